@@ -25,7 +25,8 @@ inline ConnectionSettings freshDatabase(const QString& db) {
         Connection admin("bench_admin");
         admin.configure(benchSettings("postgres"));
         admin.execCommand("drop database if exists " + db);
-        admin.execCommand("create database " + db + " template " + qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
+        admin.execCommand("create database " + db + " template " +
+                          qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
     }
     ConnectionSettings s = benchSettings(db);
     s.sessionSettings = {{"qir.emitent", "QIR"}};

@@ -88,7 +88,9 @@ update data_list set data_incep = '2025-01-01', data_sf = '2025-12-31';
         // the timings: whichever side ran first paid for them
         c->execCommand("vacuum analyze");
         const int docs = c->exec("select count(*) from doc where data_doc between '2025-01-01' and '2025-12-31' "
-                                 "and nr_doc like 'BA%'").value(0, 0).asInt();
+                                 "and nr_doc like 'BA%'")
+                             .value(0, 0)
+                             .asInt();
         if (docs != 100000) qFatal("bench year has %d documents", docs);
         return c;
     }();
@@ -128,8 +130,8 @@ void runBare(benchmark::State& st, const char* className) {
     const char* values[2] = {"2025-01-01", "2025-12-31"};
     int rows = 0;
     for (auto _ : st) {
-        PGresult* r = PQexecParams(pg, text.constData(), dated ? 2 : 0, nullptr, dated ? values : nullptr, nullptr,
-                                   nullptr, 0);
+        PGresult* r =
+            PQexecParams(pg, text.constData(), dated ? 2 : 0, nullptr, dated ? values : nullptr, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             st.SkipWithError(PQresultErrorMessage(r));
             PQclear(r);

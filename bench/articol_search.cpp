@@ -114,7 +114,8 @@ void BM_BareIlike(benchmark::State& state) {
     PGconn* pg = c.handle();
     const int col = int(state.range(0)), mode = int(state.range(1));
     const QByteArray sql = QStringLiteral("select * from articol where %1 ilike $1 order by articol")
-                               .arg(QString::fromLatin1(kColumns[col])).toUtf8();
+                               .arg(QString::fromLatin1(kColumns[col]))
+                               .toUtf8();
     const QByteArray pat = pattern(col, mode).toUtf8();
     const char* values[1] = {pat.constData()};
     int rows = 0;
@@ -139,7 +140,8 @@ void BM_BareIlikePrepared(benchmark::State& state) {
     PGconn* pg = c.handle();
     const int col = int(state.range(0)), mode = int(state.range(1));
     const QByteArray sql = QStringLiteral("select * from articol where %1 ilike $1 order by articol")
-                               .arg(QString::fromLatin1(kColumns[col])).toUtf8();
+                               .arg(QString::fromLatin1(kColumns[col]))
+                               .toUtf8();
     const QByteArray name = "bare_" + QByteArray::number(col) + "_" + QByteArray::number(mode);
     PGresult* prep = PQprepare(pg, name.constData(), sql.constData(), 1, nullptr);
     const bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
@@ -197,12 +199,13 @@ void BM_ListMemory(benchmark::State& state) {
 }
 
 void BM_ListMemoryAllColumns(benchmark::State& state) {
-    listMemory(state, QStringLiteral("select articol.*, null::varchar(80) as articol_lang, "
-                                     "grupa_articol_nivel.grupa_articol_sup, grupa_articol_nivel.grupa_articol_sup_sup, "
-                                     "grupa_articol_nivel.grupa_articol_sup_sup_sup from articol "
-                                     "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
-                                     "articol.grupa_articol where articol.articol ilike :pattern "
-                                     "order by articol.articol"));
+    listMemory(state,
+               QStringLiteral("select articol.*, null::varchar(80) as articol_lang, "
+                              "grupa_articol_nivel.grupa_articol_sup, grupa_articol_nivel.grupa_articol_sup_sup, "
+                              "grupa_articol_nivel.grupa_articol_sup_sup_sup from articol "
+                              "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
+                              "articol.grupa_articol where articol.articol ilike :pattern "
+                              "order by articol.articol"));
 }
 
 void args(benchmark::internal::Benchmark* b) {

@@ -104,7 +104,7 @@ void BM_OpenVoucher_Base(benchmark::State& st) {
         PGresult* lock = exec(pg, kLock, {"2026-11-30", "BC", "BBIG"});
         if (PQntuples(list) < 10000 || PQntuples(lines) != 1000) st.SkipWithError("not read");
         st.PauseTiming();
-        PQclear(list);   // as the editor's datasets, closed between two openings
+        PQclear(list); // as the editor's datasets, closed between two openings
         PQclear(lines);
         PQclear(lock);
         st.ResumeTiming();
@@ -124,7 +124,7 @@ void BM_OpenVoucher_Ours(benchmark::State& st) {
             w.header().recordCount() < 10000)
             st.SkipWithError("not opened");
         st.PauseTiming();
-        w.header().close();   // the next opening reads everything again
+        w.header().close(); // the next opening reads everything again
         w.lines().close();
         w.lockStateDs().close();
         st.ResumeTiming();
@@ -159,8 +159,9 @@ void BM_SaveLine_Ours(benchmark::State& st) {
 
 // The takes a discharge of the big voucher made (read before it is rolled back).
 QString takes(Connection& c) {
-    return c.scalar("select string_agg(scv_e || ':' || nr_doc_i || ':' || cant, ',' order by scv_e, nr_doc_i) "
-                    "from doc_poz_stoc where data_doc_e = '2026-11-30' and tip_doc_e = 'BC' and nr_doc_e = 'BBIG'")
+    return c
+        .scalar("select string_agg(scv_e || ':' || nr_doc_i || ':' || cant, ',' order by scv_e, nr_doc_i) "
+                "from doc_poz_stoc where data_doc_e = '2026-11-30' and tip_doc_e = 'BC' and nr_doc_e = 'BBIG'")
         .asString();
 }
 
@@ -210,7 +211,7 @@ void BM_Discharge_Ours(benchmark::State& st) {
     Connection& c = session().conQIR;
     for (auto _ : st) {
         st.PauseTiming();
-        w.openFrom(kBig);   // the voucher's day: the list re-read after the discharge is the voucher's
+        w.openFrom(kBig); // the voucher's day: the list re-read after the discharge is the voucher's
         w.openDocument({kBig, "BC", "BBIG"});
         bench::vacuumTouched(c);
         c.begin();

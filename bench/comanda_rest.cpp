@@ -86,8 +86,10 @@ void BM_RestDeLivrat_Base(benchmark::State& st) { run(st, kBase); }
 void BM_RestDeLivratComanda(benchmark::State& st) {
     int rows = 0;
     for (auto _ : st)
-        rows = conn().exec("select * from view_cmdc_cant_rest_de_livrat where data_cmd = '2026-01-11' "
-                           "and tip_cmd = 'Cmd_C' and nr_cmd = 'BC10' order by scv_min").rowCount();
+        rows = conn()
+                   .exec("select * from view_cmdc_cant_rest_de_livrat where data_cmd = '2026-01-11' "
+                         "and tip_cmd = 'Cmd_C' and nr_cmd = 'BC10' order by scv_min")
+                   .rowCount();
     st.counters["rows"] = rows;
 }
 

@@ -81,55 +81,55 @@ Measured measure(What what, int n) {
     resetPeak();
     const long long before = statusKb("VmRSS");
     switch (what) {
-    case What::Libpq:
-        raw = PQexecParams(conn->handle(), q.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        break;
-    case What::DbDataset:
-    case What::DbRead: {
-        auto* ds = new Dataset(conn, q);
-        ds->open();
-        if (what == What::DbRead) readAll(*ds);
-        keep.push_back(ds);
-        break;
-    }
-    case What::MemDataset:
-    case What::MemRead: {
-        auto* ds = new Dataset;
-        ds->loadFromQuery(conn, q);
-        if (what == What::MemRead) readAll(*ds);
-        keep.push_back(ds);
-        break;
-    }
-    case What::DbGrid: {
-        auto* ds = new Dataset(conn, q);
-        ds->open();
-        auto* g = new grid::GridView;
-        g->setDataset(ds);
-        g->filter().add("articol", grid::FilterOp::Like, Value("articol 1%"));
-        g->filter().add("da_nu_stocabil", grid::FilterOp::Equal, Value("True"));
-        g->applyFilter();
-        g->setSortOrder({{"cant", grid::SortDir::Desc}});
-        g->addGroupSummary("cant", grid::SummaryKind::Sum);
-        g->addFooterSummary("cant", grid::SummaryKind::Sum);
-        g->groupBy({"um"});
-        benchmark::DoNotOptimize(g->groups().size());
-        keep.push_back(ds);
-        grids.push_back(g);
-        break;
-    }
-    case What::MemRows: {
-        auto* ds = new Dataset;
-        {
-            Result r = conn->exec(q);
-            for (int c = 0; c < r.columnCount(); ++c) ds->addField(r.columnName(c), r.columnType(c));
-            std::vector<std::vector<Value>> rows(size_t(r.rowCount()));
-            for (int i = 0; i < r.rowCount(); ++i)
-                for (int c = 0; c < r.columnCount(); ++c) rows[size_t(i)].push_back(r.value(i, c));
-            ds->loadRows(std::move(rows));
+        case What::Libpq:
+            raw = PQexecParams(conn->handle(), q.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            break;
+        case What::DbDataset:
+        case What::DbRead: {
+            auto* ds = new Dataset(conn, q);
+            ds->open();
+            if (what == What::DbRead) readAll(*ds);
+            keep.push_back(ds);
+            break;
         }
-        keep.push_back(ds);
-        break;
-    }
+        case What::MemDataset:
+        case What::MemRead: {
+            auto* ds = new Dataset;
+            ds->loadFromQuery(conn, q);
+            if (what == What::MemRead) readAll(*ds);
+            keep.push_back(ds);
+            break;
+        }
+        case What::DbGrid: {
+            auto* ds = new Dataset(conn, q);
+            ds->open();
+            auto* g = new grid::GridView;
+            g->setDataset(ds);
+            g->filter().add("articol", grid::FilterOp::Like, Value("articol 1%"));
+            g->filter().add("da_nu_stocabil", grid::FilterOp::Equal, Value("True"));
+            g->applyFilter();
+            g->setSortOrder({{"cant", grid::SortDir::Desc}});
+            g->addGroupSummary("cant", grid::SummaryKind::Sum);
+            g->addFooterSummary("cant", grid::SummaryKind::Sum);
+            g->groupBy({"um"});
+            benchmark::DoNotOptimize(g->groups().size());
+            keep.push_back(ds);
+            grids.push_back(g);
+            break;
+        }
+        case What::MemRows: {
+            auto* ds = new Dataset;
+            {
+                Result r = conn->exec(q);
+                for (int c = 0; c < r.columnCount(); ++c) ds->addField(r.columnName(c), r.columnType(c));
+                std::vector<std::vector<Value>> rows(size_t(r.rowCount()));
+                for (int i = 0; i < r.rowCount(); ++i)
+                    for (int c = 0; c < r.columnCount(); ++c) rows[size_t(i)].push_back(r.value(i, c));
+                ds->loadRows(std::move(rows));
+            }
+            keep.push_back(ds);
+            break;
+        }
     }
     const long long kept = statusKb("VmRSS");
     malloc_trim(0);
@@ -143,7 +143,10 @@ void run(benchmark::State& st, What what) {
     Measured m;
     for (auto _ : st) {
         int fd[2];
-        if (pipe(fd) != 0) { st.SkipWithError("pipe"); return; }
+        if (pipe(fd) != 0) {
+            st.SkipWithError("pipe");
+            return;
+        }
         const pid_t pid = fork();
         if (pid == 0) {
             close(fd[0]);
@@ -155,7 +158,10 @@ void run(benchmark::State& st, What what) {
         const bool ok = read(fd[0], &m, sizeof m) == sizeof m;
         close(fd[0]);
         waitpid(pid, nullptr, 0);
-        if (!ok) { st.SkipWithError("the measuring process failed"); return; }
+        if (!ok) {
+            st.SkipWithError("the measuring process failed");
+            return;
+        }
     }
     st.counters["bytes"] = double(m.bytes);
     st.counters["trimmed"] = double(m.trimmed);

@@ -45,8 +45,9 @@ std::unique_ptr<Connection> newConnection() {
         s.sessionSettings << qMakePair(QStringLiteral("client_min_messages"), QStringLiteral("warning"));
         admin.configure(s);
         admin.execScript(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(kBenchDb)));
-        admin.execScript(QStringLiteral("create database %1 template %2")
-                             .arg(quoteIdent(kBenchDb), quoteIdent(qEnvironmentVariable("QIR_BENCH_DB", "qir_template"))));
+        admin.execScript(
+            QStringLiteral("create database %1 template %2")
+                .arg(quoteIdent(kBenchDb), quoteIdent(qEnvironmentVariable("QIR_BENCH_DB", "qir_template"))));
         return true;
     }();
     (void)created;
@@ -63,8 +64,9 @@ Connection& conn() {
         auto c = newConnection();
         c->execCommand("insert into articol (articol, um) select 'Articol ' || i, 'BUC' from generate_series(0, 10) i "
                        "on conflict do nothing");
-        c->execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
-                       "select date '2030-01-01' + g % 365, 'NP', '', 'QIR', 'Lei', 1 from generate_series(1, 20000) g");
+        c->execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
+            "select date '2030-01-01' + g % 365, 'NP', '', 'QIR', 'Lei', 1 from generate_series(1, 20000) g");
         c->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
                        "select data_doc, tip_doc, nr_doc, i, 'Articol ' || i, 'BUC', i, 1.5, 21 "
                        "from doc, generate_series(1, 5) i where tip_doc = 'NP'");
@@ -88,10 +90,14 @@ void clear(Connection& c) {
 
 // Line i of document d: quantity and price with no rounding half.
 QString qty(int d, int i) { return QString::number(1 + (d + i) % 9); }
-QString price(int d, int i) { return QStringLiteral("%1.%2").arg(10 + (d * 7 + i) % 90).arg((d + i * 13) % 100, 2, 10, QChar('0')); }
+QString price(int d, int i) {
+    return QStringLiteral("%1.%2").arg(10 + (d * 7 + i) % 90).arg((d + i * 13) % 100, 2, 10, QChar('0'));
+}
 
 // Client-side totals for the triggers-off runs (what the client must compute without the database).
-struct Totals { QString marfa, tva, total; };
+struct Totals {
+    QString marfa, tva, total;
+};
 Totals totals(int d) {
     long long marfa = 0; // in 1/10000
     long long tva = 0;
@@ -109,7 +115,8 @@ QString lineValues(int d, const QString& nr, bool withScv) {
     for (int i = 0; i < kLines; ++i)
         rows << QStringLiteral("('2031-02-01', 'BT', '%1', %2, 'Articol %3', 'BUC', %4, %5, 21)")
                     .arg(nr, withScv ? QString::number(i + 1) : QStringLiteral("null"))
-                    .arg(i).arg(qty(d, i), price(d, i));
+                    .arg(i)
+                    .arg(qty(d, i), price(d, i));
     return rows.join(',');
 }
 
@@ -119,7 +126,9 @@ void insertDocument(Connection& c, int d, bool triggers, const QString& plainNr)
     QString nr;
     if (triggers) {
         nr = c.exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
-                    "values ('2031-02-01', 'BT', '', 'QIR', 'MP', 'Lei', 1) returning nr_doc").value(0, 0).asString();
+                    "values ('2031-02-01', 'BT', '', 'QIR', 'MP', 'Lei', 1) returning nr_doc")
+                 .value(0, 0)
+                 .asString();
     } else {
         nr = plainNr;
         const Totals t = totals(d);
@@ -148,7 +157,6 @@ void BM_DocumentsPerStatement(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * kDocs);
     st.counters["lines"] = kDocs * kLines;
 }
-
 
 // The per-statement shape, both sides in alternating blocks of 1,000
 // documents (the plain side's numbers, "P1" ..., are of another series).
@@ -186,27 +194,39 @@ void BM_DocumentsBulk(benchmark::State& st) {
         st.ResumeTiming();
         Transaction tx(c);
         if (triggers) {
-            c.execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
-                                         "select '2031-02-01', 'BT', '', 'QIR', 'MP', 'Lei', 1 from generate_series(1, %1)").arg(kDocs));
-            c.execCommand(QStringLiteral(
-                "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                "select '2031-02-01', 'BT', d::text, 'Articol ' || i, 'BUC', 1 + (d + i) % 9, "
-                "  (10 + (d * 7 + i) % 90) + ((d + i * 13) % 100) / 100.0, 21 "
-                "from generate_series(1, %1) d, generate_series(0, %2) i order by d, i").arg(kDocs).arg(kLines - 1));
+            c.execCommand(
+                QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
+                               "select '2031-02-01', 'BT', '', 'QIR', 'MP', 'Lei', 1 from generate_series(1, %1)")
+                    .arg(kDocs));
+            c.execCommand(
+                QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                               "select '2031-02-01', 'BT', d::text, 'Articol ' || i, 'BUC', 1 + (d + i) % 9, "
+                               "  (10 + (d * 7 + i) % 90) + ((d + i * 13) % 100) / 100.0, 21 "
+                               "from generate_series(1, %1) d, generate_series(0, %2) i order by d, i")
+                    .arg(kDocs)
+                    .arg(kLines - 1));
         } else {
-            c.execCommand(QStringLiteral(
-                "insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs, val_mon, val_mon_marfa, "
-                "  val_mon_tva, ultima_modif_emitent, ultima_modif_data) "
-                "select '2031-02-01', 'BT', d::text, 'QIR', 'MP', 'Lei', 1, s.m + s.t, s.m, s.t, 'QIR', localtimestamp(0) "
-                "from generate_series(1, %1) d, lateral (select sum(q * p) m, sum(round(q * p * 0.21, 4)) t from "
-                "  (select 1 + (d + i) % 9 q, (10 + (d * 7 + i) % 90) + ((d + i * 13) % 100) / 100.0 p "
-                "   from generate_series(0, %2) i) x) s").arg(kDocs).arg(kLines - 1));
-            c.execCommand(QStringLiteral(
-                "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, ultima_modif_emitent, "
-                "  ultima_modif_data) "
-                "select '2031-02-01', 'BT', d::text, i + 1, 'Articol ' || i, 'BUC', 1 + (d + i) % 9, "
-                "  (10 + (d * 7 + i) % 90) + ((d + i * 13) % 100) / 100.0, 21, 'QIR', localtimestamp(0) "
-                "from generate_series(1, %1) d, generate_series(0, %2) i").arg(kDocs).arg(kLines - 1));
+            c.execCommand(
+                QStringLiteral(
+                    "insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs, val_mon, "
+                    "val_mon_marfa, "
+                    "  val_mon_tva, ultima_modif_emitent, ultima_modif_data) "
+                    "select '2031-02-01', 'BT', d::text, 'QIR', 'MP', 'Lei', 1, s.m + s.t, s.m, s.t, 'QIR', "
+                    "localtimestamp(0) "
+                    "from generate_series(1, %1) d, lateral (select sum(q * p) m, sum(round(q * p * 0.21, 4)) t from "
+                    "  (select 1 + (d + i) % 9 q, (10 + (d * 7 + i) % 90) + ((d + i * 13) % 100) / 100.0 p "
+                    "   from generate_series(0, %2) i) x) s")
+                    .arg(kDocs)
+                    .arg(kLines - 1));
+            c.execCommand(
+                QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, "
+                               "proc_tva, ultima_modif_emitent, "
+                               "  ultima_modif_data) "
+                               "select '2031-02-01', 'BT', d::text, i + 1, 'Articol ' || i, 'BUC', 1 + (d + i) % 9, "
+                               "  (10 + (d * 7 + i) % 90) + ((d + i * 13) % 100) / 100.0, 21, 'QIR', localtimestamp(0) "
+                               "from generate_series(1, %1) d, generate_series(0, %2) i")
+                    .arg(kDocs)
+                    .arg(kLines - 1));
         }
         tx.commit();
     }
@@ -220,8 +240,7 @@ void BM_Numbering8Sessions(benchmark::State& st) {
     constexpr int kSessions = 8, kEach = 500;
     static std::vector<std::unique_ptr<Connection>> conns;
     if (conns.empty())
-        for (int i = 0; i < kSessions; ++i)
-            conns.push_back(newConnection());
+        for (int i = 0; i < kSessions; ++i) conns.push_back(newConnection());
     Connection& c = conn();
     for (auto _ : st) {
         st.PauseTiming();
@@ -244,10 +263,8 @@ void BM_Numbering8Sessions(benchmark::State& st) {
                     ++errors;
                 }
             });
-        for (auto& t : threads)
-            t.join();
-        if (errors.load() != 0)
-            st.SkipWithError("an insert failed");
+        for (auto& t : threads) t.join();
+        if (errors.load() != 0) st.SkipWithError("an insert failed");
     }
     setTriggers(c, true);
     st.SetItemsProcessed(st.iterations() * kSessions * kEach);
@@ -255,9 +272,27 @@ void BM_Numbering8Sessions(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_DocumentsPerStatement)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DocumentsPerStatement)
+    ->ArgName("triggers")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_DocumentsPerStatementPaired)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_DocumentsBulk)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_Numbering8Sessions)->ArgName("numbered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DocumentsBulk)
+    ->ArgName("triggers")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_Numbering8Sessions)
+    ->ArgName("numbered")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

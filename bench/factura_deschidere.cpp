@@ -69,8 +69,9 @@ select date '2026-11-30', 'FactCI', 'FDBIG', g, 'FDART' || lpad(g::text, 4, '0')
     return *s;
 }
 
-const char* kHeader = "select doc.*, partener.politica_pret as politica_pret_1 from doc left join partener "
-                      "on doc.partener = partener.partener where doc.data_doc = $1 and doc.tip_doc = $2 and doc.nr_doc = $3";
+const char* kHeader =
+    "select doc.*, partener.politica_pret as politica_pret_1 from doc left join partener "
+    "on doc.partener = partener.partener where doc.data_doc = $1 and doc.tip_doc = $2 and doc.nr_doc = $3";
 const char* kLines = "select doc_poz.*, articol.cod_art, articol.cod_ean from doc_poz left join articol "
                      "on doc_poz.articol = articol.articol where doc_poz.data_doc = $1 and doc_poz.tip_doc = $2 "
                      "and doc_poz.nr_doc = $3 order by doc_poz.scv";

@@ -57,9 +57,7 @@ void BM_FacturaListare_Ours(benchmark::State& state) {
         qint64 longest = 0;
         QTimer tick;
         tick.setInterval(2);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, last.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, last.restart()); });
         tick.start();
         for (int i = 1; i <= n; ++i) {
             const DocumentKey k{QDate(2026, 12, 10), QStringLiteral("FactCI"),
@@ -71,7 +69,8 @@ void BM_FacturaListare_Ours(benchmark::State& state) {
         longest = std::max(longest, last.elapsed());
         stall = std::max(stall, double(longest));
     }
-    state.counters["invoices_per_s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["invoices_per_s"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["stall_ms"] = stall;
 }
 BENCHMARK(BM_FacturaListare_Ours)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -88,8 +88,9 @@ void undo(Connection& c) { c.exec("select o_stoc_scad_anul('QIR'::text, date '20
 
 // The takes the discharge of the big invoice made.
 QString takes(Connection& c) {
-    return c.scalar("select string_agg(scv_e || ':' || nr_doc_i || ':' || cant, ',' order by scv_e, nr_doc_i) "
-                    "from doc_poz_stoc where data_doc_e = '2026-11-30' and tip_doc_e = 'FactCI' and nr_doc_e = 'FBIG'")
+    return c
+        .scalar("select string_agg(scv_e || ':' || nr_doc_i || ':' || cant, ',' order by scv_e, nr_doc_i) "
+                "from doc_poz_stoc where data_doc_e = '2026-11-30' and tip_doc_e = 'FactCI' and nr_doc_e = 'FBIG'")
         .asString();
 }
 

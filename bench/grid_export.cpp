@@ -86,12 +86,16 @@ static void BM_Csv_Base(benchmark::State& st) {
         buf += line.toUtf8() + "\r\n";
         for (size_t r = 0; r < t.size(); ++r) {
             line.clear();
-            line += quoted(t.articol[r]) + u'\t' + quoted(t.grupa[r]) + u'\t' + quoted(t.cant[r].normalized().toString()) +
-                    u'\t' + quoted(QString::number(t.pret[r], 'g', 15)) + u'\t' + quoted(t.dataDoc[r].toString(u"dd.MM.yyyy")) +
-                    u'\t' + quoted(t.discontinued[r] ? QStringLiteral("True") : QStringLiteral("False"));
+            line += quoted(t.articol[r]) + u'\t' + quoted(t.grupa[r]) + u'\t' +
+                    quoted(t.cant[r].normalized().toString()) + u'\t' + quoted(QString::number(t.pret[r], 'g', 15)) +
+                    u'\t' + quoted(t.dataDoc[r].toString(u"dd.MM.yyyy")) + u'\t' +
+                    quoted(t.discontinued[r] ? QStringLiteral("True") : QStringLiteral("False"));
             line += QStringLiteral("\r\n");
             buf += line.toUtf8();
-            if (buf.size() > (1 << 20) - 4096) { std::fwrite(buf.constData(), 1, size_t(buf.size()), f); buf.clear(); }
+            if (buf.size() > (1 << 20) - 4096) {
+                std::fwrite(buf.constData(), 1, size_t(buf.size()), f);
+                buf.clear();
+            }
         }
         std::fwrite(buf.constData(), 1, size_t(buf.size()), f);
         std::fclose(f);

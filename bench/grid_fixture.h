@@ -18,8 +18,8 @@ inline const std::vector<int64_t>& gridSizes() {
 inline std::vector<std::vector<Value>> articleRows(int n) {
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> grp(0, 49), qty(0, 100000), day(0, 365), flag(0, 9);
-    static const char* words[] = {"surub", "piulita", "vopsea", "diluant", "banda", "cablu", "teava", "robinet",
-                                  "saiba", "diblu", "garnitura", "lac", "amorsa", "pensula", "adeziv"};
+    static const char* words[] = {"surub", "piulita", "vopsea",    "diluant", "banda",  "cablu",   "teava", "robinet",
+                                  "saiba", "diblu",   "garnitura", "lac",     "amorsa", "pensula", "adeziv"};
     std::vector<std::vector<Value>> rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {

@@ -138,8 +138,7 @@ bool sameGroups(const GridView& g, const BaseGroups& b, int level) {
     std::vector<Decimal> sums;
     for (const auto& gr : g.groups())
         if (gr.level == level) sums.push_back(gr.summaries.at(0).asDecimal());
-    return gridOrder(g) == b.order && g.footerValue(0).asDecimal() == b.total &&
-           (level > 0 || sums == b.sums);
+    return gridOrder(g) == b.order && g.footerValue(0).asDecimal() == b.total && (level > 0 || sums == b.sums);
 }
 
 void addFilter(GridView& g) {

@@ -29,8 +29,9 @@ Connection& conn(int invoices) {
         s.sessionSettings = {{"client_min_messages", "warning"}};
         admin.configure(s);
         admin.execScript(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(kBenchDb)));
-        admin.execScript(QStringLiteral("create database %1 template %2")
-                             .arg(quoteIdent(kBenchDb), quoteIdent(qEnvironmentVariable("QIR_BENCH_DB", "qir_template"))));
+        admin.execScript(
+            QStringLiteral("create database %1 template %2")
+                .arg(quoteIdent(kBenchDb), quoteIdent(qEnvironmentVariable("QIR_BENCH_DB", "qir_template"))));
         c = std::make_unique<Connection>("bench");
         ConnectionSettings b = bench::benchSettings(kBenchDb);
         b.sessionSettings = {{"qir.emitent", "QIR"}};
@@ -39,20 +40,26 @@ Connection& conn(int invoices) {
     if (filled != invoices) {
         // invoices with their totals and two settlements each, written with the triggers off
         c->execScript("alter table doc disable trigger user; alter table doc_fin disable trigger user");
-        c->execCommand(QStringLiteral(
-            "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs, tip_doc_fel, val_mon, val_mon_tva, "
-            "  val_mon_inc, val_mon_inc_previz) "
-            "select date '2031-01-01' + g % 300, 'FactCI', 'B' || g, 'QIR', 'Lei', 1, "
-            "  case when g % 10 = 0 then 'Taxare Inversa' else 'Intern' end, 1000 + g % 97 + 0.125, 19, "
-            "  100 + g % 13, 50 from generate_series(1, %1) g").arg(invoices));
-        c->execCommand(QStringLiteral(
-            "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs, val_mon) "
-            "select date '2031-01-01' + g % 300, k, 'R' || g, 'QIR', 'Lei', 1, 1 "
-            "from generate_series(1, %1) g, unnest(array['Ch_INC', 'BO_INC']) k").arg(invoices));
-        c->execCommand(QStringLiteral(
-            "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_fin, val_com) "
-            "select date '2031-01-01' + g % 300, 'FactCI', 'B' || g, date '2031-01-01' + g % 300, k, 'R' || g, v, v "
-            "from generate_series(1, %1) g, lateral (values ('Ch_INC', 100 + g % 13), ('BO_INC', 50)) x(k, v)").arg(invoices));
+        c->execCommand(
+            QStringLiteral(
+                "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs, tip_doc_fel, val_mon, val_mon_tva, "
+                "  val_mon_inc, val_mon_inc_previz) "
+                "select date '2031-01-01' + g % 300, 'FactCI', 'B' || g, 'QIR', 'Lei', 1, "
+                "  case when g % 10 = 0 then 'Taxare Inversa' else 'Intern' end, 1000 + g % 97 + 0.125, 19, "
+                "  100 + g % 13, 50 from generate_series(1, %1) g")
+                .arg(invoices));
+        c->execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs, val_mon) "
+                                      "select date '2031-01-01' + g % 300, k, 'R' || g, 'QIR', 'Lei', 1, 1 "
+                                      "from generate_series(1, %1) g, unnest(array['Ch_INC', 'BO_INC']) k")
+                           .arg(invoices));
+        c->execCommand(
+            QStringLiteral(
+                "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
+                "val_fin, val_com) "
+                "select date '2031-01-01' + g % 300, 'FactCI', 'B' || g, date '2031-01-01' + g % 300, k, 'R' || g, v, "
+                "v "
+                "from generate_series(1, %1) g, lateral (values ('Ch_INC', 100 + g % 13), ('BO_INC', 50)) x(k, v)")
+                .arg(invoices));
         c->execScript("alter table doc enable trigger user; alter table doc_fin enable trigger user");
         c->execScript("vacuum analyze doc");
         c->execScript("vacuum analyze doc_fin");

@@ -79,7 +79,8 @@ insert into %1 (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 select date '2026-11-30', 'NIR', 'BNBIG', g, 'NART' || lpad(g::text, 4, '0'), 'BUC', 5, 11.25
   from generate_series(1, 1000) g)";
 
-template <class F> void rolledBack(benchmark::State& st, F f) {
+template <class F>
+void rolledBack(benchmark::State& st, F f) {
     if (st.error_occurred()) return;
     Connection& c = conn();
     for (auto _ : st) {
@@ -98,18 +99,21 @@ template <class F> void rolledBack(benchmark::State& st, F f) {
 // document, its stock stamp and the takes under it, in tables named with
 // `prefix` ("" ours, "bench_" the baseline's copies).
 QString written(Connection& c, const QString& prefix, const char* nr) {
-    return c.scalar(QStringLiteral(
-                        "select (select count(*) || '/' || sum(cant) || '/' || sum(pret) from %1doc_poz where nr_doc = :nr) "
-                        "|| ' ' || (select count(*) filter (where data_stoc is not null) from %1doc where nr_doc = :nr) "
-                        "|| ' ' || (select count(*) || '/' || coalesce(sum(cant), 0) from %1doc_poz_stoc where nr_doc_e = :nr)")
-                        .arg(prefix),
-                    {{"nr", QString::fromLatin1(nr)}})
+    return c
+        .scalar(
+            QStringLiteral(
+                "select (select count(*) || '/' || sum(cant) || '/' || sum(pret) from %1doc_poz where nr_doc = :nr) "
+                "|| ' ' || (select count(*) filter (where data_stoc is not null) from %1doc where nr_doc = :nr) "
+                "|| ' ' || (select count(*) || '/' || coalesce(sum(cant), 0) from %1doc_poz_stoc where nr_doc_e = :nr)")
+                .arg(prefix),
+            {{"nr", QString::fromLatin1(nr)}})
         .asString();
 }
 
 // Checked once, before timing: both sides write the same lines, stamp and
 // takes (each in a transaction rolled back).
-template <class F, class G> bool sameWork(benchmark::State& st, const char* nr, F ours, G base) {
+template <class F, class G>
+bool sameWork(benchmark::State& st, const char* nr, F ours, G base) {
     Connection& c = conn();
     c.begin();
     ours(c);
@@ -143,7 +147,7 @@ void voucherOurs(Connection& c) {
 }
 
 void voucherBase(Connection& c) {
-        c.execScript(R"(
+    c.execScript(R"(
 insert into bench_doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, operator, moneda, curs, data_stoc,
                        da_nu_scazut_total_stoc, data_doc_baza, tip_doc_baza, nr_doc_baza)
 values ('2026-11-30', 'BC', 'BNBC', 'BMN', 'QIR', 'QIR', 'Lei', 1, localtimestamp, true, '2026-11-29', 'NIR', 'BNOP');

@@ -100,8 +100,10 @@ const char* kBase = "select pg_temp.base_up_zile()";
 QString proposed(const char* call) {
     Transaction t(conn());
     conn().exec(call);
-    return conn().scalar("select string_agg(scv_operatie || ':' || data_incep_propus || '-' || data_sf_propus, ',' "
-                         "order by scv_operatie) from up_plan where nr_doc = 'B1'").asString();
+    return conn()
+        .scalar("select string_agg(scv_operatie || ':' || data_incep_propus || '-' || data_sf_propus, ',' "
+                "order by scv_operatie) from up_plan where nr_doc = 'B1'")
+        .asString();
 }
 
 // Checked once, before timing: both sides propose the same dates.

@@ -66,12 +66,14 @@ void BM_BCColectiv_Base(benchmark::State& st) {
     int rows = 0;
     for (auto _ : st) {
         Transaction t(conn());
-        rows = conn().exec(R"(
+        rows = conn()
+                   .exec(R"(
 select pr.loc, s.articol_component, sum(lp.cant_lans * s.cant)
   from lans l join lans_prod lp on lp.data_lansare = l.data_lansare
   join produs pr on pr.produs = lp.produs join structura s on s.produs = lp.produs
  where l.data_pentru_care_se_lanseaza = '2026-12-06' and lp.data_emitere_bon is null
- group by pr.loc, s.articol_component)").rowCount();
+ group by pr.loc, s.articol_component)")
+                   .rowCount();
     }
     st.counters["rows"] = rows;
 }
@@ -92,8 +94,11 @@ void BM_ImportMatrice(benchmark::State& st) {
         production::stageMatrix(conn(), sheet);
         production::importMatrix(conn(), "QIR");
         st.PauseTiming();
-        lines = conn().exec("select count(*) from structura where produs in "
-                            "(select 'BP' || i from generate_series(51, 150) i)").value(0, 0).asInt();
+        lines = conn()
+                    .exec("select count(*) from structura where produs in "
+                          "(select 'BP' || i from generate_series(51, 150) i)")
+                    .value(0, 0)
+                    .asInt();
         st.ResumeTiming();
     }
     if (lines != 5000) st.SkipWithError("expected 5000 structure lines");

@@ -38,8 +38,9 @@ Dataset& rows(int count) {
         std::vector<std::vector<Value>> r;
         r.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            r.push_back({i + 1, QDate(2026, 1, 1).addDays(i % 365), QStringLiteral("Articol de test numarul %1").arg(i % 997),
-                         Decimal(i % 50 + 1), Decimal::parse(QStringLiteral("%1.%2").arg(i % 300).arg(i % 100, 2, 10, QChar('0')))});
+            r.push_back({i + 1, QDate(2026, 1, 1).addDays(i % 365),
+                         QStringLiteral("Articol de test numarul %1").arg(i % 997), Decimal(i % 50 + 1),
+                         Decimal::parse(QStringLiteral("%1.%2").arg(i % 300).arg(i % 100, 2, 10, QChar('0')))});
         d->loadRows(std::move(r));
     }
     return *d;
@@ -47,21 +48,26 @@ Dataset& rows(int count) {
 
 const Report& layout() {
     // A4, 10 mm margins: 277 mm; header 7 + footer 6 leave 264 mm = 50 lines of 5.28 mm
-    static const Report r = parseProject(QStringLiteral(
-        "report Lista\n page size=A4 margins=10 fontsize=9\n data d\n"
-        " band pageheader height=7\n"
-        "  text x=0 y=1 w=15 h=5 bold \"Nr\"\n  text x=15 y=1 w=25 h=5 bold \"Data\"\n"
-        "  text x=40 y=1 w=80 h=5 bold \"Articol\"\n  text x=120 y=1 w=20 h=5 bold align=right \"Cant\"\n"
-        "  text x=140 y=1 w=25 h=5 bold align=right \"Pret\"\n  text x=165 y=1 w=25 h=5 bold align=right \"Valoare\"\n"
-        "  line x1=0 y1=6.5 x2=190 y2=6.5\n"
-        " band detail height=5.28\n"
-        "  field x=0 y=0 w=15 h=5 value=\"nr\"\n  field x=15 y=0 w=25 h=5 format=\"dd.mm.yyyy\" value=\"data_doc\"\n"
-        "  field x=40 y=0 w=80 h=5 value=\"articol\"\n  field x=120 y=0 w=20 h=5 align=right value=\"cant\"\n"
-        "  field x=140 y=0 w=25 h=5 align=right format=\",0.00\" value=\"pret\"\n"
-        "  field x=165 y=0 w=25 h=5 align=right format=\",0.00\" value=\"cant * pret\"\n"
-        " band pagefooter height=6\n  text x=0 y=1 w=190 h=5 align=center \"Pagina {page()} din {pages()}\"\n"
-        "end\n"),
-        QStringLiteral("bench.rpt")).reports[0];
+    static const Report r =
+        parseProject(
+            QStringLiteral(
+                "report Lista\n page size=A4 margins=10 fontsize=9\n data d\n"
+                " band pageheader height=7\n"
+                "  text x=0 y=1 w=15 h=5 bold \"Nr\"\n  text x=15 y=1 w=25 h=5 bold \"Data\"\n"
+                "  text x=40 y=1 w=80 h=5 bold \"Articol\"\n  text x=120 y=1 w=20 h=5 bold align=right \"Cant\"\n"
+                "  text x=140 y=1 w=25 h=5 bold align=right \"Pret\"\n  text x=165 y=1 w=25 h=5 bold align=right "
+                "\"Valoare\"\n"
+                "  line x1=0 y1=6.5 x2=190 y2=6.5\n"
+                " band detail height=5.28\n"
+                "  field x=0 y=0 w=15 h=5 value=\"nr\"\n  field x=15 y=0 w=25 h=5 format=\"dd.mm.yyyy\" "
+                "value=\"data_doc\"\n"
+                "  field x=40 y=0 w=80 h=5 value=\"articol\"\n  field x=120 y=0 w=20 h=5 align=right value=\"cant\"\n"
+                "  field x=140 y=0 w=25 h=5 align=right format=\",0.00\" value=\"pret\"\n"
+                "  field x=165 y=0 w=25 h=5 align=right format=\",0.00\" value=\"cant * pret\"\n"
+                " band pagefooter height=6\n  text x=0 y=1 w=190 h=5 align=center \"Pagina {page()} din {pages()}\"\n"
+                "end\n"),
+            QStringLiteral("bench.rpt"))
+            .reports[0];
     return r;
 }
 

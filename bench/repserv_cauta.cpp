@@ -51,9 +51,8 @@ select date '2025-01-01' + g % 365, 'RepServ', 'BRS' || lpad(g::text, 6, '0'), '
         // the first reads after the bulk load set the hint bits of every row:
         // neither side pays for them
         c->execCommand("vacuum analyze");
-        const int sheets = c->exec("select count(*) from doc where tip_doc = 'RepServ' and nr_doc like 'BRS%'")
-                               .value(0, 0)
-                               .asInt();
+        const int sheets =
+            c->exec("select count(*) from doc where tip_doc = 'RepServ' and nr_doc like 'BRS%'").value(0, 0).asInt();
         if (sheets != 100000) qFatal("bench has %d sheets", sheets);
         return c;
     }();
@@ -108,10 +107,12 @@ void BM_RepServCauta_Base(benchmark::State& st) {
         rows = PQntuples(r);
         const int cols = PQnfields(r);
         // the rows kept, as a caller would keep them (null as an absent value)
-        std::vector<std::vector<std::string>> kept(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(cols)));
+        std::vector<std::vector<std::string>> kept(static_cast<size_t>(rows),
+                                                   std::vector<std::string>(static_cast<size_t>(cols)));
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < cols; ++j)
-                if (!PQgetisnull(r, i, j)) kept[size_t(i)][size_t(j)].assign(PQgetvalue(r, i, j), size_t(PQgetlength(r, i, j)));
+                if (!PQgetisnull(r, i, j))
+                    kept[size_t(i)][size_t(j)].assign(PQgetvalue(r, i, j), size_t(PQgetlength(r, i, j)));
         benchmark::DoNotOptimize(kept.data());
         PQclear(r);
     }

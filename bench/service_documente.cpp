@@ -62,8 +62,9 @@ void BM_RepairDocs_Ours(benchmark::State& st) {
         c.begin();
         c.exec("select o_productie_generare_doc_service('2025-01-10', 'BC', '', 'BMS', 'QIR', 'QIR', null, null, null, "
                "'2025-01-10', 'RepServ', 'BREP', true)");
-        c.exec("select o_productie_generare_doc_service('2025-01-10', 'NIR', '', 'BMD', 'QIR', 'QIR', null, null, null, "
-               "'2025-01-10', 'RepServ', 'BREP', true)");
+        c.exec(
+            "select o_productie_generare_doc_service('2025-01-10', 'NIR', '', 'BMD', 'QIR', 'QIR', null, null, null, "
+            "'2025-01-10', 'RepServ', 'BREP', true)");
         c.exec("select mesaj from o_productie_generare_factci_din_repserv('2025-01-10', 'RepServ', 'BREP', 1, 'QIR')");
         st.PauseTiming();
         c.rollback();

@@ -68,8 +68,8 @@ Connection& conn() {
             Connection admin("bench_admin");
             admin.configure(settings("postgres"));
             admin.execCommand("drop database if exists qir_bench_stock");
-            admin.execCommand("create database qir_bench_stock template "
-                              + qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
+            admin.execCommand("create database qir_bench_stock template " +
+                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
         }
         auto* c = new Connection("bench");
         c->configure(settings("qir_bench_stock"));
@@ -85,7 +85,8 @@ insert into magazie (magazie, den_magazie) values ('BM', 'Bench');
 insert into magazie (magazie, den_magazie, magazie_sup)
 select 'W' || lpad(g::text, 2, '0'), 'Bench ' || g, 'BM' from generate_series(1, 20) g;
 insert into articol (articol, um) select 'ART' || lpad(g::text, 5, '0'), 'BUC' from generate_series(1, 5000) g;
-)" + receiptsAndInvoices(1, 200, 1, 1000) + R"(
+)" + receiptsAndInvoices(1, 200, 1, 1000) +
+                      R"(
 reset qir.stoc_operare;
 )");
         // the state autovacuum leaves after loading: visibility map and statistics
@@ -97,7 +98,8 @@ reset qir.stoc_operare;
 
 // Writes a new invoice of n lines (articles spread, 60 each: two lots).
 void newInvoice(Connection& c, int n) {
-    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX1', 'BM')");
+    c.execCommand(
+        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX1', 'BM')");
     c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
                   "select '2026-12-10', 'FactCI', 'BX1', g, 'ART' || lpad((g * 5 % 5000 + 1)::text, 5, '0'), 60, 20 "
                   "from generate_series(1, :n) g",
@@ -112,7 +114,8 @@ Connection& grown() {
         Connection& c = conn();
         c.execScript(R"(
 set qir.stoc_operare = 'da';
-)" + receiptsAndInvoices(201, 240, 1001, 1200) + R"(
+)" + receiptsAndInvoices(201, 240, 1001, 1200) +
+                     R"(
 reset qir.stoc_operare;
 )");
         return &c;
@@ -126,7 +129,8 @@ reset qir.stoc_operare;
 // plans them once); the same on both sides of a pair.
 void warmPlans(Connection& c) {
     c.begin();
-    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX0', 'BM')");
+    c.execCommand(
+        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX0', 'BM')");
     c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
                   "values ('2026-12-10', 'FactCI', 'BX0', 1, 'ART00001', 1, 20)");
     c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX0')");
@@ -216,8 +220,10 @@ void retried(benchmark::State& st, Connection& c, bool ours) {
     auto once = [&]() {
         if (!ours) c.execCommand("set local qir.stoc_operare = 'da'");
         newInvoice(c, n);
-        if (ours) c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
-        else c.execCommand(kBaseline);
+        if (ours)
+            c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
+        else
+            c.execCommand(kBaseline);
     };
     for (auto _ : st) {
         st.PauseTiming();
@@ -252,11 +258,16 @@ QString allocation(Connection& c, int n, bool ours) {
     c.begin();
     if (!ours) c.execCommand("set local qir.stoc_operare = 'da'");
     newInvoice(c, n);
-    if (ours) c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
-    else c.execCommand(kBaseline);
-    const QString links = c.exec("select string_agg(scv_e || ':' || nr_doc_i || '/' || scv_i || '=' || trim_scale(cant), ' ' "
-                                 "order by scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i) "
-                                 "from doc_poz_stoc where nr_doc_e = 'BX1'").value(0, 0).asString();
+    if (ours)
+        c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
+    else
+        c.execCommand(kBaseline);
+    const QString links =
+        c.exec("select string_agg(scv_e || ':' || nr_doc_i || '/' || scv_i || '=' || trim_scale(cant), ' ' "
+               "order by scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i) "
+               "from doc_poz_stoc where nr_doc_e = 'BX1'")
+            .value(0, 0)
+            .asString();
     c.rollback();
     return links;
 }
@@ -318,14 +329,40 @@ void BM_ViewStocCurentMap(benchmark::State& st) {
 
 // In this order: the grown rows come last, every other row sees the
 // analysed tables.
-BENCHMARK(BM_StocScad_Ours)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_StocScad_Base)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScad_Ours)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_StocScad_Base)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_StocScadRetry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_StocScadRetry_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OfertaStoc)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewStocCurentMap)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StocScadGrown_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_StocScadGrown_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Ours)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Base)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

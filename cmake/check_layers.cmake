@@ -3,7 +3,7 @@
 #   core (0)  <  app: the application framework (1)  <  the areas (2)
 # src/app/main.cpp is the program itself and may include everything.
 # Areas never include each other's headers: they meet through the typed
-# contracts of src/app (app/WindowContracts.h). The one exception are the
+# contracts of src/app (app/door/WindowContracts.h). The one exception are the
 # integrations (INTEGRATIONS, default "integrations": the outside services'
 # clients), which an area may include where USES ("area:other,area:other")
 # declares the pair (the areas' library links).

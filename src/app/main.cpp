@@ -1,7 +1,7 @@
 // Rivizuvoz: the production-and-service module.
 // Usage: rivizuvoz <server> <database> <operator> <password> <port>
-#include "app/FrmMenuProductie.h"
-#include "app/Startup.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/services/Startup.h"
 #include "core/StartupChecks.h"
 #include "core/Application.h"
 #include "core/Dialogs.h"

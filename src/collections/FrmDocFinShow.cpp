@@ -1,6 +1,6 @@
 #include "collections/FrmDocFinShow.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/door/WindowRegistry.h"
 #include "collections/Incasari.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -57,12 +57,21 @@ TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
     m_grid->setObjectName(QStringLiteral("cxGridDoc_fin_show"));
     m_grid->setDataset(m_list, false);
     m_grid->setReadOnly(true);
-    for (const auto& [field, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"data_repartizare", "DataRepartizare"}, {"data_doc_fin", "DataDocFin"}, {"tip_doc_fin", "TipDocFin"},
-             {"nr_doc_fin", "NrDocFin"}, {"val_incasata", "Valoare"}, {"da_nu_garantie", "DaNuGarantie"},
-             {"da_nu_garantie_in_cont", "DaNuGarantieInCont"}, {"casa", "Casa"}, {"banca_eu", "BancaEu"},
-             {"cont_banca_eu", "ContBancaEu"}, {"deb_cred", "DebCred"}, {"pos", "POS"}, {"data_crono", "DataCrono"},
-             {"emitent", "Emitent"}})
+    for (const auto& [field, caption] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"data_repartizare", "DataRepartizare"},
+                                                                    {"data_doc_fin", "DataDocFin"},
+                                                                    {"tip_doc_fin", "TipDocFin"},
+                                                                    {"nr_doc_fin", "NrDocFin"},
+                                                                    {"val_incasata", "Valoare"},
+                                                                    {"da_nu_garantie", "DaNuGarantie"},
+                                                                    {"da_nu_garantie_in_cont", "DaNuGarantieInCont"},
+                                                                    {"casa", "Casa"},
+                                                                    {"banca_eu", "BancaEu"},
+                                                                    {"cont_banca_eu", "ContBancaEu"},
+                                                                    {"deb_cred", "DebCred"},
+                                                                    {"pos", "POS"},
+                                                                    {"data_crono", "DataCrono"},
+                                                                    {"emitent", "Emitent"}})
         m_grid->grid().addColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
     v->addWidget(m_grid, 1);
     auto* h = new QHBoxLayout;
@@ -114,19 +123,22 @@ void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const Q
         .bind(QStringLiteral("RvDSC_Doc_Ch_INC"), &receipt)
         .bind(QStringLiteral("RvDSCPartener"), &partener)
         .bind(QStringLiteral("RvDSCdoc_fin_show"), &list)
-        .param(QStringLiteral("SumaInLitere"),
-               Value(NumarInLitere(receipt.value(QStringLiteral("val_mon")).asDecimal(),
-                                           receipt.asString(QStringLiteral("moneda")))));
+        .param(QStringLiteral("SumaInLitere"), Value(NumarInLitere(receipt.value(QStringLiteral("val_mon")).asDecimal(),
+                                                                   receipt.asString(QStringLiteral("moneda")))));
     // the template: none -> the project's receipt; one -> its report; several -> the operator's choice
     const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("Ch_INC"), false, false);
     QString name;
-    if (t.randuri == 0) name = QStringLiteral("CH_INC");
-    else if (t.ales) name = t.ales->raport;
+    if (t.randuri == 0)
+        name = QStringLiteral("CH_INC");
+    else if (t.ales)
+        name = t.ales->raport;
     if (name.isEmpty()) return;
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareCh_INC"));
     const report::Report& r = project.report(name);
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, parent);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, parent);
 }
 
 } // namespace qir

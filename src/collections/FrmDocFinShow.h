@@ -6,7 +6,7 @@
 // words as the parameter SumaInLitere). Opened by the invoice editor as a
 // DocumentSideWindow on the invoice's key; the cash receipt window prints
 // through printReceipt.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include <functional>
 

@@ -1,5 +1,5 @@
 #include "collections/FrmFactIncas.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "collections/FrmDocFinShow.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -78,7 +78,8 @@ QList<QPair<QString, Value>> bankCollectionColumns(const OperatorProfile& p, con
             {QStringLiteral("moneda"), QStringLiteral("Lei")},
             {QStringLiteral("curs"), Decimal(1)},
             {QStringLiteral("partener"), orNull(inv.partener)},
-            {QStringLiteral("reprezentind"), (QStringLiteral("FactCI ") + inv.nrDoc + QLatin1Char('/') + inv.dateText()).left(50)},
+            {QStringLiteral("reprezentind"),
+             (QStringLiteral("FactCI ") + inv.nrDoc + QLatin1Char('/') + inv.dateText()).left(50)},
             {QStringLiteral("da_nu_contare"), true},
             {QStringLiteral("operator"), p.gEmitent},
             {QStringLiteral("emitent"), p.gEmitent}};
@@ -111,7 +112,8 @@ QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
 
 // ============================================================== common part
 
-TFactIncasWindow::TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption, bool older)
+TFactIncasWindow::TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption,
+                                   bool older)
     : Form(name), m_older(older) {
     setWindowTitle(caption);
     setTranslated(false);
@@ -231,8 +233,9 @@ TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg(const QString& name, bool older)
     nr = addBox(QStringLiteral("Nr Chitanta"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare Chitanta"), QStringLiteral("cxTextEditValoare"));
     moneda = addBox(QStringLiteral("in Moneda"), QStringLiteral("cxTextEditMoneda"), true);
-    casa = addPickBox(QStringLiteral("in Casa"), QStringLiteral("cxTextEditCasa"), [this] { pickCasa(); }, false,
-                      QStringLiteral("btnCasa"));
+    casa = addPickBox(
+        QStringLiteral("in Casa"), QStringLiteral("cxTextEditCasa"), [this] { pickCasa(); }, false,
+        QStringLiteral("btnCasa"));
     addAccountRow(QStringLiteral("Cont Contabil"), conts, conta, true);
     echivalent = new QLineEdit(this);
     echivalent->setObjectName(QStringLiteral("cxTextEditEchivalent"));
@@ -297,7 +300,8 @@ void TfrmFactIncasCh_INC_pg::prepare() {
         cursFactura->setText(text(*rate));
     else
         dialogs().message(QStringLiteral("Nu aveti completat cursul BNR pentru moneda facturii !"));
-    m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), p.gEmitent, m_inv.magazieSursa, data->date());
+    m_proposed =
+        collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), p.gEmitent, m_inv.magazieSursa, data->date());
     nr->setText(m_proposed);
     comInt->setText(m_inv.comInt);
 }
@@ -406,7 +410,7 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
         c.valFin = amount;
         c.valCom = equivalent;
         c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
-        c.checkCashCeiling = !older();   // the older window commits without asking
+        c.checkCashCeiling = !older(); // the older window commits without asking
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         // the box now holds a stored receipt's number, no longer a proposal:
@@ -421,7 +425,8 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
 
 void TfrmFactIncasCh_INC_pg::Print() {
     // the receipt of the kind written (a payment of a negative invoice is a Ch_PL)
-    TfrmDoc_fin_show::printReceipt(conn(), data->date(), m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC"),
+    TfrmDoc_fin_show::printReceipt(conn(), data->date(),
+                                   m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC"),
                                    nr->text().trimmed(), m_ref, this);
 }
 
@@ -488,22 +493,22 @@ void TfrmFactIncasDecont_pg::Genereaza() {
         c.dataDoc = d;
         c.tipDoc = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
         c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {{QStringLiteral("deb_cred"), debitor->text().trimmed()},
-                     {QStringLiteral("conts_doc"), orNull(conts->text())},
-                     {QStringLiteral("conta_doc"), orNull(conta->text())},
-                     {QStringLiteral("jurnal"), QStringLiteral("Casa")},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), v},
-                     {QStringLiteral("moneda"), kLei},
-                     {QStringLiteral("curs"), Decimal(1)},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("Incasare Factura ") + m_inv.nrDoc + QStringLiteral(" din ") + m_inv.dateText())
-                          .left(50)},
-                     {QStringLiteral("da_nu_contare"), true},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.columns = {
+            {QStringLiteral("deb_cred"), debitor->text().trimmed()},
+            {QStringLiteral("conts_doc"), orNull(conts->text())},
+            {QStringLiteral("conta_doc"), orNull(conta->text())},
+            {QStringLiteral("jurnal"), QStringLiteral("Casa")},
+            {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+            {QStringLiteral("da_nu_direct"), false},
+            {QStringLiteral("val_mon"), v},
+            {QStringLiteral("moneda"), kLei},
+            {QStringLiteral("curs"), Decimal(1)},
+            {QStringLiteral("partener"), orNull(m_inv.partener)},
+            {QStringLiteral("reprezentind"),
+             (QStringLiteral("Incasare Factura ") + m_inv.nrDoc + QStringLiteral(" din ") + m_inv.dateText()).left(50)},
+            {QStringLiteral("da_nu_contare"), true},
+            {QStringLiteral("operator"), profile().gEmitent},
+            {QStringLiteral("emitent"), profile().gEmitent}};
         c.valFin = v;
         c.valCom = v;
         c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
@@ -553,7 +558,8 @@ void TFactIncasEfect::prepare() {
     // the code the typed one must match: the invoice's client's (the older
     // window does not refuse a client it cannot find: its code is empty)
     const std::optional<QString> code = collections::nonCashCode(conn(), m_inv.partener);
-    if (!code && !older()) throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
+    if (!code && !older())
+        throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
     m_codClient = code.value_or(QString());
 }
 
@@ -596,11 +602,13 @@ void TFactIncasEfect::Genereaza() {
 // ============================================================== card
 
 TfrmFactIncasCard_pg::TfrmFactIncasCard_pg(const QString& name, bool older)
-    : TFactIncasWindow(name, older ? name : QStringLiteral("frmFactIncasCard_INC_pg"), QStringLiteral("Genereaza"), older) {
+    : TFactIncasWindow(name, older ? name : QStringLiteral("frmFactIncasCard_INC_pg"), QStringLiteral("Genereaza"),
+                       older) {
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     observatii = addBox(QStringLiteral("Observatii"), QStringLiteral("cxTextEditObs"));
-    iban = addPickBox(QStringLiteral("IBAN"), QStringLiteral("cxTextEditIban"), [this] { pickCont(); }, true);
+    iban = addPickBox(
+        QStringLiteral("IBAN"), QStringLiteral("cxTextEditIban"), [this] { pickCont(); }, true);
     banca = addBox(QStringLiteral("Banca"), QStringLiteral("cxTextEditBanca"), true);
     monedaCont = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
     valoareCard = addBox(QStringLiteral("ValoareCard"), QStringLiteral("cxTextEditValoareCard"));
@@ -609,9 +617,11 @@ TfrmFactIncasCard_pg::TfrmFactIncasCard_pg(const QString& name, bool older)
     m_form->addRow(QString(), risc);
     if (older) {
         // the older card window: the invoice's own bank account, no terminal, no commercial value, no fiscal risk
-        for (QWidget* w : std::initializer_list<QWidget*>{banca, monedaCont, valComerciala, risc}) m_form->setRowVisible(w, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{banca, monedaCont, valComerciala, risc})
+            m_form->setRowVisible(w, false);
         for (int row = 0; row < m_form->rowCount(); ++row)
-            if (QLayoutItem* it = m_form->itemAt(row, QFormLayout::FieldRole); it && it->layout() && it->layout()->indexOf(iban) >= 0)
+            if (QLayoutItem* it = m_form->itemAt(row, QFormLayout::FieldRole);
+                it && it->layout() && it->layout()->indexOf(iban) >= 0)
                 m_form->setRowVisible(row, false);
     }
 }
@@ -635,16 +645,20 @@ void TfrmFactIncasCard_pg::prepare() {
     data->setDate(QDate::currentDate());
     valoareCard->setText(text(m_inv.rest));
     if (older()) {
-        m_proposed = collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
+        m_proposed =
+            collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
         nr->setText(m_proposed);
         return;
     }
     valComerciala->clear();
-    m_proposed = collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
+    m_proposed =
+        collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
     nr->setText(m_proposed);
     // the card terminal's own account
-    if (const auto a = collections::cardTerminalAccount(conn())) setCont(a->banca, a->cont, a->moneda);
-    else setCont(QString(), QString(), QString());
+    if (const auto a = collections::cardTerminalAccount(conn()))
+        setCont(a->banca, a->cont, a->moneda);
+    else
+        setCont(QString(), QString(), QString());
     risc->setChecked(false);
 }
 
@@ -709,9 +723,10 @@ void TfrmFactIncasCard_pg::Genereaza() {
                      {QStringLiteral("da_nu_direct"), false},
                      {QStringLiteral("val_mon"), v},
                      {QStringLiteral("moneda"), orNull(monedaCont->text())},
-                     {QStringLiteral("curs"), monedaCont->text() == kLei ? Value(Decimal(1))
-                                                                          : Value(collections::bnrRate(conn(), monedaCont->text(), d)
-                                                                                      .value_or(Decimal()))},
+                     {QStringLiteral("curs"),
+                      monedaCont->text() == kLei
+                          ? Value(Decimal(1))
+                          : Value(collections::bnrRate(conn(), monedaCont->text(), d).value_or(Decimal()))},
                      {QStringLiteral("partener"), orNull(m_inv.partener)},
                      {QStringLiteral("reprezentind"),
                       (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
@@ -722,7 +737,7 @@ void TfrmFactIncasCard_pg::Genereaza() {
         c.valFin = v;
         c.valCom = vc;
         c.dataRepartizare = d;
-        c.pesteRest = true;   // the card payment as the terminal took it, also above the rest
+        c.pesteRest = true; // the card payment as the terminal took it, also above the rest
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         written();
@@ -746,16 +761,23 @@ BonKind bonKind(const QString& tip) {
     if (tip == QLatin1String("B_Cadou"))
         return {QStringLiteral("Genereaza B_Cadou"),
                 QStringLiteral(" nu puteti face incasari cu Bonuri Cadou pe aceasta factura !"),
-                QStringLiteral("Se accepta tichete cadou, doar pentru facturi in Lei !"), QStringLiteral("FactCI%1/%2"),
-                QStringLiteral("S-a emis incasare prin B_Cadou!"), true};
+                QStringLiteral("Se accepta tichete cadou, doar pentru facturi in Lei !"),
+                QStringLiteral("FactCI%1/%2"),
+                QStringLiteral("S-a emis incasare prin B_Cadou!"),
+                true};
     if (tip == QLatin1String("B_Masa"))
         return {QStringLiteral("Genereaza B_Masa"),
                 QStringLiteral(" nu puteti face incasari cu Bonuri de masa pe aceasta factura !"),
                 QStringLiteral("Se accepta bonuri de masa, doar pentru facturi in Lei !"),
-                QStringLiteral("IncasB_Masa.Fact.%1 din %2"), QStringLiteral("S-a generat incasaere prin B_Masa!"), true};
-    return {QStringLiteral("Genereaza VOU_INC"), QStringLiteral(" nu puteti face incasari cu Vouchere pe aceasta factura !"),
+                QStringLiteral("IncasB_Masa.Fact.%1 din %2"),
+                QStringLiteral("S-a generat incasaere prin B_Masa!"),
+                true};
+    return {QStringLiteral("Genereaza VOU_INC"),
+            QStringLiteral(" nu puteti face incasari cu Vouchere pe aceasta factura !"),
             QStringLiteral("Se accepta bonuri de masa, doar pentru facturi in Lei !"),
-            QStringLiteral("IncasVOU_INC.Fact.%1 din %2"), QStringLiteral("S-a generat incasare prin VOU_INC!"), false};
+            QStringLiteral("IncasVOU_INC.Fact.%1 din %2"),
+            QStringLiteral("S-a generat incasare prin VOU_INC!"),
+            false};
 }
 } // namespace
 
@@ -765,9 +787,11 @@ TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc, bool ol
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
     if (older) {
-        addAccountRow(QStringLiteral("Cont"), conts, conta, false, [this] { pickCont(); }, QStringLiteral("btnCont"));
-        jurnal = addPickBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, false,
-                            QStringLiteral("btnJurnal"));
+        addAccountRow(
+            QStringLiteral("Cont"), conts, conta, false, [this] { pickCont(); }, QStringLiteral("btnCont"));
+        jurnal = addPickBox(
+            QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, false,
+            QStringLiteral("btnJurnal"));
     } else {
         addAccountRow(QStringLiteral("Cont"), conts, conta);
         jurnal = addBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"));
@@ -798,7 +822,7 @@ void TFactIncasBon::prepare() {
 }
 
 void TFactIncasBon::pickCont() {
-    if (m_tip == QLatin1String("B_Masa")) pickAccountInto(conts, conta);   // the other vouchers' button does nothing
+    if (m_tip == QLatin1String("B_Masa")) pickAccountInto(conts, conta); // the other vouchers' button does nothing
 }
 
 void TFactIncasBon::pickJurnal() {
@@ -839,7 +863,7 @@ void TFactIncasBon::Genereaza() {
         c.valFin = v;
         c.valCom = v;
         c.dataRepartizare = d;
-        c.pesteRest = true;   // vouchers are taken at their face value, also above the rest
+        c.pesteRest = true; // vouchers are taken at their face value, also above the rest
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         written();
@@ -864,12 +888,14 @@ TfrmFactIncasReg_INC_pg::TfrmFactIncasReg_INC_pg(const QString& name, bool older
     monedaFactura = addBox(QStringLiteral("MonedaFactura"), QStringLiteral("cxTextEditMonedaFactura"), older);
     curs = addBox(QStringLiteral("CursMonFactLaDataReg"), QStringLiteral("cxTextEditCurs"));
     // the account: typed in the newer window, only picked in the older one
-    conts = addPickBox(QStringLiteral("Cont_Reg"), QStringLiteral("cxTextEditConts"), [this] { pickCont(); }, older,
-                       QStringLiteral("btnCont"));
+    conts = addPickBox(
+        QStringLiteral("Cont_Reg"), QStringLiteral("cxTextEditConts"), [this] { pickCont(); }, older,
+        QStringLiteral("btnCont"));
     conta = addBox(QString(), QStringLiteral("cxTextEditConta"), older);
     monedaCont = addBox(QStringLiteral("Mon"), QStringLiteral("cxTextEditMon"));
-    jurnal = addPickBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, false,
-                        QStringLiteral("btnJurnal"));
+    jurnal = addPickBox(
+        QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, false,
+        QStringLiteral("btnJurnal"));
     garantie = new QCheckBox(QStringLiteral("da_nu_garantie"), this);
     m_form->addRow(QString(), garantie);
     scadentaGar = addBox(QStringLiteral("DataSc_Gar"), QStringLiteral("cxTextEditScadentaGar"));
@@ -912,9 +938,11 @@ TfrmFactIncasare_Reg_Ext::TfrmFactIncasare_Reg_Ext()
     valoare = addBox(QStringLiteral("Valoare_Reg"), QStringLiteral("cxTextEditValoare"));
     moneda = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
     curs = addBox(QStringLiteral("Curs"), QStringLiteral("cxTextEditCurs"));
-    addAccountRow(QStringLiteral("Cont_Reg"), conts, conta, true, [this] { pickCont(); }, QStringLiteral("btnCont"));
-    jurnal = addPickBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, true,
-                        QStringLiteral("btnJurnal"));
+    addAccountRow(
+        QStringLiteral("Cont_Reg"), conts, conta, true, [this] { pickCont(); }, QStringLiteral("btnCont"));
+    jurnal = addPickBox(
+        QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, true,
+        QStringLiteral("btnJurnal"));
     garantie = new QCheckBox(QStringLiteral("da_nu_garantie"), this);
     m_form->addRow(QString(), garantie);
     contare = new QCheckBox(QStringLiteral("da_nu_contare"), this);
@@ -929,7 +957,8 @@ void TfrmFactIncasare_Reg_Ext::prepare() {
         curs->setText(text(*rate));
     } else {
         curs->clear();
-        dialogs().message(QStringLiteral("Completati cursul monedei facturii la data reglarii, apoi generati reglarea !!"));
+        dialogs().message(
+            QStringLiteral("Completati cursul monedei facturii la data reglarii, apoi generati reglarea !!"));
     }
     const auto account = collections::firstRevenueAccount(conn());
     conts->setText(account ? account->first : QString());
@@ -967,7 +996,7 @@ void TfrmFactIncasare_Reg_Ext::Genereaza() {
         c.valFin = amount;
         c.valCom = amount;
         c.dataRepartizare = d;
-        c.cuPreviz = false;   // the rest it proposes leaves the foreseen collections aside
+        c.cuPreviz = false; // the rest it proposes leaves the foreseen collections aside
         c.garantie = garantie->isChecked();
         collections::writeCollection(conn(), m_inv, c);
         written();
@@ -986,7 +1015,8 @@ void TfrmFactIncasReg_INC_pg::pickJurnal() { pickJournalInto(jurnal); }
 
 void TfrmFactIncasReg_INC_pg::Genereaza() {
     if (garantie->isChecked() && scadentaGar->text().trimmed().isEmpty()) {
-        dialogs().message(QStringLiteral("Daca este Garantie, completati si data scadentei garantiei, apoi generati reglarea !!"));
+        dialogs().message(
+            QStringLiteral("Daca este Garantie, completati si data scadentei garantiei, apoi generati reglarea !!"));
         return;
     }
     const QDate d = dateOf(data);

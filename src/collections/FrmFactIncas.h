@@ -1,6 +1,6 @@
 #pragma once
 // The collection windows of a client invoice, opened by the invoice editor
-// through app/WindowContracts.h (InvoiceCollectionWindow): each reads the
+// through app/door/WindowContracts.h (InvoiceCollectionWindow): each reads the
 // invoice by its key, makes its opening checks, proposes the collection and
 // writes it (collections/Incasari.h); after a stored collection the editor
 // re-reads the invoice.
@@ -22,7 +22,7 @@
 // are dated on the invoice's date; the card posts on the invoice's own bank
 // account; and a stored collection shows no message (the refreshed invoice
 // is the sign of it).
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "collections/Incasari.h"
 #include "core/Window.h"
 #include <functional>
@@ -101,9 +101,9 @@ public:
     void dateLeft();
 
     QDateEdit* data = nullptr;
-    QLineEdit *nr = nullptr, *valoare = nullptr, *moneda = nullptr, *casa = nullptr, *conts = nullptr,
-              *conta = nullptr, *echivalent = nullptr, *monedaFactura = nullptr, *cursIntermonede = nullptr,
-              *cursChitanta = nullptr, *cursFactura = nullptr, *comInt = nullptr;
+    QLineEdit *nr = nullptr, *valoare = nullptr, *moneda = nullptr, *casa = nullptr, *conts = nullptr, *conta = nullptr,
+              *echivalent = nullptr, *monedaFactura = nullptr, *cursIntermonede = nullptr, *cursChitanta = nullptr,
+              *cursFactura = nullptr, *comInt = nullptr;
     QPushButton* print = nullptr;
 
 protected:
@@ -286,12 +286,14 @@ public:
 class TfrmFactIncasareBO_INC : public TFactIncasEfect {
     Q_OBJECT
 public:
-    TfrmFactIncasareBO_INC() : TFactIncasEfect(QStringLiteral("frmFactIncasareBO_INC"), QStringLiteral("BO_INC"), true) {}
+    TfrmFactIncasareBO_INC()
+        : TFactIncasEfect(QStringLiteral("frmFactIncasareBO_INC"), QStringLiteral("BO_INC"), true) {}
 };
 class TfrmFactIncasareCEC_INC : public TFactIncasEfect {
     Q_OBJECT
 public:
-    TfrmFactIncasareCEC_INC() : TFactIncasEfect(QStringLiteral("frmFactIncasareCEC_INC"), QStringLiteral("CEC_INC"), true) {}
+    TfrmFactIncasareCEC_INC()
+        : TFactIncasEfect(QStringLiteral("frmFactIncasareCEC_INC"), QStringLiteral("CEC_INC"), true) {}
 };
 class TfrmFactIncasareCard : public TfrmFactIncasCard_pg {
     Q_OBJECT
@@ -301,7 +303,8 @@ public:
 class TfrmFactIncasareB_Cadou : public TFactIncasBon {
     Q_OBJECT
 public:
-    TfrmFactIncasareB_Cadou() : TFactIncasBon(QStringLiteral("frmFactIncasareB_Cadou"), QStringLiteral("B_Cadou"), true) {}
+    TfrmFactIncasareB_Cadou()
+        : TFactIncasBon(QStringLiteral("frmFactIncasareB_Cadou"), QStringLiteral("B_Cadou"), true) {}
 };
 class TfrmFactIncasareB_Masa : public TFactIncasBon {
     Q_OBJECT
@@ -311,7 +314,8 @@ public:
 class TfrmFactIncasareVOU_INC : public TFactIncasBon {
     Q_OBJECT
 public:
-    TfrmFactIncasareVOU_INC() : TFactIncasBon(QStringLiteral("frmFactIncasareVOU_INC"), QStringLiteral("VOU_INC"), true) {}
+    TfrmFactIncasareVOU_INC()
+        : TFactIncasBon(QStringLiteral("frmFactIncasareVOU_INC"), QStringLiteral("VOU_INC"), true) {}
 };
 class TfrmFactIncasare_Reg : public TfrmFactIncasReg_INC_pg {
     Q_OBJECT

@@ -16,28 +16,31 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.moneda, d.partener, d.c
 const QString kSqlProposeNumber = QStringLiteral("select cast(vser_nr_doc as varchar(15)) as o_gen_calc_nr_doc "
                                                  "from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
 const QString kSqlBnrRate = QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data");
-const QString kSqlSettle = QStringLiteral("select o_incas_repartizeaza(:data_fin, :tip_fin, :nr_fin, :data_com, :tip_com, "
-                                          ":nr_com, :val_fin, :val_com, :data_rep, :cu_previz, :peste_rest)");
-const QString kSqlGuarantee = QStringLiteral(
-    "update doc_fin set da_nu_garantie = true, data_scadenta_gar = :sc "
-    "where data_doc_com = :data_com and tip_doc_com = :tip_com and nr_doc_com = :nr_com "
-    "and data_doc_fin = :data_fin and tip_doc_fin = :tip_fin and nr_doc_fin = :nr_fin");
-const QString kSqlCashCeiling = QStringLiteral("select corect, mesaj_err from o_verif_plafon_casa(:data_doc, :tip_doc, :nr_doc)");
+const QString kSqlSettle =
+    QStringLiteral("select o_incas_repartizeaza(:data_fin, :tip_fin, :nr_fin, :data_com, :tip_com, "
+                   ":nr_com, :val_fin, :val_com, :data_rep, :cu_previz, :peste_rest)");
+const QString kSqlGuarantee =
+    QStringLiteral("update doc_fin set da_nu_garantie = true, data_scadenta_gar = :sc "
+                   "where data_doc_com = :data_com and tip_doc_com = :tip_com and nr_doc_com = :nr_com "
+                   "and data_doc_fin = :data_fin and tip_doc_fin = :tip_fin and nr_doc_fin = :nr_fin");
+const QString kSqlCashCeiling =
+    QStringLiteral("select corect, mesaj_err from o_verif_plafon_casa(:data_doc, :tip_doc, :nr_doc)");
 const QString kSqlOperatorCashDesk = QStringLiteral("select casa from emitent where emitent = :e");
 const QString kSqlOperatorCashJournal =
     QStringLiteral("select c.jurnal from emitent e join casa c on c.casa = e.casa where e.emitent = :e");
 const QString kSqlCashDesk =
     QStringLiteral("select casa, moneda, conts, conta from casa where casa = :casa and moneda = :moneda");
-const QString kSqlFirstCashDeskOf = QStringLiteral("select casa, moneda, conts, conta from casa where eu_punct_lucru = :pl "
-                                                   "and moneda = :moneda and not discontinued order by casa limit 1");
+const QString kSqlFirstCashDeskOf =
+    QStringLiteral("select casa, moneda, conts, conta from casa where eu_punct_lucru = :pl "
+                   "and moneda = :moneda and not discontinued order by casa limit 1");
 const QString kSqlSettlementRest = QStringLiteral("select o_incas_rest_factura(:d, :t, :n, false, true)");
 const QString kSqlNonCashCode = QStringLiteral("select cod_incasare_non_cash from partener where partener = :p");
 const QString kSqlLeiRule =
     QStringLiteral("select conts_doc, conta_doc, moneda from regula_contare where tip_doc = :t and moneda = 'Lei'");
 const QString kSqlKindJournal = QStringLiteral("select jurnal from tip_doc where tip_doc = :t");
-const QString kSqlCardTerminalAccount = QStringLiteral(
-    "select banca, cont_banca, moneda from eu_banca where da_nu_implicit_pos and not discontinued "
-    "order by banca, cont_banca limit 1");
+const QString kSqlCardTerminalAccount =
+    QStringLiteral("select banca, cont_banca, moneda from eu_banca where da_nu_implicit_pos and not discontinued "
+                   "order by banca, cont_banca limit 1");
 const QString kSqlBankPosting =
     QStringLiteral("select conts, conta, jurnal from eu_banca where banca = :b and cont_banca = :c");
 const QString kSqlAccountCurrency = QStringLiteral("select moneda from conta where conts = :s and conta = :a");
@@ -65,13 +68,15 @@ QIR_SQL_STATEMENT("collections", "firstRevenueAccount", kSqlFirstRevenueAccount)
 
 std::optional<CashDesk> deskOf(const Result& r) {
     if (r.rowCount() == 0) return std::nullopt;
-    return CashDesk{r.value(0, 0).asString(), r.value(0, 1).asString(), r.value(0, 2).asString(), r.value(0, 3).asString()};
+    return CashDesk{r.value(0, 0).asString(), r.value(0, 1).asString(), r.value(0, 2).asString(),
+                    r.value(0, 3).asString()};
 }
 } // namespace
 
-const QString kSqlReceipt = QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
-                                           "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
-                                           "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
+const QString kSqlReceipt =
+    QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
+                   "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
+                   "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
 const QString kSqlReceiptPartner = QStringLiteral("select * from partener where partener = :partener");
 const QString kSqlOwnCompany = QStringLiteral("select * from eu");
 QIR_SQL_STATEMENT("collections", "receipt", kSqlReceipt)
@@ -81,10 +86,9 @@ QIR_SQL_STATEMENT("collections", "ownCompany", kSqlOwnCompany)
 QString Invoice::dateText() const { return dataDoc.toString(QStringLiteral("dd.MM.yyyy")); }
 
 Invoice readInvoice(Connection& c, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    const Result r = c.exec(kSqlInvoice,
-                            {{QStringLiteral("data_doc"), dataDoc},
-                             {QStringLiteral("tip_doc"), tipDoc},
-                             {QStringLiteral("nr_doc"), nrDoc}});
+    const Result r = c.exec(kSqlInvoice, {{QStringLiteral("data_doc"), dataDoc},
+                                          {QStringLiteral("tip_doc"), tipDoc},
+                                          {QStringLiteral("nr_doc"), nrDoc}});
     if (r.rowCount() != 1) throw UserError(QStringLiteral("Factura nu exista!"));
     auto s = [&](const char* f) { return r.value(0, QString::fromLatin1(f)).asString(); };
     Invoice i;
@@ -112,18 +116,16 @@ Invoice readInvoice(Connection& c, const QDate& dataDoc, const QString& tipDoc, 
 QString proposeNumber(Connection& c, const QString& tipDoc, const QString& emitent, const QString& magazie,
                       const QDate& dataDoc) {
     return c
-        .scalar(kSqlProposeNumber,
-                {{QStringLiteral("tip_doc"), tipDoc},
-                 {QStringLiteral("emitent"), emitent},
-                 {QStringLiteral("magazie"), magazie},
-                 {QStringLiteral("data_doc"), dataDoc}})
+        .scalar(kSqlProposeNumber, {{QStringLiteral("tip_doc"), tipDoc},
+                                    {QStringLiteral("emitent"), emitent},
+                                    {QStringLiteral("magazie"), magazie},
+                                    {QStringLiteral("data_doc"), dataDoc}})
         .asString();
 }
 
 std::optional<Decimal> bnrRate(Connection& c, const QString& moneda, const QDate& data) {
     if (moneda == QLatin1String("Lei")) return Decimal(1);
-    const Value v = c.scalar(kSqlBnrRate,
-                             {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data"), data}});
+    const Value v = c.scalar(kSqlBnrRate, {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data"), data}});
     if (v.isNull()) return std::nullopt;
     return v.asDecimal();
 }
@@ -151,13 +153,15 @@ std::optional<CashDesk> cashDesk(Connection& c, const QString& casa, const QStri
 }
 
 std::optional<CashDesk> firstCashDeskOf(Connection& c, const Value& euPunctLucru, const QString& moneda) {
-    return deskOf(c.exec(kSqlFirstCashDeskOf, {{QStringLiteral("pl"), euPunctLucru}, {QStringLiteral("moneda"), moneda}}));
+    return deskOf(
+        c.exec(kSqlFirstCashDeskOf, {{QStringLiteral("pl"), euPunctLucru}, {QStringLiteral("moneda"), moneda}}));
 }
 
 Decimal settlementRestWithoutReverseChargeVat(Connection& c, const Invoice& inv) {
     return c
-        .scalar(kSqlSettlementRest,
-                {{QStringLiteral("d"), inv.dataDoc}, {QStringLiteral("t"), inv.tipDoc}, {QStringLiteral("n"), inv.nrDoc}})
+        .scalar(
+            kSqlSettlementRest,
+            {{QStringLiteral("d"), inv.dataDoc}, {QStringLiteral("t"), inv.tipDoc}, {QStringLiteral("n"), inv.nrDoc}})
         .asDecimal();
 }
 
@@ -222,33 +226,30 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
                            .asString();
     Written w;
     w.nrDoc = nr;
-    w.rest = c.scalar(kSqlSettle,
-                      {{QStringLiteral("data_fin"), col.dataDoc},
-                       {QStringLiteral("tip_fin"), col.tipDoc},
-                       {QStringLiteral("nr_fin"), nr},
-                       {QStringLiteral("data_com"), inv.dataDoc},
-                       {QStringLiteral("tip_com"), inv.tipDoc},
-                       {QStringLiteral("nr_com"), inv.nrDoc},
-                       {QStringLiteral("val_fin"), col.valFin},
-                       {QStringLiteral("val_com"), col.valCom},
-                       {QStringLiteral("data_rep"), col.dataRepartizare},
-                       {QStringLiteral("cu_previz"), col.cuPreviz},
-                       {QStringLiteral("peste_rest"), col.pesteRest}})
+    w.rest = c.scalar(kSqlSettle, {{QStringLiteral("data_fin"), col.dataDoc},
+                                   {QStringLiteral("tip_fin"), col.tipDoc},
+                                   {QStringLiteral("nr_fin"), nr},
+                                   {QStringLiteral("data_com"), inv.dataDoc},
+                                   {QStringLiteral("tip_com"), inv.tipDoc},
+                                   {QStringLiteral("nr_com"), inv.nrDoc},
+                                   {QStringLiteral("val_fin"), col.valFin},
+                                   {QStringLiteral("val_com"), col.valCom},
+                                   {QStringLiteral("data_rep"), col.dataRepartizare},
+                                   {QStringLiteral("cu_previz"), col.cuPreviz},
+                                   {QStringLiteral("peste_rest"), col.pesteRest}})
                  .asDecimal();
     if (col.garantie)
-        c.execCommand(kSqlGuarantee,
-                      {{QStringLiteral("sc"), col.dataScadentaGar},
-                       {QStringLiteral("data_com"), inv.dataDoc},
-                       {QStringLiteral("tip_com"), inv.tipDoc},
-                       {QStringLiteral("nr_com"), inv.nrDoc},
-                       {QStringLiteral("data_fin"), col.dataDoc},
-                       {QStringLiteral("tip_fin"), col.tipDoc},
-                       {QStringLiteral("nr_fin"), nr}});
+        c.execCommand(kSqlGuarantee, {{QStringLiteral("sc"), col.dataScadentaGar},
+                                      {QStringLiteral("data_com"), inv.dataDoc},
+                                      {QStringLiteral("tip_com"), inv.tipDoc},
+                                      {QStringLiteral("nr_com"), inv.nrDoc},
+                                      {QStringLiteral("data_fin"), col.dataDoc},
+                                      {QStringLiteral("tip_fin"), col.tipDoc},
+                                      {QStringLiteral("nr_fin"), nr}});
     if (col.checkCashCeiling) {
-        const Result r = c.exec(kSqlCashCeiling,
-                                {{QStringLiteral("data_doc"), col.dataDoc},
-                                 {QStringLiteral("tip_doc"), col.tipDoc},
-                                 {QStringLiteral("nr_doc"), nr}});
+        const Result r = c.exec(kSqlCashCeiling, {{QStringLiteral("data_doc"), col.dataDoc},
+                                                  {QStringLiteral("tip_doc"), col.tipDoc},
+                                                  {QStringLiteral("nr_doc"), nr}});
         if (!r.value(0, 0).asBool()) {
             dialogs().message(r.value(0, 1).asString(), MessageKind::Warning);
             if (!dialogs().question(kIntrebarePlafon)) throw UserError(QStringLiteral("Err : Operation aborted"));

@@ -63,12 +63,12 @@ std::optional<Decimal> parseAmount(const QString& text);
 struct Collection {
     QDate dataDoc;
     QString tipDoc;
-    QString nrDoc;                             // empty: numbered by the database
-    QList<QPair<QString, Value>> columns;      // the other columns of the doc row
-    Decimal valFin;                            // in the document's currency
-    Decimal valCom;                            // in the invoice's currency
+    QString nrDoc; // empty: numbered by the database
+    QList<QPair<QString, Value>> columns; // the other columns of the doc row
+    Decimal valFin; // in the document's currency
+    Decimal valCom; // in the invoice's currency
     QDate dataRepartizare;
-    bool cuPreviz = true;                      // false: the settlement's rest (no foreseen collections)
+    bool cuPreviz = true; // false: the settlement's rest (no foreseen collections)
     bool checkCashCeiling = false;
     // A card payment or vouchers taken as the client paid them, also for
     // more than the rest (the database lets only these kinds past it).
@@ -79,8 +79,8 @@ struct Collection {
 };
 
 struct Written {
-    QString nrDoc;   // the stored number
-    Decimal rest;    // the invoice's rest after the collection
+    QString nrDoc; // the stored number
+    Decimal rest; // the invoice's rest after the collection
 };
 
 // The ceiling exceeded: the function's text is shown, then this question;

@@ -19,7 +19,7 @@ class Dataset;
 
 struct TableChange {
     enum class Kind { Posted, Deleted };
-    QString table;                 // the dataset's update table
+    QString table; // the dataset's update table
     Kind kind = Kind::Posted;
     const Dataset* source = nullptr; // the dataset that wrote the row
 };

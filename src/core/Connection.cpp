@@ -7,8 +7,8 @@
 namespace qir {
 
 DbError::DbError(const QString& message, const QString& sqlState, const QString& detail, DbErrorFields fields)
-    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState),
-      m_detail(detail), m_fields(std::move(fields)) {}
+    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_detail(detail),
+      m_fields(std::move(fields)) {}
 
 QString DbError::serverText() const {
     QStringList parts{m_message};
@@ -31,24 +31,52 @@ struct BoundValue {
 BoundValue bind(const Value& v) {
     BoundValue b;
     switch (v.type()) {
-    case FieldType::Unknown: b.null = true; break;
-    case FieldType::Text: b.text = v.asString().toUtf8(); break; // unknown: the server infers
-    case FieldType::Int: b.text = QByteArray::number(v.asInt()); b.oid = 23; break;
-    case FieldType::BigInt: b.text = QByteArray::number(v.asInt64()); b.oid = 20; break;
-    case FieldType::Decimal: b.text = QByteArray::fromStdString(v.asDecimal().toStdString()); b.oid = 1700; break;
-    case FieldType::Double: b.text = QByteArray::number(v.asDouble(), 'g', 17); b.oid = 701; break;
-    case FieldType::Bool: b.text = v.asBool() ? "t" : "f"; b.oid = 16; break;
-    case FieldType::Date: b.text = v.asDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); b.oid = 1082; break;
-    case FieldType::Timestamp: {
-        // the session's time zone is the workstation's: send local wall time
-        QDateTime t = v.asDateTime();
-        if (t.timeSpec() != Qt::LocalTime) t = t.toLocalTime();
-        b.text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-        b.oid = 1114;
-        break;
-    }
-    case FieldType::Bytes: b.text = v.asBytes(); b.oid = 17; b.binary = true; break;
-    default: b.text = v.asString().toUtf8(); break;
+        case FieldType::Unknown:
+            b.null = true;
+            break;
+        case FieldType::Text:
+            b.text = v.asString().toUtf8();
+            break; // unknown: the server infers
+        case FieldType::Int:
+            b.text = QByteArray::number(v.asInt());
+            b.oid = 23;
+            break;
+        case FieldType::BigInt:
+            b.text = QByteArray::number(v.asInt64());
+            b.oid = 20;
+            break;
+        case FieldType::Decimal:
+            b.text = QByteArray::fromStdString(v.asDecimal().toStdString());
+            b.oid = 1700;
+            break;
+        case FieldType::Double:
+            b.text = QByteArray::number(v.asDouble(), 'g', 17);
+            b.oid = 701;
+            break;
+        case FieldType::Bool:
+            b.text = v.asBool() ? "t" : "f";
+            b.oid = 16;
+            break;
+        case FieldType::Date:
+            b.text = v.asDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+            b.oid = 1082;
+            break;
+        case FieldType::Timestamp: {
+            // the session's time zone is the workstation's: send local wall time
+            QDateTime t = v.asDateTime();
+            if (t.timeSpec() != Qt::LocalTime) t = t.toLocalTime();
+            b.text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+            b.oid = 1114;
+            break;
+        }
+        case FieldType::Bytes:
+            b.text = v.asBytes();
+            b.oid = 17;
+            b.binary = true;
+            break;
+        default:
+            b.text = v.asString().toUtf8();
+            break;
     }
     return b;
 }
@@ -106,11 +134,20 @@ void appendCopyText(QByteArray& out, const QString& s) {
     const QByteArray u = s.toUtf8();
     for (char c : u) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -129,7 +166,10 @@ void Connection::configure(const ConnectionSettings& s) {
 void Connection::setSessionSetting(const QString& name, const QString& value) {
     bool found = false;
     for (auto& p : m_settings.sessionSettings)
-        if (p.first == name) { p.second = value; found = true; }
+        if (p.first == name) {
+            p.second = value;
+            found = true;
+        }
     if (!found) m_settings.sessionSettings.append({name, value});
     if (isOpen()) exec(QStringLiteral("select set_config(:n, :v, false)"), {{"n", name}, {"v", value}});
 }
@@ -206,8 +246,9 @@ void Connection::sessionLost() {
 }
 
 void Connection::throwTransactionLost() {
-    throw DbError(QStringLiteral("Conexiunea la baza de date s-a intrerupt in timpul tranzactiei; tranzactia a fost anulata"),
-                  QStringLiteral("08006"));
+    throw DbError(
+        QStringLiteral("Conexiunea la baza de date s-a intrerupt in timpul tranzactiei; tranzactia a fost anulata"),
+        QStringLiteral("08006"));
 }
 
 void Connection::applySessionSettings() {
@@ -317,14 +358,17 @@ void Connection::execRows(const QString& sql, const Params& params,
         }
         try {
             const ExecStatusType st = PQresultStatus(res);
-            if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) onRow(Result(res)); // the last: no row, the columns
-            else checked(res);
+            if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK)
+                onRow(Result(res)); // the last: no row, the columns
+            else
+                checked(res);
         } catch (...) {
             failed = std::current_exception();
         }
     }
     if (failed) std::rethrow_exception(failed);
-    if (PQstatus(m_conn) != CONNECTION_OK) throwConnError(QStringLiteral("Conexiunea la baza de date a fost intrerupta"));
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throwConnError(QStringLiteral("Conexiunea la baza de date a fost intrerupta"));
 }
 
 Result Connection::execReusingPlan(const QString& sql, const Params& params) {
@@ -350,8 +394,8 @@ Result Connection::execReusingPlan(const QString& sql, const Params& params) {
             m_prepared.insert(key, name);
         }
         try {
-            return checked(PQexecPrepared(m_conn, name.constData(), n, b.ptrs.data(), b.lengths.data(),
-                                          b.formats.data(), 0));
+            return checked(
+                PQexecPrepared(m_conn, name.constData(), n, b.ptrs.data(), b.lengths.data(), b.formats.data(), 0));
         } catch (const DbError& e) {
             // "cached plan must not change result type": a table under the
             // statement was re-created with other columns; prepare it again
@@ -363,9 +407,7 @@ Result Connection::execReusingPlan(const QString& sql, const Params& params) {
     }
 }
 
-long long Connection::execCommand(const QString& sql, const Params& params) {
-    return exec(sql, params).affectedRows();
-}
+long long Connection::execCommand(const QString& sql, const Params& params) { return exec(sql, params).affectedRows(); }
 
 Value Connection::scalar(const QString& sql, const Params& params) {
     Result r = exec(sql, params);
@@ -380,8 +422,10 @@ void Connection::execScript(const QString& sql) {
 
 void Connection::begin() {
     ensureOpen();
-    if (m_txDepth == 0) run("begin", {}, true);
-    else run("savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
+    if (m_txDepth == 0)
+        run("begin", {}, true);
+    else
+        run("savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
     ++m_txDepth;
 }
 
@@ -398,8 +442,10 @@ void Connection::commit() {
                       QStringLiteral("25P02"));
     }
     --m_txDepth;
-    if (m_txDepth == 0) run("commit", {}, true);
-    else run("release savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
+    if (m_txDepth == 0)
+        run("commit", {}, true);
+    else
+        run("release savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
 }
 
 void Connection::rollback() {
@@ -409,16 +455,20 @@ void Connection::rollback() {
         if (m_txDepth == 0) m_txLost = false;
         return;
     }
-    if (!isOpen()) { m_txDepth = 0; return; }
-    if (m_txDepth == 0) run("rollback", {}, true);
+    if (!isOpen()) {
+        m_txDepth = 0;
+        return;
+    }
+    if (m_txDepth == 0)
+        run("rollback", {}, true);
     else {
         const QByteArray sp = "qir_sp_" + QByteArray::number(m_txDepth);
         run("rollback to savepoint " + sp + "; release savepoint " + sp, {}, true);
     }
 }
 
-long long Connection::copyIn(const QString& table, const QStringList& columns,
-                             const std::vector<CopyRow>& rows, bool emptyIsNull) {
+long long Connection::copyIn(const QString& table, const QStringList& columns, const std::vector<CopyRow>& rows,
+                             bool emptyIsNull) {
     ensureOpen();
     QStringList cols;
     for (const QString& c : columns) cols << quoteIdent(c);
@@ -448,8 +498,10 @@ long long Connection::copyIn(const QString& table, const QStringList& columns,
         }
         for (size_t i = 0; i < row.size(); ++i) {
             if (i) buf += '\t';
-            if (!row[i] || (emptyIsNull && row[i]->isEmpty())) buf += "\\N";
-            else appendCopyText(buf, *row[i]);
+            if (!row[i] || (emptyIsNull && row[i]->isEmpty()))
+                buf += "\\N";
+            else
+                appendCopyText(buf, *row[i]);
         }
         buf += '\n';
         if (buf.size() > (1 << 16) && !flush()) break;
@@ -479,7 +531,10 @@ Transaction::Transaction(Connection& c) : m_conn(c) { m_conn.begin(); }
 
 Transaction::~Transaction() {
     if (!m_done) {
-        try { m_conn.rollback(); } catch (...) {}
+        try {
+            m_conn.rollback();
+        } catch (...) {
+        }
     }
 }
 

@@ -55,13 +55,13 @@ struct ConnectionSettings {
     QString host = "127.0.0.1";
     int port = 5432;
     QString user;
-    QString password;       // empty: libpq's own sources (PGPASSWORD, ~/.pgpass, service file)
+    QString password; // empty: libpq's own sources (PGPASSWORD, ~/.pgpass, service file)
     QString database;
     QString sslMode = "prefer";
     QString applicationName = "Rivizuvoz";
     int connectTimeoutSeconds = 120;
     int statementTimeoutSeconds = 0; // 0: no limit
-    QString service;        // optional libpq service name
+    QString service; // optional libpq service name
     // Session settings (`set name = value`) applied each time the session opens,
     // for example qir.emitent and qir.session_key.
     QList<QPair<QString, QString>> sessionSettings;
@@ -82,7 +82,7 @@ public:
     const ConnectionSettings& settings() const { return m_settings; }
     void setSessionSetting(const QString& name, const QString& value); // applied now if open
 
-    void open();            // connects now (otherwise the first statement does)
+    void open(); // connects now (otherwise the first statement does)
     void close();
     bool isOpen() const;
     // Called after each successful (re)connection.
@@ -118,8 +118,8 @@ public:
     bool inTransaction() const { return m_txDepth > 0; }
 
     // Bulk load through COPY FROM STDIN. With emptyIsNull, empty texts load as NULL.
-    long long copyIn(const QString& table, const QStringList& columns,
-                     const std::vector<CopyRow>& rows, bool emptyIsNull = true);
+    long long copyIn(const QString& table, const QStringList& columns, const std::vector<CopyRow>& rows,
+                     bool emptyIsNull = true);
 
     // Raw libpq handle (benchmarks); connects when needed.
     pg_conn* handle();
@@ -142,7 +142,7 @@ private:
     int m_sessionCount = 0;
     QHash<QString, std::shared_ptr<const struct ParsedSql>> m_parsed;
     QHash<QByteArray, QByteArray> m_prepared; // statement and parameter types -> prepared name
-    int m_preparedSession = 0;                 // the session m_prepared belongs to
+    int m_preparedSession = 0; // the session m_prepared belongs to
     int m_preparedCount = 0;
 };
 

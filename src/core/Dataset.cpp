@@ -18,8 +18,7 @@ QString sqlName(const QString& name) {
 
 Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), m_conn(conn) {}
 
-Dataset::Dataset(Connection* conn, const QString& sql, QObject* parent)
-    : QObject(parent), m_conn(conn), m_sql(sql) {}
+Dataset::Dataset(Connection* conn, const QString& sql, QObject* parent) : QObject(parent), m_conn(conn), m_sql(sql) {}
 
 Dataset::~Dataset() = default;
 
@@ -148,7 +147,10 @@ void Dataset::close() {
 }
 
 void Dataset::refresh() {
-    if (!isActive()) { open(); return; }
+    if (!isActive()) {
+        open();
+        return;
+    }
     checkBrowseMode();
     if (isMemory()) {
         emit aboutToResetRows();
@@ -179,9 +181,11 @@ void Dataset::refresh() {
     if (!keys.isEmpty() && !keys.first().isNull()) {
         for (int v = 0; v < int(m_visible.size()); ++v) {
             bool same = true;
-            for (int k = 0; k < m_keyFields.size() && same; ++k)
-                same = valueAt(v, m_keyFields[k]) == keys[k];
-            if (same) { target = v; break; }
+            for (int k = 0; k < m_keyFields.size() && same; ++k) same = valueAt(v, m_keyFields[k]) == keys[k];
+            if (same) {
+                target = v;
+                break;
+            }
         }
     }
     setCurrent(target);
@@ -350,8 +354,10 @@ void Dataset::keepConverted(const std::vector<int>& fields) {
     if (m_converted.size() < m_fields.size()) m_converted.resize(m_fields.size());
     std::vector<int> add;
     for (size_t f = 0; f < m_fields.size(); ++f) {
-        if (!keep[f]) m_converted[f].reset();
-        else if (!m_converted[f]) add.push_back(int(f));
+        if (!keep[f])
+            m_converted[f].reset();
+        else if (!m_converted[f])
+            add.push_back(int(f));
     }
     if (add.empty()) return;
     // one pass over libpq's rows for all the new columns: a row's cells lie
@@ -437,22 +443,30 @@ Value Dataset::coerce(int col, const Value& v) const {
     if (v.isNull() || v.type() == t) return v;
     if (v.type() == FieldType::Text) return Value::fromText(v.asString(), t);
     switch (t) {
-    case FieldType::Decimal: return Value(v.asDecimal());
-    case FieldType::Int: return Value(v.asInt());
-    case FieldType::BigInt: return Value(v.asInt64());
-    case FieldType::Double: return Value(v.asDouble());
-    case FieldType::Bool: return Value(v.asBool());
-    case FieldType::Date: return Value(v.asDate());
-    case FieldType::Timestamp: return Value(v.asDateTime());
-    case FieldType::Text: return Value(v.asString());
-    default: return v;
+        case FieldType::Decimal:
+            return Value(v.asDecimal());
+        case FieldType::Int:
+            return Value(v.asInt());
+        case FieldType::BigInt:
+            return Value(v.asInt64());
+        case FieldType::Double:
+            return Value(v.asDouble());
+        case FieldType::Bool:
+            return Value(v.asBool());
+        case FieldType::Date:
+            return Value(v.asDate());
+        case FieldType::Timestamp:
+            return Value(v.asDateTime());
+        case FieldType::Text:
+            return Value(v.asString());
+        default:
+            return v;
     }
 }
 
 void Dataset::setValue(int col, const Value& v) {
     if (col < 0 || col >= int(m_fields.size())) throw DatasetError(QStringLiteral("Camp inexistent"));
-    if (!isEditing())
-        throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
+    if (!isEditing()) throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
     if (m_fields[col].readOnly)
         throw DatasetError(QStringLiteral("Campul '%1' nu poate fi modificat").arg(m_fields[col].name));
     m_buffer[col] = coerce(col, v);
@@ -471,8 +485,7 @@ void Dataset::setValue(const QString& field, const Value& v) {
 void Dataset::setValueQuiet(const QString& field, const Value& v) {
     const int c = fieldIndex(field);
     if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
-    if (!isEditing())
-        throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
+    if (!isEditing()) throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
     m_buffer[c] = coerce(c, v);
     m_modified = true;
     emit rowChanged(m_editRow);
@@ -557,10 +570,9 @@ void Dataset::writeInsert(int src, std::vector<Value>& vals) {
         holders << ':' + pn;
         p.set(pn, vals[c]);
     }
-    QString sql = names.isEmpty()
-                      ? QStringLiteral("insert into %1 default values").arg(sqlName(m_updateTable))
-                      : QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(sqlName(m_updateTable), names.join(", "), holders.join(", "));
+    QString sql = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(sqlName(m_updateTable))
+                                  : QStringLiteral("insert into %1 (%2) values (%3)")
+                                        .arg(sqlName(m_updateTable), names.join(", "), holders.join(", "));
     if (m_refreshAfterPost) sql += QStringLiteral(" returning *");
     Result r = m_conn->exec(sql, p);
     mergeReturned(r, vals);
@@ -589,19 +601,28 @@ Value Dataset::startValue(int src, int col) const {
 }
 
 void Dataset::keepReturned(int src, const Result& r) {
-    if (m_refreshAfterPost && r.rowCount() > 0) m_returned.insert(src, r);
-    else m_returned.remove(src);
+    if (m_refreshAfterPost && r.rowCount() > 0)
+        m_returned.insert(src, r);
+    else
+        m_returned.remove(src);
 }
 
 namespace {
 // Types without an equality operator: their values are compared as text.
 bool comparedAsText(unsigned oid) {
     switch (oid) {
-    case 114:  // json
-    case 142:  // xml
-    case 600: case 601: case 602: case 603: case 604: case 628: case 718: // geometric
-        return true;
-    default: return false;
+        case 114: // json
+        case 142: // xml
+        case 600:
+        case 601:
+        case 602:
+        case 603:
+        case 604:
+        case 628:
+        case 718: // geometric
+            return true;
+        default:
+            return false;
     }
 }
 } // namespace
@@ -649,9 +670,11 @@ void Dataset::writeUpdate(int src, std::vector<Value>& vals) {
     if (r.affectedRows() == 0) {
         // the row changed under the edit, or is gone: nothing was written
         const bool gone =
-            m_conn->exec(QStringLiteral("select 1 from %1 where %2").arg(sqlName(m_updateTable), byKey), keys).rowCount() == 0;
-        throw RecordChangedError(gone ? QStringLiteral("Inregistrarea a fost stearsa de alt operator. Reincarcati datele.")
-                                      : QStringLiteral("Inregistrarea a fost modificata de alt operator. Reincarcati datele."));
+            m_conn->exec(QStringLiteral("select 1 from %1 where %2").arg(sqlName(m_updateTable), byKey), keys)
+                .rowCount() == 0;
+        throw RecordChangedError(
+            gone ? QStringLiteral("Inregistrarea a fost stearsa de alt operator. Reincarcati datele.")
+                 : QStringLiteral("Inregistrarea a fost modificata de alt operator. Reincarcati datele."));
     }
     mergeReturned(r, vals);
     keepReturned(src, r);
@@ -688,8 +711,10 @@ void Dataset::post() {
     if (!isMemory()) {
         if (m_updateTable.isEmpty())
             throw DatasetError(QStringLiteral("Setul de date nu poate fi modificat (nu are tabela de actualizare)"));
-        if (m_state == DsState::Insert) writeInsert(src, vals);
-        else writeUpdate(src, vals);
+        if (m_state == DsState::Insert)
+            writeInsert(src, vals);
+        else
+            writeUpdate(src, vals);
     }
     Row& r = m_rows[src];
     r.vals = std::move(vals);
@@ -728,8 +753,10 @@ void Dataset::cancel() {
         const int src = m_visible[row];
         removeVisibleRow(row);
         // the placeholder was the last source row
-        if (src == int(m_rows.size()) - 1) m_rows.pop_back();
-        else m_rows[src].deleted = true;
+        if (src == int(m_rows.size()) - 1)
+            m_rows.pop_back();
+        else
+            m_rows[src].deleted = true;
     } else {
         emit rowChanged(row);
     }
@@ -738,7 +765,10 @@ void Dataset::cancel() {
 
 void Dataset::remove() {
     requireActive("delete");
-    if (m_state == DsState::Insert) { cancel(); return; }
+    if (m_state == DsState::Insert) {
+        cancel();
+        return;
+    }
     if (m_cur < 0) throw DatasetError(QStringLiteral("Nu exista inregistrare de sters"));
     if (m_state == DsState::Edit) cancel();
     if (beforeDelete) beforeDelete(*this);
@@ -817,7 +847,10 @@ void Dataset::masterScrolled() {
     if (!m_master) return;
     for (auto it = m_masterMap.constBegin(); it != m_masterMap.constEnd(); ++it)
         m_params.set(it.key(), m_master->isActive() && m_master->recNo() >= 0 ? m_master->value(it.value()) : Value());
-    if (!m_master->isActive()) { close(); return; }
+    if (!m_master->isActive()) {
+        close();
+        return;
+    }
     if (isActive() || m_masterAutoOpen) {
         if (isEditing()) cancel();
         close();

@@ -36,13 +36,13 @@ namespace qir {
 enum class DsState { Inactive, Browse, Edit, Insert };
 
 struct FieldDef {
-    QString name;           // as the query names it (lower case for unquoted names)
+    QString name; // as the query names it (lower case for unquoted names)
     FieldType type = FieldType::Text;
-    QString label;          // caption for grids; defaults to the name
-    bool readOnly = false;  // refused by setValue
-    bool visible = true;    // shown by grids built from the fields
-    QString displayFormat;  // e.g. ",0.00", "dd.MM.yyyy"
-    int displayWidth = 0;   // characters, 0 = automatic
+    QString label; // caption for grids; defaults to the name
+    bool readOnly = false; // refused by setValue
+    bool visible = true; // shown by grids built from the fields
+    QString displayFormat; // e.g. ",0.00", "dd.MM.yyyy"
+    int displayWidth = 0; // characters, 0 = automatic
     bool calculated = false; // not written to the update table
 };
 
@@ -73,14 +73,17 @@ public:
     void setConnection(Connection* c) { m_conn = c; }
     Connection* connection() const { return m_conn; }
     bool isMemory() const { return m_conn == nullptr; }
-    void setSql(const QString& sql);      // keeps parameter values
+    void setSql(const QString& sql); // keeps parameter values
     // Keeps the statement prepared on the connection between openings
     // (Connection::execReusingPlan): for a statement opened again and again.
     void setReusePlan(bool on) { m_reusePlan = on; }
     const QString& sql() const { return m_sql; }
     Params& params() { return m_params; }
     const Params& params() const { return m_params; }
-    Dataset& setParam(const QString& name, const Value& v) { m_params.set(name, v); return *this; }
+    Dataset& setParam(const QString& name, const Value& v) {
+        m_params.set(name, v);
+        return *this;
+    }
     Value param(const QString& name) const { return m_params.value(name); }
     // Table written by post/remove, and its key columns (used in WHERE).
     void setUpdateTable(const QString& table, const QStringList& keyFields);
@@ -95,7 +98,7 @@ public:
     // --- lifecycle -------------------------------------------------------
     void open();
     void close();
-    void refresh();        // re-runs the query; keeps the current row by key when possible
+    void refresh(); // re-runs the query; keeps the current row by key when possible
     bool isActive() const { return m_state != DsState::Inactive; }
     DsState state() const { return m_state; }
     bool isEditing() const { return m_state == DsState::Edit || m_state == DsState::Insert; }
@@ -103,7 +106,7 @@ public:
     // --- rows and navigation (indices are of visible rows, after the filter)
     int recordCount() const { return int(m_visible.size()); }
     bool isEmpty() const { return m_visible.empty(); }
-    int recNo() const { return m_cur; }       // -1 when empty
+    int recNo() const { return m_cur; } // -1 when empty
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     void first();
@@ -173,17 +176,17 @@ public:
     void setValueQuiet(const QString& field, const Value& v);
 
     // --- editing ---------------------------------------------------------
-    void append();   // new row at the end, state Insert
-    void insert();   // new row before the current one, state Insert
-    void edit();     // state Edit on the current row
-    void post();     // writes the edit buffer
-    void cancel();   // drops the edit buffer
-    void remove();   // deletes the current row (and its database row)
+    void append(); // new row at the end, state Insert
+    void insert(); // new row before the current one, state Insert
+    void edit(); // state Edit on the current row
+    void post(); // writes the edit buffer
+    void cancel(); // drops the edit buffer
+    void remove(); // deletes the current row (and its database row)
     bool isModified() const { return m_modified; }
 
     // --- filter ----------------------------------------------------------
     using RowPredicate = std::function<bool(const Dataset&, int sourceRow)>;
-    void setFilter(RowPredicate pred);  // re-applied on open/refresh
+    void setFilter(RowPredicate pred); // re-applied on open/refresh
     void clearFilter();
     bool isFiltered() const { return bool(m_filter); }
     // Value of a row by its source index (for filters and sorting helpers).
@@ -194,8 +197,7 @@ public:
     // --- master-detail -----------------------------------------------------
     // When the master's current row changes, each parameter takes the master's
     // field of the same mapping and the dataset re-opens (if active or autoOpen).
-    void setMaster(Dataset* master, const QHash<QString, QString>& paramToMasterField,
-                   bool autoOpen = true);
+    void setMaster(Dataset* master, const QHash<QString, QString>& paramToMasterField, bool autoOpen = true);
 
     // --- events ------------------------------------------------------------
     // Several subscribers each, called in order of subscription (core/Event.h):
@@ -225,10 +227,10 @@ public:
 signals:
     void stateChanged(qir::DsState state);
     void aboutToResetRows();
-    void rowsReset();                    // opened, closed, refreshed, filtered
+    void rowsReset(); // opened, closed, refreshed, filtered
     void aboutToInsertRow(int row);
     void aboutToRemoveRow(int row);
-    void rowChanged(int row);            // values of a visible row changed
+    void rowChanged(int row); // values of a visible row changed
     void rowInserted(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
@@ -236,9 +238,9 @@ signals:
 
 private:
     struct Row {
-        int src = -1;                 // row of m_result, or -1 when values are owned
-        std::vector<Value> vals;      // owned values (edited, inserted or memory rows)
-        bool deleted = false;         // removed: never visible again
+        int src = -1; // row of m_result, or -1 when values are owned
+        std::vector<Value> vals; // owned values (edited, inserted or memory rows)
+        bool deleted = false; // removed: never visible again
     };
     Value rowValue(const Row& r, int col) const;
     Value sourceCell(int src, int col) const;
@@ -278,14 +280,14 @@ private:
     std::unique_ptr<PackedRows> m_packed; // rows given to loadRows (src indexes them)
     std::vector<std::unique_ptr<PackedColumn>> m_converted; // per field: every result row converted, or null
     std::vector<Row> m_rows;
-    bool m_ownRows = false;           // some row of m_rows may hold its own values
+    bool m_ownRows = false; // some row of m_rows may hold its own values
     std::vector<int> m_visible;
     int m_cur = -1;
     bool m_eof = true, m_bof = true;
     DsState m_state = DsState::Inactive;
 
-    std::vector<Value> m_buffer;      // edit buffer
-    int m_editRow = -1;               // visible row being edited / inserted
+    std::vector<Value> m_buffer; // edit buffer
+    int m_editRow = -1; // visible row being edited / inserted
     bool m_modified = false;
     bool m_inFieldChange = false;
 
@@ -296,7 +298,7 @@ private:
     bool m_masterAutoOpen = true;
     QMetaObject::Connection m_masterConn, m_masterConn2, m_masterConn3;
     std::vector<QPointer<Dataset>> m_details; // datasets whose master this is
-    QStringList m_tableColumns;       // columns of the update table (read once)
+    QStringList m_tableColumns; // columns of the update table (read once)
     // The rows written and read back (RETURNING), by source row: the server's
     // own texts of their values, for the next update's check.
     QHash<int, Result> m_returned;
@@ -324,8 +326,14 @@ private:
 class StoredProc {
 public:
     StoredProc(Connection* conn, const QString& functionName);
-    StoredProc& positional(bool on = true) { m_positional = on; return *this; }
-    StoredProc& set(const QString& param, const Value& v) { m_params.set(param, v); return *this; }
+    StoredProc& positional(bool on = true) {
+        m_positional = on;
+        return *this;
+    }
+    StoredProc& set(const QString& param, const Value& v) {
+        m_params.set(param, v);
+        return *this;
+    }
     Params& params() { return m_params; }
     Result execute();
     // First column of the first row.

@@ -54,11 +54,15 @@ int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.i
 QString DatasetModel::displayText(const Value& v, const FieldDef& f) {
     if (v.isNull()) return {};
     switch (v.type()) {
-    case FieldType::Date: return v.asDate().toString(f.displayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : f.displayFormat);
-    case FieldType::Timestamp:
-        return v.asDateTime().toString(f.displayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : f.displayFormat);
-    case FieldType::Bool: return {};
-    default: return v.asString();
+        case FieldType::Date:
+            return v.asDate().toString(f.displayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : f.displayFormat);
+        case FieldType::Timestamp:
+            return v.asDateTime().toString(f.displayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss")
+                                                                     : f.displayFormat);
+        case FieldType::Bool:
+            return {};
+        default:
+            return v.asString();
     }
 }
 
@@ -69,20 +73,22 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const FieldDef& f = m_ds->fieldDef(col);
     const Value v = m_ds->valueAt(index.row(), col);
     switch (role) {
-    case Qt::DisplayRole: return displayText(v, f);
-    case Qt::EditRole:
-        // exact decimals are edited as text, never through a double
-        if (v.type() == FieldType::Decimal) return v.asString();
-        return v.toVariant();
-    case Qt::CheckStateRole:
-        if (f.type == FieldType::Bool) return v.asBool() ? Qt::Checked : Qt::Unchecked;
-        return {};
-    case Qt::TextAlignmentRole:
-        if (f.type == FieldType::Decimal || f.type == FieldType::Int || f.type == FieldType::BigInt ||
-            f.type == FieldType::Double)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    default: return {};
+        case Qt::DisplayRole:
+            return displayText(v, f);
+        case Qt::EditRole:
+            // exact decimals are edited as text, never through a double
+            if (v.type() == FieldType::Decimal) return v.asString();
+            return v.toVariant();
+        case Qt::CheckStateRole:
+            if (f.type == FieldType::Bool) return v.asBool() ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::TextAlignmentRole:
+            if (f.type == FieldType::Decimal || f.type == FieldType::Int || f.type == FieldType::BigInt ||
+                f.type == FieldType::Double)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            return {};
     }
 }
 

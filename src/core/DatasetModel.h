@@ -25,8 +25,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Column titles are the fields' labels (the translator sets them here).
-    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value,
-                       int role = Qt::EditRole) override;
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role = Qt::EditRole) override;
 
     // Text of a value as the grid shows it.
     static QString displayText(const Value& v, const FieldDef& f);

@@ -12,7 +12,8 @@ DbErrorTexts::DbErrorTexts() {
     // the generic texts, by SQLSTATE
     m_bySqlState = {
         {QStringLiteral("23505"), QStringLiteral("Codul exista deja!")},
-        {QStringLiteral("23503"), QStringLiteral("Codul nu exista in tabela de referinta sau este folosit in alta tabela!")},
+        {QStringLiteral("23503"),
+         QStringLiteral("Codul nu exista in tabela de referinta sau este folosit in alta tabela!")},
         {QStringLiteral("23502"), QStringLiteral("Completati %column!")},
         {QStringLiteral("23514"), QStringLiteral("Valoare nepermisa in %table!")},
         {QStringLiteral("22001"), QStringLiteral("Text prea lung!")},
@@ -37,9 +38,12 @@ DbErrorTexts::DbErrorTexts() {
 
 QString DbErrorTexts::constraintKey(const QString& constraint, Side side) {
     switch (side) {
-    case Side::Any: break;
-    case Side::Referencing: return constraint + QStringLiteral("#referencing");
-    case Side::Referenced: return constraint + QStringLiteral("#referenced");
+        case Side::Any:
+            break;
+        case Side::Referencing:
+            return constraint + QStringLiteral("#referencing");
+        case Side::Referenced:
+            return constraint + QStringLiteral("#referenced");
     }
     return constraint;
 }

@@ -30,9 +30,9 @@ public:
 
     // The side of a foreign key a refusal (23503) comes from.
     enum class Side {
-        Any,         // every refusal naming the constraint
+        Any, // every refusal naming the constraint
         Referencing, // a row points at a key that does not exist
-        Referenced,  // a row others point at is deleted or its key changed
+        Referenced, // a row others point at is deleted or its key changed
     };
     void registerConstraint(const QString& constraint, const QString& text, Side side = Side::Any);
     // A missing value (23502) of one column.
@@ -65,7 +65,7 @@ struct DbErrorTextRegistration {
 };
 #define QIR_DB_ERROR_TEXT_CAT2(a, b) a##b
 #define QIR_DB_ERROR_TEXT_CAT(a, b) QIR_DB_ERROR_TEXT_CAT2(a, b)
-#define QIR_DB_ERROR_TEXT(constraint, text)                                                                   \
+#define QIR_DB_ERROR_TEXT(constraint, text)                                                                            \
     static const ::qir::DbErrorTextRegistration QIR_DB_ERROR_TEXT_CAT(qirDbErrorText_, __LINE__)(#constraint, text);
 
 } // namespace qir

@@ -41,9 +41,12 @@ __int128 scaleDown(__int128 v, int n, Decimal::Rounding mode) {
     const __int128 ar = r < 0 ? -r : r;
     const __int128 twice = ar * 2;
     bool up;
-    if (twice > p) up = true;
-    else if (twice < p) up = false;
-    else up = (mode == Decimal::Rounding::HalfUp) || (q % 2 != 0);
+    if (twice > p)
+        up = true;
+    else if (twice < p)
+        up = false;
+    else
+        up = (mode == Decimal::Rounding::HalfUp) || (q % 2 != 0);
     if (up) q += (v < 0 ? -1 : 1);
     return q;
 }
@@ -109,7 +112,10 @@ Decimal Decimal::parse(const QString& text) {
 Decimal Decimal::parse(const char* s, int len) {
     int i = 0;
     bool neg = false;
-    if (i < len && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
+    if (i < len && (s[i] == '-' || s[i] == '+')) {
+        neg = s[i] == '-';
+        ++i;
+    }
     __int128 units = 0;
     int scale = 0, digits = 0;
     bool dot = false, full = false;
@@ -195,7 +201,10 @@ Decimal Decimal::withScale(int scale) const {
 
 Decimal Decimal::normalized() const {
     Decimal d = *this;
-    while (d.m_scale > 0 && d.m_units % 10 == 0) { d.m_units /= 10; --d.m_scale; }
+    while (d.m_scale > 0 && d.m_units % 10 == 0) {
+        d.m_units /= 10;
+        --d.m_scale;
+    }
     return d;
 }
 
@@ -253,7 +262,10 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int scale, Rounding 
     const u128 maxQ = u128(kMaxUnits);
     if (k < 0) {
         for (; k < 0; ++k) {
-            if (den > maxQ / 10) { den = 0; break; } // the divisor outgrows any dividend: quotient 0
+            if (den > maxQ / 10) {
+                den = 0;
+                break;
+            } // the divisor outgrows any dividend: quotient 0
             den *= 10;
         }
     }
@@ -270,7 +282,10 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int scale, Rounding 
             u128 acc = 0; // 10 * r, less the multiples of den, without overflow (r < den <= 2^127)
             for (int i = 0; i < 10; ++i) {
                 acc += r;
-                if (acc >= den) { acc -= den; ++digit; }
+                if (acc >= den) {
+                    acc -= den;
+                    ++digit;
+                }
             }
             if (q > (maxQ - digit) / 10) overflow();
             q = q * 10 + digit;

@@ -26,10 +26,10 @@ public:
     // Nearest decimal with at most `scale` digits (for values that only exist as doubles).
     static Decimal fromDouble(double v, int scale = 6);
 
-    QString toString() const;          // canonical, keeps the scale: "12.50"
+    QString toString() const; // canonical, keeps the scale: "12.50"
     std::string toStdString() const;
     double toDouble() const;
-    long long toLongLong() const;      // truncates toward zero
+    long long toLongLong() const; // truncates toward zero
     int scale() const { return m_scale; }
     __int128 units() const { return m_units; } // the value is units / 10^scale
     bool isZero() const { return m_units == 0; }
@@ -37,15 +37,14 @@ public:
 
     Decimal rounded(int scale, Rounding mode = Rounding::HalfUp) const;
     Decimal withScale(int scale) const; // raises the scale only (exact)
-    Decimal normalized() const;         // drops trailing zeros of the fraction
+    Decimal normalized() const; // drops trailing zeros of the fraction
 
     Decimal operator-() const;
     friend Decimal operator+(const Decimal& a, const Decimal& b);
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     friend Decimal operator*(const Decimal& a, const Decimal& b);
     // Quotient with `scale` digits, rounded as asked. Throws on division by zero.
-    static Decimal divide(const Decimal& a, const Decimal& b, int scale,
-                          Rounding mode = Rounding::HalfUp);
+    static Decimal divide(const Decimal& a, const Decimal& b, int scale, Rounding mode = Rounding::HalfUp);
     Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
     Decimal& operator-=(const Decimal& o) { return *this = *this - o; }
 

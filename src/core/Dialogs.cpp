@@ -56,8 +56,10 @@ void showException(std::exception_ptr e) {
         std::rethrow_exception(e);
     } catch (const DbError& x) {
         const QString text = DbErrorTexts::instance().operatorText(x);
-        if (text.isEmpty() || text == x.message()) dialogs().error(x.message());
-        else dialogs().errorWithDetails(text, x.serverText());
+        if (text.isEmpty() || text == x.message())
+            dialogs().error(x.message());
+        else
+            dialogs().errorWithDetails(text, x.serverText());
     } catch (...) {
         dialogs().error(currentExceptionText(std::current_exception()));
     }
@@ -69,9 +71,15 @@ void Dialogs::errorWithDetails(const QString& text, const QString& details) {
 
 void WidgetDialogs::message(const QString& text, MessageKind kind, const QString& title) {
     switch (kind) {
-    case MessageKind::Warning: QMessageBox::warning(parentWidget(), titleOr(title), text); break;
-    case MessageKind::Error: QMessageBox::critical(parentWidget(), titleOr(title), text); break;
-    default: QMessageBox::information(parentWidget(), titleOr(title), text); break;
+        case MessageKind::Warning:
+            QMessageBox::warning(parentWidget(), titleOr(title), text);
+            break;
+        case MessageKind::Error:
+            QMessageBox::critical(parentWidget(), titleOr(title), text);
+            break;
+        default:
+            QMessageBox::information(parentWidget(), titleOr(title), text);
+            break;
     }
 }
 
@@ -82,24 +90,23 @@ bool WidgetDialogs::question(const QString& text, const QString& title) {
 
 int WidgetDialogs::questionCancel(const QString& text, const QString& title) {
     const auto b = QMessageBox::question(parentWidget(), titleOr(title), text,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Cancel);
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
     return b == QMessageBox::Yes ? 1 : (b == QMessageBox::No ? 0 : -1);
 }
 
 std::optional<QString> WidgetDialogs::inputText(const QString& title, const QString& prompt,
                                                 const QString& defaultText) {
     bool ok = false;
-    const QString s = QInputDialog::getText(parentWidget(), titleOr(title), prompt, QLineEdit::Normal,
-                                            defaultText, &ok);
+    const QString s =
+        QInputDialog::getText(parentWidget(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
     return s;
 }
 
 std::optional<QString> WidgetDialogs::inputPassword(const QString& title, const QString& prompt) {
     bool ok = false;
-    const QString t = QInputDialog::getText(parentWidget(), titleOr(title), prompt, QLineEdit::Password,
-                                            QString(), &ok);
+    const QString t =
+        QInputDialog::getText(parentWidget(), titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
     if (!ok) return std::nullopt;
     return t;
 }
@@ -112,11 +119,11 @@ std::optional<QString> WidgetDialogs::chooseColor(const QString& title, const QS
     return c.name(QColor::HexRgb).mid(1).toUpper();
 }
 
-std::optional<double> WidgetDialogs::inputNumber(const QString& title, const QString& prompt,
-                                                 double defaultValue, int decimals) {
+std::optional<double> WidgetDialogs::inputNumber(const QString& title, const QString& prompt, double defaultValue,
+                                                 int decimals) {
     bool ok = false;
-    const double v = QInputDialog::getDouble(parentWidget(), titleOr(title), prompt, defaultValue,
-                                             -1e15, 1e15, decimals, &ok);
+    const double v =
+        QInputDialog::getDouble(parentWidget(), titleOr(title), prompt, defaultValue, -1e15, 1e15, decimals, &ok);
     if (!ok) return std::nullopt;
     return v;
 }
@@ -133,9 +140,7 @@ QString WidgetDialogs::chooseDirectory(const QString& title, const QString& dir)
     return QFileDialog::getExistingDirectory(parentWidget(), title, dir);
 }
 
-void WidgetDialogs::error(const QString& text) {
-    QMessageBox::critical(parentWidget(), titleOr(QString()), text);
-}
+void WidgetDialogs::error(const QString& text) { QMessageBox::critical(parentWidget(), titleOr(QString()), text); }
 
 void WidgetDialogs::errorWithDetails(const QString& text, const QString& details) {
     QMessageBox box(QMessageBox::Critical, titleOr(QString()), text, QMessageBox::Ok, parentWidget());

@@ -43,8 +43,8 @@ public:
     virtual int questionCancel(const QString& text, const QString& title = {}) = 0;
     virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
                                              const QString& defaultText = {}) = 0;
-    virtual std::optional<double> inputNumber(const QString& title, const QString& prompt,
-                                              double defaultValue = 0, int decimals = 2) = 0;
+    virtual std::optional<double> inputNumber(const QString& title, const QString& prompt, double defaultValue = 0,
+                                              int decimals = 2) = 0;
     // A secret typed into a masked box (never echoed, never logged); empty
     // optional when cancelled. Services without a masked box of their own
     // answer it like inputText.
@@ -58,10 +58,8 @@ public:
         return inputText(title, QStringLiteral("RRGGBB"), initial);
     }
     // Empty text when the operator cancels.
-    virtual QString openFileName(const QString& title, const QString& dir = {},
-                                 const QString& filter = {}) = 0;
-    virtual QString saveFileName(const QString& title, const QString& dir = {},
-                                 const QString& filter = {}) = 0;
+    virtual QString openFileName(const QString& title, const QString& dir = {}, const QString& filter = {}) = 0;
+    virtual QString saveFileName(const QString& title, const QString& dir = {}, const QString& filter = {}) = 0;
     virtual QString chooseDirectory(const QString& title, const QString& dir = {}) = 0;
     // The default error dialog.
     virtual void error(const QString& text) = 0;
@@ -94,10 +92,9 @@ public:
     void message(const QString& text, MessageKind kind, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
     int questionCancel(const QString& text, const QString& title) override;
-    std::optional<QString> inputText(const QString& title, const QString& prompt,
-                                     const QString& defaultText) override;
-    std::optional<double> inputNumber(const QString& title, const QString& prompt,
-                                      double defaultValue, int decimals) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt, const QString& defaultText) override;
+    std::optional<double> inputNumber(const QString& title, const QString& prompt, double defaultValue,
+                                      int decimals) override;
     std::optional<QString> inputPassword(const QString& title, const QString& prompt) override;
     std::optional<QString> chooseColor(const QString& title, const QString& initial) override;
     QString openFileName(const QString& title, const QString& dir, const QString& filter) override;

@@ -9,7 +9,7 @@ namespace qir {
 struct DocumentKey {
     QDate dataDoc;
     QString tipDoc; // up to 7 characters
-    QString nrDoc;  // up to 15 characters
+    QString nrDoc; // up to 15 characters
 };
 
 } // namespace qir

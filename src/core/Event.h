@@ -15,7 +15,8 @@
 
 namespace qir {
 
-template <class... Args> class Event {
+template <class... Args>
+class Event {
 public:
     using Handler = std::function<void(Args...)>;
     using Id = int;
@@ -24,7 +25,8 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     // No replacing: `event = handler` does not compile; write `event += handler`.
-    template <class F> Event& operator=(F&&) = delete;
+    template <class F>
+    Event& operator=(F&&) = delete;
 
     Id subscribe(Handler h) {
         if (!h) return 0;

@@ -42,8 +42,10 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
         // a date or a yes/no is read when the operator leaves the box, not at
         // every keystroke (half a date is no date)
         connect(e, &QLineEdit::textEdited, this, [this, e, changed] {
-            if (isReadOnLeave(fieldOf(e))) e->setProperty("qir_typed_whole", true);
-            else changed();
+            if (isReadOnLeave(fieldOf(e)))
+                e->setProperty("qir_typed_whole", true);
+            else
+                changed();
         });
         connect(e, &QLineEdit::editingFinished, this, [e, changed] {
             if (!e->property("qir_typed_whole").toBool()) return;
@@ -78,10 +80,14 @@ void FieldBinder::setReadOnly(bool on) {
 void FieldBinder::applyReadOnly(const Binding& b) {
     if (!b.w) return;
     const bool ro = m_readOnly || b.readOnly;
-    if (auto* e = qobject_cast<QLineEdit*>(b.w)) e->setReadOnly(ro);
-    else if (auto* d = qobject_cast<QDateEdit*>(b.w)) d->setReadOnly(ro);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(b.w)) p->setReadOnly(ro);
-    else if (auto* c = qobject_cast<QCheckBox*>(b.w)) c->setEnabled(!ro);
+    if (auto* e = qobject_cast<QLineEdit*>(b.w))
+        e->setReadOnly(ro);
+    else if (auto* d = qobject_cast<QDateEdit*>(b.w))
+        d->setReadOnly(ro);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(b.w))
+        p->setReadOnly(ro);
+    else if (auto* c = qobject_cast<QCheckBox*>(b.w))
+        c->setEnabled(!ro);
 }
 
 QWidget* FieldBinder::editor(const QString& field) const {
@@ -109,10 +115,14 @@ void FieldBinder::show(const Binding& b) {
         QString t;
         if (!v.isNull()) {
             const FieldType ft = has || m_ds->isEditing() ? m_ds->fieldDef(b.field).type : FieldType::Text;
-            if (ft == FieldType::Date) t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
-            else if (ft == FieldType::Timestamp) t = v.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-            else if (ft == FieldType::Bool) t = v.asBool() ? QStringLiteral("Da") : QStringLiteral("Nu");
-            else t = v.asString();
+            if (ft == FieldType::Date)
+                t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
+            else if (ft == FieldType::Timestamp)
+                t = v.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            else if (ft == FieldType::Bool)
+                t = v.asBool() ? QStringLiteral("Da") : QStringLiteral("Nu");
+            else
+                t = v.asString();
         }
         e->setProperty("qir_typed_whole", false);
         if (e->text() != t) e->setText(t);
@@ -180,8 +190,10 @@ void FieldBinder::store(const Binding& b) {
     m_typing = b.w;
     if (!m_ds->isEditing()) {
         if (beforeChange) beforeChange();
-        if (m_ds->isEmpty()) m_ds->append();
-        else m_ds->edit();
+        if (m_ds->isEmpty())
+            m_ds->append();
+        else
+            m_ds->edit();
     }
     m_ds->setValue(b.field, v);
     m_typing = nullptr;

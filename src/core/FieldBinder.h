@@ -58,7 +58,7 @@ private:
     std::vector<Binding> m_bindings;
     bool m_readOnly = false;
     bool m_updating = false;
-    QWidget* m_typing = nullptr;   // the editor whose change is being stored
+    QWidget* m_typing = nullptr; // the editor whose change is being stored
 };
 
 } // namespace qir

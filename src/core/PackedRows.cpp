@@ -8,15 +8,43 @@ constexpr int64_t kMsPerDay = 86400000;
 
 PackedColumn::PackedColumn(FieldType type, size_t n, size_t textUnits) {
     switch (type) {
-    case FieldType::Text: m_rep = Rep::Text; m_end.reserve(n); m_chars.reserve(textUnits); break;
-    case FieldType::Int: m_rep = Rep::Int; m_num32.reserve(n); break;
-    case FieldType::BigInt: m_rep = Rep::BigInt; m_num.reserve(n); break;
-    case FieldType::Double: m_rep = Rep::Real; m_real.reserve(n); break;
-    case FieldType::Bool: m_rep = Rep::Bool; m_flag.reserve(n); break;
-    case FieldType::Date: m_rep = Rep::Date; m_num.reserve(n); break;
-    case FieldType::Timestamp: m_rep = Rep::Stamp; m_num.reserve(n); break;
-    case FieldType::Decimal: m_rep = Rep::Dec; m_dec.reserve(n); break;
-    default: m_rep = Rep::Other; m_other.reserve(n); break;
+        case FieldType::Text:
+            m_rep = Rep::Text;
+            m_end.reserve(n);
+            m_chars.reserve(textUnits);
+            break;
+        case FieldType::Int:
+            m_rep = Rep::Int;
+            m_num32.reserve(n);
+            break;
+        case FieldType::BigInt:
+            m_rep = Rep::BigInt;
+            m_num.reserve(n);
+            break;
+        case FieldType::Double:
+            m_rep = Rep::Real;
+            m_real.reserve(n);
+            break;
+        case FieldType::Bool:
+            m_rep = Rep::Bool;
+            m_flag.reserve(n);
+            break;
+        case FieldType::Date:
+            m_rep = Rep::Date;
+            m_num.reserve(n);
+            break;
+        case FieldType::Timestamp:
+            m_rep = Rep::Stamp;
+            m_num.reserve(n);
+            break;
+        case FieldType::Decimal:
+            m_rep = Rep::Dec;
+            m_dec.reserve(n);
+            break;
+        default:
+            m_rep = Rep::Other;
+            m_other.reserve(n);
+            break;
     }
     m_null.reserve(n);
 }
@@ -30,49 +58,52 @@ void PackedColumn::append(const Value& v) {
     bool odd = false;
     // a slot is taken in every case, so that cells stay at their row
     switch (m_rep) {
-    case Rep::Text:
-        if (!null && t == FieldType::Text) {
-            const QString& s = std::get<QString>(v.storage());
-            m_chars.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
-        } else odd = !null;
-        m_end.push_back(m_chars.size());
-        break;
-    case Rep::Int:
-        odd = !null && t != FieldType::Int;
-        m_num32.push_back(!null && !odd ? std::get<int>(v.storage()) : 0);
-        break;
-    case Rep::BigInt:
-        odd = !null && t != FieldType::BigInt;
-        m_num.push_back(!null && !odd ? std::get<long long>(v.storage()) : 0);
-        break;
-    case Rep::Real:
-        odd = !null && t != FieldType::Double;
-        m_real.push_back(!null && !odd ? std::get<double>(v.storage()) : 0.0);
-        break;
-    case Rep::Bool:
-        odd = !null && t != FieldType::Bool;
-        m_flag.push_back(!null && !odd && std::get<bool>(v.storage()) ? 1 : 0);
-        break;
-    case Rep::Date:
-        odd = !null && t != FieldType::Date;
-        m_num.push_back(!null && !odd ? std::get<QDate>(v.storage()).toJulianDay() : 0);
-        break;
-    case Rep::Stamp: {
-        int64_t x = 0;
-        if (!null) {
-            // local date and time; other time specifications stay as they are
-            const QDateTime* dt = std::get_if<QDateTime>(&v.storage());
-            odd = !dt || dt->timeSpec() != Qt::LocalTime;
-            if (!odd) x = dt->date().toJulianDay() * kMsPerDay + dt->time().msecsSinceStartOfDay();
+        case Rep::Text:
+            if (!null && t == FieldType::Text) {
+                const QString& s = std::get<QString>(v.storage());
+                m_chars.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+            } else
+                odd = !null;
+            m_end.push_back(m_chars.size());
+            break;
+        case Rep::Int:
+            odd = !null && t != FieldType::Int;
+            m_num32.push_back(!null && !odd ? std::get<int>(v.storage()) : 0);
+            break;
+        case Rep::BigInt:
+            odd = !null && t != FieldType::BigInt;
+            m_num.push_back(!null && !odd ? std::get<long long>(v.storage()) : 0);
+            break;
+        case Rep::Real:
+            odd = !null && t != FieldType::Double;
+            m_real.push_back(!null && !odd ? std::get<double>(v.storage()) : 0.0);
+            break;
+        case Rep::Bool:
+            odd = !null && t != FieldType::Bool;
+            m_flag.push_back(!null && !odd && std::get<bool>(v.storage()) ? 1 : 0);
+            break;
+        case Rep::Date:
+            odd = !null && t != FieldType::Date;
+            m_num.push_back(!null && !odd ? std::get<QDate>(v.storage()).toJulianDay() : 0);
+            break;
+        case Rep::Stamp: {
+            int64_t x = 0;
+            if (!null) {
+                // local date and time; other time specifications stay as they are
+                const QDateTime* dt = std::get_if<QDateTime>(&v.storage());
+                odd = !dt || dt->timeSpec() != Qt::LocalTime;
+                if (!odd) x = dt->date().toJulianDay() * kMsPerDay + dt->time().msecsSinceStartOfDay();
+            }
+            m_num.push_back(x);
+            break;
         }
-        m_num.push_back(x);
-        break;
-    }
-    case Rep::Dec:
-        odd = !null && t != FieldType::Decimal;
-        m_dec.push_back(!null && !odd ? std::get<Decimal>(v.storage()) : Decimal());
-        break;
-    case Rep::Other: m_other.push_back(v); break;
+        case Rep::Dec:
+            odd = !null && t != FieldType::Decimal;
+            m_dec.push_back(!null && !odd ? std::get<Decimal>(v.storage()) : Decimal());
+            break;
+        case Rep::Other:
+            m_other.push_back(v);
+            break;
     }
     if (odd) m_odd.emplace(row, v);
 }
@@ -117,23 +148,33 @@ Value PackedColumn::value(size_t r) const {
     if (!m_odd.empty())
         if (auto it = m_odd.find(r); it != m_odd.end()) return it->second;
     switch (m_rep) {
-    case Rep::Text: {
-        const uint64_t b = r == 0 ? 0 : m_end[r - 1];
-        return Value(QString(reinterpret_cast<const QChar*>(m_chars.data() + b), qsizetype(m_end[r] - b)));
-    }
-    case Rep::Int: return Value(int(m_num32[r]));
-    case Rep::BigInt: return Value(static_cast<long long>(m_num[r]));
-    case Rep::Real: return Value(m_real[r]);
-    case Rep::Bool: return Value(m_flag[r] != 0);
-    case Rep::Date: return Value(QDate::fromJulianDay(m_num[r]));
-    case Rep::Stamp: {
-        const int64_t x = m_num[r];
-        int64_t day = x / kMsPerDay, ms = x % kMsPerDay;
-        if (ms < 0) { ms += kMsPerDay; --day; }
-        return Value(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms))));
-    }
-    case Rep::Dec: return Value(m_dec[r]);
-    case Rep::Other: return m_other[r];
+        case Rep::Text: {
+            const uint64_t b = r == 0 ? 0 : m_end[r - 1];
+            return Value(QString(reinterpret_cast<const QChar*>(m_chars.data() + b), qsizetype(m_end[r] - b)));
+        }
+        case Rep::Int:
+            return Value(int(m_num32[r]));
+        case Rep::BigInt:
+            return Value(static_cast<long long>(m_num[r]));
+        case Rep::Real:
+            return Value(m_real[r]);
+        case Rep::Bool:
+            return Value(m_flag[r] != 0);
+        case Rep::Date:
+            return Value(QDate::fromJulianDay(m_num[r]));
+        case Rep::Stamp: {
+            const int64_t x = m_num[r];
+            int64_t day = x / kMsPerDay, ms = x % kMsPerDay;
+            if (ms < 0) {
+                ms += kMsPerDay;
+                --day;
+            }
+            return Value(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms))));
+        }
+        case Rep::Dec:
+            return Value(m_dec[r]);
+        case Rep::Other:
+            return m_other[r];
     }
     return {};
 }

@@ -59,22 +59,25 @@ public:
     // dropFolded().
     std::u16string_view folded(size_t r) const;
     bool hasFolded() const { return m_foldedMade; }
-    void dropFolded() const { std::u16string().swap(m_folded); m_foldedMade = false; }
+    void dropFolded() const {
+        std::u16string().swap(m_folded);
+        m_foldedMade = false;
+    }
 
 private:
     Rep m_rep = Rep::Other;
     mutable std::u16string m_folded; // see folded()
     mutable bool m_foldedMade = false;
     std::vector<bool> m_null;
-    size_t m_nullCount = 0;          // null cells in `m_null`
-    std::u16string m_chars;          // Text: every cell's units, one after the other
-    std::vector<uint64_t> m_end;     // Text: end of each cell in `m_chars`
-    std::vector<int64_t> m_num;      // BigInt, Date (julian day), Stamp (ms since julian day 0)
-    std::vector<int32_t> m_num32;    // Int
-    std::vector<double> m_real;      // Real
-    std::vector<uint8_t> m_flag;     // Bool
-    std::vector<Decimal> m_dec;      // Dec
-    std::vector<Value> m_other;      // Other
+    size_t m_nullCount = 0; // null cells in `m_null`
+    std::u16string m_chars; // Text: every cell's units, one after the other
+    std::vector<uint64_t> m_end; // Text: end of each cell in `m_chars`
+    std::vector<int64_t> m_num; // BigInt, Date (julian day), Stamp (ms since julian day 0)
+    std::vector<int32_t> m_num32; // Int
+    std::vector<double> m_real; // Real
+    std::vector<uint8_t> m_flag; // Bool
+    std::vector<Decimal> m_dec; // Dec
+    std::vector<Value> m_other; // Other
     std::unordered_map<size_t, Value> m_odd; // cells of another kind than the column's
 };
 

@@ -14,8 +14,10 @@ int Params::indexOf(const QString& name) const {
 
 Params& Params::set(const QString& name, const Value& v) {
     const int i = indexOf(name);
-    if (i >= 0) m_items[i].second = v;
-    else m_items.emplace_back(name, v);
+    if (i >= 0)
+        m_items[i].second = v;
+    else
+        m_items.emplace_back(name, v);
     return *this;
 }
 
@@ -41,9 +43,15 @@ int endOfQuoted(const QString& sql, int start, bool escapes) {
     const int n = sql.size();
     int j = start + 1;
     while (j < n) {
-        if (escapes && sql[j] == '\\') { j += 2; continue; }
+        if (escapes && sql[j] == '\\') {
+            j += 2;
+            continue;
+        }
         if (sql[j] == q) {
-            if (j + 1 < n && sql[j + 1] == q) { j += 2; continue; }
+            if (j + 1 < n && sql[j + 1] == q) {
+                j += 2;
+                continue;
+            }
             break;
         }
         ++j;
@@ -62,8 +70,8 @@ ParsedSql parseNamedParams(const QString& sql) {
         const QChar c = sql[i];
         // single-quoted text ('' and, for E'', backslash escapes) and quoted identifiers ("")
         if (c == '\'' || c == '"') {
-            const bool escapes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
-                                 (i < 2 || !isIdentChar(sql[i - 2]));
+            const bool escapes =
+                c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !isIdentChar(sql[i - 2]));
             const int j = endOfQuoted(sql, i, escapes);
             res += sql.mid(i, j - i);
             i = j;
@@ -79,9 +87,14 @@ ParsedSql parseNamedParams(const QString& sql) {
         if (c == '/' && i + 1 < n && sql[i + 1] == '*') { // block comment (nests)
             int depth = 1, j = i + 2;
             while (j < n && depth > 0) {
-                if (sql[j] == '/' && j + 1 < n && sql[j + 1] == '*') { ++depth; j += 2; }
-                else if (sql[j] == '*' && j + 1 < n && sql[j + 1] == '/') { --depth; j += 2; }
-                else ++j;
+                if (sql[j] == '/' && j + 1 < n && sql[j + 1] == '*') {
+                    ++depth;
+                    j += 2;
+                } else if (sql[j] == '*' && j + 1 < n && sql[j + 1] == '/') {
+                    --depth;
+                    j += 2;
+                } else
+                    ++j;
             }
             res += sql.mid(i, j - i);
             i = j;
@@ -100,15 +113,26 @@ ParsedSql parseNamedParams(const QString& sql) {
             }
         }
         if (c == ':') {
-            if (i + 1 < n && sql[i + 1] == ':') { res += QStringLiteral("::"); i += 2; continue; } // cast
-            if (i + 1 < n && sql[i + 1] == '=') { res += QStringLiteral(":="); i += 2; continue; }
+            if (i + 1 < n && sql[i + 1] == ':') {
+                res += QStringLiteral("::");
+                i += 2;
+                continue;
+            } // cast
+            if (i + 1 < n && sql[i + 1] == '=') {
+                res += QStringLiteral(":=");
+                i += 2;
+                continue;
+            }
             const bool prevIdent = i > 0 && (isIdentChar(sql[i - 1]) || sql[i - 1] == ']' || sql[i - 1] == ')');
             if (!prevIdent && i + 1 < n && (isIdentStart(sql[i + 1]) || sql[i + 1].isDigit())) {
                 int j = i + 1;
                 while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_')) ++j;
                 const QString name = sql.mid(i + 1, j - i - 1).toLower();
                 int idx = out.names.indexOf(name);
-                if (idx < 0) { out.names << name; idx = int(out.names.size()) - 1; }
+                if (idx < 0) {
+                    out.names << name;
+                    idx = int(out.names.size()) - 1;
+                }
                 res += '$' + QString::number(idx + 1);
                 i = j;
                 continue;

@@ -32,8 +32,8 @@ private:
 // one number. `::type` casts, `:=`, quoted text, quoted identifiers,
 // dollar-quoted bodies and comments are left alone.
 struct ParsedSql {
-    QByteArray sql;      // UTF-8, with $n placeholders
-    QStringList names;   // names in order of their number (lower case)
+    QByteArray sql; // UTF-8, with $n placeholders
+    QStringList names; // names in order of their number (lower case)
 };
 ParsedSql parseNamedParams(const QString& sql);
 

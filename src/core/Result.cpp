@@ -35,8 +35,7 @@ bool Result::isNull(int row, int col) const { return PQgetisnull(m_res.get(), ro
 
 Value Result::value(int row, int col) const {
     if (PQgetisnull(m_res.get(), row, col)) return {};
-    return valueFromPgText(PQgetvalue(m_res.get(), row, col), PQgetlength(m_res.get(), row, col),
-                           (*m_types)[col]);
+    return valueFromPgText(PQgetvalue(m_res.get(), row, col), PQgetlength(m_res.get(), row, col), (*m_types)[col]);
 }
 
 Value Result::value(int row, const QString& column) const {

@@ -7,13 +7,20 @@ namespace qir {
 
 QString roleName(ConnectionRole r) {
     switch (r) {
-    case ConnectionRole::ConQIR: return QStringLiteral("conQIR");
-    case ConnectionRole::PgConn: return QStringLiteral("pgConn");
-    case ConnectionRole::PgConnGrid: return QStringLiteral("pgConnGrid");
-    case ConnectionRole::ConQirMgm: return QStringLiteral("conQir_mgm");
-    case ConnectionRole::PgConnMgm: return QStringLiteral("pgConnMgm");
-    case ConnectionRole::PgConnMgmGrid: return QStringLiteral("pgConnMgmGrid");
-    case ConnectionRole::PgConQirGen: return QStringLiteral("pgConQirGen");
+        case ConnectionRole::ConQIR:
+            return QStringLiteral("conQIR");
+        case ConnectionRole::PgConn:
+            return QStringLiteral("pgConn");
+        case ConnectionRole::PgConnGrid:
+            return QStringLiteral("pgConnGrid");
+        case ConnectionRole::ConQirMgm:
+            return QStringLiteral("conQir_mgm");
+        case ConnectionRole::PgConnMgm:
+            return QStringLiteral("pgConnMgm");
+        case ConnectionRole::PgConnMgmGrid:
+            return QStringLiteral("pgConnMgmGrid");
+        case ConnectionRole::PgConQirGen:
+            return QStringLiteral("pgConQirGen");
     }
     return {};
 }
@@ -28,8 +35,10 @@ DeploymentSettings DeploymentSettings::fromEnvironment() {
     // The role password: QIR_DB_PASSWORD, else libpq's own sources (PGPASSWORD,
     // ~/.pgpass, service file) when QIR_DB_PASSWORD is set to an empty value
     // through QIR_DB_PASSWORD_FROM_LIBPQ=1, else the suite's default.
-    if (qEnvironmentVariableIsSet("QIR_DB_PASSWORD_FROM_LIBPQ")) d.rolePassword.clear();
-    else d.rolePassword = env("QIR_DB_PASSWORD", QStringLiteral("pexdal"));
+    if (qEnvironmentVariableIsSet("QIR_DB_PASSWORD_FROM_LIBPQ"))
+        d.rolePassword.clear();
+    else
+        d.rolePassword = env("QIR_DB_PASSWORD", QStringLiteral("pexdal"));
     d.mgmHost = env("QIR_MGM_HOST", QString());
     d.mgmDatabase = env("QIR_MGM_DATABASE", QStringLiteral("qir_mgm"));
     d.mgmPort = env("QIR_MGM_PORT", QStringLiteral("0")).toInt();
@@ -49,13 +58,20 @@ Session::~Session() = default;
 
 Connection& Session::connection(ConnectionRole role) {
     switch (role) {
-    case ConnectionRole::ConQIR: return conQIR;
-    case ConnectionRole::PgConn: return pgConn;
-    case ConnectionRole::PgConnGrid: return pgConnGrid;
-    case ConnectionRole::ConQirMgm: return conQir_mgm;
-    case ConnectionRole::PgConnMgm: return pgConnMgm;
-    case ConnectionRole::PgConnMgmGrid: return pgConnMgmGrid;
-    case ConnectionRole::PgConQirGen: return pgConQirGen;
+        case ConnectionRole::ConQIR:
+            return conQIR;
+        case ConnectionRole::PgConn:
+            return pgConn;
+        case ConnectionRole::PgConnGrid:
+            return pgConnGrid;
+        case ConnectionRole::ConQirMgm:
+            return conQir_mgm;
+        case ConnectionRole::PgConnMgm:
+            return pgConnMgm;
+        case ConnectionRole::PgConnMgmGrid:
+            return pgConnMgmGrid;
+        case ConnectionRole::PgConQirGen:
+            return pgConQirGen;
     }
     return pgConn;
 }

@@ -34,9 +34,9 @@ class TfrmProcedures;
 // variables, with defaults. See README "Configuration".
 struct DeploymentSettings {
     QString roleUser = "qir";
-    QString rolePassword;          // QIR_DB_PASSWORD, default "pexdal"
+    QString rolePassword; // QIR_DB_PASSWORD, default "pexdal"
     QString mgmHost, mgmDatabase = "qir_mgm";
-    int mgmPort = 0;               // 0: same as the main server
+    int mgmPort = 0; // 0: same as the main server
     QString genHost, genDatabase = "qir_gen";
     int genPort = 5432;
     QString sslMode = "prefer";

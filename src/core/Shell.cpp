@@ -36,7 +36,8 @@ int DesktopShell::execute(const QString& verb, const QString& file, const QStrin
         // a program (a path, or a name found on the PATH) is started with the
         // parameters as its one argument (a file path may hold blanks)
         QString program = file;
-        if (!file.contains(QLatin1Char('/')) && !QFileInfo::exists(file)) program = QStandardPaths::findExecutable(file);
+        if (!file.contains(QLatin1Char('/')) && !QFileInfo::exists(file))
+            program = QStandardPaths::findExecutable(file);
         const QFileInfo pi(program);
         if (!program.isEmpty() && pi.isFile() && pi.isExecutable()) {
             const QStringList args = parameters.isEmpty() ? QStringList() : QStringList{parameters};
@@ -50,8 +51,7 @@ int DesktopShell::execute(const QString& verb, const QString& file, const QStrin
 
     const QString v = verb.toLower();
     if (v.isEmpty() || v == QLatin1String("open")) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? Success
-                                                                                   : NoAssociation;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? Success : NoAssociation;
     }
     if (v == QLatin1String("print")) {
         QStringList cmd = printCommand(fi.absoluteFilePath(), parameters);
@@ -90,22 +90,37 @@ int DesktopShell::composeMail(const MailDraft& m) {
 
 QString shellAnswerText(int answer) {
     switch (answer) {
-    case 0: return QStringLiteral("Insuficienta memorie sau insuficiente resurse pentru executarea operatiei");
-    case 2: return QStringLiteral("Fisierul solicitat nu a fost transmis sau nu a fost salvat pe hard sau");
-    case 3: return QStringLiteral("Calea specificata pentru a gasi fisierul nu exista");
-    case 5: return QStringLiteral("Accesul la fisier nu este permis");
-    case 8: return QStringLiteral("Memorie insuficienta pentru completarea operatiei solicitate");
-    case 11: return QStringLiteral("Executabilul asociat tipului de raport solicitat nu exista");
-    case 26: return QStringLiteral("Fisierul nu este partajabil intre aplicatii sau utilizatori");
-    case 27: return QStringLiteral("Asocierea intre fisier si utilitarul ce il deschide este eronata sau incompleta");
-    case 28: return QStringLiteral("Tranzactia DDE esuata pentru ca timpul in care trebuia sa se desfasoare a expirat");
-    case 29: return QStringLiteral("Tranzactia DDE a esuat.");
-    case 30: return QStringLiteral("Tranzactia DDE nu poate fi completata sau este in curs de desfasurare o alta tranzactie");
-    case 31:
-        return QStringLiteral("Nu exista nici o aplicatie asociata acestui tip de fisier") + QLatin1Char('\r') +
-               QStringLiteral("Aceasta eroare poate aparea si daca incercati sa tipariti un fisier ce nu este tiparibil");
-    case 32: return QStringLiteral("DLL-ul asociat utilitarului nu exista");
-    default: return {};
+        case 0:
+            return QStringLiteral("Insuficienta memorie sau insuficiente resurse pentru executarea operatiei");
+        case 2:
+            return QStringLiteral("Fisierul solicitat nu a fost transmis sau nu a fost salvat pe hard sau");
+        case 3:
+            return QStringLiteral("Calea specificata pentru a gasi fisierul nu exista");
+        case 5:
+            return QStringLiteral("Accesul la fisier nu este permis");
+        case 8:
+            return QStringLiteral("Memorie insuficienta pentru completarea operatiei solicitate");
+        case 11:
+            return QStringLiteral("Executabilul asociat tipului de raport solicitat nu exista");
+        case 26:
+            return QStringLiteral("Fisierul nu este partajabil intre aplicatii sau utilizatori");
+        case 27:
+            return QStringLiteral("Asocierea intre fisier si utilitarul ce il deschide este eronata sau incompleta");
+        case 28:
+            return QStringLiteral("Tranzactia DDE esuata pentru ca timpul in care trebuia sa se desfasoare a expirat");
+        case 29:
+            return QStringLiteral("Tranzactia DDE a esuat.");
+        case 30:
+            return QStringLiteral(
+                "Tranzactia DDE nu poate fi completata sau este in curs de desfasurare o alta tranzactie");
+        case 31:
+            return QStringLiteral("Nu exista nici o aplicatie asociata acestui tip de fisier") + QLatin1Char('\r') +
+                   QStringLiteral(
+                       "Aceasta eroare poate aparea si daca incercati sa tipariti un fisier ce nu este tiparibil");
+        case 32:
+            return QStringLiteral("DLL-ul asociat utilitarului nu exista");
+        default:
+            return {};
     }
 }
 
@@ -118,15 +133,24 @@ QString shellAnswerText(int answer, const QString& file) {
 
 QString shellOpenAnswerText(int answer) {
     switch (answer) {
-    case 0: return QStringLiteral("Insuficienta memorie sau resurse system!");
-    case 2: return QStringLiteral("Fisier Inexistent!");
-    case 3: return QStringLiteral("Director Inexistent!");
-    case 5: return QStringLiteral("Nu aveti acces asupra fisierului!");
-    case 8: return QStringLiteral("Insuficienta memorie!");
-    case 26: return QStringLiteral("Sharing violation!");
-    case 27: return QStringLiteral("Aplicatie asocitata in mod eronat!");
-    case 31: return QStringLiteral("Nu exista nici o alplicatie asociata acestui tip de fisier!");
-    default: return {};
+        case 0:
+            return QStringLiteral("Insuficienta memorie sau resurse system!");
+        case 2:
+            return QStringLiteral("Fisier Inexistent!");
+        case 3:
+            return QStringLiteral("Director Inexistent!");
+        case 5:
+            return QStringLiteral("Nu aveti acces asupra fisierului!");
+        case 8:
+            return QStringLiteral("Insuficienta memorie!");
+        case 26:
+            return QStringLiteral("Sharing violation!");
+        case 27:
+            return QStringLiteral("Aplicatie asocitata in mod eronat!");
+        case 31:
+            return QStringLiteral("Nu exista nici o alplicatie asociata acestui tip de fisier!");
+        default:
+            return {};
     }
 }
 

@@ -32,9 +32,9 @@ inline constexpr int Success = 42; // any value above 32
 // operator to edit and send.
 struct MailDraft {
     QString subject, body;
-    QString toAddress, toName;       // empty address: no recipient
-    QString fromAddress, fromName;   // empty address: the mail program's own
-    QString attachment;              // a file path, or empty
+    QString toAddress, toName; // empty address: no recipient
+    QString fromAddress, fromName; // empty address: the mail program's own
+    QString attachment; // a file path, or empty
 };
 
 class Shell {

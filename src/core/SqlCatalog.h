@@ -17,7 +17,7 @@ namespace qir {
 struct SqlStatement {
     QString area, name, sql;
     QString requiresFunction; // empty: always prepared
-    QString setup;            // run before the planning, in a rolled-back transaction
+    QString setup; // run before the planning, in a rolled-back transaction
 };
 
 class SqlCatalog {
@@ -29,12 +29,13 @@ public:
 struct SqlStatementRegistration {
     SqlStatementRegistration(const char* area, const char* name, const QString& sql, const char* requiresFunction = "",
                              const QString& setup = {}) {
-        SqlCatalog::add({QString::fromUtf8(area), QString::fromUtf8(name), sql, QString::fromUtf8(requiresFunction), setup});
+        SqlCatalog::add(
+            {QString::fromUtf8(area), QString::fromUtf8(name), sql, QString::fromUtf8(requiresFunction), setup});
     }
 };
 #define QIR_SQL_CAT2(a, b) a##b
 #define QIR_SQL_CAT(a, b) QIR_SQL_CAT2(a, b)
-#define QIR_SQL_STATEMENT(area, name, ...) \
+#define QIR_SQL_STATEMENT(area, name, ...)                                                                             \
     static const ::qir::SqlStatementRegistration QIR_SQL_CAT(qirSqlStatement_, __LINE__)(area, name, __VA_ARGS__);
 
 } // namespace qir

@@ -21,9 +21,7 @@ void blankPasswordArgument(int argc, char** argv) {
     if (argc == 6 && argv) blankArgument(argv[4]);
 }
 
-QString singleInstanceLockFileName() {
-    return QStringLiteral("Rivizuvoz-%1.lock").arg(qulonglong(::getuid()));
-}
+QString singleInstanceLockFileName() { return QStringLiteral("Rivizuvoz-%1.lock").arg(qulonglong(::getuid())); }
 
 int connectTimeoutSeconds() {
     bool ok = false;
@@ -36,8 +34,10 @@ AplicatieLockDates readAplicatieLockDates(const Dataset& ds) {
     AplicatieLockDates d;
     for (int r = 0; r < ds.recordCount(); ++r) {
         const QString app = ds.valueAt(r, "aplicatie").asString();
-        if (app == QLatin1String("Clienti")) d.dataBlocareClienti = ds.valueAt(r, "data_blocare").asDate();
-        else if (app == QLatin1String("Contabilitate")) d.dataCoContabilitate = ds.valueAt(r, "data_co").asDate();
+        if (app == QLatin1String("Clienti"))
+            d.dataBlocareClienti = ds.valueAt(r, "data_blocare").asDate();
+        else if (app == QLatin1String("Contabilitate"))
+            d.dataCoContabilitate = ds.valueAt(r, "data_co").asDate();
     }
     return d;
 }

@@ -14,7 +14,8 @@ int columnDecimals(const Dataset& ds, const QString& field) {
     if (ds.fieldDef(ds.fieldIndex(field)).type != FieldType::Decimal) return -1;
     static QHash<QString, int> known;
     const QString key = c->settings().host + QLatin1Char(':') + QString::number(c->settings().port) + QLatin1Char('/') +
-                        c->settings().database + QLatin1Char('/') + table.toLower() + QLatin1Char('.') + field.toLower();
+                        c->settings().database + QLatin1Char('/') + table.toLower() + QLatin1Char('.') +
+                        field.toLower();
     if (auto it = known.constFind(key); it != known.constEnd()) return *it;
     int scale = -1;
     try {
@@ -25,7 +26,7 @@ int columnDecimals(const Dataset& ds, const QString& field) {
                                     {{QStringLiteral("t"), Value(table)}, {QStringLiteral("c"), Value(field)}});
         if (!mod.isNull() && mod.asInt() >= 4) scale = (mod.asInt() - 4) & 0xffff;
     } catch (const std::exception&) {
-        return -1;   // not read now: nothing refused, asked again next time
+        return -1; // not read now: nothing refused, asked again next time
     }
     known.insert(key, scale);
     return scale;
@@ -38,7 +39,7 @@ QString typedDecimalsRefusal(const Dataset& ds, const QString& field, const Valu
         // the text as the operator wrote it ("0,0000001"), or a number
         d = Value::fromText(typed.asString(), FieldType::Decimal).asDecimal();
     } catch (const std::exception&) {
-        return {};   // not a number: refused where it is converted
+        return {}; // not a number: refused where it is converted
     }
     if (d.scale() <= 0) return {};
     const int keeps = columnDecimals(ds, field);

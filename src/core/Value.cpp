@@ -9,13 +9,16 @@
 namespace qir {
 
 namespace {
-template <class... Ts> struct overloaded : Ts... { using Ts::operator()...; };
-template <class... Ts> overloaded(Ts...) -> overloaded<Ts...>;
+template <class... Ts>
+struct overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+overloaded(Ts...) -> overloaded<Ts...>;
 
 [[noreturn]] void badConversion(const QString& text, const char* to) {
-    throw std::invalid_argument(QStringLiteral("Valoarea '%1' nu poate fi convertita in %2")
-                                    .arg(text, QString::fromLatin1(to))
-                                    .toStdString());
+    throw std::invalid_argument(
+        QStringLiteral("Valoarea '%1' nu poate fi convertita in %2").arg(text, QString::fromLatin1(to)).toStdString());
 }
 
 QDate parseDate(const QString& s) {
@@ -53,8 +56,8 @@ QDateTime parseDateTime(const QString& s) {
         d.setOffsetFromUtc(offsetSecs);
         return d.toLocalTime();
     };
-    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "dd.MM.yyyy HH:mm:ss",
-                          "yyyy-MM-dd HH:mm", "dd.MM.yyyy HH:mm"}) {
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm",
+                          "dd.MM.yyyy HH:mm"}) {
         QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
         if (d.isValid()) return local(d);
     }
@@ -165,7 +168,8 @@ bool Value::asBool() const {
                           [](std::monostate) { return false; },
                           [](const QString& s) {
                               const QString t = s.trimmed().toLower();
-                              if (t.isEmpty() || t == "f" || t == "false" || t == "0" || t == "n" || t == "nu") return false;
+                              if (t.isEmpty() || t == "f" || t == "false" || t == "0" || t == "n" || t == "nu")
+                                  return false;
                               if (t == "t" || t == "true" || t == "1" || t == "y" || t == "da") return true;
                               badConversion(s, "boolean");
                           },
@@ -231,38 +235,56 @@ QVariant Value::toVariant() const {
 Value Value::fromVariant(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
-    case QMetaType::Bool: return Value(v.toBool());
-    case QMetaType::Int: return Value(v.toInt());
-    case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Long:
-        return Value(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return Value(v.toDouble());
-    case QMetaType::QDate: return Value(v.toDate());
-    case QMetaType::QDateTime: return Value(v.toDateTime());
-    case QMetaType::QByteArray: return Value(v.toByteArray());
-    default: return Value(v.toString());
+        case QMetaType::Bool:
+            return Value(v.toBool());
+        case QMetaType::Int:
+            return Value(v.toInt());
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+            return Value(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return Value(v.toDouble());
+        case QMetaType::QDate:
+            return Value(v.toDate());
+        case QMetaType::QDateTime:
+            return Value(v.toDateTime());
+        case QMetaType::QByteArray:
+            return Value(v.toByteArray());
+        default:
+            return Value(v.toString());
     }
 }
 
 Value Value::fromText(const QString& text, FieldType type) {
     if (text.isEmpty() && type != FieldType::Text) return {};
     switch (type) {
-    case FieldType::Int: return Value(Value(text).asInt());
-    case FieldType::BigInt: return Value(Value(text).asInt64());
-    case FieldType::Decimal: {
-        QString t = text.trimmed();
-        t.replace(',', '.');
-        return Value(Value(t).asDecimal());
-    }
-    case FieldType::Double: {
-        QString t = text.trimmed();
-        t.replace(',', '.');
-        return Value(Value(t).asDouble());
-    }
-    case FieldType::Bool: return Value(Value(text).asBool());
-    case FieldType::Date: return Value(Value(text).asDate());
-    case FieldType::Timestamp: return Value(Value(text).asDateTime());
-    case FieldType::Bytes: return Value(text.toUtf8());
-    default: return Value(text);
+        case FieldType::Int:
+            return Value(Value(text).asInt());
+        case FieldType::BigInt:
+            return Value(Value(text).asInt64());
+        case FieldType::Decimal: {
+            QString t = text.trimmed();
+            t.replace(',', '.');
+            return Value(Value(t).asDecimal());
+        }
+        case FieldType::Double: {
+            QString t = text.trimmed();
+            t.replace(',', '.');
+            return Value(Value(t).asDouble());
+        }
+        case FieldType::Bool:
+            return Value(Value(text).asBool());
+        case FieldType::Date:
+            return Value(Value(text).asDate());
+        case FieldType::Timestamp:
+            return Value(Value(text).asDateTime());
+        case FieldType::Bytes:
+            return Value(text.toUtf8());
+        default:
+            return Value(text);
     }
 }
 
@@ -278,23 +300,43 @@ bool operator==(const Value& a, const Value& b) {
     }
     if (ta == tb) return a.m_v == b.m_v;
     if (ta == FieldType::Date || tb == FieldType::Date) {
-        try { return a.asDate() == b.asDate(); } catch (...) { return false; }
+        try {
+            return a.asDate() == b.asDate();
+        } catch (...) {
+            return false;
+        }
     }
     return a.asString() == b.asString();
 }
 
 FieldType fieldTypeFromOid(unsigned oid) {
     switch (oid) {
-    case 16: return FieldType::Bool;
-    case 17: return FieldType::Bytes;
-    case 20: return FieldType::BigInt;
-    case 21: case 23: case 26: return FieldType::Int;
-    case 700: case 701: return FieldType::Double;
-    case 1700: case 790: return FieldType::Decimal;
-    case 1082: return FieldType::Date;
-    case 1114: case 1184: return FieldType::Timestamp;
-    case 1083: case 1266: return FieldType::Time;
-    default: return FieldType::Text;
+        case 16:
+            return FieldType::Bool;
+        case 17:
+            return FieldType::Bytes;
+        case 20:
+            return FieldType::BigInt;
+        case 21:
+        case 23:
+        case 26:
+            return FieldType::Int;
+        case 700:
+        case 701:
+            return FieldType::Double;
+        case 1700:
+        case 790:
+            return FieldType::Decimal;
+        case 1082:
+            return FieldType::Date;
+        case 1114:
+        case 1184:
+            return FieldType::Timestamp;
+        case 1083:
+        case 1266:
+            return FieldType::Time;
+        default:
+            return FieldType::Text;
     }
 }
 
@@ -314,48 +356,60 @@ bool parseIsoDate(const char* s, int len, int& y, int& m, int& d) {
 
 Value valueFromPgText(const char* s, int len, FieldType type) {
     switch (type) {
-    case FieldType::Bool: return Value(len > 0 && s[0] == 't');
-    case FieldType::Int: return Value(static_cast<int>(std::strtol(s, nullptr, 10)));
-    case FieldType::BigInt: return Value(static_cast<long long>(std::strtoll(s, nullptr, 10)));
-    case FieldType::Double: return Value(std::strtod(s, nullptr));
-    case FieldType::Decimal:
-        try { return Value(Decimal::parse(s, len)); } catch (...) { return Value(QString::fromUtf8(s, len)); } // NaN
-    case FieldType::Date: {
-        int y, m, d;
-        if (len == 10 && parseIsoDate(s, len, y, m, d)) {
-            QDate date(y, m, d);
-            if (date.isValid()) return Value(date);
-        }
-        return Value(QString::fromLatin1(s, len)); // infinity, BC dates
-    }
-    case FieldType::Timestamp: {
-        int y, m, d;
-        // "YYYY-MM-DD HH:MM:SS[.ffffff]"
-        if (len >= 19 && parseIsoDate(s, len, y, m, d) && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
-            const int hh = (s[11] - '0') * 10 + (s[12] - '0');
-            const int mi = (s[14] - '0') * 10 + (s[15] - '0');
-            const int ss = (s[17] - '0') * 10 + (s[18] - '0');
-            int ms = 0;
-            if (len > 20 && s[19] == '.') {
-                int scale = 100;
-                for (int i = 20; i < len && i < 23 && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) ms += (s[i] - '0') * scale;
+        case FieldType::Bool:
+            return Value(len > 0 && s[0] == 't');
+        case FieldType::Int:
+            return Value(static_cast<int>(std::strtol(s, nullptr, 10)));
+        case FieldType::BigInt:
+            return Value(static_cast<long long>(std::strtoll(s, nullptr, 10)));
+        case FieldType::Double:
+            return Value(std::strtod(s, nullptr));
+        case FieldType::Decimal:
+            try {
+                return Value(Decimal::parse(s, len));
+            } catch (...) {
+                return Value(QString::fromUtf8(s, len));
+            } // NaN
+        case FieldType::Date: {
+            int y, m, d;
+            if (len == 10 && parseIsoDate(s, len, y, m, d)) {
+                QDate date(y, m, d);
+                if (date.isValid()) return Value(date);
             }
-            const bool plain = len == 19 || (s[19] == '.' && std::all_of(s + 20, s + len, [](char c) { return c >= '0' && c <= '9'; }));
-            if (plain) {
-                QDateTime dt(QDate(y, m, d), QTime(hh, mi, ss, ms));
-                if (dt.isValid()) return Value(dt);
-            }
+            return Value(QString::fromLatin1(s, len)); // infinity, BC dates
         }
-        QDateTime d2 = parseDateTime(QString::fromLatin1(s, len));
-        if (d2.isValid()) return Value(d2);
-        return Value(QString::fromLatin1(s, len));
-    }
-    case FieldType::Bytes: {
-        // hex format: \x0a0b...
-        if (len >= 2 && s[0] == '\\' && s[1] == 'x') return Value(QByteArray::fromHex(QByteArray(s + 2, len - 2)));
-        return Value(QByteArray(s, len));
-    }
-    default: return Value(QString::fromUtf8(s, len));
+        case FieldType::Timestamp: {
+            int y, m, d;
+            // "YYYY-MM-DD HH:MM:SS[.ffffff]"
+            if (len >= 19 && parseIsoDate(s, len, y, m, d) && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
+                const int hh = (s[11] - '0') * 10 + (s[12] - '0');
+                const int mi = (s[14] - '0') * 10 + (s[15] - '0');
+                const int ss = (s[17] - '0') * 10 + (s[18] - '0');
+                int ms = 0;
+                if (len > 20 && s[19] == '.') {
+                    int scale = 100;
+                    for (int i = 20; i < len && i < 23 && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10)
+                        ms += (s[i] - '0') * scale;
+                }
+                const bool plain =
+                    len == 19 ||
+                    (s[19] == '.' && std::all_of(s + 20, s + len, [](char c) { return c >= '0' && c <= '9'; }));
+                if (plain) {
+                    QDateTime dt(QDate(y, m, d), QTime(hh, mi, ss, ms));
+                    if (dt.isValid()) return Value(dt);
+                }
+            }
+            QDateTime d2 = parseDateTime(QString::fromLatin1(s, len));
+            if (d2.isValid()) return Value(d2);
+            return Value(QString::fromLatin1(s, len));
+        }
+        case FieldType::Bytes: {
+            // hex format: \x0a0b...
+            if (len >= 2 && s[0] == '\\' && s[1] == 'x') return Value(QByteArray::fromHex(QByteArray(s + 2, len - 2)));
+            return Value(QByteArray(s, len));
+        }
+        default:
+            return Value(QString::fromUtf8(s, len));
     }
 }
 

@@ -15,8 +15,8 @@ enum class FieldType { Unknown, Text, Int, BigInt, Decimal, Double, Bool, Date, 
 
 class Value {
 public:
-    using Storage = std::variant<std::monostate, QString, int, long long, Decimal, double, bool,
-                                 QDate, QDateTime, QByteArray>;
+    using Storage =
+        std::variant<std::monostate, QString, int, long long, Decimal, double, bool, QDate, QDateTime, QByteArray>;
     Value() = default;
     Value(std::nullptr_t) {}
     Value(const QString& v) : m_v(v) {}
@@ -27,8 +27,12 @@ public:
     Value(const Decimal& v) : m_v(v) {}
     Value(double v) : m_v(v) {}
     Value(bool v) : m_v(v) {}
-    Value(const QDate& v) { if (v.isValid()) m_v = v; }
-    Value(const QDateTime& v) { if (v.isValid()) m_v = v; }
+    Value(const QDate& v) {
+        if (v.isValid()) m_v = v;
+    }
+    Value(const QDateTime& v) {
+        if (v.isValid()) m_v = v;
+    }
     Value(const QByteArray& v) : m_v(v) {}
 
     static Value null() { return Value(); }

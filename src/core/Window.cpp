@@ -20,11 +20,16 @@ namespace qir {
 
 QString closeTextOf(CloseText t) {
     switch (t) {
-    case CloseText::ApasatiCommit: return QStringLiteral("Apasati Commit sau RollBack..");
-    case CloseText::TastatiCommit: return QStringLiteral("Tastati Commit sau RollBack..");
-    case CloseText::TastatiComit: return QStringLiteral("Tastati Comit sau RollBack..");
-    case CloseText::TastatiCommit3: return QStringLiteral("Tastati Commit sau RollBack...");
-    case CloseText::None: return {};
+        case CloseText::ApasatiCommit:
+            return QStringLiteral("Apasati Commit sau RollBack..");
+        case CloseText::TastatiCommit:
+            return QStringLiteral("Tastati Commit sau RollBack..");
+        case CloseText::TastatiComit:
+            return QStringLiteral("Tastati Comit sau RollBack..");
+        case CloseText::TastatiCommit3:
+            return QStringLiteral("Tastati Commit sau RollBack...");
+        case CloseText::None:
+            return {};
     }
     return {};
 }
@@ -108,7 +113,8 @@ int Form::showModal() {
         return r;
     }
     if (qEnvironmentVariableIsSet("QIR_TEST_NO_MODAL_LOOP"))
-        throw std::logic_error("modal window " + objectName().toStdString() + " shown in a test without a modal handler");
+        throw std::logic_error("modal window " + objectName().toStdString() +
+                               " shown in a test without a modal handler");
     if (m_inModal) {
         // already asked for and still open: it only comes forward
         raise();
@@ -131,9 +137,7 @@ int Form::showModal() {
     return r;
 }
 
-void Form::watchDataset(Dataset* ds, QWidget* where) {
-    m_watched.push_back({ds, where});
-}
+void Form::watchDataset(Dataset* ds, QWidget* where) { m_watched.push_back({ds, where}); }
 
 bool Form::canClose() {
     for (auto* gw : findChildren<grid::GridWidget*>()) gw->commitEditor(); // typed text is not lost
@@ -169,8 +173,7 @@ bool Form::event(QEvent* e) {
 
 void Form::keyPressEvent(QKeyEvent* e) {
     const bool modal = isModal() || m_inModal;
-    if (!modal && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return ||
-                   e->key() == Qt::Key_Enter)) {
+    if (!modal && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         QWidget::keyPressEvent(e); // not the dialog's Cancel / default button
         return;
     }
@@ -187,9 +190,7 @@ const char* kNoGridDuties = "qirNoGridDuties";
 
 void Form::setGridDutiesHook(GridDutiesHook h) { gridDutiesHook() = std::move(h); }
 
-void Form::setGridDuties(grid::GridWidget& grid, bool on) {
-    grid.setProperty(kNoGridDuties, !on);
-}
+void Form::setGridDuties(grid::GridWidget& grid, bool on) { grid.setProperty(kNoGridDuties, !on); }
 
 QString Form::gridKey(const grid::GridWidget& grid) const {
     const QString n = grid.objectName();
@@ -309,13 +310,11 @@ const char* const kLockType = "qirLockType";
 } // namespace
 
 void setLockType(Dataset& ds, LockType t) {
-    ds.setProperty(kLockType, t == LockType::ReadOnly ? QStringLiteral("readonly")
-                                                      : QStringLiteral("optimistic"));
+    ds.setProperty(kLockType, t == LockType::ReadOnly ? QStringLiteral("readonly") : QStringLiteral("optimistic"));
 }
 
 LockType lockType(const Dataset& ds) {
-    return ds.property(kLockType).toString() == QLatin1String("readonly") ? LockType::ReadOnly
-                                                                          : LockType::Optimistic;
+    return ds.property(kLockType).toString() == QLatin1String("readonly") ? LockType::ReadOnly : LockType::Optimistic;
 }
 
 void setFieldReadOnly(Dataset& ds, const QString& field, bool readOnly) {
@@ -347,8 +346,7 @@ BusyCursor::~BusyCursor() {
 }
 
 void keepInterfaceAlive() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // --- caption prefix --------------------------------------------------------

@@ -13,7 +13,7 @@
 //   insert refuses to close with the window's own text.
 // - The edit guard: `requireBrowse()` refuses a command while a dataset is
 //   being edited, with the window's text, and puts the focus where the edit is.
-// - On every activation the window is translated (see app/Traducere.h) and
+// - On every activation the window is translated (see app/services/Traducere.h) and
 //   `FormActivate()` runs; errors go to the default error dialog.
 // - `BusyCursor` and `keepInterfaceAlive()` for long operations.
 // - `CaptionHook`: prefixes the caption of the active window with the
@@ -41,11 +41,11 @@ enum class ConnectionRole;
 // The fixed texts with which a window with unsaved edits refuses to close
 // (each window uses one of them).
 enum class CloseText {
-    ApasatiCommit,     // "Apasati Commit sau RollBack.."
-    TastatiCommit,     // "Tastati Commit sau RollBack.." (also the shared guard's text)
-    TastatiComit,      // "Tastati Comit sau RollBack.."
-    TastatiCommit3,    // "Tastati Commit sau RollBack..."
-    None,              // no check: the window closes and leaves an edit pending (code lists only)
+    ApasatiCommit, // "Apasati Commit sau RollBack.."
+    TastatiCommit, // "Tastati Commit sau RollBack.." (also the shared guard's text)
+    TastatiComit, // "Tastati Comit sau RollBack.."
+    TastatiCommit3, // "Tastati Commit sau RollBack..."
+    None, // no check: the window closes and leaves an edit pending (code lists only)
     Shared = TastatiCommit, // the shared edit guard's text, by its other name
 };
 QString closeTextOf(CloseText t);
@@ -109,7 +109,10 @@ public:
 
     // A dataset or other object of this window by its object name (the
     // window's public datasets are named children: "dsDoc", "dsup_plan" ...).
-    template <class T> T* part(const QString& name) const { return findChild<T*>(name); }
+    template <class T>
+    T* part(const QString& name) const {
+        return findChild<T*>(name);
+    }
     Dataset* dataset(const QString& name) const;
 
     // --- grid duties ------------------------------------------------------
@@ -186,12 +189,14 @@ void rememberNamedForm(Form* f);
 } // namespace detail
 
 // The window's single instance, or nullptr when it was not created yet.
-template <class T> T* existingForm() {
+template <class T>
+T* existingForm() {
     return static_cast<T*>(detail::formSlot(typeid(T)).data());
 }
 
 // The window's single instance, created on first use (owner: the application).
-template <class T> T& form() {
+template <class T>
+T& form() {
     if (T* f = existingForm<T>()) return *f;
     T* f = new T();
     detail::rememberForm(typeid(T), f);

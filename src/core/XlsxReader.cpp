@@ -21,7 +21,9 @@ public:
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
     bool isOpen() const { return m_zip != nullptr; }
-    bool has(const QString& entry) const { return m_zip && unzLocateFile(m_zip, entry.toUtf8().constData(), 1) == UNZ_OK; }
+    bool has(const QString& entry) const {
+        return m_zip && unzLocateFile(m_zip, entry.toUtf8().constData(), 1) == UNZ_OK;
+    }
     // The entry's bytes; an error when it is missing or damaged.
     QByteArray read(const QString& entry) const {
         if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK) fail();
@@ -63,11 +65,15 @@ QString stringItem(QXmlStreamReader& x) {
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == QLatin1String("rPh")) ++phonetic;
-            else if (x.name() == QLatin1String("t") && phonetic == 0) s += x.readElementText();
+            if (x.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (x.name() == QLatin1String("t") && phonetic == 0)
+                s += x.readElementText();
         } else if (x.isEndElement()) {
-            if (x.name() == QLatin1String("rPh")) --phonetic;
-            else if (x.name() == end) break;
+            if (x.name() == QLatin1String("rPh"))
+                --phonetic;
+            else if (x.name() == end)
+                break;
         }
     }
     return s;
@@ -82,9 +88,12 @@ bool isDateFormat(int id, const QString& code) {
     bool quoted = false;
     for (int i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        else if (quoted) continue;
-        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) ++i;
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*'))
+            ++i;
         else if (c == QLatin1Char('[')) {
             // [h], [mm], [ss] are elapsed times; the rest ([Red], [$-409]) are not
             const int close = code.indexOf(QLatin1Char(']'), i);
@@ -96,7 +105,7 @@ bool isDateFormat(int id, const QString& code) {
         } else if (QStringLiteral("dmyhsDMYHS").contains(c))
             return true;
         else if (c == QLatin1Char(';'))
-            break;   // the first section decides
+            break; // the first section decides
     }
     return false;
 }
@@ -105,9 +114,12 @@ QString dateText(double serial, bool date1904) {
     const double days = std::floor(serial);
     const qint64 secs = qint64(std::llround((serial - days) * 86400.0));
     QDate d;
-    if (date1904) d = QDate(1904, 1, 1).addDays(qint64(days));
-    else if (days >= 61) d = QDate(1899, 12, 30).addDays(qint64(days));
-    else d = QDate(1899, 12, 31).addDays(qint64(days));   // before the sheet's phantom 29 February 1900
+    if (date1904)
+        d = QDate(1904, 1, 1).addDays(qint64(days));
+    else if (days >= 61)
+        d = QDate(1899, 12, 30).addDays(qint64(days));
+    else
+        d = QDate(1899, 12, 31).addDays(qint64(days)); // before the sheet's phantom 29 February 1900
     const QDateTime dt(d, QTime(0, 0).addSecs(int(std::min<qint64>(secs, 86399))));
     if (days == 0 && !date1904) return dt.time().toString(QStringLiteral("HH:mm:ss"));
     return secs == 0 ? d.toString(QStringLiteral("yyyy-MM-dd")) : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -117,9 +129,12 @@ QString dateText(double serial, bool date1904) {
 int columnOf(QStringView ref) {
     int col = 0, n = 0;
     for (QChar c : ref) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) col = col * 26 + (c.unicode() - 'A' + 1);
-        else if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) col = col * 26 + (c.unicode() - 'a' + 1);
-        else break;
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            col = col * 26 + (c.unicode() - 'A' + 1);
+        else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            col = col * 26 + (c.unicode() - 'a' + 1);
+        else
+            break;
         ++n;
     }
     return n == 0 ? -1 : col - 1;
@@ -185,14 +200,15 @@ Sheet readXlsxSheet(const QString& path) {
                 targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
                                partPath(x.attributes().value(QLatin1String("Target")).toString()));
     }
-    const QString sheetPart = targets.value(sheets.at(active).rid,
-                                            QStringLiteral("xl/worksheets/sheet%1.xml").arg(active + 1));
+    const QString sheetPart =
+        targets.value(sheets.at(active).rid, QStringLiteral("xl/worksheets/sheet%1.xml").arg(active + 1));
 
     QStringList shared;
     if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) {
         QXmlStreamReader x(zip.read(QStringLiteral("xl/sharedStrings.xml")));
         while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si")) shared << stringItem(x);
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
+                shared << stringItem(x);
         if (x.hasError()) zip.fail();
     }
 
@@ -244,7 +260,8 @@ Sheet readXlsxSheet(const QString& path) {
             while (!x.atEnd()) {
                 x.readNext();
                 if (x.isStartElement()) {
-                    if (x.name() == QLatin1String("v")) raw = x.readElementText();
+                    if (x.name() == QLatin1String("v"))
+                        raw = x.readElementText();
                     else if (x.name() == QLatin1String("is")) {
                         text = stringItem(x);
                         inlineDone = true;
@@ -261,7 +278,9 @@ Sheet readXlsxSheet(const QString& path) {
                 if (!ok || i < 0 || i >= shared.size()) zip.fail();
                 text = shared.at(i);
             } else if (type == QLatin1String("b")) {
-                text = raw.isEmpty() ? QString() : raw == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                text = raw.isEmpty()               ? QString()
+                       : raw == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                   : QStringLiteral("FALSE");
             } else if (type == QLatin1String("str") || type == QLatin1String("e") ||
                        type == QLatin1String("inlineStr") || type == QLatin1String("d")) {
                 text = raw;

@@ -19,7 +19,7 @@ namespace qir::xlsx {
 
 struct Sheet {
     QString name;
-    QList<QStringList> rows;   // rows[r][c]; missing cells are empty, rows keep their sheet index
+    QList<QStringList> rows; // rows[r][c]; missing cells are empty, rows keep their sheet index
 };
 
 // The workbook's active sheet (the first when none is marked; an .xls is read

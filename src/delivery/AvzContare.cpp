@@ -1,7 +1,7 @@
 #include "delivery/AvzContare.h"
-#include "app/CodeListLinks.h"
-#include "app/DocPickSources.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/grid/GridView.h"
@@ -45,8 +45,8 @@ QueryWindowSpec contareSpec(bool older) {
     s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
     s.sql = kNotaC;
     s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc", "DataDoc"}, {"nr_doc", "NrDoc"},         {"conts_db", "ContsDB"},
-                 {"conta_db", "ContaDB"}, {"conts_cr", "ContsCR"},     {"conta_cr", "ContaCR"},
+    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},         {"conts_db", "ContsDB"},
+                 {"conta_db", "ContaDB"},       {"conts_cr", "ContsCR"},     {"conta_cr", "ContaCR"},
                  {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
     s.translate = older;
     return s;
@@ -59,7 +59,8 @@ void setKeyParams(Dataset& ds, const DocumentKey& k) {
 }
 
 DocumentKey keyOf(const Dataset& h) {
-    return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")), h.asString(QStringLiteral("nr_doc"))};
+    return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")),
+            h.asString(QStringLiteral("nr_doc"))};
 }
 
 bool hasRow(const Dataset& d) { return d.isActive() && (!d.isEmpty() || d.isEditing()); }
@@ -101,7 +102,8 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
     setWindowTitle(contareSpec(older).caption);
     m_head = new Dataset(connection(), delivery::noteHeaderSql(), this);
     m_head->setObjectName(QStringLiteral("dsDoc"));
-    m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    m_head->setUpdateTable(QStringLiteral("doc"),
+                           {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
     m_binder = new FieldBinder(m_head, this);
     auto* panel = new QGroupBox(this);
     auto* g = new QGridLayout(panel);
@@ -116,8 +118,8 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
     flag(older ? QStringLiteral("DaNuContare") : QStringLiteral("Contare"), "da_nu_contare");
     flag(older ? QStringLiteral("DaNuValidatContabil") : QStringLiteral("ValidatContabil"), "da_nu_validat_contabil");
     flag(older ? QStringLiteral("DaNuJurnalTVA") : QStringLiteral("JurnalTVA"), "da_nu_jurnal_tva");
-    for (const auto& [caption, s, a] : {std::tuple{"Document", "conts_doc", "conta_doc"},
-                                        std::tuple{"TVA", "conts_doc_tva", "conta_doc_tva"}}) {
+    for (const auto& [caption, s, a] :
+         {std::tuple{"Document", "conts_doc", "conta_doc"}, std::tuple{"TVA", "conts_doc_tva", "conta_doc_tva"}}) {
         box(panel, g, m_binder, row, 0, QString::fromLatin1(caption), QString::fromLatin1(s));
         box(panel, g, m_binder, row, 2, QString(), QString::fromLatin1(a));
         const QString field = QString::fromLatin1(a);
@@ -131,7 +133,8 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
     box(panel, g, m_binder, row++, 2, older ? QStringLiteral("*Operator") : QStringLiteral("Operator"),
         QStringLiteral("operator"), true);
     box(panel, g, m_binder, row, 0, QStringLiteral("DataCrono"), QStringLiteral("data_crono"), true);
-    if (!older) box(panel, g, m_binder, row, 2, QStringLiteral("Cod CCI plTVA"), QStringLiteral("cod_cci_platitor_tva"));
+    if (!older)
+        box(panel, g, m_binder, row, 2, QStringLiteral("Cod CCI plTVA"), QStringLiteral("cod_cci_platitor_tva"));
     ++row;
     auto* bar = new QHBoxLayout;
     auto button = [&](const QString& caption, const QString& name, std::function<void()> run) {
@@ -176,7 +179,8 @@ bool TAvzContare::pickAccount(const QString& field) {
     if (field == QLatin1String("jurnal")) {
         picked = pickInto(*m_head, win::TfrmJurnal, {{"jurnal", "jurnal"}});
     } else {
-        const QString s = field == QLatin1String("conta_doc") ? QStringLiteral("conts_doc") : QStringLiteral("conts_doc_tva");
+        const QString s =
+            field == QLatin1String("conta_doc") ? QStringLiteral("conts_doc") : QStringLiteral("conts_doc_tva");
         picked = pickInto(*m_head, win::TfrmConta, {{QStringLiteral("conts"), s}, {QStringLiteral("conta"), field}});
     }
     // the older dialog has no Post: its choice is saved at once
@@ -245,7 +249,8 @@ TAvzPostcalcul::TAvzPostcalcul(bool older)
     m_lines = new Dataset(c, delivery::noteLinesSql(), this);
     m_head->setObjectName(QStringLiteral("dsDoc"));
     m_lines->setObjectName(QStringLiteral("dsDocPoz"));
-    m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    m_head->setUpdateTable(QStringLiteral("doc"),
+                           {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
     m_lines->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
                                                         QStringLiteral("nr_doc"), QStringLiteral("scv")});
     m_lines->setMaster(m_head, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
@@ -255,8 +260,8 @@ TAvzPostcalcul::TAvzPostcalcul(bool older)
     auto* binder = new FieldBinder(m_head, this);
     auto* top = new QGridLayout;
     int col = 0;
-    for (const auto& [caption, field] : {std::pair{"DataDoc", "data_doc"}, std::pair{"TipDoc", "tip_doc"},
-                                         std::pair{"NrDoc", "nr_doc"}}) {
+    for (const auto& [caption, field] :
+         {std::pair{"DataDoc", "data_doc"}, std::pair{"TipDoc", "tip_doc"}, std::pair{"NrDoc", "nr_doc"}}) {
         box(this, top, binder, 0, col, QString::fromLatin1(older ? field : caption), QString::fromLatin1(field), true);
         col += 2;
     }
@@ -287,8 +292,9 @@ TAvzPostcalcul::TAvzPostcalcul(bool older)
     }
     emit v.columnsChanged();
     m_grid->setEnterMovesToNextCell(true);
-    if (!older) m_grid->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
-                                            grid::NavCancel | grid::NavRefresh);
+    if (!older)
+        m_grid->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
+                                    grid::NavCancel | grid::NavRefresh);
     root->addWidget(m_grid, 1);
 }
 
@@ -338,9 +344,7 @@ TfrmPostcalculDoc::TfrmPostcalculDoc() : TAvzPostcalcul(false) {}
 
 void TfrmPostcalculDoc::FormShow() { openOnKey(m_key); }
 
-TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(QWidget* parent) : TAvzPostcalcul(true) {
-    setParent(parent, windowFlags());
-}
+TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(QWidget* parent) : TAvzPostcalcul(true) { setParent(parent, windowFlags()); }
 
 void TfrmPostcalcul_AvzC::FormShow() { openOnKey(m_key); }
 
@@ -357,12 +361,24 @@ CodeListSpec docContareSpec() {
     CodeListSpec s("frmDocContareA", "frmDocContareA", "DocContare", "doc_contare",
                    {"data_doc", "tip_doc", "nr_doc", "scv"});
     s.sql = delivery::extraEntriesSql();
-    s.columns = {{"scv", "Scv", 4},          {"explicatie", "Explicatie", 20}, {"jurnal", "Jurnal", 8},
-                 {"conts_db", "ContsDB", 7}, {"conta_db", "ContaDB", 10},      {"conts_cr", "ContsCR", 7},
-                 {"conta_cr", "ContaCR", 10}, {"valoare_db", "ValoareDB", 10}, {"valoare_cr", "ValoareCR", 10},
-                 {"valoare_lei", "ValoareLei", 10}, {"moneda_db", "MonedaDB", 4}, {"moneda_cr", "MonedaCR", 4},
-                 {"curs_db", "CursDB", 8},   {"curs_cr", "CursCR", 8},         {"com_int", "ComInt", 10},
-                 {"gr_chelt_ven_postc", "GrCheltVenPostc", 10}, {"loc", "Loc", 10}, {"aplicatie", "Aplicatie", 10}};
+    s.columns = {{"scv", "Scv", 4},
+                 {"explicatie", "Explicatie", 20},
+                 {"jurnal", "Jurnal", 8},
+                 {"conts_db", "ContsDB", 7},
+                 {"conta_db", "ContaDB", 10},
+                 {"conts_cr", "ContsCR", 7},
+                 {"conta_cr", "ContaCR", 10},
+                 {"valoare_db", "ValoareDB", 10},
+                 {"valoare_cr", "ValoareCR", 10},
+                 {"valoare_lei", "ValoareLei", 10},
+                 {"moneda_db", "MonedaDB", 4},
+                 {"moneda_cr", "MonedaCR", 4},
+                 {"curs_db", "CursDB", 8},
+                 {"curs_cr", "CursCR", 8},
+                 {"com_int", "ComInt", 10},
+                 {"gr_chelt_ven_postc", "GrCheltVenPostc", 10},
+                 {"loc", "Loc", 10},
+                 {"aplicatie", "Aplicatie", 10}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::TastatiCommit;
     s.helpLabel = false;

@@ -22,8 +22,8 @@
 //
 // TfrmDocContareA ("Alte Contari", modal): the note's extra entries
 // (doc_contare) typed by hand, checked before each save.
-#include "app/CodeListWindow.h"
-#include "app/QueryWindow.h"
+#include "app/families/CodeListWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <QDateTime>
 #include <functional>

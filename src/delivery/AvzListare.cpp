@@ -3,11 +3,11 @@
 // dialogs opened from the editor.
 #include "delivery/FrmAVZ_C.h"
 #include "core/Session.h"
-#include "app/DocumentContracts.h"
-#include "app/DocumentListing.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/WindowContracts.h"
+#include "app/door/DocumentContracts.h"
+#include "app/families/DocumentListing.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
@@ -36,11 +36,11 @@ TfrmAVZ_C_::ReportRunner& reportRunner() {
 const QList<QPair<QString, QString>>& deliveryColumns() {
     static const QList<QPair<QString, QString>> c = [] {
         QList<QPair<QString, QString>> out;
-        for (const char* f : {"adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate",
-                              "adr_livrare_strada", "adr_livrare_nr_strada", "adr_livrare_adresa",
-                              "adr_livrare_cod_postal", "adr_livrare_persoana_contact",
-                              "adr_livrare_persoana_contact_telefon", "data_nir_client", "nr_nir_client",
-                              "cod_la_partener_eu", "scr_gar", "nr_doc_scanat"})
+        for (const char* f :
+             {"adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate", "adr_livrare_strada",
+              "adr_livrare_nr_strada", "adr_livrare_adresa", "adr_livrare_cod_postal", "adr_livrare_persoana_contact",
+              "adr_livrare_persoana_contact_telefon", "data_nir_client", "nr_nir_client", "cod_la_partener_eu",
+              "scr_gar", "nr_doc_scanat"})
             out.append({QString::fromLatin1(f), QString::fromLatin1(f)});
         out.append({QStringLiteral("sscc"), QStringLiteral("autorizatie_perfectionare")});
         return out;
@@ -124,8 +124,8 @@ void TfrmAVZ_C_::printByService() {
     }
     const DocumentKey k = key();
     serviceStep([&] {
-        return ensureFrmProcedures(session())
-            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, printFileName(), QStringLiteral("Open"), 1);
+        return ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, printFileName(),
+                                                           QStringLiteral("Open"), 1);
     });
 }
 
@@ -155,8 +155,8 @@ void TfrmAVZ_C_::previewByService() {
             return QString();
         }
         const DocumentKey k = key();
-        return ensureFrmProcedures(session())
-            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, tpl, QStringLiteral("Open"), 1);
+        return ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, tpl,
+                                                           QStringLiteral("Open"), 1);
     });
 }
 
@@ -202,8 +202,8 @@ void TfrmAVZ_C_::printOlderByService() {
         return;
     }
     const DocumentKey k = key();
-    showFailure(ensureFrmProcedures(session())
-                    .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, tpl, QStringLiteral("open"), 1));
+    showFailure(ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, tpl,
+                                                            QStringLiteral("open"), 1));
 }
 
 // ----------------------------------------------------------------- the local reports
@@ -240,8 +240,10 @@ void TfrmAVZ_C_::runLocalReport(const QString& name) {
         .bind(QStringLiteral("RvDSCEmitent_list"), &issuer);
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Avize"));
     const report::Report& r = project.report(name);
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
 }
 
 bool TfrmAVZ_C_::guardForLocalPrint() {
@@ -273,7 +275,8 @@ void TfrmAVZ_C_::printNote(bool preview) {
     const std::optional<TipizatAles> chosen = chooseTemplate(QStringLiteral("AVZ_C"), false, &none);
     const bool webService = chosen && chosen->da_nu_r_java_service;
     if (webService) {
-        showFailure(ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, !preview, chosen->r_java_service));
+        showFailure(
+            ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, !preview, chosen->r_java_service));
     } else if (none || chosen) {
         runLocalReport(none ? QStringLiteral("StandardAvQIR") : chosen->raport);
     }
@@ -303,8 +306,9 @@ void TfrmAVZ_C_::printTransfer() {
 
 bool TfrmAVZ_C_::clearListingDate() {
     ListingClear c;
-    c.notOnComputer = older() ? QStringLiteral("Stergerea datei listarii,are sens doar pentru avizele emise pe calculator!")
-                              : QStringLiteral("Stergerea datei listarii are sens doar pentru avizele emise pe calculator!");
+    c.notOnComputer =
+        older() ? QStringLiteral("Stergerea datei listarii,are sens doar pentru avizele emise pe calculator!")
+                : QStringLiteral("Stergerea datei listarii are sens doar pentru avizele emise pe calculator!");
     c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!");
     c.guardHeader = !older();
     c.remark = true;

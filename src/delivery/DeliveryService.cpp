@@ -1,5 +1,5 @@
 #include "delivery/DeliveryService.h"
-#include "app/AppService.h"
+#include "app/services/AppService.h"
 #include "core/SqlCatalog.h"
 
 namespace qir::delivery {
@@ -10,8 +10,8 @@ Params keyParams(const DocumentKey& k) {
     return {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
 }
 
-#define DELIVERY_SQL(var, name, text)        \
-    const QString var = QStringLiteral(text); \
+#define DELIVERY_SQL(var, name, text)                                                                                  \
+    const QString var = QStringLiteral(text);                                                                          \
     QIR_SQL_STATEMENT("delivery", name, var)
 
 DELIVERY_SQL(kMadeFrom, "documents made from the note",
@@ -38,9 +38,11 @@ DELIVERY_SQL(kHasRebate, "rebate line present",
 DELIVERY_SQL(kFinishedLines, "finished product lines",
              "select count(p.articol) from doc_poz p join articol a on a.articol = p.articol "
              "where p.data_doc = :d and p.tip_doc = 'AVZ_C' and p.nr_doc = :n and a.da_nu_produs_finit")
-DELIVERY_SQL(kHeader, "note header", "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc")
-DELIVERY_SQL(kLines, "note lines",
-             "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv")
+DELIVERY_SQL(kHeader, "note header",
+             "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc")
+DELIVERY_SQL(
+    kLines, "note lines",
+    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv")
 DELIVERY_SQL(kExtraEntries, "extra entries",
              "select * from doc_contare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
              "and not da_nu_view_contab_det order by scv")

@@ -3,14 +3,14 @@
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "delivery/AvzContare.h"
 #include "delivery/DeliveryService.h"
-#include "app/DocPickSources.h"
-#include "app/DocumentContracts.h"
-#include "app/DocRules.h"
-#include "app/EdiTransmission.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/DocumentContracts.h"
+#include "app/families/DocRules.h"
+#include "app/door/EdiTransmission.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
 #include "core/Dialogs.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
@@ -74,8 +74,9 @@ QString periodRefusal(const TDocEditorWindow& w) {
     const OperatorProfile& p = w.profile();
     const QDate data = h.asDate(QStringLiteral("data_doc"));
     const Value stoc = h.value(QStringLiteral("data_stoc"));
-    const bool allowed = !stoc.isNull() && (!p.gDataCOContabilitate.isValid() || data >= p.gDataCOContabilitate) &&
-                         (!p.gDataPragDoc.isValid() || (data >= p.gDataPragDoc && stoc.asDateTime().date() > p.gDataPragDoc));
+    const bool allowed =
+        !stoc.isNull() && (!p.gDataCOContabilitate.isValid() || data >= p.gDataCOContabilitate) &&
+        (!p.gDataPragDoc.isValid() || (data >= p.gDataPragDoc && stoc.asDateTime().date() > p.gDataPragDoc));
     if (allowed) return {};
     const QString text = QStringLiteral("Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de "
                                         "blocare (contabila/stocuri)");
@@ -85,7 +86,7 @@ QString periodRefusal(const TDocEditorWindow& w) {
 DocEditorSpec avzSpec(AvzGeneration g) {
     const bool older = g != AvzGeneration::Newer;
     DocEditorSpec s;
-    s.name = g == AvzGeneration::Newer ? QStringLiteral("frmAVZ_C_")
+    s.name = g == AvzGeneration::Newer   ? QStringLiteral("frmAVZ_C_")
              : g == AvzGeneration::Older ? QStringLiteral("frmAVZ_C")
                                          : QStringLiteral("frmAvz_C_UnDoc");
     s.caption = QStringLiteral(" Aviz Client");
@@ -100,7 +101,8 @@ DocEditorSpec avzSpec(AvzGeneration g) {
         s.workPointLimited = true;
     } else {
         s.mode = DocHeaderMode::OneDocument;
-        s.headerSql = QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+        s.headerSql =
+            QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
     }
     if (!older)
         s.linesSql = QStringLiteral(R"(
@@ -108,53 +110,83 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
   from doc_poz left outer join articol on doc_poz.articol = articol.articol
  where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
  order by doc_poz.scv)");
-    s.headerFields = {
-        {"data_doc", "DataDoc", false, false, older}, {"tip_doc", "TipDoc", true}, {"nr_doc", "NrDoc"},
-        {"tip_doc_fel", "Fel", older}, {"partener", "Partener"}, {"partener_punct_lucru", "PL Partener"},
-        {"emitent", "Emitent", true}, {"val_mon_marfa", "Marfa", true}, {"val_mon_tva", "TVA", true},
-        {"delegat_nume", "Nume"}, {"delegat_ci_serie", "CI Serie"}, {"delegat_ci_nr", "CI Numar"},
-        {"delegat_ci_eliberat", "CI Eliberat"}, {"data_expediere", "DataExpediere"}, {"transport_mijloc", "TransportMijloc"},
-        {"transport_nr", "TransportNr"}, {"eu_punct_lucru", "PunctLucru", older}, {"moneda", "Moneda"},
-        {"curs", "Curs"}, {"da_nu_emis_calculator", "PeCalculator", older}, {"banca", "Banca"},
-        {"cont_banca", "ContBanca"}, {"conts_doc", "ContDoc"}, {"conta_doc", "ContDoc analitic"},
-        {"data_emitere", "Emitere", true}, {"data_listare", "Listare", true}, {"data_anulare", "Anulare", older},
-        {"data_livrare", "Livrare", true}, {"data_scadenta", "Scadenta"}, {"data_edi", "EDI", !older},
-        {"data_doc_baza", "CreatDin data"}, {"tip_doc_baza", "CreatDin tip", older}, {"nr_doc_baza", "CreatDin nr"},
-        {"cod_obs", "CodObs"}, {"gr_doc", "GrDoc"}, {"magazie_sursa", "MagSursa"}, {"magazie_dest", "MagDest"},
-        {"data_stoc", "DataStoc", true}, {"da_nu_scazut_total_stoc", "ScazutComplet", true}, {"com_int", "Comanda"},
-        {"loc", "Loc"}, {"mod_livrare_marfa", "ModLivMarfa"}, {"transport", "Transportator"},
-        {"nr_obiect", "NrMasina"}, {"doc_la_partener", "NrCmdTransp"}, {"data_pvr", "DataConfirm"},
-        {"comisionar", "Comisionar", older}, {"obs_txt", "Obs", false, true}};
+    s.headerFields = {{"data_doc", "DataDoc", false, false, older},
+                      {"tip_doc", "TipDoc", true},
+                      {"nr_doc", "NrDoc"},
+                      {"tip_doc_fel", "Fel", older},
+                      {"partener", "Partener"},
+                      {"partener_punct_lucru", "PL Partener"},
+                      {"emitent", "Emitent", true},
+                      {"val_mon_marfa", "Marfa", true},
+                      {"val_mon_tva", "TVA", true},
+                      {"delegat_nume", "Nume"},
+                      {"delegat_ci_serie", "CI Serie"},
+                      {"delegat_ci_nr", "CI Numar"},
+                      {"delegat_ci_eliberat", "CI Eliberat"},
+                      {"data_expediere", "DataExpediere"},
+                      {"transport_mijloc", "TransportMijloc"},
+                      {"transport_nr", "TransportNr"},
+                      {"eu_punct_lucru", "PunctLucru", older},
+                      {"moneda", "Moneda"},
+                      {"curs", "Curs"},
+                      {"da_nu_emis_calculator", "PeCalculator", older},
+                      {"banca", "Banca"},
+                      {"cont_banca", "ContBanca"},
+                      {"conts_doc", "ContDoc"},
+                      {"conta_doc", "ContDoc analitic"},
+                      {"data_emitere", "Emitere", true},
+                      {"data_listare", "Listare", true},
+                      {"data_anulare", "Anulare", older},
+                      {"data_livrare", "Livrare", true},
+                      {"data_scadenta", "Scadenta"},
+                      {"data_edi", "EDI", !older},
+                      {"data_doc_baza", "CreatDin data"},
+                      {"tip_doc_baza", "CreatDin tip", older},
+                      {"nr_doc_baza", "CreatDin nr"},
+                      {"cod_obs", "CodObs"},
+                      {"gr_doc", "GrDoc"},
+                      {"magazie_sursa", "MagSursa"},
+                      {"magazie_dest", "MagDest"},
+                      {"data_stoc", "DataStoc", true},
+                      {"da_nu_scazut_total_stoc", "ScazutComplet", true},
+                      {"com_int", "Comanda"},
+                      {"loc", "Loc"},
+                      {"mod_livrare_marfa", "ModLivMarfa"},
+                      {"transport", "Transportator"},
+                      {"nr_obiect", "NrMasina"},
+                      {"doc_la_partener", "NrCmdTransp"},
+                      {"data_pvr", "DataConfirm"},
+                      {"comisionar", "Comisionar", older},
+                      {"obs_txt", "Obs", false, true}};
     if (!older) s.headerFields += QList<DocField>{{"data_inchidere", "Inchidere"}, {"destinatar", "Destinatar"}};
-    s.lineColumns = {
-        {"scv", "Scv", 4},
-        {"articol", "Articol", 26},
-        {"cant", "Cant", 9},
-        {"pret", "Pret", 10},
-        {"um", "UM", 5},
-        {"detaliu_articol", "DetaliuArticol", 16},
-        {"conts", "Conts", 7},
-        {"conta", "Conta", 8},
-        {"conts_venit", "ContsVenit", 7},
-        {"conta_venit", "ContaVenit", 8},
-        {"nr_um_ambalare", "NrUmAmbalare", 6},
-        {"com_int", "ComInt", 10},
-        {"gr_chelt_ven_postc", "GrCheltVenPostc", 10},
-        {"nr_obiect", "NrObiect", 8},
-        {"loc", "Loc", 8},
-        {"lot", "Lot", 8},
-        {"data_expirare", "DataExpirare", 10},
-        {"nr_pachete", "NrPachete", 5},
-        {"locatie_magazie", "LocatieMagazie", 8},
-        {"tip_tratare_tva", "TipTratareTva", 8},
-        {"proc_tva", "ProcTVA", 6},
-        {"proc_discont_emitent", "%Discont", 6},
-        {"proc_adaos", "ProcAdaos", 6},
-        {"awb", "AWB", 8},
-        {"data_doc_initial", "DataDocInitial", 10},
-        {"tip_doc_initial", "TipDocInitial", 7},
-        {"nr_doc_initial", "NrDocInitial", 10},
-        {"detaliu_text", "DetaliuText", 16}};
+    s.lineColumns = {{"scv", "Scv", 4},
+                     {"articol", "Articol", 26},
+                     {"cant", "Cant", 9},
+                     {"pret", "Pret", 10},
+                     {"um", "UM", 5},
+                     {"detaliu_articol", "DetaliuArticol", 16},
+                     {"conts", "Conts", 7},
+                     {"conta", "Conta", 8},
+                     {"conts_venit", "ContsVenit", 7},
+                     {"conta_venit", "ContaVenit", 8},
+                     {"nr_um_ambalare", "NrUmAmbalare", 6},
+                     {"com_int", "ComInt", 10},
+                     {"gr_chelt_ven_postc", "GrCheltVenPostc", 10},
+                     {"nr_obiect", "NrObiect", 8},
+                     {"loc", "Loc", 8},
+                     {"lot", "Lot", 8},
+                     {"data_expirare", "DataExpirare", 10},
+                     {"nr_pachete", "NrPachete", 5},
+                     {"locatie_magazie", "LocatieMagazie", 8},
+                     {"tip_tratare_tva", "TipTratareTva", 8},
+                     {"proc_tva", "ProcTVA", 6},
+                     {"proc_discont_emitent", "%Discont", 6},
+                     {"proc_adaos", "ProcAdaos", 6},
+                     {"awb", "AWB", 8},
+                     {"data_doc_initial", "DataDocInitial", 10},
+                     {"tip_doc_initial", "TipDocInitial", 7},
+                     {"nr_doc_initial", "NrDocInitial", 10},
+                     {"detaliu_text", "DetaliuText", 16}};
     if (!older)
         s.lineColumns += QList<DocColumn>{{"pret_vanz_lei_initial", "PretVanzLeiInitial", 10, true},
                                           {"cod_art", "CodArt", 10, true},
@@ -171,7 +203,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.lockState = !older;
     s.closeText = older ? CloseText::ApasatiCommit : CloseText::TastatiCommit;
     s.closeWatch = older ? DocWatch::HeaderOnly : DocWatch::LinesAndHeader;
-    s.guardText = older ? QStringLiteral("Tastati Commit sau RollBack") : QStringLiteral("Tastati Commit sau RollBack..");
+    s.guardText =
+        older ? QStringLiteral("Tastati Commit sau RollBack") : QStringLiteral("Tastati Commit sau RollBack..");
     s.refreshHeaderAfterLine = true;
 
     // --- header pickers
@@ -185,8 +218,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         };
         if (older) {
             // the partner's defaults, the due date and its default account; currency and work point kept
-            for (const char* f : {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "transport_mijloc", "transport_nr",
-                                  "mod_livrare_marfa"})
+            for (const char* f : {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "transport_mijloc",
+                                  "transport_nr", "mod_livrare_marfa"})
                 copyIf((QString::fromLatin1(f) + QStringLiteral("_default")).toLatin1().constData(), f);
             copyIf("delegat_ci_elib_default", "delegat_ci_eliberat");
             const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
@@ -211,14 +244,17 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             h.setValue(QStringLiteral("cont_banca"), p.value(QStringLiteral("cont_banca")));
         }
     };
-    DocPicker workPoint = workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}});
+    DocPicker workPoint =
+        workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}});
     if (older) {
         // the work point's warehouse makes a custody note
-        workPoint.copy += QList<DocCopy>{{"comisionar", "comisionar", C::SourceNotEmpty}, {"magazie_pl", "magazie_dest"}};
+        workPoint.copy +=
+            QList<DocCopy>{{"comisionar", "comisionar", C::SourceNotEmpty}, {"magazie_pl", "magazie_dest"}};
         workPoint.after = [](TDocEditorWindow& w, const PickedRow&) {
             Dataset& h = w.header();
-            h.setValue(QStringLiteral("tip_doc_fel"),
-                       emptyValue(h.value(QStringLiteral("magazie_dest"))) ? QStringLiteral("Urmeaza factura") : kCustodie);
+            h.setValue(QStringLiteral("tip_doc_fel"), emptyValue(h.value(QStringLiteral("magazie_dest")))
+                                                          ? QStringLiteral("Urmeaza factura")
+                                                          : kCustodie);
         };
     }
     DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
@@ -247,24 +283,29 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         workPoint,
         moneda,
         headerPicker("delegat_nume", win::TfrmDelegat,
-                     {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
-                      {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
+                     {{"nume", "delegat_nume"},
+                      {"ci_serie", "delegat_ci_serie"},
+                      {"ci_nr", "delegat_ci_nr"},
+                      {"ci_elib", "delegat_ci_eliberat"},
+                      {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
-        subKindPicker(),   // the sub-kinds of the note's kind
+        subKindPicker(), // the sub-kinds of the note's kind
         headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         headerPicker("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
         headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
         headerPicker("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
         headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
         headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
-        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
+        headerPicker("com_int", win::TfrmCom_int,
+                     {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
         headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
         headerPicker("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
         headerPicker("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
         headerPicker("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
-    if (!older) s.pickers += QList<DocPicker>{pl, headerPicker("destinatar", win::TfrmPartener, {{"partener", "destinatar"}})};
+    if (!older)
+        s.pickers += QList<DocPicker>{pl, headerPicker("destinatar", win::TfrmPartener, {{"partener", "destinatar"}})};
 
     // --- line pickers (Articol and Scv are the kind's own buttons)
     const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
@@ -291,8 +332,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         linePicker("um", win::TfrmUm, {{"um", "um"}}),
     };
     if (!older)
-        s.pickers += QList<DocPicker>{linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
-                                      linePicker("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}})};
+        s.pickers += QList<DocPicker>{
+            linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+            linePicker("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}})};
 
     // --- stock
     s.stock.directCaption = older ? QStringLiteral(" Operare Stoc") : QStringLiteral("Operare Stoc");
@@ -321,22 +363,26 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                    }
                                                });
                        }});
-    if (!older) {   // the despatch advice by EDI
+    if (!older) { // the despatch advice by EDI
         s.menu.append({QStringLiteral("Trimite Aviz prin EDI Net"), true, &avizext::trimiteEdinet});
         s.menu.append({QStringLiteral("Trimite Aviz prin EDI Expert Supplier(Conector)"), true,
                        &avizext::trimiteExpertSupplierConector});
-        s.menu.append({QStringLiteral("Trimite Aviz prin EDI Expert Supplier (Api)"), true, &avizext::trimiteExpertSupplierApi});
+        s.menu.append(
+            {QStringLiteral("Trimite Aviz prin EDI Expert Supplier (Api)"), true, &avizext::trimiteExpertSupplierApi});
         s.menu << EdiTransmission::docProcessCommand(QStringLiteral("Trimite Aviz prin DocProcess"))
                << EdiTransmission::docProcessPreviewCommand(QStringLiteral("VizualizareFisierXMLDocProcess"));
     }
-    s.menu.append({QStringLiteral("&Stergere data listare Aviz (pentru utilizatori autorizati)"), false, [](TDocEditorWindow& w) { avz(w).clearListingDate(); }});
-    if (!older) s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
+    s.menu.append({QStringLiteral("&Stergere data listare Aviz (pentru utilizatori autorizati)"), false,
+                   [](TDocEditorWindow& w) { avz(w).clearListingDate(); }});
+    if (!older)
+        s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"), older);
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz));
     // the delivery order to the provider that keeps the stock
     if (!older) {
         s.commands.append({QStringLiteral("Ext Stoc EKOL"), true, &avizext::extStocEkol});
-        s.commands.append({QStringLiteral("Ext Stoc Cargo Part"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w); }});
+        s.commands.append(
+            {QStringLiteral("Ext Stoc Cargo Part"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w); }});
         s.commands.append({QStringLiteral("Ext Stoc DSV"), true, [](TDocEditorWindow& w) {
                                if (dsvStockGuard(w)) avizext::extStocDsv(w);
                            }});
@@ -344,7 +390,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                            if (dsvStockGuard(w)) avizext::exportExcelDsv(w);
                        }});
     } else {
-        s.commands.append({QStringLiteral(" ExternalizareStoc"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w, true); }});
+        s.commands.append({QStringLiteral(" ExternalizareStoc"), true,
+                           [](TDocEditorWindow& w) { avizext::extStocCargoPart(w, true); }});
     }
     // the posting dialogs, after the guard (lines, then header)
     s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
@@ -356,7 +403,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.commands.append({QString::fromLatin1(caption), false, [run](TDocEditorWindow& w) { (avz(w).*run)(); }});
     };
     if (!older) {
-        s.commands.append({QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
+        s.commands.append(
+            {QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
         print("Print", &TfrmAVZ_C_::printByService);
         print("Preview", &TfrmAVZ_C_::previewByService);
         print("DeclConformitate", &TfrmAVZ_C_::declConformitate);
@@ -369,9 +417,11 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     }
     // the search of the generation (the one-document window has none)
     if (g == AvzGeneration::Newer)
-        s.commands.append({QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta_>().showForm(); }});
+        s.commands.append(
+            {QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta_>().showForm(); }});
     else if (g == AvzGeneration::Older)
-        s.commands.append({QStringLiteral(" CautareAviz"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta>().showForm(); }});
+        s.commands.append(
+            {QStringLiteral(" CautareAviz"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta>().showForm(); }});
     return s;
 }
 
@@ -428,7 +478,7 @@ void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {
-    close();   // its close step, with the guard
+    close(); // its close step, with the guard
     if (hasPendingEdits()) return;
     header().close();
     openDocument({dataDoc, QStringLiteral("AVZ_C"), nrDoc});
@@ -443,8 +493,7 @@ void TfrmAVZ_C_::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("data_emitere"), today);
     d.setValue(QStringLiteral("nr_doc"), Value());
     QString mag = p.gMagazieSursaDefault;
-    if (older() && !p.gEuPunctLucru.isNull())
-        mag = delivery::operatorWarehouse(conn(), p.gEmitent).asString();
+    if (older() && !p.gEuPunctLucru.isNull()) mag = delivery::operatorWarehouse(conn(), p.gEmitent).asString();
     d.setValue(QStringLiteral("magazie_sursa"), orNull(mag));
     d.setValue(QStringLiteral("da_nu_emis_calculator"), p.gDaNuEmisCalculator);
 }
@@ -472,7 +521,8 @@ void TfrmAVZ_C_::beforeHeaderPost(Dataset& h) {
     const Value moneda = h.value(QStringLiteral("moneda"));
     const Value monedaCont =
         delivery::accountCurrency(c, h.value(QStringLiteral("conts_doc")), h.value(QStringLiteral("conta_doc")));
-    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva")));
+    const bool none =
+        emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva")));
     if (!none && monedaCont.asString() == moneda.asString()) return;
     const Result rule = delivery::postingRule(c, moneda);
     if (rule.rowCount() == 0) return;
@@ -513,7 +563,8 @@ void TfrmAVZ_C_::beforeLinePost(Dataset& l) {
 void TfrmAVZ_C_::reopenPartner() {
     m_partener->close();
     m_partener->setParam(QStringLiteral("partener"), header().value(QStringLiteral("partener")));
-    m_partener->setParam(QStringLiteral("partener_punct_lucru"), header().value(QStringLiteral("partener_punct_lucru")));
+    m_partener->setParam(QStringLiteral("partener_punct_lucru"),
+                         header().value(QStringLiteral("partener_punct_lucru")));
     m_partener->open();
 }
 
@@ -630,7 +681,8 @@ std::optional<Result> enginePrice(TDocEditorWindow& w, const Value& articol) {
 void keepEngineDiscount(Dataset& l, const Result& r) {
     l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
     l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
-    if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
+    if (!r.value(0, QStringLiteral("discount")).isNull() &&
+        r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
         l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
 }
 
@@ -670,10 +722,10 @@ void TfrmAVZ_C_::pickFromStock() {
     const AvzCompanyLists& lists = AvzCompanyLists::get();
     const bool roadA = pol == QLatin1String("clprstoc");
     const bool roadB = !roadA && ownCompanyIn(older() ? lists.lotStockOlder : lists.lotStock);
-    const bool withLot = !older();   // the older editor copies no lot and no expiry date
+    const bool withLot = !older(); // the older editor copies no lot and no expiry date
     // the stock of the note's warehouse (and those under it), lot by lot
-    const auto chosen =
-        pick({win::TfrmStoc_curent_map, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = profile().gLang}});
+    const auto chosen = pick(
+        {win::TfrmStoc_curent_map, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = profile().gLang}});
     if (chosen) {
         auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {
@@ -705,8 +757,10 @@ void TfrmAVZ_C_::pickFromStock() {
             l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
         } else if (!roadA) {
             const bool faraFactura = h.asString(QStringLiteral("tip_doc_fel")) == kFaraFactura;
-            l.setValue(QStringLiteral("conts"), v(faraFactura ? QStringLiteral("conts_cump") : QStringLiteral("conts_chelt")));
-            l.setValue(QStringLiteral("conta"), v(faraFactura ? QStringLiteral("conta_cump") : QStringLiteral("conta_chelt")));
+            l.setValue(QStringLiteral("conts"),
+                       v(faraFactura ? QStringLiteral("conts_cump") : QStringLiteral("conts_chelt")));
+            l.setValue(QStringLiteral("conta"),
+                       v(faraFactura ? QStringLiteral("conta_cump") : QStringLiteral("conta_chelt")));
         }
     }
     if (!l.isEmpty() || l.isEditing()) packageStep();

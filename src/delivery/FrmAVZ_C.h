@@ -1,6 +1,6 @@
 #pragma once
 // The client delivery note (document kind "AVZ_C"): a member of the document
-// editor family (app/DocEditorWindow.h) in two generations of one
+// editor family (app/families/DocEditorWindow.h) in two generations of one
 // implementation.
 //
 // TfrmAVZ_C_ (the newer editor) holds one note, opened by show() on its key
@@ -18,14 +18,14 @@
 //   cancellation under the note's refusals;
 // - the posting dialogs (delivery/AvzContare.h) and the prints: the report
 //   service's templates, the local reports of Rv_Avize, the listing date
-//   (set by a print, cleared by app/DocumentListing.h). The database work
+//   (set by a print, cleared by app/families/DocumentListing.h). The database work
 //   is in delivery/DeliveryService.h.
 //
 // TfrmAVZ_C (the older editor, the notes of a period) and TfrmAvz_C_UnDoc
 // (the older editor on one note) are the same window configured by
 // AvzGeneration: the differences are the editor settings and a few branches.
-#include "app/DocEditorWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowContracts.h"
 #include <functional>
 #include <QDateTime>
 #include <QPointer>
@@ -45,14 +45,14 @@ enum class AvzGeneration { Newer, Older, OlderOneDocument };
 // The own companies (fiscal codes, compared exactly as text) for which a
 // step runs: configuration, never code.
 struct AvzCompanyLists {
-    QStringList jurnalTva;        // da_nu_jurnal_tva set on save (newer editor)
-    QStringList custody;          // custody accounts, return markup
-    QStringList lotStock;         // the stock button picks a lot at the policy price
-    QStringList lotStockOlder;    // the same list of the older editor
-    QStringList packageLocation;  // packages, location and week of the article
-    QStringList rebate;           // rebate lines before the discharge (both ways)
+    QStringList jurnalTva; // da_nu_jurnal_tva set on save (newer editor)
+    QStringList custody; // custody accounts, return markup
+    QStringList lotStock; // the stock button picks a lot at the policy price
+    QStringList lotStockOlder; // the same list of the older editor
+    QStringList packageLocation; // packages, location and week of the article
+    QStringList rebate; // rebate lines before the discharge (both ways)
     QStringList finishedProducts; // the finished products' consumption voucher before "Operare Stoc"
-    QStringList sameDay;          // the offer proposes the lots entered on the note's day first
+    QStringList sameDay; // the offer proposes the lots entered on the note's day first
     static AvzCompanyLists& get();
 };
 

@@ -1,6 +1,6 @@
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "delivery/FrmAVZ_C.h"
 
@@ -22,13 +22,31 @@ QueryWindowSpec cautaSpec(bool older) {
         s.filterFields = {"nr_doc", "data_doc", "partener", "magazie_sursa", "moneda"};
     } else {
         s.load = LoadOn::Search;
-        s.columns = {{"data_doc"}, {"tip_doc"}, {"nr_doc"}, {"partener"}, {"partener_punct_lucru"},
-                     {"tip_doc_fel"}, {"val_mon"}, {"val_mon_marfa"}, {"val_mon_tva"}, {"moneda"},
-                     {"magazie_sursa"}, {"magazie_dest"}, {"data_stoc"}, {"data_anulare"}, {"eu_punct_lucru"},
-                     {"emitent"}, {"ce_cine", "Blocat"}, {"data_fact"}, {"tip_fact"}, {"nr_fact"},
-                     {"termen_aviz"}, {"obs_txt"}};
-        s.commands = {{QStringLiteral("Editeaza"), [](TQueryWindow& w) { static_cast<TAvzCauta&>(w).editeaza(); }},
-                      {QStringLiteral("e-Transport"), [](TQueryWindow& w) { static_cast<TAvzCauta&>(w).eTransport(); }}};
+        s.columns = {{"data_doc"},
+                     {"tip_doc"},
+                     {"nr_doc"},
+                     {"partener"},
+                     {"partener_punct_lucru"},
+                     {"tip_doc_fel"},
+                     {"val_mon"},
+                     {"val_mon_marfa"},
+                     {"val_mon_tva"},
+                     {"moneda"},
+                     {"magazie_sursa"},
+                     {"magazie_dest"},
+                     {"data_stoc"},
+                     {"data_anulare"},
+                     {"eu_punct_lucru"},
+                     {"emitent"},
+                     {"ce_cine", "Blocat"},
+                     {"data_fact"},
+                     {"tip_fact"},
+                     {"nr_fact"},
+                     {"termen_aviz"},
+                     {"obs_txt"}};
+        s.commands = {
+            {QStringLiteral("Editeaza"), [](TQueryWindow& w) { static_cast<TAvzCauta&>(w).editeaza(); }},
+            {QStringLiteral("e-Transport"), [](TQueryWindow& w) { static_cast<TAvzCauta&>(w).eTransport(); }}};
     }
     return s;
 }
@@ -43,7 +61,7 @@ select doc.* from doc
  where doc.tip_doc = 'AVZ_C' and doc.data_doc between :pDataInceput and :pDataSfarsit
    and coalesce(doc.eu_punct_lucru, '') ilike :pEuPunctLucru
  order by doc.data_doc, doc.tip_doc, doc.nr_doc)")
-                  : QStringLiteral(R"(
+                 : QStringLiteral(R"(
 select doc.*,
        (select a.ce || ' ' || coalesce(a.cine, '') from actiuni_doc a
          where a.data_doc = doc.data_doc and a.tip_doc = doc.tip_doc and a.nr_doc = doc.nr_doc

@@ -9,7 +9,7 @@
 // - TfrmAVZ_C_Cauta (the older editor's): the notes of the period, read when
 //   shown; the older editor follows the focused row.
 // Operators bound to their work point see only its notes.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 
 namespace qir {
 

@@ -1,5 +1,5 @@
 #include "integrations/AccountingForms.h"
-#include "app/SecretKey.h"
+#include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -14,9 +14,9 @@ namespace qir {
 namespace {
 
 const QString kService = QStringLiteral("QirContabFormulare");
-const QString kServiceRow = QStringLiteral(
-    "select wsdl_address, user_name, passw is not null as are_parola, current_database() as baza "
-    "from web_service where web_service = :ws");
+const QString kServiceRow =
+    QStringLiteral("select wsdl_address, user_name, passw is not null as are_parola, current_database() as baza "
+                   "from web_service where web_service = :ws");
 const QString kServicePassword = QStringLiteral("select o_web_service_parola(:ws, :cheie)");
 const QString kInsertLine = QStringLiteral("insert into %1 values(:pRand)");
 
@@ -62,8 +62,9 @@ QString QirContabFormulareClient::call(const QString& operation, const QList<QPa
     const QByteArray answer = m_channel.post(SoapVersion::V12, envelope(operation, params), "UTF-8", QString());
     const SoapNode content = soapBodyContent(SoapVersion::V12, answer, QStringLiteral("QirContabFormulare"));
     if (content.name != operation + QLatin1String("Response"))
-        throw SoapError(SoapError::Kind::Answer,
-                        QStringLiteral("Raspunsul serviciului QirContabFormulare nu este raspunsul la %1.").arg(operation));
+        throw SoapError(
+            SoapError::Kind::Answer,
+            QStringLiteral("Raspunsul serviciului QirContabFormulare nu este raspunsul la %1.").arg(operation));
     return content.childText(QStringLiteral("return"));
 }
 
@@ -71,8 +72,8 @@ QString QirContabFormulareClient::hello(const QString& name) {
     return call(QStringLiteral("hello"), {{QStringLiteral("name"), name}});
 }
 
-QByteArray QirContabFormulareClient::bilantScurt(const QString& user, const QString& pass, const QString& dataBase, int an,
-                                                 const QString& perioada) {
+QByteArray QirContabFormulareClient::bilantScurt(const QString& user, const QString& pass, const QString& dataBase,
+                                                 int an, const QString& perioada) {
     const QString b64 = call(QStringLiteral("bilantScurt"), {{QStringLiteral("user"), user},
                                                              {QStringLiteral("pass"), pass},
                                                              {QStringLiteral("dataBase"), dataBase},
@@ -86,7 +87,8 @@ QByteArray QirContabFormulareClient::bilantScurt(const QString& user, const QStr
         compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
         const auto again = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
         if (!again)
-            throw SoapError(SoapError::Kind::Answer, QStringLiteral("Fisierul trimis de serviciul QirContabFormulare nu poate fi citit."));
+            throw SoapError(SoapError::Kind::Answer,
+                            QStringLiteral("Fisierul trimis de serviciul QirContabFormulare nu poate fi citit."));
         return *again;
     }
     return *decoded;
@@ -120,10 +122,12 @@ bool fisierBilantScurt(Connection& c, int pAn, const QString& pPerioada, const Q
     return false;
 }
 
-bool fncPreluareFisierTabDelimited(Connection& c, QString pNumeFisier, bool pDaNuDialog, const QString& pNumeTabelaTmp) {
+bool fncPreluareFisierTabDelimited(Connection& c, QString pNumeFisier, bool pDaNuDialog,
+                                   const QString& pNumeTabelaTmp) {
     static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     if (!plain.match(pNumeTabelaTmp).hasMatch())
-        throw UserError(QStringLiteral("Numele tabelei \"%1\" nu este valid (litere mici, cifre si _).").arg(pNumeTabelaTmp));
+        throw UserError(
+            QStringLiteral("Numele tabelei \"%1\" nu este valid (litere mici, cifre si _).").arg(pNumeTabelaTmp));
     if (pDaNuDialog) {
         const QString chosen = dialogs().openFileName(QStringLiteral("Fisier"), pNumeFisier);
         if (chosen.isEmpty()) return false;
@@ -136,7 +140,7 @@ bool fncPreluareFisierTabDelimited(Connection& c, QString pNumeFisier, bool pDaN
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();   // the end of the last line
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast(); // the end of the last line
     const QString table = quoteIdent(pNumeTabelaTmp);
     Transaction t(c);
     c.execCommand(QStringLiteral("drop table if exists %1").arg(table));

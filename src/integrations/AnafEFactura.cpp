@@ -1,5 +1,5 @@
 #include "integrations/AnafEFactura.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -46,10 +46,12 @@ QString AnafEFacturaClient::upload(const QByteArray& xml, const QString& cif) {
     if (digits.isEmpty())
         throw WebServiceError(WebServiceError::Kind::Refused, QStringLiteral("Lipseste codul fiscal al firmei."));
     QFile f(qEnvironmentVariable("QIR_EFACTURA_TOKEN_FILE"));
-    const QByteArray token = f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly) ? QByteArray() : f.readLine().trimmed();
+    const QByteArray token =
+        f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly) ? QByteArray() : f.readLine().trimmed();
     if (token.isEmpty())
-        throw WebServiceError(WebServiceError::Kind::Refused,
-                              QStringLiteral("Accesul la %1 nu este configurat (QIR_EFACTURA_TOKEN_FILE).").arg(kServiciu));
+        throw WebServiceError(
+            WebServiceError::Kind::Refused,
+            QStringLiteral("Accesul la %1 nu este configurat (QIR_EFACTURA_TOKEN_FILE).").arg(kServiciu));
     m_http.setRawHeader("Authorization", "Bearer " + token);
     const WebServiceReply r = m_http.post(xml, "text/plain", QStringLiteral("/upload?standard=UBL&cif=") + digits);
     return efacturaIndexIncarcare(r.body);

@@ -9,7 +9,7 @@
 //   POST <address>/upload?standard=UBL&cif=<digits>   (body: the XML)
 //   answer: <header ExecutionStatus="0" index_incarcare="..."/>, or
 //           ExecutionStatus="1" with <Errors errorMessage="..."/>
-#include "app/EInvoiceUpload.h"
+#include "app/door/EInvoiceUpload.h"
 #include "core/Window.h"
 #include "integrations/WebService.h"
 

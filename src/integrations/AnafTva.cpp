@@ -1,5 +1,5 @@
 #include "integrations/AnafTva.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 
 #include <QJsonArray>
@@ -81,12 +81,14 @@ namespace {
 
 QString valueText(const QJsonValue& v) {
     switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    default: return {};
+        case QJsonValue::String:
+            return v.toString();
+        case QJsonValue::Double: {
+            const double d = v.toDouble();
+            return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+        }
+        default:
+            return {};
     }
 }
 
@@ -157,8 +159,7 @@ QList<QSslCertificate>& anafCa() {
 
 void setAnafCaCertificates(const QList<QSslCertificate>& certs) { anafCa() = certs; }
 
-AnafTvaClient::AnafTvaClient()
-    : m_http(QStringLiteral("ANAF"), defaultAddress(), "QIR_ANAF_URL", "QIR_ANAF_TIMEOUT") {
+AnafTvaClient::AnafTvaClient() : m_http(QStringLiteral("ANAF"), defaultAddress(), "QIR_ANAF_URL", "QIR_ANAF_TIMEOUT") {
     m_http.addCaCertificates(anafCa());
 }
 
@@ -182,7 +183,8 @@ QStringList AnafTvaClient::verificareAnaf(const QString& typed, QString* message
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
-        throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("Eroare=") + QString::fromUtf8(answer.left(500)));
+        throw WebServiceError(WebServiceError::Kind::Answer,
+                              QStringLiteral("Eroare=") + QString::fromUtf8(answer.left(500)));
     QString m;
     QStringList lines = liniiAnaf(answer, &m);
     if (message) *message = m;
@@ -194,8 +196,12 @@ QDate splitTvaAplicat(AnafTvaClient& client, const QString& codEu, const QDate& 
     QString message;
     const QStringList lines = client.verificareAnaf(codEu, &message, data);
     if (message != QLatin1String("SUCCESS"))
-        throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("err.apel getMFinanteInformation=") + message);
-    const auto after = [&](int i) { const QString l = lines.value(i); return l.mid(l.indexOf(QLatin1Char(':')) + 1); };
+        throw WebServiceError(WebServiceError::Kind::Answer,
+                              QStringLiteral("err.apel getMFinanteInformation=") + message);
+    const auto after = [&](int i) {
+        const QString l = lines.value(i);
+        return l.mid(l.indexOf(QLatin1Char(':')) + 1);
+    };
     if (lines.size() < 22 || after(21).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
         throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("Nu sunteti firma aplicanta de SplitTVA!"));
     // the start date, read from its characters as the register writes it (yyyy-mm-dd)

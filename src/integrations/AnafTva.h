@@ -16,7 +16,7 @@
 // One client (AnafTvaClient) makes every request to the register: the raw
 // look-up proc_VerifANAF of the integrations' service object (FrmProc.h) is
 // a call of it too.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include "integrations/WebService.h"
 #include <QDate>

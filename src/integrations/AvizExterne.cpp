@@ -1,8 +1,8 @@
 #include "integrations/AvizExterne.h"
-#include "app/DocEditorWindow.h"
+#include "app/families/DocEditorWindow.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
@@ -18,10 +18,13 @@ namespace qir::avizext {
 namespace {
 
 const QString kSqlEdinetFolder = QStringLiteral("select director_edi from config_edi limit 1");
-const QString kSqlExpSupFolder = QStringLiteral("select director_edi, firme_lista_aviz from config_edi_exp_sup limit 1");
+const QString kSqlExpSupFolder =
+    QStringLiteral("select director_edi, firme_lista_aviz from config_edi_exp_sup limit 1");
 const QString kSqlOwnCode = QStringLiteral("select coalesce((select cod_cci from eu limit 1), '') as cod_cci");
-const QString kSqlTecnetAviz = QStringLiteral("select ptextxml from o_gen_xml_tecnet_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlExpSupAviz = QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlTecnetAviz =
+    QStringLiteral("select ptextxml from o_gen_xml_tecnet_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlExpSupAviz =
+    QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlExpSupAccount = QStringLiteral(
     "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
 QIR_SQL_STATEMENT("integrations", "dsConfig_edi_aviz", kSqlEdinetFolder)
@@ -59,7 +62,7 @@ bool inList(const QString& code, const QString& list) {
 
 QString expSupXml(TDocEditorWindow& w) {
     const QString xml = w.conn().scalar(kSqlExpSupAviz, keyParams(w.key())).asString();
-    w.refreshHeader();   // the function may have written the note's row
+    w.refreshHeader(); // the function may have written the note's row
     return xml;
 }
 
@@ -88,7 +91,7 @@ void externalise(TDocEditorWindow& w, bool ekol, const logistics::FtpTarget& tar
     } catch (const std::exception& e) {
         dialogs().message(errorText(e), MessageKind::Error);
         dialogs().message(QStringLiteral("Nu s-a exportat in ") + file, MessageKind::Error);
-        return;   // nothing half written goes to the provider
+        return; // nothing half written goes to the provider
     }
     try {
         logistics::putOnFtp(target, file);
@@ -105,8 +108,9 @@ void trimiteEdinet(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
     BusyCursor busy;
     const DocumentKey k = w.key();
-    const QString path = edi::fileInFolder(w.conn().scalar(kSqlEdinetFolder).asString(), QStringLiteral("avize"),
-                                           k.nrDoc.trimmed() + QStringLiteral(".xml"), QStringLiteral("EDINET (config_edi)"));
+    const QString path =
+        edi::fileInFolder(w.conn().scalar(kSqlEdinetFolder).asString(), QStringLiteral("avize"),
+                          k.nrDoc.trimmed() + QStringLiteral(".xml"), QStringLiteral("EDINET (config_edi)"));
     writeAnsiLine(path, w.conn().scalar(kSqlTecnetAviz, keyParams(k)).asString());
     w.header().edit();
     w.header().setValue(QStringLiteral("data_edi"), Value(QDateTime::currentDateTime()));
@@ -138,11 +142,12 @@ void trimiteExpertSupplierApi(TDocEditorWindow& w) {
     const Result acc = w.conn().exec(kSqlExpSupAccount);
     if (acc.rowCount() != 1)
         throw UserError(QStringLiteral("In tabela firma_servicii_web ExpSupplier nu este bine configurat."));
-    const QString address = acc.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() + QStringLiteral("://") +
-                            acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
+    const QString address = acc.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() +
+                            QStringLiteral("://") + acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
     WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
-    const edi::UploadForm form = edi::expertSupplierForm(acc.value(0, QStringLiteral("user_pass")).asString().toUtf8(), xml, "DESADV");
+    const edi::UploadForm form =
+        edi::expertSupplierForm(acc.value(0, QStringLiteral("user_pass")).asString().toUtf8(), xml, "DESADV");
     try {
         http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
     } catch (const WebServiceError& e) {
@@ -164,7 +169,8 @@ void extStocCargoPart(TDocEditorWindow& w, bool older) {
         t = logistics::cargoPartTarget(w.conn());
     } catch (const UserError&) {
         if (!older) throw;
-        throw UserError(QStringLiteral("Nu e completat  nume si parola pentru partenerul caruia i s-a  externalizat stocul"));
+        throw UserError(
+            QStringLiteral("Nu e completat  nume si parola pentru partenerul caruia i s-a  externalizat stocul"));
     }
     externalise(w, false, t, logistics::cargoPartFileName(w.key()));
 }

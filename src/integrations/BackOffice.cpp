@@ -1,5 +1,5 @@
 #include "integrations/BackOffice.h"
-#include "app/SecretKey.h"
+#include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/SqlCatalog.h"
 #include <QRegularExpression>
@@ -52,10 +52,11 @@ select count(*)
   join doc fin on fin.data_doc = f.data_doc_fin and fin.tip_doc = f.tip_doc_fin and fin.nr_doc = f.nr_doc_fin
  where f.data_doc_fin = :d and f.tip_doc_fin = :t and f.nr_doc_fin = :n
    and c.operator is distinct from 'Vexa' and fin.operator is distinct from 'Vexa')");
-const QString kRecord = QStringLiteral(
-    "insert into doc_web_service (data_doc, tip_doc, nr_doc, web_service, metoda, web_service_err) "
-    "values (:d, :t, :n, 'Vexa', :metoda, :err)");
-const QString kLog = QStringLiteral("select o_genereaza_log_vexa(:pData_Doc, :pTip_Doc, :pNr_Doc, :pTip_Cerere, :pCerere)");
+const QString kRecord =
+    QStringLiteral("insert into doc_web_service (data_doc, tip_doc, nr_doc, web_service, metoda, web_service_err) "
+                   "values (:d, :t, :n, 'Vexa', :metoda, :err)");
+const QString kLog =
+    QStringLiteral("select o_genereaza_log_vexa(:pData_Doc, :pTip_Doc, :pNr_Doc, :pTip_Cerere, :pCerere)");
 
 QIR_SQL_STATEMENT("integrations", "vexa/serviceRow", kServiceRow)
 QIR_SQL_STATEMENT("integrations", "vexa/servicePassword", kServicePassword)
@@ -66,10 +67,10 @@ QIR_SQL_STATEMENT("integrations", "vexa/dsDocWebService", kRecord)
 QIR_SQL_STATEMENT("integrations", "vexa/oGenereazaLogVexa", kLog)
 
 // the kinds the back office knows
-const QStringList kKinds = {QStringLiteral("Ch_INC"),  QStringLiteral("OP_INC"), QStringLiteral("CardINC"),
-                            QStringLiteral("BO_INC"),  QStringLiteral("CEC_INC"), QStringLiteral("Ch_PL"),
-                            QStringLiteral("OP_PL"),   QStringLiteral("CardPL"), QStringLiteral("BO_PL"),
-                            QStringLiteral("CEC_PL"),  QStringLiteral("PVComp"), QStringLiteral("DI_Casa"),
+const QStringList kKinds = {QStringLiteral("Ch_INC"), QStringLiteral("OP_INC"),  QStringLiteral("CardINC"),
+                            QStringLiteral("BO_INC"), QStringLiteral("CEC_INC"), QStringLiteral("Ch_PL"),
+                            QStringLiteral("OP_PL"),  QStringLiteral("CardPL"),  QStringLiteral("BO_PL"),
+                            QStringLiteral("CEC_PL"), QStringLiteral("PVComp"),  QStringLiteral("DI_Casa"),
                             QStringLiteral("DP_Casa")};
 
 QString currencyCode(const QString& moneda) {
@@ -77,11 +78,13 @@ QString currencyCode(const QString& moneda) {
 }
 
 QString docTypeOf(const QString& kind, bool receipt, bool negative) {
-    static const QHash<QString, QString> receipts = {{"Ch_INC", "receipt"},        {"OP_INC", "paymentOrder"},
-                                                     {"CardINC", "creditCard"},    {"BO_INC", "promissoryNote"},
-                                                     {"CEC_INC", "cheque"},        {"PVComp", "tradeExchange"}};
-    static const QHash<QString, QString> payments = {{"Ch_PL", "receipt"},       {"OP_PL", "paymentOrder"},
-                                                     {"CardPL", "creditCard"},   {"BO_PL", "promissoryNote"},
+    static const QHash<QString, QString> receipts = {{"Ch_INC", "receipt"},     {"OP_INC", "paymentOrder"},
+                                                     {"CardINC", "creditCard"}, {"BO_INC", "promissoryNote"},
+                                                     {"CEC_INC", "cheque"},     {"PVComp", "tradeExchange"}};
+    static const QHash<QString, QString> payments = {{"Ch_PL", "receipt"},
+                                                     {"OP_PL", "paymentOrder"},
+                                                     {"CardPL", "creditCard"},
+                                                     {"BO_PL", "promissoryNote"},
                                                      {"CEC_PL", "cheque"}};
     const QString t = (receipt ? receipts : payments).value(kind);
     if (!t.isEmpty()) return t;
@@ -173,7 +176,8 @@ vexa::response VexaImportClient::call(const QString& operation, const QByteArray
 
 vexa::response VexaImportClient::docIncasareInsert(const vexa::auth& a, const vexa::incDocInfo& d,
                                                    const vexa::clientInfo& c, const QList<vexa::clInvoice>& invoices) {
-    return call(QStringLiteral("docIncasareInsert"), envelope(QStringLiteral("docIncasareInsert"), [&](QXmlStreamWriter& w) {
+    return call(QStringLiteral("docIncasareInsert"),
+                envelope(QStringLiteral("docIncasareInsert"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
                     w.writeStartElement(QStringLiteral("incDocInfo"));
                     text(w, "documentId", d.documentId);
@@ -188,21 +192,21 @@ vexa::response VexaImportClient::docIncasareInsert(const vexa::auth& a, const ve
                     text(w, "comments", d.comments);
                     w.writeEndElement();
                     w.writeStartElement(QStringLiteral("clientInfo"));
-                    for (const auto& [n, v] : {std::pair{"clientType", &c.clientType}, std::pair{"firstName", &c.firstName},
-                                               std::pair{"lastName", &c.lastName}, std::pair{"PNC", &c.PNC},
-                                               std::pair{"alias", &c.alias}, std::pair{"company", &c.company},
-                                               std::pair{"prefix", &c.prefix}, std::pair{"suffix", &c.suffix},
-                                               std::pair{"address", &c.address}, std::pair{"zipCode", &c.zipCode},
-                                               std::pair{"fiscalCode", &c.fiscalCode}, std::pair{"regNo", &c.regNo},
-                                               std::pair{"bankAccount", &c.bankAccount}})
+                    for (const auto& [n, v] :
+                         {std::pair{"clientType", &c.clientType}, std::pair{"firstName", &c.firstName},
+                          std::pair{"lastName", &c.lastName}, std::pair{"PNC", &c.PNC}, std::pair{"alias", &c.alias},
+                          std::pair{"company", &c.company}, std::pair{"prefix", &c.prefix},
+                          std::pair{"suffix", &c.suffix}, std::pair{"address", &c.address},
+                          std::pair{"zipCode", &c.zipCode}, std::pair{"fiscalCode", &c.fiscalCode},
+                          std::pair{"regNo", &c.regNo}, std::pair{"bankAccount", &c.bankAccount}})
                         text(w, n, *v);
                     w.writeEndElement();
                     writeInvoices(w, "clInvoices", "clInvoice", invoices);
                 }));
 }
 
-vexa::response VexaImportClient::docPlataInsert(const vexa::auth& a, const vexa::plDocInfo& d, const vexa::supplierInfo& s,
-                                                const QList<vexa::fnInvoice>& invoices) {
+vexa::response VexaImportClient::docPlataInsert(const vexa::auth& a, const vexa::plDocInfo& d,
+                                                const vexa::supplierInfo& s, const QList<vexa::fnInvoice>& invoices) {
     return call(QStringLiteral("docPlataInsert"), envelope(QStringLiteral("docPlataInsert"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
                     w.writeStartElement(QStringLiteral("plDocInfo"));
@@ -229,7 +233,8 @@ vexa::response VexaImportClient::docPlataInsert(const vexa::auth& a, const vexa:
 }
 
 vexa::response VexaImportClient::docIncasareCancel(const vexa::auth& a, const QString& documentId) {
-    return call(QStringLiteral("docIncasareCancel"), envelope(QStringLiteral("docIncasareCancel"), [&](QXmlStreamWriter& w) {
+    return call(QStringLiteral("docIncasareCancel"),
+                envelope(QStringLiteral("docIncasareCancel"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
                     text(w, "documentId", documentId);
                 }));
@@ -259,22 +264,25 @@ BackOfficeExport::BackOfficeExport(Connection& c) : m_c(c) {
 }
 
 void BackOfficeExport::logExchange(const QString& kind, const QByteArray& message) {
-    m_c.exec(kLog, {{QStringLiteral("pData_Doc"), m_key.dataDoc}, {QStringLiteral("pTip_Doc"), m_key.tipDoc},
-                    {QStringLiteral("pNr_Doc"), m_key.nrDoc}, {QStringLiteral("pTip_Cerere"), kind},
+    m_c.exec(kLog, {{QStringLiteral("pData_Doc"), m_key.dataDoc},
+                    {QStringLiteral("pTip_Doc"), m_key.tipDoc},
+                    {QStringLiteral("pNr_Doc"), m_key.nrDoc},
+                    {QStringLiteral("pTip_Cerere"), kind},
                     {QStringLiteral("pCerere"), asText(message)}});
 }
 
 QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
     const Result service = m_c.exec(kServiceRow, {{QStringLiteral("ws"), kService}});
-    if (service.rowCount() == 0) return {};   // the export is not configured
+    if (service.rowCount() == 0) return {}; // the export is not configured
     m_key = k;
     const Params key{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
     const QString where = QStringLiteral("data_doc=%1 tip_doc=%2 nr_doc=%3")
                               .arg(k.dataDoc.toString(QStringLiteral("dd.MM.yyyy")), k.tipDoc, k.nrDoc);
     const Result doc = m_c.exec(kDocument, key);
-    if (doc.rowCount() == 0) return QStringLiteral("Web_Service err(QIR): ") + where + QStringLiteral(" inexistent in doc");
+    if (doc.rowCount() == 0)
+        return QStringLiteral("Web_Service err(QIR): ") + where + QStringLiteral(" inexistent in doc");
     auto v = [&](const char* f) { return doc.value(0, QString::fromLatin1(f)); };
-    if (v("operator").asString() == kVexa) return {};   // it came from the back office
+    if (v("operator").asString() == kVexa) return {}; // it came from the back office
     const Result links = m_c.exec(kLinks, key);
     if (links.rowCount() == 0 && m_c.scalar(kOtherLinks, key).asInt64() > 0) return {};
     m_docType = v("doc_type").asString();
@@ -284,8 +292,8 @@ QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
 
     m_user = service.value(0, QStringLiteral("user_name")).asString();
     m_password = service.value(0, QStringLiteral("are_parola")).asBool()
-                     ? m_c.scalar(kServicePassword, {{QStringLiteral("ws"), kService},
-                                                     {QStringLiteral("cheie"), deploymentSecretKey()}})
+                     ? m_c.scalar(kServicePassword,
+                                  {{QStringLiteral("ws"), kService}, {QStringLiteral("cheie"), deploymentSecretKey()}})
                            .asString()
                      : QString();
     m_client.channel().setAddress(service.value(0, QStringLiteral("wsdl_address")).asString());
@@ -310,7 +318,7 @@ QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
     for (int i = 0; i < links.rowCount(); ++i) {
         auto l = [&](const char* f) { return links.value(i, QString::fromLatin1(f)); };
         const Link link{l("nr_doc_com").asString(), l("tip_doc_com").asString(), l("moneda").asString(),
-                        l("data_doc_com").asDate(),  l("data_scadenta").asDate(),  l("val_mon").asDecimal(),
+                        l("data_doc_com").asDate(), l("data_scadenta").asDate(), l("val_mon").asDecimal(),
                         l("doc_id_ext").asInt64()};
         all << link;
         if (link.valMon >= Decimal()) {
@@ -330,7 +338,7 @@ QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
         neg = tipDocCom != QLatin1String("FactFI");
         receipt = neg;
     } else {
-        return {};   // a cash register entry: nothing is sent
+        return {}; // a cash register entry: nothing is sent
     }
     QList<Sending> sendings;
     if (positive.isEmpty() != negative.isEmpty()) {
@@ -354,20 +362,28 @@ QString BackOfficeExport::send(bool receipt, bool negative, const QList<Sending>
         const QString id = s.second ? baseId + QLatin1Char('0') : baseId;
         QList<vexa::clInvoice> invoices;
         for (const Link& l : s.links)
-            invoices << vexa::clInvoice{l.docIdExt, l.nrDocCom, l.dataDocCom, l.dataScadenta, l.valMon * sign,
-                                        currencyCode(l.moneda)};
+            invoices << vexa::clInvoice{l.docIdExt,     l.nrDocCom,      l.dataDocCom,
+                                        l.dataScadenta, l.valMon * sign, currencyCode(l.moneda)};
         vexa::response r;
         try {
             if (receipt) {
                 if (s.links.isEmpty()) {
                     r = m_client.docIncasareCancel(a, id);
                 } else {
-                    vexa::incDocInfo d{id,      docTypeOf(m_docType, true, negative),
+                    vexa::incDocInfo d{id,
+                                       docTypeOf(m_docType, true, negative),
                                        s.second ? m_docNumber * 10 : m_docNumber,
-                                       QString(), m_docDate, currencyCode(m_currency), s.value * sign, m_bank,
-                                       m_explanation, QString()};
-                    vexa::clientInfo c{m_clientType, QString(), m_lastName, m_pnc, QString(), vexa::escapeCompany(m_company),
-                                       QString(),    QString(), m_address,  m_zip, m_fiscal,  m_regNo, m_clientBank};
+                                       QString(),
+                                       m_docDate,
+                                       currencyCode(m_currency),
+                                       s.value * sign,
+                                       m_bank,
+                                       m_explanation,
+                                       QString()};
+                    vexa::clientInfo c{
+                        m_clientType, QString(), m_lastName, m_pnc, QString(), vexa::escapeCompany(m_company),
+                        QString(),    QString(), m_address,  m_zip, m_fiscal,  m_regNo,
+                        m_clientBank};
                     r = m_client.docIncasareInsert(a, d, c, invoices);
                 }
             } else {
@@ -375,10 +391,20 @@ QString BackOfficeExport::send(bool receipt, bool negative, const QList<Sending>
                     r = m_client.docPlataCancel(a, id);
                 } else {
                     const QString number = QString::number(m_docNumber) + (s.second ? QStringLiteral("0") : QString());
-                    vexa::plDocInfo d{id,           docTypeOf(m_docType, false, negative), number, m_docDate,
-                                      currencyCode(m_currency), s.value * sign, m_bank, m_explanation, QString()};
-                    vexa::supplierInfo sup{QString(), vexa::escapeCompany(m_company), QString(), QString(), m_address,
-                                           m_zip,     m_fiscal,                      m_regNo,   m_clientBank};
+                    vexa::plDocInfo d{id,
+                                      docTypeOf(m_docType, false, negative),
+                                      number,
+                                      m_docDate,
+                                      currencyCode(m_currency),
+                                      s.value * sign,
+                                      m_bank,
+                                      m_explanation,
+                                      QString()};
+                    vexa::supplierInfo sup{QString(),   vexa::escapeCompany(m_company),
+                                           QString(),   QString(),
+                                           m_address,   m_zip,
+                                           m_fiscal,    m_regNo,
+                                           m_clientBank};
                     r = m_client.docPlataInsert(a, d, sup, invoices);
                 }
             }
@@ -397,9 +423,11 @@ QString BackOfficeExport::record(bool receipt, const vexa::response& r) {
     Transaction t(m_c);
     if (!m_lastResponse.isEmpty()) logExchange(QStringLiteral("R"), m_lastResponse);
     m_lastResponse.clear();
-    m_c.exec(kRecord, {{QStringLiteral("d"), m_key.dataDoc}, {QStringLiteral("t"), m_key.tipDoc},
+    m_c.exec(kRecord, {{QStringLiteral("d"), m_key.dataDoc},
+                       {QStringLiteral("t"), m_key.tipDoc},
                        {QStringLiteral("n"), m_key.nrDoc},
-                       {QStringLiteral("metoda"), receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert")},
+                       {QStringLiteral("metoda"),
+                        receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert")},
                        {QStringLiteral("err"), err}});
     t.commit();
     return err;

@@ -84,7 +84,7 @@ public:
     std::function<void(const QByteArray&)> onRequest, onResponse;
 
     vexa::response docIncasareInsert(const vexa::auth& a, const vexa::incDocInfo& d, const vexa::clientInfo& c,
-                                      const QList<vexa::clInvoice>& invoices);
+                                     const QList<vexa::clInvoice>& invoices);
     vexa::response docPlataInsert(const vexa::auth& a, const vexa::plDocInfo& d, const vexa::supplierInfo& s,
                                   const QList<vexa::fnInvoice>& invoices);
     vexa::response docIncasareCancel(const vexa::auth& a, const QString& documentId);
@@ -128,7 +128,7 @@ private:
 
     Connection& m_c;
     VexaImportClient m_client;
-    QByteArray m_lastResponse;   // the answer of the call being recorded
+    QByteArray m_lastResponse; // the answer of the call being recorded
     DocumentKey m_key;
     QString m_user, m_password;
     // the document as read for the export

@@ -22,8 +22,9 @@ namespace {
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void badFile(const QString& why) {
-    throw CursBnrError(CursBnrError::Kind::BadFile,
-                       QStringLiteral("Fisierul primit de la BNR nu este un fisier de curs valutar valid (%1).").arg(why));
+    throw CursBnrError(
+        CursBnrError::Kind::BadFile,
+        QStringLiteral("Fisierul primit de la BNR nu este un fisier de curs valutar valid (%1).").arg(why));
 }
 
 } // namespace
@@ -156,7 +157,9 @@ QByteArray BnrClient::get(const QString& path) {
     QPointer<QNetworkReply> reply = m_nam->get(req);
     struct Release {
         QPointer<QNetworkReply>& r;
-        ~Release() { if (r) r->deleteLater(); }
+        ~Release() {
+            if (r) r->deleteLater();
+        }
     } release{reply};
 
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxFileBytes);
@@ -175,9 +178,9 @@ QByteArray BnrClient::get(const QString& path) {
         throw CursBnrError(CursBnrError::Kind::Http,
                            QStringLiteral("Serverul BNR a raspuns cu eroarea HTTP %1.").arg(status));
     if (reply->error() != QNetworkReply::NoError)
-        throw CursBnrError(CursBnrError::Kind::Network,
-                           QStringLiteral("Nu se poate prelua cursul de la BNR (%1): %2")
-                               .arg(url.host(), reply->errorString()));
+        throw CursBnrError(
+            CursBnrError::Kind::Network,
+            QStringLiteral("Nu se poate prelua cursul de la BNR (%1): %2").arg(url.host(), reply->errorString()));
     if (status != 200)
         throw CursBnrError(CursBnrError::Kind::Http,
                            QStringLiteral("Serverul BNR a raspuns cu codul HTTP %1.").arg(status));
@@ -258,7 +261,8 @@ int storeCursBnr(Connection& conn, const QDate& valid, const CursBnrZi& day) {
     p.set(QStringLiteral("cursuri"), Value(QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}')));
     Transaction t(conn);
     const int n = checkedCount(
-        conn.exec(QStringLiteral("select o_curs_bnr_scrie(:valid, :publicare, :monede::text[], :cursuri::numeric[])"), p),
+        conn.exec(QStringLiteral("select o_curs_bnr_scrie(:valid, :publicare, :monede::text[], :cursuri::numeric[])"),
+                  p),
         valid);
     t.commit();
     return n;
@@ -270,7 +274,9 @@ int storeCursBnrFile(Connection& conn, const QDate& valid, const QByteArray& xml
     p.set(QStringLiteral("valid"), Value(valid));
     Transaction t(conn);
     const int n = checkedCount(
-        conn.exec(QStringLiteral("select o_preluare_curs_bnr_valabil_in_data(pfisierxml => :fisier, pdatacurs => :valid)"), p),
+        conn.exec(
+            QStringLiteral("select o_preluare_curs_bnr_valabil_in_data(pfisierxml => :fisier, pdatacurs => :valid)"),
+            p),
         valid);
     t.commit();
     return n;

@@ -32,8 +32,7 @@ class Connection;
 class CursBnrError : public std::runtime_error {
 public:
     enum class Kind { Network, Timeout, Http, NotFound, BadFile, NoRates, TooLarge };
-    CursBnrError(Kind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text) {}
+    CursBnrError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text) {}
     Kind kind() const { return m_kind; }
     const QString& text() const { return m_text; }
 
@@ -43,14 +42,14 @@ private:
 };
 
 struct CursBnrRate {
-    QString moneda;        // ISO code as published ("EUR")
-    Decimal valoare;       // the published value for `multiplicator` units
+    QString moneda; // ISO code as published ("EUR")
+    Decimal valoare; // the published value for `multiplicator` units
     int multiplicator = 1;
-    Decimal curs;          // lei for one unit: valoare / multiplicator, exact
+    Decimal curs; // lei for one unit: valoare / multiplicator, exact
 };
 
 struct CursBnrZi {
-    QDate data;            // the bank's date of the rates (a banking day)
+    QDate data; // the bank's date of the rates (a banking day)
     QList<CursBnrRate> rates;
 };
 

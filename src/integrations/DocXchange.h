@@ -44,9 +44,9 @@ public:
 
     // The outcome of one file's intake.
     struct Outcome {
-        bool taken = false;     // the order or advice was made
-        QString stare;          // the row's text ("" when the function made nothing)
-        QString removalError;   // the removal from the waiting folder failed
+        bool taken = false; // the order or advice was made
+        QString stare; // the row's text ("" when the function made nothing)
+        QString removalError; // the removal from the waiting folder failed
     };
     using Done = std::function<void(int index, const Outcome& outcome)>;
     // Takes in the given files over one connection, in order, telling `done`

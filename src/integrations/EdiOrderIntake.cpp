@@ -21,7 +21,8 @@ const QString kSqlAccount = QStringLiteral(
     "select protocol_transmisie, adresa_ip, user_name, user_pass from firma_servicii_web where firma = :firma");
 const QString kSqlTecNet =
     QStringLiteral("select * from o_preluare_xml_cmd_c_edi_tecnet(pemitent => :pemitent, pcmdc => :pcmdc)");
-const QString kSqlExpSup = QStringLiteral("select * from o_exp_sup_preluare_cmd_c(pemitent => :pemitent, pcmdc => :pcmdc)");
+const QString kSqlExpSup =
+    QStringLiteral("select * from o_exp_sup_preluare_cmd_c(pemitent => :pemitent, pcmdc => :pcmdc)");
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebEdiComenzi", kSqlAccount)
 QIR_SQL_STATEMENT("integrations", "o_preluare_xml_cmd_c_edi_tecnet", kSqlTecNet, "o_preluare_xml_cmd_c_edi_tecnet")
 QIR_SQL_STATEMENT("integrations", "o_exp_sup_preluare_cmd_c", kSqlExpSup, "o_exp_sup_preluare_cmd_c")
@@ -38,7 +39,8 @@ Account account(Connection& c, const QString& firma, const QString& notConfigure
             r.value(0, QStringLiteral("user_name")).asString(), r.value(0, QStringLiteral("user_pass")).asString()};
 }
 
-WebServiceReply send(const QString& service, const QString& url, const QByteArray& body, const QByteArray& contentType) {
+WebServiceReply send(const QString& service, const QString& url, const QByteArray& body,
+                     const QByteArray& contentType) {
     WebServiceClient http(service, url, "", "QIR_EDI_ORDERS_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_EDI_ORDERS_TIMEOUT")) http.setTimeoutMs(60000);
     return http.post(body, contentType);
@@ -48,7 +50,8 @@ WebServiceReply send(const QString& service, const QString& url, const QByteArra
 QString takeOrder(Connection& c, const QString& sql, const QString& emitent, const QString& text, bool& taken) {
     taken = false;
     try {
-        const Result r = c.exec(sql, {{QStringLiteral("pemitent"), Value(emitent)}, {QStringLiteral("pcmdc"), Value(text)}});
+        const Result r =
+            c.exec(sql, {{QStringLiteral("pemitent"), Value(emitent)}, {QStringLiteral("pcmdc"), Value(text)}});
         if (r.rowCount() == 0 || r.value(0, QStringLiteral("pdatadoc")).isNull()) return QString();
         taken = true;
         return QStringLiteral("Comanda preluata in QIR, data = ") +
@@ -121,7 +124,8 @@ QStringList TecNetIntake::list() {
             --depth;
         }
     }
-    if (x.hasError()) throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + x.errorString());
+    if (x.hasError())
+        throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + x.errorString());
     return ids;
 }
 
@@ -136,7 +140,8 @@ void TecNetIntake::take(QList<OrderMessage>& rows, const std::function<void()>& 
                                        {"messageType", QStringLiteral("ORDERS")}});
         const auto decoded = QByteArray::fromBase64Encoding(reply.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            row.mesajPreluare = QStringLiteral("Mesajul %1 de la TECNET nu este in Base64; nu s-a preluat.").arg(row.idComanda);
+            row.mesajPreluare =
+                QStringLiteral("Mesajul %1 de la TECNET nu este in Base64; nu s-a preluat.").arg(row.idComanda);
             changed();
             continue;
         }
@@ -162,7 +167,8 @@ void TecNetIntake::take(QList<OrderMessage>& rows, const std::function<void()>& 
 // ----------------------------------------------------------------- ExpertSupp
 
 ExpertSuppIntake::ExpertSuppIntake(Connection& c, QString emitent) : m_c(c), m_emitent(std::move(emitent)) {
-    const Account a = account(c, QStringLiteral("ExpertSupp"), QStringLiteral("Serviciul Edi ExpertSupp nu este configurat."));
+    const Account a =
+        account(c, QStringLiteral("ExpertSupp"), QStringLiteral("Serviciul Edi ExpertSupp nu este configurat."));
     m_base = a.base;
     m_key = a.pass;
 }
@@ -209,9 +215,9 @@ void ExpertSuppIntake::run(QList<OrderMessage>& rows, const std::function<void()
         row.mesajPreluare = takeOrder(m_c, kSqlExpSup, m_emitent, order, taken);
         if (taken) {
             try {
-                const QByteArray confirm = post(QStringLiteral("/ConfirmDocument"), {{"key", m_key.toUtf8()},
-                                                                                     {"documentId", id.toUtf8()},
-                                                                                     {"md5", md5Utf8(order)}});
+                const QByteArray confirm =
+                    post(QStringLiteral("/ConfirmDocument"),
+                         {{"key", m_key.toUtf8()}, {"documentId", id.toUtf8()}, {"md5", md5Utf8(order)}});
                 const QString first = firstJsonMember(confirm);
                 if (!first.isEmpty() && QJsonDocument::fromJson(confirm).object().value(first) == QJsonValue(false))
                     row.mesajPreluare += QStringLiteral(" confirmata");

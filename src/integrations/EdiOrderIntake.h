@@ -63,7 +63,8 @@ public:
     // Lists, downloads, takes in and confirms every waiting order; `rows`
     // is emptied once the list is read and then filled as each document is
     // done. The list's reply text is handed to `log`.
-    void run(QList<OrderMessage>& rows, const std::function<void()>& changed, const std::function<void(const QString&)>& log);
+    void run(QList<OrderMessage>& rows, const std::function<void()>& changed,
+             const std::function<void(const QString&)>& log);
 
 private:
     QByteArray post(const QString& path, const QList<QPair<QByteArray, QByteArray>>& fields);

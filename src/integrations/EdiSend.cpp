@@ -1,5 +1,5 @@
 #include "integrations/EdiSend.h"
-#include "app/SecretKey.h"
+#include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -26,37 +26,40 @@ namespace {
 const QString kSqlEdinetFolder = QStringLiteral("select director_edi from config_edi limit 1");
 const QString kSqlExpSupFolder =
     QStringLiteral("select director_edi, firme_lista_p, firme_lista_h from config_edi_exp_sup limit 1");
-const QString kSqlEdinetXml = QStringLiteral("select ptextxml from o_gen_xml_edinet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlEdinetXml =
+    QStringLiteral("select ptextxml from o_gen_xml_edinet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlExpSupXml =
     QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlDocProcessFactCI = QStringLiteral("select fact from o_doc_process_gen_xml_factci(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlDocProcessAviz = QStringLiteral("select ptextxml from o_gen_xml_docprocess_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlDoc = QStringLiteral("select partener from doc where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
-const QString kSqlEuTime = QStringLiteral(
-    "select coalesce((select cod_cci from eu limit 1), '') as cod_cci, "
-    "to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt");
+const QString kSqlDocProcessFactCI =
+    QStringLiteral("select fact from o_doc_process_gen_xml_factci(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlDocProcessAviz =
+    QStringLiteral("select ptextxml from o_gen_xml_docprocess_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlDoc =
+    QStringLiteral("select partener from doc where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
+const QString kSqlEuTime = QStringLiteral("select coalesce((select cod_cci from eu limit 1), '') as cod_cci, "
+                                          "to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt");
 const QString kSqlWsDocProcess =
     QStringLiteral("select user_n, psw, wsdl_loc from ws_docprocess where partener = :partener");
 const QString kSqlExpSupAccount = QStringLiteral(
     "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
 
-const QString kSqlPartnerFtp = QStringLiteral(
-    "select coalesce(trim(p.ftp_adr), '') as ftp_adr, u.user_name from partener p "
-    "left join lateral (select user_name from partener_ftp_user where partener = p.partener "
-    "order by user_name limit 1) u on true where p.partener = :partener");
+const QString kSqlPartnerFtp =
+    QStringLiteral("select coalesce(trim(p.ftp_adr), '') as ftp_adr, u.user_name from partener p "
+                   "left join lateral (select user_name from partener_ftp_user where partener = p.partener "
+                   "order by user_name limit 1) u on true where p.partener = :partener");
 const QString kSqlPartnerFtpPassword = QStringLiteral("select o_partener_ftp_parola(:partener, :user, :k)");
 
 const QString kSqlTecnetDoc = QStringLiteral(
     "select data_edi from doc where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc for update");
-const QString kSqlTecnetXml = QStringLiteral(
-    "select string_agg(o_gen_xml_tecnet_fact, '') as string_xml from o_gen_xml_tecnet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlTecnetXml = QStringLiteral("select string_agg(o_gen_xml_tecnet_fact, '') as string_xml from "
+                                             "o_gen_xml_tecnet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlTecnetAccount = QStringLiteral(
     "select id, user_name, user_pass is not null as are_parola, coalesce(trim(adresa_ip), '') as adresa_ip, "
     "coalesce(trim(protocol_transmisie), '') as protocol_transmisie from firma_servicii_web "
     "where firma = 'TECNET' and client_id = :client_id order by id limit 1");
 const QString kSqlServicePassword = QStringLiteral("select o_firma_servicii_web_parola(:id, :k)");
-const QString kSqlTecnetSent = QStringLiteral(
-    "update doc set data_edi = localtimestamp(0) where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
+const QString kSqlTecnetSent = QStringLiteral("update doc set data_edi = localtimestamp(0) where data_doc = :pdatadoc "
+                                              "and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
 
 QIR_SQL_STATEMENT("integrations", "dsDocTecnet", kSqlTecnetDoc)
 QIR_SQL_STATEMENT("integrations", "dsXML", kSqlTecnetXml, "o_gen_xml_tecnet_fact")
@@ -135,8 +138,10 @@ QByteArray windows1250(const QString& text) {
     out.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 0x80) out += char(u);
-        else out += extra.value(u, '?');
+        if (u < 0x80)
+            out += char(u);
+        else
+            out += extra.value(u, '?');
     }
     return out;
 }
@@ -230,9 +235,10 @@ QString tecnetEncode(const QString& text) {
 
 QString tecnetPhase1Query(const QString& xml, const QString& uploadId) {
     auto amp = [](QString v) { return v.replace(QLatin1Char('&'), QStringLiteral("%26")); };
-    return QStringLiteral("&http_message_type=") + amp(QStringLiteral("GeneralHttpMsg")) + QStringLiteral("&retailerId=") +
-           amp(QStringLiteral("1")) + QStringLiteral("&nonEdiTecnet=true&uploaded_file=") + amp(xml) +
-           QStringLiteral("&uploadUniqueId=") + uploadId;
+    return QStringLiteral("&http_message_type=") + amp(QStringLiteral("GeneralHttpMsg")) +
+           QStringLiteral("&retailerId=") + amp(QStringLiteral("1")) +
+           QStringLiteral("&nonEdiTecnet=true&uploaded_file=") + amp(xml) + QStringLiteral("&uploadUniqueId=") +
+           uploadId;
 }
 
 QString tecnetPhase2Query(const QString& idMessage) {
@@ -270,15 +276,18 @@ QString nodeText(const XNode& n) {
     if (n.text) return n.value;
     QString out;
     for (const XNode& k : n.kids)
-        if (!k.text) return {};
-        else out += k.value;
+        if (!k.text)
+            return {};
+        else
+            out += k.value;
     return out;
 }
 } // namespace
 
 std::optional<QString> tecnetReplyText(const QByteArray& reply, int phase) {
     QXmlStreamReader r(reply);
-    while (!r.atEnd() && r.readNext() != QXmlStreamReader::StartElement) {}
+    while (!r.atEnd() && r.readNext() != QXmlStreamReader::StartElement) {
+    }
     if (r.hasError() || !r.isStartElement()) return std::nullopt;
     XNode root;
     root.value = r.name().toString();
@@ -295,8 +304,8 @@ std::optional<QString> tecnetReplyText(const QByteArray& reply, int phase) {
 void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content) {
     static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!init) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
-    const QByteArray url = t.url.toUtf8(), u = user.toUtf8(), p = password.toUtf8(),
-                     knownHosts = t.knownHosts.toUtf8(), caFile = qgetenv("QIR_WEB_CA_FILE");
+    const QByteArray url = t.url.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), knownHosts = t.knownHosts.toUtf8(),
+                     caFile = qgetenv("QIR_WEB_CA_FILE");
     QByteArray rest = content;
     CURLcode code = CURLE_OK;
     QString error, refusal;
@@ -340,7 +349,8 @@ void upload(const Transfer& t, const QString& user, const QString& password, con
     if (code != CURLE_OK) {
         QString why = error;
         if (!refusal.isEmpty()) why += QStringLiteral(" (") + refusal + QLatin1Char(')');
-        throw UserError(QStringLiteral("Transmiterea %1 a esuat: %2").arg(t.sftp ? QStringLiteral("SFTP") : QStringLiteral("FTP"), why));
+        throw UserError(QStringLiteral("Transmiterea %1 a esuat: %2")
+                            .arg(t.sftp ? QStringLiteral("SFTP") : QStringLiteral("FTP"), why));
     }
 }
 
@@ -359,11 +369,12 @@ QString EdiSend::edinetInvoice(const DocumentKey& k) {
 QString EdiSend::expertSupplierInvoice(const DocumentKey& k) {
     const Result cfg = m_c.exec(kSqlExpSupFolder);
     const QString ownCode = m_c.exec(kSqlEuTime).value(0, QStringLiteral("cod_cci")).asString();
-    const auto col = [&](const char* f) { return cfg.rowCount() ? cfg.value(0, QString::fromLatin1(f)).asString() : QString(); };
-    const QString path = fileInFolder(col("director_edi"),
-                                      expertSupplierSubfolder(ownCode, col("firme_lista_p"), col("firme_lista_h")),
-                                      k.nrDoc.trimmed() + QStringLiteral(".xml"),
-                                      QStringLiteral("ExpertSupp (config_edi_exp_sup)"));
+    const auto col = [&](const char* f) {
+        return cfg.rowCount() ? cfg.value(0, QString::fromLatin1(f)).asString() : QString();
+    };
+    const QString path =
+        fileInFolder(col("director_edi"), expertSupplierSubfolder(ownCode, col("firme_lista_p"), col("firme_lista_h")),
+                     k.nrDoc.trimmed() + QStringLiteral(".xml"), QStringLiteral("ExpertSupp (config_edi_exp_sup)"));
     writeAnsiLine(path, xmlOf(kSqlExpSupXml, k));
     return path;
 }
@@ -386,7 +397,8 @@ void EdiSend::expertSupplierUpload(const DocumentKey& k) {
 }
 
 DocProcessFile EdiSend::docProcessFile(const DocumentKey& k) {
-    const QString where = QStringLiteral("dataDoc=%1, tipDoc=%2, nrDoc=%3").arg(shortDate(k.dataDoc), k.tipDoc, k.nrDoc);
+    const QString where =
+        QStringLiteral("dataDoc=%1, tipDoc=%2, nrDoc=%3").arg(shortDate(k.dataDoc), k.tipDoc, k.nrDoc);
     const bool invoice = k.tipDoc == QLatin1String("FactCI");
     if (!invoice && k.tipDoc != QLatin1String("AVZ_C")) throw UserError(QStringLiteral("tipDocument eronat. ") + where);
     const Result doc = m_c.exec(kSqlDoc, keyParams(k));
@@ -409,12 +421,13 @@ QString EdiSend::docProcess(const DocumentKey& k) {
         throw UserError(QStringLiteral("Partenerul ") + f.partener +
                         QStringLiteral(" nu este configurat in tabela ws_docprocess. Luati legatura cu QIR!"));
     const Transfer t = docProcessTransfer(acc.value(0, QStringLiteral("wsdl_loc")).asString(), f.name);
-    upload(t, acc.value(0, QStringLiteral("user_n")).asString(), acc.value(0, QStringLiteral("psw")).asString(), f.content);
+    upload(t, acc.value(0, QStringLiteral("user_n")).asString(), acc.value(0, QStringLiteral("psw")).asString(),
+           f.content);
     return f.name;
 }
 
 bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
-    Transaction tx(m_c);   // the invoice stays locked until it is marked sent
+    Transaction tx(m_c); // the invoice stays locked until it is marked sent
     const Result d = m_c.exec(kSqlTecnetDoc, keyParams(k));
     if (d.rowCount() != 1 || !d.value(0, QStringLiteral("data_edi")).isNull()) {
         dialogs().message(QStringLiteral("Factura a fost deja transmisa! Nu este permisa retransmiterea!"));
@@ -423,7 +436,8 @@ bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
     const QString xml = m_c.scalar(kSqlTecnetXml, keyParams(k)).asString();
     const Result acc = m_c.exec(kSqlTecnetAccount, {{QStringLiteral("client_id"), Value(clientId)}});
     if (acc.rowCount() == 0)
-        throw UserError(QStringLiteral("Contul TECNET (client_id %1) nu este configurat in tabela firma_servicii_web.").arg(clientId));
+        throw UserError(QStringLiteral("Contul TECNET (client_id %1) nu este configurat in tabela firma_servicii_web.")
+                            .arg(clientId));
     const QString user = acc.value(0, QStringLiteral("user_name")).asString().trimmed();
     const QString password =
         acc.value(0, QStringLiteral("are_parola")).asBool()
@@ -437,7 +451,8 @@ bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
                           "", "QIR_TECNET_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_TECNET_TIMEOUT")) http.setTimeoutMs(60000);
     http.setRawHeader("Authorization", "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
-    const QString base = QStringLiteral("/xml_servlet_upload/data?username=") + user + QStringLiteral("&password=") + password;
+    const QString base =
+        QStringLiteral("/xml_servlet_upload/data?username=") + user + QStringLiteral("&password=") + password;
     const QString prefix = QStringLiteral("TECNET proc=EdiTectnetDocTrimite, Error=fisierul nu a fost transmis faza ");
     // the upload's time stamp: days since 30 December 1899 with the day's fraction
     const QDateTime now = QDateTime::currentDateTime();
@@ -450,7 +465,8 @@ bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
         throw UserError(QStringLiteral("eroare de apel server TECNET=") + e.text());
     }
     const auto id = tecnetReplyText(reply, 1);
-    if (!id) throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
+    if (!id)
+        throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
     if (id->trimmed().isEmpty()) throw UserError(prefix + QLatin1Char('1'));
     try {
         reply = http.post({}, {}, tecnetEncode(base + tecnetPhase2Query(id->trimmed()))).body;
@@ -458,7 +474,8 @@ bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
         throw UserError(e.text());
     }
     const auto ok = tecnetReplyText(reply, 2);
-    if (!ok) throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
+    if (!ok)
+        throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
     if (*ok != QLatin1String("ok")) throw UserError(prefix + QLatin1Char('2'));
     m_c.exec(kSqlTecnetSent, keyParams(k));
     tx.commit();
@@ -469,7 +486,8 @@ void EdiSend::retailerInvoiceFtp(const QString& partener, const QString& localPa
     const Result acc = m_c.exec(kSqlPartnerFtp, {{QStringLiteral("partener"), Value(partener)}});
     const QString host = acc.rowCount() ? acc.value(0, QStringLiteral("ftp_adr")).asString() : QString();
     if (host.isEmpty()) throw UserError(QStringLiteral("Nu aveti adresa ftp completata"));
-    if (acc.value(0, QStringLiteral("user_name")).isNull()) throw UserError(QStringLiteral("Nu aveti nume si parola completate"));
+    if (acc.value(0, QStringLiteral("user_name")).isNull())
+        throw UserError(QStringLiteral("Nu aveti nume si parola completate"));
     const QString user = acc.value(0, QStringLiteral("user_name")).asString();
     const QString password = m_c.scalar(kSqlPartnerFtpPassword, {{QStringLiteral("partener"), Value(partener)},
                                                                  {QStringLiteral("user"), Value(user)},

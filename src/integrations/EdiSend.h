@@ -74,7 +74,7 @@ UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, 
 
 // A DocProcess upload as libcurl performs it.
 struct Transfer {
-    QString url;        // without credentials
+    QString url; // without credentials
     bool sftp = false;
     QString knownHosts; // SFTP
     int timeoutMs = 30000;
@@ -103,7 +103,7 @@ std::optional<QString> tecnetReplyText(const QByteArray& reply, int phase);
 // A DocProcess file: its name and bytes, and the document's partner.
 struct DocProcessFile {
     QString name;
-    QString text;       // the XML
+    QString text; // the XML
     QByteArray content; // its bytes as sent
     QString partener;
 };

@@ -54,14 +54,17 @@ QList<Row> rowsOf(const QByteArray& answer, const QString& operation) {
     const SoapNode& set = data.children.first();
     QList<Row> rows;
     for (const SoapNode& r : set.children) {
-        Row row{r.childText(QStringLiteral("cont")).trimmed(), r.childText(QStringLiteral("cont_nume")),
-                r.childText(QStringLiteral("sursa_nume")).trimmed(), {}};
+        Row row{r.childText(QStringLiteral("cont")).trimmed(),
+                r.childText(QStringLiteral("cont_nume")),
+                r.childText(QStringLiteral("sursa_nume")).trimmed(),
+                {}};
         for (const auto& [column, element] : kAmounts) {
             const QString v = r.childText(element).trimmed();
             const std::optional<Decimal> amount = amountOf(v);
             if (!amount)
-                throw SoapError(SoapError::Kind::Answer, QStringLiteral("Valoarea %1 a contului %2 din %3 nu este un numar: \"%4\".")
-                                                             .arg(element, row.cont, operation, v));
+                throw SoapError(SoapError::Kind::Answer,
+                                QStringLiteral("Valoarea %1 a contului %2 din %3 nu este un numar: \"%4\".")
+                                    .arg(element, row.cont, operation, v));
             row.amounts << *amount;
         }
         rows << row;
@@ -92,7 +95,8 @@ QByteArray StimaExchangeClient::getReport(const QString& operation, const QDate&
 bool StimaGetR38R39(Connection& c, const QDate& pDataEnd, const QString& pNumeTabelaTemp, StimaExchangeClient* given) {
     static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     if (!plain.match(pNumeTabelaTemp).hasMatch())
-        throw UserError(QStringLiteral("Numele tabelei \"%1\" nu este valid (litere mici, cifre si _).").arg(pNumeTabelaTemp));
+        throw UserError(
+            QStringLiteral("Numele tabelei \"%1\" nu este valid (litere mici, cifre si _).").arg(pNumeTabelaTemp));
     const Result row = c.exec(kServiceRow, {{QStringLiteral("ws"), kService}});
     if (row.rowCount() == 0)
         throw UserError(QStringLiteral("In tabela web_service nu este configurat serviciul \"%1\".").arg(kService));
@@ -108,7 +112,8 @@ bool StimaGetR38R39(Connection& c, const QDate& pDataEnd, const QString& pNumeTa
         return false;
     }
     const QString table = quoteIdent(pNumeTabelaTemp);
-    QStringList columns{QStringLiteral("stima_cont character varying(20)"), QStringLiteral("stima_cont_nume character varying(500)"),
+    QStringList columns{QStringLiteral("stima_cont character varying(20)"),
+                        QStringLiteral("stima_cont_nume character varying(500)"),
                         QStringLiteral("stima_sursa character varying(100)")};
     QStringList params{QStringLiteral(":cont"), QStringLiteral(":nume"), QStringLiteral(":sursa")};
     for (const auto& [column, element] : kAmounts) {
@@ -122,7 +127,9 @@ bool StimaGetR38R39(Connection& c, const QDate& pDataEnd, const QString& pNumeTa
     c.execCommand(QStringLiteral("create table %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
     const QString insert = QStringLiteral("insert into %1 values (%2)").arg(table, params.join(QStringLiteral(", ")));
     for (const Row& r : rows) {
-        Params p{{QStringLiteral("cont"), r.cont}, {QStringLiteral("nume"), r.nume}, {QStringLiteral("sursa"), r.sursa},
+        Params p{{QStringLiteral("cont"), r.cont},
+                 {QStringLiteral("nume"), r.nume},
+                 {QStringLiteral("sursa"), r.sursa},
                  {QStringLiteral("data_end"), pDataEnd}};
         for (int i = 0; i < kAmounts.size(); ++i) p.set(kAmounts[i].first, r.amounts[i].toString());
         c.execCommand(insert, p);

@@ -1,5 +1,5 @@
 #include "integrations/FrmCmdB2BPreluare.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/ChangeNotice.h"
 #include "core/Connection.h"
 #include "core/Session.h"
@@ -27,10 +27,11 @@ void take(TQueryWindow& w, const QString& sql) {
 QueryWindowSpec b2bSpec() {
     QueryWindowSpec s("frmCmdB2Bpreluare", "Preluare Comenzi B2B", "B2B_Cmd");
     s.sql = QStringLiteral("select * from b2b_cmd where data_doc is null order by data_crono");
-    s.columns = {{"data_crono"}, {"partener"}, {"user_ext"}, {"data_doc"}, {"tip_doc"},
-                 {"nr_doc"},     {"data_finalizare"}, {"err_msg"}};
+    s.columns = {{"data_crono"}, {"partener"}, {"user_ext"},        {"data_doc"},
+                 {"tip_doc"},    {"nr_doc"},   {"data_finalizare"}, {"err_msg"}};
     s.filterRow = true;
-    s.commands = {{QStringLiteral("Preia comenzi"), [](TQueryWindow& w) { static_cast<TfrmCmdB2Bpreluare&>(w).preiaComenzi(); }}};
+    s.commands = {
+        {QStringLiteral("Preia comenzi"), [](TQueryWindow& w) { static_cast<TfrmCmdB2Bpreluare&>(w).preiaComenzi(); }}};
     return s;
 }
 
@@ -40,7 +41,8 @@ QueryWindowSpec b2bQirSpec() {
                            "user_email_adr, canal_vanzare from b2b_c "
                            "where data_finalizare is not null and data_preluare_furnizor is null order by id_tranz");
     s.filterRow = true;
-    s.commands = {{QStringLiteral("Preia Comenzi"), [](TQueryWindow& w) { static_cast<TfrmCmdB2B_QIR&>(w).preiaComenzi(); }}};
+    s.commands = {
+        {QStringLiteral("Preia Comenzi"), [](TQueryWindow& w) { static_cast<TfrmCmdB2B_QIR&>(w).preiaComenzi(); }}};
     return s;
 }
 } // namespace

@@ -4,7 +4,7 @@
 // finished orders of the suite's own portal (b2b_c), turned into client
 // orders all at once by the database ("Preia comenzi" / "Preia Comenzi"),
 // then listed again.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 
 namespace qir {
 

@@ -1,5 +1,5 @@
 #include "integrations/FrmDocXchange.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/ChangeNotice.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -20,7 +20,8 @@ QIR_REGISTER_WINDOW(TfrmEDI_NIR_Client)
 
 // ----------------------------------------------------------------- the intake windows
 
-TDocXchangeIntakeWindow::TDocXchangeIntakeWindow(const QString& name, const QString& caption, const QString& messageType)
+TDocXchangeIntakeWindow::TDocXchangeIntakeWindow(const QString& name, const QString& caption,
+                                                 const QString& messageType)
     : Form(name), m_messageType(messageType) {
     setWindowTitle(caption);
     auto* root = new QVBoxLayout(this);
@@ -113,20 +114,24 @@ void TDocXchangeIntakeWindow::preluareToate() {
         if (!o.removalError.isEmpty()) dialogs().message(o.removalError, MessageKind::Error);
     };
     try {
-        if (m_messageType == QLatin1String("ORDERS")) intake.takeOrders(names, done);
-        else intake.takeAdvices(names, done);
+        if (m_messageType == QLatin1String("ORDERS"))
+            intake.takeOrders(names, done);
+        else
+            intake.takeAdvices(names, done);
     } catch (...) {
         tipConectare = intake.tipConectare;
         throw;
     }
     tipConectare = intake.tipConectare;
-    if (made && m_messageType == QLatin1String("ORDERS")) ChangeNotice::publish({QStringLiteral("doc"), TableChange::Kind::Posted, nullptr});
+    if (made && m_messageType == QLatin1String("ORDERS"))
+        ChangeNotice::publish({QStringLiteral("doc"), TableChange::Kind::Posted, nullptr});
 }
 
 // ----------------------------------------------------------------- TfrmComenziDocXchange
 
 TfrmComenziDocXchange::TfrmComenziDocXchange()
-    : TDocXchangeIntakeWindow(QStringLiteral("frmComenziDocXchange"), QStringLiteral("Comenzi DocXchange"), QStringLiteral("ORDERS")) {
+    : TDocXchangeIntakeWindow(QStringLiteral("frmComenziDocXchange"), QStringLiteral("Comenzi DocXchange"),
+                              QStringLiteral("ORDERS")) {
     addButton(QStringLiteral("Vizualizare Comenzi din DocXchange"), [this] { vizualizare(); });
     addButton(QStringLiteral("PreluareComanda"), [this] { preluareComanda(); });
     addButton(QStringLiteral("Mutarea tuturor Comenzilor in QIR"), [this] { preluareToate(); });
@@ -145,11 +150,13 @@ void TfrmComenziDocXchange::preluareComanda(int row) {
         throw;
     }
     tipConectare = intake.tipConectare;
-    if (outcome.stare.isEmpty()) return;   // the function made nothing: nothing changes
+    if (outcome.stare.isEmpty()) return; // the function made nothing: nothing changes
     if (outcome.taken) ChangeNotice::publish({QStringLiteral("doc"), TableChange::Kind::Posted, nullptr});
     // over FTP the taken file's row goes (it is gone from the server)
-    if (outcome.taken && tipConectare == QLatin1String("FTP") && outcome.removalError.isEmpty()) m_rows.removeAt(row);
-    else m_rows[row].stare = outcome.stare;
+    if (outcome.taken && tipConectare == QLatin1String("FTP") && outcome.removalError.isEmpty())
+        m_rows.removeAt(row);
+    else
+        m_rows[row].stare = outcome.stare;
     show();
     if (!outcome.removalError.isEmpty()) dialogs().message(outcome.removalError, MessageKind::Error);
 }
@@ -157,7 +164,8 @@ void TfrmComenziDocXchange::preluareComanda(int row) {
 // ----------------------------------------------------------------- TfrmNirClientDocXchange
 
 TfrmNirClientDocXchange::TfrmNirClientDocXchange()
-    : TDocXchangeIntakeWindow(QStringLiteral("frmNirClientDocXchange"), QStringLiteral("NIR Client DocXchange"), QStringLiteral("RECADV")) {
+    : TDocXchangeIntakeWindow(QStringLiteral("frmNirClientDocXchange"), QStringLiteral("NIR Client DocXchange"),
+                              QStringLiteral("RECADV")) {
     addButton(QStringLiteral("Vizualizare NIR Client"), [this] { vizualizare(); });
     addButton(QStringLiteral("Preluare NIR-uri Client"), [this] { preluareToate(); });
 }
@@ -167,9 +175,15 @@ TfrmNirClientDocXchange::TfrmNirClientDocXchange()
 static QueryWindowSpec nirClientSpec() {
     QueryWindowSpec s("frmEDI_NIR_Client", "NIR-uri Client preluate prin EDI", "EdiRecAdv");
     s.sql = QStringLiteral("select * from edi_rec_adv order by data_nir_client, nr_nir_client, client");
-    s.columns = {{"data_nir_client", "DataNirClient"}, {"nr_nir_client", "NrNirClient"}, {"client", "Client"},
-                 {"data_cmd_c", "DataCmdC"},           {"nr_cmd_c", "NrCmdC"},           {"data_avz_c", "DataAvzC"},
-                 {"nr_avz_c", "NrAvzC"},               {"firma_edi", "FirmaEdi"},        {"nume_fisier", "NumeFisier"}};
+    s.columns = {{"data_nir_client", "DataNirClient"},
+                 {"nr_nir_client", "NrNirClient"},
+                 {"client", "Client"},
+                 {"data_cmd_c", "DataCmdC"},
+                 {"nr_cmd_c", "NrCmdC"},
+                 {"data_avz_c", "DataAvzC"},
+                 {"nr_avz_c", "NrAvzC"},
+                 {"firma_edi", "FirmaEdi"},
+                 {"nume_fisier", "NumeFisier"}};
     s.exportOpen = true;
     s.filterRow = true;
     s.closeOnHide = true;

@@ -9,7 +9,7 @@
 //
 // The file list (NumeFisier, Stare) lives in the window until the next
 // listing; the outcome of each file's intake is its Stare.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/Window.h"
 #include <QString>
 #include <QStringList>

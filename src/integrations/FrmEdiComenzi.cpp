@@ -1,5 +1,5 @@
 #include "integrations/FrmEdiComenzi.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/ChangeNotice.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -94,7 +94,14 @@ void TfrmComenziEdiExpertSupp::preluareComenzi() {
     QList<edi::OrderMessage> rows = m_rows;
     bool listed = false;
     try {
-        e.run(rows, [&] { listed = true; m_rows = rows; show(); }, [this](const QString& t) { m_log->appendPlainText(t); });
+        e.run(
+            rows,
+            [&] {
+                listed = true;
+                m_rows = rows;
+                show();
+            },
+            [this](const QString& t) { m_log->appendPlainText(t); });
     } catch (...) {
         if (listed) ChangeNotice::publish({QStringLiteral("doc"), TableChange::Kind::Posted, nullptr});
         throw;

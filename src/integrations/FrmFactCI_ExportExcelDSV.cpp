@@ -1,5 +1,5 @@
 #include "integrations/FrmFactCI_ExportExcelDSV.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridWidget.h"
@@ -36,19 +36,34 @@ select 'C' || d.doc_id as doc_id_dsv, p.gr_partener as categorie, d.partener as 
  where x.data_doc = :pdata_doc and x.tip_doc = :ptip_doc and x.nr_doc = :pnr_doc
  order by x.scv, x.articol, i.data_expirare)");
     s.params = {"pdata_doc", "ptip_doc", "pnr_doc"};
-    s.columns = {{"doc_id_dsv", "doc_id"},  {"categorie", "Categorie"},     {"client", "Client"},
-                 {"localitatel", "LocalitateL"}, {"nrdoc", "NrDoc"},       {"codinterna", "CodInternA"},
-                 {"cant", "Cant"},          {"articol", "Articol"},         {"obsarticol", "ObsArticol"},
-                 {"adresa", "Adresa"},      {"cod", "Cod"},                 {"observatii", "Observatii"},
-                 {"dataprocesare", "DataProcesare"}, {"tip_doc", "TipDoc"}, {"awb", "AWB"},
-                 {"firma_curier", "FirmaCurier"}, {"lot", "batch"},         {"data_expirare", "data_expirare"},
-                 {"data_livrare", "data_livrare"}, {"doc_id", "doc_id", true}};
+    s.columns = {{"doc_id_dsv", "doc_id"},
+                 {"categorie", "Categorie"},
+                 {"client", "Client"},
+                 {"localitatel", "LocalitateL"},
+                 {"nrdoc", "NrDoc"},
+                 {"codinterna", "CodInternA"},
+                 {"cant", "Cant"},
+                 {"articol", "Articol"},
+                 {"obsarticol", "ObsArticol"},
+                 {"adresa", "Adresa"},
+                 {"cod", "Cod"},
+                 {"observatii", "Observatii"},
+                 {"dataprocesare", "DataProcesare"},
+                 {"tip_doc", "TipDoc"},
+                 {"awb", "AWB"},
+                 {"firma_curier", "FirmaCurier"},
+                 {"lot", "batch"},
+                 {"data_expirare", "data_expirare"},
+                 {"data_livrare", "data_livrare"},
+                 {"doc_id", "doc_id", true}};
     s.filterRow = true;
     s.print = true;
     s.exportOpen = true;
     s.closeOnHide = true;
-    s.commands = {{QStringLiteral("E&xportGridCSV"), [](TQueryWindow& w) { static_cast<TfrmFactCI_ExportExcelDSV&>(w).exportGrid(true); }},
-                  {QStringLiteral("E&xportGridExcel"), [](TQueryWindow& w) { static_cast<TfrmFactCI_ExportExcelDSV&>(w).exportGrid(false); }}};
+    s.commands = {{QStringLiteral("E&xportGridCSV"),
+                   [](TQueryWindow& w) { static_cast<TfrmFactCI_ExportExcelDSV&>(w).exportGrid(true); }},
+                  {QStringLiteral("E&xportGridExcel"),
+                   [](TQueryWindow& w) { static_cast<TfrmFactCI_ExportExcelDSV&>(w).exportGrid(false); }}};
     return s;
 }
 
@@ -63,7 +78,7 @@ void TfrmFactCI_ExportExcelDSV::setDocument(const DocumentKey& k) {
 void TfrmFactCI_ExportExcelDSV::openOn(const DocumentLineRef& ref) {
     setDocument({ref.dataDoc, ref.tipDoc, ref.nrDoc});
     setWindowTitle(ref.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("frmAVZ_C_ExportExcelDSV")
-                                                         : QStringLiteral("frmFactCI_ExportExcelDSV"));
+                                                        : QStringLiteral("frmFactCI_ExportExcelDSV"));
 }
 
 void TfrmFactCI_ExportExcelDSV::exportGrid(bool csv) {
@@ -79,9 +94,10 @@ void TfrmFactCI_ExportExcelDSV::exportGrid(bool csv) {
         grid::GridExporter e(grid(), csv ? grid::ExportFormat::Csv : grid::ExportFormat::Xlsx, true);
         grid::runExportInBackground(e, chosen);
     } catch (const grid::ExportError& err) {
-        dialogs().message((csv ? QStringLiteral(" Eroare la export in csv ") : QStringLiteral(" Eroare la export in xls ")) +
-                              QStringLiteral("ExportError cu mesajul:  ") + err.message(),
-                          MessageKind::Error);
+        dialogs().message(
+            (csv ? QStringLiteral(" Eroare la export in csv ") : QStringLiteral(" Eroare la export in xls ")) +
+                QStringLiteral("ExportError cu mesajul:  ") + err.message(),
+            MessageKind::Error);
         return;
     }
     sFileName = chosen;

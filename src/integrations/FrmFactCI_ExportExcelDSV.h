@@ -5,8 +5,8 @@
 // invoice and the delivery note open it on their document (a
 // DocumentSideWindow: the caption follows the document's kind) and show it
 // modally.
-#include "app/QueryWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/DocumentKey.h"
 
 namespace qir {

@@ -44,8 +44,9 @@ void proc_VerifANAF(QString& mesajEroare, QString& raspuns, const QString& cui) 
     } catch (const WebServiceError& e) {
         using K = WebServiceError::Kind;
         // the register's own refusals keep their text; the transport's are named
-        mesajEroare = e.kind() == K::Refused || e.kind() == K::Answer ? e.text()
-                                                                       : QStringLiteral("(proc_VerifANAF) - ") + e.text();
+        mesajEroare = e.kind() == K::Refused || e.kind() == K::Answer
+                          ? e.text()
+                          : QStringLiteral("(proc_VerifANAF) - ") + e.text();
     }
 }
 

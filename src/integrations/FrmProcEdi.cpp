@@ -1,5 +1,5 @@
 #include "integrations/FrmProcEdi.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -89,8 +89,8 @@ bool TfrmVizualizareFisierXMLDocProcess::genereazaXml() {
         edi::EdiSend(session().connection(ConnectionRole::PgConn)).docProcessFile({pDataDoc, pTipDoc, pNrDoc});
     if (f.content.isEmpty()) return false;
     cxMemo1->setPlainText(f.text);
-    const QString path = dialogs().saveFileName(QStringLiteral("Salvare fisier XML"), QDir(QDir::tempPath()).filePath(f.name),
-                                                QStringLiteral("XML (*.xml)"));
+    const QString path = dialogs().saveFileName(QStringLiteral("Salvare fisier XML"),
+                                                QDir(QDir::tempPath()).filePath(f.name), QStringLiteral("XML (*.xml)"));
     if (path.isEmpty()) return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(f.content) < 0 || !out.commit())

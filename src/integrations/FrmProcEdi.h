@@ -4,8 +4,8 @@
 // TfrmVizualizareFisierXMLDocProcess: the DocProcess XML of a FactCI or AVZ_C
 // shown and saved ("Genereaza XML"); the editors set the document with
 // openOn and show it without waiting.
-#include "app/EdiTransmission.h"
-#include "app/WindowContracts.h"
+#include "app/door/EdiTransmission.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include <QByteArray>
 

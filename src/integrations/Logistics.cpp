@@ -1,5 +1,5 @@
 #include "integrations/Logistics.h"
-#include "app/SecretKey.h"
+#include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -12,31 +12,36 @@ namespace qir::logistics {
 
 namespace {
 
-const QString kSqlDoc = QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
-const QString kSqlAccountMagazie = QStringLiteral("select * from firma_servicii_web where magazie = :pmagazie order by id");
-const QString kSqlAccountFirma = QStringLiteral("select * from firma_servicii_web where firma = :pFirma order by id limit 1");
+const QString kSqlDoc =
+    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kSqlAccountMagazie =
+    QStringLiteral("select * from firma_servicii_web where magazie = :pmagazie order by id");
+const QString kSqlAccountFirma =
+    QStringLiteral("select * from firma_servicii_web where firma = :pFirma order by id limit 1");
 const QString kSqlDsvXml =
     QStringLiteral("select aviz_xml_dsv, perr from o_externalizare_aviz_dsv(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlDocStocExtern = QStringLiteral(
-    "insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc) "
-    "values (:data_doc, :tip_doc, :nr_doc, 'DSV') "
-    "on conflict (data_doc, tip_doc, nr_doc) do update set firma_externalizare_stoc = 'DSV'");
-const QString kSqlMesaj = QStringLiteral(
-    "insert into mesaje_externe (de_la_cine, nume_fisier, continut_fisier) values ('DSV', :nume_fisier, :continut_fisier)");
+const QString kSqlDocStocExtern =
+    QStringLiteral("insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc) "
+                   "values (:data_doc, :tip_doc, :nr_doc, 'DSV') "
+                   "on conflict (data_doc, tip_doc, nr_doc) do update set firma_externalizare_stoc = 'DSV'");
+const QString kSqlMesaj = QStringLiteral("insert into mesaje_externe (de_la_cine, nume_fisier, continut_fisier) values "
+                                         "('DSV', :nume_fisier, :continut_fisier)");
 const QString kSqlPending = QStringLiteral(
     "select data_preluare_fisier from mesaje_externe where de_la_cine = 'DSV' and data_preluare_in_qir is null "
     "and nume_fisier ilike '%DESADV%' order by data_preluare_fisier");
 const QString kSqlConfirm = QStringLiteral("select o_dsv_preluare_xml_conf_livrare(:pdatapreluarefisier)");
 const QString kSqlPartener = QStringLiteral("select partener, ftp_adr from partener where partener = :partener");
-const QString kSqlStocExternalizat = QStringLiteral(
-    "select furnizor as partener_externalizare, partener.ftp_adr from furnizori_import_facturi "
-    "left join partener on partener.partener = furnizori_import_facturi.furnizor "
-    "where cod_furnizor = 'StocExternalizat' order by furnizor");
+const QString kSqlStocExternalizat =
+    QStringLiteral("select furnizor as partener_externalizare, partener.ftp_adr from furnizori_import_facturi "
+                   "left join partener on partener.partener = furnizori_import_facturi.furnizor "
+                   "where cod_furnizor = 'StocExternalizat' order by furnizor");
 const QString kSqlFtpUser = QStringLiteral(
     "select user_name, o_partener_ftp_parola(partener, user_name, :cheie) as parola from partener_ftp_user "
     "where partener = :partener order by user_name limit 1");
-const QString kSqlEkol = QStringLiteral("select rand_f from o_externalizare_aviz_zandor_ekol(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlZandor = QStringLiteral("select rand_f from o_externalizare_aviz_zandor(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlEkol =
+    QStringLiteral("select rand_f from o_externalizare_aviz_zandor_ekol(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlZandor =
+    QStringLiteral("select rand_f from o_externalizare_aviz_zandor(:pdatadoc, :ptipdoc, :pnrdoc)");
 
 QIR_SQL_STATEMENT("integrations", "dsDocDsv", kSqlDoc)
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebExternalizare", kSqlAccountMagazie)
@@ -52,9 +57,9 @@ QIR_SQL_STATEMENT("integrations", "dsPartener_ftp_user", kSqlFtpUser)
 QIR_SQL_STATEMENT("integrations", "dso_externalizare_aviz_zandor_ekol", kSqlEkol, "o_externalizare_aviz_zandor_ekol")
 QIR_SQL_STATEMENT("integrations", "dso_externalizare_aviz_zandor", kSqlZandor, "o_externalizare_aviz_zandor")
 
-const QString kCredentiale = QStringLiteral(
-    "Nu aveti completate credentialele de acces pentru partenerul caruia i s-a  externalizat stocul "
-    "(tabela firma_servicii_web)");
+const QString kCredentiale =
+    QStringLiteral("Nu aveti completate credentialele de acces pentru partenerul caruia i s-a  externalizat stocul "
+                   "(tabela firma_servicii_web)");
 
 Params keyParams(const DocumentKey& k) {
     return {{QStringLiteral("pdatadoc"), Value(k.dataDoc)},
@@ -64,7 +69,8 @@ Params keyParams(const DocumentKey& k) {
 
 remote::Endpoint dsvEndpoint(const Result& acc) {
     const auto col = [&](const char* f) { return acc.value(0, QString::fromLatin1(f)).asString().trimmed(); };
-    if (col("adresa_ip").isEmpty() || col("user_name").isEmpty() || acc.value(0, QStringLiteral("user_pass")).asString().isEmpty())
+    if (col("adresa_ip").isEmpty() || col("user_name").isEmpty() ||
+        acc.value(0, QStringLiteral("user_pass")).asString().isEmpty())
         throw UserError(kCredentiale);
     remote::Endpoint e;
     e.sftp = true;
@@ -84,8 +90,8 @@ remote::Endpoint dsvEndpoint(const Result& acc) {
 
 QString dsvRemoteName(qint64 docId, const QDateTime& at) {
     const QString id = QString::number(docId);
-    return QStringLiteral("/inbox/DSV_INSDES0100_") + id + QLatin1Char('_') + at.toString(QStringLiteral("yyyyMMddHHmmss")) +
-           QLatin1Char('_') + id + QStringLiteral(".xml");
+    return QStringLiteral("/inbox/DSV_INSDES0100_") + id + QLatin1Char('_') +
+           at.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') + id + QStringLiteral(".xml");
 }
 
 QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
@@ -98,8 +104,9 @@ QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
     const QString magazie = doc.value(0, QStringLiteral("magazie_sursa")).asString();
     const Result acc = c.exec(kSqlAccountMagazie, {{QStringLiteral("pmagazie"), Value(magazie)}});
     if (acc.rowCount() == 0)
-        throw UserError(QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata magazia ") +
-                        magazie);
+        throw UserError(
+            QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata magazia ") +
+            magazie);
     const remote::Endpoint e = dsvEndpoint(acc);
     const Result xml = c.exec(kSqlDsvXml, keyParams(k));
     const QString perr = xml.value(0, QStringLiteral("perr")).asString();
@@ -121,7 +128,8 @@ QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
 int preluareMesajeDsv(Connection& c) {
     const Result acc = c.exec(kSqlAccountFirma, {{QStringLiteral("pFirma"), Value(QStringLiteral("DSV"))}});
     if (acc.rowCount() == 0)
-        throw UserError(QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti firma DSV."));
+        throw UserError(
+            QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti firma DSV."));
     int taken = 0;
     try {
         remote::Session s(dsvEndpoint(acc));
@@ -166,9 +174,11 @@ FtpTarget ekolTarget(Connection& c) {
     t.folder = QStringLiteral("/IN/GOODSOUT");
     const Result p = c.exec(kSqlPartener, {{QStringLiteral("partener"), Value(t.partener)}});
     if (p.rowCount() == 0)
-        throw UserError(QStringLiteral("Partenerul ") + t.partener + QStringLiteral(" trebuie sa existe in nomenclatorul de parteneri!"));
+        throw UserError(QStringLiteral("Partenerul ") + t.partener +
+                        QStringLiteral(" trebuie sa existe in nomenclatorul de parteneri!"));
     t.host = p.value(0, QStringLiteral("ftp_adr")).asString().trimmed();
-    ftpAccount(c, t, QStringLiteral("Nu e completat  nume si parola pentru partenerul caruia i s-a  externalizat stocul"));
+    ftpAccount(c, t,
+               QStringLiteral("Nu e completat  nume si parola pentru partenerul caruia i s-a  externalizat stocul"));
     return t;
 }
 
@@ -180,7 +190,8 @@ FtpTarget cargoPartTarget(Connection& c) {
         t.partener = p.value(0, QStringLiteral("partener_externalizare")).asString();
         t.host = p.value(0, QStringLiteral("ftp_adr")).asString().trimmed();
     }
-    ftpAccount(c, t, QStringLiteral("Nu e completat numele si parola pentru partenerul caruia i s-a externalizat stocul!"));
+    ftpAccount(c, t,
+               QStringLiteral("Nu e completat numele si parola pentru partenerul caruia i s-a externalizat stocul!"));
     return t;
 }
 
@@ -195,7 +206,8 @@ void writeDeliveryOrder(Connection& c, bool ekol, const DocumentKey& k, const QS
 
 void putOnFtp(const FtpTarget& t, const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, f.errorString()));
     remote::Endpoint e;
     e.host = t.host;
     e.port = 21;

@@ -56,7 +56,8 @@ QString textOf(xmlNode* n) {
 QList<xmlNode*> rowsOf(xmlNode* table) {
     QList<xmlNode*> rows;
     for (xmlNode* c = table->children; c; c = c->next) {
-        if (isElement(c, "tr")) rows << c;
+        if (isElement(c, "tr"))
+            rows << c;
         else if (isElement(c, "tbody") || isElement(c, "thead") || isElement(c, "tfoot"))
             for (xmlNode* r = c->children; r; r = r->next)
                 if (isElement(r, "tr")) rows << r;
@@ -88,11 +89,13 @@ QStringList mfinAnswerRows(const QByteArray& html) {
 MfinFirma parseMfinPage(const QByteArray& html, const QString& cui) {
     const QStringList rows = mfinAnswerRows(html);
     if (rows.size() == 1)
-        throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("CUI ") + cui + QStringLiteral(" negasit!"));
+        throw WebServiceError(WebServiceError::Kind::Answer,
+                              QStringLiteral("CUI ") + cui + QStringLiteral(" negasit!"));
     if (rows.size() < 28) malformed(QStringLiteral("%1 randuri in loc de 28").arg(rows.size()));
     MfinFirma f;
-    QString* texts[] = {&f.partener, &f.adresa,   &f.judetul, &f.nrRegCom,       &f.actAutorizatie,
-                        &f.codPostal, &f.telefon, &f.fax,     &f.stareSocietate, &f.observatiiPrivindSocietateaComerciala};
+    QString* texts[] = {
+        &f.partener,  &f.adresa,  &f.judetul, &f.nrRegCom,       &f.actAutorizatie,
+        &f.codPostal, &f.telefon, &f.fax,     &f.stareSocietate, &f.observatiiPrivindSocietateaComerciala};
     for (int i = 0; i < 10; ++i) *texts[i] = rows[i];
     for (int i = 12; i < 28; ++i) {
         const QString v = rows[i];
@@ -151,14 +154,18 @@ std::optional<MfinForm> mfinFormOf(const QByteArray& html, const QString& cui) {
         const QString name = attr(i, "name");
         if (name.isEmpty()) continue;
         const QString type = attr(i, "type").toUpper();
-        if (i == cod) add(name, cui);
-        else if (i == submit) add(name, attr(i, "value"));
+        if (i == cod)
+            add(name, cui);
+        else if (i == submit)
+            add(name, attr(i, "value"));
         else if (type == QLatin1String("SUBMIT") || type == QLatin1String("BUTTON") || type == QLatin1String("IMAGE") ||
                  type == QLatin1String("RESET") || type == QLatin1String("FILE"))
             continue;
-        else if ((type == QLatin1String("CHECKBOX") || type == QLatin1String("RADIO")) && !xmlHasProp(i, BAD_CAST "checked"))
+        else if ((type == QLatin1String("CHECKBOX") || type == QLatin1String("RADIO")) &&
+                 !xmlHasProp(i, BAD_CAST "checked"))
             continue;
-        else add(name, attr(i, "value"));
+        else
+            add(name, attr(i, "value"));
     }
     f.fields = q.join('&');
     return f;
@@ -186,7 +193,8 @@ MfinFirma MfinClient::cauta(const QString& cui) {
         throw WebServiceError(WebServiceError::Kind::Answer, failed);
     QString path = target.path(QUrl::FullyEncoded);
     const QString basePath = m_http.url().path(QUrl::FullyEncoded);
-    if (basePath.size() > 1 && path.startsWith(basePath)) path = path.mid(basePath.size() - (basePath.endsWith(QLatin1Char('/')) ? 1 : 0));
+    if (basePath.size() > 1 && path.startsWith(basePath))
+        path = path.mid(basePath.size() - (basePath.endsWith(QLatin1Char('/')) ? 1 : 0));
     if (form->post) {
         if (target.hasQuery()) path += QLatin1Char('?') + target.query(QUrl::FullyEncoded);
         return parseMfinPage(m_http.post(form->fields, "application/x-www-form-urlencoded", path).body, cui);

@@ -39,9 +39,9 @@ OpenApiFirma parseOpenApi(const QByteArray& xml) {
         }
     }
     if (r.hasError())
-        throw WebServiceError(WebServiceError::Kind::Answer,
-                              QStringLiteral("Raspunsul serviciului OpenApi nu este un document XML valid (%1).")
-                                  .arg(r.errorString()));
+        throw WebServiceError(
+            WebServiceError::Kind::Answer,
+            QStringLiteral("Raspunsul serviciului OpenApi nu este un document XML valid (%1).").arg(r.errorString()));
     OpenApiFirma f;
     f.cui = first.value(QStringLiteral("cif"));
     f.adresa = faraDiacriticeOpenApi(first.value(QStringLiteral("address")));
@@ -52,17 +52,21 @@ OpenApiFirma parseOpenApi(const QByteArray& xml) {
     const QStringList parts = f.nrInmatriculare.split(QLatin1Char('/'));
     f.j = parts.value(0);
     f.nr = parts.value(1);
-    if (!parts.value(2).isEmpty()) f.data = QDate::fromString(parts.value(2) + QStringLiteral("-01-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!parts.value(2).isEmpty())
+        f.data = QDate::fromString(parts.value(2) + QStringLiteral("-01-01"), QStringLiteral("yyyy-MM-dd"));
     f.nrAutorizatie = first.value(QStringLiteral("authorization-number"));
     f.judet = faraDiacriticeOpenApi(first.value(QStringLiteral("state")));
     f.codPostal = first.value(QStringLiteral("zip"));
     if (first.contains(QStringLiteral("vat"))) {
         const QString v = first.value(QStringLiteral("vat")).toLower();
-        if (v == QLatin1String("true") || v == QLatin1String("1")) f.platitoareTva = true;
-        else if (v == QLatin1String("false") || v == QLatin1String("0")) f.platitoareTva = false;
+        if (v == QLatin1String("true") || v == QLatin1String("1"))
+            f.platitoareTva = true;
+        else if (v == QLatin1String("false") || v == QLatin1String("0"))
+            f.platitoareTva = false;
         else
-            throw WebServiceError(WebServiceError::Kind::Answer,
-                                  QStringLiteral("'%1' is not a valid boolean value").arg(first.value(QStringLiteral("vat"))));
+            throw WebServiceError(
+                WebServiceError::Kind::Answer,
+                QStringLiteral("'%1' is not a valid boolean value").arg(first.value(QStringLiteral("vat"))));
     }
     return f;
 }
@@ -73,12 +77,14 @@ OpenApiClient::OpenApiClient()
 OpenApiFirma OpenApiClient::cauta(const QString& cui) {
     try {
         const WebServiceReply r =
-            m_http.get(QStringLiteral("/api/companies/") + QString::fromLatin1(QUrl::toPercentEncoding(cui)) + QStringLiteral(".xml"));
+            m_http.get(QStringLiteral("/api/companies/") + QString::fromLatin1(QUrl::toPercentEncoding(cui)) +
+                       QStringLiteral(".xml"));
         return parseOpenApi(r.body);
     } catch (const WebServiceError& e) {
         // the document cannot be had: the code is not known to the service
         if (e.kind() == WebServiceError::Kind::Http && e.status() == 404)
-            throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("CUI ") + cui + QStringLiteral(" negasit!"));
+            throw WebServiceError(WebServiceError::Kind::Answer,
+                                  QStringLiteral("CUI ") + cui + QStringLiteral(" negasit!"));
         throw;
     }
 }

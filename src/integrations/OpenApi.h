@@ -13,7 +13,7 @@ namespace qir {
 
 struct OpenApiFirma {
     QString cui, adresa, localitate, nume, telefon, nrInmatriculare, j, nr, nrAutorizatie, judet, codPostal;
-    QDate data;                        // 1 January of the registration year, when given
+    QDate data; // 1 January of the registration year, when given
     std::optional<bool> platitoareTva; // absent when the document has no vat
 };
 

@@ -99,9 +99,12 @@ static void perform(const Endpoint& e, CURL*& curl, const QString& path, const s
     QString host = e.host.trimmed();
     if (e.port > 0 && !host.contains(QLatin1Char(':'))) host += QLatin1Char(':') + QString::number(e.port);
     QString urlPath;
-    if (e.sftp) urlPath = path.startsWith(QLatin1Char('/')) ? encodedPath(path) : QStringLiteral("/~/") + encodedPath(commandPath(path));
-    else urlPath = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/%2F") + encodedPath(path.mid(1))
-                                                      : QLatin1Char('/') + encodedPath(commandPath(path));
+    if (e.sftp)
+        urlPath = path.startsWith(QLatin1Char('/')) ? encodedPath(path)
+                                                    : QStringLiteral("/~/") + encodedPath(commandPath(path));
+    else
+        urlPath = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/%2F") + encodedPath(path.mid(1))
+                                                    : QLatin1Char('/') + encodedPath(commandPath(path));
     const QByteArray url = ((e.sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + host + urlPath).toUtf8();
     const QByteArray u = e.user.toUtf8(), p = e.password.toUtf8(), known = e.knownHosts.toUtf8(),
                      caFile = qgetenv("QIR_WEB_CA_FILE");
@@ -141,8 +144,8 @@ static void perform(const Endpoint& e, CURL*& curl, const QString& path, const s
                             .arg(proto, e.label, QString::number(e.timeoutMs / 1000)));
     if (e.sftp && code == CURLE_PEER_FAILED_VERIFICATION)
         throw UserError(QStringLiteral("Cheia serverului SFTP %1 nu corespunde celei cunoscute (known_hosts). "
-                                           "Nu s-a transferat nimic.")
-                                .arg(e.label));
+                                       "Nu s-a transferat nimic.")
+                            .arg(e.label));
     QString why = err[0] ? QString::fromUtf8(err) : QString::fromUtf8(curl_easy_strerror(code));
     if (!refusal.isEmpty()) why += QStringLiteral(" (") + refusal + QLatin1Char(')');
     why.replace(e.password, QStringLiteral("****"));
@@ -186,7 +189,8 @@ void Session::upload(const QString& path, const QByteArray& content, bool replac
         const QString folder = slash >= 0 ? path.left(slash + 1) : QStringLiteral("./");
         const QString name = path.mid(slash + 1);
         if (list(folder).contains(name))
-            throw UserError(QStringLiteral("Fisierul %1 exista deja pe serverul %2; nu a fost inlocuit.").arg(path, m_e.label));
+            throw UserError(
+                QStringLiteral("Fisierul %1 exista deja pe serverul %2; nu a fost inlocuit.").arg(path, m_e.label));
     }
     QByteArray rest = content;
     perform(m_e, m_d->curl, path, [&](CURL* c) {
@@ -220,13 +224,18 @@ void commands(const Endpoint& e, CURL*& curl, const QStringList& cmds) {
 } // namespace
 
 void Session::remove(const QString& path) {
-    if (m_e.sftp) commands(m_e, m_d->curl, {QStringLiteral("rm ") + quoted(path)});
-    else commands(m_e, m_d->curl, {QStringLiteral("DELE ") + commandPath(path)});
+    if (m_e.sftp)
+        commands(m_e, m_d->curl, {QStringLiteral("rm ") + quoted(path)});
+    else
+        commands(m_e, m_d->curl, {QStringLiteral("DELE ") + commandPath(path)});
 }
 
 void Session::rename(const QString& from, const QString& to) {
-    if (m_e.sftp) commands(m_e, m_d->curl, {QStringLiteral("rename ") + quoted(from) + QLatin1Char(' ') + quoted(to)});
-    else commands(m_e, m_d->curl, {QStringLiteral("RNFR ") + commandPath(from), QStringLiteral("RNTO ") + commandPath(to)});
+    if (m_e.sftp)
+        commands(m_e, m_d->curl, {QStringLiteral("rename ") + quoted(from) + QLatin1Char(' ') + quoted(to)});
+    else
+        commands(m_e, m_d->curl,
+                 {QStringLiteral("RNFR ") + commandPath(from), QStringLiteral("RNTO ") + commandPath(to)});
 }
 
 } // namespace qir::remote

@@ -21,12 +21,12 @@ namespace qir::remote {
 
 struct Endpoint {
     bool sftp = false;
-    QString host;       // host or host:port
-    int port = 0;       // used when host has no port (0: the protocol's own)
+    QString host; // host or host:port
+    int port = 0; // used when host has no port (0: the protocol's own)
     QString user, password;
     QString knownHosts; // SFTP: required
     int timeoutMs = 30000;
-    QString label;      // names the server in messages ("DocProcess", "DSV" ...)
+    QString label; // names the server in messages ("DocProcess", "DSV" ...)
 };
 
 class Session {

@@ -25,8 +25,10 @@ QByteArray latin1WithReferences(const QString& s) {
             c = QChar::surrogateToUcs4(*it, *(it + 1));
             ++it;
         }
-        if (c < 0x100) out.append(char(c));
-        else out.append("&#" + QByteArray::number(quint32(c)) + ';');
+        if (c < 0x100)
+            out.append(char(c));
+        else
+            out.append("&#" + QByteArray::number(quint32(c)) + ';');
     }
     return out;
 }
@@ -37,17 +39,22 @@ SoapNode parse(const QByteArray& bytes, bool* ok) {
     QList<SoapNode*> stack{&root};
     while (!r.atEnd()) {
         switch (r.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            SoapNode n;
-            n.name = r.name().toString();
-            n.ns = r.namespaceUri().toString();
-            stack.last()->children.append(n);
-            stack.append(&stack.last()->children.last());
-            break;
-        }
-        case QXmlStreamReader::EndElement: stack.removeLast(); break;
-        case QXmlStreamReader::Characters: stack.last()->text += r.text(); break;
-        default: break;
+            case QXmlStreamReader::StartElement: {
+                SoapNode n;
+                n.name = r.name().toString();
+                n.ns = r.namespaceUri().toString();
+                stack.last()->children.append(n);
+                stack.append(&stack.last()->children.last());
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                stack.removeLast();
+                break;
+            case QXmlStreamReader::Characters:
+                stack.last()->text += r.text();
+                break;
+            default:
+                break;
         }
     }
     *ok = !r.hasError() && root.children.size() == 1;
@@ -91,18 +98,23 @@ SoapNode soapBodyContent(SoapVersion v, const QByteArray& answer, const QString&
     bool ok = false;
     const SoapNode env = parse(answer, &ok);
     const QString ns = QString::fromLatin1(envelopeNs(v));
-    const SoapNode* body = ok && env.name == QLatin1String("Envelope") && env.ns == ns ? env.child(QStringLiteral("Body")) : nullptr;
+    const SoapNode* body =
+        ok && env.name == QLatin1String("Envelope") && env.ns == ns ? env.child(QStringLiteral("Body")) : nullptr;
     if (!body || body->children.isEmpty())
-        throw SoapError(SoapError::Kind::Answer, QStringLiteral("Raspunsul serviciului %1 nu este un mesaj SOAP valid.").arg(service));
+        throw SoapError(SoapError::Kind::Answer,
+                        QStringLiteral("Raspunsul serviciului %1 nu este un mesaj SOAP valid.").arg(service));
     const SoapNode& first = body->children.first();
     if (first.name == QLatin1String("Fault") && first.ns == ns) {
         QString text;
-        const SoapNode* detail = first.child(v == SoapVersion::V11 ? QStringLiteral("detail") : QStringLiteral("Detail"));
+        const SoapNode* detail =
+            first.child(v == SoapVersion::V11 ? QStringLiteral("detail") : QStringLiteral("Detail"));
         if (detail)
             if (const SoapNode* m = detail->find(QStringLiteral("message"))) text = m->text.trimmed();
         if (text.isEmpty()) {
-            if (v == SoapVersion::V11) text = first.childText(QStringLiteral("faultstring")).trimmed();
-            else if (const SoapNode* reason = first.child(QStringLiteral("Reason"))) text = reason->childText(QStringLiteral("Text")).trimmed();
+            if (v == SoapVersion::V11)
+                text = first.childText(QStringLiteral("faultstring")).trimmed();
+            else if (const SoapNode* reason = first.child(QStringLiteral("Reason")))
+                text = reason->childText(QStringLiteral("Text")).trimmed();
         }
         if (text.isEmpty()) text = QStringLiteral("Serviciul %1 a refuzat cererea.").arg(service);
         throw SoapError(SoapError::Kind::Fault, text);
@@ -115,7 +127,8 @@ SoapHttpChannel::SoapHttpChannel(QString service)
 
 SoapHttpChannel::~SoapHttpChannel() = default;
 
-QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, const QByteArray& charset, const QString& action) {
+QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, const QByteArray& charset,
+                                 const QString& action) {
     const QUrl u(m_address.trimmed());
     const QString scheme = u.scheme().toLower();
     if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -142,14 +155,18 @@ QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, cons
     QPointer<QNetworkReply> reply = m_nam->post(req, envelope);
     struct Release {
         QPointer<QNetworkReply>& r;
-        ~Release() { if (r) r->deleteLater(); }
+        ~Release() {
+            if (r) r->deleteLater();
+        }
     } release{reply};
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
     if (waited == ReplyWait::TimedOut)
-        throw SoapError(SoapError::Kind::Timeout, QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
-                                                      .arg(m_service).arg((m_timeoutMs + 999) / 1000));
+        throw SoapError(
+            SoapError::Kind::Timeout,
+            QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.").arg(m_service).arg((m_timeoutMs + 999) / 1000));
     if (waited == ReplyWait::TooLarge)
-        throw SoapError(SoapError::Kind::Answer, QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
+        throw SoapError(SoapError::Kind::Answer,
+                        QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     // a fault travels with an HTTP error status: its envelope is the answer

@@ -12,25 +12,39 @@ TSql2Xml* const g_sql2xml = new TSql2Xml();
 
 const char* packetType(FieldType t) {
     switch (t) {
-    case FieldType::Int: return "i4";
-    case FieldType::BigInt: return "i8";
-    case FieldType::Decimal: return "fixedFMT";
-    case FieldType::Double: return "r8";
-    case FieldType::Bool: return "boolean";
-    case FieldType::Date: return "date";
-    case FieldType::Timestamp: return "dateTime";
-    case FieldType::Time: return "time";
-    case FieldType::Bytes: return "bin.hex";
-    default: return "string";
+        case FieldType::Int:
+            return "i4";
+        case FieldType::BigInt:
+            return "i8";
+        case FieldType::Decimal:
+            return "fixedFMT";
+        case FieldType::Double:
+            return "r8";
+        case FieldType::Bool:
+            return "boolean";
+        case FieldType::Date:
+            return "date";
+        case FieldType::Timestamp:
+            return "dateTime";
+        case FieldType::Time:
+            return "time";
+        case FieldType::Bytes:
+            return "bin.hex";
+        default:
+            return "string";
     }
 }
 
 QString packetValue(const Value& v, FieldType t) {
     switch (t) {
-    case FieldType::Date: return v.asDate().toString(QStringLiteral("yyyyMMdd"));
-    case FieldType::Timestamp: return v.asDateTime().toString(QStringLiteral("yyyyMMdd'T'HH:mm:sszzz"));
-    case FieldType::Bool: return v.asBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    default: return v.asString();
+        case FieldType::Date:
+            return v.asDate().toString(QStringLiteral("yyyyMMdd"));
+        case FieldType::Timestamp:
+            return v.asDateTime().toString(QStringLiteral("yyyyMMdd'T'HH:mm:sszzz"));
+        case FieldType::Bool:
+            return v.asBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        default:
+            return v.asString();
     }
 }
 } // namespace
@@ -78,7 +92,8 @@ void TSql2Xml::ExportSql2Xml() {
     w.writeEndDocument();
     // the whole packet from the file's beginning; an older, longer content does not survive
     if (!m_fileSave->seek(0) || !m_fileSave->resize(0) || m_fileSave->write(xml) != xml.size() || !m_fileSave->flush())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(m_fileSave->fileName(), m_fileSave->errorString()));
+        throw UserError(
+            QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(m_fileSave->fileName(), m_fileSave->errorString()));
 }
 
 } // namespace qir

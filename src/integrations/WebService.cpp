@@ -71,9 +71,9 @@ QNetworkReply* WebServiceClient::begin(const QByteArray& verb, const QString& pa
     const QUrl u = url(pathAndQuery);
     // only HTTPS: company data is never asked over an unencrypted channel
     if (!u.isValid() || u.host().isEmpty() || u.scheme().toLower() != QLatin1String("https"))
-        throw WebServiceError(WebServiceError::Kind::Address,
-                              QStringLiteral("Adresa serviciului %1 nu este valida (https://...): %2")
-                                  .arg(m_service, m_address));
+        throw WebServiceError(
+            WebServiceError::Kind::Address,
+            QStringLiteral("Adresa serviciului %1 nu este valida (https://...): %2").arg(m_service, m_address));
     ++m_requests;
     QNetworkRequest req(u);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -91,9 +91,9 @@ QNetworkReply* WebServiceClient::begin(const QByteArray& verb, const QString& pa
 
 WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waited) const {
     if (waited == ReplyWait::TimedOut)
-        throw WebServiceError(WebServiceError::Kind::Timeout,
-                              QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
-                                  .arg(m_service).arg((m_timeoutMs + 999) / 1000));
+        throw WebServiceError(
+            WebServiceError::Kind::Timeout,
+            QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.").arg(m_service).arg((m_timeoutMs + 999) / 1000));
     if (waited == ReplyWait::TooLarge)
         throw WebServiceError(WebServiceError::Kind::TooLarge,
                               QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
@@ -111,10 +111,10 @@ WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waite
                               QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")
                                   .arg(m_service, reply->url().host(), reply->errorString()));
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.contentType = out.contentType.left(out.contentType.indexOf(';') < 0 ? out.contentType.size()
-                                                                            : out.contentType.indexOf(';'))
-                          .trimmed()
-                          .toLower();
+    out.contentType =
+        out.contentType.left(out.contentType.indexOf(';') < 0 ? out.contentType.size() : out.contentType.indexOf(';'))
+            .trimmed()
+            .toLower();
     out.body = reply->readAll();
     return out;
 }
@@ -124,7 +124,9 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
     QPointer<QNetworkReply> reply = begin(verb, pathAndQuery, body, contentType);
     struct Release {
         QPointer<QNetworkReply>& r;
-        ~Release() { if (r) r->deleteLater(); }
+        ~Release() {
+            if (r) r->deleteLater();
+        }
     } release{reply};
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
     return conclude(reply, waited);

@@ -60,8 +60,9 @@ QByteArray fisierCasa(const Bon& b, bool fprint) {
                    QStringLiteral(";1.000;1;1;1;0;0;");
     } else {
         for (const LinieBon& l : b.linii)
-            rec << QStringLiteral("S") + head + l.denScurta + QLatin1Char(';') + diez(l.pretCuTva, 2) + QLatin1Char(';') +
-                       diez(l.cant, 3) + QStringLiteral(";1;1;") + l.nrGrupaTva + QStringLiteral(";0;0;");
+            rec << QStringLiteral("S") + head + l.denScurta + QLatin1Char(';') + diez(l.pretCuTva, 2) +
+                       QLatin1Char(';') + diez(l.cant, 3) + QStringLiteral(";1;1;") + l.nrGrupaTva +
+                       QStringLiteral(";0;0;");
     }
     rec << QStringLiteral("T") + head + (fprint ? QStringLiteral("0;;;;;") : QString());
     rec << QStringLiteral("F") + head;

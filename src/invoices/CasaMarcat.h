@@ -13,20 +13,20 @@
 namespace qir::casa {
 
 struct LinieBon {
-    QString denScurta;      // the article code cut to 14 characters
+    QString denScurta; // the article code cut to 14 characters
     Decimal cant;
-    Decimal pretCuTva;      // rounded to 2 decimals
-    QString nrGrupaTva;     // the VAT group of the rate
+    Decimal pretCuTva; // rounded to 2 decimals
+    QString nrGrupaTva; // the VAT group of the rate
 };
 
 struct Bon {
     QString nrDoc;
     QDate dataDoc;
-    Decimal valMon;         // the invoice total
-    QString emitent;        // the current operator
-    QString magazie;        // the point of sale's warehouse (BON.txt)
+    Decimal valMon; // the invoice total
+    QString emitent; // the current operator
+    QString magazie; // the point of sale's warehouse (BON.txt)
     QList<LinieBon> linii;
-    bool retur() const;     // any line with a negative quantity
+    bool retur() const; // any line with a negative quantity
 };
 
 // The formats of the records: "0000.000", "00000000" (whole hundredths), "000", "#.00", "#.000".

@@ -48,18 +48,48 @@ QString fara(const QString& s) {
 const QHash<QString, QString>& judete() {
     static const QHash<QString, QString> m = [] {
         QHash<QString, QString> h;
-        const char* const pairs[][2] = {
-            {"AB", "ALBA"},         {"AG", "ARGES"},      {"AR", "ARAD"},         {"B", "BUCURESTI"},
-            {"BC", "BACAU"},        {"BH", "BIHOR"},      {"BN", "BISTRITANASAUD"}, {"BR", "BRAILA"},
-            {"BT", "BOTOSANI"},     {"BV", "BRASOV"},     {"BZ", "BUZAU"},        {"CJ", "CLUJ"},
-            {"CL", "CALARASI"},     {"CS", "CARASSEVERIN"}, {"CT", "CONSTANTA"},  {"CV", "COVASNA"},
-            {"DB", "DAMBOVITA"},    {"DJ", "DOLJ"},       {"GJ", "GORJ"},         {"GL", "GALATI"},
-            {"GR", "GIURGIU"},      {"HD", "HUNEDOARA"},  {"HR", "HARGHITA"},     {"IF", "ILFOV"},
-            {"IL", "IALOMITA"},     {"IS", "IASI"},       {"MH", "MEHEDINTI"},    {"MM", "MARAMURES"},
-            {"MS", "MURES"},        {"NT", "NEAMT"},      {"OT", "OLT"},          {"PH", "PRAHOVA"},
-            {"SB", "SIBIU"},        {"SJ", "SALAJ"},      {"SM", "SATUMARE"},     {"SV", "SUCEAVA"},
-            {"TL", "TULCEA"},       {"TM", "TIMIS"},      {"TR", "TELEORMAN"},    {"VL", "VALCEA"},
-            {"VN", "VRANCEA"},      {"VS", "VASLUI"}};
+        const char* const pairs[][2] = {{"AB", "ALBA"},
+                                        {"AG", "ARGES"},
+                                        {"AR", "ARAD"},
+                                        {"B", "BUCURESTI"},
+                                        {"BC", "BACAU"},
+                                        {"BH", "BIHOR"},
+                                        {"BN", "BISTRITANASAUD"},
+                                        {"BR", "BRAILA"},
+                                        {"BT", "BOTOSANI"},
+                                        {"BV", "BRASOV"},
+                                        {"BZ", "BUZAU"},
+                                        {"CJ", "CLUJ"},
+                                        {"CL", "CALARASI"},
+                                        {"CS", "CARASSEVERIN"},
+                                        {"CT", "CONSTANTA"},
+                                        {"CV", "COVASNA"},
+                                        {"DB", "DAMBOVITA"},
+                                        {"DJ", "DOLJ"},
+                                        {"GJ", "GORJ"},
+                                        {"GL", "GALATI"},
+                                        {"GR", "GIURGIU"},
+                                        {"HD", "HUNEDOARA"},
+                                        {"HR", "HARGHITA"},
+                                        {"IF", "ILFOV"},
+                                        {"IL", "IALOMITA"},
+                                        {"IS", "IASI"},
+                                        {"MH", "MEHEDINTI"},
+                                        {"MM", "MARAMURES"},
+                                        {"MS", "MURES"},
+                                        {"NT", "NEAMT"},
+                                        {"OT", "OLT"},
+                                        {"PH", "PRAHOVA"},
+                                        {"SB", "SIBIU"},
+                                        {"SJ", "SALAJ"},
+                                        {"SM", "SATUMARE"},
+                                        {"SV", "SUCEAVA"},
+                                        {"TL", "TULCEA"},
+                                        {"TM", "TIMIS"},
+                                        {"TR", "TELEORMAN"},
+                                        {"VL", "VALCEA"},
+                                        {"VN", "VRANCEA"},
+                                        {"VS", "VASLUI"}};
         for (const auto& p : pairs) {
             const QString code = QStringLiteral("RO-") + QString::fromLatin1(p[0]);
             h.insert(QString::fromLatin1(p[0]), code);
@@ -159,9 +189,12 @@ QString customizationId() {
 
 QString codCategorie(Categorie c) {
     switch (c) {
-    case Categorie::Standard: return QStringLiteral("S");
-    case Categorie::Scutit: return QStringLiteral("E");
-    case Categorie::TaxareInversa: return QStringLiteral("AE");
+        case Categorie::Standard:
+            return QStringLiteral("S");
+        case Categorie::Scutit:
+            return QStringLiteral("E");
+        case Categorie::TaxareInversa:
+            return QStringLiteral("AE");
     }
     return {};
 }
@@ -171,15 +204,15 @@ Totaluri totaluri(const Factura& f) {
     for (const Linie& l : f.linii) {
         const LinieDoc d = linieDoc(f, l);
         const Decimal net = invoices::lineValue(d.cant, d.pret);
-        const Decimal tva = l.categorie == Categorie::Standard ? invoices::lineVat(d.cant, d.pret, l.procTva) : Decimal(0);
+        const Decimal tva =
+            l.categorie == Categorie::Standard ? invoices::lineVat(d.cant, d.pret, l.procTva) : Decimal(0);
         t.liniiNet << net;
         t.liniiTva << tva;
         t.net += net;
         t.tva += tva;
         const Decimal procent = l.categorie == Categorie::Standard ? l.procTva : Decimal(0);
-        auto it = std::find_if(t.subtotaluri.begin(), t.subtotaluri.end(), [&](const Subtotal& s) {
-            return s.categorie == l.categorie && s.procent == procent;
-        });
+        auto it = std::find_if(t.subtotaluri.begin(), t.subtotaluri.end(),
+                               [&](const Subtotal& s) { return s.categorie == l.categorie && s.procent == procent; });
         if (it == t.subtotaluri.end()) {
             t.subtotaluri << Subtotal{l.categorie, procent, net, tva,
                                       l.motivScutire.trimmed().isEmpty() ? QStringLiteral("Operatiune scutita de TVA")
@@ -208,7 +241,8 @@ QStringList ceLipseste(const Factura& f) {
                 out << QStringLiteral("Lipseste judetul (cod RO-XX) la %1").arg(cine);
             else if (p.adresa.judet == QLatin1String("RO-B") &&
                      !QRegularExpression(QStringLiteral("^SECTOR[1-6]$")).match(p.adresa.localitate).hasMatch())
-                out << QStringLiteral("Localitatea din Bucuresti trebuie sa fie sectorul (SECTOR1..SECTOR6) la %1").arg(cine);
+                out << QStringLiteral("Localitatea din Bucuresti trebuie sa fie sectorul (SECTOR1..SECTOR6) la %1")
+                           .arg(cine);
         }
     };
     if (!QRegularExpression(QStringLiteral("[0-9]")).match(f.numar).hasMatch())
@@ -231,7 +265,8 @@ QStringList ceLipseste(const Factura& f) {
     for (int i = 0; i < f.linii.size(); ++i) {
         const Linie& l = f.linii[i];
         const QString poz = QStringLiteral("pozitia %1 (%2)").arg(i + 1).arg(l.articol);
-        if (l.articol.trimmed().isEmpty()) out << QStringLiteral("Lipseste denumirea articolului la pozitia %1").arg(i + 1);
+        if (l.articol.trimmed().isEmpty())
+            out << QStringLiteral("Lipseste denumirea articolului la pozitia %1").arg(i + 1);
         if (l.codUm.isEmpty()) out << QStringLiteral("Lipseste codul unitatii de masura la %1").arg(poz);
         if (l.categorie == Categorie::Standard && l.procTva.sign() <= 0)
             out << QStringLiteral("Cota de TVA lipseste la %1").arg(poz);
@@ -258,7 +293,8 @@ QByteArray xml(const Factura& f) {
     x.cbc("ID", f.numar.trimmed());
     x.cbc("IssueDate", f.dataEmitere.toString(Qt::ISODate));
     if (!f.notaCredit && f.dataScadenta.isValid()) x.cbc("DueDate", f.dataScadenta.toString(Qt::ISODate));
-    x.cbc(f.notaCredit ? "CreditNoteTypeCode" : "InvoiceTypeCode", f.notaCredit ? QStringLiteral("381") : QStringLiteral("380"));
+    x.cbc(f.notaCredit ? "CreditNoteTypeCode" : "InvoiceTypeCode",
+          f.notaCredit ? QStringLiteral("381") : QStringLiteral("380"));
     x.cbcIf("Note", f.nota.left(300));
     x.cbc("DocumentCurrencyCode", f.moneda);
     if (valuta) x.cbc("TaxCurrencyCode", QStringLiteral("RON"));
@@ -284,7 +320,7 @@ QByteArray xml(const Factura& f) {
     const QString codPlata = f.codMijlocPlata.trimmed();
     if (!f.iban.trimmed().isEmpty() || (f.notaCredit && f.dataScadenta.isValid()) || !codPlata.isEmpty()) {
         x.open("PaymentMeans");
-        x.cbc("PaymentMeansCode", !codPlata.isEmpty()        ? codPlata
+        x.cbc("PaymentMeansCode", !codPlata.isEmpty()          ? codPlata
                                   : f.iban.trimmed().isEmpty() ? QStringLiteral("1")
                                                                : QStringLiteral("42"));
         if (f.notaCredit && f.dataScadenta.isValid()) x.cbc("PaymentDueDate", f.dataScadenta.toString(Qt::ISODate));
@@ -326,7 +362,8 @@ QByteArray xml(const Factura& f) {
         const LinieDoc d = linieDoc(f, l);
         x.open(f.notaCredit ? "CreditNoteLine" : "InvoiceLine");
         x.cbc("ID", QString::number(i + 1));
-        w.writeStartElement(kCbc, f.notaCredit ? QStringLiteral("CreditedQuantity") : QStringLiteral("InvoicedQuantity"));
+        w.writeStartElement(kCbc,
+                            f.notaCredit ? QStringLiteral("CreditedQuantity") : QStringLiteral("InvoicedQuantity"));
         w.writeAttribute(QStringLiteral("unitCode"), l.codUm);
         w.writeCharacters(numar(d.cant));
         w.writeEndElement();
@@ -355,19 +392,19 @@ QByteArray xml(const Factura& f) {
 
 QString codUnitate(const QString& um) {
     static const QHash<QString, QString> m = {
-        {QStringLiteral("BUC"), QStringLiteral("H87")}, {QStringLiteral("BUCATA"), QStringLiteral("H87")},
-        {QStringLiteral("KG"), QStringLiteral("KGM")},  {QStringLiteral("G"), QStringLiteral("GRM")},
-        {QStringLiteral("T"), QStringLiteral("TNE")},   {QStringLiteral("TO"), QStringLiteral("TNE")},
-        {QStringLiteral("L"), QStringLiteral("LTR")},   {QStringLiteral("LITRU"), QStringLiteral("LTR")},
-        {QStringLiteral("ML"), QStringLiteral("MLT")},  {QStringLiteral("M"), QStringLiteral("MTR")},
-        {QStringLiteral("ML."), QStringLiteral("MTR")}, {QStringLiteral("MP"), QStringLiteral("MTK")},
-        {QStringLiteral("M2"), QStringLiteral("MTK")},  {QStringLiteral("MC"), QStringLiteral("MTQ")},
-        {QStringLiteral("M3"), QStringLiteral("MTQ")},  {QStringLiteral("ORA"), QStringLiteral("HUR")},
-        {QStringLiteral("H"), QStringLiteral("HUR")},   {QStringLiteral("ZI"), QStringLiteral("DAY")},
+        {QStringLiteral("BUC"), QStringLiteral("H87")},  {QStringLiteral("BUCATA"), QStringLiteral("H87")},
+        {QStringLiteral("KG"), QStringLiteral("KGM")},   {QStringLiteral("G"), QStringLiteral("GRM")},
+        {QStringLiteral("T"), QStringLiteral("TNE")},    {QStringLiteral("TO"), QStringLiteral("TNE")},
+        {QStringLiteral("L"), QStringLiteral("LTR")},    {QStringLiteral("LITRU"), QStringLiteral("LTR")},
+        {QStringLiteral("ML"), QStringLiteral("MLT")},   {QStringLiteral("M"), QStringLiteral("MTR")},
+        {QStringLiteral("ML."), QStringLiteral("MTR")},  {QStringLiteral("MP"), QStringLiteral("MTK")},
+        {QStringLiteral("M2"), QStringLiteral("MTK")},   {QStringLiteral("MC"), QStringLiteral("MTQ")},
+        {QStringLiteral("M3"), QStringLiteral("MTQ")},   {QStringLiteral("ORA"), QStringLiteral("HUR")},
+        {QStringLiteral("H"), QStringLiteral("HUR")},    {QStringLiteral("ZI"), QStringLiteral("DAY")},
         {QStringLiteral("LUNA"), QStringLiteral("MON")}, {QStringLiteral("SET"), QStringLiteral("SET")},
-        {QStringLiteral("PER"), QStringLiteral("PR")},  {QStringLiteral("CUT"), QStringLiteral("XBX")},
-        {QStringLiteral("PAC"), QStringLiteral("XPK")}, {QStringLiteral("KM"), QStringLiteral("KMT")},
-        {QStringLiteral("KWH"), QStringLiteral("KWH")}, {QStringLiteral("SERV"), QStringLiteral("C62")},
+        {QStringLiteral("PER"), QStringLiteral("PR")},   {QStringLiteral("CUT"), QStringLiteral("XBX")},
+        {QStringLiteral("PAC"), QStringLiteral("XPK")},  {QStringLiteral("KM"), QStringLiteral("KMT")},
+        {QStringLiteral("KWH"), QStringLiteral("KWH")},  {QStringLiteral("SERV"), QStringLiteral("C62")},
         {QStringLiteral("ROLA"), QStringLiteral("XRO")}, {QStringLiteral("PAL"), QStringLiteral("XPX")}};
     return m.value(um.trimmed().toUpper());
 }

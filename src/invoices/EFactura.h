@@ -28,35 +28,35 @@ namespace qir::efactura {
 QString customizationId();
 
 struct Adresa {
-    QString strada;      // line 1
-    QString localitate;  // city; in Bucharest the sector code "SECTOR1".."SECTOR6"
+    QString strada; // line 1
+    QString localitate; // city; in Bucharest the sector code "SECTOR1".."SECTOR6"
     QString codPostal;
-    QString judet;       // ISO 3166-2 subdivision ("RO-BV"); required for RO
-    QString tara;        // ISO 3166-1 alpha-2 ("RO")
+    QString judet; // ISO 3166-2 subdivision ("RO-BV"); required for RO
+    QString tara; // ISO 3166-1 alpha-2 ("RO")
 };
 
 struct Parte {
     QString denumire;
-    QString codTva;      // the VAT identifier with its country prefix ("RO25436871"); empty when not a VAT payer
-    QString codFiscal;   // the legal registration identifier (fiscal code without prefix, or the CNP)
-    QString regCom;      // trade register number (seller's legal information)
+    QString codTva; // the VAT identifier with its country prefix ("RO25436871"); empty when not a VAT payer
+    QString codFiscal; // the legal registration identifier (fiscal code without prefix, or the CNP)
+    QString regCom; // trade register number (seller's legal information)
     Adresa adresa;
     QString email, telefon;
 };
 
 // VAT categories of UNCL 5305 used by the client invoices.
 enum class Categorie { Standard, Scutit, TaxareInversa };
-QString codCategorie(Categorie c);   // "S", "E", "AE"
+QString codCategorie(Categorie c); // "S", "E", "AE"
 
 struct Linie {
-    QString articol;     // item name
-    QString codArticol;  // seller's item identifier (may be empty)
-    QString codUm;       // UN/ECE recommendation 20 unit code
-    Decimal cant;        // as on the invoice (negative on a return)
-    Decimal pret;        // unit price without VAT, in the invoice's currency
+    QString articol; // item name
+    QString codArticol; // seller's item identifier (may be empty)
+    QString codUm; // UN/ECE recommendation 20 unit code
+    Decimal cant; // as on the invoice (negative on a return)
+    Decimal pret; // unit price without VAT, in the invoice's currency
     Decimal procTva;
     Categorie categorie = Categorie::Standard;
-    QString motivScutire;   // exemption reason (category E)
+    QString motivScutire; // exemption reason (category E)
 };
 
 struct Factura {
@@ -65,15 +65,15 @@ struct Factura {
     // A credit note states every quantity with the opposite sign of the
     // invoice (a return invoice becomes a credit note with positive amounts).
     bool notaCredit = false;
-    QString referintaFactura;   // the invoice a credit note corrects
+    QString referintaFactura; // the invoice a credit note corrects
     QDate dataReferinta;
-    QString moneda = QStringLiteral("RON");   // ISO 4217
-    Decimal curs = Decimal(1);                // RON for one unit of `moneda`
-    QString comanda;                          // buyer's order reference
+    QString moneda = QStringLiteral("RON"); // ISO 4217
+    Decimal curs = Decimal(1); // RON for one unit of `moneda`
+    QString comanda; // buyer's order reference
     QString nota;
     Parte vanzator, cumparator;
-    QString termenePlata;                     // payment terms (BT-20), at most 300 characters
-    QString iban;                             // the seller's account (payment means 42)
+    QString termenePlata; // payment terms (BT-20), at most 300 characters
+    QString iban; // the seller's account (payment means 42)
     // The payment-means code (UN/ECE 4461) of the invoice's payment mode;
     // empty: 42 with the seller's account, else 1.
     QString codMijlocPlata;
@@ -87,11 +87,11 @@ struct Subtotal {
 };
 
 struct Totaluri {
-    QList<Decimal> liniiNet;      // each line's net amount, in line order (credit-note sign applied)
-    QList<Decimal> liniiTva;      // each line's VAT (0 outside the standard category), the same way
-    QList<Subtotal> subtotaluri;  // by category and rate, in order of first appearance
-    Decimal net, tva, cuTva;      // BT-106 (= BT-109), BT-110, BT-112 (= BT-115)
-    Decimal tvaRon;               // BT-111 for a currency invoice
+    QList<Decimal> liniiNet; // each line's net amount, in line order (credit-note sign applied)
+    QList<Decimal> liniiTva; // each line's VAT (0 outside the standard category), the same way
+    QList<Subtotal> subtotaluri; // by category and rate, in order of first appearance
+    Decimal net, tva, cuTva; // BT-106 (= BT-109), BT-110, BT-112 (= BT-115)
+    Decimal tvaRon; // BT-111 for a currency invoice
 };
 
 Totaluri totaluri(const Factura& f);

@@ -93,10 +93,10 @@ QString codMoneda(const QString& moneda) {
 }
 
 Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    const Params key{{QStringLiteral("d"), Value(dataDoc)}, {QStringLiteral("t"), Value(tipDoc)},
+    const Params key{{QStringLiteral("d"), Value(dataDoc)},
+                     {QStringLiteral("t"), Value(tipDoc)},
                      {QStringLiteral("n"), Value(nrDoc)}};
-    const Result h = c.exec(kInvoiceHeader,
-                                  key);
+    const Result h = c.exec(kInvoiceHeader, key);
     if (h.rowCount() == 0) throw UserError(QStringLiteral("Factura inexistenta: %1").arg(nrDoc));
     Factura f;
     f.numar = text(h, "nr_doc");
@@ -150,10 +150,7 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
     // the invoice's own account, else the default account of its currency, else any default
     f.iban = text(h, "cont_banca_eu");
     if (f.iban.isEmpty())
-        f.iban = c.scalar(kDefaultIban,
-                          {{QStringLiteral("m"), Value(text(h, "moneda"))}})
-                     .asString()
-                     .trimmed();
+        f.iban = c.scalar(kDefaultIban, {{QStringLiteral("m"), Value(text(h, "moneda"))}}).asString().trimmed();
 
     f.codMijlocPlata = InvoiceDialogsService(c).paymentMeansCode({dataDoc, tipDoc, nrDoc});
 
@@ -173,8 +170,7 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
     }
     if (!rate.isEmpty()) f.termenePlata = QStringLiteral("Scadente: ") + rate.join(QStringLiteral("; "));
 
-    const Result l = c.exec(kLines,
-                            key);
+    const Result l = c.exec(kLines, key);
     for (int i = 0; i < l.rowCount(); ++i) {
         Linie x;
         x.articol = l.value(i, QStringLiteral("articol")).asString().trimmed();
@@ -184,7 +180,8 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
         x.cant = l.value(i, QStringLiteral("cant")).asDecimal();
         x.pret = l.value(i, QStringLiteral("pret")).asDecimal();
         x.procTva = l.value(i, QStringLiteral("proc_tva")).asDecimal();
-        if (taxareInversa) x.categorie = Categorie::TaxareInversa;
+        if (taxareInversa)
+            x.categorie = Categorie::TaxareInversa;
         else if (x.procTva.isZero()) {
             x.categorie = Categorie::Scutit;
             x.motivScutire = l.value(i, QStringLiteral("tip_tratare_tva")).asString().trimmed();

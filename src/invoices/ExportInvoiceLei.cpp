@@ -1,9 +1,9 @@
 #include "invoices/ExportInvoiceLei.h"
-#include "app/AppService.h"
-#include "app/DocEditorWindow.h"
-#include "app/DocumentContracts.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/DocumentContracts.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -123,18 +123,18 @@ void generate(TDocEditorWindow& w) {
         return;
     }
     auto& d = form<TfrmEmitFactLei>();
-    d.nr->setText(AppService(w.session()).genCalcNrDoc(QStringLiteral("FactCI"), h.asString(QStringLiteral("emitent")),
-                                                      h.asString(QStringLiteral("magazie_sursa")), k.dataDoc));
+    d.nr->setText(AppService(w.session())
+                      .genCalcNrDoc(QStringLiteral("FactCI"), h.asString(QStringLiteral("emitent")),
+                                    h.asString(QStringLiteral("magazie_sursa")), k.dataDoc));
     if (d.showModal() != QDialog::Accepted) return;
     const QString nr = d.nr->text().trimmed();
     if (nr.isEmpty()) {
         dialogs().message(QStringLiteral("Numar Factura Lei Necompletat"));
         return;
     }
-    const QString made = ExportLeiService(w.conn()).generate(k, nr, h.asString(QStringLiteral("emitent")),
-                                                             h.asString(QStringLiteral("operator")),
-                                                             h.asString(QStringLiteral("tip_doc_fel")),
-                                                             h.asString(QStringLiteral("partener")));
+    const QString made = ExportLeiService(w.conn()).generate(
+        k, nr, h.asString(QStringLiteral("emitent")), h.asString(QStringLiteral("operator")),
+        h.asString(QStringLiteral("tip_doc_fel")), h.asString(QStringLiteral("partener")));
     dialogs().message(QStringLiteral("S-a generat Factura in Lei ") + made);
 }
 

@@ -1,6 +1,6 @@
 #include "invoices/FacturaBonCasa.h"
 #include "core/Session.h"
-#include "app/DocEditorWindow.h"
+#include "app/families/DocEditorWindow.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
 #include "core/Shell.h"
@@ -29,7 +29,8 @@ QString workstationId() {
     for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
         if (i.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
         const QString mac = i.hardwareAddress();
-        if (mac.size() == 17 && mac != QLatin1String("00:00:00:00:00:00")) return mac.toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+        if (mac.size() == 17 && mac != QLatin1String("00:00:00:00:00:00"))
+            return mac.toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
     }
     return {};
 }
@@ -42,7 +43,8 @@ bool relistareBonCasa(TDocEditorWindow& w) {
         return false;
     }
     InvoiceReceiptService svc(w.conn());
-    svc.markRelisted(w.key(), QStringLiteral("Relistat: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    svc.markRelisted(w.key(),
+                     QStringLiteral("Relistat: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     casa::Bon bon;
     bon.nrDoc = w.key().nrDoc;
     bon.dataDoc = w.key().dataDoc;
@@ -72,7 +74,8 @@ bool relistareBonCasa(TDocEditorWindow& w) {
 
 bool stergereBCasaF(TDocEditorWindow& w) {
     if (!w.hasDocument()) return false;
-    if (!dialogs().question(QStringLiteral("Aceasta functie este ireversibila! Sunteti sigur ca doriti stergerea B_CasaF?")))
+    if (!dialogs().question(
+            QStringLiteral("Aceasta functie este ireversibila! Sunteti sigur ca doriti stergerea B_CasaF?")))
         return false;
     InvoiceReceiptService(w.conn()).deleteReceiptDocument(w.key());
     dialogs().message(QStringLiteral("Gata!"));

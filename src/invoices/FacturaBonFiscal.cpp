@@ -1,6 +1,6 @@
 #include "invoices/FacturaBonFiscal.h"
-#include "app/DocEditorWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
@@ -74,7 +74,9 @@ QIR_SQL_STATEMENT("invoices", "fiscalReceipt/o_boncasa_datecs_dude", kScript, "o
 QIR_SQL_STATEMENT("invoices", "fiscalReceipt/o_boncasa_dude_inregistrare", kRecord, "o_boncasa_dude_inregistrare")
 
 Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
+    return {{QStringLiteral("d"), Value(k.dataDoc)},
+            {QStringLiteral("t"), Value(k.tipDoc)},
+            {QStringLiteral("n"), Value(k.nrDoc)}};
 }
 Params keyParams(const DocumentKey& k, const Decimal& v) {
     Params p = keyParams(k);
@@ -130,10 +132,12 @@ QString DudeFileDevice::transportLine() const {
 
 std::optional<DudeFileDevice::Answer> DudeFileDevice::exchange(const QString& body, bool* taken) {
     if (m_p.folder.isEmpty())
-        throw UserError(QStringLiteral("Casa de marcat %1 nu are completat folderul de schimb (pos_anaf.director_schimb).")
-                            .arg(m_p.pos));
+        throw UserError(
+            QStringLiteral("Casa de marcat %1 nu are completat folderul de schimb (pos_anaf.director_schimb).")
+                .arg(m_p.pos));
     const QDir dir(QDir::fromNativeSeparators(m_p.folder));
-    if (!dir.exists()) throw UserError(QStringLiteral("Folderul de schimb al casei de marcat %1 nu exista.").arg(m_p.folder));
+    if (!dir.exists())
+        throw UserError(QStringLiteral("Folderul de schimb al casei de marcat %1 nu exista.").arg(m_p.folder));
     const QString id = QStringLiteral("bon_%1_%2")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
                            .arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
@@ -154,7 +158,8 @@ std::optional<DudeFileDevice::Answer> DudeFileDevice::exchange(const QString& bo
     }
     *taken = true;
     QFile f(answer);
-    if (!f.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("Raspunsul casei de marcat nu poate fi citit: %1").arg(answer));
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Raspunsul casei de marcat nu poate fi citit: %1").arg(answer));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
     f.close();
     f.remove();
@@ -164,7 +169,8 @@ std::optional<DudeFileDevice::Answer> DudeFileDevice::exchange(const QString& bo
 void DudeFileDevice::cancelReceipt() {
     bool taken = false;
     const auto a = exchange(QStringLiteral("COMMAND=060_receipt_Fiscal_Cancel\r\n"), &taken);
-    if (!a) dialogs().message(QStringLiteral("Casa de marcat nu a raspuns la anularea bonului."), MessageKind::Error);
+    if (!a)
+        dialogs().message(QStringLiteral("Casa de marcat nu a raspuns la anularea bonului."), MessageKind::Error);
     else if (a->status != QLatin1String("OK"))
         dialogs().message(QStringLiteral("Anulare bon: ") + a->text, MessageKind::Error);
 }
@@ -185,7 +191,9 @@ QString DudeFileDevice::runScript(const QString& script) {
 
 // ----------------------------------------------------------------- the statements
 
-QString FiscalReceiptService::settingsRefusal(const DocumentKey& k) { return m_c.scalar(kSettings, keyParams(k)).asString(); }
+QString FiscalReceiptService::settingsRefusal(const DocumentKey& k) {
+    return m_c.scalar(kSettings, keyParams(k)).asString();
+}
 
 Decimal FiscalReceiptService::rest(const DocumentKey& k) { return m_c.scalar(kRest, keyParams(k)).asDecimal(); }
 
@@ -202,7 +210,9 @@ std::optional<FiscalPrinter> FiscalReceiptService::printerOf(const QString& emit
     return p;
 }
 
-void FiscalReceiptService::lock(const DocumentKey& k, const Decimal& numerar) { m_c.exec(kLock, keyParams(k, numerar)); }
+void FiscalReceiptService::lock(const DocumentKey& k, const Decimal& numerar) {
+    m_c.exec(kLock, keyParams(k, numerar));
+}
 
 QString FiscalReceiptService::script(const DocumentKey& k, const Decimal& numerar) {
     return m_c.scalar(kScript, keyParams(k, numerar)).asString();
@@ -228,7 +238,8 @@ bool bonCasaDude(TDocEditorWindow& w) {
     }
     const DocumentKey k = w.key();
     Dataset& h = w.header();
-    if (!h.isNull(QStringLiteral("data_inchidere"))) throw UserError(QStringLiteral("Bonul a mai fost listat! Nu se mai poate lista!"));
+    if (!h.isNull(QStringLiteral("data_inchidere")))
+        throw UserError(QStringLiteral("Bonul a mai fost listat! Nu se mai poate lista!"));
     FiscalReceiptService svc(w.conn());
     if (const QString refusal = svc.settingsRefusal(k); !refusal.isEmpty()) throw UserError(refusal);
     const Decimal rest = svc.rest(k);
@@ -238,17 +249,18 @@ bool bonCasaDude(TDocEditorWindow& w) {
     QString typed = d.edValoare->text().trimmed();
     typed.replace(QLatin1Char(','), QLatin1Char('.'));
     const std::optional<Decimal> numerar = Decimal::tryParse(typed);
-    if (!numerar) throw UserError(QStringLiteral("Valoarea pentru BCasa_F nu este un numar: %1").arg(d.edValoare->text()));
+    if (!numerar)
+        throw UserError(QStringLiteral("Valoarea pentru BCasa_F nu este un numar: %1").arg(d.edValoare->text()));
     if (*numerar < Decimal(0) || rest < *numerar) throw UserError(kPreaMare);
     const QString emitent = w.profile().gEmitent;
     const auto printer = svc.printerOf(emitent);
     if (!printer) throw UserError(QStringLiteral("Acest emitent nu are casa de marcat asociata."));
     DudeFileDevice device(*printer);
-    device.transportLine();   // a printer without transport is refused before anything else
+    device.transportLine(); // a printer without transport is refused before anything else
     {
         BusyCursor busy;
         Transaction tx(w.conn());
-        svc.lock(k, *numerar);   // a second operator waits here, then is refused
+        svc.lock(k, *numerar); // a second operator waits here, then is refused
         const QString answer = device.runScript(svc.script(k, *numerar));
         const QStringList items = answer.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
         const Value pl = w.profile().gEuPunctLucru;

@@ -1,8 +1,8 @@
 // The client invoice's commands around stock, the documents it issues, its
 // storno and the side windows it opens (the editor's own code continued).
-#include "app/DocumentContracts.h"
+#include "app/door/DocumentContracts.h"
 #include "core/Session.h"
-#include "app/NotAvailable.h"
+#include "app/door/NotAvailable.h"
 #include "core/Dialogs.h"
 #include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
@@ -21,14 +21,18 @@ const QString kListaRabatNir = QStringLiteral("FactCI_rabat_NIR");
 
 // A query window on the invoice: re-read when on screen, else shown (it loads on show).
 void showOrReload(TQueryWindow& w) {
-    if (w.isVisible()) w.load();
-    else w.showForm();
+    if (w.isVisible())
+        w.load();
+    else
+        w.showForm();
 }
 } // namespace
 
 Params TfrmClientFacturiInterne_pg::keyParams() const {
     const DocumentKey k = key();
-    return {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc}, {QStringLiteral("nr_doc"), k.nrDoc}};
+    return {{QStringLiteral("data_doc"), k.dataDoc},
+            {QStringLiteral("tip_doc"), k.tipDoc},
+            {QStringLiteral("nr_doc"), k.nrDoc}};
 }
 
 bool TfrmClientFacturiInterne_pg::ownCompanyIn(const QString& list) const {
@@ -206,14 +210,17 @@ void TfrmClientFacturiInterne_pg::documenteTva(bool emitere) {
     {
         BusyCursor busy;
         try {
-            if (emitere) mesaj = invoices::InvoiceService(conn()).issueVatDocuments(key(), profile().gEmitent);
-            else mesaj = invoices::InvoiceService(conn()).cancelVatDocuments(key());
+            if (emitere)
+                mesaj = invoices::InvoiceService(conn()).issueVatDocuments(key(), profile().gEmitent);
+            else
+                mesaj = invoices::InvoiceService(conn()).cancelVatDocuments(key());
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
     }
     if (mesaj.isEmpty())
-        mesaj = emitere ? QStringLiteral("Nu s-a generat niciun document") : QStringLiteral("Nu s-a anulat niciun document");
+        mesaj = emitere ? QStringLiteral("Nu s-a generat niciun document")
+                        : QStringLiteral("Nu s-a anulat niciun document");
     dialogs().message(mesaj);
 }
 
@@ -269,7 +276,8 @@ void TfrmClientFacturiInterne_pg::esteDiminuata() {
 
 void TfrmClientFacturiInterne_pg::anulareDocumentFiscal() {
     if (!hasDocument()) return;
-    if (!dialogs().question(QStringLiteral("Aceasta functie este ireversibila! Sunteti sigur ca doriti anularea facturii?")))
+    if (!dialogs().question(
+            QStringLiteral("Aceasta functie este ireversibila! Sunteti sigur ca doriti anularea facturii?")))
         return;
     RefreshDoc();
     Dataset& h = header();
@@ -347,8 +355,10 @@ void TfrmClientFacturiInterne_pg::detaliiFactura() {
         w.data_doc = k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
         w.tip_doc = k.tipDoc;
         w.nr_doc = k.nrDoc;
-        if (w.isVisible()) w.load();
-        else w.showForm();
+        if (w.isVisible())
+            w.load();
+        else
+            w.showForm();
     } catch (const std::exception& e) {
         dialogs().message(QString::fromUtf8(e.what()), MessageKind::Error);
     }
@@ -373,7 +383,9 @@ void TfrmClientFacturiInterne_pg::diferentePoliticaPret() {
 // ----------------------------------------------------------------- side commands of the editor
 
 void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
-    auto fci = [](TDocEditorWindow& w) -> TfrmClientFacturiInterne_pg& { return static_cast<TfrmClientFacturiInterne_pg&>(w); };
+    auto fci = [](TDocEditorWindow& w) -> TfrmClientFacturiInterne_pg& {
+        return static_cast<TfrmClientFacturiInterne_pg&>(w);
+    };
     auto isSet = [](const TDocEditorWindow& w, const char* f) { return !w.header().isNull(QString::fromLatin1(f)); };
     // the offer: the refusals of the whole discharge (an invoice of delivery
     // notes), the period, then the invoice's state
@@ -394,18 +406,22 @@ void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
          QStringLiteral("Document operat total in stoc")},
         {[isSet](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); },
          QStringLiteral("Document anulat, nu se opereaza in stoc")},
-        {[](const TDocEditorWindow& w) { return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty(); },
+        {[](const TDocEditorWindow& w) {
+             return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
+         },
          QStringLiteral("Magazie necompletata, nu se opereaza in stoc")}};
     s.stock.offer = [fci](TDocEditorWindow& w) { fci(w).scadStocCuOferta(); };
 
     s.commands += QList<DocCommand>{
-        {QStringLiteral("QZ"), true, [fci](TDocEditorWindow& w) {
+        {QStringLiteral("QZ"), true,
+         [fci](TDocEditorWindow& w) {
              QMenu m(&w);
              for (const QString& item : qzCaptions())
                  m.addAction(item, &w, [&w, fci, item] { runGuarded([&w, fci, item] { fci(w).qzMenu(item); }); });
              m.exec(w.mapToGlobal(w.rect().center()));
          }},
-        {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Incepe"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
              if (!w.header().isEditing()) w.header().edit();
              w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
@@ -413,14 +429,17 @@ void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
         DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"), win::TfrmVerifStocTerminaleMobile),
     };
     s.menu += QList<DocCommand>{
-        {QStringLiteral("Emitere Documente pentru TVA"), true, [fci](TDocEditorWindow& w) { fci(w).documenteTva(true); }},
+        {QStringLiteral("Emitere Documente pentru TVA"), true,
+         [fci](TDocEditorWindow& w) { fci(w).documenteTva(true); }},
         {QStringLiteral("Anulare Documente TVA"), true, [fci](TDocEditorWindow& w) { fci(w).documenteTva(false); }},
-        {QStringLiteral("Garantii (Garantii blocate in cont)"), true, [fci](TDocEditorWindow& w) { fci(w).garantii(); }},
+        {QStringLiteral("Garantii (Garantii blocate in cont)"), true,
+         [fci](TDocEditorWindow& w) { fci(w).garantii(); }},
         {QStringLiteral("Detalii factura"), true, [fci](TDocEditorWindow& w) { fci(w).detaliiFactura(); }},
         {QStringLiteral("Verificare diferente politica de pret"), true,
          [fci](TDocEditorWindow& w) { fci(w).diferentePoliticaPret(); }},
         {QStringLiteral("Adaos comercial"), true, [fci](TDocEditorWindow& w) { fci(w).adaosComercial(); }},
-        {QStringLiteral("Help"), true, [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
+        {QStringLiteral("Help"), true,
+         [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
         // "Alte Functiuni"
         {QStringLiteral("Subcontractare"), true, [fci](TDocEditorWindow& w) { fci(w).subcontractare(); }},
         {QStringLiteral("Listare NIR"), true, [fci](TDocEditorWindow& w) { fci(w).listareNir(); }},

@@ -1,8 +1,8 @@
 #include "invoices/FacturaDetalii.h"
 #include "core/Session.h"
-#include "app/HelpSite.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/services/HelpSite.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -33,8 +33,10 @@ void setKey(Dataset& ds, const QDate& dataDoc, const QString& tipDoc, const QStr
 }
 
 void openOrRefresh(Dataset& ds) {
-    if (ds.isActive()) ds.refresh();
-    else ds.open();
+    if (ds.isActive())
+        ds.refresh();
+    else
+        ds.open();
 }
 
 grid::GridWidget* addGrid(QWidget* parent, const QString& name, Dataset* ds, const QStringList& columns) {
@@ -58,9 +60,11 @@ Decimal guaranteeVat(const Decimal& amount, const Decimal& procTva) {
 TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
     setWindowTitle(QStringLiteral("Garantii"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_rate = new Dataset(c, QStringLiteral("select * from doc_scadenta_gar where data_doc = :data_doc and tip_doc = :tip_doc "
-                                           "and nr_doc = :nr_doc order by data_scadenta_gar, doc_scadenta_gar_id"),
-                         this);
+    m_rate =
+        new Dataset(c,
+                    QStringLiteral("select * from doc_scadenta_gar where data_doc = :data_doc and tip_doc = :tip_doc "
+                                   "and nr_doc = :nr_doc order by data_scadenta_gar, doc_scadenta_gar_id"),
+                    this);
     m_rate->setObjectName(QStringLiteral("dsDoc_scadenta_gar"));
     m_rate->setUpdateTable(QStringLiteral("doc_scadenta_gar"), {"doc_scadenta_gar_id"});
     m_rate->onNewRecord += [](Dataset& d) {
@@ -77,9 +81,10 @@ TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
                          guaranteeVat(m_rate->value(QStringLiteral("val_mon_gar")).asDecimal(), rate.asDecimal()));
         m_computing = false;
     });
-    m_cont = new Dataset(c, QStringLiteral("select * from gar_in_cont where data_doc_com = :data_doc and "
-                                           "tip_doc_com = :tip_doc and nr_doc_com = :nr_doc order by data_scadenta_gar, "
-                                           "gar_in_cont_id"),
+    m_cont = new Dataset(c,
+                         QStringLiteral("select * from gar_in_cont where data_doc_com = :data_doc and "
+                                        "tip_doc_com = :tip_doc and nr_doc_com = :nr_doc order by data_scadenta_gar, "
+                                        "gar_in_cont_id"),
                          this);
     m_cont->setObjectName(QStringLiteral("dsGar_in_cont"));
     m_cont->setUpdateTable(QStringLiteral("gar_in_cont"), {"gar_in_cont_id"});
@@ -107,15 +112,16 @@ TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
     }
     v->addWidget(g1, 1);
     v->addWidget(new QLabel(QStringLiteral("Garantii blocate in cont"), this));
-    v->addWidget(addGrid(this, QStringLiteral("cxGridGarInCont"), m_cont,
-                         {"data_doc_fin", "tip_doc_fin", "nr_doc_fin", "val_mon_gar", "data_scadenta_gar",
-                          "data_repartizare"}),
-                 1);
+    v->addWidget(
+        addGrid(this, QStringLiteral("cxGridGarInCont"), m_cont,
+                {"data_doc_fin", "tip_doc_fin", "nr_doc_fin", "val_mon_gar", "data_scadenta_gar", "data_repartizare"}),
+        1);
     watchDataset(m_rate, g1);
     watchDataset(m_cont, g1);
 }
 
-void TfrmGarantie::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, const Value& valMonGar) {
+void TfrmGarantie::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc,
+                               const Value& valMonGar) {
     setKey(*m_rate, dataDoc, tipDoc, nrDoc);
     setKey(*m_cont, dataDoc, tipDoc, nrDoc);
     m_total->setText(valMonGar.isNull() ? QString() : valMonGar.asDecimal().normalized().toString());
@@ -141,9 +147,11 @@ bool TfrmGarantie::pickProcTva() {
 TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Subcontractor")) {
     setWindowTitle(QStringLiteral("Subcontractare"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_sub = new Dataset(c, QStringLiteral("select * from doc_subcontractor where data_doc = :data_doc and tip_doc = :tip_doc "
-                                          "and nr_doc = :nr_doc order by subcontractor"),
-                        this);
+    m_sub =
+        new Dataset(c,
+                    QStringLiteral("select * from doc_subcontractor where data_doc = :data_doc and tip_doc = :tip_doc "
+                                   "and nr_doc = :nr_doc order by subcontractor"),
+                    this);
     m_sub->setObjectName(QStringLiteral("dsDoc_subcontractor"));
     m_sub->setUpdateTable(QStringLiteral("doc_subcontractor"), {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
     m_sub->onNewRecord += [this](Dataset& d) {
@@ -152,25 +160,29 @@ TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Sub
         d.setValue(QStringLiteral("emitent"), m_emitent);
         d.setValue(QStringLiteral("data_ult_act"), QDateTime::currentDateTime());
     };
-    m_plata = new Dataset(c, QStringLiteral("select * from doc_subcontractor_plata where data_doc = :data_doc and "
-                                            "tip_doc = :tip_doc and nr_doc = :nr_doc and subcontractor = :subcontractor "
-                                            "order by data_programare_plata, doc_subcontractor_plata_id"),
+    m_plata = new Dataset(c,
+                          QStringLiteral("select * from doc_subcontractor_plata where data_doc = :data_doc and "
+                                         "tip_doc = :tip_doc and nr_doc = :nr_doc and subcontractor = :subcontractor "
+                                         "order by data_programare_plata, doc_subcontractor_plata_id"),
                           this);
     m_plata->setObjectName(QStringLiteral("dsDoc_subcontractor_plata"));
     m_plata->setUpdateTable(QStringLiteral("doc_subcontractor_plata"), {"doc_subcontractor_plata_id"});
-    m_plata->setMaster(m_sub, {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
-                               {"subcontractor", "subcontractor"}});
+    m_plata->setMaster(
+        m_sub,
+        {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"}, {"subcontractor", "subcontractor"}});
     m_plata->onNewRecord += [](Dataset& d) {
         for (const char* f : {"data_doc", "tip_doc", "nr_doc", "subcontractor"})
             d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
     };
-    m_total = new Dataset(c, QStringLiteral("select d.val_mon, d.val_mon_inc as incasari, "
-                                            "(coalesce(d.val_mon, 0) - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) "
-                                            "- coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0))::numeric(18,2) "
-                                            "as rest_de_incasat, t.* from doc d cross join lateral "
-                                            "o_doc_subcontractor_totaluri(d.data_doc, d.tip_doc, d.nr_doc) t "
-                                            "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"),
-                          this);
+    m_total = new Dataset(
+        c,
+        QStringLiteral("select d.val_mon, d.val_mon_inc as incasari, "
+                       "(coalesce(d.val_mon, 0) - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) "
+                       "- coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0))::numeric(18,2) "
+                       "as rest_de_incasat, t.* from doc d cross join lateral "
+                       "o_doc_subcontractor_totaluri(d.data_doc, d.tip_doc, d.nr_doc) t "
+                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"),
+        this);
     m_total->setObjectName(QStringLiteral("dsTotal"));
     m_sub->afterPost += [this](Dataset&) { readTotals(); };
     m_sub->afterDelete += [this](Dataset&) { readTotals(); };
@@ -179,9 +191,13 @@ TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Sub
 
     auto* v = new QVBoxLayout(this);
     auto* g1 = addGrid(this, QStringLiteral("cxGridSubcontractor"), m_sub, {});
-    for (const auto& [f, cap] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"subcontractor", "furnizor"}, {"val", "valoare"}, {"val_gar", "val_garantie"}, {"obs", "obs"},
-             {"data_ult_act", "data_ult_act"}, {"emitent", "emitent"}}) {
+    for (const auto& [f, cap] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"subcontractor", "furnizor"},
+                                                                    {"val", "valoare"},
+                                                                    {"val_gar", "val_garantie"},
+                                                                    {"obs", "obs"},
+                                                                    {"data_ult_act", "data_ult_act"},
+                                                                    {"emitent", "emitent"}}) {
         grid::GridColumn& c = g1->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
         if (c.name == QLatin1String("subcontractor")) {
             c.kind = grid::ColumnKind::Button;
@@ -232,12 +248,12 @@ void TfrmDoc_Subcontractor::readTotals() {
     m_labels.value(QStringLiteral("ValoareDoc"))->setText(text("val_mon"));
     m_labels.value(QStringLiteral(" Incasari "))->setText(text("incasari"));
     m_labels.value(QStringLiteral("Rest "))->setText(text("rest_de_incasat"));
-    m_labels.value(QStringLiteral("Proiectare"))->setText(text("val_doc_proiectare") + QStringLiteral(" / ") +
-                                                          text("val_doc_inc_proiectare") + QStringLiteral(" / ") +
-                                                          text("val_doc_rest_proiectare"));
-    m_labels.value(QStringLiteral("SubContractare"))->setText(text("val_doc_subc") + QStringLiteral(" / ") +
-                                                              text("val_doc_subc_plati") + QStringLiteral(" / ") +
-                                                              text("val_doc_rest_subc"));
+    m_labels.value(QStringLiteral("Proiectare"))
+        ->setText(text("val_doc_proiectare") + QStringLiteral(" / ") + text("val_doc_inc_proiectare") +
+                  QStringLiteral(" / ") + text("val_doc_rest_proiectare"));
+    m_labels.value(QStringLiteral("SubContractare"))
+        ->setText(text("val_doc_subc") + QStringLiteral(" / ") + text("val_doc_subc_plati") + QStringLiteral(" / ") +
+                  text("val_doc_rest_subc"));
 }
 
 QString TfrmDoc_Subcontractor::totalText(const QString& label) const {
@@ -262,7 +278,7 @@ static QueryWindowSpec transportSpec() {
         "p.cant * a.greutate_neta as total_greutate_neta, p.cant * a.greutate_bruta as total_greutate_bruta, "
         "p.cant * a.volum_colet as total_volum_colet from doc_poz p left join articol a on a.articol = p.articol "
         "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc order by p.scv");
-    s.closeOnHide = true;   // the key comes from the three texts, at every load
+    s.closeOnHide = true; // the key comes from the three texts, at every load
     s.afterLoad = [](TQueryWindow& w) {
         grid::GridView& g = w.grid();
         if (!g.footerSummaries().isEmpty()) return;
@@ -302,8 +318,14 @@ select x.scv, x.articol, x.pret_vinzare, x.cant, (x.cant * x.pret_vinzare)::nume
          where p.data_doc = :data_doc and p.tip_doc = 'FactCI' and p.nr_doc = :nr_doc) x
  order by x.scv, x.pret_intrare)");
     s.params = {"data_doc", "nr_doc"};
-    s.columns = {{"scv"}, {"articol"}, {"pret_vinzare", "pret_vinz"}, {"cant"}, {"valoare_vinzare", "val_vinzare"},
-                 {"pret_intrare"}, {"valoare_intrare", "val_stoc"}, {"valoare_adaos", "val_adaos"},
+    s.columns = {{"scv"},
+                 {"articol"},
+                 {"pret_vinzare", "pret_vinz"},
+                 {"cant"},
+                 {"valoare_vinzare", "val_vinzare"},
+                 {"pret_intrare"},
+                 {"valoare_intrare", "val_stoc"},
+                 {"valoare_adaos", "val_adaos"},
                  {"proc_adaos", "%adaos"}};
     s.afterLoad = [](TQueryWindow& w) {
         grid::GridView& g = w.grid();
@@ -327,8 +349,10 @@ static QueryWindowSpec politicaSpec() {
     QueryWindowSpec s("frmDiferentePoliticaPret", "Verificare diferente politica de pret", "DiferentePoliticaPret");
     s.sql = QStringLiteral(
         "select p.scv, p.articol, p.pret, p.pret_vanz_lei_initial, p.pret_fara_adaos_lei_init, p.proc_dealer_init, "
-        "p.proc_discount_init, d.proc_discount_aplicat from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = "
-        "(p.data_doc, p.tip_doc, p.nr_doc) where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
+        "p.proc_discount_init, d.proc_discount_aplicat from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) "
+        "= "
+        "(p.data_doc, p.tip_doc, p.nr_doc) where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = "
+        ":nr_doc "
         "order by p.scv");
     s.params = {"data_doc", "tip_doc", "nr_doc"};
     s.columns = {{"scv"},
@@ -358,8 +382,9 @@ TfrmToDoListTipOpRezervare::TfrmToDoListTipOpRezervare() : Form(QStringLiteral("
     m_ds = new Dataset(c, QStringLiteral("select * from to_do_list_tip_op_rezervare order by scv, operatie"), this);
     m_ds->setObjectName(QStringLiteral("dsto_do_list_tip_op_rezervare"));
     m_ds->setUpdateTable(QStringLiteral("to_do_list_tip_op_rezervare"), {"operatie"});
-    m_mod = new Dataset(c, QStringLiteral("select * from to_do_list_mod_transport where not coalesce(discontinued, false) "
-                                          "order by 1"),
+    m_mod = new Dataset(c,
+                        QStringLiteral("select * from to_do_list_mod_transport where not coalesce(discontinued, false) "
+                                       "order by 1"),
                         this);
     m_mod->setObjectName(QStringLiteral("dsto_do_list_mod_transport"));
     auto* v = new QVBoxLayout(this);
@@ -370,7 +395,8 @@ TfrmToDoListTipOpRezervare::TfrmToDoListTipOpRezervare() : Form(QStringLiteral("
     auto* bar = new QHBoxLayout;
     auto* help = new QLabel(QStringLiteral("<a href=\"help\">help</a>"), this);
     help->setObjectName(QStringLiteral("lblHelp"));
-    connect(help, &QLabel::linkActivated, this, [this] { runGuarded([this] { openHelpUrl(helpPageUrl(objectName())); }); });
+    connect(help, &QLabel::linkActivated, this,
+            [this] { runGuarded([this] { openHelpUrl(helpPageUrl(objectName())); }); });
     bar->addWidget(help);
     bar->addStretch();
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);

@@ -4,8 +4,8 @@
 // instalments and the guarantees blocked in an account, the subcontractors
 // and their payments, the weights and volumes of the lines, the markup of
 // every lot taken and the price-policy values of the lines.
-#include "app/QueryWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
 #include "core/Window.h"

@@ -1,7 +1,7 @@
 #include "invoices/FacturaEdi.h"
-#include "app/DocEditorWindow.h"
-#include "app/EdiTransmission.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/EdiTransmission.h"
+#include "app/door/WindowContracts.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include <QDateTime>
@@ -65,33 +65,36 @@ DocCommand tecnetCommand() {
 
 void addOlderEdiCommands(DocEditorSpec& s) {
     s.menu << tecnetCommand()
-           << DocCommand{QStringLiteral("Transmitere factura prin EDINET"), true, [](TDocEditorWindow& w) {
-                  if (!w.hasDocument()) return;
-                  {
-                      BusyCursor busy;
-                      edi().edinetInvoice(w.conn(), w.key());
-                      w.header().edit();
-                      w.header().setValue(QStringLiteral("data_edi"), Value(QDateTime::currentDateTime()));
-                      w.saveHeader();
-                  }
-                  dialogs().message(QStringLiteral("Factura trimisa prin edinet"));
-              }}
+           << DocCommand{QStringLiteral("Transmitere factura prin EDINET"), true,
+                         [](TDocEditorWindow& w) {
+                             if (!w.hasDocument()) return;
+                             {
+                                 BusyCursor busy;
+                                 edi().edinetInvoice(w.conn(), w.key());
+                                 w.header().edit();
+                                 w.header().setValue(QStringLiteral("data_edi"), Value(QDateTime::currentDateTime()));
+                                 w.saveHeader();
+                             }
+                             dialogs().message(QStringLiteral("Factura trimisa prin edinet"));
+                         }}
            << DocCommand{QStringLiteral("Transmitere factura prin DocProcess"), true, [](TDocEditorWindow& w) {
-                  if (!w.hasDocument()) return;
-                  try {
-                      BusyCursor busy;
-                      const QString name = edi().docProcess(w.conn(), w.key());
-                      dialogs().message(QStringLiteral("Am scris fisierul ") + name);
-                  } catch (const UserError& e) {
-                      dialogs().message(QStringLiteral("err=") + e.text(), MessageKind::Error);
-                  } catch (const DbError& e) {
-                      dialogs().message(QStringLiteral("err=") + DbErrorTexts::instance().textFor(e), MessageKind::Error);
-                  }
-              }};
+                             if (!w.hasDocument()) return;
+                             try {
+                                 BusyCursor busy;
+                                 const QString name = edi().docProcess(w.conn(), w.key());
+                                 dialogs().message(QStringLiteral("Am scris fisierul ") + name);
+                             } catch (const UserError& e) {
+                                 dialogs().message(QStringLiteral("err=") + e.text(), MessageKind::Error);
+                             } catch (const DbError& e) {
+                                 dialogs().message(QStringLiteral("err=") + DbErrorTexts::instance().textFor(e),
+                                                   MessageKind::Error);
+                             }
+                         }};
 }
 
 void addEdiCommands(DocEditorSpec& s) {
-    s.menu << sending(QStringLiteral("Transmitere factura prin EDINET"), false, QStringLiteral("Factura trimisa prin edinet"),
+    s.menu << sending(QStringLiteral("Transmitere factura prin EDINET"), false,
+                      QStringLiteral("Factura trimisa prin edinet"),
                       [](EdiTransmission& e, TDocEditorWindow& w) { e.edinetInvoice(w.conn(), w.key()); })
            << sending(QStringLiteral("Transmitere factura prin Expert Supplier"), true, kExpSupTrimisa,
                       [](EdiTransmission& e, TDocEditorWindow& w) { e.expertSupplierInvoice(w.conn(), w.key()); })

@@ -1,8 +1,8 @@
 #include "invoices/FacturaExporturi.h"
-#include "app/DocEditorWindow.h"
-#include "app/EdiTransmission.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/EdiTransmission.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridExport.h"
@@ -32,7 +32,6 @@ QueryWindowSpec exportExcelSpec() {
     s.closeOnHide = true;
     return s;
 }
-
 
 // The folder of the last retailer XML chosen in this run (empty at start).
 QString& lastRetailerFolder() {

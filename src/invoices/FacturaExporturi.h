@@ -12,9 +12,9 @@
 //                        saved where the operator chooses (UTF-8 with a byte-order
 //                        mark, CR LF) and put on the client's FTP server
 //                        (partener.ftp_adr, its partener_ftp_user account) by the
-//                        integrations (app/EdiTransmission.h)
+//                        integrations (app/door/EdiTransmission.h)
 // Every amount exported is the invoice's own (the values its totals are made of).
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include <QString>
 
 class QLabel;

@@ -5,13 +5,13 @@
 // one transaction: the lines, the links and the header's fields together.
 #include "invoices/FacturaGenerare.h"
 #include "core/Session.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceGenerationService.h"
-#include "app/HelpSite.h"
+#include "app/services/HelpSite.h"
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -75,7 +75,8 @@ const QList<QPair<QString, QString>> kColumns{
 
 TfrmDoc_sursa::TfrmDoc_sursa() : TfrmDoc_sursa(QStringLiteral("frmDoc_sursa"), false) {}
 
-TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption) : Form(name), m_single(single) {
+TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption)
+    : Form(name), m_single(single) {
     setWindowTitle(name);
     auto* root = new QVBoxLayout(this);
     m_grid = new QTableWidget(this);
@@ -286,9 +287,9 @@ void TfrmGenereazaDoc::genereaza() {
         ~Close() { w->close(); }
     } closeAfter{this};
     try {
-        const Result r = invoices::InvoiceGenerationService(*roleConnection(ConnectionRole::PgConn))
-                             .generateDocumentFromBase(m_baza, m_data->date(), m_tip->text(), m_nr->text(),
-                                                       profile().gEmitent);
+        const Result r =
+            invoices::InvoiceGenerationService(*roleConnection(ConnectionRole::PgConn))
+                .generateDocumentFromBase(m_baza, m_data->date(), m_tip->text(), m_nr->text(), profile().gEmitent);
         dialogs().message(QStringLiteral("S-a generat ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
                           QStringLiteral(" Nr:") + r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
                           r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -331,9 +332,10 @@ std::optional<QDate> date(const QString& s) {
 TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard() : Form(QStringLiteral("frmImportDocPozFromClipBoard")) {
     setWindowTitle(QStringLiteral("frmImportDocPozFromClipBoard"));
     auto* root = new QVBoxLayout(this);
-    auto* box = new QGroupBox(QStringLiteral(" Preluare date (articol cant pret detaliu1 detaliu2 detaliu3 activitate loc "
-                                             "com_int nr_obiect lot gr_chelt_ven_postc data_incep data_sf) din ClipBoard "),
-                              this);
+    auto* box =
+        new QGroupBox(QStringLiteral(" Preluare date (articol cant pret detaliu1 detaliu2 detaliu3 activitate loc "
+                                     "com_int nr_obiect lot gr_chelt_ven_postc data_incep data_sf) din ClipBoard "),
+                      this);
     auto* v = new QVBoxLayout(box);
     v->addWidget(new QLabel(QStringLiteral("Paste here from ClipBoard"), box));
     m_memo = new QPlainTextEdit(box);
@@ -444,8 +446,8 @@ void callImport(Connection& c, const QString& function, const DocumentKey& k) {
 } // namespace
 
 QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
-    return {kAvzCumulat, kAvzNecumulat, kAviz,    kFactInt, kContracte, kContrServicii, kContrProiectare,
-            kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat, kCodLaProducator, kComenziTransport};
+    return {kAvzCumulat, kAvzNecumulat, kAviz,    kFactInt, kContracte, kContrServicii,   kContrProiectare, kComenzi,
+            kComenziNou, kFactFurn,     kRepServ, kIstoric, kAutomat,   kCodLaProducator, kComenziTransport};
 }
 
 int TfrmClientFacturiInterne_pg::invoiceLineCount() {
@@ -465,13 +467,16 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (caption == kComenzi) {
         auto& p = form<TfrmComanda_Contract>();
         if (!p.pick(header().value(QStringLiteral("partener")), QStringLiteral("Cmd_C"))) return;
-        return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"));
+        return generareDinDocBaza(p.selected().first(),
+                                  QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"));
     }
     if (caption == kComenziNou) {
         RefreshDoc();
         const Dataset& h = header();
-        if (h.asString(QStringLiteral("tip_doc_baza")) != QLatin1String("Cmd_C") || h.isNull(QStringLiteral("nr_doc_baza"))) {
-            dialogs().message(QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(QStringLiteral("Cmd_C")));
+        if (h.asString(QStringLiteral("tip_doc_baza")) != QLatin1String("Cmd_C") ||
+            h.isNull(QStringLiteral("nr_doc_baza"))) {
+            dialogs().message(
+                QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(QStringLiteral("Cmd_C")));
             return;
         }
         return generareDinDocBaza({h.asDate(QStringLiteral("data_doc_baza")), QStringLiteral("Cmd_C"),
@@ -592,10 +597,11 @@ void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocF
     const DocumentKey k = key();
     try {
         BusyCursor busy;
-        const Result r =
-            invoices::InvoiceGenerationService(conn()).generateDocumentFromBase(c, k.dataDoc, k.tipDoc, k.nrDoc, profile().gEmitent);
-        dialogs().message(QStringLiteral("S-au generat pozitii la ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
-                          QStringLiteral(" Nr:") + r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
+        const Result r = invoices::InvoiceGenerationService(conn()).generateDocumentFromBase(
+            c, k.dataDoc, k.tipDoc, k.nrDoc, profile().gEmitent);
+        dialogs().message(QStringLiteral("S-au generat pozitii la ") +
+                          r.value(0, QStringLiteral("ptip_doc")).asString() + QStringLiteral(" Nr:") +
+                          r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
                           r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);

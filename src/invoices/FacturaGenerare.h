@@ -3,7 +3,7 @@
 // (several, ticked in the column "selectat") and TfrmAnalizaAVZ_C (one
 // delivery note). Both list the rows of a query with the key columns
 // data_doc, tip_doc, nr_doc; the invoice editor reads the chosen keys.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -64,7 +64,7 @@ public:
     QLineEdit* tipDoc() const { return m_tip; }
     QLineEdit* nrDoc() const { return m_nr; }
     QDateEdit* dataDoc() const { return m_data; }
-    void genereaza();   // "Genereaza Documentul"
+    void genereaza(); // "Genereaza Documentul"
 
 private:
     QLineEdit* m_tip = nullptr;
@@ -101,7 +101,7 @@ class TfrmAlegeRepServ : public TfrmDoc_sursa {
     Q_OBJECT
 public:
     TfrmAlegeRepServ();
-    bool pick();   // shown modally; true when a sheet was chosen
+    bool pick(); // shown modally; true when a sheet was chosen
     QDateEdit* dela() const { return m_dela; }
     QDateEdit* panala() const { return m_panala; }
     void cauta();
@@ -134,7 +134,7 @@ public:
     QPlainTextEdit* memo() const { return m_memo; }
     // "PreluareDateInQIR": the transfer for the opener; another opener does nothing.
     void transfer();
-    void clearData();   // "Clear Data"
+    void clearData(); // "Clear Data"
 
 private:
     QPlainTextEdit* m_memo = nullptr;

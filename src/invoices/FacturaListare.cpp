@@ -1,11 +1,11 @@
 #include "invoices/FacturaListare.h"
 #include "core/Session.h"
-#include "app/DocEditorWindow.h"
-#include "app/DocumentListing.h"
-#include "app/FrmProcedures.h"
-#include "app/MailUtilities.h"
-#include "app/EInvoiceUpload.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/DocumentListing.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/services/MailUtilities.h"
+#include "app/door/EInvoiceUpload.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/report/ReportEngine.h"
@@ -31,7 +31,8 @@ namespace {
 const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
 const QString kFaraTipizat = QStringLiteral("Nu aveti niciun tipizat pentru raport!");
 const QString kNeoperata = QStringLiteral("Factura nu este operata in stoc ! Nu se poate lista.");
-const QString kNeincasata = QStringLiteral("Factura nu este incasata, nu se poate lista tipizatul de factura cu chitanta!");
+const QString kNeincasata =
+    QStringLiteral("Factura nu este incasata, nu se poate lista tipizatul de factura cu chitanta!");
 
 // The price-loss window of the last check shown modally, then `question`;
 // false when the window was not closed with OK or the answer is No.
@@ -46,9 +47,7 @@ bool lossAccepted(TDocEditorWindow& w, const QString& question) {
 
 // Whether the own company is in a configured list of firms (firma_lista,
 // the fiscal code compared with and without "RO").
-bool euInLista(Connection& c, const QString& lista) {
-    return InvoiceService(c).ownCompanyIn(lista);
-}
+bool euInLista(Connection& c, const QString& lista) { return InvoiceService(c).ownCompanyIn(lista); }
 
 // Where the last price check of the window left its count of loss lines
 // (read by "Mail").
@@ -69,7 +68,8 @@ bool priceCheck(TDocEditorWindow& w, bool askLoss) {
     }
     w.setProperty(kPnr, pnr);
     if (!askLoss || pnr <= 0) return true;
-    return lossAccepted(w, QStringLiteral("Sunteti sigur ca doriti listarea facturii in situatia in care aveti pierdere?"));
+    return lossAccepted(
+        w, QStringLiteral("Sunteti sigur ca doriti listarea facturii in situatia in care aveti pierdere?"));
 }
 
 // The transport-code question of the firms of list 'FactCI_cod_UIT'.
@@ -118,12 +118,12 @@ QString printStep(TDocEditorWindow& w, const QString& tpl, const QString& file, 
     const DocumentKey k = w.key();
     const std::optional<report::Report> local = localReport(tpl);
     if (!local)
-        return ensureFrmProcedures(w.session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, mark, tpl, file, verb, copies);
+        return ensureFrmProcedures(w.session())
+            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, mark, tpl, file, verb, copies);
     const QString path =
         QDir(TfrmProcedures::tempFolder()).filePath(TfrmProcedures::cleanFileName(file) + QStringLiteral(".pdf"));
     writeInvoicePdf(w.conn(), k, *local, path, &w);
-    if (mark)
-        InvoicePrintService(w.conn()).markListed(w.key());
+    if (mark) InvoicePrintService(w.conn()).markListed(w.key());
     for (int i = 0; i < copies; ++i) {
         const QString t = shellAnswerText(shell().execute(verb, path), path);
         if (!t.isEmpty()) return t;
@@ -142,7 +142,8 @@ std::optional<report::Report> localReport(const QString& tpl) {
     return p.report(tpl);
 }
 
-void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path, QWidget* parent) {
+void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path,
+                     QWidget* parent) {
     Dataset firma(&c, InvoicePrintService::reportCompanySql());
     Dataset antet(&c, InvoicePrintService::reportHeaderSql());
     Dataset linii(&c, InvoicePrintService::reportLinesSql());
@@ -153,9 +154,13 @@ void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& 
         ds->open();
     }
     report::ReportData data;
-    data.bind(QStringLiteral("RvDSFirma"), &firma).bind(QStringLiteral("RvDSFactCI"), &antet).bind(QStringLiteral("RvDSFactCI_poz"), &linii);
-    if (parent) report::writeReportInBackground(r, data, report::OutputFormat::Pdf, path, parent);
-    else report::writeReport(r, data, report::OutputFormat::Pdf, path);
+    data.bind(QStringLiteral("RvDSFirma"), &firma)
+        .bind(QStringLiteral("RvDSFactCI"), &antet)
+        .bind(QStringLiteral("RvDSFactCI_poz"), &linii);
+    if (parent)
+        report::writeReportInBackground(r, data, report::OutputFormat::Pdf, path, parent);
+    else
+        report::writeReport(r, data, report::OutputFormat::Pdf, path);
 }
 
 QComboBox* templateList(TDocEditorWindow& w, bool other) {
@@ -197,7 +202,9 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
     }
     const bool simplificata = fel == Listare::Simplificata;
     QComboBox* list = simplificata ? nullptr : templateList(w, fel == Listare::AltRaport);
-    const QString tpl = simplificata ? QStringLiteral("rFactCI_Ticketing_simplificat") : list ? list->currentText() : QString();
+    const QString tpl = simplificata ? QStringLiteral("rFactCI_Ticketing_simplificat")
+                        : list       ? list->currentText()
+                                     : QString();
     BusyCursor busy;
     Reread reread{w};
     if (fel != Listare::AltRaport) {
@@ -205,14 +212,14 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
         if (!priceCheck(w, !simplificata)) return false;
         stockCheck(w);
         if (!simplificata &&
-            (tpl == QLatin1String("rFactCI_Stil_Chitanta") || tpl == QLatin1String("rFactCI_Stil_Chitanta_DeclConformitate")) &&
+            (tpl == QLatin1String("rFactCI_Stil_Chitanta") ||
+             tpl == QLatin1String("rFactCI_Stil_Chitanta_DeclConformitate")) &&
             w.header().value(QStringLiteral("incasari")).asDecimal().isZero())
             throw UserError(kNeincasata);
         if (fel == Listare::Print && !uitCheck(w)) return false;
     }
     if (tpl.isEmpty()) throw UserError(kFaraTipizat);
-    if (simplificata)
-        InvoicePrintService(w.conn()).prepareSimplifiedTicketing(w.key());
+    if (simplificata) InvoicePrintService(w.conn()).prepareSimplifiedTicketing(w.key());
     const QString file = fel == Listare::AltRaport ? tpl : printFileName(w);
     const QString err = printStep(w, tpl, file, fel != Listare::Preview, QStringLiteral("Open"), 1);
     if (!err.isEmpty()) throw UserError(err);
@@ -232,7 +239,8 @@ std::optional<efactura::Factura> eInvoiceOf(TDocEditorWindow& w) {
     efactura::Factura f = efactura::citeste(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc);
     const QStringList lipsa = efactura::ceLipseste(f);
     if (!lipsa.isEmpty()) {
-        dialogs().message(QStringLiteral("Factura nu poate fi salvata ca e-Factura. Completati:\n") + lipsa.join(QLatin1Char('\n')),
+        dialogs().message(QStringLiteral("Factura nu poate fi salvata ca e-Factura. Completati:\n") +
+                              lipsa.join(QLatin1Char('\n')),
                           MessageKind::Warning);
         return std::nullopt;
     }
@@ -244,8 +252,8 @@ bool transmiteEFactura(TDocEditorWindow& w) {
     const std::optional<efactura::Factura> f = eInvoiceOf(w);
     if (!f) return false;
     BusyCursor busy;
-    const QString index = contractOf<EInvoiceUpload>(win::TfrmEFacturaAnaf)
-                              .uploadEInvoice(efactura::xml(*f), f->vanzator.codFiscal);
+    const QString index =
+        contractOf<EInvoiceUpload>(win::TfrmEFacturaAnaf).uploadEInvoice(efactura::xml(*f), f->vanzator.codFiscal);
     const DocumentKey k = w.key();
     InvoicePrintService(w.conn()).logEInvoiceUpload(k, index);
     dialogs().message(QStringLiteral("Factura a fost incarcata in SPV. Index incarcare: ") + index);
@@ -257,9 +265,9 @@ bool veziXml(TDocEditorWindow& w) {
     if (!ef) return false;
     const efactura::Factura& f = *ef;
     const DocumentKey k = w.key();
-    const QString path = dialogs().saveFileName(QStringLiteral("Vezi XML"),
-                                                QDir(QDir::tempPath()).filePath(efactura::numeFisier(k.dataDoc, k.nrDoc)),
-                                                QStringLiteral("XML (*.xml)"));
+    const QString path = dialogs().saveFileName(
+        QStringLiteral("Vezi XML"), QDir(QDir::tempPath()).filePath(efactura::numeFisier(k.dataDoc, k.nrDoc)),
+        QStringLiteral("XML (*.xml)"));
     if (path.isEmpty()) return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(efactura::xml(f)) < 0 || !out.commit())
@@ -297,7 +305,8 @@ QString partnerAddress(TDocEditorWindow& w) {
 
 QString mailFileName(TDocEditorWindow& w) {
     if (euInLista(w.conn(), QStringLiteral("FactCI_email_partener"))) return clientMailFileName(w);
-    return QStringLiteral("FactCI ") + w.key().nrDoc + QLatin1Char(' ') + w.header().asString(QStringLiteral("com_int"));
+    return QStringLiteral("FactCI ") + w.key().nrDoc + QLatin1Char(' ') +
+           w.header().asString(QStringLiteral("com_int"));
 }
 
 bool trimiteMail(TDocEditorWindow& w) {
@@ -323,7 +332,9 @@ bool trimiteMail(TDocEditorWindow& w) {
     }
     // the loss lines of the last print of this window
     if (w.property(kPnr).toInt() > 0 &&
-        !lossAccepted(w, QStringLiteral("Sunteti sigur ca doriti transmiterea pe email a facturii in situatia in care aveti pierdere?")))
+        !lossAccepted(
+            w, QStringLiteral(
+                   "Sunteti sigur ca doriti transmiterea pe email a facturii in situatia in care aveti pierdere?")))
         return false;
     stockCheck(w, false);
     QComboBox* list = templateList(w);
@@ -381,14 +392,15 @@ bool clientMail(TDocEditorWindow& w) {
         if (!err.isEmpty()) throw UserError(err);
     }
     MailDraft m;
-    m.subject = QStringLiteral("Factura nr ") + k.nrDoc + QStringLiteral(" din ") + k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+    m.subject = QStringLiteral("Factura nr ") + k.nrDoc + QStringLiteral(" din ") +
+                k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
     m.body = mailBody(w, name);
     m.toAddress = adresa;
     m.toName = w.header().asString(QStringLiteral("partener"));
     m.fromAddress = adresa;
     m.fromName = w.profile().gEmitent;
     m.attachment = QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf"));
-    shell().composeMail(m);   // the mail program's answer is not examined
+    shell().composeMail(m); // the mail program's answer is not examined
     return true;
 }
 
@@ -469,28 +481,30 @@ bool stergereDataListare(TDocEditorWindow& w, bool bonCasa) {
         c.column = QStringLiteral("data_inchidere");
         c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare BCasa!");
     } else {
-        c.notOnComputer = QStringLiteral("Stergerea datei listarii,are sens doar pentru facturile emise pe calculator!");
+        c.notOnComputer =
+            QStringLiteral("Stergerea datei listarii,are sens doar pentru facturile emise pe calculator!");
         c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!");
     }
     return clearListingDate(w, c);
 }
 
 void addPrintCommands(DocEditorSpec& s) {
-    s.commands << DocCommand{QStringLiteral("Print"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Print); }}
-               << DocCommand{QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Preview); }}
-               << DocCommand{QStringLiteral("AlteRapoarte Print"), false,
-                             [](TDocEditorWindow& w) { printInvoice(w, Listare::AltRaport); }}
-               << DocCommand{QStringLiteral("PrintFactCI Simplificata"), false,
-                             [](TDocEditorWindow& w) { printInvoice(w, Listare::Simplificata); }}
-               << DocCommand{QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { trimiteMail(w); }}
-               << DocCommand{QStringLiteral("ClientMail"), false, [](TDocEditorWindow& w) { clientMail(w); }}
-               << DocCommand{QStringLiteral("SGR"), false, [](TDocEditorWindow& w) { liniiSgr(w); }}
-               << DocCommand{QStringLiteral("ContrTurist HTML"), false, [](TDocEditorWindow& w) { contractTurist(w); }}
-               << DocCommand{QStringLiteral("ConsimtamantGDPR"), false,
-                             [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCI_turism_ConsimtamantGDPR")); }}
-               << DocCommand{QStringLiteral("ContrTransport"), false,
-                             [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCLContractTransportTurist")); }}
-               << DocCommand{QStringLiteral("Vezi XML"), false, [](TDocEditorWindow& w) { veziXml(w); }};
+    s.commands
+        << DocCommand{QStringLiteral("Print"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Print); }}
+        << DocCommand{QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Preview); }}
+        << DocCommand{QStringLiteral("AlteRapoarte Print"), false,
+                      [](TDocEditorWindow& w) { printInvoice(w, Listare::AltRaport); }}
+        << DocCommand{QStringLiteral("PrintFactCI Simplificata"), false,
+                      [](TDocEditorWindow& w) { printInvoice(w, Listare::Simplificata); }}
+        << DocCommand{QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { trimiteMail(w); }}
+        << DocCommand{QStringLiteral("ClientMail"), false, [](TDocEditorWindow& w) { clientMail(w); }}
+        << DocCommand{QStringLiteral("SGR"), false, [](TDocEditorWindow& w) { liniiSgr(w); }}
+        << DocCommand{QStringLiteral("ContrTurist HTML"), false, [](TDocEditorWindow& w) { contractTurist(w); }}
+        << DocCommand{QStringLiteral("ConsimtamantGDPR"), false,
+                      [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCI_turism_ConsimtamantGDPR")); }}
+        << DocCommand{QStringLiteral("ContrTransport"), false,
+                      [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCLContractTransportTurist")); }}
+        << DocCommand{QStringLiteral("Vezi XML"), false, [](TDocEditorWindow& w) { veziXml(w); }};
     s.menu << DocCommand{QStringLiteral("Vizualizare Document Scanat"), false,
                          [](TDocEditorWindow& w) { documentScanat(w); }}
            << DocCommand{QStringLiteral("Transmitere e-Factura la ANAF"), false,

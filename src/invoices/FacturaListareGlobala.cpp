@@ -1,9 +1,9 @@
 // The invoice search's batch print: the valid invoices in lei of the
 // search's range that are not listed yet, printed one after the other with
 // one template, each marked listed once it printed.
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "invoices/FacturaListare.h"
@@ -65,26 +65,26 @@ int TfrmClientFacturiInterne_Cauta::listareGlobala() {
     };
     int printed = 0;
     try {
-    for (const DocumentKey& k : invoices) {
-        QString failure;
-        {
-            BusyCursor busy;
-            if (local) {
-                const QString path = QDir(TfrmProcedures::tempFolder())
-                                         .filePath(TfrmProcedures::cleanFileName(t->raport + k.nrDoc) + S(".pdf"));
-                invoices::writeInvoicePdf(c, k, *local, path);
-                failure = shellAnswerText(shell().execute(S("Print"), path), path);
-                if (failure.isEmpty()) svc.markListed(k);
-            } else {
-                // the service marks the invoice listed with the print
-                failure = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, serviceReport,
-                                                                      serviceReport + k.nrDoc, S("Print"), 1);
+        for (const DocumentKey& k : invoices) {
+            QString failure;
+            {
+                BusyCursor busy;
+                if (local) {
+                    const QString path = QDir(TfrmProcedures::tempFolder())
+                                             .filePath(TfrmProcedures::cleanFileName(t->raport + k.nrDoc) + S(".pdf"));
+                    invoices::writeInvoicePdf(c, k, *local, path);
+                    failure = shellAnswerText(shell().execute(S("Print"), path), path);
+                    if (failure.isEmpty()) svc.markListed(k);
+                } else {
+                    // the service marks the invoice listed with the print
+                    failure = ensureFrmProcedures(session()).printDocNume(
+                        k.dataDoc, k.tipDoc, k.nrDoc, true, serviceReport, serviceReport + k.nrDoc, S("Print"), 1);
+                }
             }
+            // a failed print ends the run: the invoices printed so far stay listed
+            if (!failure.isEmpty()) throw UserError(failure);
+            ++printed;
         }
-        // a failed print ends the run: the invoices printed so far stay listed
-        if (!failure.isEmpty()) throw UserError(failure);
-        ++printed;
-    }
     } catch (...) {
         reread();
         throw;

@@ -1,7 +1,7 @@
 #include "invoices/FacturaTransportComision.h"
-#include "app/DocEditorWindow.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -34,13 +34,15 @@ TfrmClientFacturiInterne_pg& fci(TDocEditorWindow& w) { return static_cast<TfrmC
 
 TfrmSursa_doc_baza::TfrmSursa_doc_baza() : TQueryWindow(sursaSpec()) {}
 
-std::optional<DocumentKey> TfrmSursa_doc_baza::pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel) {
+std::optional<DocumentKey> TfrmSursa_doc_baza::pick(const Value& partener, const QString& tipDoc,
+                                                    const QString& tipDocFel) {
     setParam(QStringLiteral("ppartener"), partener);
     setParam(QStringLiteral("ptip_doc"), tipDoc);
     setParam(QStringLiteral("ptip_doc_fel"), tipDocFel);
     const std::optional<PickedRow> row = pickRow();
     if (!row) return std::nullopt;
-    return DocumentKey{row->value(QStringLiteral("data_doc")).asDate(), row->value(QStringLiteral("tip_doc")).asString(),
+    return DocumentKey{row->value(QStringLiteral("data_doc")).asDate(),
+                       row->value(QStringLiteral("tip_doc")).asString(),
                        row->value(QStringLiteral("nr_doc")).asString()};
 }
 
@@ -51,8 +53,8 @@ void TfrmClientFacturiInterne_pg::generareDinComandaTransport() {
         dialogs().message(QStringLiteral("Stergeti pozitiile facturii si reluati generarea!"));
         return;
     }
-    const auto order = form<TfrmSursa_doc_baza>().pick(header().value(QStringLiteral("partener")), QStringLiteral("Cmd_F"),
-                                                       QStringLiteral("Transport%"));
+    const auto order = form<TfrmSursa_doc_baza>().pick(header().value(QStringLiteral("partener")),
+                                                       QStringLiteral("Cmd_F"), QStringLiteral("Transport%"));
     if (!order) return;
     try {
         BusyCursor busy;
@@ -85,7 +87,7 @@ void TfrmClientFacturiInterne_pg::comisionInProcente() {
     h.edit();
     h.setValue(QStringLiteral("proc_discount_aplicat"), Value(proc ? *proc : Decimal(0)));
     saveHeader();
-    if (!proc) return;   // the commission can be applied again at once
+    if (!proc) return; // the commission can be applied again at once
     {
         BusyCursor busy;
         svc.applyCommission(key());
@@ -115,7 +117,8 @@ void TfrmClientFacturiInterne_pg::generareFacturaNivaroIata() {
 namespace invoices {
 
 void addCommissionCommands(DocEditorSpec& s, bool older) {
-    s.menu << DocCommand{QStringLiteral("Comision in %"), true, [](TDocEditorWindow& w) { fci(w).comisionInProcente(); }};
+    s.menu << DocCommand{QStringLiteral("Comision in %"), true,
+                         [](TDocEditorWindow& w) { fci(w).comisionInProcente(); }};
     if (!older)
         s.menu << DocCommand{QStringLiteral("Generare factura NIVARO IATA"), true,
                              [](TDocEditorWindow& w) { fci(w).generareFacturaNivaroIata(); }};

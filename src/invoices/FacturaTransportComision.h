@@ -5,7 +5,7 @@
 // consignee (destinatar) is the given partner, newest first; "Ok" chooses.
 // The editor's entries built on it ("din ComenziTransport", "Comision in %",
 // "Generare factura NIVARO IATA") are members of the invoice editor.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <optional>
 

@@ -1,10 +1,10 @@
 // The older client-invoice editor: the newer editor's window configured
 // with its own settings, pickers and rules (FrmClientFacturiInterne.h).
-#include "app/DocPickSources.h"
+#include "app/families/DocPickSources.h"
 #include "core/Session.h"
-#include "app/DocRules.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocRules.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaWindows.h"
@@ -55,8 +55,10 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     s.helpPage = QStringLiteral("help_qir/frmClientFactCI.htm");
     s.role = ConnectionRole::ConQIR;
     // an operator bound to a work point opens that work point's invoices only
-    s.headerSql += QStringLiteral(" and (cast(:pl_operator as text) is null or doc.eu_punct_lucru = cast(:pl_operator as text))");
-    s.headerFields += QList<DocField>{{"proc_tva", "%TVA"}, {"val_mon_1", "De plata", true}, {"val_mon_tva_1", "TVA de plata", true}};
+    s.headerSql +=
+        QStringLiteral(" and (cast(:pl_operator as text) is null or doc.eu_punct_lucru = cast(:pl_operator as text))");
+    s.headerFields +=
+        QList<DocField>{{"proc_tva", "%TVA"}, {"val_mon_1", "De plata", true}, {"val_mon_tva_1", "TVA de plata", true}};
     s.menuCaption = QStringLiteral("MenuFactura ");
     // "Detalii articol" > "Componenta": the components of the current line, without waiting
     s.menu.append({QStringLiteral("Componenta"), false, [](TDocEditorWindow& w) {
@@ -71,7 +73,8 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     // a line goes under the same refusals as the invoice
     s.lineDeleteRefusals = s.headerDeleteRefusals;
     s.typingRefusals = {
-        {QStringLiteral("nr_doc"), [](const TDocEditorWindow& w) { return computerIssued(w) ? kNumarAutomat : QString(); }},
+        {QStringLiteral("nr_doc"),
+         [](const TDocEditorWindow& w) { return computerIssued(w) ? kNumarAutomat : QString(); }},
         {QStringLiteral("magazie_sursa"),
          [](const TDocEditorWindow& w) { return headerSet(w, "data_stoc") ? kMagazieOperata : QString(); }},
         {QStringLiteral("moneda"), [](const TDocEditorWindow& w) {
@@ -81,32 +84,76 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     // the lines as the older editor shows them
     s.linesSql.clear();
     s.lineColumns = {};
-    for (const char* f :
-         {"scv", "articol", "cant", "pret", "um", "proc_tva", "detaliu_articol", "conts_venit", "conta_venit", "conts", "conta",
-          "com_int", "gr_chelt_ven_postc", "nr_obiect", "loc", "tip_tratare_tva", "proc_tva_inclus", "nr_um_ambalare",
-          "proc_discont_emitent", "activitate", "lot", "data_expirare", "data_confirmare", "detaliu_text", "nr_doc_initial",
-          "data_doc_initial", "tip_doc_initial", "scv_initial", "nr_pachete", "locatie_magazie", "da_nu_avans",
-          "grad_alcoolic", "val_lei_acciza", "proc_adaos", "inf_aq", "data_incep", "data_sf", "col_jurnal_v",
-          "val_furn_previz", "val_tva_furn_previz", "mon_furn", "comision_furnizor", "discount_client", "penalizare",
-          "taxa_tranzactie_bilet", "taxa_aeroport", "awb", "canal_vanzare", "tara_vanzare", "cod_caen"}) {
+    for (const char* f : {"scv",
+                          "articol",
+                          "cant",
+                          "pret",
+                          "um",
+                          "proc_tva",
+                          "detaliu_articol",
+                          "conts_venit",
+                          "conta_venit",
+                          "conts",
+                          "conta",
+                          "com_int",
+                          "gr_chelt_ven_postc",
+                          "nr_obiect",
+                          "loc",
+                          "tip_tratare_tva",
+                          "proc_tva_inclus",
+                          "nr_um_ambalare",
+                          "proc_discont_emitent",
+                          "activitate",
+                          "lot",
+                          "data_expirare",
+                          "data_confirmare",
+                          "detaliu_text",
+                          "nr_doc_initial",
+                          "data_doc_initial",
+                          "tip_doc_initial",
+                          "scv_initial",
+                          "nr_pachete",
+                          "locatie_magazie",
+                          "da_nu_avans",
+                          "grad_alcoolic",
+                          "val_lei_acciza",
+                          "proc_adaos",
+                          "inf_aq",
+                          "data_incep",
+                          "data_sf",
+                          "col_jurnal_v",
+                          "val_furn_previz",
+                          "val_tva_furn_previz",
+                          "mon_furn",
+                          "comision_furnizor",
+                          "discount_client",
+                          "penalizare",
+                          "taxa_tranzactie_bilet",
+                          "taxa_aeroport",
+                          "awb",
+                          "canal_vanzare",
+                          "tara_vanzare",
+                          "cod_caen"}) {
         const QString name = QString::fromLatin1(f);
         const char* caption = name == QLatin1String("proc_discont_emitent") ? "%disc"
-                              : name == QLatin1String("inf_aq")              ? "card"
-                                                                             : f;
+                              : name == QLatin1String("inf_aq")             ? "card"
+                                                                            : f;
         s.lineColumns.append(DocColumn(f, caption, name == QLatin1String("scv") ? 4 : 0));
     }
     s.lineColumns.first().button = [](TDocEditorWindow& w) { asOlder(w).pickFromStock(); };
 
     // the two invoice searches, one at a time
     s.commands += QList<DocCommand>{
-        {QStringLiteral("Cautare Mono"), true, [](TDocEditorWindow&) {
+        {QStringLiteral("Cautare Mono"), true,
+         [](TDocEditorWindow&) {
              BusyCursor busy;
              if (auto* multi = existingForm<TfrmClientFacturiInterne_CautaMulti>()) multi->close();
              auto& mono = form<TfrmClientFacturiInterne_Cauta>();
              mono.setOlderEditor(true);
              mono.showForm();
          }},
-        {QStringLiteral("Cautare Multi"), true, [](TDocEditorWindow&) {
+        {QStringLiteral("Cautare Multi"), true,
+         [](TDocEditorWindow&) {
              BusyCursor busy;
              if (auto* mono = existingForm<TfrmClientFacturiInterne_Cauta>()) mono->close();
              form<TfrmClientFacturiInterne_CautaMulti>().showForm();
@@ -130,8 +177,8 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
             if (!comisionar.isNull()) h.setValue(QStringLiteral("comisionar"), comisionar);
             const Value mag = src.value(QStringLiteral("magazie_pl"));
             h.setValue(QStringLiteral("magazie_dest"), mag);
-            h.setValue(QStringLiteral("tip_doc_fel"), mag.asString().trimmed().isEmpty() ? QStringLiteral("Intern")
-                                                                                        : QStringLiteral("Custodie"));
+            h.setValue(QStringLiteral("tip_doc_fel"),
+                       mag.asString().trimmed().isEmpty() ? QStringLiteral("Intern") : QStringLiteral("Custodie"));
         };
     s.pickers.append(headerPicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}));
 
@@ -189,10 +236,9 @@ TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     // password is accepted only with it (a wrong one is refused, a cancelled
     // question is asked again at the save)
     auto remember = [this](Dataset& h) {
-        m_acceptedDelegate = h.isActive() && !h.isEmpty()
-                                 ? h.asString(QStringLiteral("partener")) + QLatin1Char('\n') +
-                                       h.asString(QStringLiteral("delegat_nume"))
-                                 : QString();
+        m_acceptedDelegate = h.isActive() && !h.isEmpty() ? h.asString(QStringLiteral("partener")) + QLatin1Char('\n') +
+                                                                h.asString(QStringLiteral("delegat_nume"))
+                                                          : QString();
     };
     header().afterOpen += remember;
     header().afterScroll += remember;
@@ -302,7 +348,7 @@ bool TfrmClientFacturiInterne::delegateAccepted() {
         if (QWidget* ed = headerEditor(QStringLiteral("delegat_nume"))) ed->setFocus();
         return false;
     } catch (const AbortSilently&) {
-        return false;   // not answered: asked again at the save
+        return false; // not answered: asked again at the save
     }
     m_acceptedDelegate = who;
     return true;

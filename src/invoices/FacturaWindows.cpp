@@ -1,7 +1,7 @@
 #include "invoices/FacturaWindows.h"
 #include "core/Session.h"
-#include "app/DocPickSources.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
@@ -66,9 +66,14 @@ select c.articol, c.cant, v.lot, v.data_expirare, v.data_expirare - :data_doc::d
  group by c.articol, c.cant, v.lot, v.data_expirare, v.magazie_sursa
  order by c.articol, v.magazie_sursa, v.data_expirare)");
     s.params = {"data_doc", "tip_doc", "nr_doc", "magazie_sursa"};
-    s.columns = {{"articol", "Articol"},          {"cant", "CantNecesara"}, {"lot", "Lot"},
-                 {"data_expirare", "DataExpirare"}, {"nr_zile_calculate", "NrZileCalc"},
-                 {"cant_sold", "CantStoc"},       {"rest", "Rest"},         {"magazie_sursa", "MagazieSursa"}};
+    s.columns = {{"articol", "Articol"},
+                 {"cant", "CantNecesara"},
+                 {"lot", "Lot"},
+                 {"data_expirare", "DataExpirare"},
+                 {"nr_zile_calculate", "NrZileCalc"},
+                 {"cant_sold", "CantStoc"},
+                 {"rest", "Rest"},
+                 {"magazie_sursa", "MagazieSursa"}};
     s.filterRow = true;
     s.exportOpen = true;
     return s;
@@ -77,7 +82,7 @@ select c.articol, c.cant, v.lot, v.data_expirare, v.data_expirare - :data_doc::d
 TfrmOfertaStocCumulatPeLotDataExpirare::TfrmOfertaStocCumulatPeLotDataExpirare() : TQueryWindow(cumulatPeLotSpec()) {}
 
 void TfrmOfertaStocCumulatPeLotDataExpirare::setDocument(const QDate& dataDoc, const QString& tipDoc,
-                                                          const QString& nrDoc, const QString& magazieSursa) {
+                                                         const QString& nrDoc, const QString& magazieSursa) {
     setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
     setParam("magazie_sursa", magazieSursa);
 }
@@ -111,13 +116,15 @@ void TfrmVerificariReturFacturi::setDocument(const QDate& dataDoc, const QString
 
 // ---------------------------------------------------------------- re-operation of one line
 
-TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC() : Form(QStringLiteral("frmReoperareInStocPozitieAvzC")) {
+TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC()
+    : Form(QStringLiteral("frmReoperareInStocPozitieAvzC")) {
     setWindowTitle(QStringLiteral("frmReoperareInStocPozitieAvzC"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select id, articol, cant_sold, cant_necesar, lot, data_expirare, data_doc, tip_doc, "
-                                      "nr_doc, scv from aoferta_stoc_pe_lot where session_key = qir_session_key() "
-                                      "order by data_expirare nulls last, data_doc, nr_doc, scv"),
-                       this);
+    m_ds = new Dataset(
+        roleConnection(ConnectionRole::PgConn),
+        QStringLiteral("select id, articol, cant_sold, cant_necesar, lot, data_expirare, data_doc, tip_doc, "
+                       "nr_doc, scv from aoferta_stoc_pe_lot where session_key = qir_session_key() "
+                       "order by data_expirare nulls last, data_doc, nr_doc, scv"),
+        this);
     m_ds->setObjectName(QStringLiteral("dsOferta"));
     m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_pe_lot"), {QStringLiteral("id")});
     auto* v = new QVBoxLayout(this);
@@ -233,8 +240,10 @@ TfrmClientFactCop::Target TfrmClientFactCop::target() {
 void TfrmClientFactCop::FormShow() {
     if (!m_ds->isActive()) m_ds->open();
     if (m_ds->isEditing()) m_ds->cancel();
-    if (m_ds->isEmpty()) m_ds->append();
-    else m_ds->edit();
+    if (m_ds->isEmpty())
+        m_ds->append();
+    else
+        m_ds->edit();
     m_ds->setValue(QStringLiteral("data_doc"), QDate::currentDate());
     m_ds->setValue(QStringLiteral("nr_doc"), QStringLiteral("0"));
 }
@@ -280,13 +289,14 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
  order by l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)"),
                           this);
     m_links->setObjectName(QStringLiteral("dsDoc_Dimin"));
-    m_links->setUpdateTable(QStringLiteral("doc_dimin"),
-                            {"data_doc_rosu", "tip_doc_rosu", "nr_doc_rosu", "data_doc_negru", "tip_doc_negru",
-                             "nr_doc_negru"});
-    m_red = new Dataset(c, QStringLiteral("select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, %1 as rest "
-                                          "from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)")
-                               .arg(invoices::InvoiceService::documentRestSql()),
-                        this);
+    m_links->setUpdateTable(QStringLiteral("doc_dimin"), {"data_doc_rosu", "tip_doc_rosu", "nr_doc_rosu",
+                                                          "data_doc_negru", "tip_doc_negru", "nr_doc_negru"});
+    m_red = new Dataset(
+        c,
+        QStringLiteral("select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, %1 as rest "
+                       "from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)")
+            .arg(invoices::InvoiceService::documentRestSql()),
+        this);
     m_red->setObjectName(QStringLiteral("dsDocRosu"));
     // a link takes no more than either rest allows
     m_links->beforePost += [this](Dataset& l) {
@@ -299,7 +309,8 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
             throw UserError(kDejaDiminuata);
         const Decimal val = l.value(QStringLiteral("val_dimin")).asDecimal();
         if (val.sign() <= 0) throw UserError(QStringLiteral("Valoarea diminuata trebuie sa fie pozitiva!"));
-        const Decimal old = l.state() == DsState::Edit ? l.oldValue(QStringLiteral("val_dimin")).asDecimal() : Decimal(0);
+        const Decimal old =
+            l.state() == DsState::Edit ? l.oldValue(QStringLiteral("val_dimin")).asDecimal() : Decimal(0);
         const auto n = svc.documentRest(link("negru"));
         if (!n) throw UserError(QStringLiteral("Alegeti documentul diminuat!"));
         reread();
@@ -309,7 +320,8 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
             throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii diminuate (%1)!")
                                 .arg(blackRest.toString()));
         if (val > redRest)
-            throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii in rosu (%1)!").arg(redRest.toString()));
+            throw UserError(
+                QStringLiteral("Valoarea diminuata depaseste restul facturii in rosu (%1)!").arg(redRest.toString()));
     };
     m_links->afterPost += [this](Dataset&) { reread(); };
     m_links->afterDelete += [this](Dataset&) { reread(); };
@@ -330,16 +342,16 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
     grid->setDataset(m_links, false);
     grid::GridView& g = grid->grid();
     for (const auto& [f, cap] : QList<QPair<const char*, const char*>>{{"data_doc_negru", "data_doc_diminuat"},
-                                                                      {"tip_doc_negru", "tip_doc_diminuat"},
-                                                                      {"nr_doc_negru", "nr_doc_diminuat"},
-                                                                      {"val_dimin", "val_diminuata"},
-                                                                      {"data_repartizare", "data_repartizare"},
-                                                                      {"val_dif_curs", "val_dif_curs"},
-                                                                      {"conts_dif_curs", "conts_dif_curs"},
-                                                                      {"conta_dif_curs", "conta_dif_curs"},
-                                                                      {"com_int", "com_int"},
-                                                                      {"emitent", "emitent"},
-                                                                      {"data_crono", "data_crono"}})
+                                                                       {"tip_doc_negru", "tip_doc_diminuat"},
+                                                                       {"nr_doc_negru", "nr_doc_diminuat"},
+                                                                       {"val_dimin", "val_diminuata"},
+                                                                       {"data_repartizare", "data_repartizare"},
+                                                                       {"val_dif_curs", "val_dif_curs"},
+                                                                       {"conts_dif_curs", "conts_dif_curs"},
+                                                                       {"conta_dif_curs", "conta_dif_curs"},
+                                                                       {"com_int", "com_int"},
+                                                                       {"emitent", "emitent"},
+                                                                       {"data_crono", "data_crono"}})
         g.addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     v->addWidget(grid, 1);
     auto* pick = new QPushButton(QStringLiteral("Alege factura diminuata ..."), this);
@@ -359,14 +371,16 @@ void TfrmDoc_Dimin_pg::reread() {
     }
     if (m_red->isEmpty()) return;
     m_rest->setText(restText());
-    m_info->setText(m_red->value(QStringLiteral("data_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
-                    m_red->asString(QStringLiteral("tip_doc")) + QLatin1Char(' ') + m_red->asString(QStringLiteral("nr_doc")) +
-                    QLatin1Char(' ') + m_red->asString(QStringLiteral("partener")) + QLatin1Char(' ') +
+    m_info->setText(m_red->value(QStringLiteral("data_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                    QLatin1Char(' ') + m_red->asString(QStringLiteral("tip_doc")) + QLatin1Char(' ') +
+                    m_red->asString(QStringLiteral("nr_doc")) + QLatin1Char(' ') +
+                    m_red->asString(QStringLiteral("partener")) + QLatin1Char(' ') +
                     m_red->asString(QStringLiteral("moneda")));
 }
 
 QString TfrmDoc_Dimin_pg::restText() const {
-    return m_red->isActive() && !m_red->isEmpty() ? m_red->value(QStringLiteral("rest")).asDecimal().toString() : QString();
+    return m_red->isActive() && !m_red->isEmpty() ? m_red->value(QStringLiteral("rest")).asDecimal().toString()
+                                                  : QString();
 }
 
 void TfrmDoc_Dimin_pg::showOn(const DocumentKey& red) {
@@ -379,8 +393,7 @@ void TfrmDoc_Dimin_pg::FormShow() { reread(); }
 void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
 
 bool TfrmDoc_Dimin_pg::pickBlackDocument() {
-    const std::optional<PickedRow> row =
-        pick({win::TfrmDoc_LookUp_pg, {.document = m_redKey}});
+    const std::optional<PickedRow> row = pick({win::TfrmDoc_LookUp_pg, {.document = m_redKey}});
     if (!row) return false;
     const Value dataNegru = row->value(QStringLiteral("data_doc")), tipNegru = row->value(QStringLiteral("tip_doc")),
                 nrNegru = row->value(QStringLiteral("nr_doc"));
@@ -392,8 +405,10 @@ bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     if (co.isValid()) when = std::max(when, co);
     Dataset& l = *m_links;
     if (!l.isEditing()) {
-        if (l.isEmpty()) l.append();
-        else l.edit();
+        if (l.isEmpty())
+            l.append();
+        else
+            l.edit();
     }
     l.setValue(QStringLiteral("data_doc_negru"), dataNegru);
     l.setValue(QStringLiteral("tip_doc_negru"), tipNegru);
@@ -419,9 +434,10 @@ select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, 
  where (data_doc_negru, tip_doc_negru, nr_doc_negru) = (:data_doc, :tip_doc, :nr_doc)
  order by data_doc_rosu, nr_doc_rosu)");
     s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc_rosu", "DataDocRosu"}, {"tip_doc_rosu", "TipDocRosu"}, {"nr_doc_rosu", "NrDocRosu"},
-                 {"data_doc_negru", "data_doc_negru"}, {"tip_doc_negru", "tip_doc_negru"},
-                 {"nr_doc_negru", "nr_doc_negru"}, {"val_dimin", "ValDimin"}};
+    s.columns = {{"data_doc_rosu", "DataDocRosu"},   {"tip_doc_rosu", "TipDocRosu"},
+                 {"nr_doc_rosu", "NrDocRosu"},       {"data_doc_negru", "data_doc_negru"},
+                 {"tip_doc_negru", "tip_doc_negru"}, {"nr_doc_negru", "nr_doc_negru"},
+                 {"val_dimin", "ValDimin"}};
     return s;
 }
 
@@ -473,11 +489,15 @@ void TfrmDoc_poz_component::setLine(const QDate& dataDoc, const QString& tipDoc,
 }
 
 void TfrmDoc_poz_component::FormShow() {
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
 }
 
-bool TfrmDoc_poz_component::pickArticol() { return pickInto({win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}}); }
+bool TfrmDoc_poz_component::pickArticol() {
+    return pickInto({win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}});
+}
 
 bool TfrmDoc_poz_component::pickUm() { return pickInto({win::TfrmUm}, {{"um", "um"}}); }
 
@@ -527,8 +547,10 @@ void TfrmScadenta::setDocument(const QDate& dataDoc, const QString& tipDoc, cons
 }
 
 void TfrmScadenta::FormShow() {
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
     m_check->setText(verificare());
 }
 
@@ -539,7 +561,8 @@ QString TfrmScadenta::verificare() {
     if (!r || r->count == 0) return {};
     const Decimal total = r->value, sum = r->sum;
     if (total == sum) return {};
-    return QStringLiteral("Suma scadentelor (%1) difera de valoarea documentului (%2)!").arg(sum.toString(), total.toString());
+    return QStringLiteral("Suma scadentelor (%1) difera de valoarea documentului (%2)!")
+        .arg(sum.toString(), total.toString());
 }
 
 // ---------------------------------------------------------------- e-mail log
@@ -547,8 +570,9 @@ QString TfrmScadenta::verificare() {
 static QueryWindowSpec emailSpec() {
     QueryWindowSpec s("frmDoc_email", "Email-uri trimise", "Doc_email");
     s.role = ConnectionRole::ConQIR;
-    s.sql = QStringLiteral("select data_timp_crt, data_doc, tip_doc, nr_doc, emitent, email_adr from doc_email "
-                           "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by data_timp_crt");
+    s.sql =
+        QStringLiteral("select data_timp_crt, data_doc, tip_doc, nr_doc, emitent, email_adr from doc_email "
+                       "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by data_timp_crt");
     s.params = {"data_doc", "tip_doc", "nr_doc"};
     return s;
 }
@@ -587,22 +611,60 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
     s.params = {"pDataIncep", "pDataSf"};
     // the columns under their field names, as in the other document searches,
     // but for the contract and pro-forma references
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "gr_doc", "partener", "cod_cci", "cod_partener",
-                          "eu_punct_lucru", "data_anulare", "val_mon", "val_mon_marfa", "val_mon_inc", "val_mon_pl",
-                          "val_mon_inc_previz", "val_mon_pl_previz", "val_mon_dimin_negru", "val_mon_dimin_rosu",
-                          "moneda", "conts_doc", "conta_doc", "data_scadenta", "magazie_sursa", "data_listare",
-                          "partener_punct_lucru", "gr_partener", "data_stoc", "delegat_nume", "comisionar",
-                          "data_export", "data_import", "data_doc_baza", "tip_doc_baza", "nr_doc_baza",
-                          "nr_aprobare_scutire", "tip_doc_fel", "titular_contract", "emitent", "operator",
-                          "nr_doc_scanat", "da_nu_validat_contabil", "data_emitere", "rest_de_incasat"})
+    for (const char* f : {"data_doc",
+                          "tip_doc",
+                          "nr_doc",
+                          "gr_doc",
+                          "partener",
+                          "cod_cci",
+                          "cod_partener",
+                          "eu_punct_lucru",
+                          "data_anulare",
+                          "val_mon",
+                          "val_mon_marfa",
+                          "val_mon_inc",
+                          "val_mon_pl",
+                          "val_mon_inc_previz",
+                          "val_mon_pl_previz",
+                          "val_mon_dimin_negru",
+                          "val_mon_dimin_rosu",
+                          "moneda",
+                          "conts_doc",
+                          "conta_doc",
+                          "data_scadenta",
+                          "magazie_sursa",
+                          "data_listare",
+                          "partener_punct_lucru",
+                          "gr_partener",
+                          "data_stoc",
+                          "delegat_nume",
+                          "comisionar",
+                          "data_export",
+                          "data_import",
+                          "data_doc_baza",
+                          "tip_doc_baza",
+                          "nr_doc_baza",
+                          "nr_aprobare_scutire",
+                          "tip_doc_fel",
+                          "titular_contract",
+                          "emitent",
+                          "operator",
+                          "nr_doc_scanat",
+                          "da_nu_validat_contabil",
+                          "data_emitere",
+                          "rest_de_incasat"})
         s.columns << QueryColumn{QString::fromLatin1(f)};
     for (QueryColumn& c : s.columns) {
-        if (c.field == QLatin1String("data_doc_baza")) c.caption = QStringLiteral("data_contract");
-        else if (c.field == QLatin1String("nr_doc_baza")) c.caption = QStringLiteral("nr_contract");
-        else if (c.field == QLatin1String("nr_aprobare_scutire")) c.caption = QStringLiteral("nr_proforma");
+        if (c.field == QLatin1String("data_doc_baza"))
+            c.caption = QStringLiteral("data_contract");
+        else if (c.field == QLatin1String("nr_doc_baza"))
+            c.caption = QStringLiteral("nr_contract");
+        else if (c.field == QLatin1String("nr_aprobare_scutire"))
+            c.caption = QStringLiteral("nr_proforma");
     }
-    s.filterFields = {"nr_doc", "data_doc", "partener", "delegat_nume", "magazie_sursa", "moneda",
-                      "partener_punct_lucru", "cod_partener"};
+    s.filterFields = {
+        "nr_doc",      "data_doc", "partener", "delegat_nume", "magazie_sursa", "moneda", "partener_punct_lucru",
+        "cod_partener"};
     s.filterRow = true;
     s.exportOpen = true;
     s.commands = {{QStringLiteral("ListareGlobala facturi emise pe calculator si  nelistate"),
@@ -638,8 +700,10 @@ TfrmClientFacturiInterne_Cauta::TfrmClientFacturiInterne_Cauta() : TQueryWindow(
     connect(mail, &QPushButton::clicked, this, [this] { runGuarded([this] { emailuri(); }); });
     bar->addWidget(mail);
     bar->addStretch();
-    if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertLayout(0, bar);
-    else bottomBar()->insertLayout(0, bar);
+    if (auto* v = qobject_cast<QVBoxLayout*>(layout()))
+        v->insertLayout(0, bar);
+    else
+        bottomBar()->insertLayout(0, bar);
     const QDate today = QDate::currentDate();
     setRange(QDate(today.year(), today.month(), 1), today);
 }
@@ -673,7 +737,7 @@ void TfrmClientFacturiInterne_Cauta::cauta() {
 }
 
 void TfrmClientFacturiInterne_Cauta::FormShow() {
-    if (ds().isActive()) return;   // the list of the first showing is kept
+    if (ds().isActive()) return; // the list of the first showing is kept
     const QDate today = QDate::currentDate();
     setRange(QDate(today.year(), today.month(), 1), today);
     cauta();
@@ -742,18 +806,20 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
 } // namespace
 
 TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial()
-    : TfrmDoc_poz_din_initial(Variant{QStringLiteral("frmDoc_poz_din_initial"),
-                                      QStringLiteral("Pozitii din documente initiale"),
-                                      QStringLiteral("dsDoc_poz_din_initial"), QStringLiteral("gridDoc_poz_din_initial"),
-                                      kSourceLinesSql, invoices::sourceLinesCondition(invoices::SourceLines::Ordinary)}) {}
+    : TfrmDoc_poz_din_initial(
+          Variant{QStringLiteral("frmDoc_poz_din_initial"), QStringLiteral("Pozitii din documente initiale"),
+                  QStringLiteral("dsDoc_poz_din_initial"), QStringLiteral("gridDoc_poz_din_initial"), kSourceLinesSql,
+                  invoices::sourceLinesCondition(invoices::SourceLines::Ordinary)}) {}
 
 TfrmDoc_poz_din_avans::TfrmDoc_poz_din_avans()
     : TfrmDoc_poz_din_initial(Variant{
           QStringLiteral("frmDoc_poz_din_avans"), QStringLiteral("Pozitii avans si garantie"),
           QStringLiteral("dsDoc_poz_din_avans"), QStringLiteral("gridDoc_poz_din_avans"), kAdvanceLinesSql,
-          QStringLiteral("articol.da_nu_avans or articol.da_nu_garantie or doc_poz.tip_doc in ('Contr_F', 'Cmd_C')")}) {}
+          QStringLiteral("articol.da_nu_avans or articol.da_nu_garantie or doc_poz.tip_doc in ('Contr_F', 'Cmd_C')")}) {
+}
 
-TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var) : Form(var.name), m_condition(var.condition), m_sql(var.sql) {
+TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
+    : Form(var.name), m_condition(var.condition), m_sql(var.sql) {
     setWindowTitle(var.title);
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(m_sql).arg(m_condition), this);
     m_ds->setObjectName(var.dataset);
@@ -789,8 +855,10 @@ void TfrmDoc_poz_din_initial::setSource(const QString& condition, const PickPara
 }
 
 void TfrmDoc_poz_din_initial::query() {
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
 }
 
 std::optional<PickedRow> TfrmDoc_poz_din_initial::pickRow(const PickParams& params) {
@@ -813,8 +881,9 @@ QueryWindowSpec cautaMultiSpec() {
     QueryWindowSpec s(QStringLiteral("frmClientFacturiInterne_CautaMulti"), QStringLiteral("Cautare facturi"),
                       QStringLiteral("DocCautaMulti"));
     // %1: the operator's work point, unless the operator may change it
-    s.sql = QStringLiteral("select doc.* from doc where tip_doc = 'FactCI' and data_doc between :pdata_incep and :pdata_sf "
-                           "%1 order by data_doc, nr_doc");
+    s.sql =
+        QStringLiteral("select doc.* from doc where tip_doc = 'FactCI' and data_doc between :pdata_incep and :pdata_sf "
+                       "%1 order by data_doc, nr_doc");
     for (const char* f : {"data_doc", "nr_doc", "partener", "moneda", "val_mon", "val_mon_tva", "val_mon_marfa",
                           "magazie_sursa", "eu_punct_lucru", "data_listare", "data_stoc", "data_anulare"})
         s.columns << QueryColumn{QString::fromLatin1(f)};
@@ -825,7 +894,8 @@ QueryWindowSpec cautaMultiSpec() {
     // an operator bound to a work point searches its invoices only, at every search
     s.beforeLoad = [](TQueryWindow& w) {
         const OperatorProfile& p = w.profile();
-        if (!p.gDaNuSchimbarePL && !p.gEuPunctLucru.isNull()) w.setParam(QStringLiteral("pEuPunctLucru"), p.gEuPunctLucru);
+        if (!p.gDaNuSchimbarePL && !p.gEuPunctLucru.isNull())
+            w.setParam(QStringLiteral("pEuPunctLucru"), p.gEuPunctLucru);
     };
     return s;
 }

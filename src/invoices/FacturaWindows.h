@@ -4,7 +4,7 @@
 // date and number, the storno links of a red invoice and the reductions of a
 // black one, the due dates, and the invoice search with the e-mail log of a
 // document.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
 #include "core/Window.h"

@@ -1,11 +1,11 @@
 #include "invoices/FrmClientFacturiExterne.h"
 #include "core/Session.h"
-#include "app/DocPickSources.h"
-#include "app/DocRules.h"
-#include "app/FromDateBar.h"
-#include "app/NotAvailable.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/families/DocRules.h"
+#include "app/families/FromDateBar.h"
+#include "app/door/NotAvailable.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
@@ -54,29 +54,72 @@ DocEditorSpec fceSpec() {
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
     s.headerSql = kListSql;
-    s.headerFields = {
-        {"data_doc", "*Data", false, false, true}, {"tip_doc", "Tip", true}, {"nr_doc", "*Numar"},
-        {"tip_doc_fel", "Fel"}, {"partener", "*Partener"}, {"emitent", "Emitent", true}, {"operator", "Operator", true},
-        {"da_nu_emis_calculator", "PeCalculator"}, {"data_emitere", "DataEmitere"}, {"data_listare", "DataListare"},
-        {"data_anulare", "DataAnulare"}, {"data_crono", "Creat", true}, {"data_stoc", "DataStoc"},
-        {"data_expediere", "DataLivrare"}, {"data_scadenta", "DataScadenta"},
-        {"proc_penaliz_intirziere", "%Penalizare"}, {"magazie_sursa", "*Magazia"}, {"comisionar", "Comisionar"},
-        {"gr_doc", "Crit.Gr.Factura"}, {"notificator", "Notificator"}, {"destinatar", "Destinatar"},
-        {"termeni_livrare", "TermeniLivrare"}, {"conditii_plata", "ConditiiPlata"}, {"loc_incarcare", "LocIncarcare"},
-        {"loc_destinatie", "LocDestinatie"}, {"val_transport", "ValTransport"}, {"val_asigurare", "ValAsigurare"},
-        {"transport_nr", "TransportNr"}, {"moneda", "*Moneda"}, {"curs", "*Curs"}, {"banca_eu", "Banca"},
-        {"cont_banca_eu", "Cont"}, {"banca", "Banca client"}, {"cont_banca", "Cont client"},
-        {"data_doc_baza", "Contr/Cmd"}, {"tip_doc_baza", "", true}, {"nr_doc_baza", ""},
-        {"da_nu_jurnal_tva", "Inclus in Jurnal"}, {"col_jurnal_v", "Coloana"}, {"da_nu_nontransfer", "NonTransfer"},
-        {"da_nu_ue", "UE"}, {"cod_cci_platitor_tva", "Cod cci plTVA"}, {"da_nu_contare", "DaNuContare"},
-        {"da_nu_dvi", "DVI"}, {"com_int", "ComInt"}, {"loc", "Loc"}, {"conts_doc", "Cont client"},
-        {"conta_doc", ""}, {"conts_doc_tva", "Cont TVA"}, {"conta_doc_tva", ""}, {"conts_gar", "Cont garantie"},
-        {"conta_gar", ""}, {"conts_gar_tva", "Cont TVA gar."}, {"conta_gar_tva", ""},
-        {"conts_gar_coresp", "Cont gar. coresp."}, {"jurnal", "Jurnal"}, {"val_mon", "Valoare", true},
-        {"val_mon_tva", "TVA", true}, {"val_mon_gar", "Garantie", true}, {"val_mon_inc", "Incasat", true},
-        {"val_mon_inc_previz", "IncasatPreviz", true}, {"val_mon_pl", "Platit", true},
-        {"val_mon_dimin_negru", "DiminNegru", true}, {"val_mon_dimin_rosu", "DiminRosu", true},
-        {"rest_de_incasat", "RestDeIncasat", true}, {"obs_txt", "Observatii", false, true}};
+    s.headerFields = {{"data_doc", "*Data", false, false, true},
+                      {"tip_doc", "Tip", true},
+                      {"nr_doc", "*Numar"},
+                      {"tip_doc_fel", "Fel"},
+                      {"partener", "*Partener"},
+                      {"emitent", "Emitent", true},
+                      {"operator", "Operator", true},
+                      {"da_nu_emis_calculator", "PeCalculator"},
+                      {"data_emitere", "DataEmitere"},
+                      {"data_listare", "DataListare"},
+                      {"data_anulare", "DataAnulare"},
+                      {"data_crono", "Creat", true},
+                      {"data_stoc", "DataStoc"},
+                      {"data_expediere", "DataLivrare"},
+                      {"data_scadenta", "DataScadenta"},
+                      {"proc_penaliz_intirziere", "%Penalizare"},
+                      {"magazie_sursa", "*Magazia"},
+                      {"comisionar", "Comisionar"},
+                      {"gr_doc", "Crit.Gr.Factura"},
+                      {"notificator", "Notificator"},
+                      {"destinatar", "Destinatar"},
+                      {"termeni_livrare", "TermeniLivrare"},
+                      {"conditii_plata", "ConditiiPlata"},
+                      {"loc_incarcare", "LocIncarcare"},
+                      {"loc_destinatie", "LocDestinatie"},
+                      {"val_transport", "ValTransport"},
+                      {"val_asigurare", "ValAsigurare"},
+                      {"transport_nr", "TransportNr"},
+                      {"moneda", "*Moneda"},
+                      {"curs", "*Curs"},
+                      {"banca_eu", "Banca"},
+                      {"cont_banca_eu", "Cont"},
+                      {"banca", "Banca client"},
+                      {"cont_banca", "Cont client"},
+                      {"data_doc_baza", "Contr/Cmd"},
+                      {"tip_doc_baza", "", true},
+                      {"nr_doc_baza", ""},
+                      {"da_nu_jurnal_tva", "Inclus in Jurnal"},
+                      {"col_jurnal_v", "Coloana"},
+                      {"da_nu_nontransfer", "NonTransfer"},
+                      {"da_nu_ue", "UE"},
+                      {"cod_cci_platitor_tva", "Cod cci plTVA"},
+                      {"da_nu_contare", "DaNuContare"},
+                      {"da_nu_dvi", "DVI"},
+                      {"com_int", "ComInt"},
+                      {"loc", "Loc"},
+                      {"conts_doc", "Cont client"},
+                      {"conta_doc", ""},
+                      {"conts_doc_tva", "Cont TVA"},
+                      {"conta_doc_tva", ""},
+                      {"conts_gar", "Cont garantie"},
+                      {"conta_gar", ""},
+                      {"conts_gar_tva", "Cont TVA gar."},
+                      {"conta_gar_tva", ""},
+                      {"conts_gar_coresp", "Cont gar. coresp."},
+                      {"jurnal", "Jurnal"},
+                      {"val_mon", "Valoare", true},
+                      {"val_mon_tva", "TVA", true},
+                      {"val_mon_gar", "Garantie", true},
+                      {"val_mon_inc", "Incasat", true},
+                      {"val_mon_inc_previz", "IncasatPreviz", true},
+                      {"val_mon_pl", "Platit", true},
+                      {"val_mon_dimin_negru", "DiminNegru", true},
+                      {"val_mon_dimin_rosu", "DiminRosu", true},
+                      {"rest_de_incasat", "RestDeIncasat", true},
+                      {"obs_txt", "Observatii", false, true}};
     s.lineColumns = {{"scv", "scv", 5},
                      {"articol", "articol", 26},
                      {"detaliu_articol", "detaliu_articol", 14},
@@ -99,12 +142,15 @@ DocEditorSpec fceSpec() {
                      {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 10},
                      {"acciza_id", "acciza_id", 6},
                      {"com_int", "com_int", 10}};
-    s.newHeader = {{"tip_doc_fel", Value(QStringLiteral("Extern"))}, {"da_nu_contare", Value(true)},
-                   {"da_nu_jurnal_tva", Value(true)}, {"da_nu_emis_calculator", Value(false)}, {"da_nu_dvi", Value(true)}};
+    s.newHeader = {{"tip_doc_fel", Value(QStringLiteral("Extern"))},
+                   {"da_nu_contare", Value(true)},
+                   {"da_nu_jurnal_tva", Value(true)},
+                   {"da_nu_emis_calculator", Value(false)},
+                   {"da_nu_dvi", Value(true)}};
     s.newLine = {{"proc_tva", Value(Decimal(0))}};
     s.closeText = CloseText::TastatiComit;
     s.closeWatch = DocWatch::HeaderOnly;
-    s.refreshHeaderAfterLine = true;   // the totals the database keeps
+    s.refreshHeaderAfterLine = true; // the totals the database keeps
 
     using C = CopyWhen;
     DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
@@ -117,9 +163,12 @@ DocEditorSpec fceSpec() {
         if (!w.header().isEditing()) w.header().edit();
         fce(w).afterCurrencyPick();
     };
-    DocPicker comInt = headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
+    DocPicker comInt =
+        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
     s.pickers = {
-        partner, moneda, comInt,
+        partner,
+        moneda,
+        comInt,
         headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
         headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         headerPicker("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
@@ -132,26 +181,35 @@ DocEditorSpec fceSpec() {
     };
     // the line's article: the article's own values in currency, then the partner's price
     DocPicker art = linePicker("articol", win::TfrmArticol,
-                               {{"articol", "articol", C::SourceNotEmpty}, {"detaliu_articol", "detaliu_articol", C::SourceNotEmpty},
+                               {{"articol", "articol", C::SourceNotEmpty},
+                                {"detaliu_articol", "detaliu_articol", C::SourceNotEmpty},
                                 {"greutate_bruta", "greutate_bruta", C::SourceNotEmpty},
                                 {"greutate_neta", "greutate_neta", C::SourceNotEmpty},
                                 {"pret_vanz_mon", "pret", C::SourceNotEmpty},
-                                {"tip_tratare_tva", "tip_tratare_tva", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
+                                {"tip_tratare_tva", "tip_tratare_tva", C::SourceNotEmpty},
+                                {"um", "um", C::SourceNotEmpty},
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty},
                                 {"conts_venit", "conts_venit", C::SourceNotEmpty},
                                 {"conta_venit", "conta_venit", C::SourceNotEmpty},
-                                {"conts_chelt", "conts", C::SourceNotEmpty}, {"conta_chelt", "conta", C::SourceNotEmpty}});
+                                {"conts_chelt", "conts", C::SourceNotEmpty},
+                                {"conta_chelt", "conta", C::SourceNotEmpty}});
     art.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).partnerPrice(); };
     // the stock of the invoice's warehouse
     DocPicker stock;
     stock.part = DocPart::Lines;
     stock.field = QStringLiteral("scv");
     stock.request = [](TDocEditorWindow& w) {
-        return PickRequest{win::TfrmStoc_curent_map,
-                           {.magazie = w.header().asString(QStringLiteral("magazie_sursa")), .lang = w.profile().gLangParam}};
+        return PickRequest{
+            win::TfrmStoc_curent_map,
+            {.magazie = w.header().asString(QStringLiteral("magazie_sursa")), .lang = w.profile().gLangParam}};
     };
-    stock.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
-                  {"conts_venit", "conts_venit"}, {"conta_venit", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
+    stock.copy = {{"articol", "articol"},
+                  {"um", "um"},
+                  {"conts_chelt", "conts"},
+                  {"conta_chelt", "conta"},
+                  {"conts_venit", "conts_venit"},
+                  {"conta_venit", "conta_venit"},
+                  {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     stock.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).partnerPrice(); };
     // the line's origin: an advance or guarantee line of another of the partner's invoices
     auto advanceLine = [](const char* field) {
@@ -164,17 +222,22 @@ DocEditorSpec fceSpec() {
                                 .moneda = w.header().asString(QStringLiteral("moneda")),
                                 .document = w.key()}};
         };
-        p.copy = {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"},
+        p.copy = {{"data_doc", "data_doc_initial"},
+                  {"tip_doc", "tip_doc_initial"},
+                  {"nr_doc", "nr_doc_initial"},
                   {"scv", "scv_initial"}};
         return p;
     };
     s.pickers += QList<DocPicker>{
-        stock, art,
+        stock,
+        art,
         linePicker("um", win::TfrmUm, {{"um", "um"}}),
         linePicker("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
         linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
-        linePicker("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        linePicker("conta", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("conts", win::TfrmConta,
+                   {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("conta", win::TfrmConta,
+                   {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         linePicker("conts_venit", win::TfrmConta,
                    {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         linePicker("conta_venit", win::TfrmConta,
@@ -182,7 +245,9 @@ DocEditorSpec fceSpec() {
         linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
         linePicker("tip_tratare_tva", win::TfrmTip_tratare_tva, {{"tip_tratare_tva", "tip_tratare_tva"}}),
         linePicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        advanceLine("data_doc_initial"), advanceLine("tip_doc_initial"), advanceLine("nr_doc_initial"),
+        advanceLine("data_doc_initial"),
+        advanceLine("tip_doc_initial"),
+        advanceLine("nr_doc_initial"),
     };
 
     s.commands = {
@@ -260,31 +325,35 @@ ExportInvoiceValues TfrmClientFacturiExterne::values() const {
     if (!hasDocument()) return {};
     const Dataset& h = header();
     auto d = [&h](const char* f) { return h.value(QString::fromLatin1(f)).asDecimal(); };
-    return calculValoriFactCE({d("val_mon"), d("val_mon_inc"), d("val_mon_inc_previz"), d("val_mon_pl"), d("val_mon_dimin_negru"),
-                               d("val_mon_dimin_rosu")});
+    return calculValoriFactCE({d("val_mon"), d("val_mon_inc"), d("val_mon_inc_previz"), d("val_mon_pl"),
+                               d("val_mon_dimin_negru"), d("val_mon_dimin_rosu")});
 }
 
 void TfrmClientFacturiExterne::showValues() {
     if (!m_values) return;
     const ExportInvoiceValues v = values();
-    m_values->setText(QStringLiteral("Diminuari: %1   Incasari/Plati: %2   Rest: %3   Zile scadenta: %4")
-                          .arg(v.valDimin.rounded(2).toString(), v.valIncpl.rounded(2).toString(), v.valRest.rounded(2).toString())
-                          .arg(dueDays()));
+    m_values->setText(
+        QStringLiteral("Diminuari: %1   Incasari/Plati: %2   Rest: %3   Zile scadenta: %4")
+            .arg(v.valDimin.rounded(2).toString(), v.valIncpl.rounded(2).toString(), v.valRest.rounded(2).toString())
+            .arg(dueDays()));
 }
 
 int TfrmClientFacturiExterne::dueDays() const {
     if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return 0;
-    return invoices::dueDays(header().asDate(QStringLiteral("data_doc")), header().asDate(QStringLiteral("data_scadenta")));
+    return invoices::dueDays(header().asDate(QStringLiteral("data_doc")),
+                             header().asDate(QStringLiteral("data_scadenta")));
 }
 
 void TfrmClientFacturiExterne::setDueDays(int days) {
     if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
     if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_scadenta"), invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+    header().setValue(QStringLiteral("data_scadenta"),
+                      invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
 }
 
 void TfrmClientFacturiExterne::dueDateLeft() {
-    const QDate doc = header().asDate(QStringLiteral("data_doc")), sc = header().asDate(QStringLiteral("data_scadenta"));
+    const QDate doc = header().asDate(QStringLiteral("data_doc")),
+                sc = header().asDate(QStringLiteral("data_scadenta"));
     if (doc.isValid() && sc.isValid() && doc > sc)
         dialogs().message(QStringLiteral("Data Scadentei trebuie sa fie ulterioara Datei Facturii"));
     showValues();
@@ -300,38 +369,41 @@ void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
     d.setValue(QStringLiteral("magazie_sursa"), orNull(p.gMagazieSursaDefault));
     // always numbered by the database, whatever the operator's numbering setting
-    d.setValue(QStringLiteral("nr_doc"),
-               invoices::InvoiceService(conn()).nextExportInvoiceNumber(p.gEmitent, orNull(p.gMagazieSursaDefault), today));
+    d.setValue(QStringLiteral("nr_doc"), invoices::InvoiceService(conn()).nextExportInvoiceNumber(
+                                             p.gEmitent, orNull(p.gMagazieSursaDefault), today));
 }
 
 void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
     if (!h.asBool(QStringLiteral("da_nu_emis_calculator")))
         h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
-    if (h.isNull(QStringLiteral("data_emitere"))) h.setValue(QStringLiteral("data_emitere"), h.value(QStringLiteral("data_doc")));
+    if (h.isNull(QStringLiteral("data_emitere")))
+        h.setValue(QStringLiteral("data_emitere"), h.value(QStringLiteral("data_doc")));
     // the accounts: derived again when none is set or the customer account is in another currency
     invoices::defaultAccounts(conn(), h, kTip,
-                              {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"), QStringLiteral("conts_gar"),
-                               QStringLiteral("conts_gar_coresp")});
+                              {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"),
+                               QStringLiteral("conts_gar"), QStringLiteral("conts_gar_coresp")});
 }
 
 void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
     for (const auto& [from, to] : QList<QPair<const char*, const char*>>{{"transport_nr_default", "transport_nr"},
-                                                                        {"comisionar_default", "comisionar"}}) {
+                                                                         {"comisionar_default", "comisionar"}}) {
         const Value v = src.value(QString::fromLatin1(from));
         if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
     }
     const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
     if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"), invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+        h.setValue(QStringLiteral("data_scadenta"),
+                   invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
 }
 
 void TfrmClientFacturiExterne::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
 
 void TfrmClientFacturiExterne::partnerPrice() {
     Dataset& l = lines();
-    const Value pret = invoices::InvoiceService(conn()).partnerArticlePrice(
-        header().value(QStringLiteral("partener")), l.value(QStringLiteral("articol")), header().value(QStringLiteral("moneda")));
+    const Value pret = invoices::InvoiceService(conn()).partnerArticlePrice(header().value(QStringLiteral("partener")),
+                                                                            l.value(QStringLiteral("articol")),
+                                                                            header().value(QStringLiteral("moneda")));
     if (pret.isNull()) return;
     if (!l.isEditing()) l.edit();
     l.setValue(QStringLiteral("pret"), pret);
@@ -347,7 +419,7 @@ void TfrmClientFacturiExterne::duplicateLine() {
         values.append({f, l.value(f)});
     }
     l.append();
-    for (const auto& [f, v] : values) l.setValue(f, v);   // scv included: the operator changes it before saving
+    for (const auto& [f, v] : values) l.setValue(f, v); // scv included: the operator changes it before saving
 }
 
 // ----------------------------------------------------------------- the search

@@ -1,6 +1,6 @@
 #pragma once
 // The export client invoice (document kind "FactCE", tip_doc_fel "Extern"):
-// a member of the document editor family (app/DocEditorWindow.h), a list of
+// a member of the document editor family (app/families/DocEditorWindow.h), a list of
 // export invoices from a date, kept in the invoice's foreign currency. It
 // never touches stock: stock and the lei postings belong to its counterpart
 // in lei.
@@ -18,9 +18,9 @@
 // contract: the list is re-read from the invoice's date and positioned on it.
 // TfrmClientFacturiExterne_Cauta is the search: its own list of the invoices
 // from a date (the editor's list statement); the editor follows its current row.
-#include "app/DocEditorWindow.h"
-#include "app/DocSearchWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/DocSearchWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Decimal.h"
 #include <QDate>
 
@@ -31,10 +31,10 @@ namespace qir {
 
 // The values shown beside an export invoice's totals.
 struct ExportInvoiceValues {
-    Decimal valDimin;   // reductions: black minus red
-    Decimal valIncpl;   // collected minus paid
-    Decimal valRest;    // what remains: value - collected + paid - black + red
-    Decimal restDeIncasat;   // the list's rest: value - collected - forecast - black + red
+    Decimal valDimin; // reductions: black minus red
+    Decimal valIncpl; // collected minus paid
+    Decimal valRest; // what remains: value - collected + paid - black + red
+    Decimal restDeIncasat; // the list's rest: value - collected - forecast - black + red
 };
 struct ExportInvoiceTotals {
     Decimal valMon, valMonInc, valMonIncPreviz, valMonPl, valMonDiminNegru, valMonDiminRosu;

@@ -1,8 +1,8 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "core/Session.h"
-#include "app/DocPickSources.h"
-#include "app/DocRules.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/families/DocRules.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/grid/GridWidget.h"
@@ -45,8 +45,7 @@ const QString kTastatiCommit = QStringLiteral("Tastati Commit sau RollBack");
 const QString kStergeListate = QStringLiteral("Nu se pot sterge Facturi Emise pe Calculator si Listate ");
 const QString kStergeOperate = QStringLiteral("Nu se pot sterge facturi Operate in Stoc");
 const QString kStergeAnulate = QStringLiteral("Nu se pot sterge facturi Anulate");
-const QString kFaraDrept =
-    QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document!");
+const QString kFaraDrept = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document!");
 const QString kFaraCurs = QStringLiteral("Completati cursul valutar al monedei la data documentului!");
 const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
                                             "preturi. Va rugam sa remediati situatia!");
@@ -63,8 +62,8 @@ const QString kScadenta = QStringLiteral("Data Scadentei trebuie sa fie ulterioa
 const QString kMenuPanel = QStringLiteral("Modificare pret (fara pozitie separata de discount)");
 const QString kMenuPerVat = QStringLiteral("Pozitii separate discount pentru fiecare proc_tva");
 const QString kMenuOneLine = QStringLiteral("Pozitie separata de discount pentru proc_tva unic ");
-const QString kMenuRabat = QStringLiteral(
-    "Genereaza pozitii separate de rabat conform %disc de pe pozitie factura grupate pe cote de TVA");
+const QString kMenuRabat =
+    QStringLiteral("Genereaza pozitii separate de rabat conform %disc de pe pozitie factura grupate pe cote de TVA");
 const QString kMenuGrDisc = QStringLiteral("Genereaza pozitii separate de discount  conform gr_art (valabil pt "
                                            "politici de pret:pretdisc,pretdiscpl)");
 const QString kMenuProcDisc = QStringLiteral(
@@ -116,7 +115,8 @@ DocPicker sourceLinePicker(const char* field, FciGeneration g) {
     p.request = [newer, withInvoices](TDocEditorWindow& w) {
         const Dataset& l = w.lines();
         const bool current = l.isActive() && (l.isEditing() || !l.isEmpty());
-        const auto a = invoices::InvoiceService(w.conn()).articleAdvanceFlags(current ? l.value(QStringLiteral("articol")) : Value());
+        const auto a = invoices::InvoiceService(w.conn()).articleAdvanceFlags(
+            current ? l.value(QStringLiteral("articol")) : Value());
         const bool lineAdvance = newer && current && l.asBool(QStringLiteral("da_nu_avans"));
         QString kinds;
         if (a)
@@ -130,7 +130,9 @@ DocPicker sourceLinePicker(const char* field, FciGeneration g) {
                             .document = w.key(),
                             .lineKinds = kinds}};
     };
-    p.copy = {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"},
+    p.copy = {{"data_doc", "data_doc_initial"},
+              {"tip_doc", "tip_doc_initial"},
+              {"nr_doc", "nr_doc_initial"},
               {"scv", "scv_initial"}};
     return p;
 }
@@ -161,93 +163,133 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
   from doc_poz left join articol on doc_poz.articol = articol.articol
  where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
  order by doc_poz.scv)");
-    s.headerFields = {
-        {"data_doc", "*Data"}, {"tip_doc", "Tip", true}, {"nr_doc", "*Numar"},
-        {"partener", "*Client"}, {"partener_punct_lucru", "PL client"}, {"email_adr", "Email", true},
-        {"moneda", "*Moneda"}, {"curs", "Curs"}, {"tip_doc_fel", "Fel"},
-        {"val_mon_marfa", "Valoare", true}, {"val_mon_tva", "TVA", true}, {"val_mon", "Total", true},
-        {"incasari", "Incasari", true}, {"diminuari", "Diminuari", true}, {"rest_de_incasat", "Rest", true},
-        {"data_scadenta", "Scadenta"}, {"data_emitere", "Emitere", true}, {"data_livrare", "Livrare"},
-        {"banca", "Banca"}, {"cont_banca", "Cont banca"}, {"eu_punct_lucru", "*PL"},
-        {"banca_eu", "Banca eu"}, {"cont_banca_eu", "Cont banca eu"}, {"conta_doc", "Cont client"},
-        {"conts_doc", "Cont sintetic", true}, {"jurnal", "Jurnal", true}, {"col_jurnal_v", "Col. jurnal"},
-        {"delegat_nume", "Delegat"}, {"delegat_ci_serie", "CI serie"}, {"delegat_ci_nr", "CI nr"},
-        {"delegat_ci_eliberat", "CI eliberat"}, {"transport_mijloc", "Mijloc transport"}, {"transport_nr", "Nr. auto"},
-        {"data_expediere", "Expediere"}, {"magazie_sursa", "Magazie"}, {"magazie_dest", "Custodie"},
-        {"com_int", "Comanda"}, {"loc", "Loc"}, {"nr_obiect", "Obiect"},
-        {"activitate", "Activitate"}, {"cod_obs", "Obs"}, {"gr_doc", "Gr. doc"},
-        {"mod_livrare_marfa", "Livrare marfa"}, {"transport", "Transportator"}, {"ruta", "Ruta"},
-        {"data_doc_baza", "Data baza", true}, {"tip_doc_baza", "Tip baza", true}, {"nr_doc_baza", "Doc. baza"},
-        {"comisionar", "Comisionar"}, {"emitent", "Emitent"}, {"cine_preda", "Gestionar"},
-        {"operator", "Operator", true}, {"doc_la_partener", "Doc la partener"}, {"proc_penaliz_intirziere", "%Penalizare"},
-        {"conditii_plata", "Conditii plata"}, {"purchase_order_no", "Purchase order"},
-        {"da_nu_tva_la_incasare", "da_nu_tva_la_incasare"},
-        {"da_nu_emis_calculator", "PeCalculator", true}, {"da_nu_scazut_total_stoc", "ScazutComplet", true},
-        {"data_listare", "Listare", true}, {"data_stoc", "Stoc", true}, {"data_anulare", "Anulare", true},
-        {"data_extragere_tva", "Extragere TVA", true}, {"proc_discount_aplicat", "%Discount", true},
-        {"obs_txt", "Obs", false, true}};
-    s.lineColumns = {
-        {"scv", "scv", 4},
-        {"articol", "articol", 26},
-        {"cant", "cant", 9},
-        {"pret", "pret", 10},
-        {"um", "um", 5},
-        {"proc_tva", "proc_tva", 6},
-        {"detaliu_articol", "detaliu_articol", 16},
-        {"conts_venit", "conts_venit", 7},
-        {"conta_venit", "conta_venit", 8},
-        {"conts", "conts", 7},
-        {"conta", "conta", 8},
-        {"com_int", "com_int", 10},
-        {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 10},
-        {"nr_obiect", "nr_obiect", 8},
-        {"loc", "loc", 8},
-        {"tip_tratare_tva", "tip_tratare_tva", 8},
-        {"nr_um_ambalare", "nr_um_ambalare", 6},
-        {"proc_discont_emitent", "%disc", 6},
-        {"activitate", "activitate", 10},
-        {"lot", "lot", 8},
-        {"data_expirare", "data_expirare", 10},
-        {"detaliu_text", "detaliu_text", 16},
-        {"nr_doc_initial", "nr_doc_initial", 10},
-        {"data_doc_initial", "data_doc_initial", 10},
-        {"tip_doc_initial", "tip_doc_initial", 7},
-        {"scv_initial", "scv_initial", 4},
-        {"nr_pachete", "nr_pachete", 5},
-        {"locatie_magazie", "locatie_magazie", 8},
-        {"da_nu_avans", "da_nu_avans", 4},
-        {"proc_adaos", "proc_adaos", 6},
-        {"acciza_id", "acciza_id", 5},
-        {"canal_vanzare", "canal_vanzare", 8},
-        {"tara_vanzare", "tara_vanzare", 4},
-        {"cod_caen", "cod_caen", 6},
-        {"politica_pret_init", "politica_pret_init", 8, true},
-        {"pret_vanz_lei_initial", "pret_vanz_lei_initial", 10, true},
-        {"proc_discount_init", "proc_discount_init", 6, true},
-        {"pret_fara_adaos_lei_init", "pret_end_user_initial", 10},
-        {"cod_art", "cod_art", 10, true},
-        {"cod_ean", "cod_ean", 13, true}};
+    s.headerFields = {{"data_doc", "*Data"},
+                      {"tip_doc", "Tip", true},
+                      {"nr_doc", "*Numar"},
+                      {"partener", "*Client"},
+                      {"partener_punct_lucru", "PL client"},
+                      {"email_adr", "Email", true},
+                      {"moneda", "*Moneda"},
+                      {"curs", "Curs"},
+                      {"tip_doc_fel", "Fel"},
+                      {"val_mon_marfa", "Valoare", true},
+                      {"val_mon_tva", "TVA", true},
+                      {"val_mon", "Total", true},
+                      {"incasari", "Incasari", true},
+                      {"diminuari", "Diminuari", true},
+                      {"rest_de_incasat", "Rest", true},
+                      {"data_scadenta", "Scadenta"},
+                      {"data_emitere", "Emitere", true},
+                      {"data_livrare", "Livrare"},
+                      {"banca", "Banca"},
+                      {"cont_banca", "Cont banca"},
+                      {"eu_punct_lucru", "*PL"},
+                      {"banca_eu", "Banca eu"},
+                      {"cont_banca_eu", "Cont banca eu"},
+                      {"conta_doc", "Cont client"},
+                      {"conts_doc", "Cont sintetic", true},
+                      {"jurnal", "Jurnal", true},
+                      {"col_jurnal_v", "Col. jurnal"},
+                      {"delegat_nume", "Delegat"},
+                      {"delegat_ci_serie", "CI serie"},
+                      {"delegat_ci_nr", "CI nr"},
+                      {"delegat_ci_eliberat", "CI eliberat"},
+                      {"transport_mijloc", "Mijloc transport"},
+                      {"transport_nr", "Nr. auto"},
+                      {"data_expediere", "Expediere"},
+                      {"magazie_sursa", "Magazie"},
+                      {"magazie_dest", "Custodie"},
+                      {"com_int", "Comanda"},
+                      {"loc", "Loc"},
+                      {"nr_obiect", "Obiect"},
+                      {"activitate", "Activitate"},
+                      {"cod_obs", "Obs"},
+                      {"gr_doc", "Gr. doc"},
+                      {"mod_livrare_marfa", "Livrare marfa"},
+                      {"transport", "Transportator"},
+                      {"ruta", "Ruta"},
+                      {"data_doc_baza", "Data baza", true},
+                      {"tip_doc_baza", "Tip baza", true},
+                      {"nr_doc_baza", "Doc. baza"},
+                      {"comisionar", "Comisionar"},
+                      {"emitent", "Emitent"},
+                      {"cine_preda", "Gestionar"},
+                      {"operator", "Operator", true},
+                      {"doc_la_partener", "Doc la partener"},
+                      {"proc_penaliz_intirziere", "%Penalizare"},
+                      {"conditii_plata", "Conditii plata"},
+                      {"purchase_order_no", "Purchase order"},
+                      {"da_nu_tva_la_incasare", "da_nu_tva_la_incasare"},
+                      {"da_nu_emis_calculator", "PeCalculator", true},
+                      {"da_nu_scazut_total_stoc", "ScazutComplet", true},
+                      {"data_listare", "Listare", true},
+                      {"data_stoc", "Stoc", true},
+                      {"data_anulare", "Anulare", true},
+                      {"data_extragere_tva", "Extragere TVA", true},
+                      {"proc_discount_aplicat", "%Discount", true},
+                      {"obs_txt", "Obs", false, true}};
+    s.lineColumns = {{"scv", "scv", 4},
+                     {"articol", "articol", 26},
+                     {"cant", "cant", 9},
+                     {"pret", "pret", 10},
+                     {"um", "um", 5},
+                     {"proc_tva", "proc_tva", 6},
+                     {"detaliu_articol", "detaliu_articol", 16},
+                     {"conts_venit", "conts_venit", 7},
+                     {"conta_venit", "conta_venit", 8},
+                     {"conts", "conts", 7},
+                     {"conta", "conta", 8},
+                     {"com_int", "com_int", 10},
+                     {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 10},
+                     {"nr_obiect", "nr_obiect", 8},
+                     {"loc", "loc", 8},
+                     {"tip_tratare_tva", "tip_tratare_tva", 8},
+                     {"nr_um_ambalare", "nr_um_ambalare", 6},
+                     {"proc_discont_emitent", "%disc", 6},
+                     {"activitate", "activitate", 10},
+                     {"lot", "lot", 8},
+                     {"data_expirare", "data_expirare", 10},
+                     {"detaliu_text", "detaliu_text", 16},
+                     {"nr_doc_initial", "nr_doc_initial", 10},
+                     {"data_doc_initial", "data_doc_initial", 10},
+                     {"tip_doc_initial", "tip_doc_initial", 7},
+                     {"scv_initial", "scv_initial", 4},
+                     {"nr_pachete", "nr_pachete", 5},
+                     {"locatie_magazie", "locatie_magazie", 8},
+                     {"da_nu_avans", "da_nu_avans", 4},
+                     {"proc_adaos", "proc_adaos", 6},
+                     {"acciza_id", "acciza_id", 5},
+                     {"canal_vanzare", "canal_vanzare", 8},
+                     {"tara_vanzare", "tara_vanzare", 4},
+                     {"cod_caen", "cod_caen", 6},
+                     {"politica_pret_init", "politica_pret_init", 8, true},
+                     {"pret_vanz_lei_initial", "pret_vanz_lei_initial", 10, true},
+                     {"proc_discount_init", "proc_discount_init", 6, true},
+                     {"pret_fara_adaos_lei_init", "pret_end_user_initial", 10},
+                     {"cod_art", "cod_art", 10, true},
+                     {"cod_ean", "cod_ean", 13, true}};
     s.lineColumns.first().button = [](TDocEditorWindow& w) { fci(w).pickFromStock(); };
     s.newLine = {{"da_nu_nevoi_firma", Value(false)}, {"da_nu_avans", Value(false)}};
     s.lockState = true;
     s.closeText = CloseText::TastatiComit;
-    s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
+    s.closeWatch = DocWatch::LinesAndHeader; // a pending line holds the window too
     s.guardText = kTastatiCommit;
     s.refreshHeaderAfterLine = true;
 
     // --- delete: the state refusals in order, the deletion logged
-    s.headerDeleteRefusals = {
-        {[](const TDocEditorWindow& w) {
-             return w.header().asBool(QStringLiteral("da_nu_emis_calculator")) && isSet(w, "data_listare");
-         },
-         kStergeListate},
-        {[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); }, kStergeOperate},
-        {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); }, kStergeAnulate}};
+    s.headerDeleteRefusals = {{[](const TDocEditorWindow& w) {
+                                   return w.header().asBool(QStringLiteral("da_nu_emis_calculator")) &&
+                                          isSet(w, "data_listare");
+                               },
+                               kStergeListate},
+                              {[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); }, kStergeOperate},
+                              {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); }, kStergeAnulate}};
     s.deleteLogAction = QStringLiteral("Sterg Doc");
     s.deleteLogRemark = [](const TDocEditorWindow& w) {
         const Dataset& h = w.header();
-        return h.asString(QStringLiteral("partener")) + QStringLiteral(", moneda=") + h.asString(QStringLiteral("moneda")) +
-               QStringLiteral(", ValMon=") + h.value(QStringLiteral("val_mon")).asString();
+        return h.asString(QStringLiteral("partener")) + QStringLiteral(", moneda=") +
+               h.asString(QStringLiteral("moneda")) + QStringLiteral(", ValMon=") +
+               h.value(QStringLiteral("val_mon")).asString();
     };
 
     // --- header pickers
@@ -264,10 +306,12 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         moneda,
         headerPicker("nr_doc_baza", win::TfrmComanda_Contract,
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
-        delegatePicker("delegat_nume",
-                       {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
-                      {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
-                      {"transport_nr", "transport_nr"}}),
+        delegatePicker("delegat_nume", {{"nume", "delegat_nume"},
+                                        {"ci_serie", "delegat_ci_serie"},
+                                        {"ci_nr", "delegat_ci_nr"},
+                                        {"ci_elib", "delegat_ci_eliberat"},
+                                        {"transport_mijloc", "transport_mijloc"},
+                                        {"transport_nr", "transport_nr"}}),
         pl,
         headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         headerPicker("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
@@ -293,14 +337,18 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // --- line pickers: the article by the partner's policy, the codes by their lists
     DocPicker art = partnerArticlePicker(kFaraPreturi);
     art.after = [](TDocEditorWindow& w, const PickedRow& src) {
-        if (docrules::negotiatedPolicy(policyOf(w))) fci(w).afterPartnerArticlePick(src);
-        else fci(w).afterArticlePick(src);
+        if (docrules::negotiatedPolicy(policyOf(w)))
+            fci(w).afterPartnerArticlePick(src);
+        else
+            fci(w).afterArticlePick(src);
     };
-    const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"},
-                              {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
-    const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"},
+    const QList<DocCopy> cont{
+        {"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
+    const QList<DocCopy> contVenit{{"conts", "conts_venit"},
+                                   {"conta", "conta_venit"},
                                    {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
-    const QList<DocCopy> obiect{{"nr_obiect", "nr_obiect"}, {"loc", "loc", C::TargetEmpty},
+    const QList<DocCopy> obiect{{"nr_obiect", "nr_obiect"},
+                                {"loc", "loc", C::TargetEmpty},
                                 {"com_int", "com_int", C::TargetEmpty},
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
@@ -330,11 +378,11 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- commands and the invoice menu
     s.commands = {
-        {QStringLiteral("Modificare Pret"), true, [](TDocEditorWindow&) {}},   // the price menu (below)
+        {QStringLiteral("Modificare Pret"), true, [](TDocEditorWindow&) {}}, // the price menu (below)
         {QStringLiteral("&DuplicarePozitieFactura"), false, [](TDocEditorWindow& w) { fci(w).duplicateLine(); }},
         {QStringLiteral("ExtragTVA"), true, [](TDocEditorWindow& w) { fci(w).extragTva(); }},
         {QStringLiteral("ExtragPret"), true, [](TDocEditorWindow& w) { fci(w).extragPret(); }},
-        {QStringLiteral("&Generare Factura  "), true, [](TDocEditorWindow&) {}},   // its menu (below)
+        {QStringLiteral("&Generare Factura  "), true, [](TDocEditorWindow&) {}}, // its menu (below)
     };
     // --- stock: the whole-invoice discharge; an invoice made from delivery
     // notes is operated through them
@@ -345,7 +393,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { fci(w).ofertaStoc(); }},
         {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
         DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz),
-        {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}},   // its menu (below)
+        {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}}, // its menu (below)
     };
     s.menuCaption = QStringLiteral("Menu Factura");
     s.menu = {
@@ -353,7 +401,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Verificare totaluri"), true, [](TDocEditorWindow& w) { fci(w).CalcValFact(); }},
         {QStringLiteral("Anulare Operare Stoc"), true, [](TDocEditorWindow& w) { w.cancelDischarge(); }},
         {QStringLiteral("Emitere NIR "), true, [](TDocEditorWindow& w) { fci(w).emitereNir(); }},
-        {QStringLiteral("Emitere Transfer in Magazia Destinatie"), true, [](TDocEditorWindow& w) { fci(w).emitereTransfer(); }},
+        {QStringLiteral("Emitere Transfer in Magazia Destinatie"), true,
+         [](TDocEditorWindow& w) { fci(w).emitereTransfer(); }},
         {QStringLiteral("Rosu"), true, [](TDocEditorWindow& w) { fci(w).copiereRosu(); }},
         {QStringLiteral("Diminueaza"), true, [](TDocEditorWindow& w) { fci(w).diminueaza(); }},
         {QStringLiteral("Este Diminuata"), true, [](TDocEditorWindow& w) { fci(w).esteDiminuata(); }},
@@ -366,16 +415,20 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Verificare documente operate anterior pe articole cu cantitati negative"), true,
          [](TDocEditorWindow& w) { fci(w).verificareRetur(); }},
         {QStringLiteral("Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { fci(w).anulareDocumentFiscal(); }},
-        {QStringLiteral("GenerarePunctLucruPartenerDinAvize"), true, [](TDocEditorWindow& w) { fci(w).punctLucruDinAvize(); }},
+        {QStringLiteral("GenerarePunctLucruPartenerDinAvize"), true,
+         [](TDocEditorWindow& w) { fci(w).punctLucruDinAvize(); }},
         {QStringLiteral("Anulare Generare Factura din documentele de provenienta"), true,
          [](TDocEditorWindow& w) { fci(w).anulareGenerare(); }},
-        {QStringLiteral("Emitere Factura de intocmit"), true, [](TDocEditorWindow& w) { fci(w).emitereFacturaDeIntocmit(); }},
+        {QStringLiteral("Emitere Factura de intocmit"), true,
+         [](TDocEditorWindow& w) { fci(w).emitereFacturaDeIntocmit(); }},
         {QStringLiteral("Anulare Generare Factura de Intocmit"), true,
          [](TDocEditorWindow& w) { fci(w).anulareFacturaDeIntocmit(); }},
-        {QStringLiteral("Import Pozitii Factura Excel"), true, [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
+        {QStringLiteral("Import Pozitii Factura Excel"), true,
+         [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
         {QStringLiteral("Import Pozitii Factura"), true, [](TDocEditorWindow& w) { fci(w).importClipboard(); }},
         {QStringLiteral("Import Pozitii Factura DELSAROM"), true, [](TDocEditorWindow& w) { fci(w).importDelsarom(); }},
-        {QStringLiteral("Serii produse"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Serii produse"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument() || w.lines().isEmpty()) return;
              const DocumentKey k = w.key();
              contractOf<DocumentSideWindow>(win::TfrmSeriiProduse)
@@ -386,11 +439,13 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
-    if (g != FciGeneration::Older) invoices::addEdiCommands(s);   // EDI sending ("Alte Functiuni")
-    else invoices::addOlderEdiCommands(s);
-    invoices::addExportCommands(s, g == FciGeneration::Older);     // exports ("Alte Functiuni")
-    if (g != FciGeneration::Older) invoices::addFiscalReceiptCommand(s);   // "Bon Casa DUDE" ("Incasari Directe")
-    invoices::addCommissionCommands(s, g == FciGeneration::Older);   // "Comision in %", NIVARO IATA
+    if (g != FciGeneration::Older)
+        invoices::addEdiCommands(s); // EDI sending ("Alte Functiuni")
+    else
+        invoices::addOlderEdiCommands(s);
+    invoices::addExportCommands(s, g == FciGeneration::Older); // exports ("Alte Functiuni")
+    if (g != FciGeneration::Older) invoices::addFiscalReceiptCommand(s); // "Bon Casa DUDE" ("Incasari Directe")
+    invoices::addCommissionCommands(s, g == FciGeneration::Older); // "Comision in %", NIVARO IATA
     TfrmClientFacturiInterne_pg::addSideCommands(s);
     // the collections of the invoice, each in its window (the collections area);
     // the older editor has its own set
@@ -405,7 +460,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
              {"B_Cadou", win::TfrmFactIncasB_Cadou_pg, win::TfrmFactIncasareB_Cadou},
              {"B_Masa", win::TfrmFactIncasB_Masa_pg, win::TfrmFactIncasareB_Masa},
              {"VOU_INC", win::TfrmFactIncasVOU_INC_pg, win::TfrmFactIncasareVOU_INC},
-             {older ? "DiverseIncasari" : "Diverse Incasari", win::TfrmFactIncasReg_INC_pg, win::TfrmFactIncasare_Reg}}) {
+             {older ? "DiverseIncasari" : "Diverse Incasari", win::TfrmFactIncasReg_INC_pg,
+              win::TfrmFactIncasare_Reg}}) {
         const KeyOf<InvoiceCollectionWindow> cls = older ? olderWindow : window;
         s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
@@ -419,11 +475,12 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        }});
     }
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("FactCI"), older);
-    s.menu.append({QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument()) return;
-                       const DocumentKey k = w.key();
-                       contractOf<DocumentSideWindow>(win::TfrmDoc_fin_show).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
-                   }});
+    s.menu.append(
+        {QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             const DocumentKey k = w.key();
+             contractOf<DocumentSideWindow>(win::TfrmDoc_fin_show).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+         }});
     s.menu.append({QStringLiteral("Rest Incasari Split TVA"), false,
                    [](TDocEditorWindow& w) { fci(w).splitTva(win::TfrmSplitTVA); }});
     s.menu.append({QStringLiteral("Incasari Detaliat pe Split TVA"), false,
@@ -456,7 +513,8 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
     m_calcule->addField(QStringLiteral("zile_scadenta_gar"), FieldType::Int);
     m_calcule->open();
     m_calcule->append();
-    for (const QString& f : m_calcule->fieldNames()) m_calcule->setValue(f, f.startsWith(QLatin1String("zile")) ? Value(0) : Value(Decimal(0)));
+    for (const QString& f : m_calcule->fieldNames())
+        m_calcule->setValue(f, f.startsWith(QLatin1String("zile")) ? Value(0) : Value(Decimal(0)));
     m_calcule->post();
 
     m_partener = new Dataset(c, QStringLiteral("select * from partener where partener = :partener"), this);
@@ -505,7 +563,8 @@ void TfrmClientFacturiInterne_pg::splitTva(KeyOf<SplitVatWindow> viewWindow) {
     const DocumentKey k = key();
     try {
         contractOf<SplitVatWindow>(viewWindow)
-            .showSplitVat(&conn(), Value(k.dataDoc), Value(k.tipDoc), Value(k.nrDoc), start.isValid() ? Value(start) : Value());
+            .showSplitVat(&conn(), Value(k.dataDoc), Value(k.tipDoc), Value(k.nrDoc),
+                          start.isValid() ? Value(start) : Value());
     } catch (const std::exception& e) {
         dialogs().message(QStringLiteral("Eroare") + QString::fromUtf8(e.what()), MessageKind::Error);
     }
@@ -515,7 +574,7 @@ void TfrmClientFacturiInterne_pg::splitTva(KeyOf<SplitVatWindow> viewWindow) {
 
 void TfrmClientFacturiInterne_pg::buildPanels() {
     QVBoxLayout* col = commandColumn();
-    const int at = col->count() - 1;   // before the stretch
+    const int at = col->count() - 1; // before the stretch
     auto* box = new QFrame(this);
     auto* g = new QGridLayout(box);
     g->setContentsMargins(0, 0, 0, 0);
@@ -523,7 +582,8 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
     m_barcode = new QLineEdit(box);
     m_barcode->setObjectName(QStringLiteral("cxTextEdit_CodBare"));
     g->addWidget(m_barcode, 0, 1);
-    connect(m_barcode, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { addBarcode(m_barcode->text()); }); });
+    connect(m_barcode, &QLineEdit::returnPressed, this,
+            [this] { runGuarded([this] { addBarcode(m_barcode->text()); }); });
     g->addWidget(new QLabel(QStringLiteral("Zile scadenta"), box), 1, 0);
     m_dueDays = new QLineEdit(box);
     m_dueDays->setObjectName(QStringLiteral("cxDBTextEdit_ZileScadenta"));
@@ -608,7 +668,8 @@ void TfrmClientFacturiInterne_pg::FormShow() {
     refillTemplates();
     invoices::showPrintButtons(*this);
     if (m_partener->isActive()) m_partener->close();
-    m_partener->setParam(QStringLiteral("partener"), header().isActive() ? header().value(QStringLiteral("partener")) : Value());
+    m_partener->setParam(QStringLiteral("partener"),
+                         header().isActive() ? header().value(QStringLiteral("partener")) : Value());
     m_partener->open();
 }
 
@@ -616,8 +677,8 @@ void TfrmClientFacturiInterne_pg::FormShow() {
 
 void TfrmClientFacturiInterne_pg::openOnKey(const DocumentKey& key) {
     if (!openDocument({key.dataDoc, kTip, key.nrDoc})) {
-        if (hasPendingEdits()) return;   // refused: the edit is kept
-        header().append();               // no such invoice: a new one, its number typed
+        if (hasPendingEdits()) return; // refused: the edit is kept
+        header().append(); // no such invoice: a new one, its number typed
     }
     refreshLock();
     m_calcule->edit();
@@ -648,13 +709,15 @@ void TfrmClientFacturiInterne_pg::RefreshDoc() {
 
 int TfrmClientFacturiInterne_pg::dueDays() const {
     if (!header().isActive() || header().isEmpty()) return 0;
-    return invoices::dueDays(header().asDate(QStringLiteral("data_doc")), header().asDate(QStringLiteral("data_scadenta")));
+    return invoices::dueDays(header().asDate(QStringLiteral("data_doc")),
+                             header().asDate(QStringLiteral("data_scadenta")));
 }
 
 void TfrmClientFacturiInterne_pg::setDueDays(int days) {
     if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
     if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_scadenta"), invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+    header().setValue(QStringLiteral("data_scadenta"),
+                      invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
 }
 
 // ----------------------------------------------------------------- new invoice and save rules
@@ -688,7 +751,8 @@ void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
 void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
     invoices::InvoiceService svc(conn());
     // 1. the processing work point of the own work point (none for the registered office)
-    h.setValue(QStringLiteral("eu_punct_lucru_procesare"), svc.processingWorkPoint(h.value(QStringLiteral("eu_punct_lucru"))));
+    h.setValue(QStringLiteral("eu_punct_lucru_procesare"),
+               svc.processingWorkPoint(h.value(QStringLiteral("eu_punct_lucru"))));
     // 3. a delivery to the EU under article 143a-d goes to column 14 of the sales journal
     const bool ue = svc.partnerDeliversUnder143(h.value(QStringLiteral("partener")));
     if (ue) h.setValue(QStringLiteral("col_jurnal_v"), 14);
@@ -700,8 +764,9 @@ void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
 }
 
 void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
-    invoices::defaultAccounts(conn(), h, QStringLiteral("FactCI"),
-                              {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"), QStringLiteral("conts_gar")});
+    invoices::defaultAccounts(
+        conn(), h, QStringLiteral("FactCI"),
+        {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"), QStringLiteral("conts_gar")});
 }
 
 // ----------------------------------------------------------------- header pick steps
@@ -709,25 +774,25 @@ void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
 void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
     h.setValue(QStringLiteral("partener_punct_lucru"), Value());
-    const QList<QPair<const char*, const char*>> defaults = {
-        {"moneda_default", "moneda"},
-        {"delegat_nume_default", "delegat_nume"},
-        {"delegat_ci_serie_default", "delegat_ci_serie"},
-        {"delegat_ci_nr_default", "delegat_ci_nr"},
-        {"delegat_ci_elib_default", "delegat_ci_eliberat"},
-        {"transport_mijloc_default", "transport_mijloc"},
-        {"transport_nr_default", "transport_nr"}};
+    const QList<QPair<const char*, const char*>> defaults = {{"moneda_default", "moneda"},
+                                                             {"delegat_nume_default", "delegat_nume"},
+                                                             {"delegat_ci_serie_default", "delegat_ci_serie"},
+                                                             {"delegat_ci_nr_default", "delegat_ci_nr"},
+                                                             {"delegat_ci_elib_default", "delegat_ci_eliberat"},
+                                                             {"transport_mijloc_default", "transport_mijloc"},
+                                                             {"transport_nr_default", "transport_nr"}};
     for (const auto& [from, to] : defaults) {
         const Value v = src.value(QString::fromLatin1(from));
         if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
     }
     const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
     if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"), invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
-    for (const auto& [from, to] : QList<QPair<const char*, const char*>>{
-             {"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
-             {"mod_livrare_marfa_default", "mod_livrare_marfa"},
-             {"comisionar_default", "comisionar"}}) {
+        h.setValue(QStringLiteral("data_scadenta"),
+                   invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+    for (const auto& [from, to] :
+         QList<QPair<const char*, const char*>>{{"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
+                                                {"mod_livrare_marfa_default", "mod_livrare_marfa"},
+                                                {"comisionar_default", "comisionar"}}) {
         const Value v = src.value(QString::fromLatin1(from));
         if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
     }
@@ -790,8 +855,8 @@ void TfrmClientFacturiInterne_pg::afterArticlePick(const PickedRow& src) {
         copyIf("pret_vanz_mon", "pret_vanz_lei_initial");
         copyIf("pret_vanz_mon", "pret");
     }
-    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "activitate", "detaliu_articol", "cod_caen",
-                          "gr_chelt_ven_postc", "conts_venit", "conta_venit"})
+    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "activitate", "detaliu_articol",
+                          "cod_caen", "gr_chelt_ven_postc", "conts_venit", "conta_venit"})
         copyIf(f, f);
     copyIf("conts_chelt", "conts");
     copyIf("conta_chelt", "conta");
@@ -874,10 +939,11 @@ void TfrmClientFacturiInterne_pg::pickFromStock() {
     // of the lot list (the lot's discount with it), else by warehouse
     const bool byLot = lineListHas(kListaStocLot);
     const KeyOf<PickList> byWarehouse = win::TfrmStoc_curent_ma;
-    const KeyOf<PickList> cls = byLot || !isAvailable(byWarehouse) ? KeyOf<PickList>(win::TfrmStoc_curent_map) : byWarehouse;
+    const KeyOf<PickList> cls =
+        byLot || !isAvailable(byWarehouse) ? KeyOf<PickList>(win::TfrmStoc_curent_map) : byWarehouse;
     // the newer editor lists the articles under their own names
-    const std::optional<PickedRow> row =
-        pick({cls, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = older() ? profile().gLang : QString()}});
+    const std::optional<PickedRow> row = pick(
+        {cls, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = older() ? profile().gLang : QString()}});
     if (!row) return;
     auto v = [&](const char* f) { return row->value(QString::fromLatin1(f)); };
     if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
@@ -894,9 +960,7 @@ void TfrmClientFacturiInterne_pg::pickFromStock() {
     }
     // the lot's discount (the stock by lot lists it as proc_discont_emitent;
     // the stock by warehouse has none: 0)
-    const Value rabat = !byLot                  ? Value(Decimal(0))
-                        : v("rabat").isNull() ? v("proc_discont_emitent")
-                                              : v("rabat");
+    const Value rabat = !byLot ? Value(Decimal(0)) : v("rabat").isNull() ? v("proc_discont_emitent") : v("rabat");
     if (lineListHas(kListaStocRabat)) {
         if (!rabat.isNull()) l.setValue(QStringLiteral("proc_adaos"), rabat);
         // the newer editor takes the lot and its expiry date too
@@ -940,7 +1004,7 @@ void TfrmClientFacturiInterne_pg::duplicateLine() {
             continue;
         values.append({f, l.value(f)});
     }
-    l.append();   // the key and the next number (largest + 1)
+    l.append(); // the key and the next number (largest + 1)
     for (const auto& [f, v] : values)
         if (!v.isNull()) l.setValue(f, v);
 }
@@ -948,8 +1012,8 @@ void TfrmClientFacturiInterne_pg::duplicateLine() {
 // ----------------------------------------------------------------- prices, discounts and VAT
 
 QStringList TfrmClientFacturiInterne_pg::priceMenuCaptions() const {
-    return {kMenuPanel, kMenuPerVat, kMenuOneLine, kMenuRabat, kMenuGrDisc, kMenuProcDisc, kMenuCalcDisc,
-            kMenuExtragTva, kMenuAdaugTva, kMenuRevenire};
+    return {kMenuPanel,    kMenuPerVat,   kMenuOneLine,   kMenuRabat,    kMenuGrDisc,
+            kMenuProcDisc, kMenuCalcDisc, kMenuExtragTva, kMenuAdaugTva, kMenuRevenire};
 }
 
 bool TfrmClientFacturiInterne_pg::stateForbidsPriceChange() const {
@@ -965,13 +1029,16 @@ bool TfrmClientFacturiInterne_pg::modificarePret(const QString& item) {
     }
     if (!header().asString(QStringLiteral("politica_pret_1")).isEmpty() && !dialogs().question(kArePolitica))
         return false;
-    if (item == kMenuPanel) openDiscountPanel();
-    else if (item == kMenuPerVat) discountLinesPerVat();
-    else if (item == kMenuOneLine) singleDiscountLine();
+    if (item == kMenuPanel)
+        openDiscountPanel();
+    else if (item == kMenuPerVat)
+        discountLinesPerVat();
+    else if (item == kMenuOneLine)
+        singleDiscountLine();
     else if (item == kMenuRabat || item == kMenuGrDisc || item == kMenuProcDisc) {
-        const QString fn = item == kMenuRabat     ? QStringLiteral("o_generare_pozitii_rabat")
-                           : item == kMenuGrDisc  ? QStringLiteral("o_pol_pret_pretdisc_ins_discount")
-                                                  : QStringLiteral("o_generare_pozitii_discount");
+        const QString fn = item == kMenuRabat    ? QStringLiteral("o_generare_pozitii_rabat")
+                           : item == kMenuGrDisc ? QStringLiteral("o_pol_pret_pretdisc_ins_discount")
+                                                 : QStringLiteral("o_generare_pozitii_discount");
         callInvoiceFunction(fn, false);
         rereadAll();
     } else if (item == kMenuCalcDisc) {
@@ -1017,10 +1084,10 @@ void TfrmClientFacturiInterne_pg::openDiscountPanel() {
     const Value applied = header().value(QStringLiteral("proc_discount_aplicat"));
     if (!applied.isNull() && !applied.asDecimal().isZero()) {
         const Decimal d = applied.asDecimal();
-        dialogs().message(d == kMarkerDinPozitii ? kDiscountDinPozitii
-                                                 : QStringLiteral("Exista discount aplicat de ") + percentText(d) +
-                                                       QStringLiteral(" % ") +
-                                                       QStringLiteral("! Folositi functia de anulare aplicare discount!"));
+        dialogs().message(d == kMarkerDinPozitii
+                              ? kDiscountDinPozitii
+                              : QStringLiteral("Exista discount aplicat de ") + percentText(d) + QStringLiteral(" % ") +
+                                    QStringLiteral("! Folositi functia de anulare aplicare discount!"));
         return;
     }
     m_discountPanel->show();
@@ -1062,7 +1129,8 @@ namespace {
 // row and saved with it; nothing when cancelled.
 std::optional<Decimal> askPercent(TfrmClientFacturiInterne_pg& w) {
     Dataset& h = w.header();
-    const KeyOf<DiscountDialog> window = w.older() ? KeyOf<DiscountDialog>(win::TfrmClientDiscount) : win::TfrmClientDiscount_pg;
+    const KeyOf<DiscountDialog> window =
+        w.older() ? KeyOf<DiscountDialog>(win::TfrmClientDiscount) : win::TfrmClientDiscount_pg;
     const std::optional<Decimal> proc = contractOf<DiscountDialog>(window).editDiscount(
         h.value(QStringLiteral("proc_discount_initial")), h.value(QStringLiteral("proc_discount_aplicat")));
     if (!proc) return std::nullopt;
@@ -1098,7 +1166,8 @@ void TfrmClientFacturiInterne_pg::singleDiscountLine() {
     if (!proc || lines().isEmpty()) return;
     QList<InvoiceLine> ls;
     for (int r = 0; r < lines().recordCount(); ++r)
-        ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(), lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
+        ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(),
+                   lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
                    lines().valueAt(r, QStringLiteral("proc_tva")).asDecimal()});
     const invoices::DiscountLine d =
         invoices::singleDiscountLine(ls, *proc, header().value(QStringLiteral("val_mon")).asDecimal());
@@ -1106,7 +1175,8 @@ void TfrmClientFacturiInterne_pg::singleDiscountLine() {
     const Value tva = lines().valueAt(lines().recordCount() - 1, QStringLiteral("proc_tva"));
     const Result a = invoices::InvoiceService(conn()).discountArticle(tva);
     if (a.rowCount() == 0)
-        throw UserError(QStringLiteral("Nu exista articol de discount pentru cota de TVA ") + percentText(tva.asDecimal()));
+        throw UserError(QStringLiteral("Nu exista articol de discount pentru cota de TVA ") +
+                        percentText(tva.asDecimal()));
     Dataset& l = lines();
     l.append();
     l.setValue(QStringLiteral("pret"), d.pret);
@@ -1120,7 +1190,8 @@ void TfrmClientFacturiInterne_pg::extragTva() {
     RefreshDoc();
     const Value when = header().value(QStringLiteral("data_extragere_tva"));
     if (!when.isNull()) {
-        dialogs().message(QStringLiteral("TVA extras deja la data ") + when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+        dialogs().message(QStringLiteral("TVA extras deja la data ") +
+                          when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
         return;
     }
     callInvoiceFunction(QStringLiteral("o_extragere_tva"), true);
@@ -1132,7 +1203,8 @@ void TfrmClientFacturiInterne_pg::extragPret() {
     RefreshDoc();
     const Value when = header().value(QStringLiteral("data_extragere_tva"));
     if (!when.isNull()) {
-        dialogs().message(QStringLiteral("Pret extras deja la data ") + when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+        dialogs().message(QStringLiteral("Pret extras deja la data ") +
+                          when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
         return;
     }
     callInvoiceFunction(QStringLiteral("o_extragere_pret"), true);
@@ -1154,14 +1226,15 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
     if (!hasDocument()) return;
     QList<InvoiceLine> ls;
     for (int r = 0; r < lines().recordCount(); ++r)
-        ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(), lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
+        ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(),
+                   lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
                    lines().valueAt(r, QStringLiteral("proc_tva")).asDecimal()});
     const Dataset& h = header();
     const bool denominated = invoices::InvoiceService(conn()).denominated();
-    const invoices::TotalsCheck t = invoices::calcValFact(
-        {h.value(QStringLiteral("val_mon")).asDecimal(), h.value(QStringLiteral("val_mon_marfa")).asDecimal(),
-         h.value(QStringLiteral("val_mon_tva")).asDecimal()},
-        ls, h.asDate(QStringLiteral("data_doc")), denominated);
+    const invoices::TotalsCheck t = invoices::calcValFact({h.value(QStringLiteral("val_mon")).asDecimal(),
+                                                           h.value(QStringLiteral("val_mon_marfa")).asDecimal(),
+                                                           h.value(QStringLiteral("val_mon_tva")).asDecimal()},
+                                                          ls, h.asDate(QStringLiteral("data_doc")), denominated);
     m_calcule->edit();
     m_calcule->setValue(QStringLiteral("dif_doc_calc"), t.difDoc);
     m_calcule->setValue(QStringLiteral("dif_marfa_calc"), t.difMarfa);
@@ -1174,11 +1247,12 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
 
 TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral("frmArticolPartener_articol")) {
     setWindowTitle(QStringLiteral("Articole client"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
-                                      "from partener_articol pa join articol a on a.articol = pa.articol "
-                                      "where pa.partener = :partener order by pa.articol, pa.moneda"),
-                       this);
+    m_ds =
+        new Dataset(roleConnection(ConnectionRole::PgConn),
+                    QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
+                                   "from partener_articol pa join articol a on a.articol = pa.articol "
+                                   "where pa.partener = :partener order by pa.articol, pa.moneda"),
+                    this);
     m_ds->setObjectName(QStringLiteral("dsArticolPartener"));
     auto* v = new QVBoxLayout(this);
     auto* grid = new grid::GridWidget(this);

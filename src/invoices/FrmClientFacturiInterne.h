@@ -1,6 +1,6 @@
 #pragma once
 // The client invoice (document kind "FactCI"): a member of the document
-// editor family (app/DocEditorWindow.h), one invoice at a time.
+// editor family (app/families/DocEditorWindow.h), one invoice at a time.
 //
 // Its spec gives the header panel, the lines, the header and line pickers
 // (the partner with its defaults and bank, the currency with its rate at
@@ -25,8 +25,8 @@
 // invoice made through a database function (so their views follow).
 #include <QHash>
 #include <optional>
-#include "app/DocEditorWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Params.h"
 #include <QDate>
 #include <QString>
@@ -149,24 +149,24 @@ public:
     void listareNir();
 
     // --- documents issued from the invoice -------------------------------------------------
-    void emitereNir();            // "Emitere NIR "
-    void emitereTransfer();       // "Emitere Transfer in Magazia Destinatie"
+    void emitereNir(); // "Emitere NIR "
+    void emitereTransfer(); // "Emitere Transfer in Magazia Destinatie"
     // "Emitere Documente pentru TVA" (true) and "Anulare Documente TVA" (false).
     void documenteTva(bool emitere);
 
     // --- storno -------------------------------------------------------------------------
-    void copiereRosu();           // "Rosu": the red copy becomes the current invoice
-    void diminueaza();            // "Diminueaza"
-    void esteDiminuata();         // "Este Diminuata"
+    void copiereRosu(); // "Rosu": the red copy becomes the current invoice
+    void diminueaza(); // "Diminueaza"
+    void esteDiminuata(); // "Este Diminuata"
     void anulareDocumentFiscal(); // "Anulare Document Fiscal"
     void stergereLegaturiGenerare();
 
     // --- side windows ------------------------------------------------------------------
-    void scadenteMultiple();      // "Scadente multiple"
-    void garantii();              // "Garantii (Garantii blocate in cont)"
-    void subcontractare();        // "Subcontractare"
-    void detaliiFactura();        // "Detalii factura"
-    void adaosComercial();        // "Adaos comercial"
+    void scadenteMultiple(); // "Scadente multiple"
+    void garantii(); // "Garantii (Garantii blocate in cont)"
+    void subcontractare(); // "Subcontractare"
+    void detaliiFactura(); // "Detalii factura"
+    void adaosComercial(); // "Adaos comercial"
     void diferentePoliticaPret(); // "Verificare diferente politica de pret"
     // The offer's refusals, the commands and the menu items of the stock,
     // issued documents and side windows, added to the editor's spec.
@@ -176,16 +176,16 @@ public:
     // The items of "&Generare Factura  ", and one of them run by its caption.
     static QStringList generareCaptions();
     void generareFactura(const QString& caption);
-    void anulareGenerare();       // "Anulare Generare Factura din documentele de provenienta"
-    void punctLucruDinAvize();    // "GenerarePunctLucruPartenerDinAvize"
-    void emitereFacturaDeIntocmit();   // "Emitere Factura de intocmit"
-    void anulareFacturaDeIntocmit();   // "Anulare Generare Factura de Intocmit"
-    void importPozitiiExcel();    // "Import Pozitii Factura Excel"
-    void importClipboard();       // "Import Pozitii Factura": the clipboard window over the invoice
+    void anulareGenerare(); // "Anulare Generare Factura din documentele de provenienta"
+    void punctLucruDinAvize(); // "GenerarePunctLucruPartenerDinAvize"
+    void emitereFacturaDeIntocmit(); // "Emitere Factura de intocmit"
+    void anulareFacturaDeIntocmit(); // "Anulare Generare Factura de Intocmit"
+    void importPozitiiExcel(); // "Import Pozitii Factura Excel"
+    void importClipboard(); // "Import Pozitii Factura": the clipboard window over the invoice
     // The customers' own sheets, each staged by the import window, then one
     // database call (all or nothing).
-    void importDelsarom();        // "Import Pozitii Factura DELSAROM"
-    void importQz();              // "Import facturi QZ" (menu of the button "QZ")
+    void importDelsarom(); // "Import Pozitii Factura DELSAROM"
+    void importQz(); // "Import facturi QZ" (menu of the button "QZ")
     void importCodLaProducator(); // "din Excel CodLaProducator" (of "&Generare Factura  ")
 
     // The print-template lists filled for the invoice's currency (currency
@@ -197,10 +197,10 @@ public:
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
     // --- pick steps (the editor's pickers call them, the row in edit) ----------------
-    void afterPartnerPick(const PickedRow& src);    // defaults and the default bank account
-    void afterCurrencyPick(const PickedRow& src);   // "Lei" -> 1, else the rate at the invoice's date
-    void afterArticlePick(const PickedRow& src);    // the article list: its prices, then CalcPret
-    void afterPartnerArticlePick(const PickedRow& src);   // the negotiated list ("client", "clfurn")
+    void afterPartnerPick(const PickedRow& src); // defaults and the default bank account
+    void afterCurrencyPick(const PickedRow& src); // "Lei" -> 1, else the rate at the invoice's date
+    void afterArticlePick(const PickedRow& src); // the article list: its prices, then CalcPret
+    void afterPartnerArticlePick(const PickedRow& src); // the negotiated list ("client", "clfurn")
 
 protected:
     TfrmClientFacturiInterne_pg(FciGeneration generation, QWidget* parent);
@@ -226,6 +226,7 @@ private:
     void singleDiscountLine();
     void discountLinesPerVat();
     void buildPanels();
+
 protected:
     // A list of the line rules (stock by lot, lot discount, packages, return
     // markup); the older editor compares the fiscal codes exactly as stored.
@@ -297,11 +298,11 @@ private:
     // A changed packaging unit: the line's price, policy and discount from the
     // policy again (accounts, VAT and the price before markup untouched).
     void repriceForPackaging();
-    bool m_copyingLine = false;   // the current delegate; false after "Parola gresita !"
+    bool m_copyingLine = false; // the current delegate; false after "Parola gresita !"
 
     QLineEdit* m_cautaCf = nullptr;
-    QString m_acceptedDelegate;   // partner + name of the delegate whose password was given
-    bool m_delegateRefused = false;   // the last check met a wrong password
+    QString m_acceptedDelegate; // partner + name of the delegate whose password was given
+    bool m_delegateRefused = false; // the last check met a wrong password
 };
 
 // The partner's negotiated articles (policies "client" and "clfurn"): a

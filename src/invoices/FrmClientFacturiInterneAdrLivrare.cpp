@@ -1,6 +1,6 @@
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include <QDateEdit>
@@ -54,7 +54,8 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
             b->setObjectName(QStringLiteral("btn_") + L(c.column));
             b->setAutoDefault(false);
             const QString caption = L(c.caption);
-            connect(b, &QPushButton::clicked, this, [this, caption] { runGuarded([this, caption] { alege(caption); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, caption] { runGuarded([this, caption] { alege(caption); }); });
             row->addWidget(b);
             form->addRow(L(c.caption), row);
         } else {
@@ -70,7 +71,7 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
             m_dataNir->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
             m_dataNir->setCalendarPopup(true);
             m_dataNir->setMinimumDate(kZeroDate);
-            m_dataNir->setSpecialValueText(QStringLiteral(" "));   // the zero date shows empty
+            m_dataNir->setSpecialValueText(QStringLiteral(" ")); // the zero date shows empty
             form->addRow(QStringLiteral("DataNirClient"), m_dataNir);
         }
     }
@@ -83,8 +84,8 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
                            this);
     m_recAdv->setObjectName(QStringLiteral("dsEdiRecAdv"));
     auto* recAdv = new QFormLayout;
-    for (const auto& [label, field] : {std::pair{"DataNirClient_din :", "data_nir_client"},
-                                       std::pair{"NrNirClient_din :", "nr_nir_client"}}) {
+    for (const auto& [label, field] :
+         {std::pair{"DataNirClient_din :", "data_nir_client"}, std::pair{"NrNirClient_din :", "nr_nir_client"}}) {
         auto* row = new QHBoxLayout;
         for (const QString& f : {L(field), QStringLiteral("firma_edi")}) {
             auto* e = new QLineEdit(this);
@@ -163,8 +164,10 @@ bool TfrmClientFacturiInterneAdrLivrare::alege(const QString& control) {
             m_edits[column]->setText(p->value(QStringLiteral("cod_judet")).asString());
         } else if (column == QLatin1String("adr_livrare_localitate")) {
             m_edits[column]->setText(p->value(QStringLiteral("localitate")).asString());
-            m_edits[QStringLiteral("adr_livrare_cod_iso_tara")]->setText(p->value(QStringLiteral("cod_iso_tara")).asString());
-            m_edits[QStringLiteral("adr_livrare_cod_iso_judet")]->setText(p->value(QStringLiteral("cod_judet")).asString());
+            m_edits[QStringLiteral("adr_livrare_cod_iso_tara")]->setText(
+                p->value(QStringLiteral("cod_iso_tara")).asString());
+            m_edits[QStringLiteral("adr_livrare_cod_iso_judet")]->setText(
+                p->value(QStringLiteral("cod_judet")).asString());
         } else {
             m_edits[column]->setText(p->value(column).asString());
         }
@@ -191,7 +194,7 @@ void TfrmClientFacturiInterneAdrLivrare::showRecAdv() {
     const bool has = m_recAdv->isActive() && !m_recAdv->isEmpty();
     for (const auto& [f, e] : m_recAdvEdits) {
         const Value v = has ? m_recAdv->value(f) : Value();
-        e->setText(v.isNull() ? QString()
+        e->setText(v.isNull()                              ? QString()
                    : f == QLatin1String("data_nir_client") ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
                                                            : v.asString());
     }

@@ -5,7 +5,7 @@
 // transport temperature, a note and a shipping-container code (SSCC). It
 // keeps no document: its caller (DeliveryDetailsDialog) loads the controls
 // from the document's header and stores them back after "Ok".
-#include "app/DocumentContracts.h"
+#include "app/door/DocumentContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include <QList>

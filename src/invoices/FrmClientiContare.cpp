@@ -1,7 +1,7 @@
 #include "invoices/FrmClientiContare.h"
-#include "app/AppService.h"
-#include "app/DocPickSources.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -42,8 +42,8 @@ select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc::varchar(7) as c
 having abs(sum(coalesce(v.val_poz_lei, 0))) > 0.001
  order by conts_db, conts_cr)");
 const QString kOwnCompany = QStringLiteral("select * from eu");
-const QString kInvoiceHeader = QStringLiteral(
-    "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kInvoiceHeader =
+    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 
 QIR_SQL_STATEMENT("invoices", "posting/dsNotaC", kNotaC)
 QIR_SQL_STATEMENT("invoices", "posting/dsDoc", kInvoiceHeader)
@@ -67,14 +67,15 @@ using Variant = TClientiContare::Variant;
 QueryWindowSpec contareSpec(Variant v) {
     const bool older = v != Variant::Newer;
     const char* name = v == Variant::Export ? "frmClientiExterni_Contare"
-                       : older             ? "frmClienti_Contare"
-                                           : "frmClienti_Contare_pg";
+                       : older              ? "frmClienti_Contare"
+                                            : "frmClienti_Contare_pg";
     QueryWindowSpec s(name, name, "NotaC");
     s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
     s.sql = kNotaC;
     s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},       {"conts_db", "ContsDB"},
-                 {"conta_db", "ContaDB"},       {"den_conta", "DenContaDB"}, {"conts_cr", "ContsCR"},
+    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},
+                 {"conts_db", "ContsDB"},       {"conta_db", "ContaDB"},
+                 {"den_conta", "DenContaDB"},   {"conts_cr", "ContsCR"},
                  {"conta_cr", "ContaCR"},       {"denumire_conta_coresp", "DenContaCR"},
                  {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
     s.translate = older;
@@ -134,8 +135,10 @@ void addPostingCommands(DocEditorSpec& s, FciGeneration g) {
                                if (editor && !editor->header().isEditing()) editor->RefreshDoc();
                            };
                            d.openOnInvoice(w.key());
-                           if (older) d.showForm();
-                           else d.showModal();
+                           if (older)
+                               d.showForm();
+                           else
+                               d.showModal();
                        }});
 }
 
@@ -160,7 +163,8 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
     setWindowTitle(contareSpec(v).caption);
     m_head = new Dataset(connection(), kInvoiceHeader, this);
     m_head->setObjectName(QStringLiteral("dsDoc"));
-    m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    m_head->setUpdateTable(QStringLiteral("doc"),
+                           {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
     // the editor's own edits would be lost by its re-reading: its text first
     m_head->beforePost += [this](Dataset&) {
         if (editorClean && !editorClean()) throw AbortSilently();
@@ -185,10 +189,10 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
     auto withDots = [&](int r, int col, const QString& field) {
         g->addWidget(dots(panel, field, [this, field] { pickInto(field); }), r, col);
     };
-    for (const auto& [caption, s, a] : {std::tuple{"Document", "conts_doc", "conta_doc"},
-                                        std::tuple{"TVA", "conts_doc_tva", "conta_doc_tva"},
-                                        std::tuple{"Garantie", "conts_gar", "conta_gar"},
-                                        std::tuple{"TVA Garantie", "conts_gar_tva", "conta_gar_tva"}}) {
+    for (const auto& [caption, s, a] :
+         {std::tuple{"Document", "conts_doc", "conta_doc"}, std::tuple{"TVA", "conts_doc_tva", "conta_doc_tva"},
+          std::tuple{"Garantie", "conts_gar", "conta_gar"},
+          std::tuple{"TVA Garantie", "conts_gar_tva", "conta_gar_tva"}}) {
         edit(row, 0, QString::fromLatin1(caption), QString::fromLatin1(s));
         edit(row, 2, QString(), QString::fromLatin1(a));
         withDots(row++, 4, QString::fromLatin1(a));
@@ -203,26 +207,30 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
         flags->addWidget(c);
     }
     if (!exportInvoice) {
-    edit(row, 0, QStringLiteral("Coloana"), QStringLiteral("col_jurnal_v"));
-    withDots(row++, 4, QStringLiteral("col_jurnal_v"));
-    edit(row, 0, older ? QStringLiteral("*MonedaReferinta") : QStringLiteral("MonRef"), QStringLiteral("moneda_ref"));
-    withDots(row, 4, QStringLiteral("moneda_ref"));
-    edit(row++, 2, QStringLiteral("Curs"), QStringLiteral("curs_ref"));
-    edit(row, 0, older ? QStringLiteral("Codcci plTVA") : QStringLiteral("Cod CCI plTVA"), QStringLiteral("cod_cci_platitor_tva"));
-    edit(row++, 2, older ? QStringLiteral("CodASN") : QStringLiteral("Cod ASN"), QStringLiteral("cod_la_partener_eu"), true);
-    edit(row, 0, older ? QStringLiteral("DataCrono") : QStringLiteral("Data Crono"), QStringLiteral("data_crono"), true);
-    if (!older) edit(row, 2, QStringLiteral("Data Exigibilitate TVA"), QStringLiteral("data_exigibilitate_tva"));
-    ++row;
-    for (const auto& [newer, old, field] :
-         {std::tuple{"DaNuContare", "DaNuContare", "da_nu_contare"},
-          std::tuple{"Inclus in Jurnal", "Inclus in Jurnal", "da_nu_jurnal_tva"},
-          std::tuple{"Decl394", "Da/Nu394", "da_nu_decl394"}, std::tuple{"UE", "DaNuUE", "da_nu_ue"},
-          std::tuple{"ValidatContabil", "DaNuValidatContabil", "da_nu_validat_contabil"}}) {
-        auto* c = new QCheckBox(QString::fromLatin1(older ? old : newer), panel);
-        c->setObjectName(QStringLiteral("chk_") + QString::fromLatin1(field));
-        m_binder->bind(c, QString::fromLatin1(field));
-        flags->addWidget(c);
-    }
+        edit(row, 0, QStringLiteral("Coloana"), QStringLiteral("col_jurnal_v"));
+        withDots(row++, 4, QStringLiteral("col_jurnal_v"));
+        edit(row, 0, older ? QStringLiteral("*MonedaReferinta") : QStringLiteral("MonRef"),
+             QStringLiteral("moneda_ref"));
+        withDots(row, 4, QStringLiteral("moneda_ref"));
+        edit(row++, 2, QStringLiteral("Curs"), QStringLiteral("curs_ref"));
+        edit(row, 0, older ? QStringLiteral("Codcci plTVA") : QStringLiteral("Cod CCI plTVA"),
+             QStringLiteral("cod_cci_platitor_tva"));
+        edit(row++, 2, older ? QStringLiteral("CodASN") : QStringLiteral("Cod ASN"),
+             QStringLiteral("cod_la_partener_eu"), true);
+        edit(row, 0, older ? QStringLiteral("DataCrono") : QStringLiteral("Data Crono"), QStringLiteral("data_crono"),
+             true);
+        if (!older) edit(row, 2, QStringLiteral("Data Exigibilitate TVA"), QStringLiteral("data_exigibilitate_tva"));
+        ++row;
+        for (const auto& [newer, old, field] :
+             {std::tuple{"DaNuContare", "DaNuContare", "da_nu_contare"},
+              std::tuple{"Inclus in Jurnal", "Inclus in Jurnal", "da_nu_jurnal_tva"},
+              std::tuple{"Decl394", "Da/Nu394", "da_nu_decl394"}, std::tuple{"UE", "DaNuUE", "da_nu_ue"},
+              std::tuple{"ValidatContabil", "DaNuValidatContabil", "da_nu_validat_contabil"}}) {
+            auto* c = new QCheckBox(QString::fromLatin1(older ? old : newer), panel);
+            c->setObjectName(QStringLiteral("chk_") + QString::fromLatin1(field));
+            m_binder->bind(c, QString::fromLatin1(field));
+            flags->addWidget(c);
+        }
     }
     g->addLayout(flags, row++, 0, 1, 5);
     auto* bar = new QHBoxLayout;
@@ -303,8 +311,10 @@ void TClientiContare::listare() {
     data.bind(QStringLiteral("RvDSCEupg"), &eu).bind(QStringLiteral("RvDSCNotaC"), &ds());
     const report::ReportProject project = report::loadProject(QStringLiteral("RvClienti_Contare"));
     const report::Report& r = project.report(QStringLiteral("Report1"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
 }
 
 TfrmClienti_Contare_pg::TfrmClienti_Contare_pg() : TClientiContare(Variant::Newer) {}

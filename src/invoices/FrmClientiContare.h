@@ -17,7 +17,7 @@
 // TfrmClientiExterni_Contare (export invoice editor, label " Contare",
 // modeless): the older dialog's way on the export invoice, with the "FactCE"
 // rule; the account pairs, the journal and "DaNuValidatContabil".
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <functional>
 

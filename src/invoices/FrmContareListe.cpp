@@ -1,6 +1,6 @@
 #include "invoices/FrmContareListe.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -24,15 +24,15 @@ select conts, conta, moneda, den_conta, conts_profit, conta_profit, gr_chelt_ven
  where conts like :conts and (moneda = :moneda or moneda = 'Lei' or :moneda = '')
  order by conts, conta)");
 const QString kColJurnalV = QStringLiteral("select * from col_jurnal_v where da_nu_jurn_v order by col_jurnal_v");
-const QString kDocClIncert = QStringLiteral(
-    "select * from doc_cl_incert where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
-    "order by data_cl_incert");
+const QString kDocClIncert =
+    QStringLiteral("select * from doc_cl_incert where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
+                   "order by data_cl_incert");
 const QString kDocPozDetPostc = QStringLiteral(
     "select * from doc_poz_det_postc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
     "and scv = :scv order by data_doc, tip_doc, nr_doc, scv, scv_det");
-const QString kLineTotal = QStringLiteral(
-    "select coalesce(cant, 0) * coalesce(pret, 0) as val_poz_total from doc_poz "
-    "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv");
+const QString kLineTotal =
+    QStringLiteral("select coalesce(cant, 0) * coalesce(pret, 0) as val_poz_total from doc_poz "
+                   "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv");
 const QString kImport = QStringLiteral(
     "select o_doc_poz_det_postc_import(:data_doc, :tip_doc, :nr_doc, :scv, :obiecte::text[], :valori::numeric[])");
 
@@ -49,13 +49,15 @@ void setKeyParams(Dataset& ds, const DocumentKey& k) {
     ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
 }
 
-
 QueryWindowSpec contaPartSpec() {
     QueryWindowSpec s("frmConta_part", "Conturi Analitice", "Conta");
     s.sql = kContaPart;
     s.params = {"conts", "moneda"};
-    s.columns = {{"conts", "Cont Sintetic"}, {"conta", "Cont Analitic"}, {"moneda", "Moneda"},
-                 {"den_conta", "Denumire Cont Analitic"}, {"discontinued", "Inactiv"}};
+    s.columns = {{"conts", "Cont Sintetic"},
+                 {"conta", "Cont Analitic"},
+                 {"moneda", "Moneda"},
+                 {"den_conta", "Denumire Cont Analitic"},
+                 {"discontinued", "Inactiv"}};
     s.filterRow = true;
     s.picker = true;
     return s;
@@ -64,7 +66,8 @@ QueryWindowSpec contaPartSpec() {
 CodeListSpec colJurnVSpec() {
     CodeListSpec s("frmCol_Jurn_V", "Coloane Jurnal Vanzari", "Col_Jurnal_V", "col_jurnal_v", {"col_jurnal_v"});
     s.sql = kColJurnalV;
-    s.columns = {{"col_jurnal_v", "ColJurnalV", 6}, {"den_col_jurnal_v", "DenumireColoanaJurnalVanzari", 30},
+    s.columns = {{"col_jurnal_v", "ColJurnalV", 6},
+                 {"den_col_jurnal_v", "DenumireColoanaJurnalVanzari", 30},
                  {"discontinued", "Inactiv"}};
     s.newRow = {{"da_nu_jurn_v", Value(true)}, {"da_nu_jurn_c", Value(false)}, {"discontinued", Value(false)}};
     s.closing = ClosingCheck::ApasatiCommit;
@@ -76,11 +79,14 @@ CodeListSpec docClIncertSpec(const std::shared_ptr<bool>& picking) {
                    {"data_doc", "tip_doc", "nr_doc", "data_cl_incert"});
     s.sql = kDocClIncert;
     s.role = ConnectionRole::ConQIR;
-    s.columns = {{"data_cl_incert", "DataClIncert", 10}, {"conts_cl_incert", "ContsClIncert", 7},
-                 {"conta_cl_incert", "ContaClIncert", 12}, {"data_crono", "DataCrono", 16, true}};
+    s.columns = {{"data_cl_incert", "DataClIncert", 10},
+                 {"conts_cl_incert", "ContsClIncert", 7},
+                 {"conta_cl_incert", "ContaClIncert", 12},
+                 {"data_crono", "DataCrono", 16, true}};
     s.inactiv = InactivFilter::None;
-    s.closing = ClosingCheck::ApasatiCommit;   // its own text, without the dots (set by the window)
-    s.pickers = {listPicker("conts_cl_incert", win::TfrmConta, {{"conts", "conts_cl_incert"}, {"conta", "conta_cl_incert"}})};
+    s.closing = ClosingCheck::ApasatiCommit; // its own text, without the dots (set by the window)
+    s.pickers = {
+        listPicker("conts_cl_incert", win::TfrmConta, {{"conts", "conts_cl_incert"}, {"conta", "conta_cl_incert"}})};
     // the picker's check runs after "Ok", right before the copy: the pick is marked
     s.pickers.first().allowed = [picking](const OperatorProfile&) { return *picking = true; };
     return s;
@@ -91,13 +97,21 @@ CodeListSpec docPozDetPostcSpec() {
                    {"data_doc", "tip_doc", "nr_doc", "scv", "scv_det"});
     s.sql = kDocPozDetPostc;
     s.role = ConnectionRole::ConQIR;
-    s.columns = {{"scv_det", "ScvDet", 4},     {"nr_obiect", "NrObiect", 10}, {"proc", "Proc", 8},
-                 {"val_mon", "ValMon", 10},    {"com_int", "ComInt", 10},     {"loc", "Loc", 10},
+    s.columns = {{"scv_det", "ScvDet", 4},
+                 {"nr_obiect", "NrObiect", 10},
+                 {"proc", "Proc", 8},
+                 {"val_mon", "ValMon", 10},
+                 {"com_int", "ComInt", 10},
+                 {"loc", "Loc", 10},
                  {"gr_chelt_ven_postc", "GrCheltVenPostc", 10}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::TastatiCommit;
     s.pickers = {
-        listPicker("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}, {"loc", "loc"}, {"com_int", "com_int"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        listPicker("nr_obiect", win::TfrmObiect_urm_chelt,
+                   {{"nr_obiect", "nr_obiect"},
+                    {"loc", "loc"},
+                    {"com_int", "com_int"},
+                    {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         listPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
         listPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
         listPicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
@@ -107,7 +121,11 @@ CodeListSpec docPozDetPostcSpec() {
 
 QString arrayLiteral(const QStringList& items) {
     QStringList quoted;
-    for (QString i : items) quoted << QLatin1Char('"') + i.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+    for (QString i : items)
+        quoted << QLatin1Char('"') +
+                      i.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                          .replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
+                      QLatin1Char('"');
     return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
@@ -115,7 +133,9 @@ QString arrayLiteral(const QStringList& items) {
 
 // ----------------------------------------------------------------- accounts by pattern
 
-TfrmConta_part::TfrmConta_part() : TQueryWindow(contaPartSpec()) { setWindowTitle(QStringLiteral("Conturi Analitice")); }
+TfrmConta_part::TfrmConta_part() : TQueryWindow(contaPartSpec()) {
+    setWindowTitle(QStringLiteral("Conturi Analitice"));
+}
 
 void TfrmConta_part::applyPickParams(const PickParams& p) {
     setParam(QStringLiteral("conts"), p.conts.isEmpty() ? QStringLiteral("%") : p.conts);
@@ -249,15 +269,19 @@ void TfrmDoc_poz_det_postc::importLines(const QString& text) {
         v.replace(locale.decimalPoint(), QStringLiteral("."));
         static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]+)?$"));
         if (!number.match(v).hasMatch())
-            throw UserError(QStringLiteral("Valoarea \"%1\" a obiectului %2 nu este un numar!").arg(f.value(1).trimmed(), object));
+            throw UserError(
+                QStringLiteral("Valoarea \"%1\" a obiectului %2 nu este un numar!").arg(f.value(1).trimmed(), object));
         objects << object;
         values << v;
     }
     if (objects.isEmpty()) return;
     Connection* c = ds().connection();
-    c->scalar(kImport, {{QStringLiteral("data_doc"), m_key.dataDoc}, {QStringLiteral("tip_doc"), m_key.tipDoc},
-                        {QStringLiteral("nr_doc"), m_key.nrDoc}, {QStringLiteral("scv"), m_scv},
-                        {QStringLiteral("obiecte"), arrayLiteral(objects)}, {QStringLiteral("valori"), arrayLiteral(values)}});
+    c->scalar(kImport, {{QStringLiteral("data_doc"), m_key.dataDoc},
+                        {QStringLiteral("tip_doc"), m_key.tipDoc},
+                        {QStringLiteral("nr_doc"), m_key.nrDoc},
+                        {QStringLiteral("scv"), m_scv},
+                        {QStringLiteral("obiecte"), arrayLiteral(objects)},
+                        {QStringLiteral("valori"), arrayLiteral(values)}});
     reopen();
 }
 

@@ -13,9 +13,9 @@
 // TfrmDoc_poz_det_postc: the split of one invoice line over cost objects,
 // with the line's value beside it and the import of pasted
 // "object<TAB>value" lines, all or nothing.
-#include "app/CodeListWindow.h"
-#include "app/QueryWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Decimal.h"
 #include "core/DocumentKey.h"
 #include <memory>
@@ -58,7 +58,7 @@ protected:
 private:
     explicit TfrmDoc_cl_incert(std::shared_ptr<bool> picking);
     DocumentKey m_key;
-    std::shared_ptr<bool> m_picking;   // an account being copied from the chart
+    std::shared_ptr<bool> m_picking; // an account being copied from the chart
 };
 
 class TfrmDoc_poz_det_postc : public TCodeListWindow {

@@ -1,7 +1,7 @@
 #include "invoices/FrmDialoguriFactura.h"
-#include "app/DocEditorWindow.h"
-#include "app/DocPickSources.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/DbErrorTexts.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -40,11 +40,12 @@ TfrmModPlata::TfrmModPlata(QWidget* parent) : TCodeListWindow(modPlataSpec(), pa
 // ----------------------------------------------------------------- document sub-kinds
 
 static CodeListSpec tipDocFelSpec() {
-    CodeListSpec s(S("frmTipDocFel"), S("Tip Doc Fel"), S("TipDocFel"), S("tip_doc_fel"), {S("tip_doc"), S("tip_doc_fel")});
+    CodeListSpec s(S("frmTipDocFel"), S("Tip Doc Fel"), S("TipDocFel"), S("tip_doc_fel"),
+                   {S("tip_doc"), S("tip_doc_fel")});
     s.sql = InvoiceDialogsService::tipDocFelSql();
     s.columns = {{S("tip_doc_fel"), S("TipDocFel"), 15}};
     s.readOnly = true;
-    s.inactiv = InactivFilter::None;   // the query lists the active ones only
+    s.inactiv = InactivFilter::None; // the query lists the active ones only
     s.closing = ClosingCheck::None;
     return s;
 }
@@ -126,11 +127,14 @@ TfrmClientFactCIIntermediarVanzare::TfrmClientFactCIIntermediarVanzare(QWidget* 
 }
 
 void TfrmClientFactCIIntermediarVanzare::fillList() {
-    if (m_list->isActive()) m_list->refresh();
-    else m_list->open();
+    if (m_list->isActive())
+        m_list->refresh();
+    else
+        m_list->open();
     m_intermediar->clear();
-    m_intermediar->addItem(QString());   // none
-    for (int r = 0; r < m_list->recordCount(); ++r) m_intermediar->addItem(m_list->valueAt(r, S("partener")).asString());
+    m_intermediar->addItem(QString()); // none
+    for (int r = 0; r < m_list->recordCount(); ++r)
+        m_intermediar->addItem(m_list->valueAt(r, S("partener")).asString());
 }
 
 void TfrmClientFactCIIntermediarVanzare::openOn(Dataset& header) {
@@ -171,7 +175,8 @@ void addDialogCommands(DocEditorSpec& s, FciGeneration g) {
     // the older editor picks the sub-kind from its own twin of the list
     if (g == FciGeneration::Older)
         for (DocPicker& p : s.pickers)
-            if (p.part == DocPart::Header && p.field == QLatin1String("tip_doc_fel")) p = subKindPicker(win::TfrmTip_doc_fel);
+            if (p.part == DocPart::Header && p.field == QLatin1String("tip_doc_fel"))
+                p = subKindPicker(win::TfrmTip_doc_fel);
     s.commands.append({S("Intermediar Vanzare"), false, [](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            form<TfrmClientFactCIIntermediarVanzare>().openOn(w.header());

@@ -11,8 +11,8 @@
 //   them into the invoice's header (left in edit for the operator to save),
 //   closing it otherwise writes nothing.
 // Their statements are InvoiceDialogsService's.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "invoices/FrmGarInCont.h"
-#include "app/DocEditorWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
@@ -20,9 +20,12 @@ QIR_SQL_STATEMENT("invoices", "dsGar_in_cont", kGarInCont)
 CodeListSpec garInContSpec() {
     CodeListSpec s("frmGar_in_cont", "Garantii in Cont", "Gar_in_cont", "gar_in_cont", {"gar_in_cont_id"});
     s.sql = kGarInCont;
-    s.columns = {{"data_doc_fin", "DataDocFin", 10},      {"tip_doc_fin", "TipDocFin", 7},
-                 {"nr_doc_fin", "NrDocFin", 12},          {"val_mon_gar", "ValMonGar", 10},
-                 {"data_scadenta_gar", "DataScadentaGar", 10}, {"data_repartizare", "DataRepartizare", 10}};
+    s.columns = {{"data_doc_fin", "DataDocFin", 10},
+                 {"tip_doc_fin", "TipDocFin", 7},
+                 {"nr_doc_fin", "NrDocFin", 12},
+                 {"val_mon_gar", "ValMonGar", 10},
+                 {"data_scadenta_gar", "DataScadentaGar", 10},
+                 {"data_repartizare", "DataRepartizare", 10}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;
     return s;

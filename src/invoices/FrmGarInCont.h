@@ -3,7 +3,7 @@
 // (gar_in_cont: the financial document, the amount, its due and allocation
 // dates), edited or deleted in place, none added here; modeless, opened by
 // the export invoice editor's "Garantii in Cont".
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "core/DocumentKey.h"
 
 class QLabel;

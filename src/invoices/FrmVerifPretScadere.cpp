@@ -1,5 +1,5 @@
 #include "invoices/FrmVerifPretScadere.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 
 namespace qir {
@@ -23,7 +23,8 @@ TfrmVerifPretScadereFacturaDinStoc::TfrmVerifPretScadereFacturaDinStoc() : TQuer
     grid().addFooterSummary(QStringLiteral("pierdere"), grid::SummaryKind::Sum);
 }
 
-void TfrmVerifPretScadereFacturaDinStoc::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+void TfrmVerifPretScadereFacturaDinStoc::setDocument(const QDate& dataDoc, const QString& tipDoc,
+                                                     const QString& nrDoc) {
     setParam(QStringLiteral("data_doc"), dataDoc);
     setParam(QStringLiteral("tip_doc"), tipDoc);
     setParam(QStringLiteral("nr_doc"), nrDoc);

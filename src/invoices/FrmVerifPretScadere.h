@@ -3,7 +3,7 @@
 // the session's rows of tverif_facturi for the invoice, as the price check
 // (o_verif_pret_scadere_facturi_din_stoc) left them. Modal; "OK LISTARE CU
 // PIERDERE" closes with OK (print anyway).
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include <QDate>
 #include <QString>
 

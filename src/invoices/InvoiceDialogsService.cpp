@@ -10,7 +10,8 @@ namespace {
 using S = QString;
 
 const QString kModPlata = S("select * from mod_plata order by mod_plata");
-const QString kTipDocFel = S("select * from tip_doc_fel where tip_doc = :pTipDoc and not discontinued order by tip_doc_fel");
+const QString kTipDocFel =
+    S("select * from tip_doc_fel where tip_doc = :pTipDoc and not discontinued order by tip_doc_fel");
 const QString kTipDocFelOlder =
     S("select * from tip_doc_fel where tip_doc = :tip_doc and discontinued = false order by tip_doc_fel");
 const QString kIntermediari = S("select * from partener_interm_vanz order by partener");

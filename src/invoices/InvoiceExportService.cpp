@@ -15,10 +15,8 @@ select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limi
                     where c.data_doc = :d and c.tip_doc = :t and c.nr_doc = :n and c.tip_doc_sursa = 'AVZ_C'))");
 const QString kRetailerXml =
     QStringLiteral("select o_gen_fact_carrefour_xml from o_gen_fact_carrefour_xml(:d, :t, :n)");
-const QString kPartnerFtpHost =
-    QStringLiteral("select coalesce(trim(ftp_adr), '') from partener where partener = :p");
-const QString kPartnerFtpAccount =
-    QStringLiteral("select exists (select from partener_ftp_user where partener = :p)");
+const QString kPartnerFtpHost = QStringLiteral("select coalesce(trim(ftp_adr), '') from partener where partener = :p");
+const QString kPartnerFtpAccount = QStringLiteral("select exists (select from partener_ftp_user where partener = :p)");
 
 QIR_SQL_STATEMENT("invoices", "export/notOperatedInStock", kNotOperatedInStock)
 QIR_SQL_STATEMENT("invoices", "export/o_gen_fact_carrefour_xml", kRetailerXml, "o_gen_fact_carrefour_xml")
@@ -26,7 +24,9 @@ QIR_SQL_STATEMENT("invoices", "export/partnerFtpHost", kPartnerFtpHost)
 QIR_SQL_STATEMENT("invoices", "export/partnerFtpAccount", kPartnerFtpAccount)
 
 Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
+    return {{QStringLiteral("d"), Value(k.dataDoc)},
+            {QStringLiteral("t"), Value(k.tipDoc)},
+            {QStringLiteral("n"), Value(k.nrDoc)}};
 }
 } // namespace
 

@@ -8,8 +8,9 @@
 namespace qir::invoices {
 
 namespace {
-const QString kLineCount = QStringLiteral("select count(*) from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
-                                          "and nr_doc = :nr_doc");
+const QString kLineCount =
+    QStringLiteral("select count(*) from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
+                   "and nr_doc = :nr_doc");
 const QString kHasGenerationLinks = QStringLiteral("select exists (select from doc_creare where data_doc = :data_doc "
                                                    "and tip_doc = :tip_doc and nr_doc = :nr_doc)");
 const QString kGenerateFromSources =
@@ -23,7 +24,8 @@ const QString kImportClipboard = QStringLiteral("select o_import_doc_poz_clipboa
 QIR_SQL_STATEMENT("invoices", "generation/lineCount", kLineCount)
 QIR_SQL_STATEMENT("invoices", "generation/hasGenerationLinks", kHasGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "generation/o_gen_factura_din_surse", kGenerateFromSources, "o_gen_factura_din_surse")
-QIR_SQL_STATEMENT("invoices", "generation/o_genereaza_plp_din_aviz", kWorkPointFromDeliveryNotes, "o_genereaza_plp_din_aviz")
+QIR_SQL_STATEMENT("invoices", "generation/o_genereaza_plp_din_aviz", kWorkPointFromDeliveryNotes,
+                  "o_genereaza_plp_din_aviz")
 QIR_SQL_STATEMENT("invoices", "generation/o_gen_anulare_doc_anticipate", kCancelAdvanceDocuments,
                   "o_gen_anulare_doc_anticipate")
 QIR_SQL_STATEMENT("invoices", "generation/o_import_doc_poz_clipboard", kImportClipboard, "o_import_doc_poz_clipboard")
@@ -37,7 +39,8 @@ bool InvoiceGenerationService::hasGenerationLinks(const DocumentKey& k) {
     return m_c.scalar(kHasGenerationLinks, invoiceKeyParams(k)).asBool();
 }
 
-void InvoiceGenerationService::generateFromSources(const DocumentKey& k, const QString& mode, const QString& sourcesJson) {
+void InvoiceGenerationService::generateFromSources(const DocumentKey& k, const QString& mode,
+                                                   const QString& sourcesJson) {
     Params p = invoiceKeyParams(k);
     p.set(QStringLiteral("mod"), mode);
     p.set(QStringLiteral("surse"), sourcesJson);
@@ -73,7 +76,9 @@ void InvoiceGenerationService::generateFromBaseDocument(const QString& function,
         p.set(QStringLiteral("f1"), k.dataDoc).set(QStringLiteral("f2"), k.tipDoc).set(QStringLiteral("f3"), k.nrDoc);
     };
     auto setBase = [&] {
-        p.set(QStringLiteral("b1"), baza.dataDoc).set(QStringLiteral("b2"), baza.tipDoc).set(QStringLiteral("b3"), baza.nrDoc);
+        p.set(QStringLiteral("b1"), baza.dataDoc)
+            .set(QStringLiteral("b2"), baza.tipDoc)
+            .set(QStringLiteral("b3"), baza.nrDoc);
     };
     if (invoiceFirst) {
         setInvoice();

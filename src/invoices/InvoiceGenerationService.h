@@ -35,7 +35,8 @@ public:
     // The lines from a base document by `function` (its name chosen by the
     // command, so not in the catalogue): the invoice's key first when
     // `invoiceFirst`, else the base's.
-    void generateFromBaseDocument(const QString& function, const DocumentKey& base, const DocumentKey& k, bool invoiceFirst);
+    void generateFromBaseDocument(const QString& function, const DocumentKey& base, const DocumentKey& k,
+                                  bool invoiceFirst);
     // o_gen_generare_doc_din_doc_baza: the document `target` from the base,
     // the base named on it; the row of the document written (ptip_doc,
     // pnr_doc, pdata_doc).

@@ -12,7 +12,8 @@ const QString kChecksPriceOnPrint =
     QStringLiteral("select coalesce((select da_nu_verif_pret_la_listare_factura from config_qir limit 1), false)");
 const QString kChecksStockOnPrint =
     QStringLiteral("select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)");
-const QString kCheckPricesBelowStock = QStringLiteral("select pnr from o_verif_pret_scadere_facturi_din_stoc(:d, :t, :n)");
+const QString kCheckPricesBelowStock =
+    QStringLiteral("select pnr from o_verif_pret_scadere_facturi_din_stoc(:d, :t, :n)");
 const QString kTransportCode = QStringLiteral("select o_doc_uit(:d, :t, :n)");
 const QString kStockableLines = QStringLiteral(R"(
 select count(*) from doc_poz p
@@ -43,8 +44,9 @@ select p.scv, p.articol, p.um, p.cant, p.pret, o_doc_poz_val(p.cant, p.pret) as 
   from doc_poz p
  where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
  order by p.scv)");
-const QString kLogEInvoiceUpload = QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
-                                                  "values (:d, :t, :n, :i)");
+const QString kLogEInvoiceUpload =
+    QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
+                   "values (:d, :t, :n, :i)");
 const QString kMailBody = QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1");
 const QString kPartnerMailAddress = QStringLiteral("select email_adr from partener where partener = :p");
 const QString kTourismLicence = QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1");
@@ -79,13 +81,19 @@ int InvoicePrintService::checkPricesBelowStock(const DocumentKey& k) {
     return m_c.scalar(kCheckPricesBelowStock, shortKeyParams(k)).asInt();
 }
 
-QString InvoicePrintService::transportCode(const DocumentKey& k) { return m_c.scalar(kTransportCode, shortKeyParams(k)).asString(); }
+QString InvoicePrintService::transportCode(const DocumentKey& k) {
+    return m_c.scalar(kTransportCode, shortKeyParams(k)).asString();
+}
 
-int InvoicePrintService::stockableLines(const DocumentKey& k) { return m_c.scalar(kStockableLines, shortKeyParams(k)).asInt(); }
+int InvoicePrintService::stockableLines(const DocumentKey& k) {
+    return m_c.scalar(kStockableLines, shortKeyParams(k)).asInt();
+}
 
 void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMarkListed, shortKeyParams(k)); }
 
-void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) { m_c.exec(kSimplifiedTicketing, shortKeyParams(k)); }
+void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) {
+    m_c.exec(kSimplifiedTicketing, shortKeyParams(k));
+}
 
 void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, shortKeyParams(k)); }
 

@@ -39,16 +39,17 @@ QIR_SQL_STATEMENT("invoices", "receipt/o_client_sterg_bcasaf", kDeleteReceiptCol
 } // namespace
 
 void InvoiceReceiptService::markRelisted(const DocumentKey& k, const QString& obs) {
-    m_c.execCommand(kMarkRelisted,
-                    {{QStringLiteral("o"), Value(obs)}, {QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}});
+    m_c.execCommand(kMarkRelisted, {{QStringLiteral("o"), Value(obs)},
+                                    {QStringLiteral("d"), Value(k.dataDoc)},
+                                    {QStringLiteral("n"), Value(k.nrDoc)}});
 }
 
 QList<casa::LinieBon> InvoiceReceiptService::receiptLines(const DocumentKey& k) {
     const Result lines = m_c.exec(kReceiptLines, shortKeyParams(k));
     QList<casa::LinieBon> out;
     for (int i = 0; i < lines.rowCount(); ++i)
-        out << casa::LinieBon{lines.value(i, 0).asString(), lines.value(i, 1).asDecimal(), lines.value(i, 2).asDecimal(),
-                              lines.value(i, 3).asString()};
+        out << casa::LinieBon{lines.value(i, 0).asString(), lines.value(i, 1).asDecimal(),
+                              lines.value(i, 2).asDecimal(), lines.value(i, 3).asString()};
     return out;
 }
 
@@ -64,7 +65,8 @@ void InvoiceReceiptService::deleteReceiptDocument(const DocumentKey& k) {
     const Result r = m_c.exec(kFirstReceiptDocument, p);
     m_c.execCommand(kDeleteReceiptLinks, p);
     if (r.rowCount() > 0)
-        m_c.execCommand(kDeleteReceiptDocument, {{QStringLiteral("d"), r.value(0, 0)}, {QStringLiteral("n"), r.value(0, 1)}});
+        m_c.execCommand(kDeleteReceiptDocument,
+                        {{QStringLiteral("d"), r.value(0, 0)}, {QStringLiteral("n"), r.value(0, 1)}});
 }
 
 void InvoiceReceiptService::deleteReceiptCollection(const DocumentKey& k) {

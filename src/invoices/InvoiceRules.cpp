@@ -67,25 +67,33 @@ SourceLines sourceLines(bool articleAdvance, bool articleGuarantee, bool lineAdv
 
 QString sourceLinesCondition(SourceLines s) {
     switch (s) {
-    case SourceLines::Ordinary: return QStringLiteral("doc_poz.tip_doc in ('Contr_C', 'Cmd_C', 'AVZ_C')");
-    case SourceLines::OrdinaryAndInvoices: return QStringLiteral("doc_poz.tip_doc in ('Contr_C', 'Cmd_C', 'FactCI', 'AVZ_C')");
-    case SourceLines::Advance: return QStringLiteral("(articol.da_nu_avans or doc_poz.da_nu_avans)");
-    case SourceLines::Guarantee: return QStringLiteral("articol.da_nu_garantie");
+        case SourceLines::Ordinary:
+            return QStringLiteral("doc_poz.tip_doc in ('Contr_C', 'Cmd_C', 'AVZ_C')");
+        case SourceLines::OrdinaryAndInvoices:
+            return QStringLiteral("doc_poz.tip_doc in ('Contr_C', 'Cmd_C', 'FactCI', 'AVZ_C')");
+        case SourceLines::Advance:
+            return QStringLiteral("(articol.da_nu_avans or doc_poz.da_nu_avans)");
+        case SourceLines::Guarantee:
+            return QStringLiteral("articol.da_nu_garantie");
     }
     return {};
 }
 
 namespace {
-constexpr SourceLines kAllSourceLines[] = {SourceLines::Ordinary, SourceLines::OrdinaryAndInvoices, SourceLines::Advance,
-                                           SourceLines::Guarantee};
+constexpr SourceLines kAllSourceLines[] = {SourceLines::Ordinary, SourceLines::OrdinaryAndInvoices,
+                                           SourceLines::Advance, SourceLines::Guarantee};
 } // namespace
 
 QString sourceLinesName(SourceLines s) {
     switch (s) {
-    case SourceLines::Ordinary: return QStringLiteral("ordinare");
-    case SourceLines::OrdinaryAndInvoices: return QStringLiteral("ordinare_facturi");
-    case SourceLines::Advance: return QStringLiteral("avans");
-    case SourceLines::Guarantee: return QStringLiteral("garantie");
+        case SourceLines::Ordinary:
+            return QStringLiteral("ordinare");
+        case SourceLines::OrdinaryAndInvoices:
+            return QStringLiteral("ordinare_facturi");
+        case SourceLines::Advance:
+            return QStringLiteral("avans");
+        case SourceLines::Guarantee:
+            return QStringLiteral("garantie");
     }
     return {};
 }

@@ -2,7 +2,7 @@
 // The invoice's own arithmetic, as pure functions (exact decimals): the
 // discount on every price, the single discount line, the square-metre to
 // whole-box rounding of a line, the due days and the totals check.
-#include "app/DocRules.h"
+#include "app/families/DocRules.h"
 #include "core/Decimal.h"
 #include <QDate>
 #include <QList>
@@ -51,8 +51,8 @@ Decimal lineVat(const Decimal& cant, const Decimal& pret, const Decimal& procTva
 // header by the same rule, so a header that agrees with its lines shows
 // three zero differences.
 struct TotalsCheck {
-    Decimal docSum, marfaSum, tvaSum;        // from the lines
-    Decimal difDoc, difMarfa, difTva;        // header - lines
+    Decimal docSum, marfaSum, tvaSum; // from the lines
+    Decimal difDoc, difMarfa, difTva; // header - lines
 };
 struct HeaderTotals {
     Decimal valMon, valMonMarfa, valMonTva;

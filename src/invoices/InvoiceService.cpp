@@ -37,8 +37,9 @@ const QString kFirstGenerationSource =
     QStringLiteral("select tip_doc_sursa, nr_doc_sursa from doc_creare where data_doc = :data_doc "
                    "and tip_doc = :tip_doc and nr_doc = :nr_doc "
                    "order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa");
-const QString kDeleteGenerationLinks = QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
-                                                      "and nr_doc = :nr_doc");
+const QString kDeleteGenerationLinks =
+    QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
+                   "and nr_doc = :nr_doc");
 const QString kClearLinesOrigin = QStringLiteral("update doc_poz set data_doc_initial = null, tip_doc_initial = null, "
                                                  "nr_doc_initial = null, scv_initial = null where data_doc = :data_doc "
                                                  "and tip_doc = :tip_doc and nr_doc = :nr_doc");
@@ -47,7 +48,8 @@ const QString kCopyRedBlack =
                    "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, true)");
 const QString kIssueVatDocuments =
     QStringLiteral("select mesaj from o_generare_factfi_tva_valuta(:data_doc, :tip_doc, :nr_doc, :emitent)");
-const QString kCancelVatDocuments = QStringLiteral("select mesaj from o_anulare_factfi_tva_valuta(:data_doc, :tip_doc, :nr_doc)");
+const QString kCancelVatDocuments =
+    QStringLiteral("select mesaj from o_anulare_factfi_tva_valuta(:data_doc, :tip_doc, :nr_doc)");
 const QString kLogCancellation =
     QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, "
                    "tip_doc, nr_doc) values ('Anulare FactCI', :emitent, :pl, '', :data_doc, "
@@ -64,8 +66,9 @@ const QString kProcessingWorkPoint =
 const QString kPartnerDeliversUnder143 =
     QStringLiteral("select coalesce(t.da_nu_ue, false) and p.tip_transfer_marfa = 'UE ART.143a-d' "
                    "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
-const QString kPartnerTransfer = QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
-                                                "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
+const QString kPartnerTransfer =
+    QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
+                   "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
 const QString kPartnerByFiscalCode =
     QStringLiteral("select p.partener, p.delegat_nume_default, p.delegat_ci_serie_default, p.delegat_ci_nr_default, "
                    "p.delegat_ci_elib_default, p.transport_mijloc_default, p.transport_nr_default, "
@@ -78,8 +81,10 @@ const QString kPartnerDefaultBank =
 const QString kContractPenalty =
     QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
                    "and data_anulare is null order by nr_doc desc, data_doc desc limit 1");
-const QString kArticleAdvanceFlags = QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a");
-const QString kNextExportInvoiceNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('FactCE', :e, :m, :d)");
+const QString kArticleAdvanceFlags =
+    QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a");
+const QString kNextExportInvoiceNumber =
+    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('FactCE', :e, :m, :d)");
 const QString kPartnerArticlePrice = QStringLiteral("select pret_la_client from partener_articol "
                                                     "where partener = :p and articol = :a and moneda = :m");
 const QString kArticleListPrice = QStringLiteral("select pret_vanz_lei from articol where articol = :a");
@@ -114,19 +119,23 @@ QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationS
 QIR_SQL_STATEMENT("invoices", "invoice/deleteGenerationLinks", kDeleteGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_doc_rosu_negru", kCopyRedBlack, "o_fact_copiere_doc_rosu_negru")
-QIR_SQL_STATEMENT("invoices", "invoice/o_generare_factfi_tva_valuta", kIssueVatDocuments, "o_generare_factfi_tva_valuta")
+QIR_SQL_STATEMENT("invoices", "invoice/o_generare_factfi_tva_valuta", kIssueVatDocuments,
+                  "o_generare_factfi_tva_valuta")
 QIR_SQL_STATEMENT("invoices", "invoice/o_anulare_factfi_tva_valuta", kCancelVatDocuments, "o_anulare_factfi_tva_valuta")
 QIR_SQL_STATEMENT("invoices", "invoice/logCancellation", kLogCancellation)
 
 } // namespace
 
 Params invoiceKeyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), Value(k.dataDoc)}, {QStringLiteral("tip_doc"), Value(k.tipDoc)},
+    return {{QStringLiteral("data_doc"), Value(k.dataDoc)},
+            {QStringLiteral("tip_doc"), Value(k.tipDoc)},
             {QStringLiteral("nr_doc"), Value(k.nrDoc)}};
 }
 
 Params shortKeyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
+    return {{QStringLiteral("d"), Value(k.dataDoc)},
+            {QStringLiteral("t"), Value(k.tipDoc)},
+            {QStringLiteral("n"), Value(k.nrDoc)}};
 }
 
 bool InvoiceService::ownCompanyIn(const QString& list) {
@@ -136,9 +145,9 @@ bool InvoiceService::ownCompanyIn(const QString& list) {
 QString InvoiceService::documentRestSql() { return restSql(); }
 
 std::optional<Decimal> InvoiceService::documentRest(const DocValues& doc) {
-    const Result n = m_c.exec(kDocumentRest, {{QStringLiteral("d"), doc.dataDoc},
-                                              {QStringLiteral("t"), doc.tipDoc},
-                                              {QStringLiteral("n"), doc.nrDoc}});
+    const Result n = m_c.exec(
+        kDocumentRest,
+        {{QStringLiteral("d"), doc.dataDoc}, {QStringLiteral("t"), doc.tipDoc}, {QStringLiteral("n"), doc.nrDoc}});
     if (n.rowCount() == 0) return std::nullopt;
     return n.value(0, 0).asDecimal();
 }
@@ -183,7 +192,8 @@ bool InvoiceService::partnerDeliversUnder143(const Value& partner) {
 std::optional<InvoiceService::PartnerTransfer> InvoiceService::partnerTransfer(const Value& partner) {
     const Result t = m_c.exec(kPartnerTransfer, {{QStringLiteral("p"), partner}});
     if (t.rowCount() == 0) return std::nullopt;
-    return PartnerTransfer{t.value(0, QStringLiteral("ue")).asBool(), t.value(0, QStringLiteral("tip_transfer_marfa")).asString()};
+    return PartnerTransfer{t.value(0, QStringLiteral("ue")).asBool(),
+                           t.value(0, QStringLiteral("tip_transfer_marfa")).asString()};
 }
 
 Result InvoiceService::partnerByFiscalCode(const QString& fiscalCode) {
@@ -203,7 +213,8 @@ Value InvoiceService::contractPenalty(const Value& partner) {
 std::optional<InvoiceService::AdvanceFlags> InvoiceService::articleAdvanceFlags(const Value& article) {
     const Result a = m_c.exec(kArticleAdvanceFlags, {{QStringLiteral("a"), article}});
     if (a.rowCount() == 0) return std::nullopt;
-    return AdvanceFlags{a.value(0, QStringLiteral("da_nu_avans")).asBool(), a.value(0, QStringLiteral("da_nu_garantie")).asBool()};
+    return AdvanceFlags{a.value(0, QStringLiteral("da_nu_avans")).asBool(),
+                        a.value(0, QStringLiteral("da_nu_garantie")).asBool()};
 }
 
 Value InvoiceService::nextExportInvoiceNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
@@ -212,8 +223,9 @@ Value InvoiceService::nextExportInvoiceNumber(const Value& emitent, const Value&
 }
 
 Value InvoiceService::partnerArticlePrice(const Value& partner, const Value& article, const Value& currency) {
-    return m_c.scalar(kPartnerArticlePrice,
-                      {{QStringLiteral("p"), partner}, {QStringLiteral("a"), article}, {QStringLiteral("m"), currency}});
+    return m_c.scalar(
+        kPartnerArticlePrice,
+        {{QStringLiteral("p"), partner}, {QStringLiteral("a"), article}, {QStringLiteral("m"), currency}});
 }
 
 Value InvoiceService::articleListPrice(const Value& article) {
@@ -231,8 +243,10 @@ bool InvoiceService::generatedFromDeliveryNotes(const DocumentKey& k) {
 void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices) {
     Transaction t(m_c);
     for (const auto& [scv, pret] : prices)
-        m_c.execCommand(kSetLinePrice, {{QStringLiteral("pret"), pret}, {QStringLiteral("d"), k.dataDoc},
-                                        {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
+        m_c.execCommand(kSetLinePrice, {{QStringLiteral("pret"), pret},
+                                        {QStringLiteral("d"), k.dataDoc},
+                                        {QStringLiteral("t"), k.tipDoc},
+                                        {QStringLiteral("n"), k.nrDoc},
                                         {QStringLiteral("scv"), scv}});
     t.commit();
 }

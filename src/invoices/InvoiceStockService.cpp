@@ -19,19 +19,21 @@ const QString kHasRebateLine =
 const QString kRebateLines = QStringLiteral("select * from o_generare_pozitii_rabat(:data_doc, :tip_doc, :nr_doc)");
 const QString kNextNirNumber =
     QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
-const QString kGenerateNir = QStringLiteral("select o_gen_generare_nir(:data_doc, 'NIR', :nr, :mag, :emitent, :operator, "
-                                            ":data_doc, :tip_doc, :nr_doc)");
+const QString kGenerateNir =
+    QStringLiteral("select o_gen_generare_nir(:data_doc, 'NIR', :nr, :mag, :emitent, :operator, "
+                   ":data_doc, :tip_doc, :nr_doc)");
 const QString kOperateNir = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
 const QString kIssueTransfer =
     QStringLiteral("select mesaj from o_generare_bt_nir_din_factci(:data_doc, :tip_doc, :nr_doc, :emitent)");
-const QString kNirListingLines = QStringLiteral(
-    "select p.*, d.partener, (p.cant * p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
-    "from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
-    "left join articol a on a.articol = p.articol "
-    "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
-    "and not coalesce(a.da_nu_subventie, false) order by p.scv");
-const QString kPrepareLotOffer = QStringLiteral("select o_oferta_stoc_pe_lot_pregatire(:mag, :data_doc, :tip_doc, :nr_doc, "
-                                                ":scv, :articol)");
+const QString kNirListingLines =
+    QStringLiteral("select p.*, d.partener, (p.cant * p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
+                   "from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
+                   "left join articol a on a.articol = p.articol "
+                   "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
+                   "and not coalesce(a.da_nu_subventie, false) order by p.scv");
+const QString kPrepareLotOffer =
+    QStringLiteral("select o_oferta_stoc_pe_lot_pregatire(:mag, :data_doc, :tip_doc, :nr_doc, "
+                   ":scv, :articol)");
 const QString kOperateLotOffer =
     QStringLiteral("select o_oferta_stoc_pe_scv_lot_data_expirare(:data_doc, :tip_doc, :nr_doc, :scv)");
 const QString kDissociateSerial = QStringLiteral("select o_serial_no_dezasociaza(:serial_no)");
@@ -48,7 +50,8 @@ QIR_SQL_STATEMENT("invoices", "stock/nextNirNumber", kNextNirNumber, "o_gen_calc
 QIR_SQL_STATEMENT("invoices", "stock/o_gen_generare_nir", kGenerateNir, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("invoices", "stock/o_stoc_scad", kOperateNir, "o_stoc_scad")
 QIR_SQL_STATEMENT("invoices", "stock/o_generare_bt_nir_din_factci", kIssueTransfer, "o_generare_bt_nir_din_factci")
-QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_lot_pregatire", kPrepareLotOffer, "o_oferta_stoc_pe_lot_pregatire")
+QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_lot_pregatire", kPrepareLotOffer,
+                  "o_oferta_stoc_pe_lot_pregatire")
 QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_scv_lot_data_expirare", kOperateLotOffer,
                   "o_oferta_stoc_pe_scv_lot_data_expirare")
 QIR_SQL_STATEMENT("invoices", "stock/o_serial_no_dezasociaza", kDissociateSerial, "o_serial_no_dezasociaza")
@@ -66,7 +69,9 @@ Value InvoiceStockService::generateFinishedProductsVoucher(const DocumentKey& k)
     return m_c.scalar(kFinishedProductsVoucher, invoiceKeyParams(k));
 }
 
-bool InvoiceStockService::hasRebateLine(const DocumentKey& k) { return m_c.scalar(kHasRebateLine, invoiceKeyParams(k)).asBool(); }
+bool InvoiceStockService::hasRebateLine(const DocumentKey& k) {
+    return m_c.scalar(kHasRebateLine, invoiceKeyParams(k)).asBool();
+}
 
 void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, invoiceKeyParams(k)); }
 
@@ -80,9 +85,12 @@ QString InvoiceStockService::nextNirNumber(const Value& emitent, const Value& wa
 
 void InvoiceStockService::generateNir(const DocumentKey& invoice, const QString& nr, const Value& warehouse,
                                       const Value& emitent, const Value& oper) {
-    m_c.exec(kGenerateNir, {{QStringLiteral("data_doc"), invoice.dataDoc}, {QStringLiteral("nr"), nr},
-                            {QStringLiteral("mag"), warehouse}, {QStringLiteral("emitent"), emitent},
-                            {QStringLiteral("operator"), oper}, {QStringLiteral("tip_doc"), invoice.tipDoc},
+    m_c.exec(kGenerateNir, {{QStringLiteral("data_doc"), invoice.dataDoc},
+                            {QStringLiteral("nr"), nr},
+                            {QStringLiteral("mag"), warehouse},
+                            {QStringLiteral("emitent"), emitent},
+                            {QStringLiteral("operator"), oper},
+                            {QStringLiteral("tip_doc"), invoice.tipDoc},
                             {QStringLiteral("nr_doc"), invoice.nrDoc}});
 }
 
@@ -96,7 +104,8 @@ QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& em
     return m_c.scalar(kIssueTransfer, p).asString();
 }
 
-void InvoiceStockService::prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv, const QString& article) {
+void InvoiceStockService::prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv,
+                                          const QString& article) {
     m_c.exec(kPrepareLotOffer, {{QStringLiteral("mag"), warehouse},
                                 {QStringLiteral("data_doc"), k.dataDoc},
                                 {QStringLiteral("tip_doc"), k.tipDoc},

@@ -10,9 +10,9 @@ namespace {
 const QString kTransport =
     QStringLiteral("select o_gen_generare_factci_din_cmd_f_transport(:pdata_doc, :ptip_doc, :pnr_doc, "
                    ":pdata_factci, :ptip_factci, :pnr_factci)");
-const QString kDefaultCommission = QStringLiteral(
-    "select coalesce((select proc_comision_la_vinzare_romania from articol "
-    "where articol = 'Comision' and proc_tva = :proc_tva limit 1), 0)");
+const QString kDefaultCommission =
+    QStringLiteral("select coalesce((select proc_comision_la_vinzare_romania from articol "
+                   "where articol = 'Comision' and proc_tva = :proc_tva limit 1), 0)");
 const QString kCommission = QStringLiteral("select o_fact_comision_tap_aplicat(:d, :t, :n)");
 const QString kNivaro = QStringLiteral("select o_import_nivaro_iata(:pemitent, :pdatadoc, :ptipdoc, :pnrdoc)");
 

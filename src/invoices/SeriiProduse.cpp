@@ -1,6 +1,6 @@
 #include "invoices/SeriiProduse.h"
 #include "invoices/InvoiceStockService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -74,8 +74,10 @@ void TfrmSeriiProduse::openOn(const DocumentLineRef& ref) {
 
 void TfrmSeriiProduse::requery() {
     BusyCursor busy;
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
 }
 
 void TfrmSeriiProduse::FormShow() { requery(); }

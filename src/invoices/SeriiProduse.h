@@ -5,7 +5,7 @@
 // article's free units that came in on receipts operated in stock and ties
 // the ticked ones to the line ("Accepta"), all or none, through the database
 // (db/invoices/47_serial_no_iesire.sql).
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include <QList>
 #include <QStringList>
@@ -26,8 +26,8 @@ public:
     void openOn(const DocumentLineRef& ref) override;
     const DocumentLineRef& line() const { return m_line; }
     Dataset& dsSerial_No() { return *m_ds; }
-    void stergeAsociere();   // "Sterge Asociere": the current unit free again
-    void asociereSN();       // "Asociere SN": the choice window, modally
+    void stergeAsociere(); // "Sterge Asociere": the current unit free again
+    void asociereSN(); // "Asociere SN": the choice window, modally
     void requery();
 
 protected:
@@ -47,12 +47,12 @@ public:
     void setLine(const DocumentLineRef& line) { m_line = line; }
     int rowCount() const;
     QString serialAt(int row) const;
-    void setChosen(int row, bool on);    // the operator's tick in "Alege"
+    void setChosen(int row, bool on); // the operator's tick in "Alege"
     // "Filtru": rows whose column (serial_no, articol, lot, data_expirare)
     // begins with the trimmed text; an empty text shows every row.
     void setFilter(const QString& column, const QString& text);
     bool isRowShown(int row) const;
-    void accepta();   // "Accepta": the ticked units tied to the line, then OK
+    void accepta(); // "Accepta": the ticked units tied to the line, then OK
 
 protected:
     void FormShow() override;

@@ -110,7 +110,9 @@ Result callFunction(Connection& c, const char* function, const QString& sql, con
     }
 }
 
-QString quoted(const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+QString quoted(const QString& s) {
+    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
 
 } // namespace
 
@@ -131,19 +133,24 @@ std::optional<ClientOrderService::BankAccount> ClientOrderService::partnerDefaul
 bool ClientOrderService::stockPickByLot() { return m_c.scalar(kStockPickByLot).asBool(); }
 
 QString ClientOrderService::proposeOrderNumber(const Value& emitent, const Value& magazie, const Value& data) {
-    return m_c.scalar(kOrderNumber, {{QStringLiteral("e"), emitent}, {QStringLiteral("m"), magazie}, {QStringLiteral("d"), data}})
+    return m_c
+        .scalar(kOrderNumber,
+                {{QStringLiteral("e"), emitent}, {QStringLiteral("m"), magazie}, {QStringLiteral("d"), data}})
         .asString();
 }
 
 QString ClientOrderService::proposeDeliveryOrderNumber(const Value& emitent, const Value& magazie, const Value& data) {
     return m_c
-        .scalar(kDeliveryOrderNumber, {{QStringLiteral("e"), emitent}, {QStringLiteral("m"), magazie}, {QStringLiteral("d"), data}})
+        .scalar(kDeliveryOrderNumber,
+                {{QStringLiteral("e"), emitent}, {QStringLiteral("m"), magazie}, {QStringLiteral("d"), data}})
         .asString();
 }
 
 void ClientOrderService::importStagedLines(const DocumentKey& k) {
     callFunction(m_c, "o_import_doc_poz_from_excel_cmdc", kImportLines,
-                 {{QStringLiteral("pdatadoc"), k.dataDoc}, {QStringLiteral("ptipdoc"), k.tipDoc}, {QStringLiteral("pnrdoc"), k.nrDoc}});
+                 {{QStringLiteral("pdatadoc"), k.dataDoc},
+                  {QStringLiteral("ptipdoc"), k.tipDoc},
+                  {QStringLiteral("pnrdoc"), k.nrDoc}});
 }
 
 void ClientOrderService::productionNoteFromRest(const DocumentKey& k, const QDate& data) {

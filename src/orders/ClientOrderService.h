@@ -74,7 +74,7 @@ public:
         Value modGenerare;
         QDate data;
         Value tipDoc, moneda;
-        Value dataAviz, tipAviz, nrAviz;   // the one note, or null and empty texts for all
+        Value dataAviz, tipAviz, nrAviz; // the one note, or null and empty texts for all
     };
     QString invoiceFromOrderNotes(const DocumentKey& order, const InvoiceFromNotes& i);
     // A document of what remains to deliver within the stock: its number.
@@ -82,7 +82,8 @@ public:
                              const Value& moneda);
     // The order of the unreserved products under number `nr`: the function's
     // row (its success flag, kind, number and date).
-    Result unreservedProductsOrder(const DocumentKey& order, const QDate& data, const QString& nr, const QString& emitent);
+    Result unreservedProductsOrder(const DocumentKey& order, const QDate& data, const QString& nr,
+                                   const QString& emitent);
     // The invoices (or delivery notes) of the logistics partner's customer.
     void logisticsDocuments(const DocumentKey& order, const QString& emitent, bool invoices);
 

@@ -1,5 +1,5 @@
 #include "orders/FrmCmdB2B.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Session.h"
@@ -15,8 +15,9 @@ QIR_REGISTER_WINDOW(TfrmCmdB2B)
 
 namespace {
 // The grid queries: the B2B order and its lines.
-const QString kHeaderSql = QStringLiteral("select data_crono, partener, user_ext, data_doc, tip_doc, nr_doc from b2b_cmd "
-                                          "where data_crono = :pDataCrono");
+const QString kHeaderSql =
+    QStringLiteral("select data_crono, partener, user_ext, data_doc, tip_doc, nr_doc from b2b_cmd "
+                   "where data_crono = :pDataCrono");
 const QString kLinesSql =
     QStringLiteral("select data_crono, articol, cant from b2b_cmd_poz where data_crono = :data_crono order by articol");
 QIR_SQL_STATEMENT("orders", "frmCmdB2B/dsB2B_cmd", kHeaderSql)

@@ -2,16 +2,16 @@
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
 #include "orders/ClientOrderService.h"
-#include "app/DocPickSources.h"
-#include "app/FrmExportGrid.h"
-#include "app/FromDateBar.h"
-#include "app/FrmGenerareParametrii.h"
-#include "app/FrmSalSearchAll.h"
-#include "app/DocRules.h"
-#include "app/DocumentContracts.h"
-#include "app/NotAvailable.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/windows/FrmExportGrid.h"
+#include "app/families/FromDateBar.h"
+#include "app/windows/FrmGenerareParametrii.h"
+#include "app/windows/FrmSalSearchAll.h"
+#include "app/families/DocRules.h"
+#include "app/door/DocumentContracts.h"
+#include "app/door/NotAvailable.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
@@ -59,10 +59,12 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
   left join articol on articol.articol = doc_poz.articol
  where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
  order by doc_poz.scv)");
-const QString kDocumentsSql = QStringLiteral("select * from view_cmdc_ref_avz_fact where data_doc_cmdc = :data_doc and "
-                                             "tip_doc_cmdc = :tip_doc and nr_doc_cmdc = :nr_doc order by data_doc, tip_doc, nr_doc");
-const QString kRestSql = QStringLiteral("select * from view_cmdc_cant_rest_de_livrat where data_cmd = :data_doc and "
-                                        "tip_cmd = :tip_doc and nr_cmd = :nr_doc order by data_cmd, tip_cmd, nr_cmd, scv_min");
+const QString kDocumentsSql =
+    QStringLiteral("select * from view_cmdc_ref_avz_fact where data_doc_cmdc = :data_doc and "
+                   "tip_doc_cmdc = :tip_doc and nr_doc_cmdc = :nr_doc order by data_doc, tip_doc, nr_doc");
+const QString kRestSql =
+    QStringLiteral("select * from view_cmdc_cant_rest_de_livrat where data_cmd = :data_doc and "
+                   "tip_cmd = :tip_doc and nr_cmd = :nr_doc order by data_cmd, tip_cmd, nr_cmd, scv_min");
 QIR_SQL_STATEMENT("orders", "frmCmd_C/header", kHeaderSql)
 QIR_SQL_STATEMENT("orders", "frmCmd_C/lines", kLinesSql)
 QIR_SQL_STATEMENT("orders", "frmCmd_C/dscmdc_avzc_factc", kDocumentsSql)
@@ -104,23 +106,55 @@ DocEditorSpec cmdSpec() {
     s.workPointLimited = true;
     s.headerSql = kHeaderSql;
     s.linesSql = kLinesSql;
-    s.headerFields = {
-        {"data_doc", "*Data", false, false, true}, {"tip_doc", "Tip", true}, {"nr_doc", "*NrDoc"},
-        {"data_crono", "Creat", true}, {"partener", "*Partener"}, {"partener_punct_lucru", "*PL"},
-        {"ruta", "Ruta"}, {"moneda", "*Moneda"}, {"curs", "*Curs"}, {"curs_ref", "*CursRef"},
-        {"magazie_sursa", "Magazie"}, {"magazie_dest", "MagRezerv"}, {"transport", "Transporta"},
-        {"mod_livrare_marfa", "ModLiv"}, {"data_livrare", "Data Livrare"}, {"data_inchidere", "Data Inchid"},
-        {"data_anulare", "Data Anulare"}, {"data_pvr", "Data Rezerv"}, {"data_incarcare", "DataIncarcare"},
-        {"data_scadenta", "DataScadenta"}, {"data_stoc", "DataStoc"}, {"data_listare", "DataListare"},
-        {"loc_destinatie", "LocDest"}, {"val_mon", "Valoare", true}, {"val_mon_marfa", "Baza", true},
-        {"val_mon_tva", "TVA", true}, {"comisionar", "Comisionar"}, {"proc_discount_aplicat", "*Discount Aplicat", true},
-        {"com_int", "*Comanda", true}, {"loc", "*Loc", true}, {"cine_preda", "ProcesatorC-da"},
-        {"val_transport", "Min.Procesare"}, {"conts_doc", "*Cont transfer", true}, {"conta_doc", "Cont", true},
-        {"reprezentind", "ObsRezervare"}, {"data_doc_baza", "DataDocBaza"}, {"nr_doc_baza", "*Order"},
-        {"cod_obs", "CodObs"}, {"data_edi", "DataEDI", true}, {"emitent", "*Emitent"}, {"operator", "*Operator", true},
-        {"da_nu_scazut_total_stoc", "ScazutTotalStoc", true}, {"banca", "Client Banca"}, {"cont_banca", "Cont"},
-        {"banca_eu", "Emitent Banca"}, {"cont_banca_eu", "Cont"}, {"conditii_plata", "ModPlata"},
-        {"data_crono_b2b", "Data cmd B2B", true}, {"obs_txt", "Observatii", false, true}};
+    s.headerFields = {{"data_doc", "*Data", false, false, true},
+                      {"tip_doc", "Tip", true},
+                      {"nr_doc", "*NrDoc"},
+                      {"data_crono", "Creat", true},
+                      {"partener", "*Partener"},
+                      {"partener_punct_lucru", "*PL"},
+                      {"ruta", "Ruta"},
+                      {"moneda", "*Moneda"},
+                      {"curs", "*Curs"},
+                      {"curs_ref", "*CursRef"},
+                      {"magazie_sursa", "Magazie"},
+                      {"magazie_dest", "MagRezerv"},
+                      {"transport", "Transporta"},
+                      {"mod_livrare_marfa", "ModLiv"},
+                      {"data_livrare", "Data Livrare"},
+                      {"data_inchidere", "Data Inchid"},
+                      {"data_anulare", "Data Anulare"},
+                      {"data_pvr", "Data Rezerv"},
+                      {"data_incarcare", "DataIncarcare"},
+                      {"data_scadenta", "DataScadenta"},
+                      {"data_stoc", "DataStoc"},
+                      {"data_listare", "DataListare"},
+                      {"loc_destinatie", "LocDest"},
+                      {"val_mon", "Valoare", true},
+                      {"val_mon_marfa", "Baza", true},
+                      {"val_mon_tva", "TVA", true},
+                      {"comisionar", "Comisionar"},
+                      {"proc_discount_aplicat", "*Discount Aplicat", true},
+                      {"com_int", "*Comanda", true},
+                      {"loc", "*Loc", true},
+                      {"cine_preda", "ProcesatorC-da"},
+                      {"val_transport", "Min.Procesare"},
+                      {"conts_doc", "*Cont transfer", true},
+                      {"conta_doc", "Cont", true},
+                      {"reprezentind", "ObsRezervare"},
+                      {"data_doc_baza", "DataDocBaza"},
+                      {"nr_doc_baza", "*Order"},
+                      {"cod_obs", "CodObs"},
+                      {"data_edi", "DataEDI", true},
+                      {"emitent", "*Emitent"},
+                      {"operator", "*Operator", true},
+                      {"da_nu_scazut_total_stoc", "ScazutTotalStoc", true},
+                      {"banca", "Client Banca"},
+                      {"cont_banca", "Cont"},
+                      {"banca_eu", "Emitent Banca"},
+                      {"cont_banca_eu", "Cont"},
+                      {"conditii_plata", "ModPlata"},
+                      {"data_crono_b2b", "Data cmd B2B", true},
+                      {"obs_txt", "Observatii", false, true}};
     DocColumn genDoc("data_doc_avzc", "DataAVZ_C", 10, true);
     genDoc.button = [](TDocEditorWindow& w) { cmd(w).genDoc(); };
     DocColumn vizAvz("nr_doc_avzc", "NrAVZ_C", 10, true);
@@ -135,34 +169,37 @@ DocEditorSpec cmdSpec() {
     tipFact.hidden = true;
     DocColumn scv("scv", "Scv", 4);
     scv.button = [](TDocEditorWindow& w) { cmd(w).stockPick(); };
-    s.lineColumns = {
-        scv,
-        {"articol", "Articol", 26},
-        {"detaliu_articol", "DetaliuArticol", 16},
-        {"cant", "Cant", 9},
-        {"pret", "Pret", 10},
-        {"um", "UM", 5},
-        {"proc_tva", "%TVA", 6},
-        {"nr_um_ambalare", "NrUmAmbalare", 6},
-        {"lot", "Grupare", 8},
-        {"nr_doc_initial", "NrDocInitial", 10},
-        {"proc_discont_emitent", "ProcDiscontEmitent", 6},
-        {"com_int", "ComInt", 10},
-        {"locatie_livrare", "LocatieLivrare", 12},
-        {"cant_comandata", "CantComandata", 8},
-        genDoc, tipAvz, vizAvz,
-        {"data_stoc_avzc", "DataStocAVZ_C", 10, true},
-        genFact, tipFact, vizFact,
-        {"data_stoc_factc", "DataStocFact", 10, true},
-        {"detaliu_text", "DetaliuText", 16},
-        {"cod_ean", "CodEan", 13, true},
-        {"data_expirare", "DataExpirare", 10},
-        {"pret_vanz_lei_initial", "PretVanzLeiInitial", 10, true}};
+    s.lineColumns = {scv,
+                     {"articol", "Articol", 26},
+                     {"detaliu_articol", "DetaliuArticol", 16},
+                     {"cant", "Cant", 9},
+                     {"pret", "Pret", 10},
+                     {"um", "UM", 5},
+                     {"proc_tva", "%TVA", 6},
+                     {"nr_um_ambalare", "NrUmAmbalare", 6},
+                     {"lot", "Grupare", 8},
+                     {"nr_doc_initial", "NrDocInitial", 10},
+                     {"proc_discont_emitent", "ProcDiscontEmitent", 6},
+                     {"com_int", "ComInt", 10},
+                     {"locatie_livrare", "LocatieLivrare", 12},
+                     {"cant_comandata", "CantComandata", 8},
+                     genDoc,
+                     tipAvz,
+                     vizAvz,
+                     {"data_stoc_avzc", "DataStocAVZ_C", 10, true},
+                     genFact,
+                     tipFact,
+                     vizFact,
+                     {"data_stoc_factc", "DataStocFact", 10, true},
+                     {"detaliu_text", "DetaliuText", 16},
+                     {"cod_ean", "CodEan", 13, true},
+                     {"data_expirare", "DataExpirare", 10},
+                     {"pret_vanz_lei_initial", "PretVanzLeiInitial", 10, true}};
     s.newHeader = {{"moneda", Value(kLei)}, {"curs", Value(Decimal(1))}, {"da_nu_contare", Value(false)}};
     s.closeText = CloseText::TastatiComit;
     s.closeWatch = DocWatch::HeaderOnly;
-    s.keepOnClose = true;              // the list and its lines stay for the search and the other windows
-    s.refreshHeaderAfterLine = true;   // the totals the database keeps
+    s.keepOnClose = true; // the list and its lines stay for the search and the other windows
+    s.refreshHeaderAfterLine = true; // the totals the database keeps
 
     using C = CopyWhen;
     DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
@@ -178,7 +215,9 @@ DocEditorSpec cmdSpec() {
     DocPicker pl = workPointPicker(win::TfrmPartener_Punct_Lucru_Partener,
                                    {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
-        partner, pl, moneda,
+        partner,
+        pl,
+        moneda,
         headerPicker("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
         headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
         headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
@@ -217,7 +256,8 @@ DocEditorSpec cmdSpec() {
         {QStringLiteral("Generare Factura din avize"), false, [](TDocEditorWindow& w) { cmd(w).genFactDinAvize(); }},
         {QStringLiteral("Generare Document din rest de livrat in limita stocului"), false,
          [](TDocEditorWindow& w) { cmd(w).genDinRest(); }},
-        {QStringLiteral("Genereaza Comanda Produse Nerezervate"), true, [](TDocEditorWindow& w) { cmd(w).genNerezervate(); }},
+        {QStringLiteral("Genereaza Comanda Produse Nerezervate"), true,
+         [](TDocEditorWindow& w) { cmd(w).genNerezervate(); }},
         {QStringLiteral("GenerezComLivDinRez"), true, [](TDocEditorWindow& w) { cmd(w).genComLiv(); }},
         {QStringLiteral("Emitere AVZ_C"), false, [](TDocEditorWindow& w) { cmd(w).emitereAvz(); }},
         {QStringLiteral("Vizualizare document"), false, [](TDocEditorWindow& w) { cmd(w).vizDocument(); }},
@@ -255,7 +295,8 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [](TDocEditorWindow&, Dataset& d) {
-        if (d.isNull(QStringLiteral("data_livrare"))) d.setValue(QStringLiteral("data_livrare"), d.value(QStringLiteral("data_doc")));
+        if (d.isNull(QStringLiteral("data_livrare")))
+            d.setValue(QStringLiteral("data_livrare"), d.value(QStringLiteral("data_doc")));
     };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
     // a packaging change re-prices the line
@@ -285,8 +326,9 @@ void TfrmCmd_C::buildTabs() {
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabsComanda"));
-    auto page = [this](Dataset* ds, const QString& title, const QString& gridName, const QList<QPair<const char*, const char*>>& cols,
-                       const QString& buttonCaption, std::function<void()> run) {
+    auto page = [this](Dataset* ds, const QString& title, const QString& gridName,
+                       const QList<QPair<const char*, const char*>>& cols, const QString& buttonCaption,
+                       std::function<void()> run) {
         auto* w = new QWidget(m_tabs);
         auto* v = new QVBoxLayout(w);
         auto* grid = new grid::GridWidget(w);
@@ -304,17 +346,28 @@ void TfrmCmd_C::buildTabs() {
         return v;
     };
     QVBoxLayout* docs = page(m_docs, QStringLiteral("DocumenteleComenzii"), QStringLiteral("gridDocumenteComanda"),
-                             {{"data_doc", "Data"}, {"tip_doc", "Tip"}, {"nr_doc", "Nr"}, {"data_stoc", "DataStoc"},
-                              {"data_anulare_doc", "DataAnulare"}, {"numar_avize", "NumarAvize"},
-                              {"data_doc_urm", "DataDocUrm"}, {"tip_doc_urm", "TipDocUrm"}, {"nr_doc_urm", "NrDocUrm"}},
+                             {{"data_doc", "Data"},
+                              {"tip_doc", "Tip"},
+                              {"nr_doc", "Nr"},
+                              {"data_stoc", "DataStoc"},
+                              {"data_anulare_doc", "DataAnulare"},
+                              {"numar_avize", "NumarAvize"},
+                              {"data_doc_urm", "DataDocUrm"},
+                              {"tip_doc_urm", "TipDocUrm"},
+                              {"nr_doc_urm", "NrDocUrm"}},
                              QStringLiteral("Generare Factura din avize"), [this] { genFactDinAvize(); });
     auto* viz = new QPushButton(QStringLiteral("Vizualizare document"), this);
     viz->setAutoDefault(false);
     connect(viz, &QPushButton::clicked, this, [this] { runGuarded([this] { vizDocument(); }); });
     docs->addWidget(viz, 0, Qt::AlignLeft);
     page(m_rest, QStringLiteral("RestDeLivrat"), QStringLiteral("gridRestDeLivrat"),
-         {{"articol", "Articol"}, {"scv_min", "ScvMin"}, {"cant_de_livrat", "CantDeLivr"}, {"cant_livrata", "CantLivr"},
-          {"cant_rest_de_livrat", "RestDeLivrat"}, {"cant_rez", "CantRez"}, {"cant_livrata_rez", "CantLivrRez"},
+         {{"articol", "Articol"},
+          {"scv_min", "ScvMin"},
+          {"cant_de_livrat", "CantDeLivr"},
+          {"cant_livrata", "CantLivr"},
+          {"cant_rest_de_livrat", "RestDeLivrat"},
+          {"cant_rez", "CantRez"},
+          {"cant_livrata_rez", "CantLivrRez"},
           {"cant_rest_de_livrat_rez", "RestRez"}},
          QStringLiteral("Generare Document din rest de livrat in limita stocului"), [this] { genDinRest(); });
     mainColumn()->addWidget(m_tabs, 1);
@@ -323,8 +376,7 @@ void TfrmCmd_C::buildTabs() {
 void TfrmCmd_C::FormShow() {
     TDocEditorWindow::FormShow();
     const CmdCompanyLists& l = CmdCompanyLists::get();
-    const bool dsv = !l.dsvCompanies.isEmpty() &&
-                     l.dsvCompanies.contains(ClientOrderService(conn()).ownFiscalCode());
+    const bool dsv = !l.dsvCompanies.isEmpty() && l.dsvCompanies.contains(ClientOrderService(conn()).ownFiscalCode());
     m_dsv->setText(QStringLiteral("Emitere documente ") + l.dsvCustomer);
     m_dsv->setVisible(dsv);
     if (header().isActive()) {
@@ -336,13 +388,19 @@ void TfrmCmd_C::FormShow() {
 void TfrmCmd_C::refreshOrder(bool rest) {
     if (!header().isActive()) return;
     if (!header().isEditing()) refreshHeader();
-    if (lines().isActive() && !lines().isEditing()) lines().refresh();
-    else if (!lines().isActive()) lines().open();
-    if (m_docs->isActive()) m_docs->refresh();
-    else m_docs->open();
+    if (lines().isActive() && !lines().isEditing())
+        lines().refresh();
+    else if (!lines().isActive())
+        lines().open();
+    if (m_docs->isActive())
+        m_docs->refresh();
+    else
+        m_docs->open();
     if (rest || m_rest->isActive()) {
-        if (m_rest->isActive()) m_rest->refresh();
-        else m_rest->open();
+        if (m_rest->isActive())
+            m_rest->refresh();
+        else
+            m_rest->open();
     }
 }
 
@@ -413,14 +471,17 @@ void TfrmCmd_C::ProceseazaPretPozitie(const QString& articol) {
     BusyCursor busy;
     keepInterfaceAlive();
     try {
-        const Value ambalare = l.isEditing() || (l.isActive() && !l.isEmpty()) ? l.value(QStringLiteral("nr_um_ambalare")) : Value();
+        const Value ambalare =
+            l.isEditing() || (l.isActive() && !l.isEmpty()) ? l.value(QStringLiteral("nr_um_ambalare")) : Value();
         const Result r = docrules::policyPrice(conn(), header(), kTip, articol, ambalare);
         if (!l.isEditing()) {
-            if (l.isEmpty()) l.append();
-            else l.edit();
+            if (l.isEmpty())
+                l.append();
+            else
+                l.edit();
         }
         if (r.rowCount() == 0) return;
-        const QScopedValueRollback<bool> own(m_repricing, true);   // the line's own fields, not a packaging change
+        const QScopedValueRollback<bool> own(m_repricing, true); // the line's own fields, not a packaging change
         l.setValue(QStringLiteral("scv"), r.value(0, QStringLiteral("scv")));
         l.setValue(QStringLiteral("articol"), articol);
         l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("detaliu_articol")));
@@ -440,7 +501,7 @@ void TfrmCmd_C::reprice() {
     try {
         // only the price columns: line number, article, detail, unit and VAT stay
         const Result r = docrules::policyPrice(conn(), header(), kTip, l.asString(QStringLiteral("articol")),
-                                                  l.value(QStringLiteral("nr_um_ambalare")));
+                                               l.value(QStringLiteral("nr_um_ambalare")));
         if (r.rowCount() > 0) applyPrice(r);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
@@ -456,8 +517,8 @@ void TfrmCmd_C::duplicateLine() {
     const int count = l.recordCount();
     QList<QPair<QString, Value>> values;
     for (const QString& f : l.fieldNames()) {
-        if (f == QLatin1String("scv") || l.fieldDef(l.fieldIndex(f)).readOnly || f == QLatin1String("ultima_modif_data") ||
-            f == QLatin1String("ultima_modif_emitent"))
+        if (f == QLatin1String("scv") || l.fieldDef(l.fieldIndex(f)).readOnly ||
+            f == QLatin1String("ultima_modif_data") || f == QLatin1String("ultima_modif_emitent"))
             continue;
         values.append({f, l.value(f)});
     }
@@ -470,7 +531,8 @@ void TfrmCmd_C::duplicateLine() {
 ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump) {
     if (tipDocFel != QLatin1String("Custodie")) return {contsCump, contaCump};
     // the synthetic account without an analytic: its own row of the chart (conta = conts)
-    if (contsCump == QLatin1String("345") || contsCump == QLatin1String("341")) return {QStringLiteral("354"), QStringLiteral("354")};
+    if (contsCump == QLatin1String("345") || contsCump == QLatin1String("341"))
+        return {QStringLiteral("354"), QStringLiteral("354")};
     if (contsCump == QLatin1String("371")) return {QStringLiteral("357"), QStringLiteral("357")};
     return {contsCump, contaCump};
 }
@@ -481,8 +543,9 @@ void TfrmCmd_C::stockPick() {
         windowOrNotAvailable(win::TfrmStoc_curent_ma, QStringLiteral("Stoc curent pe magazie"));
         return;
     }
-    const auto m = pick({win::TfrmStoc_curent_map,
-                         {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+    const auto m =
+        pick({win::TfrmStoc_curent_map,
+              {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
     if (!m) return;
     ProceseazaPretPozitie(m->value(QStringLiteral("articol")).asString());
     Dataset& l = lines();
@@ -496,9 +559,9 @@ void TfrmCmd_C::stockPick() {
     l.setValue(QStringLiteral("gr_chelt_ven_postc"), m->value(QStringLiteral("gr_chelt_ven_postc")));
     copyIf("conts_venit", "conts_venit");
     copyIf("conta_venit", "conta_venit");
-    const ContLinie c = contDinLot(header().asString(QStringLiteral("tip_doc_fel")),
-                                   m->value(QStringLiteral("conts_cump")).asString(),
-                                   m->value(QStringLiteral("conta_cump")).asString());
+    const ContLinie c =
+        contDinLot(header().asString(QStringLiteral("tip_doc_fel")), m->value(QStringLiteral("conts_cump")).asString(),
+                   m->value(QStringLiteral("conta_cump")).asString());
     l.setValue(QStringLiteral("conts"), orNull(c.conts));
     l.setValue(QStringLiteral("conta"), orNull(c.conta));
     // the lot's rebate ("Rabat" of the lot list) as the line's markup
@@ -552,8 +615,10 @@ void TfrmCmd_C::genDoc() {
     auto& p = form<TfrmGenerareParametrii>();
     if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const int item = p.tipDocument.index();
-    if (item <= 1 && !lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Avizul este deja generat!"));
-    if (item == 2 && !lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
+    if (item <= 1 && !lines().isNull(QStringLiteral("data_doc_avzc")))
+        throw UserError(QStringLiteral("Avizul este deja generat!"));
+    if (item == 2 && !lines().isNull(QStringLiteral("data_doc_factc")))
+        throw UserError(QStringLiteral("Factura este deja generata!"));
     const DocumentKey k = key();
     try {
         ClientOrderService svc(conn());
@@ -575,13 +640,16 @@ void TfrmCmd_C::genFact() {
         return;
     }
     const RefreshAtEnd refresh(*this, true);
-    if (!lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
-    if (lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Nu aveti aviz din care sa emiteti factura!"));
+    if (!lines().isNull(QStringLiteral("data_doc_factc")))
+        throw UserError(QStringLiteral("Factura este deja generata!"));
+    if (lines().isNull(QStringLiteral("data_doc_avzc")))
+        throw UserError(QStringLiteral("Nu aveti aviz din care sa emiteti factura!"));
     auto& p = form<TfrmGenerareParametriiFactCI>();
     p.setDataDoc(QDate::currentDate());
     p.modCumulare.setValue(QStringLiteral("Necumulat"));
     p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
-    p.setPunctLucruSurse(lines().asString(QStringLiteral("locatie_livrare")), header().asString(QStringLiteral("partener_punct_lucru")));
+    p.setPunctLucruSurse(lines().asString(QStringLiteral("locatie_livrare")),
+                         header().asString(QStringLiteral("partener_punct_lucru")));
     if (p.showModal() != QDialog::Accepted) return;
     const DocumentKey k = key();
     try {
@@ -592,10 +660,10 @@ void TfrmCmd_C::genFact() {
             one = ClientOrderService::NoteRef{lines().value(QStringLiteral("data_doc_avzc")),
                                               lines().value(QStringLiteral("nr_doc_avzc"))};
         svc.stageNotesToInvoice(k, one);
-        svc.invoiceStagedNotes({profile().gEmitent, orNull(p.punctLucru()), p.dataDoc(),
-                                p.tipDocument.value() == QLatin1String("FactCI") ? QStringLiteral("FactCI")
-                                                                                 : QStringLiteral("FactCE"),
-                                p.modCumulare.index() == 0 ? QStringLiteral("CumulatArticol") : QStringLiteral("Necumulat")});
+        svc.invoiceStagedNotes(
+            {profile().gEmitent, orNull(p.punctLucru()), p.dataDoc(),
+             p.tipDocument.value() == QLatin1String("FactCI") ? QStringLiteral("FactCI") : QStringLiteral("FactCE"),
+             p.modCumulare.index() == 0 ? QStringLiteral("CumulatArticol") : QStringLiteral("Necumulat")});
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -627,7 +695,7 @@ void TfrmCmd_C::genDinRest() {
     if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const DocumentKey k = key();
     const QString nr = ClientOrderService(conn()).documentFromRest(k, profile().gEmitent, p.dataDoc(),
-                                                                    p.tipDocument.value(), p.monedaDest());
+                                                                   p.tipDocument.value(), p.monedaDest());
     dialogs().message(QStringLiteral("S-a generat documentul cu nr ") + nr);
     refreshOrder(true);
 }
@@ -655,11 +723,12 @@ void TfrmCmd_C::genNerezervate() {
         r = svc.unreservedProductsOrder(k, today, nr, profile().gEmitent);
         ok = r.rowCount() > 0 && r.value(0, QStringLiteral("o_generare_cmd_nerezervate")).asBool();
     } catch (const DbError&) {
-        ok = false;   // counts as nothing generated
+        ok = false; // counts as nothing generated
     }
     if (ok)
-        dialogs().message(QStringLiteral("S-a generat ") + r.value(0, QStringLiteral("ptip_doc")).asString() + QLatin1Char(' ') +
-                          r.value(0, QStringLiteral("pnr_doc")).asString() + QStringLiteral(" in data ") +
+        dialogs().message(QStringLiteral("S-a generat ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
+                          QLatin1Char(' ') + r.value(0, QStringLiteral("pnr_doc")).asString() +
+                          QStringLiteral(" in data ") +
                           r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
     else
         dialogs().message(QStringLiteral("Nu s-a generat comanda pentru produse nerezervate!"));
@@ -670,8 +739,9 @@ void TfrmCmd_C::genNerezervate() {
 void TfrmCmd_C::genComLiv() {
     if (!hasDocument()) return;
     const Dataset& h = header();
-    const QString nr = ClientOrderService(conn()).proposeDeliveryOrderNumber(
-        h.value(QStringLiteral("emitent")), h.value(QStringLiteral("magazie_sursa")), h.value(QStringLiteral("data_doc")));
+    const QString nr = ClientOrderService(conn()).proposeDeliveryOrderNumber(h.value(QStringLiteral("emitent")),
+                                                                             h.value(QStringLiteral("magazie_sursa")),
+                                                                             h.value(QStringLiteral("data_doc")));
     const DocumentKey k = key();
     contractOf<DocumentFromBaseWindow>(win::TfrmGenereazaDoc)
         .proposeFromBase(k.dataDoc, k.tipDoc, k.nrDoc, QDate::currentDate(), QStringLiteral("ComLiv"), nr);
@@ -691,7 +761,8 @@ void TfrmCmd_C::emitereDsv(bool facturi) {
 }
 
 void TfrmCmd_C::emitereAvz() {
-    throw UserError(QStringLiteral("Functie inhibata. Folositi Generare \"documente din rest de livrat\" sau din \"rezervari\"!"));
+    throw UserError(
+        QStringLiteral("Functie inhibata. Folositi Generare \"documente din rest de livrat\" sau din \"rezervari\"!"));
 }
 
 // ----------------------------------------------------------------- viewing them
@@ -720,14 +791,16 @@ void TfrmCmd_C::vizFact() {
     const QString tip = lines().asString(QStringLiteral("tip_doc_factc"));
     if (tip == QLatin1String("FactCI") || tip == QLatin1String("FactCE")) {
         // both without waiting: the order is re-read at once
-        openGenerated(lines().asDate(QStringLiteral("data_doc_factc")), tip, lines().asString(QStringLiteral("nr_doc_factc")), false);
+        openGenerated(lines().asDate(QStringLiteral("data_doc_factc")), tip,
+                      lines().asString(QStringLiteral("nr_doc_factc")), false);
     } else {
         dialogs().message(QStringLiteral("Nu se poate vizualiza decat factura, si avizul deocamdata...."));
     }
 }
 
 void TfrmCmd_C::vizDocument() {
-    const QString tip = m_docs->isActive() && !m_docs->isEmpty() ? m_docs->asString(QStringLiteral("tip_doc")) : QString();
+    const QString tip =
+        m_docs->isActive() && !m_docs->isEmpty() ? m_docs->asString(QStringLiteral("tip_doc")) : QString();
     if (tip != QLatin1String("AVZ_C") && tip != QLatin1String("FactCI") && tip != QLatin1String("FactCE"))
         throw UserError(QStringLiteral("Se vizualizeaza doar Avz_C, FactCI, FactCE"));
     const RefreshAtEnd refresh(*this, true);
@@ -758,9 +831,12 @@ void TfrmCmd_C::vizB2B() {
 void TfrmCmd_C::adrLivrare() {
     if (!hasDocument()) return;
     Dataset& h = header();
-    static const QStringList written{QStringLiteral("adr_livrare_cod_iso_tara"), QStringLiteral("adr_livrare_cod_iso_judet"),
-                                     QStringLiteral("adr_livrare_localitate"), QStringLiteral("adr_livrare_adresa"),
-                                     QStringLiteral("adr_livrare_cod_postal"), QStringLiteral("adr_livrare_persoana_contact"),
+    static const QStringList written{QStringLiteral("adr_livrare_cod_iso_tara"),
+                                     QStringLiteral("adr_livrare_cod_iso_judet"),
+                                     QStringLiteral("adr_livrare_localitate"),
+                                     QStringLiteral("adr_livrare_adresa"),
+                                     QStringLiteral("adr_livrare_cod_postal"),
+                                     QStringLiteral("adr_livrare_persoana_contact"),
                                      QStringLiteral("adr_livrare_persoana_contact_telefon")};
     QHash<QString, Value> v;
     for (const QString& f : written) v.insert(f, h.value(f));
@@ -781,8 +857,7 @@ void TfrmCmd_C::adrLivrare() {
 // ----------------------------------------------------------------- the order search
 
 TfrmCmd_Cauta::TfrmCmd_Cauta()
-    : Form(QStringLiteral("frmCmd_Cauta")),
-      m_ds(new Dataset(&form<TfrmCmd_C>().conn(), kHeaderSql, this)),
+    : Form(QStringLiteral("frmCmd_Cauta")), m_ds(new Dataset(&form<TfrmCmd_C>().conn(), kHeaderSql, this)),
       m_list(*m_ds, []() -> TDocEditorWindow& { return form<TfrmCmd_C>(); }) {
     setWindowTitle(QStringLiteral("Cautare Comenzi Client"));
     auto* root = new QVBoxLayout(this);
@@ -799,10 +874,28 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     m_grid->setObjectName(QStringLiteral("CmdC"));
     m_grid->setDataset(m_ds, false);
     grid::GridView& g = m_grid->grid();
-    for (const char* f : {"data_doc", "nr_doc", "partener", "val_mon", "obs_txt", "com_int", "partener_punct_lucru", "ruta",
-                          "comisionar", "moneda", "data_emitere", "data_livrare", "data_incep", "data_inchidere",
-                          "data_anulare", "data_edi", "tip_doc_fel", "eu_punct_lucru", "tip_doc", "gr_partener",
-                          "cod_eu_la_partener", "emitent"}) {
+    for (const char* f : {"data_doc",
+                          "nr_doc",
+                          "partener",
+                          "val_mon",
+                          "obs_txt",
+                          "com_int",
+                          "partener_punct_lucru",
+                          "ruta",
+                          "comisionar",
+                          "moneda",
+                          "data_emitere",
+                          "data_livrare",
+                          "data_incep",
+                          "data_inchidere",
+                          "data_anulare",
+                          "data_edi",
+                          "tip_doc_fel",
+                          "eu_punct_lucru",
+                          "tip_doc",
+                          "gr_partener",
+                          "cod_eu_la_partener",
+                          "emitent"}) {
         grid::GridColumn& c = g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
         if (qstrcmp(f, "tip_doc") == 0) c.visible = false;
     }
@@ -812,14 +905,14 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     root->addWidget(m_grid, 1);
     auto* bottom = new QHBoxLayout;
     // the intake windows of the order platforms, when this build has them
-    for (const auto& [caption, cls] : QList<QPair<const char*, AnyWindowKey>>{
-             {"Comenzi DocXchange", win::TfrmComenziDocXchange},
-             {"NirClient DocXchange", win::TfrmNirClientDocXchange},
-             {"Comenzi Tecnet(Api)", win::TfrmComenziEdiTecNet},
-             {"Comenzi ExpSup (Api)", win::TfrmComenziEdiExpertSupp},
-             {"Vizualizare NIR Client preluate", win::TfrmEDI_NIR_Client},
-             {"Preluare Comenzi B2B", win::TfrmCmdB2Bpreluare},
-             {"Comenzi B2B (QIR)", win::TfrmCmdB2B_QIR}}) {
+    for (const auto& [caption, cls] :
+         QList<QPair<const char*, AnyWindowKey>>{{"Comenzi DocXchange", win::TfrmComenziDocXchange},
+                                                 {"NirClient DocXchange", win::TfrmNirClientDocXchange},
+                                                 {"Comenzi Tecnet(Api)", win::TfrmComenziEdiTecNet},
+                                                 {"Comenzi ExpSup (Api)", win::TfrmComenziEdiExpertSupp},
+                                                 {"Vizualizare NIR Client preluate", win::TfrmEDI_NIR_Client},
+                                                 {"Preluare Comenzi B2B", win::TfrmCmdB2Bpreluare},
+                                                 {"Comenzi B2B (QIR)", win::TfrmCmdB2B_QIR}}) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setAutoDefault(false);
         const AnyWindowKey c = cls;
@@ -833,11 +926,13 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     }
     auto* dev = new QPushButton(QStringLiteral("NirClient ExpSup (Api)"), this);
     dev->setAutoDefault(false);
-    connect(dev, &QPushButton::clicked, this, [] { dialogs().message(QStringLiteral("Functie in curs de dezvoltare.")); });
+    connect(dev, &QPushButton::clicked, this,
+            [] { dialogs().message(QStringLiteral("Functie in curs de dezvoltare.")); });
     bottom->addWidget(dev);
     auto* vend = new QPushButton(QStringLiteral("Comenzi Vendrixa(Api)"), this);
     vend->setAutoDefault(false);
-    connect(vend, &QPushButton::clicked, this, [] { dialogs().message(QStringLiteral("Folositi programul QIR Vendrixa")); });
+    connect(vend, &QPushButton::clicked, this,
+            [] { dialogs().message(QStringLiteral("Folositi programul QIR Vendrixa")); });
     bottom->addWidget(vend);
     bottom->addStretch();
     root->addLayout(bottom);

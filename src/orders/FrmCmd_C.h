@@ -1,6 +1,6 @@
 #pragma once
 // The client order (document kind "Cmd_C"): a member of the document editor
-// family (app/DocEditorWindow.h), a list of orders from a date.
+// family (app/families/DocEditorWindow.h), a list of orders from a date.
 //
 // Its spec gives the header panel, the lines with the documents generated
 // for each line's delivery location and VAT rate, the header and line
@@ -19,8 +19,8 @@
 //
 // TfrmCmd_Cauta is the order search: its own list of the orders from a date
 // (the editor's list statement); the editor follows its current row.
-#include "app/DocEditorWindow.h"
-#include "app/DocSearchWindow.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/DocSearchWindow.h"
 #include "core/Result.h"
 #include <QDate>
 #include <QString>
@@ -77,30 +77,30 @@ public:
     void stockPick();
 
     // --- generated documents ---------------------------------------------------------
-    void genDoc();              // "GenDoc" of the current line
-    void genFact();             // "GenFact" of the current line
-    void genFactDinAvize();     // "Generare Factura din avize"
-    void genDinRest();          // "Generare Document din rest de livrat in limita stocului"
-    void genNerezervate();      // "Genereaza Comanda Produse Nerezervate"
-    void genComLiv();           // "GenerezComLivDinRez"
-    void emitereAvz();          // "Emitere AVZ_C" (refused)
+    void genDoc(); // "GenDoc" of the current line
+    void genFact(); // "GenFact" of the current line
+    void genFactDinAvize(); // "Generare Factura din avize"
+    void genDinRest(); // "Generare Document din rest de livrat in limita stocului"
+    void genNerezervate(); // "Genereaza Comanda Produse Nerezervate"
+    void genComLiv(); // "GenerezComLivDinRez"
+    void emitereAvz(); // "Emitere AVZ_C" (refused)
     // "Emitere FactCI - DSV" (invoices) and "Emitere AVZ_C - DSV" (notes) of
     // the button "Emitere documente <customer>", shown for the configured companies.
     void emitereDsv(bool facturi);
     QPushButton* dsvButton() const { return m_dsv; }
     // --- viewing them ----------------------------------------------------------------
-    void vizAvz();              // "VizAVZ_C"
-    void vizFact();             // "VizFact"
-    void vizDocument();         // "Vizualizare document"
-    void docGenerate();         // "Doc. Generate"
-    void vizB2B();              // "Vezi cmd B2B": the B2B order the order came from, modally
+    void vizAvz(); // "VizAVZ_C"
+    void vizFact(); // "VizFact"
+    void vizDocument(); // "Vizualizare document"
+    void docGenerate(); // "Doc. Generate"
+    void vizB2B(); // "Vezi cmd B2B": the B2B order the order came from, modally
     // "Adr": the short delivery-address dialog; on "Ok" the address columns and
     // the client's goods-receipt date written into the header, left in edit.
     void adrLivrare();
     // --- pick steps (the editor's pickers call them, the row in edit) --------------------
-    void afterPartnerPick(const PickedRow& src);   // the partner's defaults and default bank account
-    void afterCurrencyPick();                          // "Lei" -> 1, else the rate at the order's date
-    void afterArticlePick(const PickedRow& src);   // priced by the engine, or the negotiated price
+    void afterPartnerPick(const PickedRow& src); // the partner's defaults and default bank account
+    void afterCurrencyPick(); // "Lei" -> 1, else the rate at the order's date
+    void afterArticlePick(const PickedRow& src); // priced by the engine, or the negotiated price
     // The order's datasets re-read (lines, header, documents; the rest when asked).
     void refreshOrder(bool rest = false);
 

@@ -1,6 +1,6 @@
 #include "orders/FrmContinut_Doc.h"
-#include "app/FrmProcedures.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Shell.h"
@@ -26,7 +26,7 @@ QIR_SQL_STATEMENT("orders", "PgQueryDoc_Text", kDocText)
 
 TfrmContinut_Doc::TfrmContinut_Doc() : Form(QStringLiteral("frmContinut_Doc")) {
     setWindowTitle(QStringLiteral("Continut document"));
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     auto& d = PgQueryDoc_Text;
     d.setParent(this);
     d.setObjectName(QStringLiteral("PgQueryDoc_Text"));

@@ -3,7 +3,7 @@
 // extension and its bytes, added by choosing a file ("Continut") and opened
 // again by a double click on the row. Opened without waiting by the windows
 // of a document (DocumentSideWindow), which name the document.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 

@@ -6,8 +6,8 @@
 // only chooses the period and reads.
 #include "production/Analize.h"
 #include "production/FrmCautari.h"
-#include "app/QueryWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
@@ -71,11 +71,21 @@ QueryWindowSpec verificareNirBc() {
             "order by data_doc,tip_doc,nr_doc";
     s.period = range(PeriodTarget::Params, fixed(periodMonthToDate));
     s.period.fromParam = "pdata";
-    s.columns = cols({{"data_doc", nullptr}, {"tip_doc", nullptr}, {"nr_doc", nullptr}, {"scv", nullptr},
-                      {"data_doc_bc", "data_bc"}, {"nr_doc_bc", "nr_bc"}, {"data_stoc_bc", nullptr},
-                      {"eroarebc", "eroare_bc"}, {"data_doc_nir", "data_nir"}, {"nr_doc_nir", "nr_nir"},
-                      {"data_stoc_nir", nullptr}, {"eroarenir", "eroare_nir"}, {"data_doc_factci", "data_factci"},
-                      {"nr_doc_factci", "nr_factci"}, {"eroarefactci", "eroare_factci"}});
+    s.columns = cols({{"data_doc", nullptr},
+                      {"tip_doc", nullptr},
+                      {"nr_doc", nullptr},
+                      {"scv", nullptr},
+                      {"data_doc_bc", "data_bc"},
+                      {"nr_doc_bc", "nr_bc"},
+                      {"data_stoc_bc", nullptr},
+                      {"eroarebc", "eroare_bc"},
+                      {"data_doc_nir", "data_nir"},
+                      {"nr_doc_nir", "nr_nir"},
+                      {"data_stoc_nir", nullptr},
+                      {"eroarenir", "eroare_nir"},
+                      {"data_doc_factci", "data_factci"},
+                      {"nr_doc_factci", "nr_factci"},
+                      {"eroarefactci", "eroare_factci"}});
     return s;
 }
 
@@ -84,9 +94,14 @@ QueryWindowSpec reteteProduse() {
                       "MasaProduse");
     s.role = ConnectionRole::ConQIR;
     s.sql = "select * from o_productie_analiza_masa_produse()";
-    s.columns = cols({{"produs_root", "Produs"}, {"um_root", "UmProdus"}, {"greutate_neta_root", "GProdus"},
-                      {"material", "Material"}, {"cant_mat_reteta", "CantMatReteta"}, {"um_material", "UmMat"},
-                      {"greutate_neta_material", "GMat"}, {"masa_material", "MasaMat"}});
+    s.columns = cols({{"produs_root", "Produs"},
+                      {"um_root", "UmProdus"},
+                      {"greutate_neta_root", "GProdus"},
+                      {"material", "Material"},
+                      {"cant_mat_reteta", "CantMatReteta"},
+                      {"um_material", "UmMat"},
+                      {"greutate_neta_material", "GMat"},
+                      {"masa_material", "MasaMat"}});
     s.warning = atentieGreutate;
     s.exportOpen = s.help = true;
     return s;
@@ -99,8 +114,10 @@ QueryWindowSpec reteteProduseCumulat() {
     s.sql = "select produs_root, greutate_neta_root, sum(masa_material) as greutate_reteta, "
             "greutate_neta_root-sum(masa_material) as abatere from o_productie_analiza_masa_produse() "
             "group by produs_root, greutate_neta_root";
-    s.columns = cols({{"produs_root", "Produs"}, {"greutate_neta_root", "GreutateProdus"},
-                      {"greutate_reteta", "GreutateReteta"}, {"abatere", "Abatere"}});
+    s.columns = cols({{"produs_root", "Produs"},
+                      {"greutate_neta_root", "GreutateProdus"},
+                      {"greutate_reteta", "GreutateReteta"},
+                      {"abatere", "Abatere"}});
     s.warning = atentieGreutate;
     s.exportOpen = true;
     return s;
@@ -112,9 +129,16 @@ QueryWindowSpec analizaAdaos() {
     s.sql = "select * from view_productie_postcalculatie order by articol";
     s.period = range(PeriodTarget::DataList, perioadaImplicita, hintAnaliza);
     s.load = LoadOn::Search;
-    s.columns = cols({{"articol", "produs"}, {"cant", nullptr}, {"valoare", nullptr}, {"valoare_cu_tva", nullptr},
-                      {"pret", nullptr}, {"pret_cu_tva", nullptr}, {"pret_vanz_lei", nullptr},
-                      {"pret_amanunt", nullptr}, {"proc_adaos", nullptr}, {"adaos", nullptr}});
+    s.columns = cols({{"articol", "produs"},
+                      {"cant", nullptr},
+                      {"valoare", nullptr},
+                      {"valoare_cu_tva", nullptr},
+                      {"pret", nullptr},
+                      {"pret_cu_tva", nullptr},
+                      {"pret_vanz_lei", nullptr},
+                      {"pret_amanunt", nullptr},
+                      {"proc_adaos", nullptr},
+                      {"adaos", nullptr}});
     s.exportOpen = s.help = true;
     return s;
 }
@@ -126,8 +150,12 @@ QueryWindowSpec analizaPretCost() {
     s.sql = "select * from view_productie_postcalculatie_det order by articol,component";
     s.period = range(PeriodTarget::DataList, perioadaImplicita, hintAnaliza);
     s.load = LoadOn::Search;
-    s.columns = cols({{"articol", nullptr}, {"cant_produs", nullptr}, {"component", nullptr}, {"cant", nullptr},
-                      {"valoare", nullptr}, {"valoare_cu_tva", nullptr}});
+    s.columns = cols({{"articol", nullptr},
+                      {"cant_produs", nullptr},
+                      {"component", nullptr},
+                      {"cant", nullptr},
+                      {"valoare", nullptr},
+                      {"valoare_cu_tva", nullptr}});
     s.exportOpen = true;
     s.layoutKey = "analiza pret";
     return s;
@@ -139,11 +167,19 @@ QueryWindowSpec analizaProfitabilitate() {
     s.sql = "select * from o_productie_analiza_profitabilitate_perioada(:pdata_incep,:pdata_sf)";
     s.period = range(PeriodTarget::Params, fixed(periodToday), hintLansare);
     s.load = LoadOn::Search;
-    s.columns = cols({{"com_intc", "CentruCost"}, {"grupa_articol_sup", "GrSup"}, {"produsc", "Produs"},
-                      {"cant_plan", "Predat"}, {"cant_vandut", "Vandut"}, {"val_cump", "ValCost"},
-                      {"val_vandut", "ValVanz"}, {"adaos", "Adaos"}, {"proc_adaos", "%Adaos"},
-                      {"proc_adaos_com_int", "%AdCCost"}, {"proc_adaos_grupa_sup", "%AdGrSup"},
-                      {"proc_adaos_produs", "%AdProdus"}, {"proc_adaos_total", "%AdTotal"}});
+    s.columns = cols({{"com_intc", "CentruCost"},
+                      {"grupa_articol_sup", "GrSup"},
+                      {"produsc", "Produs"},
+                      {"cant_plan", "Predat"},
+                      {"cant_vandut", "Vandut"},
+                      {"val_cump", "ValCost"},
+                      {"val_vandut", "ValVanz"},
+                      {"adaos", "Adaos"},
+                      {"proc_adaos", "%Adaos"},
+                      {"proc_adaos_com_int", "%AdCCost"},
+                      {"proc_adaos_grupa_sup", "%AdGrSup"},
+                      {"proc_adaos_produs", "%AdProdus"},
+                      {"proc_adaos_total", "%AdTotal"}});
     s.exportOpen = s.help = true;
     return s;
 }
@@ -182,8 +218,14 @@ QueryWindowSpec difNpPlan() {
     s.sql = "select * from view_verif_lans order by produs_lansat";
     s.period = range(PeriodTarget::DataList, fixed(periodToday));
     s.load = LoadOn::Search;
-    s.columns = cols({{"produs_lansat", nullptr}, {"com_int", nullptr}, {"cant_lans", nullptr}, {"cant_np", nullptr},
-                      {"diferenta", nullptr}, {"um_lans", nullptr}, {"um_np", nullptr}, {"data_incep", nullptr},
+    s.columns = cols({{"produs_lansat", nullptr},
+                      {"com_int", nullptr},
+                      {"cant_lans", nullptr},
+                      {"cant_np", nullptr},
+                      {"diferenta", nullptr},
+                      {"um_lans", nullptr},
+                      {"um_np", nullptr},
+                      {"data_incep", nullptr},
                       {"data_sf", nullptr}});
     s.print = true;
     return s;
@@ -209,30 +251,42 @@ const char* const sqlLiniiBC =
 QueryWindowSpec analizaConsumuriProduse() {
     QueryWindowSpec s("frmProductieAnalizaConsumuriProduse", "Analiza Consumuri-Produse", "NormeNP");
     s.sql = "select * from o_productie_analiza_consumuri(:pdata_incep, :pdata_sf)";
-    s.period = range(PeriodTarget::Params, fixed(wholeMonth), nullptr,
-                     PeriodReset::KeepAfterFirstShow);
+    s.period = range(PeriodTarget::Params, fixed(wholeMonth), nullptr, PeriodReset::KeepAfterFirstShow);
     s.load = LoadOn::Search;
-    s.columns = cols({{"com_int", nullptr}, {"produs", nullptr}, {"cant_produs", nullptr}, {"material", nullptr},
+    s.columns = cols({{"com_int", nullptr},
+                      {"produs", nullptr},
+                      {"cant_produs", nullptr},
+                      {"material", nullptr},
                       {"cant_material", nullptr}});
     s.filterFields = {"material", "com_int"};
     QueryDetail bc;
     bc.subject = "LiniiBC";
     bc.sql = sqlLiniiBC;
     bc.followsFilter = true;
-    bc.columns = cols({{"com_int", nullptr}, {"data_doc", "data_doc_bc"}, {"nr_doc", "nr_doc_bc"}, {"scv", "scv_bc"},
-                       {"material", nullptr}, {"cant_material", nullptr}, {"cant_bc", nullptr}, {"um", nullptr},
-                       {"valoare", nullptr}, {"pret", nullptr}, {"data_doc_1", "data_doc"}, {"tip_doc", nullptr},
-                       {"nr_doc_1", "nr_doc"}, {"scv_1", "scv"}});
+    bc.columns = cols({{"com_int", nullptr},
+                       {"data_doc", "data_doc_bc"},
+                       {"nr_doc", "nr_doc_bc"},
+                       {"scv", "scv_bc"},
+                       {"material", nullptr},
+                       {"cant_material", nullptr},
+                       {"cant_bc", nullptr},
+                       {"um", nullptr},
+                       {"valoare", nullptr},
+                       {"pret", nullptr},
+                       {"data_doc_1", "data_doc"},
+                       {"tip_doc", nullptr},
+                       {"nr_doc_1", "nr_doc"},
+                       {"scv_1", "scv"}});
     s.details << bc;
     s.exportOpen = s.help = true;
     s.commands << QueryCommand{"Abateri", [](TQueryWindow& w) {
-        Form* f = findWindow(win::TfrmAnalizaConsumuriProduse_Abateri);
-        auto* abateri = qobject_cast<TQueryWindow*>(f);
-        if (!abateri) return;
-        abateri->setPeriod(w.period());
-        abateri->showForm();
-        abateri->load();
-    }};
+                                   Form* f = findWindow(win::TfrmAnalizaConsumuriProduse_Abateri);
+                                   auto* abateri = qobject_cast<TQueryWindow*>(f);
+                                   if (!abateri) return;
+                                   abateri->setPeriod(w.period());
+                                   abateri->showForm();
+                                   abateri->load();
+                               }};
     return s;
 }
 
@@ -253,10 +307,9 @@ QueryWindowSpec analizaConsumuriAbateri() {
         "articol.da_nu_operatie and doc.data_stoc is not null group by doc_poz.articol) as bc on "
         "np.material=bc.material order by coalesce(np.material,bc.material)");
     // the period comes from the opener ("Abateri") and is kept
-    s.period = range(PeriodTarget::Params, fixed(wholeMonth), nullptr,
-                     PeriodReset::KeepAfterFirstShow);
-    s.columns = cols({{"material", nullptr}, {"cant_material_np", nullptr}, {"cant_material_bc", nullptr},
-                      {"diferenta", nullptr}});
+    s.period = range(PeriodTarget::Params, fixed(wholeMonth), nullptr, PeriodReset::KeepAfterFirstShow);
+    s.columns = cols(
+        {{"material", nullptr}, {"cant_material_np", nullptr}, {"cant_material_bc", nullptr}, {"diferenta", nullptr}});
     s.initialCondition = [](grid::GridView& g, const Dataset&) {
         g.filter().add("diferenta", grid::FilterOp::NotEqual, Value(0));
     };
@@ -298,15 +351,21 @@ QueryWindowSpec consumuriLansarePerioada() {
     s.sql = sqlConsumPerioada;
     s.period = range(PeriodTarget::Params, fixed(periodToday), hintLansare);
     s.load = LoadOn::Search;
-    s.columns = cols({{"eu_punct_lucru", nullptr}, {"material", nullptr}, {"um", nullptr},
-                      {"pret_stoc_max", nullptr}, {"cant_material", "cantitate neta"}, {"cantitate_bruta", nullptr},
-                      {"valoare", "valoare neta"}, {"valoare_bruta", nullptr}, {"producator", "furnizor_preferat"}});
+    s.columns = cols({{"eu_punct_lucru", nullptr},
+                      {"material", nullptr},
+                      {"um", nullptr},
+                      {"pret_stoc_max", nullptr},
+                      {"cant_material", "cantitate neta"},
+                      {"cantitate_bruta", nullptr},
+                      {"valoare", "valoare neta"},
+                      {"valoare_bruta", nullptr},
+                      {"producator", "furnizor_preferat"}});
     s.exportOpen = s.help = true;
     s.commands << QueryCommand{"Analiza structura (implozie)", [](TQueryWindow& w) {
-        // the tree is the one the period consumption leaves on this connection
-        if (!w.ds().isActive()) w.search();
-        if (Form* f = findWindow(win::TfrmImplozie)) f->showForm();
-    }};
+                                   // the tree is the one the period consumption leaves on this connection
+                                   if (!w.ds().isActive()) w.search();
+                                   if (Form* f = findWindow(win::TfrmImplozie)) f->showForm();
+                               }};
     return s;
 }
 
@@ -315,8 +374,11 @@ QueryWindowSpec implozie() {
     s.role = ConnectionRole::ConQIR;
     s.sql = "select root, produs  ,articol_component,sum(cant_lans) as cant_lans,sum(cantitate) as cantitate "
             "from temp_tree group by root, produs,articol_component order by articol_component";
-    s.columns = cols({{"articol_component", nullptr}, {"cantitate", nullptr}, {"produs", nullptr},
-                      {"root", "produs_lansat"}, {"cant_lans", nullptr}});
+    s.columns = cols({{"articol_component", nullptr},
+                      {"cantitate", nullptr},
+                      {"produs", nullptr},
+                      {"root", "produs_lansat"},
+                      {"cant_lans", nullptr}});
     return s;
 }
 
@@ -329,9 +391,17 @@ QueryWindowSpec necesarDeComandat() {
         const QDate from = p.gDataIncepPerioadaImplicita;
         return DateRange{from.isValid() ? from : periodWholeMonth().from, QDate::currentDate()};
     });
-    s.columns = cols({{"articol", "1"}, {"cod_art", "2"}, {"um", "3"}, {"necesar", "4"}, {"rezervat", "5"},
-                      {"rest", "6 = 4 - 5"}, {"stoc", "7"}, {"cant_comandata", "8"},
-                      {"cantdecomandat", "9 = 6-(7+8)>0"}, {"grupa_articol", nullptr}, {"producator", nullptr}});
+    s.columns = cols({{"articol", "1"},
+                      {"cod_art", "2"},
+                      {"um", "3"},
+                      {"necesar", "4"},
+                      {"rezervat", "5"},
+                      {"rest", "6 = 4 - 5"},
+                      {"stoc", "7"},
+                      {"cant_comandata", "8"},
+                      {"cantdecomandat", "9 = 6-(7+8)>0"},
+                      {"grupa_articol", nullptr},
+                      {"producator", nullptr}});
     QueryDetail det;
     det.subject = "view_productie_necesar_de_comandat_det";
     det.sql = "select * from view_productie_necesar_de_comandat_det where articol = :articol order by com_int";
@@ -354,49 +424,75 @@ QueryWindowSpec analizaService() {
     s.role = ConnectionRole::PgConnGrid;
     s.sql = "select * from view_analiza_vrisk where data_doc between :data_incep and :data_sf "
             "order by data_doc,nr_doc";
-    s.period = range(PeriodTarget::Params, [](const OperatorProfile& p) {
-        return periodLastDays(p.gNrZilePrezentareDoc);
-    });
+    s.period =
+        range(PeriodTarget::Params, [](const OperatorProfile& p) { return periodLastDays(p.gNrZilePrezentareDoc); });
     s.period.fromParam = "data_incep";
     s.period.toParam = "data_sf";
-    s.columns = hiding(
-        cols({{"data_doc", "data_com"}, {"nr_doc", "nr_com"}, {"an", nullptr}, {"luna", nullptr},
-              {"partener", "client"}, {"partener_punct_lucru", "punct_lucru"}, {"da_nu_persoana_juridica", "PJ"},
-              {"adresa_partener", "adresa_client"}, {"localit", nullptr}, {"judet", nullptr}, {"telefon", nullptr},
-              {"titular_contract", "beneficiar"}, {"adresa_titular", "adresa_beneficiar"},
-              {"grupa_articol", "grupa_produs"}, {"scv", nullptr}, {"articol", nullptr},
-              {"simptom", "descriere defect"}, {"obs_poz", nullptr}, {"seria", "serie produs"},
-              {"data_doc_initial", "data_achizitie"}, {"nr_doc_initial", "nr_achizitie"},
-              {"continut_colet", nullptr}, {"transport_nr", "awb_receptie"}, {"data_livrare", "data_receptie"},
-              {"awb", "awb_expediere"}, {"diagnostic", "descriere_reparatie"}, {"stare", nullptr},
-              {"cine_confirma", "depanator"}, {"obs_txt", "obs_comanda"}, {"nr_luni_garantie", "luni_garantie"},
-              {"nr_luni_functionare", "luni_functionare"}, {"data_interventie", nullptr},
-              {"data_solutionare", nullptr}, {"data_acceptare", nullptr}, {"gr_doc", "mod_receptie"},
-              {"data_ridicare", nullptr}, {"data_timp_crt", "data_email_comanda"},
-              {"zile_de_la_awb_receptie", nullptr}, {"zile_de_la_comanda", nullptr},
-              {"zile_awb_receptie_depasite", nullptr}, {"comanda_procesata", nullptr},
-              {"comanda_receptionata", nullptr}, {"produs_reparat", nullptr}, {"produs_expediat", nullptr},
-              {"obs_livrare", nullptr}, {"data_anulare", nullptr}}),
-        {"zile_awb_receptie_depasite"});
+    s.columns = hiding(cols({{"data_doc", "data_com"},
+                             {"nr_doc", "nr_com"},
+                             {"an", nullptr},
+                             {"luna", nullptr},
+                             {"partener", "client"},
+                             {"partener_punct_lucru", "punct_lucru"},
+                             {"da_nu_persoana_juridica", "PJ"},
+                             {"adresa_partener", "adresa_client"},
+                             {"localit", nullptr},
+                             {"judet", nullptr},
+                             {"telefon", nullptr},
+                             {"titular_contract", "beneficiar"},
+                             {"adresa_titular", "adresa_beneficiar"},
+                             {"grupa_articol", "grupa_produs"},
+                             {"scv", nullptr},
+                             {"articol", nullptr},
+                             {"simptom", "descriere defect"},
+                             {"obs_poz", nullptr},
+                             {"seria", "serie produs"},
+                             {"data_doc_initial", "data_achizitie"},
+                             {"nr_doc_initial", "nr_achizitie"},
+                             {"continut_colet", nullptr},
+                             {"transport_nr", "awb_receptie"},
+                             {"data_livrare", "data_receptie"},
+                             {"awb", "awb_expediere"},
+                             {"diagnostic", "descriere_reparatie"},
+                             {"stare", nullptr},
+                             {"cine_confirma", "depanator"},
+                             {"obs_txt", "obs_comanda"},
+                             {"nr_luni_garantie", "luni_garantie"},
+                             {"nr_luni_functionare", "luni_functionare"},
+                             {"data_interventie", nullptr},
+                             {"data_solutionare", nullptr},
+                             {"data_acceptare", nullptr},
+                             {"gr_doc", "mod_receptie"},
+                             {"data_ridicare", nullptr},
+                             {"data_timp_crt", "data_email_comanda"},
+                             {"zile_de_la_awb_receptie", nullptr},
+                             {"zile_de_la_comanda", nullptr},
+                             {"zile_awb_receptie_depasite", nullptr},
+                             {"comanda_procesata", nullptr},
+                             {"comanda_receptionata", nullptr},
+                             {"produs_reparat", nullptr},
+                             {"produs_expediat", nullptr},
+                             {"obs_livrare", nullptr},
+                             {"data_anulare", nullptr}}),
+                       {"zile_awb_receptie_depasite"});
     s.exportOpen = true;
     s.layoutKey = "analiza repserv Vrisk";
     return s;
 }
 
 QueryWindowSpec analizaReparatiiService() {
-    QueryWindowSpec s("frmAnalizaReparatiiService", "Analiza activitate de service",
-                      "view_analiza_reparatii_service");
+    QueryWindowSpec s("frmAnalizaReparatiiService", "Analiza activitate de service", "view_analiza_reparatii_service");
     s.role = ConnectionRole::ConQIR;
     s.sql = "select * from view_analiza_reparatii_service order by data_doc,tip_doc,nr_doc";
-    s.period = range(PeriodTarget::DataList, fixed(wholeMonth), nullptr,
-                     PeriodReset::KeepAfterFirstShow);
+    s.period = range(PeriodTarget::DataList, fixed(wholeMonth), nullptr, PeriodReset::KeepAfterFirstShow);
     s.load = LoadOn::Search;
-    s.columns = cols({{"data_doc", nullptr}, {"tip_doc", nullptr}, {"nr_doc", nullptr}, {"data_doc_baza", nullptr},
-                      {"tip_doc_baza", nullptr}, {"nr_doc_baza", nullptr}, {"beneficiar", nullptr},
-                      {"contact", nullptr}, {"telefon", nullptr}, {"echipament", nullptr}, {"diagnostic", nullptr},
-                      {"simptom", nullptr}, {"data_interventie", nullptr}, {"data_solutionare", nullptr},
-                      {"operator", nullptr}, {"partener", nullptr}, {"obs_txt", nullptr}, {"seria", nullptr},
-                      {"receptioner", nullptr}, {"dispecer", nullptr}, {"scv", nullptr}});
+    s.columns = cols({{"data_doc", nullptr},         {"tip_doc", nullptr},          {"nr_doc", nullptr},
+                      {"data_doc_baza", nullptr},    {"tip_doc_baza", nullptr},     {"nr_doc_baza", nullptr},
+                      {"beneficiar", nullptr},       {"contact", nullptr},          {"telefon", nullptr},
+                      {"echipament", nullptr},       {"diagnostic", nullptr},       {"simptom", nullptr},
+                      {"data_interventie", nullptr}, {"data_solutionare", nullptr}, {"operator", nullptr},
+                      {"partener", nullptr},         {"obs_txt", nullptr},          {"seria", nullptr},
+                      {"receptioner", nullptr},      {"dispecer", nullptr},         {"scv", nullptr}});
     s.exportOpen = true;
     s.layoutKey = "analiza repserv";
     return s;
@@ -407,11 +503,24 @@ QueryWindowSpec analizaMaterialeManopera() {
     s.sql = "select * from view_service_consumuri order by data_doc,tip_doc,nr_doc,articol,tip";
     s.period = range(PeriodTarget::DataList, fixed(periodMonthToDate));
     s.closeOnHide = true;
-    s.columns = cols({{"tip", nullptr}, {"echipament", nullptr}, {"serie", nullptr}, {"articol", nullptr},
-                      {"minute", nullptr}, {"cantitate", nullptr}, {"depanator", nullptr}, {"diagnostic", nullptr},
-                      {"cod_ean", nullptr}, {"grupa_articol", nullptr}, {"producator", "furnizor"},
-                      {"luna_consum", nullptr}, {"pret_stoc", nullptr}, {"data_doc", nullptr}, {"tip_doc", nullptr},
-                      {"nr_doc", nullptr}, {"scv", nullptr}, {"data_anulare", nullptr}});
+    s.columns = cols({{"tip", nullptr},
+                      {"echipament", nullptr},
+                      {"serie", nullptr},
+                      {"articol", nullptr},
+                      {"minute", nullptr},
+                      {"cantitate", nullptr},
+                      {"depanator", nullptr},
+                      {"diagnostic", nullptr},
+                      {"cod_ean", nullptr},
+                      {"grupa_articol", nullptr},
+                      {"producator", "furnizor"},
+                      {"luna_consum", nullptr},
+                      {"pret_stoc", nullptr},
+                      {"data_doc", nullptr},
+                      {"tip_doc", nullptr},
+                      {"nr_doc", nullptr},
+                      {"scv", nullptr},
+                      {"data_anulare", nullptr}});
     s.exportOpen = s.print = true;
     s.layoutKey = "analiza consumuri service";
     s.printLandscape = true;
@@ -427,16 +536,29 @@ QueryWindowSpec analizaRaportService() {
             "nr_doc, scv, scv_component;";
     s.period = range(PeriodTarget::DataList, fixed(periodYesterday), nullptr, PeriodReset::KeepAfterFirstShow);
     s.load = LoadOn::Search;
-    s.columns = hiding(
-        cols({{"data_doc", nullptr}, {"nr_doc", nullptr}, {"scv", nullptr}, {"produs", nullptr},
-              {"um_produs", nullptr}, {"cant_produs", "cant_p"}, {"pret_unitar_produs", "pret_p"},
-              {"valoare_produs_pret_productie", "val_pret_prod"}, {"pret_vanzare_produs", nullptr},
-              {"valoare_produs_pret_vanzare", "val_pret_vanz"}, {"articol_det", "material / manopera"},
-              {"scv_component", "scv_c"}, {"cant_component", nullptr}, {"pret_unitar_component", nullptr},
-              {"valoare_component", "val_component"}, {"depanator", nullptr}, {"da_nu_stocabil", nullptr},
-              {"obs", nullptr}, {"data_solutionare", nullptr}, {"responsabil", nullptr}, {"tip_doc", nullptr},
-              {"da_nu_operatie", nullptr}}),
-        {"tip_doc", "da_nu_operatie"});
+    s.columns = hiding(cols({{"data_doc", nullptr},
+                             {"nr_doc", nullptr},
+                             {"scv", nullptr},
+                             {"produs", nullptr},
+                             {"um_produs", nullptr},
+                             {"cant_produs", "cant_p"},
+                             {"pret_unitar_produs", "pret_p"},
+                             {"valoare_produs_pret_productie", "val_pret_prod"},
+                             {"pret_vanzare_produs", nullptr},
+                             {"valoare_produs_pret_vanzare", "val_pret_vanz"},
+                             {"articol_det", "material / manopera"},
+                             {"scv_component", "scv_c"},
+                             {"cant_component", nullptr},
+                             {"pret_unitar_component", nullptr},
+                             {"valoare_component", "val_component"},
+                             {"depanator", nullptr},
+                             {"da_nu_stocabil", nullptr},
+                             {"obs", nullptr},
+                             {"data_solutionare", nullptr},
+                             {"responsabil", nullptr},
+                             {"tip_doc", nullptr},
+                             {"da_nu_operatie", nullptr}}),
+                       {"tip_doc", "da_nu_operatie"});
     s.exportOpen = s.print = true;
     s.layoutKey = "analiza kalux1";
     s.printLandscape = true;
@@ -449,13 +571,27 @@ QueryWindowSpec analizaDezasamblare() {
     s.role = ConnectionRole::PgConnGrid;
     s.sql = "select * from view_dezasamblare  order by data_doc1,nr_doc1";
     s.period = range(PeriodTarget::DataList, fixed(periodToday));
-    s.columns = hiding(
-        cols({{"data_doc1", "data_operare"}, {"nr_bc", nullptr}, {"mag_bc", nullptr}, {"nr_doc1", "nr_nir1"},
-              {"mag1", nullptr}, {"nr_doc2", "nr_nir2"}, {"mag2", nullptr}, {"articol", nullptr}, {"cant", nullptr},
-              {"val_bon", nullptr}, {"valoare1", "val_nir1"}, {"valoare2", "val_nir2"}, {"data_doc_baza", nullptr},
-              {"tip_doc_baza", nullptr}, {"nr_doc_baza", nullptr}, {"scv", nullptr}, {"emitent", nullptr},
-              {"tip_doc1", nullptr}, {"data_doc2", nullptr}, {"tip_doc2", nullptr}}),
-        {"tip_doc1", "data_doc2", "tip_doc2"});
+    s.columns = hiding(cols({{"data_doc1", "data_operare"},
+                             {"nr_bc", nullptr},
+                             {"mag_bc", nullptr},
+                             {"nr_doc1", "nr_nir1"},
+                             {"mag1", nullptr},
+                             {"nr_doc2", "nr_nir2"},
+                             {"mag2", nullptr},
+                             {"articol", nullptr},
+                             {"cant", nullptr},
+                             {"val_bon", nullptr},
+                             {"valoare1", "val_nir1"},
+                             {"valoare2", "val_nir2"},
+                             {"data_doc_baza", nullptr},
+                             {"tip_doc_baza", nullptr},
+                             {"nr_doc_baza", nullptr},
+                             {"scv", nullptr},
+                             {"emitent", nullptr},
+                             {"tip_doc1", nullptr},
+                             {"data_doc2", nullptr},
+                             {"tip_doc2", nullptr}}),
+                       {"tip_doc1", "data_doc2", "tip_doc2"});
     s.exportOpen = s.print = true;
     s.layoutKey = "analiza dezasamblare";
     s.printLandscape = true;
@@ -471,10 +607,20 @@ QueryWindowSpec analizaPlanuriMunca() {
     s.sql = "select * from view_analiza_planuri_de_munca order by data_doc,tip_doc,nr_doc";
     s.period = range(PeriodTarget::DataList, fixed(wholeMonth), nullptr, PeriodReset::KeepAfterFirstShow);
     s.load = LoadOn::Search;
-    s.columns = cols({{"data_doc", nullptr}, {"nr_doc", nullptr}, {"articol", nullptr}, {"lot", nullptr},
-                      {"operatie", nullptr}, {"detaliu_operatie", nullptr}, {"loc", nullptr}, {"emitent", nullptr},
-                      {"rol_win", "rol"}, {"data_incep", nullptr}, {"data_sf", nullptr}, {"scv", nullptr},
-                      {"scv_component", nullptr}, {"tip_doc", nullptr}});
+    s.columns = cols({{"data_doc", nullptr},
+                      {"nr_doc", nullptr},
+                      {"articol", nullptr},
+                      {"lot", nullptr},
+                      {"operatie", nullptr},
+                      {"detaliu_operatie", nullptr},
+                      {"loc", nullptr},
+                      {"emitent", nullptr},
+                      {"rol_win", "rol"},
+                      {"data_incep", nullptr},
+                      {"data_sf", nullptr},
+                      {"scv", nullptr},
+                      {"scv_component", nullptr},
+                      {"tip_doc", nullptr}});
     s.exportOpen = true;
     s.layoutKey = "analiza plan munca";
     return s;
@@ -490,29 +636,41 @@ QueryWindowSpec stocCurentService() {
     QueryWindowSpec s("frmStoc_curent", "Stoc curent magazia Service", "temp_stoc_curent");
     s.role = ConnectionRole::PgConnGrid;
     s.sql = "select * from temp_stoc_curent where session_key = qir_session_key() order by magazie_sursa,articol";
-    s.columns = hiding(cols({{"magazie_sursa", nullptr}, {"articol", nullptr}, {"grupa_articol", nullptr},
-                             {"cant_sold", nullptr}, {"cant_dezasamblare", nullptr}, {"pret", nullptr},
-                             {"conts_cump", nullptr}, {"conta_cump", nullptr}, {"data_doc_baza", nullptr},
-                             {"tip_doc_baza", nullptr}, {"nr_doc_baza", nullptr}, {"data_doc", nullptr},
-                             {"tip_doc", nullptr}, {"nr_doc", nullptr}, {"scv", nullptr}}),
+    s.columns = hiding(cols({{"magazie_sursa", nullptr},
+                             {"articol", nullptr},
+                             {"grupa_articol", nullptr},
+                             {"cant_sold", nullptr},
+                             {"cant_dezasamblare", nullptr},
+                             {"pret", nullptr},
+                             {"conts_cump", nullptr},
+                             {"conta_cump", nullptr},
+                             {"data_doc_baza", nullptr},
+                             {"tip_doc_baza", nullptr},
+                             {"nr_doc_baza", nullptr},
+                             {"data_doc", nullptr},
+                             {"tip_doc", nullptr},
+                             {"nr_doc", nullptr},
+                             {"scv", nullptr}}),
                        {"conts_cump", "conta_cump", "data_doc_baza", "tip_doc_baza", "nr_doc_baza", "data_doc",
                         "tip_doc", "nr_doc", "scv"});
     s.exportOpen = true;
     s.beforeLoad = [](TQueryWindow& w) { AnalysisService(w.session().pgConn).fillServiceStock(); };
     s.commands << QueryCommand{"Cautare", [](TQueryWindow& w) { w.search(); }};
-    s.commands << QueryCommand{"Dezasamblare Produs", [](TQueryWindow& w) {
-        if (!w.ds().isActive() || w.ds().isEmpty()) return;
-        const DocumentLineRef batch{w.value("data_doc").asDate(), w.value("tip_doc").asString(),
-                                   w.value("nr_doc").asString(), w.value("scv").asInt(), w.value("articol").asString()};
-        auto& parts = form<TfrmStoc_Piese_recuperate>();
-        parts.setStockRow(batch, w.value("magazie_sursa").asString(), w.value("cant_sold"));
-        parts.refreshParts();
-        if (!parts.hasParts()) {
-            BusyCursor busy;
-            DisassemblyService(w.session().pgConn).generateParts(batch, w.profile().gEmitent);
-        }
-        parts.showForm();
-    }};
+    s.commands << QueryCommand{
+        "Dezasamblare Produs", [](TQueryWindow& w) {
+            if (!w.ds().isActive() || w.ds().isEmpty()) return;
+            const DocumentLineRef batch{w.value("data_doc").asDate(), w.value("tip_doc").asString(),
+                                        w.value("nr_doc").asString(), w.value("scv").asInt(),
+                                        w.value("articol").asString()};
+            auto& parts = form<TfrmStoc_Piese_recuperate>();
+            parts.setStockRow(batch, w.value("magazie_sursa").asString(), w.value("cant_sold"));
+            parts.refreshParts();
+            if (!parts.hasParts()) {
+                BusyCursor busy;
+                DisassemblyService(w.session().pgConn).generateParts(batch, w.profile().gEmitent);
+            }
+            parts.showForm();
+        }};
     return s;
 }
 
@@ -550,8 +708,8 @@ namespace {
 [[maybe_unused]] const bool analysesRegistered = [] {
     for (const AnalysisWindow& a : analysisWindows()) {
         auto make = a.spec;
-        registerNamedWindow<TQueryWindow>(a.key, std::function<TQueryWindow*()>([make] { return new TQueryWindow(make()); }),
-                            a.waiting);
+        registerNamedWindow<TQueryWindow>(
+            a.key, std::function<TQueryWindow*()>([make] { return new TQueryWindow(make()); }), a.waiting);
     }
     return true;
 }();

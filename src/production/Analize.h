@@ -1,8 +1,8 @@
 #pragma once
 // The production and service analyses: each window is a TQueryWindow made
 // from its spec, registered under its class name for the menu.
-#include "app/WindowKeys.h"
-#include "app/QueryWindow.h"
+#include "app/door/WindowKeys.h"
+#include "app/families/QueryWindow.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -12,7 +12,7 @@ namespace qir {
 struct AnalysisWindow {
     WindowKey<> key;
     std::function<QueryWindowSpec()> spec;
-    bool waiting = false;   // waits for another part; gives way to its window
+    bool waiting = false; // waits for another part; gives way to its window
 };
 
 // Every analysis window, in the menu's order.

@@ -8,8 +8,8 @@ namespace qir::production {
 namespace {
 const QString kProposedNumber =
     QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
-const QString kNextLineScv = QStringLiteral(
-    "select coalesce(max(scv), 0) + 1 from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kNextLineScv = QStringLiteral("select coalesce(max(scv), 0) + 1 from doc_poz where data_doc = :data_doc "
+                                            "and tip_doc = :tip_doc and nr_doc = :nr_doc");
 QIR_SQL_STATEMENT("production", "documents/o_gen_calc_nr_doc", kProposedNumber, "o_gen_calc_nr_doc")
 const QString kArticleGroup = QStringLiteral("select grupa_articol from articol where articol = :articol");
 QIR_SQL_STATEMENT("production", "documents/nextLineScv", kNextLineScv)

@@ -1,6 +1,6 @@
 #include "production/FrmCautari.h"
 #include "production/NeedsService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 
@@ -26,7 +26,8 @@ QueryWindowSpec lansareCautaComIntSpec() {
     d.sql = "select lans.*, a.com_int from lans inner join ( select distinct data_lansare, com_int from lans_prod "
             "where com_int = :com_int) as a on lans.data_lansare = a.data_lansare order by lans.data_lansare";
     d.masterFields = {{"com_int", "com_int"}};
-    d.columns = {{"data_lansare"}, {"data_pentru_care_se_lanseaza"}, {"emitent"}, {"eu_punct_lucru"},
+    d.columns = {{"data_lansare"},     {"data_pentru_care_se_lanseaza"},
+                 {"emitent"},          {"eu_punct_lucru"},
                  {"data_emitere_bon"}, {"com_int"}};
     s.details << d;
     return s;
@@ -51,8 +52,8 @@ void warnInvoicesWithoutReceipt(Connection& c) {
 
 namespace {
 [[maybe_unused]] const bool searchesRegistered = [] {
-    registerNamedWindow<TQueryWindow>(win::TfrmProdusCauta,
-                                      std::function<TQueryWindow*()>([] { return new TQueryWindow(produsCautaSpec()); }));
+    registerNamedWindow<TQueryWindow>(
+        win::TfrmProdusCauta, std::function<TQueryWindow*()>([] { return new TQueryWindow(produsCautaSpec()); }));
     registerNamedWindow<TQueryWindow>(win::TfrmLansare_Cauta_ComInt, std::function<TQueryWindow*()>([] {
                                           return new TQueryWindow(lansareCautaComIntSpec());
                                       }));

@@ -4,7 +4,7 @@
 // the needs products) and the launches of an internal order
 // (TfrmLansare_Cauta_ComInt, shown from the launch window). Both are
 // registered by name; callers reach them through the window registry.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 
 namespace qir::production {
 

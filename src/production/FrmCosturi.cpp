@@ -1,10 +1,10 @@
 #include "production/FrmCosturi.h"
 #include "production/WindowParts.h"
 #include "production/CostingService.h"
-#include "app/AppService.h"
-#include "app/GridButtons.h"
-#include "app/HelpSite.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/families/GridButtons.h"
+#include "app/services/HelpSite.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -65,7 +65,8 @@ select produs, articol_component, sum(cantitate) as cantitate, pret_aproviz as p
        sum(cost) as cost, sum(cost_tva) as cost_tva
   from temp_cost_semifabricat
  group by produs, articol_component, pret_aproviz, pret_aproviz_tva, um
- order by produs, articol_component)"), this);
+ order by produs, articol_component)"),
+                         this);
     m_semi->setObjectName(QStringLiteral("dsAntecalculatie"));
     // stockable components at the function's cost; the others at their sale
     // price (1 without one); VAT and mass per row
@@ -79,7 +80,8 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
        round(case when articol.da_nu_stocabil then cost.cost else cost.cantitate * coalesce(articol.pret_vanz_lei, 1) end
              * (1 + articol.proc_tva / 100), 4) as cost_tva
   from o_productie_cost_produs(:pprodus) as cost
-  join articol on cost.articol_component = articol.articol)"), this);
+  join articol on cost.articol_component = articol.articol)"),
+                         this);
     m_cost->setObjectName(QStringLiteral("dscost"));
     auto* root = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
@@ -169,7 +171,8 @@ select produs, articol_calculatie, valoare_estimata, proc_profit, proc_adaos, sc
        da_nu_stocabil as stocabil, da_nu_semifabricat as semifabricat, cant, pret_preliminat, loc
   from aantecalc
  where session_key = qir_session_key() and produs = :produs
- order by scv)"), this);
+ order by scv)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsAantecalc"));
     auto* root = new QVBoxLayout(this);
     auto* p = button(this, QStringLiteral("Print"), QStringLiteral("P"));
@@ -196,8 +199,10 @@ void TfrmCalculatiePret::print() {
     data.bind(QStringLiteral("RvDSCAantecalc"), m_ds).param(QStringLiteral("produs"), Value(m_produs));
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_CalculatiePret"));
     const report::Report& r = project.report(QStringLiteral("rProdCalculatieDePret"));
-    if (sheetRunner()) sheetRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (sheetRunner())
+        sheetRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
 }
 
 // ----------------------------------------------------------------- post-calculation per product
@@ -205,8 +210,8 @@ void TfrmCalculatiePret::print() {
 TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculatie")) {
     setWindowTitle(QStringLiteral("Calcul Pret pe Produs"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_prod = new Dataset(c, QStringLiteral("select * from view_prod_calc_pret_produs order by produs, articol_component"),
-                         this);
+    m_prod = new Dataset(
+        c, QStringLiteral("select * from view_prod_calc_pret_produs order by produs, articol_component"), this);
     m_prod->setObjectName(QStringLiteral("sdsProduse"));
     m_mat = new Dataset(c, QStringLiteral("select * from view_prod_calc_pret_produs_4 order by articol"), this);
     m_mat->setObjectName(QStringLiteral("sdsMateriale"));
@@ -287,7 +292,8 @@ select com_int, sum(cheltuieli_lei) as cheltuieli
   from view_postc_rulaj_det
  where conts is distinct from '711' and chelt_ven = 'Cheltuieli' and com_int is not null
  group by com_int
- order by com_int)"), this);
+ order by com_int)"),
+                         this);
     m_cost->setObjectName(QStringLiteral("dsPostcalcul"));
     m_np = new Dataset(c, QStringLiteral(R"(
 select doc_poz.articol as produs, doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.cant,
@@ -297,7 +303,8 @@ select doc_poz.articol as produs, doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_
        data_list
  where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between data_list.data_incep and data_list.data_sf
    and coalesce(doc_poz.com_int, doc.com_int) = :com_int
- order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)"), this);
+ order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)"),
+                       this);
     m_np->setObjectName(QStringLiteral("dspoz_NP"));
     m_np->setMaster(m_cost, {{QStringLiteral("com_int"), QStringLiteral("com_int")}});
     auto* root = new QVBoxLayout(this);

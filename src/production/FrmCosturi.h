@@ -80,7 +80,7 @@ public:
     TfrmPostcalculatie_Comanda();
     void setMonth(const QDate& anyDay);
     void cauta();
-    void calculPretPeNP();       // "Calcul Pret pe NP"
+    void calculPretPeNP(); // "Calcul Pret pe NP"
     void revenireLaPretInitial(); // "Revenire la Pret initial"
     Dataset& dsPostcalcul() { return *m_cost; }
     Dataset& dspoz_NP() { return *m_np; }

@@ -1,7 +1,7 @@
 #include "production/FrmEmitereColectiva.h"
 #include "production/WindowParts.h"
 #include "production/LaunchService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"

@@ -29,7 +29,7 @@ protected:
     void FormShow() override;
 
 private:
-    QString m_kind;   // "BC" or "BT"
+    QString m_kind; // "BC" or "BT"
     QListWidget* m_list = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "production/FrmImportStructuri.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureImport.h"
-#include "app/HelpSite.h"
-#include "app/WindowRegistry.h"
+#include "app/services/HelpSite.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -19,10 +19,9 @@
 
 namespace qir {
 
-
 TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
     : Form(QStringLiteral("frmImportStructuriFormatMatriceal")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Import structuri format matriceal"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -40,8 +39,9 @@ TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
     top->addStretch(1);
     root->addLayout(top);
     connect(help, &QLabel::linkActivated, this, [] {
-        openHelpUrl(QUrl(helpSite()).resolved(
-            QUrl(QStringLiteral("help_qir/Mostra%20Import%20Structuri%20Format%20Matriceal.xlsx"))));
+        openHelpUrl(
+            QUrl(helpSite())
+                .resolved(QUrl(QStringLiteral("help_qir/Mostra%20Import%20Structuri%20Format%20Matriceal.xlsx"))));
     });
     m_sheet = new QTableWidget(this);
     m_sheet->setObjectName(QStringLiteral("dxSpreadSheet1"));
@@ -53,8 +53,7 @@ TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
 }
 
 void TfrmImportStructuriFormatMatriceal::importaFisierExcel() {
-    const QString path = dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), {},
-                                                xlsx::workbookFilter());
+    const QString path = dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), {}, xlsx::workbookFilter());
     if (path.isEmpty()) throw UserError(QStringLiteral("Nu s-a ales nici un fisier..."));
     loadFile(path);
 }
@@ -95,10 +94,11 @@ void TfrmImportStructuriFormatMatriceal::importaStructura() {
 // ----------------------------------------------------------------- clipboard
 
 TfrmImport_StructuraProdus::TfrmImport_StructuraProdus() : Form(QStringLiteral("frmImport_StructuraProdus")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Import Structura Produs"));
     auto* root = new QVBoxLayout(this);
-    auto* box = new QGroupBox(QStringLiteral(" Preluare date (cod_produs cod_component cantitate) din ClipBoard "), this);
+    auto* box =
+        new QGroupBox(QStringLiteral(" Preluare date (cod_produs cod_component cantitate) din ClipBoard "), this);
     auto* boxL = new QVBoxLayout(box);
     boxL->addWidget(new QLabel(QStringLiteral("Paste here from ClipBoard"), box));
     m_memo = new QPlainTextEdit(box);
@@ -154,10 +154,13 @@ bool TfrmImport_StructuraProdus::preluareDateInQIR() {
                           QString::number(multiple));
         eroare = true;
     }
-    eroare |= listCodes(checks.missingProducts, QStringLiteral("Aveti in selectie coduri de produs inexistente in BD QIR !"));
-    eroare |= listCodes(checks.missingComponents, QStringLiteral("Aveti in selectie coduri de component inexistente in BD QIR !"));
-    eroare |= listCodes(checks.productsWithStructure, QStringLiteral("Aveti in selectie cod de produs care este deja inserat ca "
-                                                            "produs cu structura in BD QIR !"));
+    eroare |=
+        listCodes(checks.missingProducts, QStringLiteral("Aveti in selectie coduri de produs inexistente in BD QIR !"));
+    eroare |= listCodes(checks.missingComponents,
+                        QStringLiteral("Aveti in selectie coduri de component inexistente in BD QIR !"));
+    eroare |= listCodes(checks.productsWithStructure,
+                        QStringLiteral("Aveti in selectie cod de produs care este deja inserat ca "
+                                       "produs cu structura in BD QIR !"));
     if (eroare) {
         dialogs().message(QStringLiteral("Nu se va importa nimic in BD QIR ! Corectati erorile semnalate"));
         return false;
@@ -167,13 +170,12 @@ bool TfrmImport_StructuraProdus::preluareDateInQIR() {
         BusyCursor busy;
         produs = production::importPasted(c, profile().gEmitent, profile().gLocDefault);
     }
-    if (TfrmStructuri* s = existingForm<TfrmStructuri>(); s && s->listsOpen())
-        s->refreshLists(produs);
+    if (TfrmStructuri* s = existingForm<TfrmStructuri>(); s && s->listsOpen()) s->refreshLists(produs);
     return true;
 }
 
 TfrmLipsaCod_art::TfrmLipsaCod_art() : Form(QStringLiteral("frmLipsaCod_art")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Coduri lipsa"));
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Cod articol (cod_art) lipsa din nomenclator (tabela Articol) "), this));

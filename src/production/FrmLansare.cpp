@@ -1,9 +1,9 @@
 #include "production/FrmLansare.h"
 #include "production/LaunchService.h"
 #include "production/FrmCautari.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "production/WindowParts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
@@ -12,8 +12,8 @@
 #include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/WindowContracts.h"
-#include "app/QueryWindow.h"
+#include "app/door/WindowContracts.h"
+#include "app/families/QueryWindow.h"
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -32,9 +32,6 @@ namespace {
 using production::button;
 using production::dateEdit;
 using production::gridOver;
-
-
-
 
 // The trees of a check into the tree view and its errors (or the text of a
 // clean check) into the memo; the label turns red when there are errors.
@@ -68,21 +65,22 @@ void showCheck(const production::LaunchCheckResult& res, QTreeWidget* tree, QPla
 TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     setWindowTitle(QStringLiteral(" Lansare"));
     Connection* c = roleConnection(ConnectionRole::ConQIR);
-    m_lans = new Dataset(c, QStringLiteral("select * from lans where data_pentru_care_se_lanseaza >= :pDataS "
-                                           "order by data_pentru_care_se_lanseaza, data_lansare"),
+    m_lans = new Dataset(c,
+                         QStringLiteral("select * from lans where data_pentru_care_se_lanseaza >= :pDataS "
+                                        "order by data_pentru_care_se_lanseaza, data_lansare"),
                          this);
     m_lans->setObjectName(QStringLiteral("dsLans"));
     m_lans->setUpdateTable(QStringLiteral("lans"), {QStringLiteral("data_lansare")});
     m_lans->onNewRecord += [this](Dataset& d) {
         const QDateTime now = QDateTime::currentDateTime();
-        d.setValue(QStringLiteral("data_lansare"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
-                                                                                now.time().second())));
+        d.setValue(QStringLiteral("data_lansare"),
+                   QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
         d.setValue(QStringLiteral("data_pentru_care_se_lanseaza"), QDate::currentDate());
         d.setValue(QStringLiteral("emitent"), profile().gEmitent);
         d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru);
     };
-    m_prod = new Dataset(c, QStringLiteral("select * from lans_prod where data_lansare = :data_lansare order by scv"),
-                         this);
+    m_prod =
+        new Dataset(c, QStringLiteral("select * from lans_prod where data_lansare = :data_lansare order by scv"), this);
     m_prod->setObjectName(QStringLiteral("dsLans_Prod"));
     m_prod->setUpdateTable(QStringLiteral("lans_prod"), {QStringLiteral("data_lansare"), QStringLiteral("scv")});
     m_prod->setMaster(m_lans, {{QStringLiteral("data_lansare"), QStringLiteral("data_lansare")}});
@@ -108,8 +106,9 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     top->addWidget(m_counter);
     top->addStretch(1);
     root->addLayout(top);
-    auto* gl = gridOver(this, m_lans, QStringLiteral("gridLans"),
-                        {"data_lansare", "data_pentru_care_se_lanseaza", "emitent", "eu_punct_lucru", "data_emitere_bon"});
+    auto* gl =
+        gridOver(this, m_lans, QStringLiteral("gridLans"),
+                 {"data_lansare", "data_pentru_care_se_lanseaza", "emitent", "eu_punct_lucru", "data_emitere_bon"});
     root->addWidget(gl, 1);
     auto* gp = gridOver(this, m_prod, QStringLiteral("gridLansProd"),
                         {"scv", "produs", "cant_lans", "com_int", "obs_txt", "emitent", "data_emitere_bon"});
@@ -246,8 +245,10 @@ void TfrmLansare::genereazaDinNP(const QDate& from, const QDate& to, const QDate
     }
     svc.generateFromHandoverNotes(from, to, profile().gEmitent, launch);
     if (m_lans->isEditing()) m_lans->cancel();
-    if (!m_lans->isActive()) cauta(launch.date());
-    else m_lans->refresh();
+    if (!m_lans->isActive())
+        cauta(launch.date());
+    else
+        m_lans->refresh();
     m_lans->last();
     dialogs().message(QStringLiteral("S-a generat planul de lansare cnf. notelor de predare!"));
 }
@@ -279,9 +280,10 @@ void TfrmLansare::lanseazaNP() {
     BusyCursor busy;
     QString text;
     try {
-        const LaunchService::HandoverNote np = LaunchService(*m_lans->connection()).generateHandoverNote(
-            currentLaunch(), m_lans->value(QStringLiteral("emitent")),
-            m_lans->value(QStringLiteral("data_pentru_care_se_lanseaza")));
+        const LaunchService::HandoverNote np =
+            LaunchService(*m_lans->connection())
+                .generateHandoverNote(currentLaunch(), m_lans->value(QStringLiteral("emitent")),
+                                      m_lans->value(QStringLiteral("data_pentru_care_se_lanseaza")));
         text = QStringLiteral("S-a generat NP cu numarul : ") + np.nr + QStringLiteral(" din data : ") +
                np.data.toString(QStringLiteral("dd.MM.yyyy"));
     } catch (...) {
@@ -373,7 +375,8 @@ void TfrmVerificareLansare::runCheck() {
     const QStringList roots = LaunchService(c).productsToIssue(m_issue.launch);
     const production::ComponentLists comp = production::loadStructures(c, roots);
     m_result = production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), false);
-    showCheck(m_result, m_tree, m_memo, m_erori, QStringLiteral("NU aveti erori. Puteti continua lansarea in productie!"));
+    showCheck(m_result, m_tree, m_memo, m_erori,
+              QStringLiteral("NU aveti erori. Puteti continua lansarea in productie!"));
 }
 
 void TfrmVerificareLansare::continua() {
@@ -395,7 +398,8 @@ void TfrmVerificareLansare::continua() {
 
 // ----------------------------------------------------------------- per-period check
 
-TfrmVerificareLansare_Perioada::TfrmVerificareLansare_Perioada() : Form(QStringLiteral("frmVerificareLansare_Perioada")) {
+TfrmVerificareLansare_Perioada::TfrmVerificareLansare_Perioada()
+    : Form(QStringLiteral("frmVerificareLansare_Perioada")) {
     setWindowTitle(QStringLiteral("Verificare Arbore Lansare in Perioada"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

@@ -3,8 +3,8 @@
 #include "production/FrmCautari.h"
 #include "production/NeedsService.h"
 #include "production/DocumentLookups.h"
-#include "app/AppService.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
@@ -36,8 +36,8 @@ DocEditorSpec necesarSpec() {
     s.tipDoc = kNecCom;
     s.role = ConnectionRole::PgConn;
     s.mode = DocHeaderMode::OneDocument;
-    s.headerSql = QStringLiteral(
-        "select * from doc where tip_doc = :tip_doc and data_doc = :data_doc and nr_doc = :nr_doc");
+    s.headerSql =
+        QStringLiteral("select * from doc where tip_doc = :tip_doc and data_doc = :data_doc and nr_doc = :nr_doc");
     // what the vouchers (BC) and the reservation receipts (NIR) issued from
     // this document hold, per article
     s.linesSql = QStringLiteral(R"(
@@ -51,16 +51,24 @@ select doc_poz.*, bc.cant as cant_bc, rez.cant as cant_rez
                 and d.nr_doc_baza = :nr_doc group by p.articol) rez on rez.articol = doc_poz.articol
  where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
  order by doc_poz.scv)");
-    s.headerFields = {{"data_doc", "*Data"},          {"nr_doc", "*Numar"},
-                      {"com_int", "*ComInt"},         {"partener", "Partener"},
-                      {"magazie_sursa", "*MagSursa"}, {"magazie_dest", "*MagRezervare"},
-                      {"loc", "Loc"},                 {"data_stoc", "Data_rez", true},
+    s.headerFields = {{"data_doc", "*Data"},
+                      {"nr_doc", "*Numar"},
+                      {"com_int", "*ComInt"},
+                      {"partener", "Partener"},
+                      {"magazie_sursa", "*MagSursa"},
+                      {"magazie_dest", "*MagRezervare"},
+                      {"loc", "Loc"},
+                      {"data_stoc", "Data_rez", true},
                       {"da_nu_scazut_total_stoc", "rezervat_total", true},
-                      {"emitent", "Emitent", true},   {"data_inchidere", "DataInchid"},
+                      {"emitent", "Emitent", true},
+                      {"data_inchidere", "DataInchid"},
                       {"obs_txt", "Obs", false, true}};
-    s.lineColumns = {{"scv", "scv", 5},          {"articol", "articol", 30},
-                     {"um", "um", 5},            {"detaliu_articol", "detaliu_articol", 15},
-                     {"cant", "cant", 10},       {"cant_rez", "cant_rez", 10, true},
+    s.lineColumns = {{"scv", "scv", 5},
+                     {"articol", "articol", 30},
+                     {"um", "um", 5},
+                     {"detaliu_articol", "detaliu_articol", 15},
+                     {"cant", "cant", 10},
+                     {"cant_rez", "cant_rez", 10, true},
                      {"cant_bc", "cant_bc", 10, true},
                      {"ultima_modif_data", "ultima_modif_data", 12, true},
                      {"ultima_modif_emitent", "ultima_modif_emitent", 12, true}};
@@ -83,8 +91,8 @@ select doc_poz.*, bc.cant as cant_bc, rez.cant as cant_rez
         {QStringLiteral("Documente Emise"), false, [](TDocEditorWindow&) { form<TfrmNecDocEmise>().showForm(); }},
     };
     // the internal order last loaded by the search, or an empty grid
-    s.menu.append({QStringLiteral("Analiza Necesar"), false,
-                   [](TDocEditorWindow&) { form<TfrmAnalizaNecCom>().showModal(); }});
+    s.menu.append(
+        {QStringLiteral("Analiza Necesar"), false, [](TDocEditorWindow&) { form<TfrmAnalizaNecCom>().showModal(); }});
     s.commands = {
         {QStringLiteral("Cautare"), false, [](TDocEditorWindow&) { form<TfrmNecesarCauta>().showForm(); }},
         {QStringLiteral("Produse"), false, [](TDocEditorWindow&) { form<TfrmNecesarProduse>().showForm(); }},
@@ -129,8 +137,8 @@ void TfrmNecesarComanda::rezervareMateriale() {
     BusyCursor busy;
     // discharge (what is left of) the needs, the receipt of what it took,
     // the receipt into stock: all or nothing
-    const QString nr = NeedsService(conn()).reserveMaterials(k, dlg.dataNir(), dlg.nrNir(), doc.magazieDest, doc.emitent,
-                                                             header().value(QStringLiteral("operator")));
+    const QString nr = NeedsService(conn()).reserveMaterials(k, dlg.dataNir(), dlg.nrNir(), doc.magazieDest,
+                                                             doc.emitent, header().value(QStringLiteral("operator")));
     dialogs().message(QStringLiteral("S-a generat si operat NIR-ul ") + nr);
     refreshHeader();
     lines().refresh();
@@ -169,7 +177,8 @@ TfrmNecesarCauta::TfrmNecesarCauta() : Form(QStringLiteral("frmNecesarCauta")) {
 select data_doc, tip_doc, nr_doc, partener, magazie_sursa, com_int, emitent, data_inchidere, data_crono
   from doc
  where tip_doc = 'NecCom' and data_doc between :pDataIncep and :pDataSf
- order by data_doc, tip_doc, nr_doc)"), this);
+ order by data_doc, tip_doc, nr_doc)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsDocCauta"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -230,8 +239,10 @@ void TfrmNecesarCauta::setPeriod(const QDate& from, const QDate& to) {
 void TfrmNecesarCauta::cauta() {
     m_ds->setParam(QStringLiteral("pDataIncep"), Value(m_from->date()));
     m_ds->setParam(QStringLiteral("pDataSf"), Value(m_to->date()));
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
 }
 
 void TfrmNecesarCauta::editeaza() {
@@ -292,7 +303,8 @@ select d.com_int, d.articol, d.cod_art, d.um, d.producator, d.cod_la_producator,
         {"cant_comandata", "       Comandat           8"},
         {"cantdecomandat", "  DeComandat           9 =     1-(2-3)-8 <0"}};
     for (const auto& [f, c] : quantities)
-        s.columns << QueryColumn{QString::fromLatin1(f), QString::fromLatin1(c), false, QStringLiteral(",0.00;-,0.00;''")};
+        s.columns << QueryColumn{QString::fromLatin1(f), QString::fromLatin1(c), false,
+                                 QStringLiteral(",0.00;-,0.00;''")};
     for (const char* f : {"cod_art", "producator", "cod_la_producator", "grupa_articol"})
         s.columns << QueryColumn{QString::fromLatin1(f)};
     s.columns << QueryColumn{QStringLiteral("cant_consumata_altele"), {}, true};
@@ -330,11 +342,11 @@ TfrmNecesarProduse::TfrmNecesarProduse() : Form(QStringLiteral("frmNecesarProdus
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_ult_act, p.emitent, a.um
   from doc_necesar_produse p left join articol a on a.articol = p.produs
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"), this);
+ order by p.scv)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsdoc_necesar_produse"));
-    m_ds->setUpdateTable(QStringLiteral("doc_necesar_produse"),
-                         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                          QStringLiteral("scv")});
+    m_ds->setUpdateTable(QStringLiteral("doc_necesar_produse"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                                 QStringLiteral("nr_doc"), QStringLiteral("scv")});
     m_ds->onNewRecord += [this](Dataset& d) {
         const DocumentKey k = form<TfrmNecesarComanda>().key();
         if (hasNeeds(k)) {
@@ -356,10 +368,12 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
     grid->setObjectName(QStringLiteral("gridNecesarProduse"));
     grid->setDataset(m_ds, false);
     grid::GridView& g = grid->grid();
-    for (const char* f : {"scv", "produs", "um", "cant", "obs", "emitent"}) g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    for (const char* f : {"scv", "produs", "um", "cant", "obs", "emitent"})
+        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
     emit g.columnsChanged();
     root->addWidget(grid, 1);
-    production::columnButton(grid, QStringLiteral("produs"), [this] { production::pickProductInto(*m_ds, QStringLiteral("produs")); });
+    production::columnButton(grid, QStringLiteral("produs"),
+                             [this] { production::pickProductInto(*m_ds, QStringLiteral("produs")); });
     connect(bLoad, &QPushButton::clicked, this, [this] { runGuarded([this] { incarcaDinComenzi(); }); });
     resize(700, 400);
 }
@@ -371,8 +385,10 @@ void TfrmNecesarProduse::FormShow() {
     m_ds->setParam(QStringLiteral("data_doc"), Value(k.dataDoc));
     m_ds->setParam(QStringLiteral("tip_doc"), Value(k.tipDoc));
     m_ds->setParam(QStringLiteral("nr_doc"), Value(k.nrDoc));
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
 }
 
 void TfrmNecesarProduse::incarcaDinComenzi() {
@@ -439,14 +455,16 @@ TfrmNecDocEmise::TfrmNecDocEmise() : Form(QStringLiteral("frmNecDocEmise")) {
 select data_doc_baza, tip_doc_baza, nr_doc_baza, data_doc, tip_doc, nr_doc, data_stoc
   from doc
  where data_doc_baza = :data_doc and tip_doc_baza = :tip_doc and nr_doc_baza = :nr_doc
- order by loc, data_doc, tip_doc, nr_doc)"), this);
+ order by loc, data_doc, tip_doc, nr_doc)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsDocEmise"));
     auto* root = new QVBoxLayout(this);
     auto* grid = new grid::GridWidget(this);
     grid->setObjectName(QStringLiteral("gridDocEmise"));
     grid->setDataset(m_ds, false);
     grid::GridView& g = grid->grid();
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "data_stoc"}) g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "data_stoc"})
+        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
     emit g.columnsChanged();
     grid->setReadOnly(true);
     root->addWidget(grid, 1);

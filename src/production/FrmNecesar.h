@@ -11,8 +11,8 @@
 // the finished products, TfrmENIR proposes the date and number of the
 // document to issue, TfrmNecDocEmise lists what the document issued. The
 // quantities are the database's (db/production/30_necesar.sql).
-#include "app/DocEditorWindow.h"
-#include "app/QueryWindow.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -33,9 +33,9 @@ class GridWidget;
 // the header values they need (as the editor shows them).
 struct NeedsDocument {
     DocumentKey key;
-    QString comInt;      // com_int
+    QString comInt; // com_int
     Value emitent;
-    Value magazieDest;   // magazie_dest, the reservation warehouse
+    Value magazieDest; // magazie_dest, the reservation warehouse
 };
 
 class TfrmNecesarComanda : public TDocEditorWindow {
@@ -58,8 +58,8 @@ public:
     TfrmNecesarCauta();
     void setPeriod(const QDate& from, const QDate& to);
     void cauta();
-    void editeaza();   // the editor on the current row
-    void analiza();    // "Analiza Necesar" of the current row's internal order
+    void editeaza(); // the editor on the current row
+    void analiza(); // "Analiza Necesar" of the current row's internal order
     Dataset& dsDocCauta() { return *m_ds; }
     // The date and number of the document on the current row; nothing when
     // the list shows none.

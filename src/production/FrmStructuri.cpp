@@ -2,13 +2,13 @@
 #include <cstring>
 #include "production/StructureService.h"
 #include "production/FrmCosturi.h"
-#include "app/HelpSite.h"
-#include "app/NotAvailable.h"
+#include "app/services/HelpSite.h"
+#include "app/door/NotAvailable.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
 #include <QTreeWidget>
@@ -19,9 +19,9 @@ namespace qir {
 
 const QString TfrmStructuri::sqlProdus = QStringLiteral(
     "select produs.*, articol.cod_art from  produs left join articol on produs.produs=articol.articol order by produs");
-const QString TfrmStructuri::sqlStructura = QStringLiteral(
-    "select structura.*,articol.cod_art as cod_component from structura left join articol on "
-    "structura.articol_component=articol.articol where produs = :produs order by scv");
+const QString TfrmStructuri::sqlStructura =
+    QStringLiteral("select structura.*,articol.cod_art as cod_component from structura left join articol on "
+                   "structura.articol_component=articol.articol where produs = :produs order by scv");
 
 namespace {
 
@@ -58,7 +58,8 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
     dsStructura->setObjectName(QStringLiteral("dsStructura"));
     dsStructura->setUpdateTable(QStringLiteral("structura"), {QStringLiteral("structura_id")});
     dsStructura->setMaster(dsProdus, {{QStringLiteral("produs"), QStringLiteral("produs")}}, false);
-    for (const char* f : {"cod_art", "emitent", "data_timp_crt"}) setFieldReadOnly(*dsProdus, QString::fromLatin1(f), true);
+    for (const char* f : {"cod_art", "emitent", "data_timp_crt"})
+        setFieldReadOnly(*dsProdus, QString::fromLatin1(f), true);
     for (const char* f : {"cod_component", "emitent", "structura_id"})
         setFieldReadOnly(*dsStructura, QString::fromLatin1(f), true);
 
@@ -74,8 +75,9 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
         const Value vechi = d.oldValue(QStringLiteral("produs"));
         const Value nou = d.value(QStringLiteral("produs"));
         if (vechi == nou) return;
-        if (!dialogs().question(QStringLiteral("Redenumiti produsul \"%1\" in \"%2\"? Structura lui trece la noul nume.")
-                                    .arg(vechi.asString(), nou.asString())))
+        if (!dialogs().question(
+                QStringLiteral("Redenumiti produsul \"%1\" in \"%2\"? Structura lui trece la noul nume.")
+                    .arg(vechi.asString(), nou.asString())))
             d.setValueQuiet(QStringLiteral("produs"), vechi);
     };
     // Both lists are read again in full after an insert or an update, so
@@ -100,7 +102,8 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
     watchDataset(dsProdus, gridProdus);
 
     m_ui->ComboBox2->addItem(QStringLiteral("produs"));
-    connect(m_ui->Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { runGuarded([&] { applyFilter(t); }); });
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& t) { runGuarded([&] { applyFilter(t); }); });
     connect(m_ui->Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { verificareArbore(); }); });
     connect(m_ui->TreeView2, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* it) { runGuarded([&] { treeClicked(it); }); });
@@ -121,9 +124,8 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
             sheet.showForm();
         });
     });
-    connect(m_ui->labelQIRhelp, &QLabel::linkActivated, this, [] {
-        openHelpUrl(helpPageUrl(QStringLiteral("frmProductieStructuri")));
-    });
+    connect(m_ui->labelQIRhelp, &QLabel::linkActivated, this,
+            [] { openHelpUrl(helpPageUrl(QStringLiteral("frmProductieStructuri"))); });
     connect(dsProdus, &Dataset::currentChanged, this, [this] { updateCounter(); });
     connect(dsProdus, &Dataset::rowsReset, this, [this] { updateCounter(); });
 }
@@ -164,7 +166,8 @@ void TfrmStructuri::buildGrids() {
     button(gs, QStringLiteral("articol_component"), [this] { return pickComponent(); });
     button(gs, QStringLiteral("um"), [this] { return pickComponentUm(); });
     // article names are long: their columns show a whole name
-    for (auto [g, name] : {std::pair{&gp, QStringLiteral("produs")}, std::pair{&gs, QStringLiteral("articol_component")}})
+    for (auto [g, name] :
+         {std::pair{&gp, QStringLiteral("produs")}, std::pair{&gs, QStringLiteral("articol_component")}})
         if (grid::GridColumn* c = g->column(name)) c->width = qMax(c->width, 280);
     emit gp.columnsChanged();
     emit gs.columnsChanged();
@@ -177,12 +180,16 @@ void TfrmStructuri::updateCounter() {
 }
 
 void TfrmStructuri::refreshLists(const QString& produs) {
-    if (dsProdus->isActive()) dsProdus->refresh();
-    else dsProdus->open();
+    if (dsProdus->isActive())
+        dsProdus->refresh();
+    else
+        dsProdus->open();
     if (!produs.isEmpty()) dsProdus->locate(QStringLiteral("produs"), Value(produs));
     dsStructura->setParam(QStringLiteral("produs"), dsProdus->value(QStringLiteral("produs")));
-    if (dsStructura->isActive()) dsStructura->refresh();
-    else dsStructura->open();
+    if (dsStructura->isActive())
+        dsStructura->refresh();
+    else
+        dsStructura->open();
 }
 
 void TfrmStructuri::fillCombos() {
@@ -217,8 +224,8 @@ void TfrmStructuri::verificareArbore() {
     m_walk = production::walkStructure(p, production::loadStructure(*dsProdus->connection(), p));
     fillTree(tree, m_walk);
     for (const production::WalkIssue& i : m_walk.issues)
-        dialogs().message(i.message(), i.kind == production::WalkIssueKind::Loop ? MessageKind::Information
-                                                                                  : MessageKind::Warning);
+        dialogs().message(i.message(),
+                          i.kind == production::WalkIssueKind::Loop ? MessageKind::Information : MessageKind::Warning);
 }
 
 void TfrmStructuri::fillTree(QTreeWidget* tree, const production::WalkResult& walk) {
@@ -230,8 +237,10 @@ void TfrmStructuri::fillTree(QTreeWidget* tree, const production::WalkResult& wa
     for (int i = 0; i < walk.nodes.size(); ++i) {
         const production::TreeNode& n = walk.nodes[i];
         items[i] = new QTreeWidgetItem(QStringList{n.article});
-        if (n.parent < 0) top << items[i];
-        else items[n.parent]->addChild(items[i]);
+        if (n.parent < 0)
+            top << items[i];
+        else
+            items[n.parent]->addChild(items[i]);
     }
     tree->addTopLevelItems(top);
     tree->setCurrentItem(items[0]);
@@ -250,8 +259,8 @@ void TfrmStructuri::copiazaStructura() {
     requireBrowse(*dsProdus, gridProdus);
     BusyCursor busy;
     const QString destinatie = dsProdus->asString(QStringLiteral("produs"));
-    StructureService(*dsProdus->connection()).copyProduct(m_ui->ComboBox1->currentText(), destinatie,
-                                                           profile().gEmitent);
+    StructureService(*dsProdus->connection())
+        .copyProduct(m_ui->ComboBox1->currentText(), destinatie, profile().gEmitent);
     refreshLists(destinatie);
     keepInterfaceAlive();
 }
@@ -276,9 +285,12 @@ void TfrmStructuri::openOther(AnyWindowKey window) {
     Form* f = findWindow(window);
     if (!f) {
         QString caption = window.className();
-        if (std::strcmp(window.name, win::TfrmProductie_AntecalculatieProdus.name) == 0) caption = m_ui->Button5->text();
-        else if (std::strcmp(window.name, win::TfrmImport_StructuraProdus.name) == 0) caption = m_ui->Button6->text();
-        else if (std::strcmp(window.name, win::TfrmCalculatiePret.name) == 0) caption = m_ui->cxButton1->text();
+        if (std::strcmp(window.name, win::TfrmProductie_AntecalculatieProdus.name) == 0)
+            caption = m_ui->Button5->text();
+        else if (std::strcmp(window.name, win::TfrmImport_StructuraProdus.name) == 0)
+            caption = m_ui->Button6->text();
+        else if (std::strcmp(window.name, win::TfrmCalculatiePret.name) == 0)
+            caption = m_ui->cxButton1->text();
         dialogs().message(notAvailableText(caption));
         return;
     }

@@ -7,8 +7,8 @@
 // when those exist and otherwise say that they are not available yet.
 #include "core/Dataset.h"
 #include "core/Window.h"
-#include "app/CodeListWindow.h"
-#include "app/QueryWindow.h"
+#include "app/families/CodeListWindow.h"
+#include "app/families/QueryWindow.h"
 #include "production/StructureWalk.h"
 #include <memory>
 

@@ -7,8 +7,8 @@
 
 namespace qir::production {
 
-LaunchCheckResult checkLaunch(const QStringList& roots, const ComponentLists& components,
-                              const ArticleFlagMap& flags, bool reportNonStockable) {
+LaunchCheckResult checkLaunch(const QStringList& roots, const ComponentLists& components, const ArticleFlagMap& flags,
+                              bool reportNonStockable) {
     LaunchCheckResult out;
     int n = 0;
     for (const QString& root : roots) {

@@ -28,13 +28,13 @@ struct ArticleFlags {
 using ArticleFlagMap = QHash<QString, ArticleFlags>;
 
 struct LaunchCheckResult {
-    QList<WalkResult> trees;   // one per root, in the roots' order
-    QStringList errors;        // numbered memo lines
+    QList<WalkResult> trees; // one per root, in the roots' order
+    QStringList errors; // numbered memo lines
     bool ok() const { return errors.isEmpty(); }
 };
 
-LaunchCheckResult checkLaunch(const QStringList& roots, const ComponentLists& components,
-                              const ArticleFlagMap& flags, bool reportNonStockable);
+LaunchCheckResult checkLaunch(const QStringList& roots, const ComponentLists& components, const ArticleFlagMap& flags,
+                              bool reportNonStockable);
 
 // The component lists and flags of everything reachable from the roots.
 ComponentLists loadStructures(Connection& conn, const QStringList& roots);

@@ -7,8 +7,7 @@
 namespace qir {
 
 namespace {
-const QString kNextLineScv =
-    QStringLiteral("select coalesce(max(scv), 0) from lans_prod where data_lansare = :l");
+const QString kNextLineScv = QStringLiteral("select coalesce(max(scv), 0) from lans_prod where data_lansare = :l");
 const QString kHandoverLinesWithoutProduct = QStringLiteral(R"(
 select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol
   from doc_poz
@@ -19,18 +18,18 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
  order by 1, 3, 4)");
 const QString kGenerateFromHandoverNotes =
     QStringLiteral("select * from o_productie_generare_din_np(:d1, :d2, :e, :l)");
-const QString kHasLinesToIssue = QStringLiteral(
-    "select exists (select from lans_prod where data_lansare = :l and data_emitere_bon is null)");
-const QString kProductsToIssue = QStringLiteral(
-    "select produs from lans_prod where data_lansare = :l and data_emitere_bon is null order by scv");
+const QString kHasLinesToIssue =
+    QStringLiteral("select exists (select from lans_prod where data_lansare = :l and data_emitere_bon is null)");
+const QString kProductsToIssue =
+    QStringLiteral("select produs from lans_prod where data_lansare = :l and data_emitere_bon is null order by scv");
 const QString kIssueVouchers = QStringLiteral("select * from o_productie_lansare(:l, :e, :c, :d)");
 const QString kGenerateHandoverNote = QStringLiteral("select ve_nr, ve_data from o_productie_genereaza_np(:l, :e, :d)");
-const QString kProductsOfPeriod = QStringLiteral(
-    "select distinct produs from lans_prod join lans on lans_prod.data_lansare = lans.data_lansare "
-    "where data_pentru_care_se_lanseaza between :a and :b order by produs");
-const QString kDatesWithoutVoucher = QStringLiteral(
-    "select distinct data_pentru_care_se_lanseaza from lans where data_lansare in "
-    "(select data_lansare from lans_prod where data_emitere_bon is null) order by 1");
+const QString kProductsOfPeriod =
+    QStringLiteral("select distinct produs from lans_prod join lans on lans_prod.data_lansare = lans.data_lansare "
+                   "where data_pentru_care_se_lanseaza between :a and :b order by produs");
+const QString kDatesWithoutVoucher =
+    QStringLiteral("select distinct data_pentru_care_se_lanseaza from lans where data_lansare in "
+                   "(select data_lansare from lans_prod where data_emitere_bon is null) order by 1");
 const QString kIssueBC = QStringLiteral("select * from o_productie_lansare_BC_cumulat_loc(:data_lans, :emitent)");
 const QString kIssueBT = QStringLiteral("select * from o_productie_lansare_BT_cumulat_loc(:data_lans, :emitent)");
 const QString kIssueFromNP =
@@ -41,8 +40,7 @@ QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_cumulat_loc", kI
                   "o_productie_lansare_bc_cumulat_loc")
 QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bt_cumulat_loc", kIssueBT,
                   "o_productie_lansare_bt_cumulat_loc")
-QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_din_np", kIssueFromNP,
-                  "o_productie_lansare_bc_din_np")
+QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_din_np", kIssueFromNP, "o_productie_lansare_bc_din_np")
 QIR_SQL_STATEMENT("production", "launch/nextLineScv", kNextLineScv)
 QIR_SQL_STATEMENT("production", "launch/handoverLinesWithoutProduct", kHandoverLinesWithoutProduct)
 QIR_SQL_STATEMENT("production", "launch/o_productie_generare_din_np", kGenerateFromHandoverNotes,

@@ -12,9 +12,9 @@ const QString kCheckReservation = QStringLiteral("select o_rezervare_verif(:d, :
 const QString kStockOperate = QStringLiteral("select o_stoc_scad(:d, :t, :n)");
 const QString kGenerateReceipt =
     QStringLiteral("select o_gen_generare_nir(:dn, 'NIR', :nn, :mag, :em, :op, :d, :t, :n)");
-const QString kLastIssued = QStringLiteral(
-    "select nr_doc from doc where tip_doc = :tb and data_doc = :db "
-    "and data_doc_baza = :d and tip_doc_baza = :t and nr_doc_baza = :n order by doc_id desc limit 1");
+const QString kLastIssued =
+    QStringLiteral("select nr_doc from doc where tip_doc = :tb and data_doc = :db "
+                   "and data_doc_baza = :d and tip_doc_baza = :t and nr_doc_baza = :n order by doc_id desc limit 1");
 const QString kIssueVoucher = QStringLiteral("select o_productie_gen_bc_din_necesar(:d, :t, :n, :db, 'BC', :nb, :e)");
 const QString kCancelReservation = QStringLiteral("select o_rezervare_anul(:d, :t, :n)");
 const QString kLastProductScv = QStringLiteral(
@@ -37,8 +37,7 @@ QIR_SQL_STATEMENT("production", "needs/o_rezervare_verif", kCheckReservation, "o
 QIR_SQL_STATEMENT("production", "needs/o_stoc_scad", kStockOperate, "o_stoc_scad")
 QIR_SQL_STATEMENT("production", "needs/o_gen_generare_nir", kGenerateReceipt, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("production", "needs/lastIssued", kLastIssued)
-QIR_SQL_STATEMENT("production", "needs/o_productie_gen_bc_din_necesar", kIssueVoucher,
-                  "o_productie_gen_bc_din_necesar")
+QIR_SQL_STATEMENT("production", "needs/o_productie_gen_bc_din_necesar", kIssueVoucher, "o_productie_gen_bc_din_necesar")
 QIR_SQL_STATEMENT("production", "needs/o_rezervare_anul", kCancelReservation, "o_rezervare_anul")
 QIR_SQL_STATEMENT("production", "needs/lastProductScv", kLastProductScv)
 QIR_SQL_STATEMENT("production", "needs/hasNeeds", kHasNeeds)
@@ -100,7 +99,9 @@ QString NeedsService::issueVoucher(const DocumentKey& k, const QDate& dataBc, co
 
 void NeedsService::cancelReservation(const DocumentKey& k) { m_c.exec(kCancelReservation, keyParams(k)); }
 
-int NeedsService::lastProductScv(const DocumentKey& k) { return m_c.exec(kLastProductScv, keyParams(k)).value(0, 0).asInt(); }
+int NeedsService::lastProductScv(const DocumentKey& k) {
+    return m_c.exec(kLastProductScv, keyParams(k)).value(0, 0).asInt();
+}
 
 bool NeedsService::hasNeeds(const DocumentKey& k) { return m_c.scalar(kHasNeeds, keyParams(k)).asBool(); }
 

@@ -22,15 +22,15 @@ const QString kPastedProducts =
 const QString kPastedRepeatedComponents = QStringLiteral(
     "select count(*) from (select distinct cod_component,count(*) from temp_import_produs group by cod_component "
     "having count(*)>1) as nr_componente_multiple");
-const QString kPastedMissingProducts = QStringLiteral(
-    "select distinct cod_produs as cod,articol.articol   from temp_import_produs  left join articol on "
-    "articol.cod_art=temp_import_produs.cod_produs  where articol is null ");
+const QString kPastedMissingProducts =
+    QStringLiteral("select distinct cod_produs as cod,articol.articol   from temp_import_produs  left join articol on "
+                   "articol.cod_art=temp_import_produs.cod_produs  where articol is null ");
 const QString kPastedMissingComponents = QStringLiteral(
     "select distinct cod_component as cod,articol.articol   from temp_import_produs  left join articol on "
     "articol.cod_art=temp_import_produs.cod_component  where articol is null ");
-const QString kPastedProductsWithStructure = QStringLiteral(
-    "select distinct cod_produs as cod, articol from temp_import_produs join articol on "
-    "articol.cod_art=temp_import_produs.cod_produs where articol in (select produs from produs)");
+const QString kPastedProductsWithStructure =
+    QStringLiteral("select distinct cod_produs as cod, articol from temp_import_produs join articol on "
+                   "articol.cod_art=temp_import_produs.cod_produs where articol in (select produs from produs)");
 
 QList<QPair<QString, QString>> codePairs(const Result& r) {
     QList<QPair<QString, QString>> out;
@@ -106,7 +106,8 @@ int stageMatrix(Connection& c, const xlsx::Sheet& sheet) {
         bool any = false;
         for (int i = 0; i < h.columns.size(); ++i) {
             const QString v = cells.value(i);
-            if (v.trimmed().isEmpty()) row.emplace_back(std::nullopt);
+            if (v.trimmed().isEmpty())
+                row.emplace_back(std::nullopt);
             else {
                 row.emplace_back(v);
                 any = true;
@@ -150,7 +151,8 @@ PastedStructure parsePastedStructure(const QString& text) {
             return out;
         }
         q.replace(QLatin1Char(','), QLatin1Char('.'));
-        out.lines << PastedLine{f[0].trimmed(), f[1].trimmed(), Decimal::parse(q).rounded(4, Decimal::Rounding::HalfEven)};
+        out.lines << PastedLine{f[0].trimmed(), f[1].trimmed(),
+                                Decimal::parse(q).rounded(4, Decimal::Rounding::HalfEven)};
     }
     return out;
 }
@@ -182,8 +184,9 @@ PastedChecks checkPasted(Connection& c) {
 }
 
 QString importPasted(Connection& c, const QString& emitent, const QString& loc) {
-    return c.scalar(kImportPasted, Params{{QStringLiteral("pemitent"), Value(emitent)},
-                                          {QStringLiteral("ploc"), loc.isEmpty() ? Value() : Value(loc)}})
+    return c
+        .scalar(kImportPasted, Params{{QStringLiteral("pemitent"), Value(emitent)},
+                                      {QStringLiteral("ploc"), loc.isEmpty() ? Value() : Value(loc)}})
         .asString();
 }
 

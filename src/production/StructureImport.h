@@ -23,8 +23,8 @@ QString matrixColumnName(const QString& header);
 QString columnLetters(int index);
 
 struct MatrixHeader {
-    QStringList columns;   // the column names, in sheet order
-    QString error;         // why the header cannot be staged (empty: it can)
+    QStringList columns; // the column names, in sheet order
+    QString error; // why the header cannot be staged (empty: it can)
 };
 // The staging columns of a sheet's first row: every cell up to the last
 // filled one; an empty cell, a name that is no plain identifier and two
@@ -49,7 +49,7 @@ struct PastedLine {
 };
 struct PastedStructure {
     QList<PastedLine> lines;
-    QString error;   // why the paste stops (empty: every line was read)
+    QString error; // why the paste stops (empty: every line was read)
 };
 PastedStructure parsePastedStructure(const QString& text);
 

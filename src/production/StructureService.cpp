@@ -8,7 +8,8 @@ namespace qir {
 
 namespace {
 const QString kWarehouses = QStringLiteral("select magazie from magazie");
-const QString kCopyProduct = QStringLiteral("select * from o_productie_copiaza_produs(:psursa, :pdestinatie, :pemitent)");
+const QString kCopyProduct =
+    QStringLiteral("select * from o_productie_copiaza_produs(:psursa, :pdestinatie, :pemitent)");
 QIR_SQL_STATEMENT("production", "structuri/warehouses", kWarehouses)
 QIR_SQL_STATEMENT("production", "structuri/o_productie_copiaza_produs", kCopyProduct, "o_productie_copiaza_produs")
 } // namespace

@@ -9,23 +9,23 @@ namespace qir::production {
 
 QString WalkIssue::message(const WalkLimits& limits) const {
     switch (kind) {
-    case WalkIssueKind::Loop:
-        return QStringLiteral("Bucla la articolul ") + article;
-    case WalkIssueKind::TooDeep:
-        return QStringLiteral("Structura are mai mult de %1 de niveluri: componentele articolului %2 "
-                              "nu au fost parcurse.")
-            .arg(limits.maxDepth)
-            .arg(article);
-    case WalkIssueKind::TooManyComponents:
-        return QStringLiteral("Articolul %1 are %2 componente directe, mai mult de %3: componentele lui "
-                              "nu au fost parcurse.")
-            .arg(article)
-            .arg(count)
-            .arg(limits.maxChildren);
-    case WalkIssueKind::TooManyNodes:
-        return QStringLiteral("Arborele depaseste %1 de noduri: parcurgerea s-a oprit la articolul %2.")
-            .arg(limits.maxNodes)
-            .arg(article);
+        case WalkIssueKind::Loop:
+            return QStringLiteral("Bucla la articolul ") + article;
+        case WalkIssueKind::TooDeep:
+            return QStringLiteral("Structura are mai mult de %1 de niveluri: componentele articolului %2 "
+                                  "nu au fost parcurse.")
+                .arg(limits.maxDepth)
+                .arg(article);
+        case WalkIssueKind::TooManyComponents:
+            return QStringLiteral("Articolul %1 are %2 componente directe, mai mult de %3: componentele lui "
+                                  "nu au fost parcurse.")
+                .arg(article)
+                .arg(count)
+                .arg(limits.maxChildren);
+        case WalkIssueKind::TooManyNodes:
+            return QStringLiteral("Arborele depaseste %1 de noduri: parcurgerea s-a oprit la articolul %2.")
+                .arg(limits.maxNodes)
+                .arg(article);
     }
     return {};
 }
@@ -95,8 +95,10 @@ private:
             }
             const int child = int(m_res.nodes.size());
             m_res.nodes.append(TreeNode{c, depth + 1, node});
-            if (int(m_path.size()) <= depth + 1) m_path.push_back(c);
-            else m_path[depth + 1] = c;
+            if (int(m_path.size()) <= depth + 1)
+                m_path.push_back(c);
+            else
+                m_path[depth + 1] = c;
             visit(child, depth + 1);
         }
     }
@@ -119,13 +121,13 @@ WalkResult walkStructure(const QString& root, const ComponentLists& components, 
 namespace {
 // UNION (not UNION ALL) reads each reachable article once, so a loop ends
 // the recursion.
-const QString kStructure = QStringLiteral(
-    "with recursive r(art) as ("
-    "  select cast(:produs as varchar) "
-    "  union "
-    "  select s.articol_component from structura s join r on s.produs = r.art) "
-    "select s.produs, s.articol_component from structura s join r on s.produs = r.art "
-    "order by s.produs, s.scv, s.articol_component");
+const QString kStructure =
+    QStringLiteral("with recursive r(art) as ("
+                   "  select cast(:produs as varchar) "
+                   "  union "
+                   "  select s.articol_component from structura s join r on s.produs = r.art) "
+                   "select s.produs, s.articol_component from structura s join r on s.produs = r.art "
+                   "order by s.produs, s.scv, s.articol_component");
 QIR_SQL_STATEMENT("production", "structuri/structure", kStructure)
 } // namespace
 

@@ -30,30 +30,30 @@ class Connection;
 namespace qir::production {
 
 struct WalkLimits {
-    int maxDepth = 100;     // levels of the tree, root included
-    int maxChildren = 300;  // components read directly under one article
-    int maxNodes = 200000;  // nodes of the whole tree
+    int maxDepth = 100; // levels of the tree, root included
+    int maxChildren = 300; // components read directly under one article
+    int maxNodes = 200000; // nodes of the whole tree
 };
 
 struct TreeNode {
     QString article;
     int depth = 0;
-    int parent = -1;        // index in WalkResult::nodes; -1 for the root
+    int parent = -1; // index in WalkResult::nodes; -1 for the root
 };
 
 enum class WalkIssueKind { Loop, TooDeep, TooManyComponents, TooManyNodes };
 
 struct WalkIssue {
     WalkIssueKind kind = WalkIssueKind::Loop;
-    QString article;        // where the walk stopped
-    int node = -1;          // its node
-    int count = 0;          // components of the article (TooManyComponents)
+    QString article; // where the walk stopped
+    int node = -1; // its node
+    int count = 0; // components of the article (TooManyComponents)
     // The text shown to the operator.
     QString message(const WalkLimits& limits = {}) const;
 };
 
 struct WalkResult {
-    QList<TreeNode> nodes;  // depth first, each article's components in order
+    QList<TreeNode> nodes; // depth first, each article's components in order
     QList<WalkIssue> issues;
     bool hasLoop() const;
     // No loop and no limit reached: the whole structure was walked.
@@ -67,8 +67,7 @@ struct WalkResult {
 // may be absent.
 using ComponentLists = QHash<QString, QStringList>;
 
-WalkResult walkStructure(const QString& root, const ComponentLists& components,
-                         const WalkLimits& limits = {});
+WalkResult walkStructure(const QString& root, const ComponentLists& components, const WalkLimits& limits = {});
 
 // Reads the component lists of every article reachable from `root`, each
 // article once, in one recursive query over `structura` (ordered by scv,

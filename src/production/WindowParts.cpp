@@ -1,7 +1,7 @@
 #include "production/WindowParts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include <QDate>

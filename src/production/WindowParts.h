@@ -1,6 +1,6 @@
 #pragma once
 // Small widgets the production windows build their bars and forms from.
-#include "app/Pick.h"
+#include "app/door/Pick.h"
 #include <QList>
 #include <functional>
 #include <QPair>

@@ -1,10 +1,10 @@
 #include "stock/FrmBonConsum.h"
 #include "core/Session.h"
-#include "app/DocPickSources.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/WindowRegistry.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocPickSources.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
@@ -17,7 +17,7 @@
 #include "stock/StockWindows.h"
 #include "stock/VoucherService.h"
 #include "stock/nir/ReceiptService.h"
-#include "app/AppService.h"
+#include "app/services/AppService.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -41,7 +41,6 @@ TfrmBonConsum::ReportRunner& reportRunner() {
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
 }
-
 
 void setKey(Dataset& ds, const DocumentKey& k) {
     ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
@@ -77,7 +76,7 @@ QIR_SQL_STATEMENT("stock", "frmBonConsum/header", kBcListSql)
 // the voucher and its lines re-read after it closes.
 void showOnVoucher(TDocEditorWindow& w, TBonConsumSatellite& s) {
     if (!w.hasDocument()) return;
-    if (w.hasPendingEdits()) w.saveHeader();   // the pending line, then the header
+    if (w.hasPendingEdits()) w.saveHeader(); // the pending line, then the header
     const int scv = w.lines().isActive() && !w.lines().isEmpty() ? w.lines().asInt(QStringLiteral("scv")) : 0;
     std::exception_ptr failure;
     try {
@@ -88,7 +87,7 @@ void showOnVoucher(TDocEditorWindow& w, TBonConsumSatellite& s) {
     w.refreshHeader();
     if (w.lines().isActive()) {
         w.lines().refresh();
-        if (scv > 0) w.lines().locate(QStringLiteral("scv"), scv);   // the operator's line again
+        if (scv > 0) w.lines().locate(QStringLiteral("scv"), scv); // the operator's line again
     }
     if (failure) std::rethrow_exception(failure);
 }
@@ -104,34 +103,60 @@ DocEditorSpec bcSpec() {
     s.mode = DocHeaderMode::ListFromDate;
     s.headerSql = kBcListSql;
     s.workPointLimited = true;
-    s.headerFields = {
-        {"data_doc", "*Data", false, false, true}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},
-        {"magazie_sursa", "*Mag"}, {"eu_punct_lucru", "*PL"}, {"com_int", "*Comanda"},
-        {"loc", "*Loc"}, {"nr_obiect", "*Obiect chelt"}, {"activitate", "*Activitate", true},
-        {"partener", "*Benef."}, {"jurnal", "*Jurnal", true}, {"bsi", "*SerieP"},
-        {"emitent", "*Emitent", true}, {"operator", "*Operator", true}, {"cine_preda", "Cine preda"},
-        {"cine_primeste", "Cine primeste"}, {"data_stoc", "OperareStoc", true}, {"data_anulare", "Anulare", true},
-        {"data_listare", "Listare", true}, {"data_sf", "Inchidere ", false, false, true}, {"data_expediere", "DataLansare"},
-        {"data_crono", "DataCrono", true}, {"da_nu_scazut_total_stoc", "ScazutTotalDinStoc", true},
-        {"da_nu_emis_calculator", "PeCalculator", true}, {"da_nu_contare", "DaNuContare"},
-        {"data_incepe_scanare", "dataIncep"}, {"data_sf_scanare", "dataSf"},
-        {"tip_doc_baza", "*Creat din", true}, {"nr_doc_baza", "", true}, {"obs_txt", "*Obs", false, true}};
-    s.lineColumns = {{"scv", "scv", 5},       {"articol", "articol", 30}, {"um", "um", 5},
-                     {"cant", "cant", 10},    {"pret", "pret", 10},       {"conts", "conts", 7},
-                     {"lot", "lot", 10},      {"conta", "A", 8},          {"com_int", "com_int", 12},
-                     {"loc", "loc", 12},      {"nr_obiect", "obiect", 10}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 12},
+    s.headerFields = {{"data_doc", "*Data", false, false, true},
+                      {"nr_doc", "*Numar"},
+                      {"tip_doc", "Tip", true},
+                      {"magazie_sursa", "*Mag"},
+                      {"eu_punct_lucru", "*PL"},
+                      {"com_int", "*Comanda"},
+                      {"loc", "*Loc"},
+                      {"nr_obiect", "*Obiect chelt"},
+                      {"activitate", "*Activitate", true},
+                      {"partener", "*Benef."},
+                      {"jurnal", "*Jurnal", true},
+                      {"bsi", "*SerieP"},
+                      {"emitent", "*Emitent", true},
+                      {"operator", "*Operator", true},
+                      {"cine_preda", "Cine preda"},
+                      {"cine_primeste", "Cine primeste"},
+                      {"data_stoc", "OperareStoc", true},
+                      {"data_anulare", "Anulare", true},
+                      {"data_listare", "Listare", true},
+                      {"data_sf", "Inchidere ", false, false, true},
+                      {"data_expediere", "DataLansare"},
+                      {"data_crono", "DataCrono", true},
+                      {"da_nu_scazut_total_stoc", "ScazutTotalDinStoc", true},
+                      {"da_nu_emis_calculator", "PeCalculator", true},
+                      {"da_nu_contare", "DaNuContare"},
+                      {"data_incepe_scanare", "dataIncep"},
+                      {"data_sf_scanare", "dataSf"},
+                      {"tip_doc_baza", "*Creat din", true},
+                      {"nr_doc_baza", "", true},
+                      {"obs_txt", "*Obs", false, true}};
+    s.lineColumns = {{"scv", "scv", 5},
+                     {"articol", "articol", 30},
+                     {"um", "um", 5},
+                     {"cant", "cant", 10},
+                     {"pret", "pret", 10},
+                     {"conts", "conts", 7},
+                     {"lot", "lot", 10},
+                     {"conta", "A", 8},
+                     {"com_int", "com_int", 12},
+                     {"loc", "loc", 12},
+                     {"nr_obiect", "obiect", 10},
+                     {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 12},
                      {"detaliu_articol", "detaliu_articol", 15},
                      {"data_doc_initial", "data_doc_initial", 10, true},
                      {"tip_doc_initial", "tip_doc_initial", 7, true},
                      {"nr_doc_initial", "nr_doc_initial", 10, true},
                      {"scv_initial", "scv_initial", 5, true},
-                     {"detaliu_text", "detaliu_text", 20}, {"data_expirare", "data_expirare", 10}};
-    s.newHeader = {{"moneda", Value(QStringLiteral("Lei"))},
-                   {"da_nu_nevoi_firma", Value(false)},
-                   {"da_nu_contare", Value(true)}};
+                     {"detaliu_text", "detaliu_text", 20},
+                     {"data_expirare", "data_expirare", 10}};
+    s.newHeader = {
+        {"moneda", Value(QStringLiteral("Lei"))}, {"da_nu_nevoi_firma", Value(false)}, {"da_nu_contare", Value(true)}};
     s.lockState = true;
     s.closeText = CloseText::ApasatiCommit;
-    s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
+    s.closeWatch = DocWatch::LinesAndHeader; // a pending line holds the window too
 
     using C = CopyWhen;
     DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
@@ -152,12 +177,15 @@ DocEditorSpec bcSpec() {
                             .magazieDest = w.header().asString(QStringLiteral("magazie_dest")),
                             .lang = w.profile().gLangParam}};
     };
-    lot.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
-                {"pret", "pret"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}, {"lot", "lot"},
-                {"data_expirare", "data_expirare", C::SourceNotEmpty}};
+    lot.copy = {{"articol", "articol"},   {"um", "um"},
+                {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
+                {"pret", "pret"},         {"gr_chelt_ven_postc", "gr_chelt_ven_postc"},
+                {"lot", "lot"},           {"data_expirare", "data_expirare", C::SourceNotEmpty}};
     DocPicker art = linePicker("articol", win::TfrmArticol,
-                               {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
-                                {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
+                               {{"articol", "articol", C::SourceNotEmpty},
+                                {"um", "um", C::SourceNotEmpty},
+                                {"pret_intrare_lei", "pret", C::SourceNotEmpty},
+                                {"conts_chelt", "conts", C::SourceNotEmpty},
                                 {"conta_chelt", "conta", C::SourceNotEmpty},
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}});
     s.pickers = {
@@ -166,8 +194,9 @@ DocEditorSpec bcSpec() {
         bsi,
         headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
         headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        headerPicker("nr_obiect", win::TfrmObiect_urm_chelt,
-                     {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
+        headerPicker(
+            "nr_obiect", win::TfrmObiect_urm_chelt,
+            {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
         headerPicker("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
         headerPicker("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
         benef,
@@ -177,36 +206,38 @@ DocEditorSpec bcSpec() {
         lot,
         art,
         linePicker("um", win::TfrmUm, {{"um", "um"}}),
-        linePicker("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("conts", win::TfrmConta,
+                   {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         linePicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
         linePicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        linePicker("nr_obiect", win::TfrmObiect_urm_chelt,
-                   {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
+        linePicker(
+            "nr_obiect", win::TfrmObiect_urm_chelt,
+            {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
     };
 
     s.stock.directCaption = QStringLiteral("Operare Stoc");
     s.stock.offerCaption = QStringLiteral("Operare Stoc cu Oferta");
     s.stock.cancelCaption = QStringLiteral("Anulare Operare Stoc");
-    s.stock.offerRefusals = {
-        {[](const TDocEditorWindow& w) {
-             return isSet(w, "data_stoc") && w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"));
-         },
-         kOperatTotal},
-        {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); }, kAnulat},
-        {[](const TDocEditorWindow& w) {
-             return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
-         },
-         kFaraMagazie}};
+    s.stock.offerRefusals = {{[](const TDocEditorWindow& w) {
+                                  return isSet(w, "data_stoc") &&
+                                         w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"));
+                              },
+                              kOperatTotal},
+                             {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); }, kAnulat},
+                             {[](const TDocEditorWindow& w) {
+                                  return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
+                              },
+                              kFaraMagazie}};
     // the cancellation checks the operation's date against the accounting threshold
-    s.stock.cancelRefusals = {
-        {[](const TDocEditorWindow& w) { return !isSet(w, "data_stoc"); },
-         QStringLiteral("Operatiune refuzata! Bonul nu este operat)")},
-        {[](const TDocEditorWindow& w) {
-             const QDate prag = w.profile().gDataPragDoc;
-             return prag.isValid() && w.header().asDateTime(QStringLiteral("data_stoc")).date() <= prag;
-         },
-         QStringLiteral("Operatiune refuzata! Data operarii anterioara perioadei contabile")}};
+    s.stock.cancelRefusals = {{[](const TDocEditorWindow& w) { return !isSet(w, "data_stoc"); },
+                               QStringLiteral("Operatiune refuzata! Bonul nu este operat)")},
+                              {[](const TDocEditorWindow& w) {
+                                   const QDate prag = w.profile().gDataPragDoc;
+                                   return prag.isValid() &&
+                                          w.header().asDateTime(QStringLiteral("data_stoc")).date() <= prag;
+                               },
+                               QStringLiteral("Operatiune refuzata! Data operarii anterioara perioadei contabile")}};
     s.stock.offer = [](TDocEditorWindow& w) {
         const Dataset& h = w.header();
         form<TfrmOfertaStocFIFO>().offerDocument(
@@ -221,7 +252,8 @@ DocEditorSpec bcSpec() {
     s.lineDeleteRefusals = {operated};
     // the kind's menu and commands
     s.commands = {
-        {QStringLiteral("Oferta Stoc"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Oferta Stoc"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              auto& o = form<TfrmOfertaStoc>();
              const DocumentKey k = w.key();
@@ -232,29 +264,30 @@ DocEditorSpec bcSpec() {
         {QStringLiteral("Listare Bon Operat "), true, [](TDocEditorWindow& w) { bc(w).printOperated(); }},
         {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
         {QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmBonConsum_Cauta>().showForm(); }},
-        {QStringLiteral("Comisia de Receptie"), false, [](TDocEditorWindow& w) {
-             if (w.hasDocument() && w.hasPendingEdits()) w.saveHeader();   // the members go on the stored voucher
+        {QStringLiteral("Comisia de Receptie"), false,
+         [](TDocEditorWindow& w) {
+             if (w.hasDocument() && w.hasPendingEdits()) w.saveHeader(); // the members go on the stored voucher
              form<TfrmComisieReceptieBC>().showOn(w.key());
          }},
-        {QStringLiteral("Scanari"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Scanari"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              const DocumentKey k = w.key();
              openSideWindow(win::TfrmVerifStocTerminaleMobile, {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
          }},
-        {QStringLiteral("Propunere Contare"), false, [](TDocEditorWindow& w) {
-             showOnVoucher(w, form<TfrmPropunere_ContareBC>());
-         }},
-        {QStringLiteral("Postcalcul"), false, [](TDocEditorWindow& w) {
-             showOnVoucher(w, form<TfrmPostcalcul_BC>());
-         }},
-        {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Propunere Contare"), false,
+         [](TDocEditorWindow& w) { showOnVoucher(w, form<TfrmPropunere_ContareBC>()); }},
+        {QStringLiteral("Postcalcul"), false, [](TDocEditorWindow& w) { showOnVoucher(w, form<TfrmPostcalcul_BC>()); }},
+        {QStringLiteral("Incepe"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
              if (!w.header().isEditing()) w.header().edit();
              w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
          }},
     };
     s.menu = {
-        {QStringLiteral("Verificare retur posibil"), true, [](TDocEditorWindow& w) {
+        {QStringLiteral("Verificare retur posibil"), true,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              auto& r = form<TfrmVerificareReturBC>();
              const DocumentKey k = w.key();
@@ -263,19 +296,22 @@ DocEditorSpec bcSpec() {
          }},
         {QStringLiteral("Copiere Bon"), false, [](TDocEditorWindow& w) { bc(w).copyVoucher(); }},
         {QStringLiteral("Stergere Pozitii Bon"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }},
-        {QStringLiteral("SeriiProduse"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("SeriiProduse"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument() || w.lines().isEmpty()) return;
              const DocumentKey k = w.key();
              openSideWindow(win::TfrmSeriiProduse,
                             {k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")),
                              w.lines().asString(QStringLiteral("articol"))});
          }},
-        {QStringLiteral("Actualizare preturi pe NP"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Actualizare preturi pe NP"), false,
+         [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              dialogs().message(bc(w).updateNpPrices());
          }},
         {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) { bc(w).importLines(); }},
-        {QStringLiteral("Produse asociate"), false, [](TDocEditorWindow& w) {
+        {QStringLiteral("Produse asociate"), false,
+         [](TDocEditorWindow& w) {
              if (w.header().asString(QStringLiteral("com_int")).trimmed().isEmpty()) {
                  dialogs().message(QStringLiteral("Nu ati asociat com_int pe bonul de consum"));
                  return;
@@ -301,7 +337,8 @@ select d.*, c.den_comanda, m.gestionar
   from doc d
   left join com_int c on c.com_int = d.com_int
   left join magazie m on m.magazie = d.magazie_sursa
- where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"), this);
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"),
+                               this);
     m_docListare->setObjectName(QStringLiteral("dsDoc_listare"));
     m_pozListare = new Dataset(c, QStringLiteral(R"(
 select p.*, a.cod_art, c.den_comanda
@@ -309,7 +346,8 @@ select p.*, a.cod_art, c.den_comanda
   join articol a on a.articol = p.articol
   left join com_int c on c.com_int = p.com_int
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"), this);
+ order by p.scv)"),
+                               this);
     m_pozListare->setObjectName(QStringLiteral("dsDoc_poz_listare"));
     m_pozListarePret = new Dataset(c, QStringLiteral(R"(
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant as cant_castelvorina,
@@ -335,17 +373,18 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
                          then k.pret_amanunt_an_filatelic else k.pret_amanunt_nou end,
                     a.pret_amanunt) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"), this);
+ order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"),
+                                   this);
     m_pozListarePret->setObjectName(QStringLiteral("dsDoc_poz_listare_pret"));
     m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
     m_eu->setObjectName(QStringLiteral("dseu"));
-    m_magazie = new Dataset(c, QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"), this);
+    m_magazie =
+        new Dataset(c, QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"), this);
     m_magazie->setObjectName(QStringLiteral("dsMagazie"));
 
     DocHooks& h = hooks();
     h.newHeader = [](TDocEditorWindow& w, Dataset& d) {
-        d.setValue(QStringLiteral("da_nu_emis_calculator"),
-                   VoucherService(w.conn()).issuedOnComputer());
+        d.setValue(QStringLiteral("da_nu_emis_calculator"), VoucherService(w.conn()).issuedOnComputer());
     };
     // "Operare Stoc" stamps the listing date even when the discharge failed
     // then, after a discharge, the prices of the handover notes its lines came from
@@ -425,8 +464,10 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_i
     data.bind(QStringLiteral("RvDSCListareBorderouBC"), &ds).param(QStringLiteral("pdata_lansare"), Value(launch));
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareBorderouBC"));
     const report::Report& r = project.report(QStringLiteral("BorderouBC"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, parent);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, parent);
     return true;
 }
 
@@ -451,8 +492,10 @@ report::ReportData TfrmBonConsum::printData() {
 void TfrmBonConsum::runReport(const QString& name, const report::ReportData& data) {
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Bon_Consum"));
     const report::Report& r = project.report(name);
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
 }
 
 void TfrmBonConsum::printUnoperated() {
@@ -465,8 +508,7 @@ void TfrmBonConsum::printUnoperated() {
             w->m_docListare->close();
         }
     } closeAtEnd{this};
-    if (header().isNull(QStringLiteral("data_listare")))
-        stampListing(VoucherService(conn()).serverTime());
+    if (header().isNull(QStringLiteral("data_listare"))) stampListing(VoucherService(conn()).serverTime());
     const DocumentKey k = key();
     setKey(*m_docListare, k);
     setKey(*m_pozListare, k);
@@ -522,8 +564,10 @@ void TfrmBonConsum::printOperated(const QString& forced) {
     // one template of the kind: "BonOperat"; otherwise the operator chooses
     const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("BC"), false, true);
     QString report;
-    if (t.randuri == 1) report = QStringLiteral("BonOperat");
-    else if (t.ales) report = t.ales->raport;
+    if (t.randuri == 1)
+        report = QStringLiteral("BonOperat");
+    else if (t.ales)
+        report = t.ales->raport;
     if (!report.isEmpty()) runReport(report, printData());
 }
 
@@ -541,8 +585,8 @@ void TfrmBonConsum::printWebService() {
     const DocumentKey k = key();
     const QString name = m_webTemplates->currentText();
     const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
-                                                                     QStringLiteral("Open"), 1);
-    Q_UNUSED(err);   // the service's answer is not read here
+                                                                    QStringLiteral("Open"), 1);
+    Q_UNUSED(err); // the service's answer is not read here
 }
 
 // ----------------------------------------------------------------- copy
@@ -639,15 +683,14 @@ TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisie
                                       "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
                        this);
     m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
-                         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                          QStringLiteral("scv")});
+    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                                  QStringLiteral("nr_doc"), QStringLiteral("scv")});
     m_ds->onNewRecord += [this](Dataset& d) {
-        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently();   // no voucher
+        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently(); // no voucher
         d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
         d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
         d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
-        int scv = 0;   // after the largest: a deleted member's number is not given again
+        int scv = 0; // after the largest: a deleted member's number is not given again
         for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
         d.setValue(QStringLiteral("scv"), scv + 1);
     };
@@ -680,7 +723,8 @@ TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsoc
 select distinct scv, articol, um, cant, detaliu_articol as obs, data_doc, tip_doc, nr_doc
   from doc_poz
  where tip_doc = 'Cmd_C' and com_int = :pComInt
- order by scv)"), this);
+ order by scv)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsComInt"));
     auto* root = new QVBoxLayout(this);
     auto* grid = new grid::GridWidget(this);

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/WindowContracts.h"
-#include "app/DocumentContracts.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/DocumentContracts.h"
 // The consumption voucher (document kind "BC"): a member of the document
-// editor family (app/DocEditorWindow.h). Its spec gives the header panel,
+// editor family (app/families/DocEditorWindow.h). Its spec gives the header panel,
 // the lines, the eleven header and eight line pickers, the stock entry
 // points with their refusals, the commands and the " Menu"; its own code is
 // the printing (local report project Rv_Bon_Consum, report service), the
@@ -10,10 +10,10 @@
 //
 // TfrmBonConsum_Cauta is its search window: a read-only grid over its own
 // list of the vouchers from a date; choosing a row positions the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
-#include "app/DocEditorWindow.h"
-#include "app/DocSearchWindow.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/DocSearchWindow.h"
 #include "core/report/ReportLayout.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <functional>
 
 class QComboBox;
@@ -130,10 +130,9 @@ class TfrmCopiereDoc : public Form {
 public:
     TfrmCopiereDoc();
     // What showing proposes: the numbering's kind, issuer, warehouse and date.
-    void propose(Connection& c, const QString& tipDoc, const QString& emitent, const Value& magazie,
-                 const QDate& data);
-    QDateEdit* dataDoc = nullptr;   // "Data Doc"
-    QLineEdit* nrDoc = nullptr;     // "Numar Doc", at most 15 characters
+    void propose(Connection& c, const QString& tipDoc, const QString& emitent, const Value& magazie, const QDate& data);
+    QDateEdit* dataDoc = nullptr; // "Data Doc"
+    QLineEdit* nrDoc = nullptr; // "Numar Doc", at most 15 characters
 
 protected:
     void FormShow() override;

@@ -1,7 +1,7 @@
 #include "stock/FrmBonConsumContare.h"
-#include "app/DocPickSources.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/Session.h"
@@ -20,8 +20,8 @@ namespace qir {
 
 namespace {
 
-const QString kVoucher = QStringLiteral(
-    "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kVoucher =
+    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 const QString kVoucherLines = QStringLiteral(
     "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
 QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc", kVoucher)
@@ -59,7 +59,8 @@ grid::GridWidget* linesGrid(QWidget* parent, Dataset* lines, const QStringList& 
     g->setObjectName(QStringLiteral("gridPozitii"));
     g->setDataset(lines, false);
     grid::GridView& v = g->grid();
-    for (const char* f : {"scv", "articol", "pret", "cant"}) v.addColumn(QString::fromLatin1(f), QString::fromLatin1(f)).readOnly = true;
+    for (const char* f : {"scv", "articol", "pret", "cant"})
+        v.addColumn(QString::fromLatin1(f), QString::fromLatin1(f)).readOnly = true;
     for (const QString& f : buttons) {
         grid::GridColumn& c = v.addColumn(f, f);
         c.kind = grid::ColumnKind::Button;
@@ -89,7 +90,10 @@ const QList<PostcalcPick>& postcalcPicks() {
         {DocPart::Header, "loc", win::TfrmLoc, {{"loc", "loc"}}},
         {DocPart::Lines, "com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}},
         {DocPart::Lines, "loc", win::TfrmLoc, {{"loc", "loc"}}},
-        {DocPart::Lines, "gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
+        {DocPart::Lines,
+         "gr_chelt_ven_postc",
+         win::TfrmGr_Chelt_Ven_Postc,
+         {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
     };
     return picks;
 }
@@ -119,13 +123,13 @@ void TBonConsumSatellite::showOn(const DocumentKey& key, int scv) {
     }
     if (scv > 0) m_lines->locate(QStringLiteral("scv"), scv);
     showModal();
-    postPending();   // closed without the closing's own post (a hidden window)
+    postPending(); // closed without the closing's own post (a hidden window)
     m_lines->close();
     m_header->close();
 }
 
 void TBonConsumSatellite::postPending() {
-    for (auto* g : findChildren<grid::GridWidget*>()) g->commitEditor();   // typed text is not lost
+    for (auto* g : findChildren<grid::GridWidget*>()) g->commitEditor(); // typed text is not lost
     if (m_lines->isEditing()) m_lines->post();
     if (m_header->isEditing()) m_header->post();
 }

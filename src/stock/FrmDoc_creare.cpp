@@ -1,5 +1,5 @@
 #include "stock/FrmDoc_creare.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/SqlCatalog.h"
 
 namespace qir {
@@ -30,7 +30,7 @@ void TfrmDoc_creare::openOn(const DocumentLineRef& ref) {
     setParam(S("data_doc"), ref.dataDoc);
     setParam(S("tip_doc"), ref.tipDoc);
     setParam(S("nr_doc"), ref.nrDoc);
-    if (ds().isActive()) load();   // an open list follows the new document; a closed one loads at the showing
+    if (ds().isActive()) load(); // an open list follows the new document; a closed one loads at the showing
 }
 
 QIR_REGISTER_WINDOW(TfrmDoc_creare)

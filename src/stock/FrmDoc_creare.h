@@ -3,8 +3,8 @@
 // from (doc_creare rows whose generated document is the given one), read
 // only. A document editor opens it on its document (DocumentSideWindow),
 // modally; the list is re-read at every showing.
-#include "app/QueryWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/VoucherService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -50,9 +50,7 @@ TfrmImportDocPoz_NP_BC_din_excel::TfrmImportDocPoz_NP_BC_din_excel()
     connect(m_load, &QPushButton::clicked, this, [this] { runGuarded([this] { pressLoad(); }); });
 }
 
-Connection* TfrmImportDocPoz_NP_BC_din_excel::connection() const {
-    return roleConnection(ConnectionRole::PgConn);
-}
+Connection* TfrmImportDocPoz_NP_BC_din_excel::connection() const { return roleConnection(ConnectionRole::PgConn); }
 
 void TfrmImportDocPoz_NP_BC_din_excel::FormShow() { setResult(QDialog::Rejected); }
 
@@ -93,8 +91,7 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
     QSet<QString> seen;
     for (int c = 0; c < header.size(); ++c) {
         const QString n = columnName(header.at(c));
-        if (n.isEmpty())
-            throw UserError(QStringLiteral("Coloana %1 nu are nume in primul rand").arg(c + 1));
+        if (n.isEmpty()) throw UserError(QStringLiteral("Coloana %1 nu are nume in primul rand").arg(c + 1));
         if (!valid.match(n).hasMatch() || seen.contains(n))
             throw UserError(QStringLiteral("Nume de coloana invalid: %1").arg(n));
         seen.insert(n);
@@ -116,7 +113,7 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
 
     nrCol = names.size();
     m_columns = names;
-    rows[0] = names;   // the header shown with the staged names
+    rows[0] = names; // the header shown with the staged names
     QStringList shown;
     for (const QStringList& r : rows) shown << r.join(QLatin1Char('\t'));
     m_text->setPlainText(shown.join(QLatin1Char('\n')));
@@ -125,10 +122,10 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
 
 void TfrmImportDocPoz_NP_BC_din_excel::pressLoadFile() {
     setResult(QDialog::Rejected);
-    const QString path = dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), QString(),
-                                                xlsx::workbookFilter());
+    const QString path =
+        dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), QString(), xlsx::workbookFilter());
     if (path.isEmpty()) throw UserError(kNoFile);
-    loadFile(path);   // a refusal leaves the window open, its result Cancel
+    loadFile(path); // a refusal leaves the window open, its result Cancel
     dialogs().message(kLoaded);
     done(QDialog::Accepted);
 }
@@ -136,7 +133,7 @@ void TfrmImportDocPoz_NP_BC_din_excel::pressLoadFile() {
 void TfrmImportDocPoz_NP_BC_din_excel::pressLoad() {
     setResult(QDialog::Rejected);
     const QClipboard* cb = QApplication::clipboard();
-    load(cb ? cb->text() : QString());   // a refusal leaves the window open, its result Cancel
+    load(cb ? cb->text() : QString()); // a refusal leaves the window open, its result Cancel
     dialogs().message(kLoaded);
     done(QDialog::Accepted);
 }

@@ -9,7 +9,7 @@
 //
 // The pasted text is the spreadsheet's clipboard form: rows by line breaks,
 // cells by TAB.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include <QString>
 #include <QStringList>
@@ -48,7 +48,7 @@ public:
     // The clipboard button: the clipboard's text staged, then as above.
     void pressLoad();
 
-    int nrCol = 0;                     // header cells of the last load
+    int nrCol = 0; // header cells of the last load
     QStringList columns() const { return m_columns; }
     Connection* connection() const;
 

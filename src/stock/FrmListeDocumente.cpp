@@ -1,5 +1,5 @@
 #include "stock/FrmListeDocumente.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include <QBoxLayout>
 #include <QPushButton>
 
@@ -10,10 +10,14 @@ namespace {
 CodeListSpec mifAutoSpec() {
     CodeListSpec s("frmMifAuto", "frmMifAuto", "MifAuto", "mifauto", {"nr_inv"});
     s.sql = QStringLiteral("select * from mifauto order by nr_auto");
-    s.columns = {{"nr_inv", "nr_inv", 10},          {"nr_auto", "nr_auto", 10},
-                 {"marca", "marca", 15},            {"model", "model", 15},
-                 {"tip_motor", "tip_motor", 12},    {"tip_caroserie", "tip_caroserie", 12},
-                 {"serie_caroserie", "serie_caroserie", 18}, {"serie_motor", "serie_motor", 18}};
+    s.columns = {{"nr_inv", "nr_inv", 10},
+                 {"nr_auto", "nr_auto", 10},
+                 {"marca", "marca", 15},
+                 {"model", "model", 15},
+                 {"tip_motor", "tip_motor", 12},
+                 {"tip_caroserie", "tip_caroserie", 12},
+                 {"serie_caroserie", "serie_caroserie", 18},
+                 {"serie_motor", "serie_motor", 18}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;
     s.translate = true;

@@ -4,7 +4,7 @@
 // (TfrmAleg_Lang) and the standard line details (TfrmDetaliu_articol). Each
 // is a code list: shown modally by pick(), the opener reads the current row
 // after "Ok". The BSI series list lives beside the consumption voucher.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 class QPushButton;
 

@@ -1,5 +1,5 @@
 #include "stock/FrmOfertaStocFIFO.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
@@ -13,32 +13,53 @@
 namespace qir {
 
 namespace {
-const QStringList kColumnsOlder = {"scv", "articol", "cant_necesar", "cant_sold", "pret", "cant_propusa",
-                                   "cant_de_restituit", "data_doc_i", "tip_doc_i", "nr_doc_i", "lot",
-                                   "data_expirare", "detaliu_articol", "magazie_sursa", "scv_i",
-                                   "data_doc_initial", "cant_sold_dest", "partener"};
-const QStringList kColumnsNewer = {"scv", "articol", "pret_e", "cant_necesar", "cant_sold", "pret", "cant_propusa",
-                                   "cant_de_restituit", "conts", "conta", "data_doc_i", "tip_doc_i", "nr_doc_i",
-                                   "lot", "data_expirare", "detaliu_articol", "magazie_sursa", "scv_i",
-                                   "data_doc_initial", "cant_sold_dest", "partener"};
-const QStringList kReadOnlyOlder = {"scv", "articol", "cant_necesar", "cant_sold", "pret", "data_doc_i",
-                                    "tip_doc_i", "nr_doc_i", "magazie_sursa", "scv_i", "data_doc_initial"};
+const QStringList kColumnsOlder = {"scv",
+                                   "articol",
+                                   "cant_necesar",
+                                   "cant_sold",
+                                   "pret",
+                                   "cant_propusa",
+                                   "cant_de_restituit",
+                                   "data_doc_i",
+                                   "tip_doc_i",
+                                   "nr_doc_i",
+                                   "lot",
+                                   "data_expirare",
+                                   "detaliu_articol",
+                                   "magazie_sursa",
+                                   "scv_i",
+                                   "data_doc_initial",
+                                   "cant_sold_dest",
+                                   "partener"};
+const QStringList kColumnsNewer = {"scv",           "articol", "pret_e",           "cant_necesar",
+                                   "cant_sold",     "pret",    "cant_propusa",     "cant_de_restituit",
+                                   "conts",         "conta",   "data_doc_i",       "tip_doc_i",
+                                   "nr_doc_i",      "lot",     "data_expirare",    "detaliu_articol",
+                                   "magazie_sursa", "scv_i",   "data_doc_initial", "cant_sold_dest",
+                                   "partener"};
+const QStringList kReadOnlyOlder = {"scv",           "articol",    "cant_necesar",    "cant_sold",
+                                    "pret",          "data_doc_i", "tip_doc_i",       "nr_doc_i",
+                                    "magazie_sursa", "scv_i",      "data_doc_initial"};
 const Decimal kTolerance = Decimal::parse(QStringLiteral("0.0001"));
 } // namespace
 
 TOfertaStocFIFO::TOfertaStocFIFO(const QString& name, Variant v)
     : Form(name), m_v(v), m_svc(hasSession() ? &session() : nullptr, v.session) {
     setWindowTitle(QStringLiteral("frmOfertaStocFIFOLIFO"));
-    m_oferta = new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_ofertafifo order by scv,scv_sortare"), this);
+    m_oferta =
+        new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_ofertafifo order by scv,scv_sortare"), this);
     m_oferta->setObjectName(QStringLiteral("dsOferta_FIFO"));
     m_oferta->setUpdateTable(QStringLiteral("tmp_ofertafifo"), {"scv", "scv_sortare"});
     m_cerere = new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_cerereoperare"), this);
     m_cerere->setObjectName(QStringLiteral("dsCerereOperare"));
     // per line: its request (once) against the sum of the proposals, both numeric(18,5)
-    m_sum = new Dataset(&m_svc.conn(), QStringLiteral(
-        "select scv, articol, min(cant_necesar)::numeric(18,5) as cant_necesar, "
-        "sum(cant_propusa)::numeric(18,5) as cant_propusa from tmp_ofertafifo group by scv, articol "
-        "having min(cant_necesar)::numeric(18,5) <> coalesce(sum(cant_propusa), 0)::numeric(18,5) order by scv"), this);
+    m_sum = new Dataset(
+        &m_svc.conn(),
+        QStringLiteral(
+            "select scv, articol, min(cant_necesar)::numeric(18,5) as cant_necesar, "
+            "sum(cant_propusa)::numeric(18,5) as cant_propusa from tmp_ofertafifo group by scv, articol "
+            "having min(cant_necesar)::numeric(18,5) <> coalesce(sum(cant_propusa), 0)::numeric(18,5) order by scv"),
+        this);
     m_sum->setObjectName(QStringLiteral("dsOferta_FIFOsum"));
 
     auto* lay = new QVBoxLayout(this);
@@ -59,9 +80,8 @@ TOfertaStocFIFO::TOfertaStocFIFO(const QString& name, Variant v)
     bar->addWidget(m_ok);
     lay->addLayout(bar);
     connect(m_ok, &QPushButton::clicked, this, [this] { runGuarded([this] { cxButton1Click(); }); });
-    connect(nirRN, &QPushButton::clicked, this, [] {
-        runGuarded([] { StockService::requireFollowUp(QStringLiteral("NIR Rosu Negru")); });
-    });
+    connect(nirRN, &QPushButton::clicked, this,
+            [] { runGuarded([] { StockService::requireFollowUp(QStringLiteral("NIR Rosu Negru")); }); });
     watchDataset(m_oferta, m_grid);
 }
 
@@ -114,8 +134,7 @@ void TOfertaStocFIFO::FormShow() {
     for (const QString& c : m_v.lockReadOnlyColumns ? kColumnsOlder : kColumnsNewer) {
         grid::GridColumn& col = g.addColumn(c, c);
         col.readOnly = m_v.lockReadOnlyColumns && kReadOnlyOlder.contains(c);
-        if (c == QLatin1String("pret") && m_v.hidePret && !profile().gDaNuVizualizarePret)
-            col.visible = false;
+        if (c == QLatin1String("pret") && m_v.hidePret && !profile().gDaNuVizualizarePret) col.visible = false;
     }
     emit g.columnsChanged();
     m_oferta->first();
@@ -139,16 +158,18 @@ int TOfertaStocFIFO::lotCheck() {
 }
 
 int TOfertaStocFIFO::lineCheck() {
-    if (m_sum->isActive()) m_sum->refresh();
-    else m_sum->open();
+    if (m_sum->isActive())
+        m_sum->refresh();
+    else
+        m_sum->open();
     swexistastoc = true;
     int errors = 0;
     const Decimal zero;
     for (m_sum->first(); !m_sum->eof(); m_sum->next()) {
         const Decimal n = m_sum->value("cant_necesar").asDecimal();
         const Decimal p = m_sum->value("cant_propusa").asDecimal();
-        const bool shortLine = (compare(n, zero) > 0 && compare(n - p, zero) > 0)
-                            || (compare(n, zero) < 0 && compare(n - p, zero) < 0);
+        const bool shortLine =
+            (compare(n, zero) > 0 && compare(n - p, zero) > 0) || (compare(n, zero) < 0 && compare(n - p, zero) < 0);
         const QString art = m_sum->value("articol").asString();
         if (shortLine) {
             if (swda_nu_scadere_completa_stoc) {
@@ -197,7 +218,7 @@ void TOfertaStocFIFO::cxButton1Click() {
         if (receiptWanted()) nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
         t.commit();
     }
-    if (m_reread) m_reread();   // the caller's header shows the discharge
+    if (m_reread) m_reread(); // the caller's header shows the discharge
     dialogs().message(QStringLiteral("S-a operat scaderea stocului "));
     if (m_v.priceCheck && (k.tipDoc == QLatin1String("FactCI") || k.tipDoc == QLatin1String("AVZ_C")))
         form<TfrmVerifScadStoc>().showWhenBelowStockPrice(k);

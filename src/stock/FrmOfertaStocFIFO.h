@@ -9,9 +9,9 @@
 // The caller names the document by its key with the header values the offer
 // needs (OfferDocument) and hands a re-read step, run after the discharge;
 // the offer never reads the caller's datasets.
-#include "app/DocumentContracts.h"
+#include "app/door/DocumentContracts.h"
 #include "core/Dataset.h"
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include "stock/StockService.h"
 #include <functional>
@@ -28,12 +28,12 @@ class TOfertaStocFIFO : public Form {
 public:
     struct Variant {
         StockSession session;
-        bool preCheck;            // availability pre-check before showing
-        bool lotlessAlwaysError;  // a row without a lot fails the lot check even on partial kinds
+        bool preCheck; // availability pre-check before showing
+        bool lotlessAlwaysError; // a row without a lot fails the lot check even on partial kinds
         bool lockReadOnlyColumns; // eleven columns read-only, Enter moves to the next cell
-        bool hidePret;            // "pret" hidden (unless gDaNuVizualizarePret)
-        bool reservations;        // Cmd_C / NecCom follow-ups
-        bool priceCheck;          // FactCI / AVZ_C price check
+        bool hidePret; // "pret" hidden (unless gDaNuVizualizarePret)
+        bool reservations; // Cmd_C / NecCom follow-ups
+        bool priceCheck; // FactCI / AVZ_C price check
     };
 
     static QString defaultStatement() {
@@ -96,7 +96,7 @@ public:
     TfrmOfertaStocFIFO();
     void offerDocument(const OfferDocument& doc, bool sameDay, const QString& opener,
                        std::function<void()> reread) override;
-    QString vFrm;                // the calling window's name ("frmBonConsum", "frmAvz_C_UnDoc")
+    QString vFrm; // the calling window's name ("frmBonConsum", "frmAvz_C_UnDoc")
 };
 
 // Newer window (materials needs, newer invoice and note editors, client orders).

@@ -1,5 +1,5 @@
 #include "stock/FrmQZStocCurent.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
@@ -24,10 +24,18 @@ QueryWindowSpec spec() {
                       QStringLiteral("view_stoc_curent_map"));
     s.sql = QString::fromLatin1(kSelect) + QString::fromLatin1(kOrder);
     s.params = {QStringLiteral("pArticol")};
-    s.columns = {{"custodie", "Custodie", true}, {"custodie_pl", "CustodiePL", true}, {"magazie_sursa", "Magazie"},
-                 {"cod_art", "CodArt"},          {"articol", "Articol"},              {"cant_sold", "Cant"},
-                 {"pret_amanunt", "PretAm"},     {"rabat", "Rabat"},                 {"pret", "Pret"},
-                 {"val", "Val"},                 {"isbn_carte", "ISBN"},             {"grupa_articol", "GrupaArticol"},
+    s.columns = {{"custodie", "Custodie", true},
+                 {"custodie_pl", "CustodiePL", true},
+                 {"magazie_sursa", "Magazie"},
+                 {"cod_art", "CodArt"},
+                 {"articol", "Articol"},
+                 {"cant_sold", "Cant"},
+                 {"pret_amanunt", "PretAm"},
+                 {"rabat", "Rabat"},
+                 {"pret", "Pret"},
+                 {"val", "Val"},
+                 {"isbn_carte", "ISBN"},
+                 {"grupa_articol", "GrupaArticol"},
                  {"um", "UM"}};
     s.exportOpen = true;
     s.print = true;
@@ -55,10 +63,14 @@ void TfrmQZ_Stoc_Curent::showCurrentStock(const Value& articol, const QString& m
     if (ds().isActive()) ds().close();
     m_magazie = magazie.trimmed();
     setParam(QStringLiteral("pArticol"), articol);
-    if (m_magazie.isEmpty()) ds().params().remove(QStringLiteral("pMagazie"));
-    else setParam(QStringLiteral("pMagazie"), m_magazie);
-    if (isVisible()) load();
-    else showForm();
+    if (m_magazie.isEmpty())
+        ds().params().remove(QStringLiteral("pMagazie"));
+    else
+        setParam(QStringLiteral("pMagazie"), m_magazie);
+    if (isVisible())
+        load();
+    else
+        showForm();
 }
 
 QIR_REGISTER_WINDOW(TfrmQZ_Stoc_Curent)

@@ -4,8 +4,8 @@
 // them, the retail price and the discount of the stock price below the
 // article's selling price. Opened by the article list (every warehouse) and
 // by the document editors (one warehouse) through CurrentStockWindow.
-#include "app/QueryWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 

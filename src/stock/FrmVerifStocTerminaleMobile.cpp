@@ -1,6 +1,6 @@
 #include "stock/FrmVerifStocTerminaleMobile.h"
 #include "stock/StockService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
@@ -35,7 +35,8 @@ select t.id_tranz, t.data_doc, t.tip_doc, t.nr_doc, t.cod_bare, t.cant, t.emiten
   from doc_poz_marfa_tm t
   left join articol a on a.cod_bare = t.cod_bare
  where t.data_doc = :pdata_doc and t.tip_doc = :ptip_doc and t.nr_doc = :pnr_doc
- order by a.articol, t.id_tranz)"), this);
+ order by a.articol, t.id_tranz)"),
+                          this);
     m_scans->setObjectName(QStringLiteral("dsDocPozMarfaTM"));
     m_scans->setUpdateTable(QStringLiteral("doc_poz_marfa_tm"), {QStringLiteral("id_tranz")});
     setFieldReadOnly(*m_scans, QStringLiteral("articol"), true);
@@ -137,8 +138,7 @@ QString TfrmVerifStocTerminaleMobile::lastExport() const { return m_lblExport->t
 QString TfrmVerifStocTerminaleMobile::exportCsv() {
     const QString temp = qEnvironmentVariable("Temp", QDir::tempPath());
     QString name = dialogs().saveFileName(QStringLiteral("Export to CSV"),
-                                          QDir(temp).filePath(QStringLiteral("ExportGrid")),
-                                          QStringLiteral("*.csv"));
+                                          QDir(temp).filePath(QStringLiteral("ExportGrid")), QStringLiteral("*.csv"));
     if (name.isEmpty()) return {};
     if (name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) name.chop(4);
     const QString file = name + QStringLiteral(".csv");

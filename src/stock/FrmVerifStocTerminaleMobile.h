@@ -4,7 +4,7 @@
 // themselves (doc_poz_marfa_tm, corrected in place), and the generation of
 // the document's lines or counted quantities from the scans. Document
 // editors open it through the DocumentSideWindow contract, modally.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>

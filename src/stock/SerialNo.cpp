@@ -1,6 +1,6 @@
 #include "stock/SerialNo.h"
 #include "stock/SerialService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -31,8 +31,10 @@ QPushButton* button(QWidget* parent, QLayout* lay, const QString& caption, std::
 }
 
 void refreshOrOpen(Dataset& ds) {
-    if (ds.isActive()) ds.refresh();
-    else ds.open();
+    if (ds.isActive())
+        ds.refresh();
+    else
+        ds.open();
 }
 
 const QString kGenerate = QStringLiteral("Generare Serii pentru articolul pozitiei curente de NIR");
@@ -57,8 +59,7 @@ std::optional<QString> serialGenerationRefusal(const SerialGeneration& g, const 
     // the capacity as the dialog has always checked it: the first and the
     // count added (the database refuses only a real overflow)
     const long long s = n + q;
-    if ((s > 9 && d == 1) || (s > 99 && d < 3) || (s > 999 && d < 4) || (s > 9999 && d < 5) ||
-        (s > 99999 && d < 6))
+    if ((s > 9 && d == 1) || (s > 99 && d < 3) || (s > 999 && d < 4) || (s > 9999 && d < 5) || (s > 99999 && d < 6))
         return QStringLiteral("aveti prea putine cifre de secventa pentru numar initial=%1 cantitate=%2").arg(n).arg(q);
     if (g.lot.trimmed().isEmpty()) return QStringLiteral("completati lotul!");
     if (g.obs.trimmed().isEmpty()) return QStringLiteral("completati obs!");
@@ -78,7 +79,8 @@ TfrmSerial_Nr::TfrmSerial_Nr() : Form(QStringLiteral("frmSerial_No")) {
 select * from serial_no
  where articol = :articol and data_doc_i = :data_doc and tip_doc_i = :tip_doc and nr_doc_i = :nr_doc
    and scv_i = :scv
- order by serial_no)"), this);
+ order by serial_no)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsSerial_No"));
     auto* root = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -139,7 +141,7 @@ void TfrmSerial_Nr::generare() {
 void TfrmSerial_Nr::stergeToate() {
     if (!m_line.isSet()) return;
     if (!dialogs().question(QStringLiteral("Se vor sterge toate seriile pozitiei de NIR pe care va aflati! Sunteti "
-                                          "sigur ca doriti stergerea?")))
+                                           "sigur ca doriti stergerea?")))
         return;
     SerialService(*m_ds->connection()).deleteLineSerials(m_line);
     requery();
@@ -235,8 +237,8 @@ TfrmImportSerialNr::TfrmImportSerialNr() : Form(QStringLiteral("frmImportSerialN
     setTranslated(false);
     auto* root = new QHBoxLayout(this);
     button(this, root, QStringLiteral("Importa SN Fisier Excel"), [this] {
-        const QString path = dialogs().openFileName(QStringLiteral("Importa SN Fisier Excel"), QString(),
-                                                    xlsx::workbookFilter());
+        const QString path =
+            dialogs().openFileName(QStringLiteral("Importa SN Fisier Excel"), QString(), xlsx::workbookFilter());
         if (!path.isEmpty()) loadFile(path);
     });
     button(this, root, QStringLiteral("Asociaza SN"), [this] {

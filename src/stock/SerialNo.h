@@ -10,7 +10,7 @@
 //  - the serial numbers of an exit line (a voucher's, an invoice's) are
 //    TfrmSeriiProduse's, opened by name through the DocumentSideWindow
 //    contract (all or none, never more than the line's quantity).
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Decimal.h"
 #include "core/Window.h"
 #include <QDate>
@@ -117,7 +117,7 @@ public:
 
 private:
     SerialLine m_line;
-    QList<QStringList> m_rows;   // serial_no, nr_luni_garantie, lot
+    QList<QStringList> m_rows; // serial_no, nr_luni_garantie, lot
 };
 
 } // namespace qir

@@ -30,13 +30,14 @@ const QString kLinesFromHandoverNote = QStringLiteral(
 QIR_SQL_STATEMENT("stock", "linesFromHandoverNote", kLinesFromHandoverNote)
 const QString kUpdateNpPrices = QStringLiteral("select * from o_productie_upd_pret_np(:d, :t, :n)");
 QIR_SQL_STATEMENT("stock", "o_productie_upd_pret_np", kUpdateNpPrices, "o_productie_upd_pret_np")
-const QString kDocOperated = QStringLiteral(
-    "select data_stoc is not null from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
+const QString kDocOperated =
+    QStringLiteral("select data_stoc is not null from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
 QIR_SQL_STATEMENT("stock", "docOperated", kDocOperated)
 QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
                   QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
 
-const QString kNirNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
+const QString kNirNumber =
+    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
 const QString kNirGenerate = QStringLiteral(
     "select o_gen_generare_nir(:data_doc, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
 // a point of sale receives at retail prices (the article's, zero extra markup)
@@ -47,7 +48,8 @@ const QString kNirOperate = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR',
 const QString kOfferReceiptNewer = QStringLiteral("select o_eu_in_lista('OfertaStoc_NIR_mag_dest')");
 const QString kOfferReceiptOlder =
     QStringLiteral("select coalesce((select da_nu_nir_in_mag_dest from eu order by eu limit 1), false)");
-const QString kPointOfSale = QStringLiteral("select coalesce((select da_nu_pos from magazie where magazie = :magazie), false)");
+const QString kPointOfSale =
+    QStringLiteral("select coalesce((select da_nu_pos from magazie where magazie = :magazie), false)");
 QIR_SQL_STATEMENT("stock", "offer/nirNumber", kNirNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerate", kNirGenerate, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerateRetail", kNirGenerateRetail, "o_gen_generare_nir_adaos")
@@ -79,8 +81,10 @@ void StockService::scadStocAnul(const QString& emitent, const DocumentKey& doc) 
 }
 
 StockService::StockService(Session* s, StockSession kind) : m_s(s) {
-    if (overrideSlot()) m_conn = overrideSlot();
-    else if (s) m_conn = kind == StockSession::Older ? &s->conQIR : &s->pgConn;
+    if (overrideSlot())
+        m_conn = overrideSlot();
+    else if (s)
+        m_conn = kind == StockSession::Older ? &s->conQIR : &s->pgConn;
 }
 
 Connection& StockService::sessionConnection(ConnectionRole role) const {
@@ -110,7 +114,10 @@ void StockService::dischargeOffer() { conn().exec(kDischargeOffer); }
 
 void StockService::dropOfferTables() {
     for (const char* t : {"drop table tmp_ofertafifo", "drop table tmp_cerereoperare"}) {
-        try { conn().execCommand(QString::fromLatin1(t)); } catch (const std::exception&) {}
+        try {
+            conn().execCommand(QString::fromLatin1(t));
+        } catch (const std::exception&) {
+        }
     }
 }
 
@@ -119,9 +126,7 @@ bool StockService::completeDischargeRequired(const QString& tipDoc) {
     return r.rowCount() && r.value(0, 0).asString() == QLatin1String("true");
 }
 
-void StockService::scad(const DocumentKey& k) {
-    conn().exec(kScad, keyParams(k));
-}
+void StockService::scad(const DocumentKey& k) { conn().exec(kScad, keyParams(k)); }
 
 void StockService::anul(const DocumentKey& k, const QString& emitent) {
     Params p = keyParams(k);

@@ -48,10 +48,10 @@ public:
 
     // Runs the preparing statement (one of the two fixed texts) for the key.
     void prepareOffer(const QString& statement, const DocumentKey& k);
-    void dischargeOffer();                               // o_stoc_scad_oferta(), stamps the header
-    void dropOfferTables();                              // errors ignored
+    void dischargeOffer(); // o_stoc_scad_oferta(), stamps the header
+    void dropOfferTables(); // errors ignored
     bool completeDischargeRequired(const QString& tipDoc);
-    void scad(const DocumentKey& k);                     // o_stoc_scad
+    void scad(const DocumentKey& k); // o_stoc_scad
     void anul(const DocumentKey& k, const QString& emitent);
     // Whether the document has lines that came from a production handover note.
     bool hasLinesFromHandoverNote(const DocumentKey& k);
@@ -92,9 +92,9 @@ private:
 // The own-company settings of the stock windows (configured, never in code):
 // the fiscal codes that hide columns in the lot picker and in the price check.
 struct StockSettings {
-    QStringList hidePretCodes;      // TfrmStoc_curent_map: "Pret"
+    QStringList hidePretCodes; // TfrmStoc_curent_map: "Pret"
     QStringList hideNirColumnsCodes; // TfrmVerifScadStoc: the six receipt columns
-    QString ownFiscalCode;          // eu.cod_cci
+    QString ownFiscalCode; // eu.cod_cci
     static StockSettings& get();
     // Compares codes without blanks, upper-cased and without a leading "RO".
     static bool codeIn(const QString& code, const QStringList& list);

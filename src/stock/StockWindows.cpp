@@ -1,5 +1,5 @@
 #include "stock/StockWindows.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 
 namespace qir {
 
-// reached by other areas through their contracts (app/WindowContracts.h)
+// reached by other areas through their contracts (app/door/WindowContracts.h)
 QIR_REGISTER_WINDOW(TfrmOfertaStoc)
 QIR_REGISTER_WINDOW(TfrmVerifScadStoc)
 
@@ -37,8 +37,11 @@ select c.articol, c.cant, coalesce(a.da_nu_stocabil, true) as da_nu_stocabil, s.
   left join stoc s on s.articol = c.articol
  order by c.articol)");
     s.params = {"magazie_sursa", "magazie_sursa1", "data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"articol", "Articol"}, {"cant", "Necesar"}, {"da_nu_stocabil", "Stocabil"},
-                 {"cant_sold", "Disponibil"}, {"rest", "Rest"}};
+    s.columns = {{"articol", "Articol"},
+                 {"cant", "Necesar"},
+                 {"da_nu_stocabil", "Stocabil"},
+                 {"cant_sold", "Disponibil"},
+                 {"rest", "Rest"}};
     s.filterFields = {"articol"};
     s.exportOpen = s.print = true;
     return s;
@@ -64,8 +67,8 @@ bool TfrmOfertaStoc::isShort() {
     load();
     Dataset& d = ds();
     for (d.first(); !d.eof(); d.next())
-        if (d.value("da_nu_stocabil").asBool() && !d.value("rest").isNull()
-            && compare(d.value("rest").asDecimal(), Decimal()) < 0)
+        if (d.value("da_nu_stocabil").asBool() && !d.value("rest").isNull() &&
+            compare(d.value("rest").asDecimal(), Decimal()) < 0)
             return true;
     return false;
 }
@@ -85,8 +88,11 @@ select c.articol, c.cant, v.magazie_sursa, v.cant_sold, coalesce(v.cant_sold, 0)
  where coalesce(a.da_nu_stocabil, true)
  order by c.articol, v.magazie_sursa)");
     s.params = {"data_doc", "tip_doc", "nr_doc", "magazie_sursa"};
-    s.columns = {{"articol", "Articol"}, {"cant", "CantNecesara"}, {"cant_sold", "CantStoc"},
-                 {"rest", "Rest"}, {"magazie_sursa", "MagazieSursa"}};
+    s.columns = {{"articol", "Articol"},
+                 {"cant", "CantNecesara"},
+                 {"cant_sold", "CantStoc"},
+                 {"rest", "Rest"},
+                 {"magazie_sursa", "MagazieSursa"}};
     s.translate = false;
     return s;
 }
@@ -125,19 +131,41 @@ select v.magazie_sursa, v.articol, v.conts_cump, v.conta_cump, l.articol_lang, v
        v.proc_discont_emitent
  order by v.articol)");
     s.params = {"pLang", "magazie", "magazie1", "magazie2"};
-    s.columns = {{"cod_art", "Cod"}, {"articol", "Articol"}, {"cant_sold", "Cant"}, {"magazie_sursa", "Magazie"},
-                 {"pret_amanunt", "PretAmanunt"}, {"pret_vanz_lei", "PretVanzLei"}, {"isbn_carte", "ISBN"},
-                 {"categorie", "ObsDistributie"}, {"cod_ean", "CodEAN"}, {"an_aparitie_carte", "An"},
-                 {"proc_discont_emitent", "Rabat"}, {"grupa_articol", "GrupaArticol"}, {"producator", "Producator"},
-                 {"partener", "Furnizor"}, {"pret", "Pret"}, {"lot", "Lot"}, {"data_expirare", "DataExpirare"},
-                 {"um", "UM"}, {"locatie_linie", "Locatie"}, {"cod_bare", "CodBare"},
-                 {"gr_chelt_ven_postc", "GrCheltVenPostc"}, {"conts_chelt", "ContsChelt"},
-                 {"conta_chelt", "ContaChelt"}, {"articol_lang", "ArticolLang"}, {"conts_cump", "ContsCump"},
-                 {"conta_cump", "ContaCump"}, {"com_int", "com_int"}, {"proc_tva", "proc_tva", true},
-                 {"conts_venit", "conts_venit", true}, {"conta_venit", "conta_venit", true}};
+    s.columns = {{"cod_art", "Cod"},
+                 {"articol", "Articol"},
+                 {"cant_sold", "Cant"},
+                 {"magazie_sursa", "Magazie"},
+                 {"pret_amanunt", "PretAmanunt"},
+                 {"pret_vanz_lei", "PretVanzLei"},
+                 {"isbn_carte", "ISBN"},
+                 {"categorie", "ObsDistributie"},
+                 {"cod_ean", "CodEAN"},
+                 {"an_aparitie_carte", "An"},
+                 {"proc_discont_emitent", "Rabat"},
+                 {"grupa_articol", "GrupaArticol"},
+                 {"producator", "Producator"},
+                 {"partener", "Furnizor"},
+                 {"pret", "Pret"},
+                 {"lot", "Lot"},
+                 {"data_expirare", "DataExpirare"},
+                 {"um", "UM"},
+                 {"locatie_linie", "Locatie"},
+                 {"cod_bare", "CodBare"},
+                 {"gr_chelt_ven_postc", "GrCheltVenPostc"},
+                 {"conts_chelt", "ContsChelt"},
+                 {"conta_chelt", "ContaChelt"},
+                 {"articol_lang", "ArticolLang"},
+                 {"conts_cump", "ContsCump"},
+                 {"conta_cump", "ContaCump"},
+                 {"com_int", "com_int"},
+                 {"proc_tva", "proc_tva", true},
+                 {"conts_venit", "conts_venit", true},
+                 {"conta_venit", "conta_venit", true}};
     s.filterRow = true;
     s.picker = true;
-    s.companyColumns = {{[] { return StockSettings::codeIn(StockSettings::get().ownFiscalCode, StockSettings::get().hidePretCodes); }, {"pret"}}};
+    s.companyColumns = {
+        {[] { return StockSettings::codeIn(StockSettings::get().ownFiscalCode, StockSettings::get().hidePretCodes); },
+         {"pret"}}};
     s.initialCondition = [](grid::GridView& g, const Dataset& d) {
         g.filter().add("magazie_sursa", grid::FilterOp::Equal, d.param("magazie"));
     };
@@ -149,7 +177,8 @@ TfrmStoc_curent_map::TfrmStoc_curent_map() : TQueryWindow(mapSpec()) {
 select coalesce((select sum(v.cant_sold) from view_stoc_curent_map v
                   where v.articol = :articol and v.magazie_sursa = :magazie), 0)
      + coalesce((select sum(v.cant_sold) from view_stoc_curent_map_0 v
-                  where v.articol = :articol and v.magazie_sursa = :magazie1), 0) as cant_sold)"), this);
+                  where v.articol = :articol and v.magazie_sursa = :magazie1), 0) as cant_sold)"),
+                       this);
     m_pl->setObjectName(QStringLiteral("dsview_stoc_curent_map_pl"));
     auto* lbl = new QLabel(QStringLiteral("Stoc in custodie"), this);
     m_edCustodie = new QLineEdit(this);
@@ -175,17 +204,16 @@ void TfrmStoc_curent_map::showCustody() {
 void TfrmStoc_curent_map::applyPickParams(const PickParams& params) {
     // the list keeps its rows while it shows the same warehouse in the same
     // language; another warehouse or language is read again
-    const bool same = ds().isActive() && !ds().isEmpty()
-                      && ds().value(QStringLiteral("magazie_sursa")).asString() == params.magazie
-                      && ds().param("pLang").asString() == params.lang
-                      && ds().param("magazie2").asString() == params.magazieDest;
+    const bool same = ds().isActive() && !ds().isEmpty() &&
+                      ds().value(QStringLiteral("magazie_sursa")).asString() == params.magazie &&
+                      ds().param("pLang").asString() == params.lang &&
+                      ds().param("magazie2").asString() == params.magazieDest;
     if (same) return;
     setWarehouses(params.lang, params.magazie, params.magazie, params.magazieDest);
     // the grid's condition on the warehouse asked before goes with it: the
     // list starts again on the warehouse asked now
     grid().filter().clear();
     if (isVisible()) load(); // a hidden list is read when it shows
-
 }
 
 void TfrmStoc_curent_map::setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1,
@@ -204,8 +232,10 @@ void TfrmStoc_curent_map::setCustody(const QString& magazie, const QString& maga
 Value TfrmStoc_curent_map::custodyStock() {
     if (!m_pl->params().contains("magazie")) return {};
     m_pl->setParam("articol", ds().isEmpty() ? Value() : ds().value("articol"));
-    if (m_pl->isActive()) m_pl->refresh();
-    else m_pl->open();
+    if (m_pl->isActive())
+        m_pl->refresh();
+    else
+        m_pl->open();
     return m_pl->value("cant_sold");
 }
 
@@ -245,18 +275,22 @@ static QueryWindowSpec verifSpec() {
     s.connection = &StockService::connectionOverride;
     s.sql = QString::fromLatin1(verifSql).arg(QStringLiteral("left")) + QStringLiteral(" order by 1");
     s.params = {"data_doc", "tip_doc", "nr_doc", "data_doc1", "tip_doc1", "nr_doc1"};
-    s.columns = {{"scv", "Scv"}, {"articol", "Articol"}, {"cant", "Cant"}, {"pret", "Pret"},
-                 {"pret_nir", "PretNIR"}, {"diferenta_pret", "DiferentaPret"}, {"data_nir", "DataNIR"},
-                 {"tip_nir", "TipNIR"}, {"nr_nir", "NrNIR"}, {"scv_nir", "ScvNIR"}};
-    s.companyColumns = {{[] { return StockSettings::codeIn(StockSettings::get().ownFiscalCode, StockSettings::get().hideNirColumnsCodes); },
+    s.columns = {{"scv", "Scv"},          {"articol", "Articol"},  {"cant", "Cant"},
+                 {"pret", "Pret"},        {"pret_nir", "PretNIR"}, {"diferenta_pret", "DiferentaPret"},
+                 {"data_nir", "DataNIR"}, {"tip_nir", "TipNIR"},   {"nr_nir", "NrNIR"},
+                 {"scv_nir", "ScvNIR"}};
+    s.companyColumns = {{[] {
+                             return StockSettings::codeIn(StockSettings::get().ownFiscalCode,
+                                                          StockSettings::get().hideNirColumnsCodes);
+                         },
                          {"pret_nir", "diferenta_pret", "data_nir", "tip_nir", "nr_nir", "scv_nir"}}};
     return s;
 }
 
 TfrmVerifScadStoc::TfrmVerifScadStoc() : TQueryWindow(verifSpec()) {
     m_sub = new Dataset(ds().connection(),
-                        QStringLiteral("select * from (") + QString::fromLatin1(verifSql).arg(QStringLiteral("inner"))
-                            + QStringLiteral(") x where coalesce(diferenta_pret, 0) < 0 order by scv"),
+                        QStringLiteral("select * from (") + QString::fromLatin1(verifSql).arg(QStringLiteral("inner")) +
+                            QStringLiteral(") x where coalesce(diferenta_pret, 0) < 0 order by scv"),
                         this);
     m_sub->setObjectName(QStringLiteral("dsVerifScadStocSUB"));
 }
@@ -292,8 +326,8 @@ select p.data_doc, p.tip_doc, p.nr_doc, d.com_int, p.articol, p.pret, p.cant
                         and c.cant < 0 and coalesce(a.da_nu_stocabil, true))
  order by p.articol, p.pret, p.data_doc)");
     s.params = {"data_doc", "tip_doc", "nr_doc", "com_int"};
-    s.columns = {{"articol", "articol"}, {"cant", "cant"}, {"data_doc", "data_doc"}, {"tip_doc", "tip_doc"},
-                 {"nr_doc", "nr_doc"}, {"com_int", "com_int"}};
+    s.columns = {{"articol", "articol"}, {"cant", "cant"},     {"data_doc", "data_doc"},
+                 {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"}, {"com_int", "com_int"}};
     s.groupBy = {"articol"};
     return s;
 }

@@ -1,12 +1,12 @@
 #pragma once
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 // The stock query windows: availability of a document against its source
 // warehouse group (TfrmOfertaStoc, also the offer's pre-check) and per
 // warehouse (TfrmOfertaStocCumulat), the lot picker (TfrmStoc_curent_map)
 // with its custody detail, the price check after a discharge
 // (TfrmVerifScadStoc) and the consumption vouchers a return can be matched
 // with (TfrmVerificareReturBC). All read; none writes.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "stock/StockService.h"
 
 class QLineEdit;

@@ -1,8 +1,8 @@
 #pragma once
 // A database test with the data module configured on the test's own
 // database, for operator "QIR", as the start-up does it.
-#include "app/DataModule.h"
-#include "app/FrmMenuProductie.h"
+#include "app/services/DataModule.h"
+#include "app/windows/FrmMenuProductie.h"
 #include "support/TestSession.h"
 #include "core/Dialogs.h"
 #include "core/Window.h"
@@ -54,8 +54,8 @@ protected:
         ASSERT_NE(item, nullptr) << id.toStdString();
         menu.TreeView1->setCurrentItem(item);
         const QPoint p = menu.TreeView1->visualItemRect(item).center();
-        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
     }
     Session& session() { return ts->session; }

@@ -1,7 +1,7 @@
 // The print-template chooser and its calling protocol.
-#include "app/FrmAlegeTipizat.h"
+#include "app/windows/FrmAlegeTipizat.h"
 #include "support/TestSession.h"
-#include "app/Traducere.h"
+#include "app/services/Traducere.h"
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/TestDb.h"
@@ -26,18 +26,17 @@ protected:
     test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        db().execCommand(
-            "insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, r_java_service, "
-            "da_nu_r_java_service, da_nu_email, discontinued) values "
-            "('T_Fact', 'F1', 'Factura simpla', false, 'JF1', true, false, false), "
-            "('T_Fact', 'F2', 'Factura cu anexa', false, null, false, true, false), "
-            "('T_Fact', 'F3', 'Factura veche', false, 'JF3', true, false, true), "
-            "('T_Fact', 'FV', 'Factura valuta', true, 'JFV', true, false, false), "
-            "('T_Nir', 'N1', 'Nota receptie', false, 'JN1', true, false, false), "
-            "('T_Inactiv', 'I1', 'Inactiv 1', false, null, false, false, true), "
-            "('T_Dublu', 'D2', 'Acelasi nume', false, null, false, false, false), "
-            "('T_Dublu', 'D1', 'Acelasi nume', false, null, false, false, false), "
-            "('T_Dublu', 'D0', 'Alt nume', false, null, false, false, false)");
+        db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, r_java_service, "
+                         "da_nu_r_java_service, da_nu_email, discontinued) values "
+                         "('T_Fact', 'F1', 'Factura simpla', false, 'JF1', true, false, false), "
+                         "('T_Fact', 'F2', 'Factura cu anexa', false, null, false, true, false), "
+                         "('T_Fact', 'F3', 'Factura veche', false, 'JF3', true, false, true), "
+                         "('T_Fact', 'FV', 'Factura valuta', true, 'JFV', true, false, false), "
+                         "('T_Nir', 'N1', 'Nota receptie', false, 'JN1', true, false, false), "
+                         "('T_Inactiv', 'I1', 'Inactiv 1', false, null, false, false, true), "
+                         "('T_Dublu', 'D2', 'Acelasi nume', false, null, false, false, false), "
+                         "('T_Dublu', 'D1', 'Acelasi nume', false, null, false, false, false), "
+                         "('T_Dublu', 'D0', 'Alt nume', false, null, false, false, false)");
         form<TfrmAlegeTipizat>().dsTipizat.setConnection(&db());
     }
     void TearDown() override {
@@ -132,20 +131,19 @@ TEST_P(AlegeTipizatSets, OffersTheActiveTemplatesOfTheKindAndCurrency) {
     } else {
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(offered, c.offered);
-        if (c.offered.isEmpty()) EXPECT_FALSE(t.has_value()); // nothing to print
-        else EXPECT_EQ(t->raport, c.offered.first());
+        if (c.offered.isEmpty())
+            EXPECT_FALSE(t.has_value()); // nothing to print
+        else
+            EXPECT_EQ(t->raport, c.offered.first());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, AlegeTipizatSets,
-    ::testing::Values(
-        // the currency flag selects another set
-        SetCase{"T_Fact", true, {}, "FV"},
-        SetCase{"T_Nir", true, {}, ""},
-        // only inactive templates: an empty set
-        SetCase{"T_Inactiv", false, {}, ""},
-        SetCase{"T_Necunoscut", false, {}, ""}));
+INSTANTIATE_TEST_SUITE_P(Sets, AlegeTipizatSets,
+                         ::testing::Values(
+                             // the currency flag selects another set
+                             SetCase{"T_Fact", true, {}, "FV"}, SetCase{"T_Nir", true, {}, ""},
+                             // only inactive templates: an empty set
+                             SetCase{"T_Inactiv", false, {}, ""}, SetCase{"T_Necunoscut", false, {}, ""}));
 
 TEST_F(AlegeTipizat, EqualDisplayNamesAreBothOffered) {
     answer(2, QDialog::Accepted);
@@ -175,9 +173,10 @@ namespace {
 // One line per template; every title and every name in full.
 TEST_F(AlegeTipizat, TitlesAndNamesShowInFull) {
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
-    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, da_nu_email, discontinued) "
-                     "values ('T_Lung', 'R1', 'Factura fiscala cu anexa de livrare', false, false, false), "
-                     "('T_Lung', 'R2', 'Aviz', false, false, false)");
+    db().execCommand(
+        "insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, da_nu_email, discontinued) "
+        "values ('T_Lung', 'R1', 'Factura fiscala cu anexa de livrare', false, false, false), "
+        "('T_Lung', 'R2', 'Aviz', false, false, false)");
     f.deschide("T_Lung", false);
     f.show();
     QCoreApplication::processEvents();

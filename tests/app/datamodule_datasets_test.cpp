@@ -1,6 +1,6 @@
 // Every shared statement of the application area opens against the demo
 // database, on the connection role it is used on.
-#include "app/DataModule.h"
+#include "app/services/DataModule.h"
 #include "core/SqlCatalog.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"
@@ -49,12 +49,15 @@ TEST_F(DataModuleDatasets, EverySharedDatasetOpens) {
         {"dsEu", ConnectionRole::ConQIR, {}, 1},
         {"dsAplicatie", ConnectionRole::ConQIR, {}, 1},
         {"dsdata_list", ConnectionRole::ConQIR, {}, 1},
-        {"dsRolForma", ConnectionRole::PgConn,
-         {{"pemitent", Value("QIR")}, {"pforma_win", Value("TfrmTVA")}, {"ptabela", Value("tva")}}, 0},
+        {"dsRolForma",
+         ConnectionRole::PgConn,
+         {{"pemitent", Value("QIR")}, {"pforma_win", Value("TfrmTVA")}, {"ptabela", Value("tva")}},
+         0},
         {"dsFanCourierIP", ConnectionRole::PgConn, {}, 0},
     };
     std::vector<std::unique_ptr<Dataset>> owned;
-    for (const Case& c : cases) owned.push_back(std::make_unique<Dataset>(&ts.session.connection(c.role), appSql(c.name)));
+    for (const Case& c : cases)
+        owned.push_back(std::make_unique<Dataset>(&ts.session.connection(c.role), appSql(c.name)));
     // the operator's row stays the data module's
     EXPECT_EQ(dm->dsEmitent.connection(), &ts.session.conQIR);
     for (int i = 0; i < cases.size(); ++i) {
@@ -88,7 +91,8 @@ TEST_F(DataModuleDatasets, TempAnafCuiHoldsRowsOnlyInTheSessionThatMadeThem) {
     EXPECT_THROW(db().execCommand("insert into temp_anaf_cui (cui, nr_ins) values (1, 1)"), DbError);
     // a session's own staging table hides it there only
     dm->pgConn.execCommand("create temp table temp_anaf_cui (like public.temp_anaf_cui)");
-    dm->pgConn.execCommand("insert into temp_anaf_cui (cui, denumire_fara_diacritice, nr_ins) values (14399840, 'ALFA SRL', 1)");
+    dm->pgConn.execCommand(
+        "insert into temp_anaf_cui (cui, denumire_fara_diacritice, nr_ins) values (14399840, 'ALFA SRL', 1)");
     dsTempAnafCui.open();
     EXPECT_EQ(dsTempAnafCui.recordCount(), 1);
     EXPECT_EQ(dsTempAnafCui.asString("denumire_fara_diacritice"), "ALFA SRL");

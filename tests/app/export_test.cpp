@@ -1,4 +1,4 @@
-#include "app/FrmExportGrid.h"
+#include "app/windows/FrmExportGrid.h"
 #include "core/grid/BusyBar.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridModel.h"
@@ -76,8 +76,10 @@ QList<QStringList> readHtmlRows(const QString& path) {
     QXmlStreamReader x(readFile(path));
     while (!x.atEnd()) {
         x.readNext();
-        if (x.isStartElement() && x.name() == u"tr") rows << QStringList();
-        else if (x.isStartElement() && (x.name() == u"td" || x.name() == u"th")) rows.last() << x.readElementText();
+        if (x.isStartElement() && x.name() == u"tr")
+            rows << QStringList();
+        else if (x.isStartElement() && (x.name() == u"td" || x.name() == u"th"))
+            rows.last() << x.readElementText();
     }
     EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
     return rows;
@@ -105,12 +107,12 @@ TEST(GridExport, XlsxReadBack) {
     EXPECT_EQ(cells.value("A1"), "Articol");
     EXPECT_EQ(cells.value("C1"), "Cant");
     EXPECT_EQ(cells.value("A2"), "Surub M6");
-    EXPECT_EQ(cells.value("C2").toDouble(), 10.5);             // a number, not a text
+    EXPECT_EQ(cells.value("C2").toDouble(), 10.5); // a number, not a text
     EXPECT_EQ(cells.value("D5"), "45.5");
-    EXPECT_EQ(cells.value("E2"), "0");                          // boolean false (data_doc hidden)
-    EXPECT_FALSE(cells.contains("C6"));                         // null stays empty
+    EXPECT_EQ(cells.value("E2"), "0"); // boolean false (data_doc hidden)
+    EXPECT_FALSE(cells.contains("C6")); // null stays empty
     EXPECT_EQ(cells.value("A7"), "Banda");
-    EXPECT_EQ(cells.value("C8"), "124.75");                     // footer
+    EXPECT_EQ(cells.value("C8"), "124.75"); // footer
     QDir d(dir.path());
     EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"}); // no leftovers
 }
@@ -140,8 +142,10 @@ TEST(GridExport, HtmlXmlCsvTextReadBack) {
         if (x.isStartElement() && x.name() == u"cell") {
             const QString n = x.attributes().value("name").toString();
             const QString t = x.readElementText();
-            if (inFooter) footer = t;
-            else if (n == u"articol") articole << t;
+            if (inFooter)
+                footer = t;
+            else if (n == u"articol")
+                articole << t;
         }
     }
     ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
@@ -201,7 +205,8 @@ TEST(GridExport, FailureLeavesNothingUnderTheChosenName) {
     xl.cancel();
     EXPECT_THROW(xl.write(dir.filePath("new.xlsx")), ExportError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.csv"});
-    for (ExportFormat fmt : {ExportFormat::Xlsx, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml, ExportFormat::Csv})
+    for (ExportFormat fmt :
+         {ExportFormat::Xlsx, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml, ExportFormat::Csv})
         EXPECT_THROW(GridExporter(f.g, fmt).write(dir.filePath("missing/dir/x")), ExportError);
 }
 
@@ -224,7 +229,10 @@ TEST(BusyBar, FourPhasesAndTheStepRule) {
     while (frames < 410) {
         a.advance();
         ++frames;
-        if (a.phase() != lastPhase) { phases.push_back(a.phase()); lastPhase = a.phase(); }
+        if (a.phase() != lastPhase) {
+            phases.push_back(a.phase());
+            lastPhase = a.phase();
+        }
         ASSERT_GE(a.left(), 0);
         ASSERT_LE(a.right(), 100);
         ASSERT_LE(a.left(), a.right());
@@ -260,7 +268,8 @@ TEST(BusyBar, ThreadPaintsThroughTheUserInterfaceThread) {
     timer.start();
     auto* painter = panel.findChild<BusyBarPainter*>();
     ASSERT_NE(painter, nullptr);
-    while (painter->framesPainted() < 5 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (painter->framesPainted() < 5 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(painter->framesPainted(), 5);
     t->stop();
     while (ref && timer.elapsed() < 10000) {
@@ -340,7 +349,8 @@ TEST_F(ExportDialogTest, ErrorMessageAndTheDialogStaysOpen) {
     dlg.fileAnswers.enqueue(dir.filePath("nu/exista/x"));
     EXPECT_THROW(frm.btnExportaClick(), AbortSilently);
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages[0].startsWith(" Eroare la export in Excel ExportError cu mesajul:  ")) << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messages[0].startsWith(" Eroare la export in Excel ExportError cu mesajul:  "))
+        << dlg.messages[0].toStdString();
     EXPECT_TRUE(frm.exportButtonEnabled());
     EXPECT_NE(frm.result(), QDialog::Accepted);
     frm.ExpGrid = nullptr;
@@ -426,7 +436,8 @@ TEST_F(ExportDialogTest, ClosingIsRefusedWhileTheWorkerWrites) {
 TEST(GridExport, AFailedRenameIsReportedAndTheTemporaryFileRemoved) {
     Fixture f;
     QTemporaryDir dir;
-    for (ExportFormat fmt : {ExportFormat::Xlsx, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml, ExportFormat::Csv}) {
+    for (ExportFormat fmt :
+         {ExportFormat::Xlsx, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml, ExportFormat::Csv}) {
         const QString target = dir.filePath("ocupat");
         ASSERT_TRUE(QDir().mkpath(target + "/inauntru"));
         try {

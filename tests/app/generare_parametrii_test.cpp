@@ -1,6 +1,6 @@
 // The parameter dialogs of document generation: what each shows when the
 // opener has set it, and what the opener reads back after "OK".
-#include "app/FrmGenerareParametrii.h"
+#include "app/windows/FrmGenerareParametrii.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"
 #include <QComboBox>
@@ -13,7 +13,7 @@ namespace {
 
 class GenerareParametrii : public test::DbTest {
 protected:
-    test::TestSession ts;   // first: outlives the windows
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
         ts.session.configureAll(settings());
@@ -50,11 +50,10 @@ protected:
 // TfrmGenerareParametrii: the second group and the rate reset to their first
 // items on every showing, the target list the active currencies with the
 // source one selected; the opener reads the date and the chosen captions.
-TEST_F(GenerareParametrii, GenerationDialogShowsTheOpenersChoicesAndActiveCurrencies)
-{
+TEST_F(GenerareParametrii, GenerationDialogShowsTheOpenersChoicesAndActiveCurrencies) {
     auto& p = form<TfrmGenerareParametrii>();
-    EXPECT_EQ(p.tipDocument.items(), QStringList({"AVZ_C", "AVZ_C cate unul pe fiecare cota de TVA", "FactCI",
-                                                  "FactCE", "NP"}));
+    EXPECT_EQ(p.tipDocument.items(),
+              QStringList({"AVZ_C", "AVZ_C cate unul pe fiecare cota de TVA", "FactCI", "FactCE", "NP"}));
     EXPECT_EQ(p.tipDocument.value(), "AVZ_C");
     p.cumulare.setValue("CumulatArticol");
     p.cursConversie.setValue("Conversie la cursul de vanzare");
@@ -82,11 +81,12 @@ TEST_F(GenerareParametrii, GenerationDialogShowsTheOpenersChoicesAndActiveCurren
 
 // TfrmGenerareParametriiFactCI: the work point is the line's delivery
 // location, or the order's partner work point when the line has none.
-TEST_F(GenerareParametrii, InvoiceDialogProposesTheDeliveryLocationOrThePartnersWorkPoint)
-{
+TEST_F(GenerareParametrii, InvoiceDialogProposesTheDeliveryLocationOrThePartnersWorkPoint) {
     auto& p = form<TfrmGenerareParametriiFactCI>();
     EXPECT_EQ(p.windowTitle(), "frmGenerareParametriiFactCI/FactCE");
-    const struct { QString locatie, partener, expected; } cases[] = {
+    const struct {
+        QString locatie, partener, expected;
+    } cases[] = {
         {"Depozit Nord", "Sediu", "Depozit Nord"}, {"", "Sediu", "Sediu"}, {"  ", "Sediu", "Sediu"}, {"", "", ""}};
     for (const auto& c : cases) {
         p.setPunctLucruSurse(c.locatie, c.partener);
@@ -96,7 +96,7 @@ TEST_F(GenerareParametrii, InvoiceDialogProposesTheDeliveryLocationOrThePartners
         p.tipDocument.setValue("FactCE");
         ASSERT_EQ(p.showModal(), int(QDialog::Accepted));
         EXPECT_EQ(p.punctLucru(), c.expected);
-        EXPECT_EQ(p.modCumulare.value(), "Necumulat");   // kept: the opener sets them
+        EXPECT_EQ(p.modCumulare.value(), "Necumulat"); // kept: the opener sets them
         EXPECT_EQ(p.careAviz.value(), "Avizul curent");
         EXPECT_EQ(p.tipDocument.value(), "FactCE");
         EXPECT_EQ(p.monedaDest(), "Lei");

@@ -1,4 +1,4 @@
-#include "app/FrmGridStyle.h"
+#include "app/windows/FrmGridStyle.h"
 #include "support/TestSession.h"
 #include "../core/grid_fixture.h"
 #include "core/grid/GridWidget.h"
@@ -52,8 +52,13 @@ protected:
                    const QDate& date = QDate::currentDate(), bool discontinued = false) {
         db().execCommand("insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_bytea, "
                          "grid_style_string, discontinued) values (:g, :s, :d, :e, :b, :t, :x)",
-                         {{"g", "ArticolCautare"}, {"s", name}, {"d", date}, {"e", emitent}, {"b", bytea},
-                          {"t", text}, {"x", discontinued}});
+                         {{"g", "ArticolCautare"},
+                          {"s", name},
+                          {"d", date},
+                          {"e", emitent},
+                          {"b", bytea},
+                          {"t", text},
+                          {"x", discontinued}});
     }
     Value dbValue(const QString& col, const QString& name) {
         return db().scalar(QStringLiteral("select %1 from grid_style where style_name = :s").arg(col), {{"s", name}});
@@ -130,10 +135,11 @@ TEST_F(GridStyleTest, OlderFormatIsRestoredAndConvertedForItsOwner) {
 }
 
 TEST_F(GridStyleTest, OlderFormatOfAnotherOperatorRearrangesThenRefusesTheConversion) {
-    insertRow("vechi ALT", "ALT", Value(), Value("[Col:pret]\nIndex=0\n[Col:articol]\nIndex=1\n"), QDate::currentDate(), true);
+    insertRow("vechi ALT", "ALT", Value(), Value("[Col:pret]\nIndex=0\n[Col:articol]\nIndex=1\n"), QDate::currentDate(),
+              true);
     frm->FormShow();
     EXPECT_THROW(frm->btnRestaureazaClick(), UserError);
-    EXPECT_EQ(grid->columnCount(), 2);        // rearranged first
+    EXPECT_EQ(grid->columnCount(), 2); // rearranged first
     EXPECT_EQ(grid->column(0).name, "pret");
     EXPECT_TRUE(dbValue("grid_style_bytea", "vechi ALT").isNull()); // not converted
     EXPECT_TRUE(dbValue("discontinued", "vechi ALT").asBool());

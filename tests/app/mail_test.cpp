@@ -2,7 +2,7 @@
 // lines, a message with its attachment, STARTTLS and implicit TLS with the
 // certificate verified, and the failures (bad certificate, no STARTTLS,
 // refused recipient, silence, unreadable attachment) with their seven lines.
-#include "app/MailUtilities.h"
+#include "app/services/MailUtilities.h"
 #include "support/FakeSmtpServer.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,8 +25,10 @@ protected:
         f.write(pdfBytes);
     }
     void TearDown() override {
-        if (m_hadCa) qputenv("QIR_WEB_CA_FILE", m_oldCa);
-        else qunsetenv("QIR_WEB_CA_FILE");
+        if (m_hadCa)
+            qputenv("QIR_WEB_CA_FILE", m_oldCa);
+        else
+            qunsetenv("QIR_WEB_CA_FILE");
     }
     void send(FakeSmtpServer& s, MailTls tls, bool ssl, const QString& attachment = {}, bool disconnectLine = false) {
         mail.send(tls, disconnectLine, "127.0.0.1", s.port(), ssl, "secret pw", "vanzari@firma.example",
@@ -34,8 +36,11 @@ protected:
                   "Trimitere factura email FactCI 7 ", "Factura se gaseste în fișierul atașat", attachment);
     }
     QStringList errorLines(const char* ssl) const {
-        return {"ERROR: HOST 127.0.0.1", QString("ERROR: PORT %1"), QString("ERROR: SSL  ") + ssl,
-                "ERROR: USER vanzari@firma.example", "ERROR: FROM Firma <vanzari@firma.example>",
+        return {"ERROR: HOST 127.0.0.1",
+                QString("ERROR: PORT %1"),
+                QString("ERROR: SSL  ") + ssl,
+                "ERROR: USER vanzari@firma.example",
+                "ERROR: FROM Firma <vanzari@firma.example>",
                 "ERROR: DESTINATION client@alfa.example; contabil@alfa.example"};
     }
     void expectFailure(const FakeSmtpServer& s, const char* ssl, const QString& why) {
@@ -116,25 +121,25 @@ TEST_F(MailTest, AMessageWithItsAttachmentInEachTlsMode) {
 }
 
 TEST_F(MailTest, FailuresGiveTheSevenLinesAndNothingIsSent) {
-    {   // the certificate is verified: an unknown authority fails the TLS step
+    { // the certificate is verified: an unknown authority fails the TLS step
         qunsetenv("QIR_WEB_CA_FILE");
         FakeSmtpServer s(FakeSmtpServer::Tls::StartTls);
         send(s, MailTls::StartTls, true);
         expectFailure(s, "-1", "");
         qputenv("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
     }
-    {   // STARTTLS required from a server that does not offer it
+    { // STARTTLS required from a server that does not offer it
         FakeSmtpServer s(FakeSmtpServer::Tls::None);
         send(s, MailTls::StartTls, true);
         expectFailure(s, "-1", "");
     }
-    {   // refused recipients: the server's answer in the error line
+    { // refused recipients: the server's answer in the error line
         FakeSmtpServer s;
         s.refuseRecipients = true;
         send(s, MailTls::None, false);
         expectFailure(s, "0", "550 5.1.1 Mailbox unavailable");
     }
-    {   // a server that never answers: the time-out
+    { // a server that never answers: the time-out
         FakeSmtpServer s;
         s.silent = true;
         mail.setTimeoutMs(500);
@@ -143,7 +148,7 @@ TEST_F(MailTest, FailuresGiveTheSevenLinesAndNothingIsSent) {
         EXPECT_FALSE(mail.emailServerMessage.contains("Conectat"));
         mail.setTimeoutMs(60000);
     }
-    {   // an attachment that cannot be read
+    { // an attachment that cannot be read
         FakeSmtpServer s;
         send(s, MailTls::None, false, dir.filePath("lipsa.pdf"));
         expectFailure(s, "0", "Fisierul atasat nu poate fi citit");

@@ -1,9 +1,9 @@
 // The main menu against the demo database: building from the operator's
 // rights, the dispatch of a click, the work-plan modes and the Gantt steps.
-#include "app/DataModule.h"
-#include "app/FrmMenuProductie.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/services/DataModule.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/WindowCommand.h"
 #include "support/FakeDialogs.h"
 #include "MenuFixture.h"
@@ -23,11 +23,10 @@ namespace {
 QStringList events; // "create:<class>", "show:<class>"
 
 // Stand-ins for the windows that other parts of the program build.
-template <int N> class TfrmFals : public Form {
+template <int N>
+class TfrmFals : public Form {
 public:
-    TfrmFals() : Form(QStringLiteral("frmFals%1").arg(N)), cls(nextName) {
-        events << "create:" + cls;
-    }
+    TfrmFals() : Form(QStringLiteral("frmFals%1").arg(N)), cls(nextName) { events << "create:" + cls; }
     QString cls;
     static inline QString nextName;
 
@@ -46,14 +45,16 @@ public:
                 WindowRegistry::remove(it.key());
         }
     }
-    template <int N> void in(const QString& cls) {
+    template <int N>
+    void in(const QString& cls) {
         save(cls);
         WindowRegistry::add(cls, [cls] {
             TfrmFals<N>::nextName = cls;
             return static_cast<Form*>(&form<TfrmFals<N>>());
         });
     }
-    template <class T> void window(const QString& cls) {
+    template <class T>
+    void window(const QString& cls) {
         save(cls);
         WindowRegistry::add(cls, [] { return static_cast<Form*>(&form<T>()); });
     }
@@ -100,8 +101,8 @@ protected:
         ASSERT_NE(item, nullptr) << id.toStdString();
         menu.TreeView1->setCurrentItem(item);
         const QPoint p = menu.TreeView1->visualItemRect(item).center();
-        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
     }
     test::FakeDialogs dlg;
@@ -121,9 +122,12 @@ TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
         if ((*it)->childCount() == 0)
             EXPECT_NE(TfrmMenuProductie::entryOf(TfrmMenuProductie::idMenu(*it).ID), nullptr)
                 << (*it)->text(0).toStdString();
-    EXPECT_EQ(session().conQIR.scalar("select count(*) from menuqir m where aplicatie = 'Rivizuvoz' and not exists "
-                                      "(select 1 from menuqir c where c.menuqir_sup = m.menuqir "
-                                      "and c.aplicatie = m.aplicatie)").asInt(),
+    EXPECT_EQ(session()
+                  .conQIR
+                  .scalar("select count(*) from menuqir m where aplicatie = 'Rivizuvoz' and not exists "
+                          "(select 1 from menuqir c where c.menuqir_sup = m.menuqir "
+                          "and c.aplicatie = m.aplicatie)")
+                  .asInt(),
               TfrmMenuProductie::dispatchTable().size());
     EXPECT_TRUE(CaptionHook::isInstalled());
     EXPECT_EQ(menu.lblStatus->text(), "ZADi Rivizuvoz XE v. 27.03.2025 15:25");
@@ -319,19 +323,22 @@ TEST_P(MenuOrder, WindowsAreCreatedAndShownInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, MenuOrder,
-    ::testing::Values(
-        OrderCase{"Proces Verbal de Dezasamblare", {"TfrmPVD", "TfrmPVD_Cauta"},
-                  {"create:TfrmPVD", "create:TfrmPVD_Cauta", "show:TfrmPVD_Cauta", "show:TfrmPVD"}},
-        OrderCase{"Aparate cu contorizare", {"TfrmAparateContor", "TfrmAparateContorCauta"},
-                  {"create:TfrmAparateContor", "create:TfrmAparateContorCauta",
-                   "show:TfrmAparateContor", "show:TfrmAparateContorCauta"}},
-        OrderCase{"Certificate de garantie", {"TfrmProdCertificateGarantie", "TfrmProdCertGarCauta"},
-                  {"create:TfrmProdCertificateGarantie", "show:TfrmProdCertificateGarantie",
-                   "create:TfrmProdCertGarCauta", "show:TfrmProdCertGarCauta"}},
-        OrderCase{"Plan Lansare", {"TfrmLansare", "TfrmLansare_Cauta"},
-                  {"create:TfrmLansare", "show:TfrmLansare", "create:TfrmLansare_Cauta",
-                   "show:TfrmLansare_Cauta"}},
-        OrderCase{"Comenzi interne", {"TfrmCom_int"}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
+    ::testing::Values(OrderCase{"Proces Verbal de Dezasamblare",
+                                {"TfrmPVD", "TfrmPVD_Cauta"},
+                                {"create:TfrmPVD", "create:TfrmPVD_Cauta", "show:TfrmPVD_Cauta", "show:TfrmPVD"}},
+                      OrderCase{"Aparate cu contorizare",
+                                {"TfrmAparateContor", "TfrmAparateContorCauta"},
+                                {"create:TfrmAparateContor", "create:TfrmAparateContorCauta", "show:TfrmAparateContor",
+                                 "show:TfrmAparateContorCauta"}},
+                      OrderCase{"Certificate de garantie",
+                                {"TfrmProdCertificateGarantie", "TfrmProdCertGarCauta"},
+                                {"create:TfrmProdCertificateGarantie", "show:TfrmProdCertificateGarantie",
+                                 "create:TfrmProdCertGarCauta", "show:TfrmProdCertGarCauta"}},
+                      OrderCase{"Plan Lansare",
+                                {"TfrmLansare", "TfrmLansare_Cauta"},
+                                {"create:TfrmLansare", "show:TfrmLansare", "create:TfrmLansare_Cauta",
+                                 "show:TfrmLansare_Cauta"}},
+                      OrderCase{"Comenzi interne", {"TfrmCom_int"}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
     [](const ::testing::TestParamInfo<OrderCase>& i) { return "Entry" + std::to_string(i.index); });
 
 TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
@@ -457,8 +464,7 @@ TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
         modal << f.objectName();
         if (auto* g = dynamic_cast<TfrmGanttPerFals*>(&f)) {
             for (int r = 0; r < g->dsGantt.recordCount(); ++r)
-                numbered << g->dsGantt.valueAt(r, "op").asString() + "=" +
-                                g->dsGantt.valueAt(r, "ordine").asString();
+                numbered << g->dsGantt.valueAt(r, "op").asString() + "=" + g->dsGantt.valueAt(r, "ordine").asString();
         }
         return int(QDialog::Accepted);
     });
@@ -502,12 +508,11 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         // and the client orders' way in, with their search
         "Comenzi Client",
         // and the delivery note's, until the note search exists
-        "Aviz Client",
-        "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
-        "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
-        "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",
-        "Analiza Necesar de Comandat", "Certificate de garantie", "Reparatii in service",
-        "Analiza Reparatii in service", "Nomenclatoare Service", "Stoc curent magazia Service",
+        "Aviz Client", "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare",
+        "Emitere Bon de Transfer din Plan", "Comanda tipografie", "Retete Lipsa in perioada",
+        "Diferente NP - Plan Lansare in perioada", "Comenzi interne", "Analiza Consumuri-Produse",
+        "Necesar de aprovizionat in perioada", "Analiza Necesar de Comandat", "Certificate de garantie",
+        "Reparatii in service", "Analiza Reparatii in service", "Nomenclatoare Service", "Stoc curent magazia Service",
         "Proces Verbal de Dezasamblare", "Manopera pe Grupe de produs", "Analiza Dezasamblare Produse",
         "Aparate cu contorizare", "Analiza activitate de service", "Analiza Raport productie Service",
         "Analiza planuri de munca", "Analiza Materiale si Manopera", "Urmarire activitati de proiectare",
@@ -534,8 +539,7 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
             someMissing = someMissing || !WindowRegistry::has(w);
         EXPECT_TRUE(someMissing) << id.toStdString();
     }
-    std::cout << "Menu entries without a window yet (" << missing.size() << " of " << table.size()
-              << "):\n";
+    std::cout << "Menu entries without a window yet (" << missing.size() << " of " << table.size() << "):\n";
     for (const QString& id : missing) std::cout << "  - " << id.toStdString() << "\n";
     ::testing::Test::RecordProperty("entries_without_window", missing.join(" | ").toStdString());
 }

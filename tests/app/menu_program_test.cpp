@@ -1,6 +1,6 @@
 // The whole program started offscreen against the demo database.
-#include "app/FrmMenuProductie.h"
-#include "app/Startup.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/services/Startup.h"
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -69,8 +69,7 @@ TEST_F(WholeProgram, StartsAndBuildsTheOperatorsMenu) {
     menu->close();
     EXPECT_TRUE(exited);
     // the log-out is recorded (by the client's row and by the log function)
-    EXPECT_EQ(db().scalar("select count(*) from super_login_log_apl where utiliz = 'QIR' and actiune = 'out'")
-                  .asInt(),
+    EXPECT_EQ(db().scalar("select count(*) from super_login_log_apl where utiliz = 'QIR' and actiune = 'out'").asInt(),
               2);
 }
 
@@ -80,8 +79,7 @@ TEST_F(WholeProgram, OperatorWithALanguageGetsTheTranslatedMenu) {
     ASSERT_TRUE(startup.start(StartupArgs::fromArguments(arguments("MARIA", "maria")), deployment()));
     EXPECT_EQ(startup.session()->profile().gLang, "engleza");
     // no costing branch for this operator
-    EXPECT_EQ(topLabels(startup.menu()),
-              (QStringList{"Production", "Production analyses", "Service", "Work plans"}));
+    EXPECT_EQ(topLabels(startup.menu()), (QStringList{"Production", "Production analyses", "Service", "Work plans"}));
 }
 
 TEST_F(WholeProgram, ExecutableStartsOffscreenAndEnds) {

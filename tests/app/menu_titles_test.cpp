@@ -2,8 +2,8 @@
 // dispatch table whose windows exist is clicked in the menu (modal windows
 // answered with a close), and every window it brought up has a title that is
 // not a class-like name (no "frm" / "Tfrm" prefix, not empty).
-#include "app/FrmMenuProductie.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowRegistry.h"
 #include "support/FakeDialogs.h"
 #include "MenuFixture.h"
 #include <QRegularExpression>
@@ -58,11 +58,11 @@ TEST_F(MenuTitles, EveryWindowOfTheMenuHasAnOperatorsTitle) {
     EXPECT_TRUE(classLike("frmNIR"));
     EXPECT_TRUE(classLike("TfrmCmd_C"));
     EXPECT_FALSE(classLike("Comanda Client"));
-    EXPECT_FALSE(classLike("Informatii"));   // a title may start with the letters
+    EXPECT_FALSE(classLike("Informatii")); // a title may start with the letters
 
     TfrmMenuProductie& menu = openMenu();
     QStringList wrong;
-    QStringList shown;   // every window seen, so that a failure says where
+    QStringList shown; // every window seen, so that a failure says where
     Form::setModalHandler([&](Form& f) {
         const QString t = operatorTitle(f.windowTitle(), profile().gBazaDate);
         if (classLike(t)) wrong << f.objectName() + " (modal): \"" + f.windowTitle() + "\"";

@@ -1,5 +1,5 @@
 // Building the menu tree from the rows of the menu query.
-#include "app/FrmMenuProductie.h"
+#include "app/windows/FrmMenuProductie.h"
 #include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -59,15 +59,12 @@ TEST_P(MenuTree, BuildsTheExpectedTree) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuTree,
     ::testing::Values(
-        TreeCase{"NoRows", {}, ""},
-        TreeCase{"TopItemAlone", {row({"Service"})}, "Service"},
+        TreeCase{"NoRows", {}, ""}, TreeCase{"TopItemAlone", {row({"Service"})}, "Service"},
         TreeCase{"OnePathAddedWhole", {row({"A", "B", "C", "D"})}, "A(B(C(D)))"},
-        TreeCase{"ConsecutiveRowsReuseNodes",
-                 {row({"A", "B", "C"}), row({"A", "B", "D"}), row({"A", "E"})},
-                 "A(B(C,D),E)"},
-        TreeCase{"NonConsecutiveTopsGetOwnNodes",
-                 {row({"A", "x"}), row({"B", "y"}), row({"A", "z"})},
-                 "A(x) B(y) A(z)"},
+        TreeCase{
+            "ConsecutiveRowsReuseNodes", {row({"A", "B", "C"}), row({"A", "B", "D"}), row({"A", "E"})}, "A(B(C,D),E)"},
+        TreeCase{
+            "NonConsecutiveTopsGetOwnNodes", {row({"A", "x"}), row({"B", "y"}), row({"A", "z"})}, "A(x) B(y) A(z)"},
         // after the second "A" top, a row of the same top item looks the
         // label up in the whole tree and finds the first "A"
         TreeCase{"SameTopReusesFirstMatchInTree",
@@ -75,9 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "A(x,w) B(y) A(z)"},
         // a level-3 label equal to a level-2 label elsewhere: the rest of the
         // later branch attaches under the earlier node
-        TreeCase{"EqualLabelsMergeIntoFirst",
-                 {row({"P", "Q", "R"}), row({"P", "S", "Q", "T"})},
-                 "P(Q(R,T),S)"},
+        TreeCase{"EqualLabelsMergeIntoFirst", {row({"P", "Q", "R"}), row({"P", "S", "Q", "T"})}, "P(Q(R,T),S)"},
         // a label existing under another top item is reused too
         TreeCase{"ReuseAcrossTopItems",
                  {row({"A", "Rapoarte", "r1"}), row({"B", "b1"}), row({"B", "Rapoarte", "r2"})},

@@ -1,7 +1,7 @@
 // The print operations of the procedures object against the fake report
 // server and a fake shell: files written, names cleaned, copies, verbs,
 // shell answers turned into texts, failures that stop before the file.
-#include "app/FrmProcedures.h"
+#include "app/windows/FrmProcedures.h"
 #include "support/TestSession.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
@@ -47,8 +47,10 @@ protected:
         ts.session.setOperatorPassword("pw");
     }
     void TearDown() override {
-        if (m_hadTemp) qputenv("Temp", m_oldTemp);
-        else qunsetenv("Temp");
+        if (m_hadTemp)
+            qputenv("Temp", m_oldTemp);
+        else
+            qunsetenv("Temp");
     }
     QString inTemp(const QString& name) const { return QDir(temp.path()).filePath(name); }
     const XmlNode* params(const QString& element) const {
@@ -108,20 +110,55 @@ TEST_F(ProceduresPrintTest, EachOperationSendsItsParametersAndDates) {
         QString dateMember, date;
     };
     const QList<Case> cases{
-        {"printDoc", [&] { procs.printDoc(d, "AVZ_C", "7", false, "r"); }, "printDoc", "paramsCall",
-         {"dataDoc", "marcheazaListare", "nrDoc", "tipDoc"}, "dataDoc", "2024-01-09T00:00:00.000Z"},
-        {"printDocNume", [&] { procs.printDocNume(d, "AVZ_C", "7", false, "r", "a", "open", 1); }, "printDoc", "paramsCall",
-         {"dataDoc", "marcheazaListare", "nrDoc", "tipDoc"}, "dataDoc", "2024-01-09T12:00:00.000Z"},
-        {"printDocNumeDuplex", [&] { procs.printDocNumeDuplex(d, "AVZ_C", "7", false, "r", "a", "open", 1); }, "printDoc", "paramsCall",
-         {"dataDoc", "marcheazaListare", "nrDoc", "tipDoc"}, "dataDoc", "2024-01-09T00:00:00.000Z"},
-        {"printFoaieParcurs", [&] { procs.printFoaieParcurs(d, "FP1", "r"); }, "printFoaieParcurs", "parametersClass",
-         {"dataDoc", "nrDoc"}, "dataDoc", "2024-01-09T12:00:00.000Z"},
-        {"printDocFaraTip", [&] { procs.printDocFaraTip(d, "X1", "r"); }, "printDocFaraTip", "parametersClass",
-         {"dataDoc", "nrDoc"}, "dataDoc", "2024-01-09T12:00:00.000Z"},
-        {"printRaportUnParam", [&] { procs.printRaportUnParam("N1", "r", "un", "open", 1); }, "printRaportUnParam", "parametersClass",
-         {"nrDoc"}, "", ""},
-        {"printConfInstPlata", [&] { procs.printConfInstPlata(d, "Lista", "ACME", "x = 1", "r", "conf", "open", 1); },
-         "printConfInstPlata", "paramsCall", {"dataList", "numeLista", "partener"}, "dataList", "2024-01-09T00:00:00.000Z"},
+        {"printDoc",
+         [&] { procs.printDoc(d, "AVZ_C", "7", false, "r"); },
+         "printDoc",
+         "paramsCall",
+         {"dataDoc", "marcheazaListare", "nrDoc", "tipDoc"},
+         "dataDoc",
+         "2024-01-09T00:00:00.000Z"},
+        {"printDocNume",
+         [&] { procs.printDocNume(d, "AVZ_C", "7", false, "r", "a", "open", 1); },
+         "printDoc",
+         "paramsCall",
+         {"dataDoc", "marcheazaListare", "nrDoc", "tipDoc"},
+         "dataDoc",
+         "2024-01-09T12:00:00.000Z"},
+        {"printDocNumeDuplex",
+         [&] { procs.printDocNumeDuplex(d, "AVZ_C", "7", false, "r", "a", "open", 1); },
+         "printDoc",
+         "paramsCall",
+         {"dataDoc", "marcheazaListare", "nrDoc", "tipDoc"},
+         "dataDoc",
+         "2024-01-09T00:00:00.000Z"},
+        {"printFoaieParcurs",
+         [&] { procs.printFoaieParcurs(d, "FP1", "r"); },
+         "printFoaieParcurs",
+         "parametersClass",
+         {"dataDoc", "nrDoc"},
+         "dataDoc",
+         "2024-01-09T12:00:00.000Z"},
+        {"printDocFaraTip",
+         [&] { procs.printDocFaraTip(d, "X1", "r"); },
+         "printDocFaraTip",
+         "parametersClass",
+         {"dataDoc", "nrDoc"},
+         "dataDoc",
+         "2024-01-09T12:00:00.000Z"},
+        {"printRaportUnParam",
+         [&] { procs.printRaportUnParam("N1", "r", "un", "open", 1); },
+         "printRaportUnParam",
+         "parametersClass",
+         {"nrDoc"},
+         "",
+         ""},
+        {"printConfInstPlata",
+         [&] { procs.printConfInstPlata(d, "Lista", "ACME", "x = 1", "r", "conf", "open", 1); },
+         "printConfInstPlata",
+         "paramsCall",
+         {"dataList", "numeLista", "partener"},
+         "dataList",
+         "2024-01-09T00:00:00.000Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -140,13 +177,13 @@ TEST_F(ProceduresPrintTest, EachOperationSendsItsParametersAndDates) {
     EXPECT_FALSE(server.requests.last().body.contains("x = 1"));
 
     procs.printRaportDataList(QDate(2024, 1, 1), QDate(2024, 1, 31), QDate(2023, 1, 1), QDate(2023, 12, 31),
-                              QDate(2022, 1, 1), QDate(2022, 12, 31), "EUR", 4.97, "Titlu", "w = 2", "r",
-                              "lista", "open", 1);
+                              QDate(2022, 1, 1), QDate(2022, 12, 31), "EUR", 4.97, "Titlu", "w = 2", "r", "lista",
+                              "open", 1);
     const XmlNode* p = params("paramDataList");
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->childNames(), QStringList({"cursRaportare", "dataIncep", "dataIncepBal", "dataIncepFin", "dataSf",
-                                            "dataSfBal", "dataSfFin", "monedaRaportare", "titluRaport",
-                                            "whereClause"}));
+    EXPECT_EQ(p->childNames(),
+              QStringList({"cursRaportare", "dataIncep", "dataIncepBal", "dataIncepFin", "dataSf", "dataSfBal",
+                           "dataSfFin", "monedaRaportare", "titluRaport", "whereClause"}));
     EXPECT_EQ(p->childText("dataIncep"), "2024-01-01T12:00:00.000Z");
     EXPECT_EQ(p->childText("dataSf"), "2024-01-31T12:00:00.000Z");
     EXPECT_EQ(p->childText("dataIncepFin"), "2023-01-01T12:00:00.000Z");
@@ -229,7 +266,11 @@ TEST_F(ProceduresPrintTest, ShellAnswersBecomeTheOperatorsTexts) {
         {31, "Nu exista nici o aplicatie asociata acestui tip de fisier\rAceasta eroare poate aparea si daca "
              "incercati sa tipariti un fisier ce nu este tiparibil"},
         {32, "DLL-ul asociat utilitarului nu exista"},
-        {1, ""}, {4, ""}, {12, ""}, {33, ""}, {42, ""},
+        {1, ""},
+        {4, ""},
+        {12, ""},
+        {33, ""},
+        {42, ""},
     };
     for (const auto& [answer, text] : table) {
         SCOPED_TRACE(answer);
@@ -237,8 +278,11 @@ TEST_F(ProceduresPrintTest, ShellAnswersBecomeTheOperatorsTexts) {
         shellFake.answers = {answer};
         const QString shown = procs.printDoc(QDate(2024, 1, 2), "FactCI", "1", false, "r");
         // a failure also says where the printed file is
-        const QString where = QString(text).isEmpty() ? QString()
-            : "\nFisierul a fost salvat in: " + QDir::toNativeSeparators(QFileInfo(shellFake.calls.last().file).absoluteFilePath());
+        const QString where =
+            QString(text).isEmpty()
+                ? QString()
+                : "\nFisierul a fost salvat in: " +
+                      QDir::toNativeSeparators(QFileInfo(shellFake.calls.last().file).absoluteFilePath());
         EXPECT_EQ(shown, text + where);
     }
 }
@@ -249,11 +293,9 @@ TEST_F(ProceduresPrintTest, SeveralCopiesReportTheLastFailingOne) {
         int expectedText; // answer whose text is the result, -1 for none
     };
     const QList<Case> cases{
-        {{2, 42}, 2},      // first fails, second succeeds: the failure stays
-        {{42, 5}, 5},
-        {{3, 5}, 5},       // both fail: the last one
-        {{42, 42}, -1},
-        {{1, 42}, -1},     // an answer without text leaves the result
+        {{2, 42}, 2}, // first fails, second succeeds: the failure stays
+        {{42, 5}, 5},   {{3, 5}, 5}, // both fail: the last one
+        {{42, 42}, -1}, {{1, 42}, -1}, // an answer without text leaves the result
     };
     for (const Case& c : cases) {
         shellFake.calls.clear();
@@ -339,7 +381,10 @@ TEST_F(ProceduresPrintTest, VerificareDsRefusesOnlyWhileEditing) {
     // the guard inside a handler abandons it silently
     bool after = false;
     ds.edit();
-    EXPECT_FALSE(runGuarded([&] { TfrmProcedures::VerificareDs(ds); after = true; }));
+    EXPECT_FALSE(runGuarded([&] {
+        TfrmProcedures::VerificareDs(ds);
+        after = true;
+    }));
     EXPECT_FALSE(after);
     EXPECT_TRUE(dialogsFake.errors.isEmpty());
 }
@@ -368,7 +413,8 @@ TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     auto* btnListare = new QPushButton("Listare", &window);
     QObject::connect(btnListare, &QPushButton::clicked, &window, [this] {
         runGuarded([this] {
-            const QString r = ensureFrmProcedures(ts.session).printDoc(QDate(2024, 6, 1), "FactCI", "FC 7", true, "FactCI_std");
+            const QString r =
+                ensureFrmProcedures(ts.session).printDoc(QDate(2024, 6, 1), "FactCI", "FC 7", true, "FactCI_std");
             if (!r.isEmpty()) dialogs().message(r);
         });
     });

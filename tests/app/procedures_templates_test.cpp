@@ -1,5 +1,5 @@
 // Filling a combo box with the report server's templates of a kind.
-#include "app/FrmProcedures.h"
+#include "app/windows/FrmProcedures.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"
 
@@ -35,18 +35,18 @@ protected:
         const Row rows[] = {
             {"FactCI", "Factura standard", false, "FactCI_std", true, false},
             {"FactCI", "Factura A4 logo", false, "FactCI_logo", true, false},
-            {"FactCI", "Factura veche", false, "FactCI_old", true, true},       // retired
-            {"FactCI", "Factura locala", false, "FactCI_local", false, false},  // printed locally
+            {"FactCI", "Factura veche", false, "FactCI_old", true, true}, // retired
+            {"FactCI", "Factura locala", false, "FactCI_local", false, false}, // printed locally
             {"FactCI", "Factura valuta", true, "FactCI_val", true, false},
             {"FactCI_EN", "Invoice", false, "FactCI_en", true, false},
             {"FACTCIX", "Factura X", false, "FactCI_x", true, false},
             {"AVZ_C", "Aviz", false, "Aviz_std", true, false},
         };
         for (const Row& r : rows)
-            db().execCommand("insert into raport_tipizate (tipizat, den_raport, da_nu_valuta, r_java_service,"
-                             " da_nu_r_java_service, discontinued) values (:t, :d, :v, :j, :w, :x)",
-                             {{"t", r.tipizat}, {"d", r.den}, {"v", r.valuta}, {"j", r.java}, {"w", r.web},
-                              {"x", r.discontinued}});
+            db().execCommand(
+                "insert into raport_tipizate (tipizat, den_raport, da_nu_valuta, r_java_service,"
+                " da_nu_r_java_service, discontinued) values (:t, :d, :v, :j, :w, :x)",
+                {{"t", r.tipizat}, {"d", r.den}, {"v", r.valuta}, {"j", r.java}, {"w", r.web}, {"x", r.discontinued}});
     }
     static QStringList items(const QComboBox& cb) {
         QStringList out;
@@ -71,7 +71,7 @@ TEST_F(ProceduresTemplatesTest, StrictKindPatternKindAndNoMatch) {
         {"FactCI", true, true, {"FactCI_val"}},
         {"FactCI", false, false, {"FactCI_x", "FactCI_en"}}, // longer kinds only, any case
         {"factci", false, false, {"FactCI_x", "FactCI_en"}},
-        {"factci", true, false, {}},                          // the strict kind is compared exactly
+        {"factci", true, false, {}}, // the strict kind is compared exactly
         {"Cmd_C", true, false, {}},
     };
     for (const Case& c : cases) {

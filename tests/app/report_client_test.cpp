@@ -2,7 +2,7 @@
 // envelopes as the server receives them, answers, faults, transport
 // failures, time-outs, the address and the certificate check.
 #include "support/TestSession.h"
-#include "app/QirWebReport.h"
+#include "app/services/QirWebReport.h"
 #include "support/FakeReportServer.h"
 
 #include <QElapsedTimer>
@@ -51,7 +51,10 @@ const XmlNode& lastOperation(const FakeReportServer& server, const QString& op) 
     EXPECT_EQ(req.envelope.ns, "http://schemas.xmlsoap.org/soap/envelope/");
     const XmlNode* o = req.operation();
     static XmlNode none;
-    if (!o) { ADD_FAILURE() << "no operation element"; return none; }
+    if (!o) {
+        ADD_FAILURE() << "no operation element";
+        return none;
+    }
     EXPECT_EQ(o->name, op);
     EXPECT_EQ(o->ns, kNs);
     for (const XmlNode& part : o->children) {
@@ -90,14 +93,35 @@ TEST_F(ReportClientTest, EachOperationSendsItsElementsAndReturnsTheBytes) {
         QStringList secondPartMembers; // members of the part after accessPoint
     };
     const QList<Case> cases{
-        {"printDocFaraTip", [&] { return ws.printDocFaraTip(access, doc); }, {"accessPoint", "parametersClass"}, docMembers},
-        {"printConfInstPlata", [&] { return ws.printConfInstPlata(access, lista); }, {"accessPoint", "paramsCall"}, {"dataList", "numeLista", "partener"}},
+        {"printDocFaraTip",
+         [&] { return ws.printDocFaraTip(access, doc); },
+         {"accessPoint", "parametersClass"},
+         docMembers},
+        {"printConfInstPlata",
+         [&] { return ws.printConfInstPlata(access, lista); },
+         {"accessPoint", "paramsCall"},
+         {"dataList", "numeLista", "partener"}},
         {"printDoc", [&] { return ws.printDoc(access, doc); }, {"accessPoint", "paramsCall"}, docMembers},
-        {"printFoaieParcurs", [&] { return ws.printFoaieParcurs(access, doc); }, {"accessPoint", "parametersClass"}, docMembers},
-        {"printRaportUnParam", [&] { return ws.printRaportUnParam(access, doc); }, {"accessPoint", "parametersClass"}, docMembers},
-        {"printRaportDoiParam", [&] { return ws.printRaportDoiParam(access, "Titlu", "a = 1"); }, {"accessPoint", "pTitluRaport", "pWhere"}, {}},
-        {"printRaportDataList", [&] { return ws.printRaportDataList(access, period); }, {"accessPoint", "paramDataList"}, {"dataIncep", "dataSf", "titluRaport"}},
-        {"printRaportDataListOLD", [&] { return ws.printRaportDataListOLD(access, period); }, {"accessPoint", "paramDataList"}, {"dataIncep", "dataSf", "titluRaport"}},
+        {"printFoaieParcurs",
+         [&] { return ws.printFoaieParcurs(access, doc); },
+         {"accessPoint", "parametersClass"},
+         docMembers},
+        {"printRaportUnParam",
+         [&] { return ws.printRaportUnParam(access, doc); },
+         {"accessPoint", "parametersClass"},
+         docMembers},
+        {"printRaportDoiParam",
+         [&] { return ws.printRaportDoiParam(access, "Titlu", "a = 1"); },
+         {"accessPoint", "pTitluRaport", "pWhere"},
+         {}},
+        {"printRaportDataList",
+         [&] { return ws.printRaportDataList(access, period); },
+         {"accessPoint", "paramDataList"},
+         {"dataIncep", "dataSf", "titluRaport"}},
+        {"printRaportDataListOLD",
+         [&] { return ws.printRaportDataListOLD(access, period); },
+         {"accessPoint", "paramDataList"},
+         {"dataIncep", "dataSf", "titluRaport"}},
         {"printSalRaportFaraParam", [&] { return ws.printSalRaportFaraParam(access); }, {"accessPoint"}, {}},
     };
     for (const Case& c : cases) {
@@ -203,8 +227,10 @@ TEST_F(ReportClientTest, FaultsAndTransportFailuresRaiseErrorsWithTheirMessage) 
             ADD_FAILURE() << "no error for answer " << int(c.answer);
         } catch (const QirWebReportError& e) {
             EXPECT_EQ(e.isFault(), c.fault) << e.message().toStdString();
-            if (c.fault) EXPECT_EQ(e.message(), c.messagePart);
-            else EXPECT_TRUE(e.message().contains(c.messagePart)) << e.message().toStdString();
+            if (c.fault)
+                EXPECT_EQ(e.message(), c.messagePart);
+            else
+                EXPECT_TRUE(e.message().contains(c.messagePart)) << e.message().toStdString();
         }
     }
 }

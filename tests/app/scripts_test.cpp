@@ -24,19 +24,22 @@ TEST(PgClusterScript, AStartOnAnotherPortRestartsTheClusterThere) {
     QTemporaryDir where("/var/tmp/qirpgXXXXXX");
     ASSERT_TRUE(where.isValid());
     const QString lib = QStringLiteral(QIR_SOURCE_DIR "/scripts/pgcluster.sh");
-    const QString prelude = QStringLiteral("set -e; . '%1'; dir=$(pg_dir '%2/c'); pg_init \"$dir\"; ").arg(lib, where.path());
+    const QString prelude =
+        QStringLiteral("set -e; . '%1'; dir=$(pg_dir '%2/c'); pg_init \"$dir\"; ").arg(lib, where.path());
     int rc = 0;
-    const QString out = runBash(prelude +
-        "a=$(pg_free_port); b=$(pg_free_port); while [ \"$b\" = \"$a\" ]; do b=$(pg_free_port); done;"
-        "pg_start \"$dir\" $a; pg_start \"$dir\" $a; echo A=$a;"
-        "pg_start \"$dir\" $b; echo B=$b;"
-        "psql -X -h \"$dir/run\" -p $b -U postgres -d postgres -tAc 'show port';"
-        "pg_stop \"$dir\"", &rc);
+    const QString out =
+        runBash(prelude + "a=$(pg_free_port); b=$(pg_free_port); while [ \"$b\" = \"$a\" ]; do b=$(pg_free_port); done;"
+                          "pg_start \"$dir\" $a; pg_start \"$dir\" $a; echo A=$a;"
+                          "pg_start \"$dir\" $b; echo B=$b;"
+                          "psql -X -h \"$dir/run\" -p $b -U postgres -d postgres -tAc 'show port';"
+                          "pg_stop \"$dir\"",
+                &rc);
     EXPECT_EQ(rc, 0) << out.toStdString();
     const QString a = out.section("A=", 1).section('\n', 0, 0), b = out.section("B=", 1).section('\n', 0, 0);
     ASSERT_FALSE(b.isEmpty()) << out.toStdString();
     EXPECT_EQ(out.count("restarting it on port"), 1) << out.toStdString(); // not for the same port
-    EXPECT_TRUE(out.contains(QStringLiteral("runs on port %1; restarting it on port %2.").arg(a, b))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("runs on port %1; restarting it on port %2.").arg(a, b)))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\n%1\n").arg(b))) << out.toStdString(); // the server's own answer
 }
 
@@ -85,13 +88,17 @@ TEST(PgClusterScript, ABindFailureIsRetriedOnAnotherPort) {
     const QString lib = QStringLiteral(QIR_SOURCE_DIR "/scripts/pgcluster.sh");
     int rc = 0;
     // the first port handed out is the taken one, as if a client had just got it
-    const QString out = runBash(QStringLiteral(
-        "set -e; . '%1'; dir=$(pg_dir '%2/c'); pg_init \"$dir\";"
-        "eval \"real_$(declare -f pg_free_port)\";"
-        "pg_free_port() { if [ ! -e '%2/handed' ]; then : > '%2/handed'; echo %3; else real_pg_free_port; fi; };"
-        "pg_start_free \"$dir\"; echo PORT=$PG_PORT;"
-        "psql -X -h \"$dir/run\" -p $PG_PORT -U postgres -d postgres -tAc 'show port';"
-        "pg_stop \"$dir\"").arg(lib, where.path()).arg(taken.serverPort()), &rc);
+    const QString out = runBash(
+        QStringLiteral(
+            "set -e; . '%1'; dir=$(pg_dir '%2/c'); pg_init \"$dir\";"
+            "eval \"real_$(declare -f pg_free_port)\";"
+            "pg_free_port() { if [ ! -e '%2/handed' ]; then : > '%2/handed'; echo %3; else real_pg_free_port; fi; };"
+            "pg_start_free \"$dir\"; echo PORT=$PG_PORT;"
+            "psql -X -h \"$dir/run\" -p $PG_PORT -U postgres -d postgres -tAc 'show port';"
+            "pg_stop \"$dir\"")
+            .arg(lib, where.path())
+            .arg(taken.serverPort()),
+        &rc);
     EXPECT_EQ(rc, 0) << out.toStdString();
     const QString port = out.section("PORT=", 1).section('\n', 0, 0);
     ASSERT_FALSE(port.isEmpty()) << out.toStdString();

@@ -1,12 +1,12 @@
 // The generic search window over a statement of the test database.
-#include "app/FrmSalSearchAll.h"
+#include "app/windows/FrmSalSearchAll.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 
-#include "app/FrmExportGrid.h"
+#include "app/windows/FrmExportGrid.h"
 #include "support/TestSession.h"
-#include "app/Traducere.h"
-#include "app/WindowRegistry.h"
+#include "app/services/Traducere.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 
 #include <QCheckBox>
@@ -138,8 +138,8 @@ TEST_F(SearchAllTest, SmallestWindowKeepsEveryControlWhole) {
         EXPECT_LE(least.width(), 450);
         EXPECT_LE(least.height(), 250);
 
-        QList<QWidget*> controls = {frm->cbKey, frm->edCauta, frm->btnCauta, frm->chkCaseSensitive,
-                                    frm->cbCautaOpt, frm->cbKeyF, frm->edFiltru};
+        QList<QWidget*> controls = {frm->cbKey,      frm->edCauta, frm->btnCauta, frm->chkCaseSensitive,
+                                    frm->cbCautaOpt, frm->cbKeyF,  frm->edFiltru};
         if (withOk) controls << frm->btnOk;
         QList<QRect> placed;
         for (QWidget* w : controls) {
@@ -167,9 +167,17 @@ TEST_F(SearchAllTest, SearchByPositionAndCase) {
         QStringList expected; // nr_doc values, in key order
     };
     const QList<Case> cases{
-        {"nr_doc", "FC01", "inceput", false, {"FC010", "FC011", "FC012", "FC013", "FC014", "FC015", "FC016", "FC017", "FC018", "FC019"}},
+        {"nr_doc",
+         "FC01",
+         "inceput",
+         false,
+         {"FC010", "FC011", "FC012", "FC013", "FC014", "FC015", "FC016", "FC017", "FC018", "FC019"}},
         {"nr_doc", "25", "sfarsit", false, {"FC025"}},
-        {"nr_doc", "c02", "mijloc", false, {"FC020", "FC021", "FC022", "FC023", "FC024", "FC025", "FC026", "FC027", "FC028", "FC029"}},
+        {"nr_doc",
+         "c02",
+         "mijloc",
+         false,
+         {"FC020", "FC021", "FC022", "FC023", "FC024", "FC025", "FC026", "FC027", "FC028", "FC029"}},
         {"nr_doc", "c02", "mijloc", true, {}},
         {"nr_doc", "C029", "mijloc", true, {"FC029"}},
         {"data_doc", "2024-01-3", "inceput", false, {"FC029", "FC030"}},
@@ -226,7 +234,8 @@ TEST_F(SearchAllTest, FilterIsAPrefixWithoutRegardToCase) {
     for (const QString& t : shown("tip_doc")) EXPECT_EQ(t, "FactCI");
     frm->cbKeyF->setCurrentText("nr_doc");
     frm->edFiltru->setText("fc00");
-    EXPECT_EQ(shown("nr_doc"), QStringList({"FC001", "FC002", "FC003", "FC004", "FC005", "FC006", "FC007", "FC008", "FC009"}));
+    EXPECT_EQ(shown("nr_doc"),
+              QStringList({"FC001", "FC002", "FC003", "FC004", "FC005", "FC006", "FC007", "FC008", "FC009"}));
     frm->edFiltru->setText("");
     EXPECT_EQ(frm->gridView().rowCount(), 31);
     EXPECT_EQ(frm->grid->model()->rowCount(), 31);
@@ -271,10 +280,11 @@ TEST_F(SearchAllTest, OneInstanceShownTheWayItsCallerShowsIt) {
 }
 
 TEST_F(SearchAllTest, ActivationTranslatesAndFocusesTheBoxOfTheMode) {
-    db().execScript("delete from den_frm_lang;"
-                    "insert into lang (lang) select 'engleza' where not exists (select 1 from lang where lang = 'engleza');"
-                    "insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'cauta', 'Search'),"
-                    " ('engleza', 'filtru', 'Filter'), ('engleza', 'nr_doc', 'Doc. no.'), ('engleza', 'valoare', 'Value');");
+    db().execScript(
+        "delete from den_frm_lang;"
+        "insert into lang (lang) select 'engleza' where not exists (select 1 from lang where lang = 'engleza');"
+        "insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'cauta', 'Search'),"
+        " ('engleza', 'filtru', 'Filter'), ('engleza', 'nr_doc', 'Doc. no.'), ('engleza', 'valoare', 'Value');");
     Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang from den_frm_lang");
     setTraducere(new TTraducere(ts.session, &dict));
     ts.profile().gLang = "engleza";
@@ -310,7 +320,10 @@ TEST_F(SearchAllTest, OkAnswersAcceptedWithTheChosenRowCurrent) {
     EXPECT_EQ(frm->showModal(), QDialog::Accepted);
     EXPECT_EQ(frm->dsSearch.asString("nr_doc"), "FC007");
     // any other close answers Rejected
-    Form::setModalHandler([](Form& f) { f.reject(); return f.result(); });
+    Form::setModalHandler([](Form& f) {
+        f.reject();
+        return f.result();
+    });
     EXPECT_EQ(frm->showModal(), QDialog::Rejected);
 }
 
@@ -335,7 +348,10 @@ TEST_F(SearchAllTest, TheGridIsReadOnlyWithItsNavigatorAndGroupFooters) {
 }
 
 TEST_F(SearchAllTest, BestFitLooksAtTheFirstTwentyRowsOnly) {
-    struct Case { int longRow; bool widened; };
+    struct Case {
+        int longRow;
+        bool widened;
+    };
     const QList<Case> cases{{1, true}, {20, true}, {21, false}, {31, false}};
     const QString longText = QString(60, QChar('W'));
     for (const Case& c : cases) {
@@ -347,11 +363,14 @@ TEST_F(SearchAllTest, BestFitLooksAtTheFirstTwentyRowsOnly) {
         frm->FormShow();
         const int width = frm->gridView().column(frm->gridView().columnIndex("nr_doc")).width;
         const int needed = QFontMetrics(frm->grid->font()).horizontalAdvance(longText);
-        if (c.widened) EXPECT_GE(width, needed);
-        else EXPECT_LT(width, needed / 2);
+        if (c.widened)
+            EXPECT_GE(width, needed);
+        else
+            EXPECT_LT(width, needed / 2);
         EXPECT_LE(frm->width(), 750);
         db().execCommand("update t_cauta set nr_doc = 'FC' || lpad((data_doc - date '2024-01-01')::text, 3, '0') "
-                         "where nr_doc = :t", {{"t", longText}});
+                         "where nr_doc = :t",
+                         {{"t", longText}});
     }
 }
 
@@ -407,12 +426,15 @@ TEST_F(SearchAllTest, TypingInTheGridSearchesTheFocusedColumn) {
     frm->FormShow();
     // a date as the grid shows it
     const auto w15 = [&] { return frm->gridView().cellText(13, frm->gridView().columnIndex("data_doc")); };
-    struct Case { QString column, keys; QString expectedNr; };
+    struct Case {
+        QString column, keys;
+        QString expectedNr;
+    };
     const QList<Case> cases{
         {"nr_doc", "FC025", "FC025"},
-        {"nr_doc", "fc0 2 7", "FC027"},   // case-insensitive; " " matches nothing and is dropped
+        {"nr_doc", "fc0 2 7", "FC027"}, // case-insensitive; " " matches nothing and is dropped
         {"nr_doc", "o'", "O'Neil%_1"},
-        {"tip_doc", "av", "FC001"},      // first AVZ_C row
+        {"tip_doc", "av", "FC001"}, // first AVZ_C row
         {"data_doc", w15(), "FC014"},
     };
     for (const Case& c : cases) {
@@ -466,8 +488,8 @@ TEST_F(SearchAllTest, PopupMenuHidesColumnsAndExportsTheGrid) {
 
 TEST(LikeMatchTest, Patterns) {
     const QList<std::tuple<QString, QString, bool>> cases{
-        {"FactCI", "fact%", true}, {"FactCI", "%", true}, {"", "%", true}, {"ab", "a_", true},
-        {"abc", "a_", false}, {"a.c", "a.c", true}, {"abc", "a.c", false}, {"x(1)", "X(%", true},
+        {"FactCI", "fact%", true}, {"FactCI", "%", true}, {"", "%", true},       {"ab", "a_", true},
+        {"abc", "a_", false},      {"a.c", "a.c", true},  {"abc", "a.c", false}, {"x(1)", "X(%", true},
     };
     for (const auto& [text, pattern, expected] : cases) EXPECT_EQ(likeMatchNoCase(text, pattern), expected);
 }
@@ -476,11 +498,16 @@ TEST(LikeMatchTest, Patterns) {
 // character is itself, the same on the server (search) and in the grid
 // (filter box); a trailing backslash is no server error.
 TEST_F(SearchAllTest, BackslashesAreLiteralInTheServerSearchAndTheLocalFilter) {
-    db().execScript("insert into t_cauta (tip_doc, nr_doc) values "
-                    "('BS', E'K\\\\'), ('BS', E'K\\\\b'), ('BS', 'Kb'), ('BS', 'K%b'), ('BS', 'K_b'), ('BS', E'K\\\\\\\\b');");
-    ASSERT_EQ(db().scalar("select count(*) from t_cauta where tip_doc = 'BS' and strpos(nr_doc, E'\\\\') > 0").asInt(), 3);
+    db().execScript(
+        "insert into t_cauta (tip_doc, nr_doc) values "
+        "('BS', E'K\\\\'), ('BS', E'K\\\\b'), ('BS', 'Kb'), ('BS', 'K%b'), ('BS', 'K_b'), ('BS', E'K\\\\\\\\b');");
+    ASSERT_EQ(db().scalar("select count(*) from t_cauta where tip_doc = 'BS' and strpos(nr_doc, E'\\\\') > 0").asInt(),
+              3);
     frm->FormShow();
-    struct Case { QString text; QStringList expected; };
+    struct Case {
+        QString text;
+        QStringList expected;
+    };
     const QList<Case> cases{
         {"K\\", {"K\\", "K\\b", "K\\\\b"}},
         {"K\\b", {"K\\b"}},

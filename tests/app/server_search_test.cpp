@@ -1,6 +1,6 @@
 // The one server search of the lists: the bound pattern of each position and
 // the statement pieces the article, partner and internal-order lists share.
-#include "app/ServerSearch.h"
+#include "app/families/ServerSearch.h"
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -16,10 +16,10 @@ TEST(ServerSearch, PatternsEscapeTheBackslashOnceAndKeepTheWildcards) {
         {"ab", P::Inceput, "ab%"},
         {"ab", P::Mijloc, "%ab%"},
         {"ab", P::Sfarsit, "%ab"},
-        {"C:\\", P::Sfarsit, "%C:\\\\"},     // a trailing backslash stays a character
-        {"a\\_b", P::Inceput, "a\\\\_b%"},   // a backslash never escapes the operator's wildcard
-        {"10%_x", P::Mijloc, "%10%_x%"},     // wildcards as typed
-        {"o'b", P::Inceput, "o'b%"},         // quotes are plain (the text is bound)
+        {"C:\\", P::Sfarsit, "%C:\\\\"}, // a trailing backslash stays a character
+        {"a\\_b", P::Inceput, "a\\\\_b%"}, // a backslash never escapes the operator's wildcard
+        {"10%_x", P::Mijloc, "%10%_x%"}, // wildcards as typed
+        {"o'b", P::Inceput, "o'b%"}, // quotes are plain (the text is bound)
         {"ab", P::Niciuna, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ServerSearch::pattern(c.text, c.p), c.pattern) << c.text.toStdString();

@@ -1,10 +1,10 @@
 // The small start-up rules: the lock's name, the password in the process
 // list, the connection time-outs, the period locks of a missing row.
 #include "qir_test_paths.h"
-#include "app/DataModule.h"
-#include "app/FrmMenuProductie.h"
+#include "app/services/DataModule.h"
+#include "app/windows/FrmMenuProductie.h"
 #include "support/TestSession.h"
-#include "app/Startup.h"
+#include "app/services/Startup.h"
 #include "core/StartupChecks.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -25,8 +25,10 @@ struct EnvGuard {
     bool had;
     EnvGuard(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
     ~EnvGuard() {
-        if (had) qputenv(name.constData(), old);
-        else qunsetenv(name.constData());
+        if (had)
+            qputenv(name.constData(), old);
+        else
+            qunsetenv(name.constData());
     }
 };
 } // namespace
@@ -105,13 +107,24 @@ TEST(StartupChecks, LockDatesOfAMissingAplicatieRowAreKept) {
     };
     const Case cases[] = {
         {"no rows", {}, QDate(2026, 3, 31), QDate(2026, 2, 28), QDate(2026, 2, 28), QDate(2026, 3, 27)},
-        {"only Clienti", {{Value("Clienti"), Value(QDate(2026, 4, 30)), Value()}},
-         QDate(2026, 4, 30), QDate(2026, 2, 28), QDate(2026, 2, 28), QDate(2026, 3, 27)},
-        {"only Contabilitate", {{Value("Contabilitate"), Value(), Value(QDate(2026, 1, 31))}},
-         QDate(2026, 3, 31), QDate(2026, 1, 31), QDate(2026, 1, 31), QDate(2026, 2, 27)},
+        {"only Clienti",
+         {{Value("Clienti"), Value(QDate(2026, 4, 30)), Value()}},
+         QDate(2026, 4, 30),
+         QDate(2026, 2, 28),
+         QDate(2026, 2, 28),
+         QDate(2026, 3, 27)},
+        {"only Contabilitate",
+         {{Value("Contabilitate"), Value(), Value(QDate(2026, 1, 31))}},
+         QDate(2026, 3, 31),
+         QDate(2026, 1, 31),
+         QDate(2026, 1, 31),
+         QDate(2026, 2, 27)},
         {"rows present with null dates",
          {{Value("Clienti"), Value(), Value()}, {Value("Contabilitate"), Value(), Value()}},
-         QDate(), QDate(), QDate(), QDate()},
+         QDate(),
+         QDate(),
+         QDate(),
+         QDate()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #include "qir_test_paths.h"
-#include "app/DataModule.h"
-#include "app/FrmMenuProductie.h"
-#include "app/AppService.h"
-#include "app/Startup.h"
+#include "app/services/DataModule.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/services/AppService.h"
+#include "app/services/Startup.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QProcess>
@@ -46,13 +46,13 @@ TEST_P(StartupArguments, FiveArgumentsOrAllFiveDefaults) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupArguments,
-    ::testing::Values(ArgsCase{{"db.firma.ro", "qir7", "ANA", "p", "6432"}, true}, ArgsCase{{}, false},
-                      ArgsCase{{"db.firma.ro"}, false}, ArgsCase{{"db.firma.ro", "qir7"}, false},
-                      ArgsCase{{"db.firma.ro", "qir7", "ANA"}, false},
-                      ArgsCase{{"db.firma.ro", "qir7", "ANA", "p"}, false},
-                      ArgsCase{{"db.firma.ro", "qir7", "ANA", "p", "6432", "extra"}, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, StartupArguments,
+                         ::testing::Values(ArgsCase{{"db.firma.ro", "qir7", "ANA", "p", "6432"}, true},
+                                           ArgsCase{{}, false}, ArgsCase{{"db.firma.ro"}, false},
+                                           ArgsCase{{"db.firma.ro", "qir7"}, false},
+                                           ArgsCase{{"db.firma.ro", "qir7", "ANA"}, false},
+                                           ArgsCase{{"db.firma.ro", "qir7", "ANA", "p"}, false},
+                                           ArgsCase{{"db.firma.ro", "qir7", "ANA", "p", "6432", "extra"}, false}));
 
 // ---------------------------------------------------------------- report server
 
@@ -165,7 +165,9 @@ TEST_F(StartupTest, CachesTheOperatorAndWritesTheLogIn) {
     EXPECT_EQ(c.gClientDen, "Service");
     EXPECT_TRUE(startup->dataModule()->dsEmitent.isActive()); // stays open for the run
     EXPECT_EQ(db().scalar("select count(*) from super_login_log_apl where utiliz = 'QIR' and aplic = 'Rivizuvoz' "
-                          "and actiune = 'in'").asInt(), 2);
+                          "and actiune = 'in'")
+                  .asInt(),
+              2);
 
     startup->menu()->close(); // the shutdown
     EXPECT_TRUE(exited);
@@ -183,7 +185,8 @@ TEST_F(StartupTest, NullWorkPointStaysNullAndLanguageIsRead) {
 }
 
 TEST_F(StartupTest, WrongPasswordOrUnknownOperatorIsRefused) {
-    for (auto [emitent, parola] : std::vector<std::pair<QString, QString>>{{"QIR", "gresit"}, {"QIR", ""}, {"NIMENI", "zuv"}}) {
+    for (auto [emitent, parola] :
+         std::vector<std::pair<QString, QString>>{{"QIR", "gresit"}, {"QIR", ""}, {"NIMENI", "zuv"}}) {
         dlg.messages.clear();
         EXPECT_FALSE(start(emitent, parola)) << emitent.toStdString();
         EXPECT_EQ(dlg.messages, QStringList{"Operator sau parola incorecta!"});
@@ -191,7 +194,8 @@ TEST_F(StartupTest, WrongPasswordOrUnknownOperatorIsRefused) {
     }
     // each refused attempt is in the log-in log under the name typed, and nothing else is
     EXPECT_EQ(db().scalar("select string_agg(utiliz || ':' || aplic || ':' || actiune, ',' order by id) "
-                          "from super_login_log_apl").asString(),
+                          "from super_login_log_apl")
+                  .asString(),
               "QIR:Rivizuvoz:refuzat,QIR:Rivizuvoz:refuzat,NIMENI:Rivizuvoz:refuzat");
 }
 
@@ -200,12 +204,14 @@ TEST_F(StartupTest, CourierAddressFromTheAccounts) {
         QStringList rows; // Vanzari, Service addresses
         QString expected;
     };
-    for (const Case& k : {Case{{}, ""}, Case{{"a.ro"}, "a.ro"}, Case{{"a.ro", "a.ro"}, "a.ro"}, Case{{"a.ro", "b.ro"}, "eroare"}}) {
+    for (const Case& k :
+         {Case{{}, ""}, Case{{"a.ro"}, "a.ro"}, Case{{"a.ro", "a.ro"}, "a.ro"}, Case{{"a.ro", "b.ro"}, "eroare"}}) {
         db().execCommand("delete from firma_servicii_web");
         const QStringList profiles{"Vanzari", "Service"};
         for (int i = 0; i < k.rows.size(); ++i)
-            db().execCommand("insert into firma_servicii_web (firma, client_den, adresa_ip) values ('Fan Courier', :c, :a)",
-                             {{"c", profiles[i]}, {"a", k.rows[i]}});
+            db().execCommand(
+                "insert into firma_servicii_web (firma, client_den, adresa_ip) values ('Fan Courier', :c, :a)",
+                {{"c", profiles[i]}, {"a", k.rows[i]}});
         ASSERT_TRUE(start());
         EXPECT_EQ(startup->session()->profile().gFanCourierIp, k.expected) << k.rows.join(",").toStdString();
     }
@@ -262,8 +268,8 @@ TEST_F(DataModuleTest, NothingConnectsBeforeUse) {
 
 TEST_F(DataModuleTest, ReportPeriodIsPerOperator) {
     auto maria = newConnection("MARIA");
-    dm->scrie_data_list(QDate(2026, 1, 1), QDate(2026, 1, 31), QDate(2026, 1, 1), QDate(2026, 1, 31),
-                        QDate(2026, 1, 1), QDate(2026, 12, 31));
+    dm->scrie_data_list(QDate(2026, 1, 1), QDate(2026, 1, 31), QDate(2026, 1, 1), QDate(2026, 1, 31), QDate(2026, 1, 1),
+                        QDate(2026, 12, 31));
     maria->execCommand("update data_list set data_incep = '2025-06-01', data_sf = '2025-06-30'");
     const ReportPeriod period = dm->app().dataList();
     EXPECT_EQ(period.dataIncep, QDate(2026, 1, 1));

@@ -1,6 +1,6 @@
 // Caption translation through den_frm_lang.
 #include "support/TestSession.h"
-#include "app/Traducere.h"
+#include "app/services/Traducere.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
@@ -49,8 +49,8 @@ public:
         model->setHorizontalHeaderLabels({"Articol", "Cantitate", "Pret"});
         grid->setModel(model);
         emptyGrid = new QTableView(this);
-        for (QWidget* w : std::initializer_list<QWidget*>{button, tool, label, group, check, radio,
-                                                          edit, combo, tabs, grid, emptyGrid})
+        for (QWidget* w : std::initializer_list<QWidget*>{button, tool, label, group, check, radio, edit, combo, tabs,
+                                                          grid, emptyGrid})
             lay->addWidget(w);
     }
     QPushButton* button;

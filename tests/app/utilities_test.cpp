@@ -1,5 +1,5 @@
 // The shared utility routines: edge cases as tables.
-#include "app/Utilities.h"
+#include "app/services/Utilities.h"
 #include "core/Dataset.h"
 
 #include <QBuffer>
@@ -31,11 +31,11 @@ TEST(UtilitiesTest, SplitStringKeepsEmptyFields) {
 
 TEST(UtilitiesTest, WildcardMatch) {
     const QList<std::tuple<QString, QString, bool>> cases{
-        {"ABC", "A*", true},   {"ABC", "A?C", true}, {"ABC", "*C", true},   {"ABC", "AB", false},
-        {"", "*", true},       {"", "**", false},    {"", "", true},        {"A", "", false},
-        {"ABC", "ABC", true},  {"ABC", "abc", false}, {"ABC", "*", true},   {"ABC", "A*B*C", true},
+        {"ABC", "A*", true},   {"ABC", "A?C", true},   {"ABC", "*C", true},  {"ABC", "AB", false},
+        {"", "*", true},       {"", "**", false},      {"", "", true},       {"A", "", false},
+        {"ABC", "ABC", true},  {"ABC", "abc", false},  {"ABC", "*", true},   {"ABC", "A*B*C", true},
         {"ABC", "A*D", false}, {"ABC", "????", false}, {"ABC", "???", true}, {"AXBXC", "A*X*C", true},
-        {"A", "A*", true},     {"AB", "*B*", true},   {"ABC", "?*?", true}, {"A", "?*?", false},
+        {"A", "A*", true},     {"AB", "*B*", true},    {"ABC", "?*?", true}, {"A", "?*?", false},
     };
     for (const auto& [text, pattern, expected] : cases)
         EXPECT_EQ(fncWildcardMatch(text, pattern), expected) << text.toStdString() << " ~ " << pattern.toStdString();
@@ -45,8 +45,12 @@ TEST(UtilitiesTest, WildcardMatch) {
 
 TEST(UtilitiesTest, HexToColorUsesTheRedGreenBlueLayout) {
     const QList<std::pair<QString, int>> cases{
-        {"FF0000", 255}, {"00FF00", 65280}, {"0000FF", 16711680}, {"ffffff", 16777215},
-        {"000000", 0},   {"102030", 0x10 + 0x20 * 256 + 0x30 * 65536},
+        {"FF0000", 255},
+        {"00FF00", 65280},
+        {"0000FF", 16711680},
+        {"ffffff", 16777215},
+        {"000000", 0},
+        {"102030", 0x10 + 0x20 * 256 + 0x30 * 65536},
         {"12345", 0x12 + 0x34 * 256 + 0x5 * 65536}, // a short last pair is read as it is
     };
     for (const auto& [hex, value] : cases) EXPECT_EQ(fncHexToColor(hex), value) << hex.toStdString();
@@ -72,7 +76,7 @@ TEST(UtilitiesTest, MacAddressOfTheFirstRealAdapter) {
         {{}, ""},
         {{{"lo", zero, true, true}}, ""},
         {{{"lo", zero, true, true}, {"eth0", mac, true, false}}, "00-1A-2B-C3-D4-E5"},
-        {{{"eth0", mac, false, false}}, ""},                          // down
+        {{{"eth0", mac, false, false}}, ""}, // down
         {{{"tun0", QByteArray(), true, false}, {"eth1", mac, true, false}}, "00-1A-2B-C3-D4-E5"},
         {{{"dummy", zero, true, false}}, ""},
     };

@@ -20,8 +20,7 @@ const QRegularExpression kDirectCall(
 QStringList directCalls(const QString& area) {
     QStringList out;
     const QString root = QStringLiteral(QIR_SOURCE_DIR "/src/") + area;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (path.endsWith(QLatin1String("Service.cpp")) || path.endsWith(QLatin1String("Service.h"))) continue;

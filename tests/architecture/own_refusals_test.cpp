@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Each `raise exception ...;` statement of a SQL text (comments removed).
 QStringList raiseStatements(QString sql) {
     sql.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
@@ -23,21 +22,22 @@ QStringList raiseStatements(QString sql) {
 }
 
 bool followsTheRule(const QString& statement) {
-    static const QRegularExpression re(QStringLiteral("^raise\\s+exception\\s+using\\b.*\\berrcode\\s*=\\s*'QR[0-9A-Z]{3}'"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^raise\\s+exception\\s+using\\b.*\\berrcode\\s*=\\s*'QR[0-9A-Z]{3}'"),
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(statement).hasMatch();
 }
 
 } // namespace
 
 TEST(OwnRefusals, TheCheckTellsTheRuleFromItsBreaches) {
-    const QStringList found = raiseStatements(QStringLiteral(
-        "begin -- raise exception 'in a comment';\n"
-        "  raise exception using errcode = 'QR001', message = 'Completati magazia';\n"
-        "  RAISE EXCEPTION 'Text % prea lung', p;\n"
-        "  raise exception 'Ierarhie circulara' using errcode = 'check_violation';\n"
-        "  raise exception using message = 'fara cod', errcode = 'P0001';\n"
-        "end"));
+    const QStringList found =
+        raiseStatements(QStringLiteral("begin -- raise exception 'in a comment';\n"
+                                       "  raise exception using errcode = 'QR001', message = 'Completati magazia';\n"
+                                       "  RAISE EXCEPTION 'Text % prea lung', p;\n"
+                                       "  raise exception 'Ierarhie circulara' using errcode = 'check_violation';\n"
+                                       "  raise exception using message = 'fara cod', errcode = 'P0001';\n"
+                                       "end"));
     ASSERT_EQ(found.size(), 4);
     EXPECT_TRUE(followsTheRule(found[0]));
     EXPECT_FALSE(followsTheRule(found[1]));

@@ -2,10 +2,10 @@
 // database, so a renamed table or column fails here, not in front of an
 // operator: the statements of every area's services (SqlCatalog) and the
 // datasets of every registered code-list window.
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/SqlCatalog.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"
@@ -87,17 +87,19 @@ TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
         if (err.isEmpty()) continue;
         // tables that the documents area defines (the code lists that read them wait for it)
         bool later = false;
-        for (const char* t : {"doc"})
-            later = later || err == QStringLiteral("relation \"%1\" does not exist").arg(t);
-        if (later) waiting << s.where;
-        else failures << s.where + ": " + err;
+        for (const char* t : {"doc"}) later = later || err == QStringLiteral("relation \"%1\" does not exist").arg(t);
+        if (later)
+            waiting << s.where;
+        else
+            failures << s.where + ": " + err;
     }
     // the areas with services and the code-list family all take part
     for (const char* k : {"app", "stock", "production", "orders", "collections", "integrations", "code list"})
         EXPECT_TRUE(kinds.contains(k)) << k;
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     if (!waiting.isEmpty())
-        std::cout << "Statements waiting for database objects of later areas: " << waiting.join(", ").toStdString() << "\n";
+        std::cout << "Statements waiting for database objects of later areas: " << waiting.join(", ").toStdString()
+                  << "\n";
 }
 
 TEST_F(PrepareAllSql, ARenamedColumnOrTableIsCaught) {

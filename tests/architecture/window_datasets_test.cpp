@@ -19,15 +19,15 @@ const QRegularExpression kDatasetInContract(QStringLiteral(R"(virtual[^;{}]*\bDa
 // private reference, "m_list", is its business).
 const QRegularExpression kDatasetReferenceMember(QStringLiteral(R"((?m)^\s*Dataset\s*&\s*(?!m_)\w+\s*;)"));
 // Another window's datasets reached through the window registry.
-const QRegularExpression kRegistryDataset(
-    QStringLiteral(R"(form<\s*\w+\s*>\(\)\s*(\.|->)\s*(header\(\)|lines\(\)|ds\w*\b))"));
+const QRegularExpression
+    kRegistryDataset(QStringLiteral(R"(form<\s*\w+\s*>\(\)\s*(\.|->)\s*(header\(\)|lines\(\)|ds\w*\b))"));
 // A registered window held by a name ("auto& t = form<TfrmX>();").
-const QRegularExpression kHeldWindow(
-    QStringLiteral(R"((?:auto|\w+)\s*&\s*(\w+)\s*=\s*(?:form|existingForm)<\s*(\w+)\s*>\(\))"));
+const QRegularExpression
+    kHeldWindow(QStringLiteral(R"((?:auto|\w+)\s*&\s*(\w+)\s*=\s*(?:form|existingForm)<\s*(\w+)\s*>\(\))"));
 // The first line of a function defined at namespace level: a member defined
 // outside its class names the class ("... TfrmX::name("), a free function none.
-const QRegularExpression kFunctionStart(
-    QStringLiteral(R"((?m)^(?=[^\s}/#])[^\n;={]*?\b(?:(\w+)::)?~?\w+\s*\([^;\n]*$)"));
+const QRegularExpression
+    kFunctionStart(QStringLiteral(R"((?m)^(?=[^\s}/#])[^\n;={]*?\b(?:(\w+)::)?~?\w+\s*\([^;\n]*$)"));
 
 int lineOf(const QString& text, qsizetype offset) { return int(text.left(offset).count(QLatin1Char('\n'))) + 1; }
 
@@ -102,38 +102,35 @@ TEST(WindowDatasets, NoContractHandsOverADataset) {
 }
 
 TEST(WindowDatasets, NoSourceReadsAnotherWindowsDatasetsThroughTheRegistry) {
-    const QStringList found = matches(kRegistryDataset, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}) +
-                              heldWindowDatasetsInSources();
+    const QStringList found =
+        matches(kRegistryDataset, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}) + heldWindowDatasetsInSources();
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }
 
 TEST(WindowDatasets, AHeldWindowsDatasetsAreSeenOutsideItsOwnMembers) {
-    const QString caller = QStringLiteral(
-        "void TfrmNIR::print() {\n"
-        "    auto& t = form<TfrmAlegeTipizat>();\n"
-        "    if (t.showModal() == QDialog::Accepted) use(t.dsTipizat.value(f));\n"
-        "}\n");
+    const QString caller = QStringLiteral("void TfrmNIR::print() {\n"
+                                          "    auto& t = form<TfrmAlegeTipizat>();\n"
+                                          "    if (t.showModal() == QDialog::Accepted) use(t.dsTipizat.value(f));\n"
+                                          "}\n");
     EXPECT_EQ(heldWindowDatasets(QStringLiteral("a.cpp"), caller).size(), 1);
-    const QString own = QStringLiteral(
-        "std::optional<TipizatAles> TfrmAlegeTipizat::alegeTipizat(const QString& t) {\n"
-        "    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();\n"
-        "    return f.dsTipizat.isEmpty() ? std::nullopt : f.randCurent();\n"
-        "}\n");
+    const QString own = QStringLiteral("std::optional<TipizatAles> TfrmAlegeTipizat::alegeTipizat(const QString& t) {\n"
+                                       "    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();\n"
+                                       "    return f.dsTipizat.isEmpty() ? std::nullopt : f.randCurent();\n"
+                                       "}\n");
     EXPECT_TRUE(heldWindowDatasets(QStringLiteral("b.cpp"), own).isEmpty());
     // a free function after the window's own members is not one of them
-    EXPECT_EQ(heldWindowDatasets(QStringLiteral("d.cpp"), own + QStringLiteral(
-                                                              "void generate(TDocEditorWindow& w) {\n"
-                                                              "    auto& f = form<TfrmAlegeTipizat>();\n"
-                                                              "    if (!f.dsTipizat.isEmpty()) return;\n"
-                                                              "}\n"))
-                  .size(),
-              1);
-    const QString typed = QStringLiteral(
-        "void TfrmNIR::print() {\n"
-        "    auto& t = form<TfrmAlegeTipizat>();\n"
-        "    t.showDocument(k);\n"
-        "}\n"
-        "void TfrmNIR::other(Dataset& ds) { ds.open(); }\n");
+    EXPECT_EQ(
+        heldWindowDatasets(QStringLiteral("d.cpp"), own + QStringLiteral("void generate(TDocEditorWindow& w) {\n"
+                                                                         "    auto& f = form<TfrmAlegeTipizat>();\n"
+                                                                         "    if (!f.dsTipizat.isEmpty()) return;\n"
+                                                                         "}\n"))
+            .size(),
+        1);
+    const QString typed = QStringLiteral("void TfrmNIR::print() {\n"
+                                         "    auto& t = form<TfrmAlegeTipizat>();\n"
+                                         "    t.showDocument(k);\n"
+                                         "}\n"
+                                         "void TfrmNIR::other(Dataset& ds) { ds.open(); }\n");
     EXPECT_TRUE(heldWindowDatasets(QStringLiteral("c.cpp"), typed).isEmpty());
 }
 
@@ -156,8 +153,7 @@ TEST(WindowDatasets, TheScansSeeWhatTheyLookFor) {
         {kRegistryDataset, "const Value p = form<TfrmArticol>().dsArticol.value(f);", true},
         {kRegistryDataset, "form<TfrmNIR>().showDocument(k);", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.re.match(QString::fromLatin1(c.text)).hasMatch(), c.hit) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(c.re.match(QString::fromLatin1(c.text)).hasMatch(), c.hit) << c.text;
 }
 
 } // namespace

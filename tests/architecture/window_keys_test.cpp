@@ -9,8 +9,8 @@
 // - the framework has one picker type.
 // Each scan is first shown a text it must flag, so that a scan that sees
 // nothing cannot pass.
-#include "app/WindowKeys.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowKeys.h"
+#include "app/door/WindowRegistry.h"
 #include "qir_paths.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -29,7 +29,8 @@ namespace {
 // The text without its comments, the lines kept in place.
 QString withoutComments(const QString& text) {
     static const QRegularExpression line(QStringLiteral(R"(//[^\n]*)"));
-    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
     QString t = text;
     t.replace(block, QString());
     t.replace(line, QString());
@@ -73,7 +74,8 @@ const QRegularExpression& windowNameAsText() {
 }
 
 const QRegularExpression& olderHandOvers() {
-    static const QRegularExpression r(QStringLiteral(R"(\b(SyncDataDoc|SyncNrDoc|vDataDoc|vTipDoc|vNrDoc)\b|\bsetPartener\s*\()"));
+    static const QRegularExpression r(
+        QStringLiteral(R"(\b(SyncDataDoc|SyncNrDoc|vDataDoc|vTipDoc|vNrDoc)\b|\bsetPartener\s*\()"));
     return r;
 }
 
@@ -118,8 +120,10 @@ TEST_F(WindowKeys, EveryKeyResolvesToAWindowOfferingItsContracts) {
             continue;
         }
         Form* w = WindowRegistry::instance(name);
-        if (!w) wrong << name + ": the registry made nothing";
-        else if (!k.offersContracts(*w)) wrong << name + ": does not offer every contract of its key";
+        if (!w)
+            wrong << name + ": the registry made nothing";
+        else if (!k.offersContracts(*w))
+            wrong << name + ": does not offer every contract of its key";
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     // the windows still to come are few and known
@@ -137,12 +141,15 @@ TEST_F(WindowKeys, EveryRegisteredWindowHasAKey) {
 
 TEST(WindowDoor, NoWindowIsNamedByAStringOutsideTheMenuTable) {
     // the scan flags what it forbids
-    ASSERT_EQ(hits(R"(contractOf<X>(QStringLiteral("TfrmMoneda")); g("TfrmUm"); f("frmAvz_C_");)", windowNameAsText(), "t").size(), 2);
+    ASSERT_EQ(
+        hits(R"(contractOf<X>(QStringLiteral("TfrmMoneda")); g("TfrmUm"); f("frmAvz_C_");)", windowNameAsText(), "t")
+            .size(),
+        2);
     ASSERT_TRUE(hits(R"(// "TfrmMoneda" in a comment)", windowNameAsText(), "t").isEmpty());
 
     QStringList found;
     // the menu's dispatch table is data: the entries the operator sees
-    forEachSource({QStringLiteral("src/app/FrmMenuProductie.cpp")},
+    forEachSource({QStringLiteral("src/app/windows/FrmMenuProductie.cpp")},
                   [&](const QString& rel, const QString& text) { found << hits(text, windowNameAsText(), rel); });
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }

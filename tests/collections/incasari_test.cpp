@@ -5,8 +5,8 @@
 // words), the cash ceiling, the settlement, the bank instruments and the
 // vouchers with their checks, and the list of an invoice's financial
 // documents. Every test ends with the ledger check (DocDbTest).
-#include "app/CodeListWindow.h"
-#include "app/FrmAlegeTipizat.h"
+#include "app/families/CodeListWindow.h"
+#include "app/windows/FrmAlegeTipizat.h"
 #include "collections/FrmDocFinShow.h"
 #include "collections/FrmFactIncas.h"
 #include "collections/Incasari.h"
@@ -68,19 +68,28 @@ insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
                          "eu_punct_lucru, banca_eu, cont_banca_eu, conts_doc, conta_doc) "
                          "values (:d, :tip, :nr, 'QIR', :p, :m, 1, :fel, 'SEDIUL CENTRAL', 'Banca Transilvania', "
                          "'RO89BTRL01301202A12345XX', '4111', '4111')",
-                         {{"d", Value(kData)}, {"tip", Value(tip)}, {"nr", Value(nr)}, {"p", Value(partener)},
-                          {"m", Value(moneda)}, {"fel", Value(fel)}});
+                         {{"d", Value(kData)},
+                          {"tip", Value(tip)},
+                          {"nr", Value(nr)},
+                          {"p", Value(partener)},
+                          {"m", Value(moneda)},
+                          {"fel", Value(fel)}});
         // one line whose value (and VAT) gives the total
         const Decimal total = D(valMon.toLatin1().constData());
         const Decimal vat = D(tva.toLatin1().constData());
-        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                         "values (:d, :tip, :nr, 'A', 'BUC', 1, :pret, :proc)",
-                         {{"d", Value(kData)}, {"tip", Value(tip)}, {"nr", Value(nr)}, {"pret", Value(total - vat)},
-                          {"proc", Value(vat.isZero() ? Decimal(0) : Decimal::divide(vat * Decimal(100), total - vat, 6))}});
+        db().execCommand(
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+            "values (:d, :tip, :nr, 'A', 'BUC', 1, :pret, :proc)",
+            {{"d", Value(kData)},
+             {"tip", Value(tip)},
+             {"nr", Value(nr)},
+             {"pret", Value(total - vat)},
+             {"proc", Value(vat.isZero() ? Decimal(0) : Decimal::divide(vat * Decimal(100), total - vat, 6))}});
         return nr;
     }
     Decimal rest(const QString& nr) {
-        return db().scalar("select o_incas_rest_factura(:d, 'FactCI', :nr)", {{"d", Value(kData)}, {"nr", Value(nr)}})
+        return db()
+            .scalar("select o_incas_rest_factura(:d, 'FactCI', :nr)", {{"d", Value(kData)}, {"nr", Value(nr)}})
             .asDecimal();
     }
     QString inv(const QString& nr, const QString& col) { return head("2026-11-02", "FactCI", nr, col); }
@@ -91,8 +100,11 @@ insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
         collections::Collection col;
         col.dataDoc = data;
         col.tipDoc = tip;
-        col.columns = {{"partener", Value(i.partener)}, {"moneda", Value("Lei")}, {"curs", Value(Decimal(1))},
-                       {"val_mon", Value(D(val.toLatin1().constData()))}, {"emitent", Value("QIR")}};
+        col.columns = {{"partener", Value(i.partener)},
+                       {"moneda", Value("Lei")},
+                       {"curs", Value(Decimal(1))},
+                       {"val_mon", Value(D(val.toLatin1().constData()))},
+                       {"emitent", Value("QIR")}};
         col.valFin = col.valCom = D(val.toLatin1().constData());
         col.dataRepartizare = data;
         col.cuPreviz = cuPreviz;
@@ -109,18 +121,24 @@ TEST_F(CollectionDbTest, RestToCollectHalfToEvenReverseChargeForeseenAndPayments
         const char* want;
     };
     for (const Case& c : std::vector<Case>{
-             {"Intern", "1.125", "0", "0", "0", "0", "0", "0", true, "1.12"},     // tie to even
+             {"Intern", "1.125", "0", "0", "0", "0", "0", "0", true, "1.12"}, // tie to even
              {"Intern", "1.375", "0", "0", "0", "0", "0", "0", true, "1.38"},
              {"Intern", "119", "19", "50", "20", "0", "0", "0", true, "49.00"},
-             {"Intern", "119", "19", "50", "20", "0", "0", "0", false, "69.00"},  // settlement: foreseen left out
+             {"Intern", "119", "19", "50", "20", "0", "0", "0", false, "69.00"}, // settlement: foreseen left out
              {"Taxare Inversa", "119", "19", "0", "0", "0", "0", "0", true, "100.00"},
-             {"Intern", "-100", "0", "0", "0", "40", "0", "0", true, "-60.00"},   // a payment still due
-             {"Intern", "100", "0", "10", "0", "0", "30", "5", true, "65.00"}}) {  // reduced, reducing
+             {"Intern", "-100", "0", "0", "0", "40", "0", "0", true, "-60.00"}, // a payment still due
+             {"Intern", "100", "0", "10", "0", "0", "30", "5", true, "65.00"}}) { // reduced, reducing
         const QString got =
             db().scalar("select o_incas_rest(:fel, :v::numeric, :t::numeric, :i::numeric, :p::numeric, :pl::numeric, "
                         ":n::numeric, :r::numeric, :cp)::text",
-                        {{"fel", Value(c.fel)}, {"v", Value(c.valMon)}, {"t", Value(c.tva)}, {"i", Value(c.inc)},
-                         {"p", Value(c.previz)}, {"pl", Value(c.pl)}, {"n", Value(c.negru)}, {"r", Value(c.rosu)},
+                        {{"fel", Value(c.fel)},
+                         {"v", Value(c.valMon)},
+                         {"t", Value(c.tva)},
+                         {"i", Value(c.inc)},
+                         {"p", Value(c.previz)},
+                         {"pl", Value(c.pl)},
+                         {"n", Value(c.negru)},
+                         {"r", Value(c.rosu)},
                          {"cp", Value(c.cuPreviz)}})
                 .asString();
         EXPECT_EQ(D(got.toLatin1().constData()), D(c.want)) << c.fel << " " << c.valMon << " " << c.inc;
@@ -150,8 +168,9 @@ TEST_F(CollectionDbTest, RefusalsLeaveNothingWritten) {
          "Data incasarii nu poate fi mai mica decat data Contabilitatii!"},
         {"currency without a rate",
          [&] {
-             db().exec("select o_incas_repartizeaza(current_date, 'Ch_INC', 'EUR1', '2026-11-02', 'FactCI', 'F1', 10, 10, "
-                       "current_date)");
+             db().exec(
+                 "select o_incas_repartizeaza(current_date, 'Ch_INC', 'EUR1', '2026-11-02', 'FactCI', 'F1', 10, 10, "
+                 "current_date)");
          },
          "QR005", "Nu aveti completat cursul BNR!"},
     };
@@ -167,7 +186,9 @@ TEST_F(CollectionDbTest, RefusalsLeaveNothingWritten) {
         }
     }
     EXPECT_EQ(count("select count(*) from doc_fin"), settlements);
-    EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Ch_INC', 'CardINC', 'B_Masa') and data_doc = current_date"), 1);
+    EXPECT_EQ(
+        count("select count(*) from doc where tip_doc in ('Ch_INC', 'CardINC', 'B_Masa') and data_doc = current_date"),
+        1);
     EXPECT_EQ(inv("F1", "val_mon_inc"), "0.0000");
     // the closing date itself is accepted; the whole rest too, and nothing more after it
     collect(db(), "F1", "Ch_INC", "40", QDate(2026, 10, 31));
@@ -179,10 +200,11 @@ TEST_F(CollectionDbTest, RefusalsLeaveNothingWritten) {
 TEST_F(CollectionDbTest, SettledFinancialDocumentKeepsItsAmountUntilDeleted) {
     invoice("F1", "100");
     const QString nr = collect(db(), "F1", "Ch_INC", "30").nrDoc;
-    ASSERT_FALSE(nr.isEmpty());   // numbered by the database
+    ASSERT_FALSE(nr.isEmpty()); // numbered by the database
     for (const char* set : {"val_mon = 31", "moneda = 'EUR'", "partener = 'Client Persoana'"}) {
         try {
-            db().execCommand(QString("update doc set %1 where tip_doc = 'Ch_INC' and nr_doc = :nr").arg(set), {{"nr", Value(nr)}});
+            db().execCommand(QString("update doc set %1 where tip_doc = 'Ch_INC' and nr_doc = :nr").arg(set),
+                             {{"nr", Value(nr)}});
             ADD_FAILURE() << set;
         } catch (const DbError& e) {
             EXPECT_EQ(e.sqlState(), "QR006") << set;
@@ -198,11 +220,11 @@ TEST_F(CollectionDbTest, SettledFinancialDocumentKeepsItsAmountUntilDeleted) {
 // accepted.
 TEST_F(CollectionDbTest, ForeseenCollectionsCountInTheCheckedRest) {
     struct Case {
-        const char* foreseen;   // kind of the foreseen collection of 30 on an invoice of 100
-        const char* kind;       // then this collection
+        const char* foreseen; // kind of the foreseen collection of 30 on an invoice of 100
+        const char* kind; // then this collection
         const char* amount;
         bool cuPreviz;
-        const char* refusal;    // "" accepted
+        const char* refusal; // "" accepted
         const char* restAfter;
     };
     const std::vector<Case> cases{
@@ -227,8 +249,7 @@ TEST_F(CollectionDbTest, ForeseenCollectionsCountInTheCheckedRest) {
         }
         EXPECT_EQ(got, QString(c.refusal));
         EXPECT_EQ(rest(nr), D(c.restAfter));
-        if (*c.refusal)
-            EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 1);
+        if (*c.refusal) EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 1);
     }
 }
 
@@ -256,9 +277,11 @@ TEST_F(CollectionDbTest, CancelledReceiptNoLongerCountsAsCollected) {
         {"the foreseen note cancelled", [&] { mark("BO_INC", note, true); }, "0.0000", "0.0000", "100.00"},
         {"the note restored", [&] { mark("BO_INC", note, false); }, "0.0000", "20.0000", "80.00"},
         {"the rest collected again", [&] { collect(db(), "F1", "CardINC", "80"); }, "80.0000", "20.0000", "0.00"},
-        {"the cancelled receipt deleted", [&] {
+        {"the cancelled receipt deleted",
+         [&] {
              db().execCommand("delete from doc where tip_doc = 'Ch_INC' and nr_doc = :n", {{"n", Value(cash)}});
-         }, "80.0000", "20.0000", "0.00"},
+         },
+         "80.0000", "20.0000", "0.00"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -318,14 +341,21 @@ TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {
 TEST_F(CollectionDbTest, CashCeilingByPartnerKindAndDay) {
     invoice("F1", "20000");
     invoice("F2", "20000", "Client Persoana");
-    struct Case { const char *nr, *val; bool corect; };
+    struct Case {
+        const char *nr, *val;
+        bool corect;
+    };
     int n = 0;
-    for (const Case& c : std::vector<Case>{{"F1", "4000", true}, {"F1", "1000", true}, {"F1", "0.01", false},
-                                           {"F2", "10000", true}, {"F2", "1", false}}) {
+    for (const Case& c : std::vector<Case>{{"F1", "4000", true},
+                                           {"F1", "1000", true},
+                                           {"F1", "0.01", false},
+                                           {"F2", "10000", true},
+                                           {"F2", "1", false}}) {
         SCOPED_TRACE(QString("%1 %2").arg(c.nr, c.val).toStdString());
         const QString nr = QString("C%1").arg(++n);
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener) "
-                         "select :d, 'Ch_INC', :nr, :v::numeric, 'Lei', 1, partener from doc where nr_doc = :f and tip_doc = 'FactCI'",
+                         "select :d, 'Ch_INC', :nr, :v::numeric, 'Lei', 1, partener from doc where nr_doc = :f and "
+                         "tip_doc = 'FactCI'",
                          {{"d", Value(kData)}, {"nr", Value(nr)}, {"v", Value(c.val)}, {"f", Value(c.nr)}});
         const Result r = db().exec("select corect, mesaj_err from o_verif_plafon_casa(:d, 'Ch_INC', :nr)",
                                    {{"d", Value(kData)}, {"nr", Value(nr)}});
@@ -357,7 +387,8 @@ protected:
         destroyAllForms();
         CollectionDbTest::TearDown();
     }
-    template <class W> W& open(const QString& nr) {
+    template <class W>
+    W& open(const QString& nr) {
         W& w = form<W>();
         EXPECT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}, [this] { ++written; }));
         return w;
@@ -389,7 +420,7 @@ TEST_F(CollectionWindowTest, CashReceiptEndToEndWithThePrintedReceipt) {
     w.Genereaza();
     ASSERT_EQ(dialogs.messages, QStringList{"S-a generat chitanta!"});
     EXPECT_EQ(written, 1);
-    EXPECT_EQ(w.nr->text(), proposed);   // the database gave the proposed number
+    EXPECT_EQ(w.nr->text(), proposed); // the database gave the proposed number
     const Result r = finDoc("Ch_INC");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "nr_doc").asString(), proposed);
@@ -463,7 +494,8 @@ TEST_F(CollectionWindowTest, ReceiptTemplateNoneOneSeveralOrCancelled) {
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(printed.isEmpty());
 
-    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport) values ('Ch_INC', 'CH_INC', 'B chitanta')");
+    db().execCommand(
+        "insert into raport_tipizate (tipizat, raport, den_raport) values ('Ch_INC', 'CH_INC', 'B chitanta')");
     pick = 1;
     answer = QDialog::Accepted;
     print();
@@ -542,7 +574,8 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     w.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Completati Nume Debitor!");
     // the debtor from the register: a cancelled list leaves the boxes, "Ok" fills all three
-    db().execScript("insert into deb_cred (partener, conts, conta) values ('ALTUL', '461', '461') on conflict do nothing;");
+    db().execScript(
+        "insert into deb_cred (partener, conts, conta) values ('ALTUL', '461', '461') on conflict do nothing;");
     w.pickDebitor();
     EXPECT_TRUE(w.debitor->text().isEmpty());
     onModal = [](Form& f) {
@@ -555,7 +588,7 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     EXPECT_EQ(w.debitor->text(), "POPESCU ION");
     EXPECT_EQ(w.conts->text(), "542");
     EXPECT_EQ(w.conta->text(), "542.01");
-    w.valoare->setText("100.004");   // 4 decimals, then 2 half to even: 100.00
+    w.valoare->setText("100.004"); // 4 decimals, then 2 half to even: 100.00
     w.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a Emis Decontul!");
     const Result r = finDoc("Ch_INC");
@@ -573,7 +606,11 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
 
 TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
     invoice("N1", "-10");
-    struct Case { const char* code; const char* value; const char* message; };
+    struct Case {
+        const char* code;
+        const char* value;
+        const char* message;
+    };
     for (const char* kind : {"BO_INC", "CEC_INC"}) {
         SCOPED_TRACE(kind);
         const QString nr = invoice(QString("F-%1").arg(kind), "100");
@@ -583,14 +620,15 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
         EXPECT_TRUE(dialogs.messages.takeLast().startsWith("QIR nu puteti face incasari cu"));
         for (const Case& c : std::vector<Case>{{"", "10", "Cod Incasare Eronat!"},
                                                {"NC-7", "100.01", "Valoare incasare mai mare decat restul de incasat!"},
-                                               {"NC-7", "100.004", nullptr}}) {   // 100.00 after rounding: accepted
+                                               {"NC-7", "100.004", nullptr}}) { // 100.00 after rounding: accepted
             ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}));
             EXPECT_EQ(w.valoare->text(), "100");
             w.nr->setText(QString("%1-1").arg(kind));
             w.codNonCash->setText(c.code);
             w.valoare->setText(c.value);
             w.Genereaza();
-            EXPECT_EQ(dialogs.messages.takeLast(), c.message ? QString(c.message) : QString("S-a generat %1!").arg(kind));
+            EXPECT_EQ(dialogs.messages.takeLast(),
+                      c.message ? QString(c.message) : QString("S-a generat %1!").arg(kind));
         }
         // foreseen until cashed
         EXPECT_EQ(inv(nr, "val_mon_inc_previz"), "100.0040");
@@ -611,7 +649,7 @@ TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
     onModal = [&](Form& f) {
         shown = f.metaObject()->className();
         auto& card = dynamic_cast<TfrmFactIncasCard_pg&>(f);
-        EXPECT_EQ(card.iban->text(), "RO79RNCB0082004567890001");   // the terminal's account
+        EXPECT_EQ(card.iban->text(), "RO79RNCB0082004567890001"); // the terminal's account
         EXPECT_EQ(card.valComerciala->text(), "150");
         card.valoareCard->setText("120");
         card.valComerciala->setText("120");
@@ -654,7 +692,7 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     v.data->setDate(QDate(2026, 11, 1));
     v.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Facturii!");
-    v.data->setDate(kData);   // the same day is accepted
+    v.data->setDate(kData); // the same day is accepted
     v.valoare->setText("10");
     v.contare->setChecked(false);
     v.Genereaza();
@@ -667,7 +705,7 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     auto& m = open<TfrmFactIncasB_Masa_pg>("F1");
     EXPECT_EQ(m.valoare->text(), "90");
     EXPECT_EQ(m.conta->text(), "5328.M");
-    m.conta->setText("5328.X");   // overtyped: stored in the document only
+    m.conta->setText("5328.X"); // overtyped: stored in the document only
     m.valoare->setText("20");
     m.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasaere prin B_Masa!");
@@ -678,7 +716,7 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
 
     auto& g = open<TfrmFactIncasB_Cadou_pg>("F1");
     EXPECT_EQ(g.valoare->text(), "70");
-    g.valoare->setText("70.01");   // over the rest: taken as the client paid
+    g.valoare->setText("70.01"); // over the rest: taken as the client paid
     g.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis incasare prin B_Cadou!");
     r = finDoc("B_Cadou");
@@ -741,7 +779,8 @@ TEST_F(CollectionWindowTest, CashReceiptNumberProposedIsNumberedWhenStoredTypedI
     ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
     EXPECT_EQ(t.nr->text(), "CH-TASTAT");
     EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1' and nr_doc_fin = 'CH-TASTAT' "
-                    "and val_com = 20"), 1);
+                    "and val_com = 20"),
+              1);
     EXPECT_EQ(rest("F1"), D("50.00"));
 }
 
@@ -754,8 +793,8 @@ TEST_F(CollectionWindowTest, CardAndVouchersAboveTheRestAreRecordedOthersRefused
     struct Case {
         const char* tip;
         std::function<TFactIncasWindow&()> window;
-        std::function<void(TFactIncasWindow&)> fill;   // 120 on a rest of 70
-        QString message;                               // empty: refused as over the rest
+        std::function<void(TFactIncasWindow&)> fill; // 120 on a rest of 70
+        QString message; // empty: refused as over the rest
     };
     const auto bon = [](const char* nr) {
         return [nr](TFactIncasWindow& w) {
@@ -773,23 +812,24 @@ TEST_F(CollectionWindowTest, CardAndVouchersAboveTheRestAreRecordedOthersRefused
         };
     };
     const std::vector<Case> cases{
-        {"B_Cadou", [] () -> TFactIncasWindow& { return form<TfrmFactIncasB_Cadou_pg>(); }, bon(""),
+        {"B_Cadou", []() -> TFactIncasWindow& { return form<TfrmFactIncasB_Cadou_pg>(); }, bon(""),
          "S-a emis incasare prin B_Cadou!"},
-        {"B_Masa", [] () -> TFactIncasWindow& { return form<TfrmFactIncasB_Masa_pg>(); }, bon(""),
+        {"B_Masa", []() -> TFactIncasWindow& { return form<TfrmFactIncasB_Masa_pg>(); }, bon(""),
          "S-a generat incasaere prin B_Masa!"},
-        {"VOU_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasVOU_INC_pg>(); }, bon("V-9"),
+        {"VOU_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasVOU_INC_pg>(); }, bon("V-9"),
          "S-a generat incasare prin VOU_INC!"},
-        {"B_Masa", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareB_Masa>(); }, bon(""), ""},
-        {"CardINC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasCard_pg>(); },
+        {"B_Masa", []() -> TFactIncasWindow& { return form<TfrmFactIncasareB_Masa>(); }, bon(""), ""},
+        {"CardINC", []() -> TFactIncasWindow& { return form<TfrmFactIncasCard_pg>(); },
          [](TFactIncasWindow& w) {
              auto& c = static_cast<TfrmFactIncasCard_pg&>(w);
              c.valoareCard->setText("120");
              c.valComerciala->setText("120");
          },
          "S-a emis Card_INC!"},
-        {"BO_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasBO_INC_pg>(); }, efect("BO-9"), {}},
-        {"CEC_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasCEC_INC_pg>(); }, efect("CEC-9"), {}},
-        {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasCh_INC_pg>(); },
+        {"BO_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasBO_INC_pg>(); }, efect("BO-9"), {}},
+        {"CEC_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasCEC_INC_pg>(); }, efect("CEC-9"), {}},
+        {"Ch_INC",
+         []() -> TFactIncasWindow& { return form<TfrmFactIncasCh_INC_pg>(); },
          [](TFactIncasWindow& w) {
              auto& c = static_cast<TfrmFactIncasCh_INC_pg&>(w);
              c.valoare->setText("120");
@@ -818,13 +858,16 @@ TEST_F(CollectionWindowTest, CardAndVouchersAboveTheRestAreRecordedOthersRefused
                 EXPECT_EQ(dialogs.messages.takeLast(), c.message);
             }
             EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin = '%2' "
-                                    "and val_com = 120").arg(nr, c.tip)), 1);
+                                    "and val_com = 120")
+                                .arg(nr, c.tip)),
+                      1);
             EXPECT_EQ(rest(nr), D("-50.00"));
         } else {
             ASSERT_FALSE(dialogs.messages.isEmpty());
             EXPECT_EQ(dialogs.messages.takeLast(), over);
             EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin <> 'Ch_INC'")
-                                .arg(nr)), 0);
+                                .arg(nr)),
+                      0);
             EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 1);
             EXPECT_EQ(rest(nr), D("70.00"));
         }
@@ -859,49 +902,54 @@ TEST_F(CollectionWindowTest, OlderWindowsDatedAsTheyWereAndSilent) {
     auto dateBox = [](QLineEdit* e) { return QDate::fromString(e->text(), "dd.MM.yyyy"); };
     const QDate today = QDate::currentDate();
     const std::vector<Case> cases{
-        {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasare>(); },
+        {"Ch_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasare>(); },
          [](TFactIncasWindow& w) { return static_cast<TfrmFactIncasCh_INC_pg&>(w).data->date(); },
          [](TFactIncasWindow& w) {
              auto& c = static_cast<TfrmFactIncasCh_INC_pg&>(w);
              c.valoare->setText("10");
              c.amountLeft();
-         }, today},
-        {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasDecont>(); },
+         },
+         today},
+        {"Ch_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasDecont>(); },
          [](TFactIncasWindow& w) { return static_cast<TfrmFactIncasDecont_pg&>(w).data->date(); },
          [](TFactIncasWindow& w) {
              auto& d = static_cast<TfrmFactIncasDecont_pg&>(w);
              d.debitor->setText("POPESCU ION");
              d.valoare->setText("10");
-         }, kData},
-        {"BO_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareBO_INC>(); },
+         },
+         kData},
+        {"BO_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasareBO_INC>(); },
          [dateBox](TFactIncasWindow& w) { return dateBox(static_cast<TFactIncasEfect&>(w).data); },
          [](TFactIncasWindow& w) {
              auto& e = static_cast<TFactIncasEfect&>(w);
              e.nr->setText("BO-1");
              e.codNonCash->setText("NC-7");
              e.valoare->setText("10");
-         }, kData},
-        {"CEC_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareCEC_INC>(); },
+         },
+         kData},
+        {"CEC_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasareCEC_INC>(); },
          [dateBox](TFactIncasWindow& w) { return dateBox(static_cast<TFactIncasEfect&>(w).scadenta); },
          [](TFactIncasWindow& w) {
              auto& e = static_cast<TFactIncasEfect&>(w);
              e.nr->setText("CEC-1");
              e.codNonCash->setText("NC-7");
              e.valoare->setText("10");
-         }, kData},
-        {"B_Cadou", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareB_Cadou>(); },
+         },
+         kData},
+        {"B_Cadou", []() -> TFactIncasWindow& { return form<TfrmFactIncasareB_Cadou>(); },
          [](TFactIncasWindow& w) { return static_cast<TFactIncasBon&>(w).data->date(); },
          [](TFactIncasWindow& w) { static_cast<TFactIncasBon&>(w).valoare->setText("10"); }, kData},
-        {"B_Masa", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareB_Masa>(); },
+        {"B_Masa", []() -> TFactIncasWindow& { return form<TfrmFactIncasareB_Masa>(); },
          [](TFactIncasWindow& w) { return static_cast<TFactIncasBon&>(w).data->date(); },
          [](TFactIncasWindow& w) { static_cast<TFactIncasBon&>(w).valoare->setText("10"); }, kData},
-        {"VOU_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareVOU_INC>(); },
+        {"VOU_INC", []() -> TFactIncasWindow& { return form<TfrmFactIncasareVOU_INC>(); },
          [](TFactIncasWindow& w) { return static_cast<TFactIncasBon&>(w).data->date(); },
          [](TFactIncasWindow& w) {
              auto& b = static_cast<TFactIncasBon&>(w);
              b.nr->setText("V-1");
              b.valoare->setText("10");
-         }, kData},
+         },
+         kData},
     };
     invoice("F1", "100");
     int i = 0;
@@ -917,8 +965,9 @@ TEST_F(CollectionWindowTest, OlderWindowsDatedAsTheyWereAndSilent) {
             << dialogs.messages.join("; ").toStdString();
         dialogs.messages.clear();
         EXPECT_EQ(written, ++i);
-        EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = 'F1' and tip_doc_fin = '%1'").arg(c.tip)),
-                  QString(c.tip) == "Ch_INC" ? (c.want == today ? 1 : 2) : 1);
+        EXPECT_EQ(
+            count(QString("select count(*) from doc_fin where nr_doc_com = 'F1' and tip_doc_fin = '%1'").arg(c.tip)),
+            QString(c.tip) == "Ch_INC" ? (c.want == today ? 1 : 2) : 1);
     }
     EXPECT_EQ(rest("F1"), D("30.00"));
 }
@@ -969,21 +1018,28 @@ TEST_F(CollectionWindowTest, EachEditorOpensItsOwnSet) {
         shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
         return int(QDialog::Rejected);
     };
-    const QStringList captions{"Chitante", "Deconturi", "Bilete la Ordin", "CEC-uri", "Carduri", "B_Cadou", "B_Masa", "VOU_INC"};
+    const QStringList captions{"Chitante", "Deconturi", "Bilete la Ordin", "CEC-uri",
+                               "Carduri",  "B_Cadou",   "B_Masa",          "VOU_INC"};
     auto& newer = form<TfrmClientFacturiInterne_pg>();
     newer.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
-    for (const QString& c : captions + QStringList{"Diverse Incasari"}) EXPECT_TRUE(newer.runMenuItem(c)) << c.toStdString();
-    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasCh_INC_pg.className(), win::TfrmFactIncasDecont_pg.className(), win::TfrmFactIncasBO_INC_pg.className(),
-                                  win::TfrmFactIncasCEC_INC_pg.className(), win::TfrmFactIncasCard_pg.className(), win::TfrmFactIncasB_Cadou_pg.className(),
-                                  win::TfrmFactIncasB_Masa_pg.className(), win::TfrmFactIncasVOU_INC_pg.className(), win::TfrmFactIncasReg_INC_pg.className()}));
+    for (const QString& c : captions + QStringList{"Diverse Incasari"})
+        EXPECT_TRUE(newer.runMenuItem(c)) << c.toStdString();
+    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasCh_INC_pg.className(), win::TfrmFactIncasDecont_pg.className(),
+                                  win::TfrmFactIncasBO_INC_pg.className(), win::TfrmFactIncasCEC_INC_pg.className(),
+                                  win::TfrmFactIncasCard_pg.className(), win::TfrmFactIncasB_Cadou_pg.className(),
+                                  win::TfrmFactIncasB_Masa_pg.className(), win::TfrmFactIncasVOU_INC_pg.className(),
+                                  win::TfrmFactIncasReg_INC_pg.className()}));
     newer.close();
     shown.clear();
     auto& older = form<TfrmClientFacturiInterne>();
     older.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
-    for (const QString& c : captions + QStringList{"DiverseIncasari"}) EXPECT_TRUE(older.runMenuItem(c)) << c.toStdString();
-    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasare.className(), win::TfrmFactIncasDecont.className(), win::TfrmFactIncasareBO_INC.className(),
-                                  win::TfrmFactIncasareCEC_INC.className(), win::TfrmFactIncasareCard.className(), win::TfrmFactIncasareB_Cadou.className(),
-                                  win::TfrmFactIncasareB_Masa.className(), win::TfrmFactIncasareVOU_INC.className(), win::TfrmFactIncasare_Reg.className()}));
+    for (const QString& c : captions + QStringList{"DiverseIncasari"})
+        EXPECT_TRUE(older.runMenuItem(c)) << c.toStdString();
+    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasare.className(), win::TfrmFactIncasDecont.className(),
+                                  win::TfrmFactIncasareBO_INC.className(), win::TfrmFactIncasareCEC_INC.className(),
+                                  win::TfrmFactIncasareCard.className(), win::TfrmFactIncasareB_Cadou.className(),
+                                  win::TfrmFactIncasareB_Masa.className(), win::TfrmFactIncasareVOU_INC.className(),
+                                  win::TfrmFactIncasare_Reg.className()}));
 }
 
 // The older meal-ticket window's "..." buttons: the account from the chart
@@ -999,7 +1055,7 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
 )");
     invoice("F1", "100");
     QStringList shown;
-    QString pickField, pickValue;   // empty: the list is cancelled
+    QString pickField, pickValue; // empty: the list is cancelled
     onModal = [&](Form& f) {
         shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
         auto& l = dynamic_cast<TCodeListWindow&>(f);
@@ -1042,7 +1098,9 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("25"));
     EXPECT_EQ(rest("F1"), D("75.00"));
     // never saved: the rule and the kind keep theirs, the next showing reads them
-    EXPECT_EQ(db().scalar("select conta_doc from regula_contare where tip_doc = 'B_Masa' and moneda = 'Lei'").asString(), "5328.M");
+    EXPECT_EQ(
+        db().scalar("select conta_doc from regula_contare where tip_doc = 'B_Masa' and moneda = 'Lei'").asString(),
+        "5328.M");
     EXPECT_EQ(db().scalar("select jurnal from tip_doc where tip_doc = 'B_Masa'").asString(), "VECHI");
     auto& again = open<TfrmFactIncasareB_Masa>("F1");
     EXPECT_EQ(again.conta->text() + " " + again.jurnal->text(), "5328.M VECHI");
@@ -1050,7 +1108,7 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     // the other older vouchers: the buttons stand there and do nothing
     shown.clear();
     for (TFactIncasBon* w : std::initializer_list<TFactIncasBon*>{&open<TfrmFactIncasareB_Cadou>("F1"),
-                                                                 &open<TfrmFactIncasareVOU_INC>("F1")}) {
+                                                                  &open<TfrmFactIncasareVOU_INC>("F1")}) {
         const QString before = w->conta->text() + " " + w->jurnal->text();
         for (const char* b : {"btnCont", "btnJurnal"})
             if (QPushButton* p = button(*w, b)) p->click();
@@ -1077,11 +1135,14 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     invoice("E1", "200", "Client Firma", "EUR", "Extern", "0", "FactCE");
     invoice("E2", "119", "Client Firma", "EUR", "Taxare Inversa", "19", "FactCE");
     auto restOf = [this](const char* nr) {
-        return db().scalar("select o_incas_rest_factura(:d, 'FactCE', :n, false, false)", {{"d", Value(kData)}, {"n", Value(nr)}})
+        return db()
+            .scalar("select o_incas_rest_factura(:d, 'FactCE', :n, false, false)",
+                    {{"d", Value(kData)}, {"n", Value(nr)}})
             .asDecimal();
     };
     const QString firstRevenue =
-        db().scalar("select conts || '/' || conta from conta where conts like '7%' order by conts, conta limit 1").asString();
+        db().scalar("select conts || '/' || conta from conta where conts like '7%' order by conts, conta limit 1")
+            .asString();
     ASSERT_FALSE(firstRevenue.isEmpty());
     const QString today = QDate::currentDate().toString("dd.MM.yyyy");
     auto regularisations = [this] { return count("select count(*) from doc where tip_doc = 'Reg_INC'"); };
@@ -1132,7 +1193,7 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     EXPECT_EQ(count("select count(*) from conta where conts = '708'"), 1);
     EXPECT_EQ(regularisations(), before);
 
-    w.data->setText("02.11.2026");   // the invoice's own date is accepted
+    w.data->setText("02.11.2026"); // the invoice's own date is accepted
     w.valoare->setText("150");
     w.Genereaza();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
@@ -1158,7 +1219,8 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     g.Genereaza();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
     EXPECT_EQ(written, 2);
-    EXPECT_EQ(count("select count(*) from doc_fin where tip_doc_com = 'FactCE' and nr_doc_com = 'E2' and tip_doc_fin = 'Reg_INC' "
+    EXPECT_EQ(count("select count(*) from doc_fin where tip_doc_com = 'FactCE' and nr_doc_com = 'E2' and tip_doc_fin = "
+                    "'Reg_INC' "
                     "and da_nu_garantie and val_fin = 100"),
               1);
 }
@@ -1178,8 +1240,8 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
     struct Case {
         const char* nr;
         std::function<void(TfrmFactIncasReg_INC_pg&)> fill;
-        const char* message;          // after the generation
-        const char *moneda, *curs, *valMon, *valCom;   // the stored rows (valMon empty: nothing stored)
+        const char* message; // after the generation
+        const char *moneda, *curs, *valMon, *valCom; // the stored rows (valMon empty: nothing stored)
         bool garantie;
     };
     const std::vector<Case> cases{
@@ -1188,24 +1250,29 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
          "Lei", "1", "40", "40", false},
         // a guarantee without its due date is refused, nothing written
         {"F1", [](TfrmFactIncasReg_INC_pg& w) { w.garantie->setChecked(true); },
-         "Daca este Garantie, completati si data scadentei garantiei, apoi generati reglarea !!", "", "", "", "", false},
+         "Daca este Garantie, completati si data scadentei garantiei, apoi generati reglarea !!", "", "", "", "",
+         false},
         // a date before the invoice's is refused
         {"F1", [](TfrmFactIncasReg_INC_pg& w) { w.data->setText("01.11.2026"); },
          "Data incasarii nu poate fi mai mica decat data Facturii!", "", "", "", "", false},
         // the rest kept as a guarantee
-        {"F1", [](TfrmFactIncasReg_INC_pg& w) {
+        {"F1",
+         [](TfrmFactIncasReg_INC_pg& w) {
              w.garantie->setChecked(true);
              w.scadentaGar->setText("31.12.2027");
-         }, "S-a generat incasarea prin Reg_INC!", "Lei", "1", "60", "60", true},
+         },
+         "S-a generat incasarea prin Reg_INC!", "Lei", "1", "60", "60", true},
         // a EUR invoice on the Lei account: the amount at the rate in the document, the EUR amount on the invoice
         {"E1", [](TfrmFactIncasReg_INC_pg& w) { w.valoare->setText("100"); }, "S-a generat incasarea prin Reg_INC!",
          "Lei", "1", "497.5", "100", false},
         // an account in EUR: the amount as it is, the rate kept
-        {"E2", [](TfrmFactIncasReg_INC_pg& w) {
+        {"E2",
+         [](TfrmFactIncasReg_INC_pg& w) {
              w.conts->setText("4111");
              w.conta->setText("4111.EUR");
              w.monedaCont->setText("EUR");
-         }, "S-a generat incasarea prin Reg_INC!", "EUR", "4.975", "50", "50", false},
+         },
+         "S-a generat incasarea prin Reg_INC!", "EUR", "4.975", "50", "50", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nr);
@@ -1223,11 +1290,12 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
             EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Reg_INC'"), before);
             continue;
         }
-        const Result r = db().exec("select d.moneda, d.curs, d.val_mon, d.jurnal, d.reprezentind, f.val_fin, f.val_com, "
-                                   "f.da_nu_garantie, f.data_scadenta_gar from doc d join doc_fin f on f.data_doc_fin = d.data_doc "
-                                   "and f.tip_doc_fin = d.tip_doc and f.nr_doc_fin = d.nr_doc "
-                                   "where d.tip_doc = 'Reg_INC' and d.nr_doc = :nr and f.nr_doc_com = :n",
-                                   {{"n", Value(c.nr)}, {"nr", Value(w.nr->text())}});
+        const Result r =
+            db().exec("select d.moneda, d.curs, d.val_mon, d.jurnal, d.reprezentind, f.val_fin, f.val_com, "
+                      "f.da_nu_garantie, f.data_scadenta_gar from doc d join doc_fin f on f.data_doc_fin = d.data_doc "
+                      "and f.tip_doc_fin = d.tip_doc and f.nr_doc_fin = d.nr_doc "
+                      "where d.tip_doc = 'Reg_INC' and d.nr_doc = :nr and f.nr_doc_com = :n",
+                      {{"n", Value(c.nr)}, {"nr", Value(w.nr->text())}});
         ASSERT_EQ(r.rowCount(), 1);
         EXPECT_EQ(r.value(0, "moneda").asString(), c.moneda);
         EXPECT_EQ(r.value(0, "curs").asDecimal(), D(c.curs));

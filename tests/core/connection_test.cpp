@@ -11,18 +11,18 @@ class ConnectionTest : public DbTest {};
 
 TEST_F(ConnectionTest, TypedValuesRoundTripExactly) {
     const Decimal big = Decimal::parse("123456789012345.123456");
-    Result r = db().exec(
-        "select :t::text as t, :i::int as i, :b::bigint as b, :n::numeric(21,6) as n, :f::boolean as f, "
-        ":d::date as d, :ts::timestamp as ts, :x::bytea as x, :nul::text as nul",
-        {{"t", "Ştefan 'O' \"x\""},
-         {"i", 42},
-         {"b", 9007199254740993LL},
-         {"n", big},
-         {"f", false},
-         {"d", QDate(2026, 2, 28)},
-         {"ts", QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12, 345))},
-         {"x", QByteArray("\x00\x01\xff", 3)},
-         {"nul", Value()}});
+    Result r =
+        db().exec("select :t::text as t, :i::int as i, :b::bigint as b, :n::numeric(21,6) as n, :f::boolean as f, "
+                  ":d::date as d, :ts::timestamp as ts, :x::bytea as x, :nul::text as nul",
+                  {{"t", "Ştefan 'O' \"x\""},
+                   {"i", 42},
+                   {"b", 9007199254740993LL},
+                   {"n", big},
+                   {"f", false},
+                   {"d", QDate(2026, 2, 28)},
+                   {"ts", QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12, 345))},
+                   {"x", QByteArray("\x00\x01\xff", 3)},
+                   {"nul", Value()}});
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "t").asString(), QString::fromUtf8("Ştefan 'O' \"x\""));
     EXPECT_EQ(r.value(0, "i").type(), FieldType::Int);
@@ -98,7 +98,7 @@ TEST_F(ConnectionTest, BrokenSessionIsReplacedOnNextUse) {
     EXPECT_NE(db().backendPid(), pid);
     EXPECT_EQ(db().sessionCount(), 2);
     EXPECT_EQ(db().scalar("select qir_emitent()").asString(), "QIR"); // settings re-applied
-    EXPECT_THROW(db().exec("select * from temp_x"), DbError);           // never the old session
+    EXPECT_THROW(db().exec("select * from temp_x"), DbError); // never the old session
 }
 
 TEST_F(ConnectionTest, TransactionGuardRollsBackOnError) {
@@ -155,9 +155,8 @@ TEST_F(ConnectionTest, WrongPasswordIsRefused) {
 }
 
 TEST_F(ConnectionTest, ServerDateFormsAreReadExactly) {
-    Result r = db().exec(
-        "select timestamp '2026-03-01 23:59:58.123456' as ts, date 'infinity' as inf, "
-        "timestamp '2026-03-01 00:00:00' as midnight, date '0001-01-01' as first");
+    Result r = db().exec("select timestamp '2026-03-01 23:59:58.123456' as ts, date 'infinity' as inf, "
+                         "timestamp '2026-03-01 00:00:00' as midnight, date '0001-01-01' as first");
     EXPECT_EQ(r.value(0, "ts").asDateTime(), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58, 123)));
     EXPECT_EQ(r.value(0, "inf").asString(), "infinity");
     EXPECT_EQ(r.value(0, "midnight").asDateTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
@@ -196,7 +195,10 @@ TEST_F(ConnectionTest, CommitAfterASwallowedErrorRaises) {
         std::optional<Transaction> inner;
         if (depth == 2) inner.emplace(db());
         db().execCommand("insert into t values (1)");
-        try { db().execCommand("insert into t values (1)"); } catch (const DbError&) {}
+        try {
+            db().execCommand("insert into t values (1)");
+        } catch (const DbError&) {
+        }
         Transaction& tx = depth == 2 ? *inner : outer;
         EXPECT_THROW(tx.commit(), DbError);
         if (depth == 2) {
@@ -225,8 +227,8 @@ TEST_F(ConnectionTest, FailedSessionSetUpIsNotReused) {
 // with a time zone must still mean the same instant on both sides.
 TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
     db().execScript("create table ev (at timestamptz, local_at timestamp)");
-    db().execScript(QStringLiteral("alter database %1 set timezone = 'Pacific/Kiritimati'")
-                        .arg(quoteIdent(database().name())));
+    db().execScript(
+        QStringLiteral("alter database %1 set timezone = 'Pacific/Kiritimati'").arg(quoteIdent(database().name())));
     auto c = newConnection();
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime nowMs = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch());
@@ -237,7 +239,8 @@ TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
     EXPECT_EQ(c->scalar("select local_at from ev").asDateTime().toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
     // fractions of one to six digits, with an offset
     for (const char* frac : {"5", "67", "125", "1234", "999999"}) {
-        const QDateTime t = c->scalar(QStringLiteral("select '2024-03-01 10:20:30.%1+02'::timestamptz").arg(frac)).asDateTime();
+        const QDateTime t =
+            c->scalar(QStringLiteral("select '2024-03-01 10:20:30.%1+02'::timestamptz").arg(frac)).asDateTime();
         EXPECT_EQ(t.toUTC().toString("yyyy-MM-dd HH:mm:ss.zzz"),
                   QStringLiteral("2024-03-01 08:20:30.%1").arg((QString(frac) + "00").left(3)))
             << frac;

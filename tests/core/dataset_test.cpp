@@ -13,12 +13,11 @@ class DatasetTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        db().execScript(
-            "create table um_test (um varchar(5) primary key, den varchar(50) not null, "
-            "  pret numeric(18,6) not null default 0, data_ins timestamp not null default localtimestamp, "
-            "  id bigint generated always as identity, discontinued boolean not null default false);"
-            "insert into um_test (um, den, pret) values ('buc', 'Bucata', 1.5), ('kg', 'Kilogram', 2.25), "
-            "  ('l', 'Litru', 0);");
+        db().execScript("create table um_test (um varchar(5) primary key, den varchar(50) not null, "
+                        "  pret numeric(18,6) not null default 0, data_ins timestamp not null default localtimestamp, "
+                        "  id bigint generated always as identity, discontinued boolean not null default false);"
+                        "insert into um_test (um, den, pret) values ('buc', 'Bucata', 1.5), ('kg', 'Kilogram', 2.25), "
+                        "  ('l', 'Litru', 0);");
     }
     void openDs(Dataset& ds) {
         ds.setConnection(&db());
@@ -122,7 +121,10 @@ TEST_F(DatasetTest, DeleteRemovesTheDatabaseRow) {
 TEST_F(DatasetTest, EventsFireInOrder) {
     Dataset ds;
     QStringList log;
-    ds.onNewRecord += [&](Dataset& d) { log << "new"; d.setValue("pret", 9); };
+    ds.onNewRecord += [&](Dataset& d) {
+        log << "new";
+        d.setValue("pret", 9);
+    };
     ds.beforePost += [&](Dataset& d) {
         log << "before";
         if (d.asString("den").isEmpty()) throw UserError("Denumire obligatorie");
@@ -175,7 +177,8 @@ TEST_F(DatasetTest, SqlCanBeReplacedKeepingParameters) {
 }
 
 TEST_F(DatasetTest, MasterDetailFollowsTheMasterRow) {
-    db().execScript("create table det (um varchar(5), n int); insert into det values ('buc', 1), ('buc', 2), ('kg', 3)");
+    db().execScript(
+        "create table det (um varchar(5), n int); insert into det values ('buc', 1), ('buc', 2), ('kg', 3)");
     Dataset master;
     openDs(master);
     Dataset detail(&db(), "select * from det where um = :um order by n");
@@ -230,10 +233,9 @@ TEST(MemoryDataset, RowsLiveOnlyInTheProgram) {
 }
 
 TEST_F(DatasetTest, StoredFunctionsWithNamedAndOutParameters) {
-    db().execScript(
-        "create function f_out(pa int, pb text, out vsum int, inout vtext text) language plpgsql as "
-        "$$ begin vsum := pa * 2; vtext := pb || vtext; end $$;"
-        "create function f_ok(pok boolean) returns boolean language sql as $$ select pok $$;");
+    db().execScript("create function f_out(pa int, pb text, out vsum int, inout vtext text) language plpgsql as "
+                    "$$ begin vsum := pa * 2; vtext := pb || vtext; end $$;"
+                    "create function f_ok(pok boolean) returns boolean language sql as $$ select pok $$;");
     StoredProc p(&db(), "f_out");
     p.set("pb", "ab").set("pa", 21).set("vtext", "cd");
     Result r = p.execute();
@@ -470,7 +472,7 @@ TEST(DatasetEvents, EverySubscriberRunsInOrderAndAThrowStopsTheRest) {
     ds.addField("cod", FieldType::Text);
     ds.open();
     QStringList log;
-    ds.beforePost += [&](Dataset&) { log << "familie"; };            // the family base's handler
+    ds.beforePost += [&](Dataset&) { log << "familie"; }; // the family base's handler
     const auto id = ds.beforePost.subscribe([&](Dataset&) { log << "fereastra"; });
     ds.beforePost += [&](Dataset& d) {
         log << "verificare";
@@ -589,7 +591,11 @@ TEST_F(DatasetTest, EditingValuesHeldLessExactlyThanStoredIsNoConflict) {
         "create table exact_test (id int primary key, t timestamp, r real, c char(6), j json, n numeric(20,6), "
         "  d double precision);"
         "insert into exact_test values (1, '2026-12-13 10:11:12.123456', 0.1, 'ab', '{\"a\": 1}', 1.1, 0.3)");
-    struct Case { const char* field; Value next; const char* stored; };
+    struct Case {
+        const char* field;
+        Value next;
+        const char* stored;
+    };
     const Case cases[] = {
         {"t", Value(QDateTime(QDate(2026, 12, 20), QTime(8, 0))), "2026-12-20 08:00:00"},
         {"r", Value(0.3), "0.3"},
@@ -602,7 +608,9 @@ TEST_F(DatasetTest, EditingValuesHeldLessExactlyThanStoredIsNoConflict) {
     ds.setUpdateTable("exact_test", {"id"});
     ds.open();
     auto stored = [&](const char* field) {
-        return db().scalar(QStringLiteral("select %1::text from exact_test").arg(QString::fromLatin1(field))).asString();
+        return db()
+            .scalar(QStringLiteral("select %1::text from exact_test").arg(QString::fromLatin1(field)))
+            .asString();
     };
     for (const Case& c : cases) {
         // as read from the query
@@ -641,8 +649,7 @@ TEST_F(DatasetTest, LoadFromQueryPacksEveryRowAsTheDatabaseShowsIt) {
         EXPECT_EQ(mem.fieldDef(c).type, db.fieldDef(c).type);
     }
     for (int r = 0; r < 50; ++r)
-        for (int c = 0; c < db.fieldCount(); ++c)
-            EXPECT_EQ(mem.valueAt(r, c), db.valueAt(r, c)) << r << " " << c;
+        for (int c = 0; c < db.fieldCount(); ++c) EXPECT_EQ(mem.valueAt(r, c), db.valueAt(r, c)) << r << " " << c;
     // no rows: the fields, open and empty
     Dataset none;
     none.loadFromQuery(&DbTest::db(), "select 1 as a, 'x'::text as b where false");
@@ -672,8 +679,9 @@ TEST_F(DatasetTest, WrittenRowsAreAnnouncedByTheChangeNotice) {
         const Dataset* source;
     };
     std::vector<Heard> heard;
-    const ChangeNotice::Id id = ChangeNotice::subscribe(
-        [&](const TableChange& c) { heard.push_back({c.table, c.kind, c.source}); });
+    const ChangeNotice::Id id = ChangeNotice::subscribe([&](const TableChange& c) {
+        heard.push_back({c.table, c.kind, c.source});
+    });
     struct Unsubscribe {
         ChangeNotice::Id id;
         ~Unsubscribe() { ChangeNotice::unsubscribe(id); }

@@ -98,7 +98,11 @@ TEST_F(DbErrorTextsTest, ConnectionFailuresReadInRomanianWithTheServerTextUnderD
         const char* text;
     };
     const Case cases[] = {
-        {"server down", [&](ConnectionSettings& s) { s.port = closedPort; s.host = "127.0.0.1"; },
+        {"server down",
+         [&](ConnectionSettings& s) {
+             s.port = closedPort;
+             s.host = "127.0.0.1";
+         },
          "Serverul de baze de date nu poate fi contactat. Verificati ca serverul este pornit si ca adresa si portul "
          "lui sunt corecte, apoi reincercati."},
         {"wrong password", [](ConnectionSettings& s) { s.password = "gresita"; },
@@ -164,7 +168,8 @@ TEST_F(DbErrorTextsTest, RefusalsOfTheSchemasFunctionsReachTheDialogAsWritten) {
     // Real functions and triggers of the schema, each refused once: the
     // operator reads the function's own text, whatever the refusal is about
     // (a hierarchy cycle is a "check" in nature, a missing key a "not null").
-    db().execScript("insert into magazie (magazie, den_magazie, magazie_sup) values ('TA', 'A', null), ('TB', 'B', 'TA')");
+    db().execScript(
+        "insert into magazie (magazie, den_magazie, magazie_sup) values ('TA', 'A', null), ('TB', 'B', 'TA')");
     struct Case {
         QString sql, shown;
     };

@@ -35,17 +35,16 @@ TEST_P(DecimalRounding, Rounds) {
     EXPECT_EQ(Decimal::parse(QString(c.in)).rounded(c.scale, c.mode).toString().toStdString(), std::string(c.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecimalRounding,
-    ::testing::Values(RoundCase{"2.345", 2, Decimal::Rounding::HalfUp, "2.35"},
-                      RoundCase{"2.345", 2, Decimal::Rounding::HalfEven, "2.34"},
-                      RoundCase{"2.355", 2, Decimal::Rounding::HalfEven, "2.36"},
-                      RoundCase{"-2.345", 2, Decimal::Rounding::HalfUp, "-2.35"},
-                      RoundCase{"-2.345", 2, Decimal::Rounding::HalfEven, "-2.34"},
-                      RoundCase{"2.3451", 2, Decimal::Rounding::HalfEven, "2.35"},
-                      RoundCase{"2.349", 2, Decimal::Rounding::Down, "2.34"},
-                      RoundCase{"49.699999999999996", 2, Decimal::Rounding::HalfEven, "49.70"},
-                      RoundCase{"5", 2, Decimal::Rounding::HalfUp, "5.00"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalRounding,
+                         ::testing::Values(RoundCase{"2.345", 2, Decimal::Rounding::HalfUp, "2.35"},
+                                           RoundCase{"2.345", 2, Decimal::Rounding::HalfEven, "2.34"},
+                                           RoundCase{"2.355", 2, Decimal::Rounding::HalfEven, "2.36"},
+                                           RoundCase{"-2.345", 2, Decimal::Rounding::HalfUp, "-2.35"},
+                                           RoundCase{"-2.345", 2, Decimal::Rounding::HalfEven, "-2.34"},
+                                           RoundCase{"2.3451", 2, Decimal::Rounding::HalfEven, "2.35"},
+                                           RoundCase{"2.349", 2, Decimal::Rounding::Down, "2.34"},
+                                           RoundCase{"49.699999999999996", 2, Decimal::Rounding::HalfEven, "49.70"},
+                                           RoundCase{"5", 2, Decimal::Rounding::HalfUp, "5.00"}));
 
 TEST(Decimal, DivisionRoundsAtTheAskedScale) {
     EXPECT_EQ(Decimal::divide(Decimal(10), Decimal(3), 4).toString(), "3.3333");
@@ -53,7 +52,8 @@ TEST(Decimal, DivisionRoundsAtTheAskedScale) {
     EXPECT_EQ(Decimal::divide(Decimal(-2), Decimal(3), 2).toString(), "-0.67");
     // an exact tie rounds half to even, a value just above a tie rounds up
     EXPECT_EQ(Decimal::divide(Decimal::parse("0.125"), Decimal(1), 2, Decimal::Rounding::HalfEven).toString(), "0.12");
-    EXPECT_EQ(Decimal::divide(Decimal::parse("1.2500001"), Decimal(10), 2, Decimal::Rounding::HalfEven).toString(), "0.13");
+    EXPECT_EQ(Decimal::divide(Decimal::parse("1.2500001"), Decimal(10), 2, Decimal::Rounding::HalfEven).toString(),
+              "0.13");
     EXPECT_THROW(Decimal::divide(Decimal(1), Decimal(0), 2), std::domain_error);
 }
 
@@ -91,11 +91,13 @@ TEST(Decimal, LargeProductsKeepTheirValue) {
 
 TEST(Decimal, SumsAndComparisonsAcrossScalesDoNotWrap) {
     const Decimal tiny = Decimal::parse("0.000000000000000000000000000001"); // scale 30
-    const Decimal large = Decimal::parse("100000000000000000000");             // 1e20
+    const Decimal large = Decimal::parse("100000000000000000000"); // 1e20
     EXPECT_LT(tiny, large);
     EXPECT_GT(large, tiny);
     EXPECT_LT(-large, tiny);
-    EXPECT_EQ(compare(Decimal::parse("12345678901234567890.5"), Decimal::parse("12345678901234567890.500000000000000000000000000000")), 0);
+    EXPECT_EQ(compare(Decimal::parse("12345678901234567890.5"),
+                      Decimal::parse("12345678901234567890.500000000000000000000000000000")),
+              0);
     // the sum keeps the integer part exactly; excess fraction digits are rounded
     EXPECT_EQ((large + tiny).rounded(2).toString(), "100000000000000000000.00");
     EXPECT_EQ((large + Decimal::parse("0.125000000000000000000000000000")).rounded(2).toString(),
@@ -122,19 +124,18 @@ TEST_P(DecimalDivision, Divides) {
               std::string(c.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecimalDivision,
-    ::testing::Values(DivCase{"1", "3", 2, Decimal::Rounding::HalfUp, "0.33"},
-                      DivCase{"-7", "2", 0, Decimal::Rounding::HalfUp, "-4"},
-                      DivCase{"7", "-2", 0, Decimal::Rounding::HalfEven, "-4"},
-                      DivCase{"-5", "-2", 0, Decimal::Rounding::HalfEven, "2"},
-                      DivCase{"-1", "3", 2, Decimal::Rounding::Down, "-0.33"},
-                      // a divisor with a long fraction of trailing zeros
-                      DivCase{"1000000000", "2.000000000000000000000000000000", 2, Decimal::Rounding::HalfUp,
-                              "500000000.00"},
-                      // a large amount at a wide scale
-                      DivCase{"100000000000000000000", "3", 17, Decimal::Rounding::HalfUp,
-                              "33333333333333333333.33333333333333333"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalDivision,
+                         ::testing::Values(DivCase{"1", "3", 2, Decimal::Rounding::HalfUp, "0.33"},
+                                           DivCase{"-7", "2", 0, Decimal::Rounding::HalfUp, "-4"},
+                                           DivCase{"7", "-2", 0, Decimal::Rounding::HalfEven, "-4"},
+                                           DivCase{"-5", "-2", 0, Decimal::Rounding::HalfEven, "2"},
+                                           DivCase{"-1", "3", 2, Decimal::Rounding::Down, "-0.33"},
+                                           // a divisor with a long fraction of trailing zeros
+                                           DivCase{"1000000000", "2.000000000000000000000000000000", 2,
+                                                   Decimal::Rounding::HalfUp, "500000000.00"},
+                                           // a large amount at a wide scale
+                                           DivCase{"100000000000000000000", "3", 17, Decimal::Rounding::HalfUp,
+                                                   "33333333333333333333.33333333333333333"}));
 
 TEST(Decimal, DivisionThatCannotFitRaises) {
     EXPECT_THROW(Decimal::divide(Decimal::parse("100000000000000000000"), Decimal::parse("0.000000000000000000001"), 2),
@@ -156,7 +157,11 @@ TEST(Decimal, LongTextsParseToTheNearestRepresentableValue) {
 // Products beyond the widest scale drop digits by rounding: a dropped tail
 // just above a half rounds up, and so does one well above it.
 TEST(Decimal, ProductsRoundTheDroppedDigits) {
-    struct Case { const char* a; const char* b; const char* product; };
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* product;
+    };
     const Case cases[] = {
         {"0.00000000000000000001", "0.00000000025000000001", "0.000000000000000000000000000003"},
         {"0.00000000000000000001", "0.00000000024999999999", "0.000000000000000000000000000002"},
@@ -175,8 +180,9 @@ TEST(Decimal, ProductsRoundTheDroppedDigits) {
 TEST(Decimal, SumsThatGiveUpFractionDigitsRound) {
     EXPECT_EQ((Decimal::parse("100000000000000000000") + Decimal::parse("0.000000000000000000999999999999")).toString(),
               "100000000000000000000.000000000000000001");
-    EXPECT_EQ((Decimal::parse("-100000000000000000000") - Decimal::parse("0.000000000000000000999999999999")).toString(),
-              "-100000000000000000000.000000000000000001");
+    EXPECT_EQ(
+        (Decimal::parse("-100000000000000000000") - Decimal::parse("0.000000000000000000999999999999")).toString(),
+        "-100000000000000000000.000000000000000001");
     EXPECT_EQ((Decimal::parse("100000000000000000000") + Decimal::parse("0.000000000000000000499999999999")).toString(),
               "100000000000000000000.000000000000000000");
 }

@@ -39,7 +39,7 @@ TEST(DesktopShellProgramTest, AProgramIsStartedWithThePathAsItsOneArgument) {
         if (::poll(&p, 1, 20000) <= 0) break;
         char buf[512];
         const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) break;    // the writer closed
+        if (n <= 0) break; // the writer closed
         got.append(buf, int(n));
         if (got.endsWith('\n')) break;
     }

@@ -87,8 +87,8 @@ TEST_F(FieldBinderTest, KeysTypedInBrowseAreStoredInTheOrderTyped) {
     struct Case {
         const char* field;
         bool memo;
-        const char* before;   // stored before typing (null: none)
-        int cursor;           // where the operator clicks (-1: end)
+        const char* before; // stored before typing (null: none)
+        int cursor; // where the operator clicks (-1: end)
         const char* keys;
         const char* stored;
     };
@@ -103,8 +103,9 @@ TEST_F(FieldBinderTest, KeysTypedInBrowseAreStoredInTheOrderTyped) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.keys);
         if (ds.isEditing()) ds.cancel();
         db().exec(QStringLiteral("update card_test set %1 = %2 where cod = 'A'")
-                      .arg(QString::fromLatin1(c.field),
-                           c.before ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.before)) : QStringLiteral("null")));
+                      .arg(QString::fromLatin1(c.field), c.before
+                                                             ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.before))
+                                                             : QStringLiteral("null")));
         ds.refresh();
         ASSERT_FALSE(ds.isEditing());
         QLineEdit line;
@@ -123,9 +124,10 @@ TEST_F(FieldBinderTest, KeysTypedInBrowseAreStoredInTheOrderTyped) {
         ASSERT_TRUE(ds.isEditing());
         EXPECT_EQ(c.memo ? memo.toPlainText() : line.text(), QString::fromLatin1(c.stored));
         ds.post();
-        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from card_test where cod = 'A'").arg(QString::fromLatin1(c.field)))
-                      .asString(),
-                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("select %1 from card_test where cod = 'A'").arg(QString::fromLatin1(c.field)))
+                .asString(),
+            QString::fromLatin1(c.stored));
     }
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
 }
@@ -158,7 +160,7 @@ TEST_F(FieldBinderDateTest, DatesShowAndAreReadAsDdMmYyyyWhenTheBoxIsLeft) {
     EXPECT_EQ(clipa.text(), "13.12.2026 08:30:15");
 
     typeText(zi, "20.12.2026");
-    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();   // nothing read mid-typing
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString(); // nothing read mid-typing
     leave(zi);
     ASSERT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
     ds.post();
@@ -169,7 +171,7 @@ TEST_F(FieldBinderDateTest, DatesShowAndAreReadAsDdMmYyyyWhenTheBoxIsLeft) {
     leave(zi);
     ASSERT_EQ(dlg.errors.size(), 1);
     EXPECT_TRUE(dlg.errors.first().contains("31.02.2026")) << dlg.errors.first().toStdString();
-    EXPECT_EQ(zi.text(), "20.12.2026");   // the stored date is shown again
+    EXPECT_EQ(zi.text(), "20.12.2026"); // the stored date is shown again
     if (ds.isEditing()) ds.post();
     EXPECT_EQ(db().scalar("select zi::text from card_date where cod = 'A'").asString(), "2026-12-20");
 }
@@ -186,7 +188,7 @@ TEST_F(FieldBinderDateTest, YesNoColumnsReadDaAndNu) {
     EXPECT_EQ(activ.text(), "Da");
 
     typeText(activ, "Nu");
-    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();   // "N" is not read
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString(); // "N" is not read
     leave(activ);
     ds.post();
     EXPECT_EQ(db().scalar("select da_nu_activ::text from card_date").asString(), "false");
@@ -217,7 +219,7 @@ TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
     EXPECT_TRUE(dlg.errors[0].startsWith("cant: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
     EXPECT_TRUE(dlg.errors[0].contains("0,0000001")) << dlg.errors[0].toStdString();
     if (ds.isEditing()) ds.post();
-    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "0.000000");   // the six decimals typed before
+    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "0.000000"); // the six decimals typed before
     dlg.errors.clear();
 
     box.selectAll();

@@ -10,10 +10,10 @@ class GridDbTest : public test::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        db().execScript(
-            "create table grid_t (cod varchar(10) primary key, den text not null, cant numeric(18,4), "
-            "  activ boolean not null default true);"
-            "insert into grid_t values ('a', 'Alfa', 1.5, true), ('b', 'Beta', 2.25, false), ('c', 'Gama', null, true);");
+        db().execScript("create table grid_t (cod varchar(10) primary key, den text not null, cant numeric(18,4), "
+                        "  activ boolean not null default true);"
+                        "insert into grid_t values ('a', 'Alfa', 1.5, true), ('b', 'Beta', 2.25, false), ('c', 'Gama', "
+                        "null, true);");
     }
 };
 
@@ -64,11 +64,10 @@ TEST_F(GridDbTest, GridOverAQueryEditsThroughTheDataset) {
 // included (the long s and the Kelvin sign fold to 's' and 'k'), and null
 // cells.
 TEST_F(GridDbTest, FilterOnTheDatabaseBytesKeepsTheRowsOfTheValues) {
-    db().execScript(
-        "create table grid_f (id integer primary key, t text, f boolean);"
-        "insert into grid_f values (1, 'Stoc mare', true), (2, 'stoc', false), (3, E'\\u017Ftoc', true), "
-        "  (4, 'STO', null), (5, null, true), (6, '', false), (7, E'\\u212A', true), (8, 'k', true), "
-        "  (9, E'\\u0218tocuri', true), (10, 'st', true), (11, E'St\\u00F6c', false), (12, 'kilo', null);");
+    db().execScript("create table grid_f (id integer primary key, t text, f boolean);"
+                    "insert into grid_f values (1, 'Stoc mare', true), (2, 'stoc', false), (3, E'\\u017Ftoc', true), "
+                    "  (4, 'STO', null), (5, null, true), (6, '', false), (7, E'\\u212A', true), (8, 'k', true), "
+                    "  (9, E'\\u0218tocuri', true), (10, 'st', true), (11, E'St\\u00F6c', false), (12, 'kilo', null);");
     Dataset ds(&db(), "select * from grid_f order by id");
     ds.open();
     Dataset mem;
@@ -83,12 +82,12 @@ TEST_F(GridDbTest, FilterOnTheDatabaseBytesKeepsTheRowsOfTheValues) {
         Value value;
         bool ci;
     } cases[] = {
-        {"t", FilterOp::Like, Value("st%"), true},   {"t", FilterOp::Like, Value("st%"), false},
-        {"t", FilterOp::Like, Value("ST%"), true},   {"t", FilterOp::NotLike, Value("st%"), true},
-        {"t", FilterOp::Like, Value("k"), true},     {"t", FilterOp::Like, Value("k"), false},
-        {"t", FilterOp::NotLike, Value("k"), true},  {"t", FilterOp::Like, Value("stoc"), true},
-        {"t", FilterOp::Like, Value(""), true},      {"t", FilterOp::NotLike, Value(""), false},
-        {"t", FilterOp::Like, Value("sto%"), true},  {"f", FilterOp::Equal, Value("True"), true},
+        {"t", FilterOp::Like, Value("st%"), true},      {"t", FilterOp::Like, Value("st%"), false},
+        {"t", FilterOp::Like, Value("ST%"), true},      {"t", FilterOp::NotLike, Value("st%"), true},
+        {"t", FilterOp::Like, Value("k"), true},        {"t", FilterOp::Like, Value("k"), false},
+        {"t", FilterOp::NotLike, Value("k"), true},     {"t", FilterOp::Like, Value("stoc"), true},
+        {"t", FilterOp::Like, Value(""), true},         {"t", FilterOp::NotLike, Value(""), false},
+        {"t", FilterOp::Like, Value("sto%"), true},     {"f", FilterOp::Equal, Value("True"), true},
         {"f", FilterOp::NotEqual, Value("True"), true}, {"f", FilterOp::Greater, Value("False"), true},
     };
     auto keptRows = [](GridView& g) {

@@ -8,25 +8,20 @@
 using namespace qir;
 using namespace qir::grid;
 
-struct LikeCase { const char* text; const char* pattern; bool ci; bool match; };
+struct LikeCase {
+    const char* text;
+    const char* pattern;
+    bool ci;
+    bool match;
+};
 
 TEST(GridLike, WildcardsAndCase) {
     const LikeCase cases[] = {
-        {"Surub M6", "sur%", true, true},
-        {"Surub M6", "sur%", false, false},
-        {"Surub M6", "Sur%", false, true},
-        {"Surub M6", "%m6", true, true},
-        {"Surub M6", "Surub_M6", true, true},
-        {"Surub  M6", "Surub_M6", true, false},
-        {"Surub M6", "%ub%", true, true},
-        {"Surub M6", "%", true, true},
-        {"", "%", true, true},
-        {"", "_", true, false},
-        {"abc", "a%c%", true, true},
-        {"abcbc", "a%bc", true, true},
-        {"abcbd", "a%bc", true, false},
-        {"ăîșț", "ĂÎ%", true, true},
-        {"Vopsea 10%", "%10%%", true, true},
+        {"Surub M6", "sur%", true, true}, {"Surub M6", "sur%", false, false},   {"Surub M6", "Sur%", false, true},
+        {"Surub M6", "%m6", true, true},  {"Surub M6", "Surub_M6", true, true}, {"Surub  M6", "Surub_M6", true, false},
+        {"Surub M6", "%ub%", true, true}, {"Surub M6", "%", true, true},        {"", "%", true, true},
+        {"", "_", true, false},           {"abc", "a%c%", true, true},          {"abcbc", "a%bc", true, true},
+        {"abcbd", "a%bc", true, false},   {"ăîșț", "ĂÎ%", true, true},          {"Vopsea 10%", "%10%%", true, true},
         {"abc", "ab", true, false},
     };
     for (const auto& c : cases)
@@ -54,22 +49,40 @@ TEST(GridFilterSemantics, TableOfCases) {
         {"percent in text", {{"articol", FilterOp::Like, Value("%10%%")}}, true, {"Vopsea 10%"}},
         {"equal ci", {{"articol", FilterOp::Equal, Value("SURUB M6")}}, true, {"Surub M6"}},
         {"equal cs", {{"articol", FilterOp::Equal, Value("SURUB M6")}}, false, {}},
-        {"not equal", {{"articol", FilterOp::NotEqual, Value("Diluant")}}, true,
+        {"not equal",
+         {{"articol", FilterOp::NotEqual, Value("Diluant")}},
+         true,
          {"Surub M6", "surub m8", "Piulita_M6", "Vopsea 10%", "Banda"}},
-        {"greater, text converted to decimal, null excluded", {{"cant", FilterOp::Greater, Value("5")}}, true,
+        {"greater, text converted to decimal, null excluded",
+         {{"cant", FilterOp::Greater, Value("5")}},
+         true,
          {"Surub M6", "Piulita_M6", "Banda"}},
         {"less or equal", {{"cant", FilterOp::LessEqual, Value(4)}}, true, {"surub m8", "Vopsea 10%"}},
-        {"double compared exactly enough", {{"pret", FilterOp::GreaterEqual, Value("12")}}, true, {"Vopsea 10%", "Diluant"}},
-        {"Inactiv = False (shown text)", {{"discontinued", FilterOp::Equal, Value("False")}}, true,
+        {"double compared exactly enough",
+         {{"pret", FilterOp::GreaterEqual, Value("12")}},
+         true,
+         {"Vopsea 10%", "Diluant"}},
+        {"Inactiv = False (shown text)",
+         {{"discontinued", FilterOp::Equal, Value("False")}},
+         true,
          {"Surub M6", "surub m8", "Vopsea 10%", "Diluant"}},
-        {"Inactiv AND search", {{"discontinued", FilterOp::Equal, Value(false)}, {"articol", FilterOp::Like, Value("s%")}},
-         true, {"Surub M6", "surub m8"}},
-        {"Inactiv AND contains", {{"discontinued", FilterOp::Equal, Value(false)}, {"articol", FilterOp::Like, Value("%a%")}},
-         true, {"Vopsea 10%", "Diluant"}},
+        {"Inactiv AND search",
+         {{"discontinued", FilterOp::Equal, Value(false)}, {"articol", FilterOp::Like, Value("s%")}},
+         true,
+         {"Surub M6", "surub m8"}},
+        {"Inactiv AND contains",
+         {{"discontinued", FilterOp::Equal, Value(false)}, {"articol", FilterOp::Like, Value("%a%")}},
+         true,
+         {"Vopsea 10%", "Diluant"}},
         {"date less", {{"data_doc", FilterOp::Less, Value(QDate(2024, 1, 20))}}, true, {"Surub M6", "Banda"}},
         {"is null", {{"grupa", FilterOp::IsNull, Value()}}, true, {"Banda"}},
-        {"not null", {{"data_doc", FilterOp::NotNull, Value()}}, true, {"Surub M6", "surub m8", "Piulita_M6", "Diluant", "Banda"}},
-        {"not like, null cell as empty", {{"cant", FilterOp::NotLike, Value("1%")}}, true,
+        {"not null",
+         {{"data_doc", FilterOp::NotNull, Value()}},
+         true,
+         {"Surub M6", "surub m8", "Piulita_M6", "Diluant", "Banda"}},
+        {"not like, null cell as empty",
+         {{"cant", FilterOp::NotLike, Value("1%")}},
+         true,
          {"surub m8", "Vopsea 10%", "Diluant", "Banda"}},
         {"like % keeps null cells", {{"grupa", FilterOp::Like, Value("%")}}, true, all},
         {"unknown column matches nothing", {{"nu_exista", FilterOp::Equal, Value("x")}}, true, {}},
@@ -96,7 +109,7 @@ TEST(GridFilterSemantics, PanelTextAndRemoval) {
     int a = g.filter().add("discontinued", FilterOp::Equal, Value(false), "False");
     g.filter().add("articol", FilterOp::Like, Value("s%"));
     g.applyFilter();
-    EXPECT_EQ(g.filterText(), "(Inactiv = Nu) AND (Articol LIKE s%)");   // a yes/no in Romanian
+    EXPECT_EQ(g.filterText(), "(Inactiv = Nu) AND (Articol LIKE s%)"); // a yes/no in Romanian
     EXPECT_EQ(g.rowCount(), 2);
     ASSERT_TRUE(g.filter().remove(a));
     g.applyFilter();
@@ -139,7 +152,11 @@ TEST(GridFilterSemantics, FilterRowUnderHeaders) {
     EXPECT_TRUE(g.filter().isEmpty());
 }
 
-struct FormatCase { const char* fmt; const char* value; const char* expected; };
+struct FormatCase {
+    const char* fmt;
+    const char* value;
+    const char* expected;
+};
 
 TEST(GridDisplayFormat, NumberPictures) {
     const FormatCase cases[] = {
@@ -206,12 +223,32 @@ std::unique_ptr<Dataset> mixedRows(bool edited) {
     // columns without nulls or cells of another kind (read without looking for them)
     ds->addField("nt", FieldType::Text);
     ds->addField("nf", FieldType::Bool);
-    const QStringList texts = {
-        "Surub M6", "surub m8", "SURUB", "", "Piulita_M6", "Vopsea 10%", "ăîșț", "ĂÎȘȚ x", "straße", "STRASSE",
-        QString::fromUtf8("\xF0\x90\x90\x80" "bc"),  // DESERET CAPITAL LONG I + "bc"
-        QString::fromUtf8("\xF0\x90\x90\xA8" "BC"),  // its small letter + "BC"
-        QString::fromUtf8("a\xF0\x90\x90\x80"),      // ends with the capital
-        "diluant", "Diluant", "banda", "Ab", "aB", "ab", "abc", "s", "S", "%", "_"};
+    const QStringList texts = {"Surub M6",
+                               "surub m8",
+                               "SURUB",
+                               "",
+                               "Piulita_M6",
+                               "Vopsea 10%",
+                               "ăîșț",
+                               "ĂÎȘȚ x",
+                               "straße",
+                               "STRASSE",
+                               QString::fromUtf8("\xF0\x90\x90\x80"
+                                                 "bc"), // DESERET CAPITAL LONG I + "bc"
+                               QString::fromUtf8("\xF0\x90\x90\xA8"
+                                                 "BC"), // its small letter + "BC"
+                               QString::fromUtf8("a\xF0\x90\x90\x80"), // ends with the capital
+                               "diluant",
+                               "Diluant",
+                               "banda",
+                               "Ab",
+                               "aB",
+                               "ab",
+                               "abc",
+                               "s",
+                               "S",
+                               "%",
+                               "_"};
     std::vector<std::vector<Value>> rows;
     for (int k = 0; k < 240; ++k) {
         const bool nul = k % 11 == 5;
@@ -224,7 +261,8 @@ std::unique_ptr<Dataset> mixedRows(bool edited) {
             k % 6 == 0 ? Value() : Value(k % 4 == 1),
             k % 5 == 3 ? Value() : Value(QDate(2024, 1, 1).addDays(k % 40 - 20)),
             k % 12 == 7 ? Value() : Value(QDateTime(QDate(2024, 3, 1 + k % 9), QTime(k % 24, 30))),
-            Value(texts[(k * 7) % texts.size()]), Value(k % 3 == 0)};
+            Value(texts[(k * 7) % texts.size()]),
+            Value(k % 3 == 0)};
         // cells of another kind than their column's
         if (k == 17) row[0] = Value(42);
         if (k == 29) row[1] = Value("abc");
@@ -254,8 +292,8 @@ struct ScanCase {
 };
 
 std::vector<int> perCellRows(const GridFilter& filter, const Dataset& ds, int editing) {
-    const GridFilter::Compiled f = filter.compile([&](const QString& n) { return ds.fieldIndex(n); },
-                                                  [&](int c) { return ds.fieldDef(c).type; });
+    const GridFilter::Compiled f =
+        filter.compile([&](const QString& n) { return ds.fieldIndex(n); }, [&](int c) { return ds.fieldDef(c).type; });
     std::vector<int> out;
     for (int r = 0; r < ds.recordCount(); ++r)
         if (r == editing || f.matches([&](int c, Value& tmp) -> const Value& { return ds.valueRefAt(r, c, tmp); }))
@@ -269,45 +307,81 @@ TEST(GridFilterSemantics, PackedScanKeepsThePerCellMatchTableOfCases) {
     const QString deseretSmall = QString::fromUtf8("\xF0\x90\x90\xA8");
     const QString lowHalf = QString(QChar(deseretSmall.at(1))); // a lone low surrogate
     const std::vector<ScanCase> cases = {
-        {"t", FilterOp::Like, Value("sur%")},       {"t", FilterOp::Like, Value("%m6")},
-        {"t", FilterOp::Like, Value("%ub%")},       {"t", FilterOp::Like, Value("surub")},
-        {"t", FilterOp::Like, Value("")},           {"t", FilterOp::Like, Value("%")},
-        {"t", FilterOp::Like, Value("s_r%")},       {"t", FilterOp::NotLike, Value("s%")},
-        {"t", FilterOp::NotLike, Value("%a%")},     {"t", FilterOp::Like, Value("ĂÎ%")},
-        {"t", FilterOp::Like, Value("%STRASSE%")},  {"t", FilterOp::Like, Value("%ß%")},
-        {"t", FilterOp::Like, Value(deseretSmall + "%")}, {"t", FilterOp::Like, Value("%" + deseretSmall)},
-        {"t", FilterOp::Like, Value("%" + deseretSmall + "%")}, {"t", FilterOp::Like, Value("%" + lowHalf + "%")},
-        {"t", FilterOp::Like, Value("%" + lowHalf)}, {"t", FilterOp::Like, Value("%\\%%")},
-        {"t", FilterOp::Like, Value("4%")},         {"t", FilterOp::Equal, Value("SURUB M6")},
-        {"t", FilterOp::Equal, Value("ab")},        {"t", FilterOp::NotEqual, Value("ab")},
-        {"t", FilterOp::Less, Value("d")},          {"t", FilterOp::GreaterEqual, Value("Ab")},
-        {"t", FilterOp::Greater, Value(deseretSmall)}, {"t", FilterOp::LessEqual, Value(42)},
-        {"t", FilterOp::Equal, Value()},            {"t", FilterOp::NotEqual, Value()},
-        {"t", FilterOp::Less, Value()},             {"t", FilterOp::IsNull, Value()},
-        {"t", FilterOp::NotNull, Value()},          {"i", FilterOp::Equal, Value(0)},
-        {"i", FilterOp::Greater, Value("2")},       {"i", FilterOp::LessEqual, Value(-3)},
-        {"i", FilterOp::NotEqual, Value(5)},        {"i", FilterOp::Equal, Value("abc")},
-        {"i", FilterOp::Less, Value(2.5)},          {"i", FilterOp::Like, Value("-%")},
-        {"i", FilterOp::IsNull, Value()},           {"b", FilterOp::Greater, Value("0")},
+        {"t", FilterOp::Like, Value("sur%")},
+        {"t", FilterOp::Like, Value("%m6")},
+        {"t", FilterOp::Like, Value("%ub%")},
+        {"t", FilterOp::Like, Value("surub")},
+        {"t", FilterOp::Like, Value("")},
+        {"t", FilterOp::Like, Value("%")},
+        {"t", FilterOp::Like, Value("s_r%")},
+        {"t", FilterOp::NotLike, Value("s%")},
+        {"t", FilterOp::NotLike, Value("%a%")},
+        {"t", FilterOp::Like, Value("ĂÎ%")},
+        {"t", FilterOp::Like, Value("%STRASSE%")},
+        {"t", FilterOp::Like, Value("%ß%")},
+        {"t", FilterOp::Like, Value(deseretSmall + "%")},
+        {"t", FilterOp::Like, Value("%" + deseretSmall)},
+        {"t", FilterOp::Like, Value("%" + deseretSmall + "%")},
+        {"t", FilterOp::Like, Value("%" + lowHalf + "%")},
+        {"t", FilterOp::Like, Value("%" + lowHalf)},
+        {"t", FilterOp::Like, Value("%\\%%")},
+        {"t", FilterOp::Like, Value("4%")},
+        {"t", FilterOp::Equal, Value("SURUB M6")},
+        {"t", FilterOp::Equal, Value("ab")},
+        {"t", FilterOp::NotEqual, Value("ab")},
+        {"t", FilterOp::Less, Value("d")},
+        {"t", FilterOp::GreaterEqual, Value("Ab")},
+        {"t", FilterOp::Greater, Value(deseretSmall)},
+        {"t", FilterOp::LessEqual, Value(42)},
+        {"t", FilterOp::Equal, Value()},
+        {"t", FilterOp::NotEqual, Value()},
+        {"t", FilterOp::Less, Value()},
+        {"t", FilterOp::IsNull, Value()},
+        {"t", FilterOp::NotNull, Value()},
+        {"i", FilterOp::Equal, Value(0)},
+        {"i", FilterOp::Greater, Value("2")},
+        {"i", FilterOp::LessEqual, Value(-3)},
+        {"i", FilterOp::NotEqual, Value(5)},
+        {"i", FilterOp::Equal, Value("abc")},
+        {"i", FilterOp::Less, Value(2.5)},
+        {"i", FilterOp::Like, Value("-%")},
+        {"i", FilterOp::IsNull, Value()},
+        {"b", FilterOp::Greater, Value("0")},
         {"b", FilterOp::Equal, Value(static_cast<long long>(-8000000000LL))},
-        {"d", FilterOp::GreaterEqual, Value("0.5")}, {"d", FilterOp::Equal, Value(Decimal::parse("-2.25"))},
-        {"d", FilterOp::Less, Value(1)},            {"d", FilterOp::NotLike, Value("%5")},
-        {"r", FilterOp::Greater, Value("1")},       {"r", FilterOp::Equal, Value(0.0)},
-        {"r", FilterOp::NotEqual, Value(2.0)},      {"r", FilterOp::LessEqual, Value(std::nan(""))},
-        {"f", FilterOp::Equal, Value("False")},     {"f", FilterOp::Equal, Value(true)},
-        {"f", FilterOp::NotEqual, Value(false)},    {"f", FilterOp::Greater, Value(false)},
-        {"f", FilterOp::Equal, Value("nu e boolean")}, {"dt", FilterOp::Less, Value(QDate(2024, 1, 1))},
-        {"dt", FilterOp::GreaterEqual, Value("2024-01-05")}, {"dt", FilterOp::Equal, Value(QDate(2024, 1, 5))},
-        {"dt", FilterOp::NotEqual, Value()},        {"dt", FilterOp::Like, Value("2024-01%")},
+        {"d", FilterOp::GreaterEqual, Value("0.5")},
+        {"d", FilterOp::Equal, Value(Decimal::parse("-2.25"))},
+        {"d", FilterOp::Less, Value(1)},
+        {"d", FilterOp::NotLike, Value("%5")},
+        {"r", FilterOp::Greater, Value("1")},
+        {"r", FilterOp::Equal, Value(0.0)},
+        {"r", FilterOp::NotEqual, Value(2.0)},
+        {"r", FilterOp::LessEqual, Value(std::nan(""))},
+        {"f", FilterOp::Equal, Value("False")},
+        {"f", FilterOp::Equal, Value(true)},
+        {"f", FilterOp::NotEqual, Value(false)},
+        {"f", FilterOp::Greater, Value(false)},
+        {"f", FilterOp::Equal, Value("nu e boolean")},
+        {"dt", FilterOp::Less, Value(QDate(2024, 1, 1))},
+        {"dt", FilterOp::GreaterEqual, Value("2024-01-05")},
+        {"dt", FilterOp::Equal, Value(QDate(2024, 1, 5))},
+        {"dt", FilterOp::NotEqual, Value()},
+        {"dt", FilterOp::Like, Value("2024-01%")},
         {"ts", FilterOp::Greater, Value(QDateTime(QDate(2024, 3, 4), QTime(12, 0)))},
-        {"ts", FilterOp::IsNull, Value()},          {"nu_exista", FilterOp::NotEqual, Value("x")},
+        {"ts", FilterOp::IsNull, Value()},
+        {"nu_exista", FilterOp::NotEqual, Value("x")},
         {"nu_exista", FilterOp::IsNull, Value()},
-        {"nt", FilterOp::Like, Value("s%")},        {"nt", FilterOp::NotLike, Value("%b")},
-        {"nt", FilterOp::Like, Value("surub")},     {"nt", FilterOp::Like, Value("%ub%")},
-        {"nt", FilterOp::Equal, Value("AB")},       {"nt", FilterOp::Less, Value("d")},
-        {"nt", FilterOp::IsNull, Value()},          {"nt", FilterOp::NotNull, Value()},
-        {"nt", FilterOp::NotEqual, Value()},        {"nf", FilterOp::Equal, Value("False")},
-        {"nf", FilterOp::NotEqual, Value(false)},   {"nf", FilterOp::IsNull, Value()},
+        {"nt", FilterOp::Like, Value("s%")},
+        {"nt", FilterOp::NotLike, Value("%b")},
+        {"nt", FilterOp::Like, Value("surub")},
+        {"nt", FilterOp::Like, Value("%ub%")},
+        {"nt", FilterOp::Equal, Value("AB")},
+        {"nt", FilterOp::Less, Value("d")},
+        {"nt", FilterOp::IsNull, Value()},
+        {"nt", FilterOp::NotNull, Value()},
+        {"nt", FilterOp::NotEqual, Value()},
+        {"nf", FilterOp::Equal, Value("False")},
+        {"nf", FilterOp::NotEqual, Value(false)},
+        {"nf", FilterOp::IsNull, Value()},
     };
     // as loaded (every row packed), and with rows edited after loading
     const auto loaded = mixedRows(false);

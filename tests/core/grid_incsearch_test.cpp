@@ -26,9 +26,12 @@ void play(GridView& g, const QList<Step>& steps) {
     for (const Step& s : steps) {
         const int col = g.columnIndex(s.column);
         for (QChar c : s.keys) {
-            if (c == u'\b') g.incSearchBackspace();
-            else if (c == u'|') g.setFocusedRow(0);
-            else g.incSearchType(col, QString(c));
+            if (c == u'\b')
+                g.incSearchBackspace();
+            else if (c == u'|')
+                g.setFocusedRow(0);
+            else
+                g.incSearchType(col, QString(c));
         }
     }
 }
@@ -40,9 +43,9 @@ TEST(GridIncSearch, TableOfCases) {
     struct Case {
         const char* name;
         QList<Step> steps;
-        QString focused;   // article of the focused row afterwards
-        QString text;      // search text afterwards
-        QString column;    // search column afterwards (empty: no search)
+        QString focused; // article of the focused row afterwards
+        QString text; // search text afterwards
+        QString column; // search column afterwards (empty: no search)
     };
     const QList<Case> cases{
         {"first match", {{"articol", "s"}}, "Surub M6", "s", "articol"},
@@ -171,7 +174,8 @@ TEST(GridIncSearch, WidgetTypingMarksTheMatchInTheIncSearchStyle) {
     EXPECT_EQ(w.model().dataRow(v->currentIndex()), 2); // the view's current row follows
     const QModelIndex cell = w.model().indexOfDataRow(2, w.model().modelColumn(art));
     EXPECT_EQ(cell.data(GridModel::IncSearchRole).toInt(), 3);
-    EXPECT_EQ(cell.siblingAtColumn(w.model().modelColumn(g.columnIndex("grupa"))).data(GridModel::IncSearchRole).toInt(), 0);
+    EXPECT_EQ(
+        cell.siblingAtColumn(w.model().modelColumn(g.columnIndex("grupa"))).data(GridModel::IncSearchRole).toInt(), 0);
     EXPECT_GT(markedPixels(w, 2, art), 0);
     EXPECT_EQ(markedPixels(w, 0, art), 0);
 

@@ -26,10 +26,11 @@ int foldedCompare(const QString& a, const QString& b) {
 
 // Texts where case folding is not plain ASCII.
 QStringList trickyTexts() {
-    QStringList t = {"", "a", "A", "ab", "aB", "Ab", "b", "B", "a b", "a_b", "Z", "z", "[", "`", "{",
-                     "é", "É", "e", "E", "f", "ß", "ẞ", "ss", "SS", "İ", "i", "ı", "I", "Σ", "σ", "ς",
-                     "Ж", "ж", "K", "\u212A", "k", "ǅ", "ǆ", "Ǆ", "µ", "μ", "Straße", "STRASSE",
-                     "surub", "Surub M6", "surub m8", "ŞURUB", "șurub", "Şurub"};
+    QStringList t = {"",  "a",      "A",       "ab",    "aB",       "Ab",       "b",     "B",     "a b",  "a_b",
+                     "Z", "z",      "[",       "`",     "{",        "é",        "É",     "e",     "E",    "f",
+                     "ß", "ẞ",      "ss",      "SS",    "İ",        "i",        "ı",     "I",     "Σ",    "σ",
+                     "ς", "Ж",      "ж",       "K",     "\u212A",   "k",        "ǅ",     "ǆ",     "Ǆ",    "µ",
+                     "μ", "Straße", "STRASSE", "surub", "Surub M6", "surub m8", "ŞURUB", "șurub", "Şurub"};
     // outside the basic plane: Deseret capital and small long I, an emoji, lone halves
     t << QString::fromUcs4(U"\U00010400") << QString::fromUcs4(U"\U00010428") << QString::fromUcs4(U"a\U0001F600")
       << QString(QChar(0xD801)) << QString(QChar(0xDC00)) << QString::fromUcs4(U"\U00010400x");
@@ -51,7 +52,8 @@ TEST(GridSortKeys, CaseFoldingOrdersLikeQStringCompare) {
     int checked = 0;
     for (const QString& a : t)
         for (const QString& b : t) {
-            ASSERT_EQ(foldedCompare(a, b), sign(a.compare(b, Qt::CaseInsensitive))) << a.toStdString() << " / " << b.toStdString();
+            ASSERT_EQ(foldedCompare(a, b), sign(a.compare(b, Qt::CaseInsensitive)))
+                << a.toStdString() << " / " << b.toStdString();
             ++checked;
         }
     EXPECT_GT(checked, 100000);
@@ -63,7 +65,8 @@ namespace {
 // case, decimals of different scales equal in value.
 std::vector<std::vector<Value>> randomRows(int n, unsigned seed) {
     std::mt19937 rng(seed);
-    const QStringList words = {"surub", "Surub", "SURUB", "piulita", "Piulita", "vopsea", "ß", "ss", "Ärmel", "ärmel", "", "z"};
+    const QStringList words = {"surub", "Surub", "SURUB", "piulita", "Piulita", "vopsea",
+                               "ß",     "ss",    "Ärmel", "ärmel",   "",        "z"};
     const char* decs[] = {"1", "1.0", "1.00", "-2.5", "0", "0.000", "3.14159", "100", "-0.01", "99999999999999.9999"};
     std::vector<std::vector<Value>> rows;
     for (int i = 0; i < n; ++i) {
@@ -117,7 +120,7 @@ std::vector<int> gridOrder(const GridView& g) {
 
 struct OrderCase {
     const char* name;
-    QStringList group;                 // grouped columns (in order)
+    QStringList group; // grouped columns (in order)
     QList<QPair<QString, SortDir>> sort;
 };
 
@@ -131,8 +134,15 @@ TEST(GridSortKeys, SortAndGroupKeepTheOrderOfComparingValues) {
         {"double desc", {}, {{"f", SortDir::Desc}}},
         {"date, bool", {}, {{"dt", SortDir::Asc}, {"b", SortDir::Desc}}},
         {"timestamp, int, text", {}, {{"ts", SortDir::Asc}, {"i", SortDir::Asc}, {"t", SortDir::Desc}}},
-        {"all keys", {}, {{"t", SortDir::Asc}, {"d", SortDir::Desc}, {"f", SortDir::Asc}, {"dt", SortDir::Asc},
-                          {"b", SortDir::Asc}, {"ts", SortDir::Desc}, {"i", SortDir::Asc}}},
+        {"all keys",
+         {},
+         {{"t", SortDir::Asc},
+          {"d", SortDir::Desc},
+          {"f", SortDir::Asc},
+          {"dt", SortDir::Asc},
+          {"b", SortDir::Asc},
+          {"ts", SortDir::Desc},
+          {"i", SortDir::Asc}}},
         {"group text", {"t"}, {}},
         {"group text desc, sort decimal", {"t"}, {{"t", SortDir::Desc}, {"d", SortDir::Asc}}},
         {"group decimal, date desc; sort text", {"d", "dt"}, {{"dt", SortDir::Desc}, {"t", SortDir::Asc}}},
@@ -183,8 +193,12 @@ TEST(GridSortKeys, NullsFirstAndDescendingReversesThem) {
     Dataset ds;
     ds.addField("t", FieldType::Text);
     ds.addField("id", FieldType::Int);
-    ds.loadRows({{Value("b"), Value(0)}, {Value(), Value(1)}, {Value("A"), Value(2)}, {Value("a"), Value(3)},
-                 {Value(), Value(4)}, {Value("B"), Value(5)}});
+    ds.loadRows({{Value("b"), Value(0)},
+                 {Value(), Value(1)},
+                 {Value("A"), Value(2)},
+                 {Value("a"), Value(3)},
+                 {Value(), Value(4)},
+                 {Value("B"), Value(5)}});
     GridView g;
     g.setDataset(&ds);
     auto ids = [&] {
@@ -205,14 +219,14 @@ TEST(DatasetPacked, RowsReadBackAsLoaded) {
     declare(ds);
     ds.addField("raw", FieldType::Bytes);
     std::vector<std::vector<Value>> rows = randomRows(200, 3);
-    rows[5][1] = Value("NaN");                                          // text in a decimal column
+    rows[5][1] = Value("NaN"); // text in a decimal column
     rows[6][5] = Value(QDateTime(QDate(2024, 5, 1), QTime(1, 2, 3, 4), Qt::UTC));
-    rows[7][0] = Value(42);                                             // a number in a text column
-    rows[8][0] = Value(QString());                                      // empty text
+    rows[7][0] = Value(42); // a number in a text column
+    rows[8][0] = Value(QString()); // empty text
     rows[9][0] = Value(QString::fromUcs4(U"ă\U0001F600"));
     rows[10][3] = Value(QDate(1, 1, 1));
     rows[11][5] = Value(QDateTime(QDate(1900, 1, 1), QTime(23, 59, 59, 999)));
-    rows[12].resize(3);                                                  // a short row: the rest null
+    rows[12].resize(3); // a short row: the rest null
     for (auto& r : rows) r.push_back(Value(QByteArray("\x00\x01", 2)));
     rows[12].resize(3);
     const std::vector<std::vector<Value>> expected = rows;
@@ -241,10 +255,9 @@ class GridConvertedDbTest : public test::DbTest {};
 // A database-backed grid keeps the columns it filters, sorts and groups
 // converted: after a refresh it reads the new rows, never the kept ones.
 TEST_F(GridConvertedDbTest, KeptColumnsFollowRefreshAndEdits) {
-    db().execScript(
-        "create table conv_t (id int primary key, den text, cant numeric(18,2));"
-        "insert into conv_t select g, case when g % 3 = 0 then 'Alfa' else 'beta' end, g * 1.5 "
-        "from generate_series(1, 30) g;");
+    db().execScript("create table conv_t (id int primary key, den text, cant numeric(18,2));"
+                    "insert into conv_t select g, case when g % 3 = 0 then 'Alfa' else 'beta' end, g * 1.5 "
+                    "from generate_series(1, 30) g;");
     Dataset ds(&db(), "select * from conv_t order by id");
     ds.setUpdateTable("conv_t", {"id"});
     ds.open();
@@ -310,10 +323,10 @@ TEST_F(GridConvertedDbTest, KeptColumnsReadBackAsTheResult) {
                 ASSERT_TRUE(got == before[r][c]) << r << "," << c << ": " << got.asString().toStdString();
             }
     }
-    EXPECT_EQ(before[0][1].asString(), QString());            // '' stays an empty text, not null
+    EXPECT_EQ(before[0][1].asString(), QString()); // '' stays an empty text, not null
     EXPECT_FALSE(before[0][1].isNull());
     EXPECT_EQ(before[2][1].asString(), QStringLiteral("x😀y"));
-    EXPECT_EQ(before[0][7].type(), FieldType::Text);            // 'infinity' is no date
+    EXPECT_EQ(before[0][7].type(), FieldType::Text); // 'infinity' is no date
 }
 
 // Long texts sharing long beginnings are ordered over several passes of
@@ -321,10 +334,22 @@ TEST_F(GridConvertedDbTest, KeptColumnsReadBackAsTheResult) {
 // case-insensitively, equal texts keeping the order they came in.
 TEST(GridSortOrder, LongTextsSharingBeginningsOrderAsCompared) {
     std::mt19937 rng(7);
-    const QStringList stems = {"Articol de test", "ARTICOL DE TEST", "articol de", "articol de test 1", "articol",
-                               "abcdefgh", "ABCDEFGH", "abcdefg", "abcdefghi", "abcdefghabcdefgh",
-                               "abcdefghabcdefg", "abcdefghabcdefghi", QString::fromUtf16(u"abcdefgh\u0000x"),
-                               QString::fromUtf16(u"abcdefgh\u0000"), "straße straße x", "STRASSE STRASSE X"};
+    const QStringList stems = {"Articol de test",
+                               "ARTICOL DE TEST",
+                               "articol de",
+                               "articol de test 1",
+                               "articol",
+                               "abcdefgh",
+                               "ABCDEFGH",
+                               "abcdefg",
+                               "abcdefghi",
+                               "abcdefghabcdefgh",
+                               "abcdefghabcdefg",
+                               "abcdefghabcdefghi",
+                               QString::fromUtf16(u"abcdefgh\u0000x"),
+                               QString::fromUtf16(u"abcdefgh\u0000"),
+                               "straße straße x",
+                               "STRASSE STRASSE X"};
     Dataset ds;
     ds.addField("t", FieldType::Text);
     ds.addField("id", FieldType::Int);
@@ -340,9 +365,8 @@ TEST(GridSortOrder, LongTextsSharingBeginningsOrderAsCompared) {
     ds.loadRows(std::move(rows));
     std::vector<int> want(texts.size());
     std::iota(want.begin(), want.end(), 0);
-    std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
-        return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(want.begin(), want.end(),
+                     [&](int a, int b) { return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0; });
     GridView g;
     g.setDataset(&ds);
     for (SortDir dir : {SortDir::Asc, SortDir::Desc}) {
@@ -350,9 +374,8 @@ TEST(GridSortOrder, LongTextsSharingBeginningsOrderAsCompared) {
         std::vector<int> expected = want;
         if (dir == SortDir::Desc) {
             // equal texts keep their order when the direction turns
-            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-                return texts[a].compare(texts[b], Qt::CaseInsensitive) > 0;
-            });
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](int a, int b) { return texts[a].compare(texts[b], Qt::CaseInsensitive) > 0; });
         }
         std::vector<int> got;
         for (int r = 0; r < g.rowCount(); ++r) got.push_back(g.cell(r, 1).asInt());

@@ -29,8 +29,8 @@ std::unique_ptr<Dataset> makeRows(unsigned seed, int n) {
     std::vector<std::vector<Value>> rows;
     for (int i = 0; i < n; ++i) {
         auto maybe = [&](Value v) { return pick(7) == 0 ? Value() : v; };
-        rows.push_back({maybe(Value(QString::fromLatin1(g1s[pick(4)]))), maybe(Value(pick(3))), maybe(Value(pick(2) == 0)),
-                        maybe(Value(Decimal::parse(QString::fromLatin1(decs[pick(7)])))),
+        rows.push_back({maybe(Value(QString::fromLatin1(g1s[pick(4)]))), maybe(Value(pick(3))),
+                        maybe(Value(pick(2) == 0)), maybe(Value(Decimal::parse(QString::fromLatin1(decs[pick(7)])))),
                         maybe(Value(double(pick(1000)) / 7.0 - 50.0)), maybe(Value(QString::fromLatin1(txts[pick(6)]))),
                         maybe(Value(QDate(2024, 1, 1).addDays(pick(5)))), maybe(Value(pick(5) - 2))});
     }
@@ -51,17 +51,21 @@ Value plain(const GridView& g, const QString& field, SummaryKind kind, int first
         const Value v = g.cell(r, col);
         if (v.isNull()) continue;
         ++n;
-        if (dbl) fsum += v.asDouble();
-        else if (kind == SummaryKind::Sum || kind == SummaryKind::Average) dsum += v.asDecimal();
+        if (dbl)
+            fsum += v.asDouble();
+        else if (kind == SummaryKind::Sum || kind == SummaryKind::Average)
+            dsum += v.asDecimal();
         if (kind == SummaryKind::Min && (best.isNull() || compareValues(v, best, true) < 0)) best = v;
         if (kind == SummaryKind::Max && (best.isNull() || compareValues(v, best, true) > 0)) best = v;
     }
     switch (kind) {
-    case SummaryKind::Sum: return dbl ? Value(fsum) : Value(dsum);
-    case SummaryKind::Average:
-        if (n == 0) return {};
-        return dbl ? Value(fsum / n) : Value(Decimal::divide(dsum, Decimal(n), std::max(dsum.scale(), 2) + 4));
-    default: return best;
+        case SummaryKind::Sum:
+            return dbl ? Value(fsum) : Value(dsum);
+        case SummaryKind::Average:
+            if (n == 0) return {};
+            return dbl ? Value(fsum / n) : Value(Decimal::divide(dsum, Decimal(n), std::max(dsum.scale(), 2) + 4));
+        default:
+            return best;
     }
 }
 
@@ -78,11 +82,12 @@ void expectSame(const Value& got, const Value& want, const std::string& where) {
 
 const QList<QPair<QString, SummaryKind>>& items() {
     static const QList<QPair<QString, SummaryKind>> list{
-        {"dec", SummaryKind::Sum}, {"dec", SummaryKind::Average}, {"dec", SummaryKind::Min}, {"dec", SummaryKind::Max},
-        {"dbl", SummaryKind::Sum}, {"dbl", SummaryKind::Average}, {"dbl", SummaryKind::Min}, {"dbl", SummaryKind::Max},
-        {"txt", SummaryKind::Min}, {"txt", SummaryKind::Max}, {"txt", SummaryKind::Count},
-        {"dt", SummaryKind::Min}, {"dt", SummaryKind::Max},
-        {"num", SummaryKind::Sum}, {"num", SummaryKind::Average}, {"num", SummaryKind::Min},
+        {"dec", SummaryKind::Sum}, {"dec", SummaryKind::Average}, {"dec", SummaryKind::Min},
+        {"dec", SummaryKind::Max}, {"dbl", SummaryKind::Sum},     {"dbl", SummaryKind::Average},
+        {"dbl", SummaryKind::Min}, {"dbl", SummaryKind::Max},     {"txt", SummaryKind::Min},
+        {"txt", SummaryKind::Max}, {"txt", SummaryKind::Count},   {"dt", SummaryKind::Min},
+        {"dt", SummaryKind::Max},  {"num", SummaryKind::Sum},     {"num", SummaryKind::Average},
+        {"num", SummaryKind::Min},
     };
     return list;
 }
@@ -104,13 +109,16 @@ void checkAgainstPlain(const GridView& g, int levels) {
         for (int i = 0; i < items().size(); ++i)
             expectSame(gr.summaries[i], plain(g, items()[i].first, items()[i].second, gr.first, gr.count),
                        QStringLiteral("group %1 (level %2), %3 %4")
-                           .arg(gi).arg(gr.level).arg(items()[i].first, summaryKindName(items()[i].second))
+                           .arg(gi)
+                           .arg(gr.level)
+                           .arg(items()[i].first, summaryKindName(items()[i].second))
                            .toStdString());
     }
     EXPECT_GT(leaves, int(g.topGroups().size())); // the levels really split the groups
     for (int i = 0; i < items().size(); ++i)
-        expectSame(g.footerValue(i), plain(g, items()[i].first, items()[i].second, 0, g.rowCount()),
-                   QStringLiteral("footer %1 %2").arg(items()[i].first, summaryKindName(items()[i].second)).toStdString());
+        expectSame(
+            g.footerValue(i), plain(g, items()[i].first, items()[i].second, 0, g.rowCount()),
+            QStringLiteral("footer %1 %2").arg(items()[i].first, summaryKindName(items()[i].second)).toStdString());
 }
 
 } // namespace

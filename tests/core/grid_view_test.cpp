@@ -175,8 +175,8 @@ TEST(GridLayout, SaveAndRestoreRoundTrip) {
     b.addColumn("articol");
     b.restoreLayout(saved);
     EXPECT_EQ(b.saveLayout(), saved);
-    EXPECT_EQ(b.columnIndex("extra_col"), -1);           // removed: not named by the layout
-    ASSERT_GE(b.columnIndex("data_doc"), 0);             // created: named by the layout
+    EXPECT_EQ(b.columnIndex("extra_col"), -1); // removed: not named by the layout
+    ASSERT_GE(b.columnIndex("data_doc"), 0); // created: named by the layout
     EXPECT_EQ(b.column(0).name, "cant");
     EXPECT_EQ(b.column(b.columnIndex("articol")).width, 222);
     EXPECT_FALSE(b.column(b.columnIndex("pret")).visible);
@@ -195,7 +195,7 @@ TEST(GridLayout, DamagedLayoutLeavesTheGridUnchanged) {
     const QByteArray before = g.saveLayout();
     const char* bad[] = {
         "not a layout",
-        "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Column.0]\nWidth=10\n",                 // no name
+        "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Column.0]\nWidth=10\n", // no name
         "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Filter.0]\nField=x\nOp=??\n",
         "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Filter.0]\nField=x\nOp=<\nType=date\nValue=zz\n",
         "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=9\n",
@@ -209,10 +209,9 @@ TEST(GridLayout, DamagedLayoutLeavesTheGridUnchanged) {
 
 TEST(GridLayout, OlderFormatIsConverted) {
     auto ds = test::makeArticles();
-    const QString older =
-        "[Col:articol]\nIndex=1\nWidth=150\nVisible=True\nSort=Descending\n"
-        "[Col:cant]\nIndex=0\nWidth=60\nVisible=False\n"
-        "[Col:grupa]\nIndex=2\nGroup=0\n";
+    const QString older = "[Col:articol]\nIndex=1\nWidth=150\nVisible=True\nSort=Descending\n"
+                          "[Col:cant]\nIndex=0\nWidth=60\nVisible=False\n"
+                          "[Col:grupa]\nIndex=2\nGroup=0\n";
     GridView g;
     g.setDataset(ds.get());
     g.restoreLayout(GridView::convertOlderLayout(older));
@@ -236,10 +235,10 @@ TEST(GridView, CounterFocusAndIncrementalSearch) {
     EXPECT_EQ(g.recordCounterText(), "Inreg. 3 din 4");
     EXPECT_EQ(ds->asString("articol"), "Vopsea 10%"); // the dataset follows the grid
     ds->moveTo(0);
-    EXPECT_EQ(g.focusedRow(), 0);                      // and the grid the dataset
+    EXPECT_EQ(g.focusedRow(), 0); // and the grid the dataset
     EXPECT_EQ(g.findText("articol", "m8", GridView::MatchPos::End), 1);
     EXPECT_EQ(g.findText("articol", "10", GridView::MatchPos::Middle), 2);
-    EXPECT_EQ(g.findText("articol", "Piul"), -1);      // filtered out
+    EXPECT_EQ(g.findText("articol", "Piul"), -1); // filtered out
     g.setSelectedRows({0, 3});
     EXPECT_EQ(g.selectedRows(), (QList<int>{0, 3}));
 }
@@ -389,7 +388,8 @@ TEST(GridWidget, PickButtonDropDownAndMemoEditors) {
     emit g.columnsChanged();
     GridModel& m = w.model();
     QStyleOptionViewItem opt;
-    QWidget* ed = w.view()->itemDelegate()->createEditor(w.view()->viewport(), opt, m.index(3, m.modelColumn(g.columnIndex("grupa"))));
+    QWidget* ed = w.view()->itemDelegate()->createEditor(w.view()->viewport(), opt,
+                                                         m.index(3, m.modelColumn(g.columnIndex("grupa"))));
     ASSERT_NE(ed, nullptr);
     auto* btn = ed->findChild<QToolButton*>();
     ASSERT_NE(btn, nullptr);
@@ -400,7 +400,8 @@ TEST(GridWidget, PickButtonDropDownAndMemoEditors) {
     EXPECT_EQ(ds->asString("grupa"), "Aleasa");
     delete ed;
     ds->cancel();
-    QWidget* combo = w.view()->itemDelegate()->createEditor(w.view()->viewport(), opt, m.index(0, m.modelColumn(g.columnIndex("articol"))));
+    QWidget* combo = w.view()->itemDelegate()->createEditor(w.view()->viewport(), opt,
+                                                            m.index(0, m.modelColumn(g.columnIndex("articol"))));
     ASSERT_NE(qobject_cast<QComboBox*>(combo), nullptr);
     EXPECT_EQ(qobject_cast<QComboBox*>(combo)->count(), 2);
     delete combo;
@@ -423,7 +424,8 @@ TEST(GridView, AGroupedColumnSortedDescendingKeepsItsOrder) {
     g.setSort("grupa", SortDir::Desc);
     const auto keys = [&] {
         QStringList out;
-        for (int t : g.topGroups()) out << (g.groups()[t].key.isNull() ? QString("<null>") : g.groups()[t].key.asString());
+        for (int t : g.topGroups())
+            out << (g.groups()[t].key.isNull() ? QString("<null>") : g.groups()[t].key.asString());
         return out;
     };
     EXPECT_EQ(keys(), (QStringList{"Feronerie", "Chimice", "<null>"}));

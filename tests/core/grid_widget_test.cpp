@@ -76,7 +76,8 @@ void pressKey(QWidget* window, Qt::Key key) {
 void click(QWidget* w, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
 }
 
@@ -104,8 +105,8 @@ TEST(GridWidgetLook, PickAndDropDownCellsShowTheirButtonOnTheFocusedRowAndOpenOn
     const QRect b = w.cellButtonRect(1, cor);
     ASSERT_FALSE(b.isEmpty());
     EXPECT_FALSE(w.cellButtonRect(1, um).isEmpty());
-    EXPECT_TRUE(w.cellButtonRect(0, cor).isEmpty());  // only the focused row
-    EXPECT_TRUE(w.cellButtonRect(1, cod).isEmpty());  // a plain column has none
+    EXPECT_TRUE(w.cellButtonRect(0, cor).isEmpty()); // only the focused row
+    EXPECT_TRUE(w.cellButtonRect(1, cod).isEmpty()); // a plain column has none
     // the button sits at the cell's right edge and is drawn: the same place
     // of an unfocused row is plain background
     const QRect cell = w.view()->visualRect(w.model().indexOfDataRow(1, w.model().modelColumn(cor)));
@@ -146,15 +147,20 @@ TEST(GridWidgetLook, PickAndDropDownCellsShowTheirButtonOnTheFocusedRowAndOpenOn
 }
 
 TEST(GridWidgetLook, DecimalsWithoutAFormatDropTrailingZerosAndEditTheExactValue) {
-    struct Case { const char* stored; const char* format; const char* shown; };
+    struct Case {
+        const char* stored;
+        const char* format;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"21.0000", "", "21"},         {"4.970000", "", "4.97"},   {"0.0000", "", "0"},
+        {"21.0000", "", "21"},         {"4.970000", "", "4.97"},         {"0.0000", "", "0"},
         {"-3.50", "", "-3.5"},         {"1200.000100", "", "1200.0001"}, {"10", "", "10"},
         {"21.0000", ",0.00", "21.00"}, {"1234.5", ",0.00", "1,234.50"},  {"0.000", ",0.00;-,0.00;''", ""},
     };
     for (const Case& c : cases) {
         const Value v(Decimal::parse(QString::fromLatin1(c.stored)));
-        EXPECT_EQ(formatValue(v, QString::fromLatin1(c.format)), QString::fromUtf8(c.shown)) << c.stored << " " << c.format;
+        EXPECT_EQ(formatValue(v, QString::fromLatin1(c.format)), QString::fromUtf8(c.shown))
+            << c.stored << " " << c.format;
     }
     // in the grid: shown without zeros, edited with the stored value
     auto ds = std::make_unique<Dataset>();
@@ -198,11 +204,13 @@ TEST(GridWidgetLook, FilterRowLiesBetweenTheTitlesAndTheRows) {
     for (int i = 0; i < edits.size(); ++i) {
         const int size = h->sectionSize(i); // lays out pending (stretched) sections first
         QLineEdit* e = edits[i];
-        EXPECT_EQ(e->mapTo(&w, QPoint(0, 0)).x(), h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(i), 0)).x());
+        EXPECT_EQ(e->mapTo(&w, QPoint(0, 0)).x(),
+                  h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(i), 0)).x());
         EXPECT_EQ(e->width(), size) << i;
     }
     h->resizeSection(0, 150);
-    EXPECT_EQ(edits[1]->mapTo(&w, QPoint(0, 0)).x(), h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(1), 0)).x());
+    EXPECT_EQ(edits[1]->mapTo(&w, QPoint(0, 0)).x(),
+              h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(1), 0)).x());
     // typing filters; hiding the row gives the space back to the rows
     edits[w.model().modelColumn(w.grid().columnIndex("grupa"))]->setText("chim");
     EXPECT_EQ(w.grid().rowCount(), 2);
@@ -224,8 +232,8 @@ TEST(GridWidgetLook, NavigatorButtonsHaveRomanianHints) {
     w.setDataset(ds.get());
     w.show();
     const QList<QPair<NavButton, QString>> hints = {
-        {NavFirst, "Primul"},   {NavPrior, "Anterior"}, {NavNext, "Urmator"},   {NavLast, "Ultimul"},
-        {NavInsert, "Adauga"},  {NavDelete, "Sterge"},  {NavEdit, "Modifica"},  {NavPost, "Salveaza"},
+        {NavFirst, "Primul"},   {NavPrior, "Anterior"},         {NavNext, "Urmator"},  {NavLast, "Ultimul"},
+        {NavInsert, "Adauga"},  {NavDelete, "Sterge"},          {NavEdit, "Modifica"}, {NavPost, "Salveaza"},
         {NavCancel, "Renunta"}, {NavRefresh, "Reimprospateaza"}};
     QHash<uint, QToolButton*> buttons;
     for (QToolButton* b : w.findChildren<QToolButton*>())
@@ -250,7 +258,7 @@ TEST(GridWidgetLook, NavigatorButtonsHaveRomanianHints) {
 namespace {
 struct EditorCase {
     const char* name;
-    bool editFirst;   // the row is already in edit when the editor opens
+    bool editFirst; // the row is already in edit when the editor opens
     std::function<void(GridWidget&)> act;
     const char* expected; // cod_cor of row 0 afterwards
     bool stillEditing;
@@ -265,7 +273,9 @@ TEST(GridWidgetEditor, TypedTextIsCommittedBeforePostMoveCloseAndDroppedByCancel
         {"last button", false, [](GridWidget& w) { w.navigatorAction(NavLast); }, "9", false},
         {"closing or exporting (commitEditor)", true, [](GridWidget& w) { w.commitEditor(); }, "9", true},
         {"mouse on another row", true,
-         [](GridWidget& w) { click(w.view()->viewport(), w.view()->visualRect(w.model().indexOfDataRow(2, 0)).center()); },
+         [](GridWidget& w) {
+             click(w.view()->viewport(), w.view()->visualRect(w.model().indexOfDataRow(2, 0)).center());
+         },
          "9", false},
         {"cancel button", true, [](GridWidget& w) { w.navigatorAction(NavCancel); }, "1", false},
     };
@@ -348,18 +358,25 @@ TEST(GridWidgetEditing, DateCellsAreTypedInTheOperatorsFormat) {
     auto ds = std::make_unique<Dataset>();
     ds->addField("data_doc", FieldType::Date, "Data");
     ds->addField("data_timp", FieldType::Timestamp, "Data si ora");
-    ds->loadRows({{Value(QDate(2026, 12, 13)), Value(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)))},
-                  {Value(), Value()}});
+    ds->loadRows(
+        {{Value(QDate(2026, 12, 13)), Value(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)))}, {Value(), Value()}});
     GridWidget w;
     w.resize(500, 200);
     w.setDataset(ds.get());
     w.show();
     activate(&w);
-    struct Case { int row; const char* field; const char* opensWith; const char* typed; Value expected; };
+    struct Case {
+        int row;
+        const char* field;
+        const char* opensWith;
+        const char* typed;
+        Value expected;
+    };
     const Case cases[] = {
         {0, "data_doc", "13.12.2026", "20.12.2026", Value(QDate(2026, 12, 20))},
         {1, "data_doc", "", "21.12.2026", Value(QDate(2026, 12, 21))},
-        {0, "data_timp", "13.12.2026 09:05:07", "20.12.2026 08:30:00", Value(QDateTime(QDate(2026, 12, 20), QTime(8, 30)))},
+        {0, "data_timp", "13.12.2026 09:05:07", "20.12.2026 08:30:00",
+         Value(QDateTime(QDate(2026, 12, 20), QTime(8, 30)))},
         {1, "data_timp", "", "22.12.2026", Value(QDateTime(QDate(2026, 12, 22), QTime(0, 0)))},
     };
     for (const Case& c : cases) {
@@ -434,11 +451,13 @@ TEST(GridWidgetEditing, PlusMovesTheKeyboardToTheNewRowOfItsGrid) {
     top->view()->setFocus();
     bottom->findChild<QToolButton*>("navInsert")->click();
     EXPECT_EQ(window.focusWidget(), bottom->view());
-    EXPECT_EQ(bottom->model().gridColumn(bottom->view()->currentIndex().column()), bottom->grid().columnIndex("cod_cor"));
+    EXPECT_EQ(bottom->model().gridColumn(bottom->view()->currentIndex().column()),
+              bottom->grid().columnIndex("cod_cor"));
     bottom->navigatorAction(NavCancel);
     bottom->view()->setCurrentIndex(bottom->model().indexOfDataRow(0, 0));
     bottom->findChild<QToolButton*>("navInsert")->click();
-    EXPECT_EQ(bottom->model().gridColumn(bottom->view()->currentIndex().column()), bottom->grid().columnIndex("cod_cor"));
+    EXPECT_EQ(bottom->model().gridColumn(bottom->view()->currentIndex().column()),
+              bottom->grid().columnIndex("cod_cor"));
     EXPECT_EQ(bottom->model().dataRow(bottom->view()->currentIndex()), parts->recNo());
 }
 

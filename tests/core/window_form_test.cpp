@@ -152,12 +152,12 @@ TEST_P(RefusedClose, WindowInEditOrInsertRefusesWithItsText) {
     EXPECT_EQ(dlg.messages.size(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RefusedClose,
-    ::testing::Values(CloseCase{CloseText::ApasatiCommit, "Apasati Commit sau RollBack..", false},
-                      CloseCase{CloseText::TastatiCommit, "Tastati Commit sau RollBack..", true},
-                      CloseCase{CloseText::TastatiComit, "Tastati Comit sau RollBack..", false},
-                      CloseCase{CloseText::TastatiCommit3, "Tastati Commit sau RollBack...", true}));
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedClose,
+                         ::testing::Values(CloseCase{CloseText::ApasatiCommit, "Apasati Commit sau RollBack..", false},
+                                           CloseCase{CloseText::TastatiCommit, "Tastati Commit sau RollBack..", true},
+                                           CloseCase{CloseText::TastatiComit, "Tastati Comit sau RollBack..", false},
+                                           CloseCase{CloseText::TastatiCommit3, "Tastati Commit sau RollBack...",
+                                                     true}));
 
 TEST_F(WindowTest, EditGuardRefusesCommandAndFocusesTheEdit) {
     TfrmProba& f = form<TfrmProba>();
@@ -252,18 +252,17 @@ TEST_P(Caption, PrefixedWithUpperCasedDatabaseName) {
     EXPECT_EQ(prefixedCaption(c.caption, c.db).toStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Caption,
-    ::testing::Values(CaptionCase{"Structuri", "qir1", "QIR1 - Structuri"},
-                      CaptionCase{"", "qir1", "QIR1 - "},
-                      CaptionCase{"QIR1 - Structuri", "qir1", "QIR1 - Structuri"},
-                      // already there anywhere in the caption
-                      CaptionCase{"Structuri (QIR1)", "qir1", "Structuri (QIR1)"},
-                      // the search is case-sensitive on the upper-cased name
-                      CaptionCase{"qir1 - Structuri", "qir1", "QIR1 - qir1 - Structuri"},
-                      CaptionCase{"Structuri", "Firma_Demo", "FIRMA_DEMO - Structuri"},
-                      // no database name: nothing to add
-                      CaptionCase{"Structuri", "", "Structuri"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Caption,
+                         ::testing::Values(CaptionCase{"Structuri", "qir1", "QIR1 - Structuri"},
+                                           CaptionCase{"", "qir1", "QIR1 - "},
+                                           CaptionCase{"QIR1 - Structuri", "qir1", "QIR1 - Structuri"},
+                                           // already there anywhere in the caption
+                                           CaptionCase{"Structuri (QIR1)", "qir1", "Structuri (QIR1)"},
+                                           // the search is case-sensitive on the upper-cased name
+                                           CaptionCase{"qir1 - Structuri", "qir1", "QIR1 - qir1 - Structuri"},
+                                           CaptionCase{"Structuri", "Firma_Demo", "FIRMA_DEMO - Structuri"},
+                                           // no database name: nothing to add
+                                           CaptionCase{"Structuri", "", "Structuri"}));
 
 TEST(CaptionHookTest, AppliesToTheActiveWindowOnceInstalled) {
     QWidget w;
@@ -416,7 +415,7 @@ public:
         root->addWidget(grid, 1);
         auto* column = new QVBoxLayout;
         root->addLayout(column);
-        for (int i = 0; i < 80; ++i) column->addWidget(new QLineEdit(this));   // taller than any screen
+        for (int i = 0; i < 80; ++i) column->addWidget(new QLineEdit(this)); // taller than any screen
     }
     QWidget* grid;
 };
@@ -426,12 +425,12 @@ TEST_F(WindowTest, WindowOpensInsideTheScreensAvailableArea) {
     TfrmPrea_Mare& w = form<TfrmPrea_Mare>();
     ASSERT_NE(w.screen(), nullptr);
     const QRect avail = w.screen()->availableGeometry();
-    ASSERT_GT(w.minimumSizeHint().height(), avail.height());   // the layout alone would not fit
+    ASSERT_GT(w.minimumSizeHint().height(), avail.height()); // the layout alone would not fit
     w.resize(avail.width() + 300, avail.height() + 400);
     w.showForm();
     EXPECT_TRUE(avail.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
                                                    << w.frameGeometry().width() << "x" << w.frameGeometry().height();
-    EXPECT_GE(w.grid->height(), w.height() * 8 / 10);   // the grid has the window's height
+    EXPECT_GE(w.grid->height(), w.height() * 8 / 10); // the grid has the window's height
     w.hide();
 
     // shown again where it no longer fits: moved in
@@ -439,5 +438,5 @@ TEST_F(WindowTest, WindowOpensInsideTheScreensAvailableArea) {
     w.move(avail.right() - 50, avail.bottom() - 40);
     w.showForm();
     EXPECT_TRUE(avail.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y();
-    EXPECT_EQ(w.size(), QSize(avail.width() / 2, avail.height() / 2));   // a size that fits is kept
+    EXPECT_EQ(w.size(), QSize(avail.width() / 2, avail.height() / 2)); // a size that fits is kept
 }

@@ -31,7 +31,7 @@ void writeBook(const QString& path, bool constantMemory) {
     worksheet_write_string(ws, 0, 0, "Articol", nullptr);
     worksheet_write_string(ws, 0, 1, "Cant", nullptr);
     worksheet_write_string(ws, 0, 2, "Pret (lei)", nullptr);
-    worksheet_write_string(ws, 0, 4, "Data Expirare", nullptr);   // column D left empty
+    worksheet_write_string(ws, 0, 4, "Data Expirare", nullptr); // column D left empty
     worksheet_write_string(ws, 1, 0, "Șurub M8", nullptr);
     worksheet_write_number(ws, 1, 1, 0.1 + 0.2, nullptr);
     worksheet_write_number(ws, 1, 2, 49.699999999999996, money);
@@ -42,7 +42,7 @@ void writeBook(const QString& path, bool constantMemory) {
     worksheet_write_number(ws, 2, 2, 1e-7, nullptr);
     lxw_datetime t{2026, 3, 1, 14, 30, 0};
     worksheet_write_datetime(ws, 2, 4, &t, stamp);
-    worksheet_write_boolean(ws, 4, 0, 1, nullptr);                 // row 4 (index 3) left empty
+    worksheet_write_boolean(ws, 4, 0, 1, nullptr); // row 4 (index 3) left empty
     worksheet_write_number(ws, 4, 1, -2.5, nullptr);
     worksheet_activate(ws);
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
@@ -61,8 +61,7 @@ void expectPozitii(const xlsx::Sheet& s, const QString& a5) {
 
 } // namespace
 
-TEST(XlsxReader, ReadsTheActiveSheetAsShown)
-{
+TEST(XlsxReader, ReadsTheActiveSheetAsShown) {
     QTemporaryDir dir;
     for (bool constantMemory : {false, true}) {
         SCOPED_TRACE(constantMemory ? "inline strings" : "shared strings");
@@ -73,16 +72,22 @@ TEST(XlsxReader, ReadsTheActiveSheetAsShown)
     }
 }
 
-TEST(XlsxReader, NumberTextIsPlainWithFifteenDigits)
-{
-    const struct { double v; const char* text; } cases[] = {
-        {0.1 + 0.2, "0.3"}, {49.699999999999996, "49.7"}, {2.0, "2"}, {-0.0, "0"}, {1e-7, "0.0000001"},
-        {1.5e20, "150000000000000000000"}, {123456.789012345678, "123456.789012346"}, {-3.25, "-3.25"}};
+TEST(XlsxReader, NumberTextIsPlainWithFifteenDigits) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{0.1 + 0.2, "0.3"},
+                 {49.699999999999996, "49.7"},
+                 {2.0, "2"},
+                 {-0.0, "0"},
+                 {1e-7, "0.0000001"},
+                 {1.5e20, "150000000000000000000"},
+                 {123456.789012345678, "123456.789012346"},
+                 {-3.25, "-3.25"}};
     for (const auto& c : cases) EXPECT_EQ(xlsx::numberText(c.v), c.text) << c.v;
 }
 
-TEST(XlsxReader, RefusesWhatIsNoWorkbook)
-{
+TEST(XlsxReader, RefusesWhatIsNoWorkbook) {
     QTemporaryDir dir;
     const auto write = [&](const char* name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
@@ -92,7 +97,9 @@ TEST(XlsxReader, RefusesWhatIsNoWorkbook)
         return path;
     };
     const QString neither = QStringLiteral("Fisierul %1 nu este un fisier Excel (.xls sau .xlsx) citibil");
-    const struct { QString path, message; } cases[] = {
+    const struct {
+        QString path, message;
+    } cases[] = {
         {write("text.xlsx", "articol\tcant\nA\t1\n"), neither},
         {write("text.xls", "articol;cant\nA;1\n"), neither},
         {dir.filePath("missing.xlsx"), neither},
@@ -115,8 +122,7 @@ TEST(XlsxReader, RefusesWhatIsNoWorkbook)
 // tests/data/pozitii.xls holds the cells of the workbook above in BIFF8, one
 // sheet (made once by tests/data/make_pozitii_xls.py with python3-xlwt).
 // Whatever the file's name, its content decides how it is read.
-TEST(XlsxReader, ReadsAnXlsWorkbookAsShown)
-{
+TEST(XlsxReader, ReadsAnXlsWorkbookAsShown) {
     const QString fixture = QStringLiteral(QIR_SOURCE_DIR "/tests/data/pozitii.xls");
     QTemporaryDir dir;
     const QString renamed = dir.filePath("pozitii.xlsx");
@@ -124,6 +130,6 @@ TEST(XlsxReader, ReadsAnXlsWorkbookAsShown)
     for (const QString& path : {fixture, renamed}) {
         SCOPED_TRACE(path.toStdString());
         const xlsx::Sheet s = xlsx::readActiveSheet(path);
-        expectPozitii(s, "");   // no boolean cell in the .xls
+        expectPozitii(s, ""); // no boolean cell in the .xls
     }
 }

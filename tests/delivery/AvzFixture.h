@@ -53,29 +53,35 @@ update aplicatie set data_blocare = null where aplicatie = 'Clienti';
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
                          "values (:d, 'NIR', :n, :m, 'Lei', 1)",
                          {{"d", kIntrare}, {"n", nr}, {"m", mag}});
-        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, "
-                         "data_expirare, proc_discont_emitent) values (:d, 'NIR', :n, 1, :a, 'BUC', :c::numeric, "
-                         ":p::numeric, 19, nullif(:l, ''), case when :l <> '' then date '2027-05-01' end, 12)",
-                         {{"d", kIntrare}, {"n", nr}, {"a", articol}, {"c", QString(cant)}, {"p", QString(pret)},
-                          {"l", lot}});
+        db().execCommand(
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, "
+            "data_expirare, proc_discont_emitent) values (:d, 'NIR', :n, 1, :a, 'BUC', :c::numeric, "
+            ":p::numeric, 19, nullif(:l, ''), case when :l <> '' then date '2027-05-01' end, 12)",
+            {{"d", kIntrare}, {"n", nr}, {"a", articol}, {"c", QString(cant)}, {"p", QString(pret)}, {"l", lot}});
         db().scalar("select o_stoc_scad(:d, 'NIR', :n)", {{"d", kIntrare}, {"n", nr}});
     }
     // A note written directly, with lines "articol:cant[:lot]" priced 30.
-    void note(const QString& nr, const QString& partener, const QStringList& linii, const QString& fel = "Urmeaza factura",
-              const QString& mag = "S1") {
+    void note(const QString& nr, const QString& partener, const QStringList& linii,
+              const QString& fel = "Urmeaza factura", const QString& mag = "S1") {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs, "
                          "tip_doc_fel) values (:d, 'AVZ_C', :n, 'QIR', :p, :m, 'Lei', 1, :f)",
                          {{"d", kData}, {"n", nr}, {"p", partener}, {"m", mag}, {"f", fel}});
         int scv = 0;
         for (const QString& l : linii) {
             const QStringList p = l.split(':');
-            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, "
-                             "proc_discont_emitent) values (:d, 'AVZ_C', :n, :s, :a, 'BUC', :c::numeric, 30, 19, :l, 10)",
-                             {{"d", kData}, {"n", nr}, {"s", ++scv}, {"a", p.value(0)}, {"c", p.value(1)},
-                              {"l", p.size() > 2 ? Value(p.value(2)) : Value()}});
+            db().execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, "
+                "proc_discont_emitent) values (:d, 'AVZ_C', :n, :s, :a, 'BUC', :c::numeric, 30, 19, :l, 10)",
+                {{"d", kData},
+                 {"n", nr},
+                 {"s", ++scv},
+                 {"a", p.value(0)},
+                 {"c", p.value(1)},
+                 {"l", p.size() > 2 ? Value(p.value(2)) : Value()}});
         }
     }
-    template <class T = TfrmAVZ_C_> T& editor() {
+    template <class T = TfrmAVZ_C_>
+    T& editor() {
         auto& w = form<T>();
         if (!w.isVisible()) w.showForm();
         return w;
@@ -88,9 +94,11 @@ update aplicatie set data_blocare = null where aplicatie = 'Clienti';
     // "lot_nr/scv=cant" of every take of the note's line.
     QStringList takes(const QString& nr, int scv) {
         QStringList out;
-        const Result r = db().exec("select s.nr_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
-                                   "where s.data_doc_e = :d and s.tip_doc_e = 'AVZ_C' and s.nr_doc_e = :n and s.scv_e = :s "
-                                   "order by s.nr_doc_i", {{"d", kData}, {"n", nr}, {"s", scv}});
+        const Result r =
+            db().exec("select s.nr_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
+                      "where s.data_doc_e = :d and s.tip_doc_e = 'AVZ_C' and s.nr_doc_e = :n and s.scv_e = :s "
+                      "order by s.nr_doc_i",
+                      {{"d", kData}, {"n", nr}, {"s", scv}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }

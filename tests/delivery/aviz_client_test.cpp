@@ -6,11 +6,11 @@
 // article by the partner's policy; the local print read back from its PDF,
 // the delivery details and the searches; and the older editor's differences
 // as cases. Every test ends with the ledger check (DocDbTest).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
 #include "core/report/ReportEngine.h"
@@ -37,22 +37,25 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
     receipt("R1", "S1", "A", "10", "12");
     TfrmAVZ_C_& w = open("NU-EXISTA");
     Dataset& h = w.header();
-    ASSERT_EQ(h.state(), DsState::Insert);   // no such note: a new one, the asked key unused
+    ASSERT_EQ(h.state(), DsState::Insert); // no such note: a new one, the asked key unused
     EXPECT_TRUE(h.isNull("nr_doc"));
     EXPECT_EQ(h.asDate("data_doc"), QDate::currentDate());
-    for (const auto& [col, want] : std::vector<std::pair<const char*, const char*>>{
-             {"tip_doc", "AVZ_C"}, {"tip_doc_fel", "Urmeaza factura"}, {"jurnal", "Clienti"}, {"moneda", "Lei"},
-             {"magazie_sursa", "S1"}, {"emitent", "QIR"}})
+    for (const auto& [col, want] : std::vector<std::pair<const char*, const char*>>{{"tip_doc", "AVZ_C"},
+                                                                                    {"tip_doc_fel", "Urmeaza factura"},
+                                                                                    {"jurnal", "Clienti"},
+                                                                                    {"moneda", "Lei"},
+                                                                                    {"magazie_sursa", "S1"},
+                                                                                    {"emitent", "QIR"}})
         EXPECT_EQ(h.asString(col), want) << col;
     h.setValue("nr_doc", "AV1");
     h.setValue("data_doc", kData);
     h.setValue("partener", "Client Avz");
-    h.setValue("curs", D("4.9"));   // a note in lei is stored at rate 1
+    h.setValue("curs", D("4.9")); // a note in lei is stored at rate 1
     w.saveHeader();
     ASSERT_EQ(h.state(), DsState::Browse);
     EXPECT_EQ(w.key().nrDoc, "AV1");
     EXPECT_EQ(headAvz("AV1", "curs"), "1.000000");
-    EXPECT_EQ(headAvz("AV1", "conts_doc") + "/" + headAvz("AV1", "conts_doc_tva"), "4111/4428");   // the rule of "Lei"
+    EXPECT_EQ(headAvz("AV1", "conts_doc") + "/" + headAvz("AV1", "conts_doc_tva"), "4111/4428"); // the rule of "Lei"
     EXPECT_EQ(headAvz("AV1", "da_nu_contare"), "true");
 
     w.newLine();
@@ -62,28 +65,31 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
     w.lines().setValue("pret", D("20"));
     w.lines().setValue("proc_tva", D("19"));
     w.saveLine();
-    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("60"));   // the header re-read
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("60")); // the header re-read
 
     ASSERT_TRUE(w.runCommand("Operare Stoc"));
     EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului")) << dialogs.messages.join("|").toStdString();
-    EXPECT_FALSE(w.header().isNull("data_stoc"));   // shown without a refresh by the operator
+    EXPECT_FALSE(w.header().isNull("data_stoc")); // shown without a refresh by the operator
     EXPECT_EQ(takes("AV1", 1), QStringList({"R1/1=3"}));
 
     // the note is not cancelled while operated; the discharge is not cancelled while an invoice comes from it
     w.runMenuItem("&Anulare Document Fiscal");
     EXPECT_EQ(dialogs.messages.last(), "Document operat in stoc. Nu se anuleaza!");
-    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'FactCI', 'F1', 'QIR', 'Lei', 1)",
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'FactCI', 'F1', "
+                     "'QIR', 'Lei', 1)",
                      {{"d", kData}});
     db().scalar("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'AV1')", {{"d", kData}});
     w.runCommand("Anulare Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(), "Acest Aviz este sursa pentru FactCI F1, eliminati documentul emis si reluati anularea!");
+    EXPECT_EQ(dialogs.messages.last(),
+              "Acest Aviz este sursa pentru FactCI F1, eliminati documentul emis si reluati anularea!");
     EXPECT_TRUE(operated("AV1"));
     db().execCommand("delete from doc_creare where nr_doc = 'F1'");
     // a note dated before the accounting close date: refused; on that day: cancelled
     ts.profile().gDataCOContabilitate = kData.addDays(1);
     w.runCommand("Anulare Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(),
-              "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)!");
+    EXPECT_EQ(
+        dialogs.messages.last(),
+        "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)!");
     EXPECT_TRUE(operated("AV1"));
     ts.profile().gDataCOContabilitate = kData;
     w.runCommand("Anulare Operare Stoc");
@@ -113,12 +119,19 @@ TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
     note("C0", "Client Avz", {"A:2"}, "Custodie");
     ASSERT_EQ(db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'C0', 'QIR')", {{"d", kData}}).asString(),
               "S-a operat scaderea stocului");
-    AvzCompanyLists::get().rebate = {"RO123"};   // the rebate lines go with the discharge, or not at all
-    struct Case { QString nr; QStringList linii; QString fel; QString text; };
+    AvzCompanyLists::get().rebate = {"RO123"}; // the rebate lines go with the discharge, or not at all
+    struct Case {
+        QString nr;
+        QStringList linii;
+        QString fel;
+        QString text;
+    };
     const std::vector<Case> cases = {
         {"P1", {"A:50"}, "Urmeaza factura", "Stoc insuficient la pozitia 1 (A)"},
         {"P2", {"A:1:L2"}, "Urmeaza factura", "Lotul L2 nu se afla in magazia S1 (pozitia 1, A)"},
-        {"P3", {"A:-3"}, "Custodie",
+        {"P3",
+         {"A:-3"},
+         "Custodie",
          "Cantitatea returnata din custodie depaseste cantitatea data in custodie (pozitia 1, A)"},
     };
     for (const Case& c : cases) {
@@ -128,7 +141,8 @@ TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
         w.runCommand("Operare Stoc");
         EXPECT_EQ(dialogs.messages.last(), c.text);
         EXPECT_FALSE(operated(c.nr));
-        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0);
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)),
+                  0);
         EXPECT_EQ(count(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1'").arg(c.nr)), 0);
     }
     // a return within what was lent, with the rebate line of the company
@@ -151,7 +165,12 @@ TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
     receipt("R1", "S1", "A", "10", "12", "L1");
     receipt("R2", "S1", "A", "10", "13", "L2");
     receipt("R3", "S1A", "A", "5", "14", "L3");
-    struct Case { QString nr; QStringList linii; QList<QStringList> luari; QString text; };
+    struct Case {
+        QString nr;
+        QStringList linii;
+        QList<QStringList> luari;
+        QString text;
+    };
     const std::vector<Case> cases = {
         // the chosen lot, not the oldest
         {"L1", {"A:4:L2"}, {{"R2/1=4"}}, "S-a operat scaderea stocului"},
@@ -169,7 +188,11 @@ TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
         for (int i = 0; i < c.luari.size(); ++i) EXPECT_EQ(takes(c.nr, i + 1), c.luari[i]) << "line " << i + 1;
     }
     // left: L1 none, L2 10 - 4 - 1 - 2 - 2 = 1, L3 1: a lot is never made up from another
-    struct Refusal { QString nr; QStringList linii; QString text; };
+    struct Refusal {
+        QString nr;
+        QStringList linii;
+        QString text;
+    };
     const std::vector<Refusal> refusals = {
         {"X1", {"A:2:L2"}, "Stoc insuficient la pozitia 1 (A)"},
         {"X2", {"A:1", "A:2:L3"}, "Stoc insuficient la pozitia 2 (A)"},
@@ -187,7 +210,8 @@ TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
     }
     // the balances left, lot by lot
     EXPECT_EQ(db().scalar("select string_agg(l.nr_doc || '=' || trim_scale(l.cant_sold), ',' order by l.nr_doc) "
-                          "from o_stoc_loturi('A', array['S1', 'S1A']::varchar[]) l").asString(),
+                          "from o_stoc_loturi('A', array['S1', 'S1A']::varchar[]) l")
+                  .asString(),
               "R1=0,R2=1,R3=1");
     // the cancellation gives the chosen lot back
     ts.profile().gDataCOContabilitate = QDate();
@@ -211,7 +235,10 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
     db().execCommand("update doc set data_anulare = :d where nr_doc = 'O2'", {{"d", kData}});
     note("O3", "Client Avz", {"A:1"});
     db().execCommand("update doc set magazie_sursa = null where nr_doc = 'O3'");
-    struct Case { QString nr; QString text; };
+    struct Case {
+        QString nr;
+        QString text;
+    };
     const std::vector<Case> cases = {{"O1", "Document operat in stoc"},
                                      {"O2", "Document anulat, nu se opereaza in stoc"},
                                      {"O3", "Magazie necompletata, nu se opereaza in stoc"}};
@@ -223,7 +250,8 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
         older.setNote(kData, c.nr);
         older.runCommand(" Operare Stoc cu Oferta");
         EXPECT_EQ(dialogs.messages.last(), c.text);
-        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0);
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)),
+                  0);
     }
     EXPECT_FALSE(existingForm<TfrmOfertaStocFIFO_Pg>() && existingForm<TfrmOfertaStocFIFO_Pg>()->isVisible());
     EXPECT_FALSE(existingForm<TfrmOfertaStocFIFO>() && existingForm<TfrmOfertaStocFIFO>()->isVisible());
@@ -236,10 +264,10 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
     auto& offer = form<TfrmOfertaStocFIFO_Pg>();
     ASSERT_TRUE(offer.isVisible());
     EXPECT_EQ(offer.prepareStatement(), TfrmOfertaStocFIFO_Pg::defaultStatement());
-    EXPECT_FALSE(operated("O4"));   // nothing before the operator accepts
+    EXPECT_FALSE(operated("O4")); // nothing before the operator accepts
     ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
     EXPECT_EQ(takes("O4", 1), QStringList({"R1/1=4"}));
-    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor's note re-read by the offer
+    EXPECT_FALSE(w.header().isNull("data_stoc")); // the editor's note re-read by the offer
     EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului "));
 
     // the same-day company: the choice made anew at each use
@@ -247,7 +275,7 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
     note("O5", "Client Avz", {"A:1"});
     open("O5").runCommand("Operare Stoc cu Oferta");
     EXPECT_EQ(form<TfrmOfertaStocFIFO_Pg>().prepareStatement(), TfrmOfertaStocFIFO_Pg::sameDayStatement());
-    form<TfrmOfertaStocFIFO_Pg>().close();   // closed without Ok: nothing discharged
+    form<TfrmOfertaStocFIFO_Pg>().close(); // closed without Ok: nothing discharged
     EXPECT_FALSE(operated("O5"));
     AvzCompanyLists::get().sameDay = {};
     open("O5").runCommand("Operare Stoc cu Oferta");
@@ -263,7 +291,7 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
     ASSERT_TRUE(olderOffer.isVisible());
     EXPECT_EQ(olderOffer.vFrm, "frmAvz_C_UnDoc");
     ASSERT_TRUE(runGuarded([&] { olderOffer.cxButton1Click(); }));
-    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=5", "R2/1=2"}));   // R1 gave 1 to O1 and 4 to O4
+    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=5", "R2/1=2"})); // R1 gave 1 to O1 and 4 to O4
     EXPECT_TRUE(operated("O6"));
 }
 
@@ -290,7 +318,10 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     const QString bc = dialogs.messages[0];
     EXPECT_EQ(dialogs.messages[1], "S-a operat scaderea stocului");
     EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') from doc_poz p "
-                          "where p.tip_doc = 'BC' and p.nr_doc = :n", {{"n", bc}}).asString(), "A 6");
+                          "where p.tip_doc = 'BC' and p.nr_doc = :n",
+                          {{"n", bc}})
+                  .asString(),
+              "A 6");
     EXPECT_EQ(takes("F1", 2), QStringList({"R1/1=1"}));
     // the discharge fails: its rebate lines go with it, the voucher stays
     note("F2", "Client Avz", {"Produs:1", "A:50"});
@@ -301,7 +332,8 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     EXPECT_FALSE(operated("F2"));
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F2' and articol = 'RABAT'"), 0);
     EXPECT_EQ(count("select count(*) from doc_creare c join doc d using (data_doc, tip_doc, nr_doc) "
-                    "where c.tip_doc = 'BC' and c.tip_doc_sursa = 'AVZ_C' and d.data_stoc is not null"), 2);
+                    "where c.tip_doc = 'BC' and c.tip_doc_sursa = 'AVZ_C' and d.data_stoc is not null"),
+              2);
 }
 
 // ----------------------------------------------------------------- the line from stock
@@ -310,7 +342,10 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
     receipt("R1", "S1", "A", "10", "12", "L1");
     lists[win::TfrmStoc_curent_map] = chooseRow("lot", "L1");
     struct Case {
-        const char* road; QString partener; QStringList lotList; QString fel;
+        const char* road;
+        QString partener;
+        QStringList lotList;
+        QString fel;
         const char *pret, *lot, *conts, *conta, *adaos;
     };
     const std::vector<Case> cases = {
@@ -338,8 +373,9 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
         EXPECT_EQ(l.value("pret").asDecimal(), D(c.pret));
         EXPECT_EQ(l.asString("lot"), c.lot);
         EXPECT_EQ(l.asString("conts") + "/" + l.asString("conta"), QString(c.conts) + "/" + c.conta);
-        EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(), c.adaos);
-        if (QString(c.conta) == ".") {   // the custody analytic is the chart's business: not stored here
+        EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(),
+                  c.adaos);
+        if (QString(c.conta) == ".") { // the custody analytic is the chart's business: not stored here
             w.cancelHeader();
             continue;
         }
@@ -398,7 +434,9 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.lines().setValue("proc_adaos", D("15"));
     w.saveLine();
     EXPECT_EQ(db().scalar("select trim_scale(proc_discont_emitent)::text || '/' || trim_scale(proc_adaos)::text "
-                          "from doc_poz where nr_doc = 'N2'").asString(), "15/0");
+                          "from doc_poz where nr_doc = 'N2'")
+                  .asString(),
+              "15/0");
     // square metres in whole boxes
     db().execCommand("update articol set um_coresp = 'CUT', coef_um_coresp = 1.44 where articol = 'B'");
     w.newLine();
@@ -407,7 +445,9 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
         w.lines().setValue(f, v);
     w.saveLine();
     EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz "
-                          "where nr_doc = 'N2' and articol = 'B'").asString(), "10.08 Cutii:7");
+                          "where nr_doc = 'N2' and articol = 'B'")
+                  .asString(),
+              "10.08 Cutii:7");
 }
 
 // ----------------------------------------------------------------- printing and delivery details
@@ -469,7 +509,7 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
     };
     ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
     EXPECT_EQ(shownSscc, "123456789012345678");
-    ASSERT_EQ(w.header().state(), DsState::Edit);   // the operator saves
+    ASSERT_EQ(w.header().state(), DsState::Edit); // the operator saves
     EXPECT_TRUE(headAvz("D1", "adr_livrare_strada").isEmpty());
     w.saveHeader();
     EXPECT_EQ(headAvz("D1", "adr_livrare_strada") + "|" + headAvz("D1", "scr_gar") + "|" +
@@ -540,13 +580,13 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values
 
     auto& cauta = form<TfrmAVZ_C_Cauta_>();
     cauta.showForm();
-    EXPECT_EQ(cauta.period().from, QDate::currentDate());   // today, read only by "Cauta"
+    EXPECT_EQ(cauta.period().from, QDate::currentDate()); // today, read only by "Cauta"
     EXPECT_FALSE(cauta.ds().isActive());
     auto listed = [&] {
         QStringList out;
         for (int r = 0; r < cauta.ds().recordCount(); ++r)
-            out << cauta.ds().valueAt(r, "nr_doc").asString() + " " + cauta.ds().valueAt(r, "ce_cine").asString() + " " +
-                       cauta.ds().valueAt(r, "nr_fact").asString() + " " +
+            out << cauta.ds().valueAt(r, "nr_doc").asString() + " " + cauta.ds().valueAt(r, "ce_cine").asString() +
+                       " " + cauta.ds().valueAt(r, "nr_fact").asString() + " " +
                        cauta.ds().valueAt(r, "termen_aviz").asString();
         return out;
     };
@@ -599,7 +639,10 @@ TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
     // the configuration each generation gets
     TfrmAVZ_C_& nou = editor();
     TfrmAVZ_C& vechi = editor<TfrmAVZ_C>();
-    struct Case { const char* what; QString newer, older; };
+    struct Case {
+        const char* what;
+        QString newer, older;
+    };
     const std::vector<Case> cases = {
         {"guard", nou.docSpec().guardText, vechi.docSpec().guardText},
         {"close", closeTextOf(nou.docSpec().closeText), closeTextOf(vechi.docSpec().closeText)},
@@ -624,7 +667,7 @@ TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
     const QString nr = vechi.key().nrDoc;
     EXPECT_NE(nr, "TASTAT");
     EXPECT_FALSE(nr.isEmpty());
-    EXPECT_EQ(headAvz(nr, "da_nu_jurnal_tva"), "true");   // for every company in the older editor
+    EXPECT_EQ(headAvz(nr, "da_nu_jurnal_tva"), "true"); // for every company in the older editor
 
     // its direct discharge only refuses, as an error
     vechi.runCommand(" Operare Stoc");
@@ -632,23 +675,26 @@ TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
     // its cancellation is stopped only by an invoice made from the note, with its own texts
     note("V1", "Client Avz", {"A:1"});
     db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'V1', 'QIR')", {{"d", kData}});
-    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'BC', 'BC9', 'QIR', 'Lei', 1)",
-                     {{"d", kData}});
+    db().execCommand(
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'BC', 'BC9', 'QIR', 'Lei', 1)",
+        {{"d", kData}});
     db().scalar("select o_gen_link(:d, 'BC', 'BC9', :d, 'AVZ_C', 'V1')", {{"d", kData}});
     TfrmAvz_C_UnDoc& unDoc = editor<TfrmAvz_C_UnDoc>();
     unDoc.setNote(kData, "V1");
     ASSERT_EQ(unDoc.key().nrDoc, "V1");
     ts.profile().gDataCOContabilitate = kData.addDays(1);
     unDoc.runCommand(" Anulare Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(),
-              "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)");
+    EXPECT_EQ(
+        dialogs.messages.last(),
+        "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)");
     ts.profile().gDataCOContabilitate = QDate();
     unDoc.runCommand(" Anulare Operare Stoc");
     EXPECT_FALSE(operated("V1"));
     // the newer editor is stopped by any document made from the note
     db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'V1', 'QIR')", {{"d", kData}});
     open("V1").runCommand("Anulare Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(), "Acest Aviz este sursa pentru BC BC9, eliminati documentul emis si reluati anularea!");
+    EXPECT_EQ(dialogs.messages.last(),
+              "Acest Aviz este sursa pentru BC BC9, eliminati documentul emis si reluati anularea!");
     EXPECT_TRUE(operated("V1"));
 }
 

@@ -50,7 +50,9 @@ update articol set cod_art = 'CA' || articol where articol in ('A', 'B');
         return temp.filePath(sub);
     }
     QString xmlOf(const char* function) {
-        return db().scalar(QStringLiteral("select ptextxml from %1('2026-11-02', 'AVZ_C', 'AVX1')").arg(function)).asString();
+        return db()
+            .scalar(QStringLiteral("select ptextxml from %1('2026-11-02', 'AVZ_C', 'AVX1')").arg(function))
+            .asString();
     }
 };
 
@@ -90,7 +92,8 @@ TEST_F(AvizExterneTest, ExpertSupplierConnectorFileGoesToTheOwnCompanysFolder) {
         dialogs.messages.clear();
         ASSERT_TRUE(open("AVX1").runMenuItem("Trimite Aviz prin EDI Expert Supplier(Conector)"));
         EXPECT_EQ(dialogs.messages, QStringList{"Aviz trimis prin edi expert supplier!"});
-        EXPECT_EQ(readAll(temp.filePath(sub + "/AVX1.xml")), edi::windows1250(xmlOf("o_gen_xml_edi_exp_sup_aviz")) + "\r\n");
+        EXPECT_EQ(readAll(temp.filePath(sub + "/AVX1.xml")),
+                  edi::windows1250(xmlOf("o_gen_xml_edi_exp_sup_aviz")) + "\r\n");
     }
     EXPECT_TRUE(headAvz("AVX1", "data_edi").isEmpty()) << "the connector leaves data_edi alone";
 }
@@ -109,10 +112,12 @@ TEST_F(AvizExterneTest, ExpertSupplierUploadPostsTheDespatchAdviceWithItsMd5) {
     const QByteArray xml = xmlOf("o_gen_xml_edi_exp_sup_aviz").toUtf8();
     EXPECT_TRUE(xml.contains("Ștefan") || xml.contains("<DespatchAdviceNumber>AVX1")) << xml.toStdString();
     EXPECT_TRUE(r.body.contains("name=\"type\"\r\n\r\nDESADV\r\n")) << r.body.toStdString();
-    EXPECT_TRUE(r.body.contains("name=\"md5\"\r\n\r\n" + QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex().toUpper()));
+    EXPECT_TRUE(r.body.contains("name=\"md5\"\r\n\r\n" +
+                                QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex().toUpper()));
     EXPECT_TRUE(r.body.contains("Content-Type: text/plain\r\n\r\n" + xml + "\r\n"));
     // two accounts: nothing sent
-    db().execCommand("insert into firma_servicii_web (firma, user_pass, adresa_ip, protocol_transmisie) values ('ExpertSupp', 'k', 'x', 'https')");
+    db().execCommand("insert into firma_servicii_web (firma, user_pass, adresa_ip, protocol_transmisie) values "
+                     "('ExpertSupp', 'k', 'x', 'https')");
     dialogs.errors.clear();
     open("AVX1").runMenuItem("Trimite Aviz prin EDI Expert Supplier (Api)");
     EXPECT_EQ(dialogs.errors, QStringList{"In tabela firma_servicii_web ExpSupplier nu este bine configurat."});
@@ -139,10 +144,13 @@ protected:
                          "('CARGO PART SRL', :h)",
                          {{"h", Value(ftp.hostPort())}});
         for (const char* p : {"EKOL INTERNATIONAL LOGISTICS SRL", "CARGO PART SRL"}) {
-            db().execCommand("insert into partener_ftp_user (partener, user_name) values (:p, 'edi')", {{"p", Value(QString(p))}});
-            db().scalar("select o_partener_ftp_seteaza_parola(:p, 'edi', 'secret-ftp-7', 'cheie-de-test')", {{"p", Value(QString(p))}});
+            db().execCommand("insert into partener_ftp_user (partener, user_name) values (:p, 'edi')",
+                             {{"p", Value(QString(p))}});
+            db().scalar("select o_partener_ftp_seteaza_parola(:p, 'edi', 'secret-ftp-7', 'cheie-de-test')",
+                        {{"p", Value(QString(p))}});
         }
-        db().execCommand("insert into furnizori_import_facturi (furnizor, cod_furnizor) values ('CARGO PART SRL', 'StocExternalizat')");
+        db().execCommand("insert into furnizori_import_facturi (furnizor, cod_furnizor) values ('CARGO PART SRL', "
+                         "'StocExternalizat')");
     }
 };
 
@@ -160,7 +168,8 @@ TEST_F(AvizFtpTest, EkolAndCargoPartFilesAreWrittenAndPutOnTheirFolders) {
     dialogs.fileAnswers.enqueue(cargo);
     ASSERT_TRUE(open("AVX1").runCommand("Ext Stoc Cargo Part"));
     EXPECT_EQ(dialogs.messages, (QStringList{"Exportat in " + cargo, "Fisierul a fost pus pe FTP!"}));
-    EXPECT_EQ(ftp.files.value("/in/wa/cargo.txt"), "H;AVX1;02.11.2026;Client Avz;;;\r\nL;1;CAA;;A;BUC;2\r\nL;2;CAB;;B;BUC;3\r\n");
+    EXPECT_EQ(ftp.files.value("/in/wa/cargo.txt"),
+              "H;AVX1;02.11.2026;Client Avz;;;\r\nL;1;CAA;;A;BUC;2\r\nL;2;CAB;;B;BUC;3\r\n");
 
     // the operator cancels the dialog: nothing
     dialogs.messages.clear();
@@ -178,20 +187,34 @@ TEST_F(AvizFtpTest, MissingPartnerAccountOrServerAreNamed) {
     };
     const QString file = temp.filePath("f.txt");
     for (const Case& c : std::vector<Case>{
-             {"no EKOL account", "Ext Stoc EKOL", [&] { db().execCommand("delete from partener_ftp_user where partener like 'EKOL%'"); },
+             {"no EKOL account",
+              "Ext Stoc EKOL",
+              [&] { db().execCommand("delete from partener_ftp_user where partener like 'EKOL%'"); },
               {"Nu e completat  nume si parola pentru partenerul caruia i s-a  externalizat stocul"}},
-             {"no provider", "Ext Stoc Cargo Part", [&] { db().execCommand("delete from furnizori_import_facturi"); },
+             {"no provider",
+              "Ext Stoc Cargo Part",
+              [&] { db().execCommand("delete from furnizori_import_facturi"); },
               {"Nu e completat numele si parola pentru partenerul caruia i s-a externalizat stocul!"}},
-             {"no folder", "Ext Stoc EKOL", [&] { ftp.folders = {"/"}; dialogs.fileAnswers.enqueue(file); },
-              {"Exportat in " + file, "Transferul FTP EKOL INTERNATIONAL LOGISTICS SRL a esuat", "Fisierul nu a fost pus pe FTP!"}},
-             {"no EKOL partner", "Ext Stoc EKOL",
-              [&] { db().execScript("delete from partener_ftp_user where partener like 'EKOL%'; "
-                                    "delete from partener where partener = 'EKOL INTERNATIONAL LOGISTICS SRL'"); },
+             {"no folder",
+              "Ext Stoc EKOL",
+              [&] {
+                  ftp.folders = {"/"};
+                  dialogs.fileAnswers.enqueue(file);
+              },
+              {"Exportat in " + file, "Transferul FTP EKOL INTERNATIONAL LOGISTICS SRL a esuat",
+               "Fisierul nu a fost pus pe FTP!"}},
+             {"no EKOL partner",
+              "Ext Stoc EKOL",
+              [&] {
+                  db().execScript("delete from partener_ftp_user where partener like 'EKOL%'; "
+                                  "delete from partener where partener = 'EKOL INTERNATIONAL LOGISTICS SRL'");
+              },
               {"Partenerul EKOL INTERNATIONAL LOGISTICS SRL trebuie sa existe in nomenclatorul de parteneri!"}}}) {
         SCOPED_TRACE(c.what);
         dialogs.messages.clear();
-        db().execCommand("insert into partener_ftp_user (partener, user_name) values ('EKOL INTERNATIONAL LOGISTICS SRL', "
-                         "'edi') on conflict do nothing");
+        db().execCommand(
+            "insert into partener_ftp_user (partener, user_name) values ('EKOL INTERNATIONAL LOGISTICS SRL', "
+            "'edi') on conflict do nothing");
         db().scalar("select o_partener_ftp_seteaza_parola('EKOL INTERNATIONAL LOGISTICS SRL', 'edi', 'secret-ftp-7', "
                     "'cheie-de-test')");
         c.arrange();
@@ -233,13 +256,17 @@ TEST_F(AvizDsvTest, TheDeliveryOrderIsUploadedOnceAndRecorded) {
     const QString docId = db().scalar("select doc_id from doc where nr_doc = 'AVX1'").asString();
     const QStringList files = inbox();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^DSV_INSDES0100_" + docId + "_\\d{14}_" + docId + "\\.xml$").match(files[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^DSV_INSDES0100_" + docId + "_\\d{14}_" + docId + "\\.xml$").match(files[0]).hasMatch())
         << files[0].toStdString();
     const QByteArray xml = sftp.read("/inbox/" + files[0]);
-    EXPECT_EQ(xml, db().scalar("select aviz_xml_dsv from o_externalizare_aviz_dsv('2026-11-02', 'AVZ_C', 'AVX1')").asString().toUtf8());
+    EXPECT_EQ(xml, db().scalar("select aviz_xml_dsv from o_externalizare_aviz_dsv('2026-11-02', 'AVZ_C', 'AVX1')")
+                       .asString()
+                       .toUtf8());
     EXPECT_FALSE(xml.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(xml.contains("Str. Ștefan 1"));
-    EXPECT_EQ(db().scalar("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'AVX1'").asString(), "DSV");
+    EXPECT_EQ(db().scalar("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'AVX1'").asString(),
+              "DSV");
     // a file of that name is never overwritten
     remote::Endpoint e{true, sftp.hostPort(), 0, "edi", "parola", sftp.knownHosts(), 20000, "DSV"};
     remote::Session s(e);
@@ -261,13 +288,20 @@ TEST_F(AvizDsvTest, ARefusedSendingRecordsNothing) {
     for (const Case& c : std::vector<Case>{
              {"another host key", [&] { env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts(true).toUtf8()); },
               "Err SFTP:Cheia serverului SFTP DSV nu corespunde celei cunoscute (known_hosts)."},
-             {"no answer", [&] { sftp.silent = true; env.set("QIR_DSV_TIMEOUT", "3"); },
+             {"no answer",
+              [&] {
+                  sftp.silent = true;
+                  env.set("QIR_DSV_TIMEOUT", "3");
+              },
               "Err SFTP:Serverul SFTP DSV nu a raspuns in 3 secunde."},
-             {"warehouse without account", [&] { db().execCommand("update firma_servicii_web set magazie = 'S2' where firma = 'DSV'"); },
+             {"warehouse without account",
+              [&] { db().execCommand("update firma_servicii_web set magazie = 'S2' where firma = 'DSV'"); },
               "La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata magazia S1"},
-             {"no credentials", [&] { db().execCommand("update firma_servicii_web set user_pass = '' where firma = 'DSV'"); },
+             {"no credentials",
+              [&] { db().execCommand("update firma_servicii_web set user_pass = '' where firma = 'DSV'"); },
               "Nu aveti completate credentialele de acces pentru partenerul caruia i s-a  externalizat stocul"},
-             {"no address", [&] { db().execCommand("update partener set adresa = null where partener = 'Client Avz'"); },
+             {"no address",
+              [&] { db().execCommand("update partener set adresa = null where partener = 'Client Avz'"); },
               "Eroare din procedura =partenerul Client Avz nu are adresa de livrare"}}) {
         SCOPED_TRACE(c.what);
         env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
@@ -293,16 +327,18 @@ TEST_F(AvizDsvTest, ConfirmationsAreStoredArchivedAndApplied) {
     sftp.put("/outbox/DSV_DESADV_1.xml",
              "<DESADV><Header><DocumentNumber>AVX1</DocumentNumber><DocumentType>AVZ_C</DocumentType>"
              "<DocumentDate>2026-11-02</DocumentDate><DeliveredAt>2026-11-03T10:15:00</DeliveredAt></Header></DESADV>");
-    sftp.put("/outbox/DSV_desadv_2.xml", "<DESADV><Header><DocumentNumber>NUEXISTA</DocumentNumber>"
-                                         "<DocumentDate>2026-11-02</DocumentDate><DeliveredAt>2026-11-03 10:15</DeliveredAt></Header></DESADV>");
+    sftp.put("/outbox/DSV_desadv_2.xml",
+             "<DESADV><Header><DocumentNumber>NUEXISTA</DocumentNumber>"
+             "<DocumentDate>2026-11-02</DocumentDate><DeliveredAt>2026-11-03 10:15</DeliveredAt></Header></DESADV>");
     sftp.put("/outbox/STOCK_1.xml", "<STOCK/>");
     EXPECT_EQ(logistics::preluareMesajeDsv(db()), 3);
     for (const char* f : {"DSV_DESADV_1.xml", "DSV_desadv_2.xml", "STOCK_1.xml"}) {
         EXPECT_FALSE(sftp.exists(QString("/outbox/") + f)) << f;
         EXPECT_TRUE(sftp.exists(QString("/outbox_archive/") + f)) << f;
     }
-    const Result r = db().exec("select nume_fisier, data_preluare_in_qir is not null, coalesce(err_msg, ''), de_la_cine "
-                               "from mesaje_externe order by nume_fisier");
+    const Result r =
+        db().exec("select nume_fisier, data_preluare_in_qir is not null, coalesce(err_msg, ''), de_la_cine "
+                  "from mesaje_externe order by nume_fisier");
     ASSERT_EQ(r.rowCount(), 3);
     EXPECT_EQ(r.value(0, 0).asString(), "DSV_DESADV_1.xml");
     EXPECT_EQ(r.value(0, 1).asString(), "true");
@@ -327,8 +363,9 @@ TEST_F(AvizExterneTest, TheDsvDeliveryListShowsEachLineAndIsExportedUnderTheProv
     EXPECT_TRUE(modalsShown.isEmpty());
 
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");
-    db().execCommand("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc) values ('AWB7', 'DPD', :d, 'AVZ_C', 'AVX1')",
-                     {{"d", Value(kData)}});
+    db().execCommand(
+        "insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc) values ('AWB7', 'DPD', :d, 'AVZ_C', 'AVX1')",
+        {{"d", Value(kData)}});
     db().execCommand("update doc_poz set awb = 'AWB7' where nr_doc = 'AVX1' and scv = 2");
     const QString id = db().scalar("select doc_id from doc where nr_doc = 'AVX1'").asString();
     const QString csv = temp.filePath("lista");
@@ -374,10 +411,12 @@ TEST_F(AvizExterneTest, AQueryIsWrittenAsADataPacketOverAnyOlderContent) {
     QStringList fields, rows;
     while (!r.atEnd()) {
         if (r.readNext() != QXmlStreamReader::StartElement) continue;
-        if (r.name() == u"FIELD") fields << r.attributes().value("attrname").toString() + ":" + r.attributes().value("fieldtype").toString();
+        if (r.name() == u"FIELD")
+            fields << r.attributes().value("attrname").toString() + ":" + r.attributes().value("fieldtype").toString();
         if (r.name() == u"ROW")
             rows << r.attributes().value("scv").toString() + "," + r.attributes().value("articol").toString() + "," +
-                        r.attributes().value("cant").toString() + "," + (r.attributes().hasAttribute("gol") ? "gol" : "-");
+                        r.attributes().value("cant").toString() + "," +
+                        (r.attributes().hasAttribute("gol") ? "gol" : "-");
     }
     EXPECT_FALSE(r.hasError()) << r.errorString().toStdString() << xml.left(300).toStdString();
     EXPECT_EQ(fields, (QStringList{"nr_doc:string", "scv:i4", "articol:string", "cant:fixedFMT", "gol:string"}));

@@ -44,8 +44,11 @@ protected:
         qputenv("Temp", oldTemp);
     }
     int logRows(const QString& nr) {
-        return db().scalar("select count(*) from actiuni_baza_date where actiune = 'stergere data listare' "
-                           "and nr_doc = :n and emitent = 'QIR'", {{"n", nr}}).asInt();
+        return db()
+            .scalar("select count(*) from actiuni_baza_date where actiune = 'stergere data listare' "
+                    "and nr_doc = :n and emitent = 'QIR'",
+                    {{"n", nr}})
+            .asInt();
     }
     QString lastParam(const char* name) {
         const XmlNode* op = report.requests.last().operation();
@@ -64,20 +67,20 @@ TEST_F(AvzListareTest, TheListingDateIsClearedOnlyWithTheRightAndLogged) {
     struct Case {
         const char* what;
         bool older, computer, right, headerPending;
-        const char* message;   // empty: cleared and logged
+        const char* message; // empty: cleared and logged
     };
     const char* notComputerNew = "Stergerea datei listarii are sens doar pentru avizele emise pe calculator!";
     const char* notComputerOld = "Stergerea datei listarii,are sens doar pentru avizele emise pe calculator!";
     const char* noRight = "Nu aveti drepturi pentru stergere data listare factura!";
     int n = 0;
-    for (const Case& c : std::vector<Case>{
-             {"newer, not issued on the computer", false, false, true, false, notComputerNew},
-             {"newer, without the right", false, true, false, false, noRight},
-             {"newer, header pending", false, true, true, true, "Tastati Commit sau RollBack.."},
-             {"newer, allowed", false, true, true, false, ""},
-             {"older, not issued on the computer", true, false, true, false, notComputerOld},
-             {"older, without the right", true, true, false, false, noRight},
-             {"older, allowed", true, true, true, false, ""}}) {
+    for (const Case& c :
+         std::vector<Case>{{"newer, not issued on the computer", false, false, true, false, notComputerNew},
+                           {"newer, without the right", false, true, false, false, noRight},
+                           {"newer, header pending", false, true, true, true, "Tastati Commit sau RollBack.."},
+                           {"newer, allowed", false, true, true, false, ""},
+                           {"older, not issued on the computer", true, false, true, false, notComputerOld},
+                           {"older, without the right", true, true, false, false, noRight},
+                           {"older, allowed", true, true, true, false, ""}}) {
         SCOPED_TRACE(c.what);
         const QString nr = QStringLiteral("L%1").arg(++n);
         note(nr, "Client Avz", {"A:1"});
@@ -141,7 +144,7 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
             rows << n.valueAt(i, "conts_db").asString() + "/" + n.valueAt(i, "conts_cr").asString() + " " +
                         n.valueAt(i, "valoare_lei").asDecimal().rounded(2).toString();
         period = db().scalar("select data_incep::text || ' ' || data_sf::text from data_list").asString();
-        d.contareImplicita();   // the rule of "Lei", saved at once
+        d.contareImplicita(); // the rule of "Lei", saved at once
         EXPECT_FALSE(d.header().isEditing());
         return int(QDialog::Accepted);
     };
@@ -153,7 +156,7 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
     EXPECT_EQ(rows, QStringList({"/ 11.40", "/707 60.00", "607/371 24.00"}));
     EXPECT_EQ(period, "2026-11-01 2026-11-30");
     EXPECT_EQ(headAvz("P1", "conts_doc") + "/" + headAvz("P1", "conts_doc_tva"), "4111/4428");
-    EXPECT_EQ(w.header().asString("conts_doc"), "4111");   // the editor re-read the note
+    EXPECT_EQ(w.header().asString("conts_doc"), "4111"); // the editor re-read the note
 }
 
 TEST_F(AvzListareTest, PostCalculationAndExtraEntries) {
@@ -174,7 +177,7 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
                 l.ds().setSql("select * from " + l.codeListSpec().table);
                 l.ds().open();
             }
-            return chooseRow(field, value)(f);   // the row clicked, the list's own "Ok"
+            return chooseRow(field, value)(f); // the row clicked, the list's own "Ok"
         };
     };
     lists[win::TfrmCom_int] = choose("com_int", "CMD-1");
@@ -195,25 +198,28 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
     ASSERT_TRUE(w.runCommand("Postcalcul")) << (dialogs.messages + modalsShown).join("|").toStdString();
     EXPECT_EQ(headAvz("P2", "com_int") + " " + headAvz("P2", "loc"), "CMD-1 L-CMD");
     EXPECT_EQ(db().scalar("select string_agg(scv || ':' || loc || '/' || com_int, ' ' order by scv) from doc_poz "
-                          "where nr_doc = 'P2'").asString(),
+                          "where nr_doc = 'P2'")
+                  .asString(),
               "1:L-PROD/CMD-9 2:L-PROD/CMD-X");
     EXPECT_EQ(w.header().asString("com_int"), "CMD-1");
 
     // the extra entries: the refusals keep the row, the rates from the lei value
     struct Entry {
         const char *monDb, *monCr, *db, *cr, *lei;
-        const char* refusal;   // empty: saved
+        const char* refusal; // empty: saved
         const char *cursDb, *cursCr;
     };
     QStringList refusals, rates;
     lists[win::TfrmDocContareA] = [&](Form& f) {
         auto& e = dynamic_cast<TfrmDocContareA&>(f);
-        for (const Entry& x : std::vector<Entry>{
-                 {"Lei", "Lei", "100", "100", "100", "", "1.00", "1.00"},
-                 {"Lei", "Lei", "100", "100", "90", "Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei ", "", ""},
-                 {"EUR", "Lei", "100", "497.53", "497.53", "", "4.98", "1.00"},
-                 {"EUR", "EUR", "0", "100", "497.53", "", "0.00", "4.98"},
-                 {"Lei", "Lei", "", "", "", "Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !", "", ""}}) {
+        for (const Entry& x :
+             std::vector<Entry>{{"Lei", "Lei", "100", "100", "100", "", "1.00", "1.00"},
+                                {"Lei", "Lei", "100", "100", "90",
+                                 "Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei ", "", ""},
+                                {"EUR", "Lei", "100", "497.53", "497.53", "", "4.98", "1.00"},
+                                {"EUR", "EUR", "0", "100", "497.53", "", "0.00", "4.98"},
+                                {"Lei", "Lei", "", "", "",
+                                 "Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !", "", ""}}) {
             Dataset& d = e.ds();
             d.append();
             d.setValue("conts_db", "4111");
@@ -222,7 +228,8 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
             d.setValue("conta_cr", "707");
             d.setValue("moneda_db", QString(x.monDb));
             d.setValue("moneda_cr", QString(x.monCr));
-            for (const auto& [f, v] : {std::pair{"valoare_db", x.db}, std::pair{"valoare_cr", x.cr}, std::pair{"valoare_lei", x.lei}})
+            for (const auto& [f, v] :
+                 {std::pair{"valoare_db", x.db}, std::pair{"valoare_cr", x.cr}, std::pair{"valoare_lei", x.lei}})
                 d.setValue(f, *v ? Value(D(v)) : Value());
             dialogs.errors.clear();
             dialogs.messages.clear();
@@ -232,8 +239,9 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
                 EXPECT_TRUE(d.isEditing());
                 d.cancel();
             } else {
-                rates << d.asDecimal("curs_db").rounded(2).toString() + " " + d.asDecimal("curs_cr").rounded(2).toString() +
-                             " " + d.asString("dbcr") + " " + d.value("scv").asString();
+                rates << d.asDecimal("curs_db").rounded(2).toString() + " " +
+                             d.asDecimal("curs_cr").rounded(2).toString() + " " + d.asString("dbcr") + " " +
+                             d.value("scv").asString();
             }
         }
         return int(QDialog::Accepted);
@@ -263,17 +271,17 @@ TEST_F(AvzListareTest, OlderPostingDialogsSaveTheirOwnReadingOfTheNoteAndTheEdit
     ASSERT_TRUE(w.runCommand(" ContareAviz"));
     auto* d = w.findChild<TfrmPropunere_ContareAvz_C*>();
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(d->isVisible());   // modeless
+    EXPECT_TRUE(d->isVisible()); // modeless
     EXPECT_NE(&d->header(), &w.header());
     EXPECT_EQ(d->header().asString("nr_doc"), "P3");
-    EXPECT_EQ(d->ds().recordCount(), 2);   // revenue and VAT of the line
+    EXPECT_EQ(d->ds().recordCount(), 2); // revenue and VAT of the line
     d->contareImplicita();
     // saved by the dialog, seen by the editor
     EXPECT_FALSE(d->header().isEditing());
     EXPECT_EQ(headAvz("P3", "conts_doc"), "4111");
     EXPECT_FALSE(w.header().isEditing());
     EXPECT_EQ(w.header().asString("conts_doc"), "4111");
-    EXPECT_EQ(headAvz("P3", "obs_txt"), "nesalvat");   // the editor's earlier edit kept
+    EXPECT_EQ(headAvz("P3", "obs_txt"), "nesalvat"); // the editor's earlier edit kept
     // while the editor has an edit of its own the dialog saves nothing, and the edit stays
     w.header().edit();
     w.header().setValue("obs_txt", "din editor");
@@ -307,7 +315,7 @@ insert into gr_chelt_ven_postc (gr_chelt_ven_postc) values ('GR-P3') on conflict
             l.ds().setSql("select * from loc");
             l.ds().open();
         }
-        return answer ? chooseRow("loc", "L-PROD")(f) : int(QDialog::Rejected);   // the list's own "Ok"
+        return answer ? chooseRow("loc", "L-PROD")(f) : int(QDialog::Rejected); // the list's own "Ok"
     };
     lists["TfrmPostcalcul_AvzC"] = [&](Form& f) {
         auto& p = dynamic_cast<TfrmPostcalcul_AvzC&>(f);
@@ -336,7 +344,8 @@ insert into gr_chelt_ven_postc (gr_chelt_ven_postc) values ('GR-P3') on conflict
     EXPECT_EQ(w.lines().asString("loc"), "L-PROD");
     EXPECT_TRUE(w.lines().isNull("com_int"));
     EXPECT_EQ(db().scalar("select loc || '/' || coalesce(com_int, '-') || '/' || gr_chelt_ven_postc from doc_poz "
-                          "where nr_doc = 'P3'").asString(),
+                          "where nr_doc = 'P3'")
+                  .asString(),
               "L-PROD/-/GR-P3");
 }
 
@@ -357,7 +366,7 @@ TEST_F(AvzListareTest, TheReportServiceCallsOfTheNewerEditor) {
         QFile f(temp.filePath("service.pdf"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         report.pdf = f.readAll();
-        EXPECT_TRUE(headAvz("W1", "data_listare").isEmpty());   // a preview lists nothing
+        EXPECT_TRUE(headAvz("W1", "data_listare").isEmpty()); // a preview lists nothing
     }
     TfrmAVZ_C_& w = open("W1");
     ASSERT_EQ(w.templateList()->currentText(), "AvizClient");
@@ -402,7 +411,7 @@ update magazie set localit = 'Cluj', adresa = 'Str. Magazin 2' where magazie = '
 )");
     note("T1", "Client Avz", {"A:3", "B:2"});
     db().execCommand("update doc set magazie_dest = 'S2' where nr_doc = 'T1'");
-    ts.profile().gDataCOContabilitate = kData.addDays(10);   // the transfer lists a note of a closed period too
+    ts.profile().gDataCOContabilitate = kData.addDays(10); // the transfer lists a note of a closed period too
     const QString pdf = temp.filePath("transfer.pdf");
     TfrmAVZ_C_::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
         report::writeReport(r, data, report::OutputFormat::Pdf, pdf);

@@ -32,14 +32,15 @@ protected:
     }
 
     // Inserts a header and returns the stored number.
-    QString insertDoc(const QString& data, const QString& tip, const QString& nr = {},
-                      const QString& magazie = {}, Connection* c = nullptr) {
+    QString insertDoc(const QString& data, const QString& tip, const QString& nr = {}, const QString& magazie = {},
+                      Connection* c = nullptr) {
         Connection& conn = c ? *c : db();
-        const Result r = conn.exec(
-            "insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
-            "values (:d, :t, :nr, qir_emitent(), nullif(:m, ''), 'Lei', 1) returning nr_doc",
-            {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)},
-             {"nr", nr.isNull() ? Value() : Value(nr)}, {"m", Value(magazie)}});
+        const Result r = conn.exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
+                                   "values (:d, :t, :nr, qir_emitent(), nullif(:m, ''), 'Lei', 1) returning nr_doc",
+                                   {{"d", Value(QDate::fromString(data, Qt::ISODate))},
+                                    {"t", Value(tip)},
+                                    {"nr", nr.isNull() ? Value() : Value(nr)},
+                                    {"m", Value(magazie)}});
         return r.value(0, 0).asString();
     }
 
@@ -47,15 +48,20 @@ protected:
                     const QString& pret, const QString& procTva) {
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                          "values (:d, :t, :nr, 'Articol test', 'BUC', :cant::numeric, :pret::numeric, :tva::numeric)",
-                         {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)}, {"nr", Value(nr)},
-                          {"cant", Value(cant)}, {"pret", Value(pret)}, {"tva", Value(procTva)}});
+                         {{"d", Value(QDate::fromString(data, Qt::ISODate))},
+                          {"t", Value(tip)},
+                          {"nr", Value(nr)},
+                          {"cant", Value(cant)},
+                          {"pret", Value(pret)},
+                          {"tva", Value(procTva)}});
     }
 
     // A column of a header as canonical text (numeric columns keep 4 decimals).
     QString head(const QString& data, const QString& tip, const QString& nr, const QString& column) {
-        return db().scalar(QStringLiteral("select %1::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :nr")
-                               .arg(quoteIdent(column)),
-                           {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)}, {"nr", Value(nr)}})
+        return db()
+            .scalar(QStringLiteral("select %1::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :nr")
+                        .arg(quoteIdent(column)),
+                    {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)}, {"nr", Value(nr)}})
             .asString();
     }
 

@@ -15,10 +15,10 @@ namespace {
 
 struct Generation {
     const char* name;
-    std::string setup;    // run once before both sessions (the common data below is there already)
-    const char* call;     // the generation as one script; "{s}" is the session (1 or 2), naming its own target
-    const char* made;     // how many documents the generation made: must be 1 after both
-    std::optional<QString> refusal;   // the second's refusal (none: the second finds nothing and writes nothing)
+    std::string setup; // run once before both sessions (the common data below is there already)
+    const char* call; // the generation as one script; "{s}" is the session (1 or 2), naming its own target
+    const char* made; // how many documents the generation made: must be 1 after both
+    std::optional<QString> refusal; // the second's refusal (none: the second finds nothing and writes nothing)
 };
 
 // An order of 10 "Gen A" (stock 20 in GC1), two client invoices FI1 and FI2
@@ -69,7 +69,8 @@ update doc set data_doc_baza = '2026-11-01', tip_doc_baza = 'Contr_C', nr_doc_ba
 const char* kInvoicesMade = "select count(distinct p.nr_doc) from doc_poz p join doc d on d.data_doc = p.data_doc "
                             "and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc where p.tip_doc = 'FactCI' "
                             "and d.partener = 'Client Gen'";
-const char* kNotesMade = "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'";
+const char* kNotesMade =
+    "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'";
 
 // What is left of every source, counted where it went below zero: an order
 // line's rest to deliver and to hand over, its reservations put on delivery
@@ -91,14 +92,16 @@ select (select count(*) from view_cmdc_poz_rest r where r.cant_rest < 0 or r.can
 const std::vector<Generation> kGenerations = {
     // ---------------------------------------------------------------- from the order
     {"OrderToNote", "",
-     "select o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', 'O1', null, '2026-11-05', 'AVZ_C', 'Lei', "
+     "select o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', 'O1', null, '2026-11-05', 'AVZ_C', "
+     "'Lei', "
      "'cursBNR', null)",
      kNotesMade, QString("Nu exista cantitati ramase de livrat!")},
     {"OrderRestWithinStockToNote", "",
      "select o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', 'AVZ_C', 'Lei', '2026-11-02', 'Cmd_C', 'O1')",
      kNotesMade, QString("Nu exista cantitati de livrat in limita stocului!")},
     {"OrderToInvoice", "",
-     "select o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', 'O1', null, '2026-11-05', 'FactCI', 'Lei', "
+     "select o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', 'O1', null, '2026-11-05', 'FactCI', "
+     "'Lei', "
      "'cursBNR', null)",
      kInvoicesMade, QString("Nu exista cantitati ramase de livrat!")},
     {"OrderIntoTheInvoiceEditorsInvoice", "",
@@ -106,16 +109,19 @@ const std::vector<Generation> kGenerations = {
      QString("Nu exista cantitati ramase de livrat!")},
     {"OrderToHandoverNote", "",
      "select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-11-02', 'Cmd_C', 'O1', '2026-11-05', 'NP', null)",
-     "select count(*) from doc where tip_doc = 'NP' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'", QString("Nu exista cantitati ramase de livrat!")},
+     "select count(*) from doc where tip_doc = 'NP' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'",
+     QString("Nu exista cantitati ramase de livrat!")},
     {"OrderToNotesPerDeliveryLocation", "",
-     "select o_gen_generare_cmdc_avzc_belvarin('QIR', '2026-11-02', 'Cmd_C', 'O1')",
-     kNotesMade, QString("Nu exista cantitati ramase de livrat!")},
+     "select o_gen_generare_cmdc_avzc_belvarin('QIR', '2026-11-02', 'Cmd_C', 'O1')", kNotesMade,
+     QString("Nu exista cantitati ramase de livrat!")},
     {"OrderReservationsToDeliveryOrder",
-     "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ', 'QIR', 'Lei', 1);"
+     "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ', 'QIR', "
+     "'Lei', 1);"
      "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
      "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ', 'Gen A', 4, 1, '2026-11-02', 'Cmd_C', 'O1', 1);",
      "select * from o_gen_generare_doc_din_doc_baza('2026-11-02', 'Cmd_C', 'O1', '2026-11-09', 'ComLiv', '', 'QIR')",
-     "select count(*) from doc where tip_doc = 'ComLiv' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'", QString("Nu exista cantitati rezervate de livrat!")},
+     "select count(*) from doc where tip_doc = 'ComLiv' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'",
+     QString("Nu exista cantitati rezervate de livrat!")},
     // ---------------------------------------------------------------- from a delivery note
     {"StagedNotesToInvoice", kNote,
      "create temp table tmp_docuri_sursa (data_doc_sursa date, tip_doc_sursa varchar(7), nr_doc_sursa varchar(15), "
@@ -140,8 +146,8 @@ const std::vector<Generation> kGenerations = {
      "'[{\"data_doc\": \"2026-11-05\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"N1\"}]')",
      kInvoicesMade, QString("Documentul AVZ_C N1 din 05.11.2026 este deja facturat in FI1!")},
     {"OneNoteIntoAnInvoice", kNote,
-     "select o_gen_generare_factce_din_avz_c('2026-11-05', 'AVZ_C', 'N1', '2026-11-06', 'FactCI', 'FI{s}')", kInvoicesMade,
-     QString("Documentul AVZ_C N1 din 05.11.2026 este deja facturat in FI1!")},
+     "select o_gen_generare_factce_din_avz_c('2026-11-05', 'AVZ_C', 'N1', '2026-11-06', 'FactCI', 'FI{s}')",
+     kInvoicesMade, QString("Documentul AVZ_C N1 din 05.11.2026 este deja facturat in FI1!")},
     {"LinkedNotesSummedIntoAnInvoice", kNote,
      "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
      "values ('2026-11-06', 'FactCI', 'FI{s}', '2026-11-05', 'AVZ_C', 'N1');"
@@ -152,7 +158,8 @@ const std::vector<Generation> kGenerations = {
      QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
     // the database chooses the notes: the second finds none left and writes nothing
     {"PartnersNotesChosenByTheDatabase", kNote,
-     "select o_gen_generare_automata_poz_factci_din_avizec('2026-11-06', 'FactCI', 'FI{s}')", kInvoicesMade, std::nullopt},
+     "select o_gen_generare_automata_poz_factci_din_avizec('2026-11-06', 'FactCI', 'FI{s}')", kInvoicesMade,
+     std::nullopt},
     {"NoteToReceipt", kNote,
      "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
      "values ('2026-11-06', 'NIR', 'NR{s}', '2026-11-05', 'AVZ_C', 'N1');"
@@ -163,16 +170,20 @@ const std::vector<Generation> kGenerations = {
     {"ContractOfTheInvoiceToInvoice", kContract, "select o_gen_fact_din_contract('2026-11-06', 'FactCI', 'FI{s}')",
      kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
     {"ContractToInvoice", kContract,
-     "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', 'QIR')",
+     "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', "
+     "'QIR')",
      kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
-    {"PeriodicContractToInvoice", std::string(kContract) + "update doc set tip_doc_fel = 'ServiciiPer' where tip_doc = 'Contr_C';",
-     "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', 'QIR')",
+    {"PeriodicContractToInvoice",
+     std::string(kContract) + "update doc set tip_doc_fel = 'ServiciiPer' where tip_doc = 'Contr_C';",
+     "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', "
+     "'QIR')",
      kInvoicesMade, QString("Contractul CT1 este deja facturat pe luna 11.2026 in factura FI1!")},
     // ---------------------------------------------------------------- from a receipt
     {"ReceiptToConsumptionVoucher", "",
      "select o_gen_generare_bc('2026-11-07', 'BC', '', 'GC1', 'QIR', 'QIR', null, null, null, '2026-11-01', 'NIR', "
      "'GR1', true)",
-     "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'GR1' and tip_doc_baza = 'NIR'", QString("NIR-ul nu mai are stoc disponibil!")},
+     "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'GR1' and tip_doc_baza = 'NIR'",
+     QString("NIR-ul nu mai are stoc disponibil!")},
     {"ReceiptToTransferNote",
      "insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
      "values ('2026-11-01', 'NIR', 'GR2', 'QIR', 'GC1', 'Lei', 1);"
@@ -182,7 +193,8 @@ const std::vector<Generation> kGenerations = {
      "create temp table temp_nir_bt on commit drop as select date '2026-11-01' as data_doc, 'NIR'::varchar as tip_doc, "
      "'GR2'::varchar as nr_doc, 'GC2'::varchar as magazie;"
      "select o_stoc_generare_bt_din_nir('GC2', 'QIR')",
-     "select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'GR2' and tip_doc_baza = 'NIR'", QString("Bonul de transfer pentru magazia GC2 a fost deja emis")},
+     "select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'GR2' and tip_doc_baza = 'NIR'",
+     QString("Bonul de transfer pentru magazia GC2 a fost deja emis")},
 };
 
 class GenerationLockTest : public DocDbTest, public ::testing::WithParamInterface<Generation> {

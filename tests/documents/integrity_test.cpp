@@ -13,14 +13,16 @@ class Integrity : public DocDbTest {
 protected:
     // The kept totals of the header with this doc_id (its key changes under the test).
     std::string totals(long long id) {
-        return db().scalar("select concat_ws(' ', tip_doc, nr_doc, data_doc, val_mon, val_mon_marfa, val_mon_tva, "
-                           "val_mon_inc + val_mon_pl, val_mon_dimin_negru, val_mon_dimin_rosu) from doc where doc_id = :id",
-                           {{"id", Value(id)}})
+        return db()
+            .scalar("select concat_ws(' ', tip_doc, nr_doc, data_doc, val_mon, val_mon_marfa, val_mon_tva, "
+                    "val_mon_inc + val_mon_pl, val_mon_dimin_negru, val_mon_dimin_rosu) from doc where doc_id = :id",
+                    {{"id", Value(id)}})
             .asString()
             .toStdString();
     }
     long long id(const QString& tip, const QString& nr) {
-        return db().scalar("select doc_id from doc where tip_doc = :t and nr_doc = :n", {{"t", Value(tip)}, {"n", Value(nr)}})
+        return db()
+            .scalar("select doc_id from doc where tip_doc = :t and nr_doc = :n", {{"t", Value(tip)}, {"n", Value(nr)}})
             .asInt64();
     }
 };
@@ -35,16 +37,21 @@ TEST_F(Integrity, RenamingKeepsEveryTotalEqualToItsSources) {
     insertLine("2030-05-01", "FactCI", "K1", "1", "60", "19");
     insertDoc("2030-05-02", "Ch_INC", "P1");
     insertDoc("2030-05-03", "FactCI", "S1");
-    db().execScript(
-        "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_fin, val_com) "
-        "  values ('2030-05-01', 'FactCI', 'K1', '2030-05-02', 'Ch_INC', 'P1', 20, 20);"
-        "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin) "
-        "  values ('2030-05-03', 'FactCI', 'S1', '2030-05-01', 'FactCI', 'K1', 5);");
+    db().execScript("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                    "nr_doc_fin, val_fin, val_com) "
+                    "  values ('2030-05-01', 'FactCI', 'K1', '2030-05-02', 'Ch_INC', 'P1', 20, 20);"
+                    "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+                    "nr_doc_negru, val_dimin) "
+                    "  values ('2030-05-03', 'FactCI', 'S1', '2030-05-01', 'FactCI', 'K1', 5);");
     const long long k = id("FactCI", "K1"), s = id("FactCI", "S1");
-    struct Step { const char* what; const char* sql; const char* invoice; const char* storno; };
+    struct Step {
+        const char* what;
+        const char* sql;
+        const char* invoice;
+        const char* storno;
+    };
     const Step steps[] = {
-        {"as written", "select 1",
-         "FactCI K1 2030-05-01 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000",
+        {"as written", "select 1", "FactCI K1 2030-05-01 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000",
          "FactCI S1 2030-05-03 0.0000 0.0000 0.0000 0.0000 0.0000 5.0000"},
         {"number", "update doc set nr_doc = 'K2' where nr_doc = 'K1'",
          "FactCI K2 2030-05-01 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000", nullptr},
@@ -85,15 +92,18 @@ TEST_F(Integrity, MultiDocumentStatementsKeepEachHeader) {
     insertDoc("2030-06-01", "FactCI", "M1");
     insertDoc("2030-06-01", "FactCI", "M2");
     auto head3 = [&](const char* nr) {
-        return db().scalar("select concat_ws(' ', val_mon_marfa, val_mon_tva, val_mon, val_mon_acciza) from doc "
-                           "where tip_doc = 'FactCI' and nr_doc = :n", {{"n", Value(QString::fromLatin1(nr))}})
+        return db()
+            .scalar("select concat_ws(' ', val_mon_marfa, val_mon_tva, val_mon, val_mon_acciza) from doc "
+                    "where tip_doc = 'FactCI' and nr_doc = :n",
+                    {{"n", Value(QString::fromLatin1(nr))}})
             .asString()
             .toStdString();
     };
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, val_lei_acciza) values "
-                     "('2030-06-01', 'FactCI', 'M1', 'A', 'BUC', 2, 10, 19, 1.5),"
-                     "('2030-06-01', 'FactCI', 'M2', 'A', 'BUC', 3, 4, 19, 2.25),"
-                     "('2030-06-01', 'FactCI', 'M1', 'B', 'BUC', 1, 5, 9, null)");
+    db().execCommand(
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, val_lei_acciza) values "
+        "('2030-06-01', 'FactCI', 'M1', 'A', 'BUC', 2, 10, 19, 1.5),"
+        "('2030-06-01', 'FactCI', 'M2', 'A', 'BUC', 3, 4, 19, 2.25),"
+        "('2030-06-01', 'FactCI', 'M1', 'B', 'BUC', 1, 5, 9, null)");
     EXPECT_EQ(head3("M1"), "25.0000 4.2500 29.2500 1.5000");
     EXPECT_EQ(head3("M2"), "12.0000 2.2800 14.2800 2.2500");
     db().execCommand("update doc_poz set cant = cant + 1 where nr_doc in ('M1', 'M2') and articol = 'A'");

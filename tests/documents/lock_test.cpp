@@ -1,6 +1,6 @@
 // The action log and the lock state read and switched by DocumentLock.
 #include "DocFixture.h"
-#include "app/DocumentLock.h"
+#include "app/families/DocumentLock.h"
 #include <atomic>
 #include <thread>
 
@@ -61,7 +61,8 @@ TEST_F(Lock, TwoRowsInOneClockTickAreOrderedByTheirSequence) {
                          "('2030-09-01', 'RepServ', 'L1', :b, 'QIR', timestamp '2030-09-01 10:00:00')",
                          {{"a", Value(first)}, {"b", Value(last)}});
         EXPECT_EQ(lock.state(key).ce, last);
-        EXPECT_EQ(db().scalar("select o_doc_blocat('2030-09-01', 'RepServ', 'L1')").asBool(), QString(last) == "blocatG");
+        EXPECT_EQ(db().scalar("select o_doc_blocat('2030-09-01', 'RepServ', 'L1')").asBool(),
+                  QString(last) == "blocatG");
         db().execCommand("delete from actiuni_doc");
     }
     // Rows written through the function within one transaction share their moment's order.
@@ -83,25 +84,24 @@ TEST_F(Lock, ToggleOfAMissingDocumentIsRefused) {
 TEST_F(Lock, ConcurrentTogglesAlternate) {
     constexpr int kSessions = 4, kEach = 25;
     std::vector<std::unique_ptr<Connection>> conns;
-    for (int i = 0; i < kSessions; ++i)
-        conns.push_back(newConnection());
+    for (int i = 0; i < kSessions; ++i) conns.push_back(newConnection());
     std::atomic<int> errors{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kSessions; ++i)
         threads.emplace_back([&, i] {
             try {
                 DocumentLock lock(*conns[i]);
-                for (int k = 0; k < kEach; ++k)
-                    lock.toggle(key, "QIR");
+                for (int k = 0; k < kEach; ++k) lock.toggle(key, "QIR");
             } catch (const std::exception& e) {
                 ++errors;
             }
         });
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(errors.load(), 0);
     EXPECT_FALSE(DocumentLock(db()).isLocked(key));
     // Read in order, the rows alternate.
-    EXPECT_EQ(count("select count(*) from (select ce, lag(ce) over (order by cand, actiuni_doc_id) prev from actiuni_doc where nr_doc = 'L1') x "
-                    "where ce = prev"), 0);
+    EXPECT_EQ(count("select count(*) from (select ce, lag(ce) over (order by cand, actiuni_doc_id) prev from "
+                    "actiuni_doc where nr_doc = 'L1') x "
+                    "where ce = prev"),
+              0);
 }

@@ -19,12 +19,16 @@ protected:
         const Result r = db().exec(
             "select cast(vser_nr_doc as varchar(15)) as o_gen_calc_nr_doc, cast(vser_doc as varchar(5)), vnr_doc "
             "from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)",
-            {{"tip_doc", Value(tip)}, {"emitent", Value(emitent)}, {"magazie", Value(magazie)},
+            {{"tip_doc", Value(tip)},
+             {"emitent", Value(emitent)},
+             {"magazie", Value(magazie)},
              {"data_doc", Value(QDate::fromString(data, Qt::ISODate))}});
         return r.value(0, "o_gen_calc_nr_doc").asString();
     }
     void series(const QString& values) {
-        db().execCommand("insert into tip_doc_serie (tip_doc, an, emitent, magazie, eu_punct_lucru, serie, nr_incep, latime) values " + values);
+        db().execCommand("insert into tip_doc_serie (tip_doc, an, emitent, magazie, eu_punct_lucru, serie, nr_incep, "
+                         "latime) values " +
+                         values);
     }
 };
 
@@ -32,7 +36,12 @@ protected:
 
 TEST_F(Numbering, EmptyNumberFollowsTheSeries) {
     series("('PVC', null, null, null, null, 'PV', 7, 4)");
-    struct Step { const char* what; const char* data; const char* typed; const char* expected; };
+    struct Step {
+        const char* what;
+        const char* data;
+        const char* typed;
+        const char* expected;
+    };
     const Step steps[] = {
         {"first of the series starts at its start number", "2030-01-10", "", "PV0007"},
         {"the next one", "2030-01-11", "", "PV0008"},
@@ -51,25 +60,31 @@ TEST_F(Numbering, EmptyNumberFollowsTheSeries) {
         const QString proposed = propose("PVC", "QIR", "", s.data);
         const QString got = insertDoc(s.data, "PVC", s.typed ? QString::fromLatin1(s.typed) : QString());
         EXPECT_EQ(got, s.expected);
-        if (s.typed && *s.typed == 0)
-            EXPECT_EQ(proposed, got); // the proposal is the number an empty insert gets
+        if (s.typed && *s.typed == 0) EXPECT_EQ(proposed, got); // the proposal is the number an empty insert gets
     }
-    EXPECT_EQ(propose("PVC", "QIR", "", "2030-06-01"), propose("PVC", "QIR", "", "2030-06-01")); // stable, reserves nothing
+    EXPECT_EQ(propose("PVC", "QIR", "", "2030-06-01"),
+              propose("PVC", "QIR", "", "2030-06-01")); // stable, reserves nothing
 }
 
 TEST_F(Numbering, SeriesIsChosenByIssuerWarehouseAndWorkPoint) {
-    series("('NecCom', null, null, null, null, 'N', 1, 0), ('NecCom', null, null, 'MP', null, 'NM', 1, 0),"
-           "('NecCom', null, 'MARIA', null, null, 'NA', 1, 0), ('NecCom', null, null, null, 'SEDIUL CENTRAL', 'NS', 1, 0),"
-           "('NecCom', 2032, null, null, null, 'NY', 50, 0), ('NecCom', null, null, 'PF', null, 'OFF', 1, 0)");
+    series(
+        "('NecCom', null, null, null, null, 'N', 1, 0), ('NecCom', null, null, 'MP', null, 'NM', 1, 0),"
+        "('NecCom', null, 'MARIA', null, null, 'NA', 1, 0), ('NecCom', null, null, null, 'SEDIUL CENTRAL', 'NS', 1, 0),"
+        "('NecCom', 2032, null, null, null, 'NY', 50, 0), ('NecCom', null, null, 'PF', null, 'OFF', 1, 0)");
     db().execCommand("update tip_doc_serie set activ = false where serie = 'OFF'");
-    struct Case { const char* emitent; const char* magazie; const char* data; const char* expected; };
+    struct Case {
+        const char* emitent;
+        const char* magazie;
+        const char* data;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"MARIA", "MP", "2030-05-01", "NA1"},   // the issuer's own series first
-        {"QIR", "MP", "2030-05-01", "NM1"},     // then the warehouse's
-        {"QIR", "", "2030-05-01", "NS1"},       // then the work point of the issuer (QIR: SEDIUL CENTRAL)
-        {"QIR", "PF", "2030-05-01", "NS1"},     // an inactive series is ignored
-        {"NIMENI", "", "2030-05-01", "N1"},     // then the kind's general series
-        {"NIMENI", "", "2032-05-01", "NY50"},   // a series of that very year
+        {"MARIA", "MP", "2030-05-01", "NA1"}, // the issuer's own series first
+        {"QIR", "MP", "2030-05-01", "NM1"}, // then the warehouse's
+        {"QIR", "", "2030-05-01", "NS1"}, // then the work point of the issuer (QIR: SEDIUL CENTRAL)
+        {"QIR", "PF", "2030-05-01", "NS1"}, // an inactive series is ignored
+        {"NIMENI", "", "2030-05-01", "N1"}, // then the kind's general series
+        {"NIMENI", "", "2032-05-01", "NY50"}, // a series of that very year
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.emitent, c.magazie, c.data).toStdString());
@@ -134,24 +149,26 @@ TEST_F(Numbering, ConcurrentSessionsGetDistinctConsecutiveNumbers) {
         threads.emplace_back([&, i] {
             try {
                 for (int k = 0; k < kEach; ++k)
-                    got[i] << conns[i]->exec("insert into doc (data_doc, tip_doc, nr_doc, emitent) "
-                                             "values (date '2030-08-01' + :k::int, 'ComLiv', '', 'QIR') returning nr_doc",
-                                             {{"k", Value(k % 30)}}).value(0, 0).asString();
+                    got[i] << conns[i]
+                                  ->exec("insert into doc (data_doc, tip_doc, nr_doc, emitent) "
+                                         "values (date '2030-08-01' + :k::int, 'ComLiv', '', 'QIR') returning nr_doc",
+                                         {{"k", Value(k % 30)}})
+                                  .value(0, 0)
+                                  .asString();
             } catch (const std::exception& e) {
                 ++errors;
                 ADD_FAILURE() << e.what();
             }
         });
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(errors.load(), 0);
     QSet<QString> all;
     for (const QStringList& l : got)
-        for (const QString& n : l)
-            all.insert(n);
+        for (const QString& n : l) all.insert(n);
     EXPECT_EQ(all.size(), kSessions * kEach);
-    const Result r = db().exec("select count(*), count(distinct nr_doc), min(o_nr_doc_numar(nr_doc)), max(o_nr_doc_numar(nr_doc)) "
-                               "from doc where tip_doc = 'ComLiv'");
+    const Result r =
+        db().exec("select count(*), count(distinct nr_doc), min(o_nr_doc_numar(nr_doc)), max(o_nr_doc_numar(nr_doc)) "
+                  "from doc where tip_doc = 'ComLiv'");
     EXPECT_EQ(r.value(0, 0).asInt64(), kSessions * kEach);
     EXPECT_EQ(r.value(0, 1).asInt64(), kSessions * kEach);
     EXPECT_EQ(r.value(0, 2).asInt64(), 1);
@@ -178,8 +195,7 @@ TEST_F(Numbering, RolledBackAndDeletedNumbersAreGivenAgain) {
     std::thread t([&] { gotB = insertDoc("2030-09-04", "Contr_C", "", {}, b.get()); });
     const QString waiting = "select count(*) from pg_stat_activity where datname = current_database() "
                             "and wait_event_type = 'Lock' and query like 'insert into doc %'";
-    for (int i = 0; i < 500 && count(waiting) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && count(waiting) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(count(waiting), 1);
     a->execScript("rollback");
     t.join();
@@ -190,5 +206,8 @@ TEST_F(Numbering, RolledBackAndDeletedNumbersAreGivenAgain) {
     db().execCommand("delete from doc where tip_doc = 'Contr_C' and nr_doc = 'CT4'");
     EXPECT_EQ(insertDoc("2030-09-06", "Contr_C", ""), "CT4");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Contr_C'"), 4);
-    EXPECT_EQ(count("select max(o_nr_doc_numar(nr_doc)) - min(o_nr_doc_numar(nr_doc)) + 1 from doc where tip_doc = 'Contr_C'"), 4);
+    EXPECT_EQ(
+        count(
+            "select max(o_nr_doc_numar(nr_doc)) - min(o_nr_doc_numar(nr_doc)) + 1 from doc where tip_doc = 'Contr_C'"),
+        4);
 }

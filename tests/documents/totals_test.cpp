@@ -9,11 +9,11 @@ namespace {
 
 struct TotalsStep {
     const char* what;
-    const char* sql;      // run against the scratch database (documents of 2030-03-01)
-    const char* nr;       // the header checked after the step
-    const char* marfa;    // expected val_mon_marfa
-    const char* tva;      // expected val_mon_tva
-    const char* total;    // expected val_mon
+    const char* sql; // run against the scratch database (documents of 2030-03-01)
+    const char* nr; // the header checked after the step
+    const char* marfa; // expected val_mon_marfa
+    const char* tva; // expected val_mon_tva
+    const char* total; // expected val_mon
 };
 
 class Totals : public DocDbTest {};
@@ -27,27 +27,31 @@ TEST_F(Totals, HeaderFollowsEveryChangeOfItsLines) {
     insertDoc("2030-03-01", "FactCI", "T1");
     insertDoc("2030-03-01", "FactCI", "T2");
     const TotalsStep steps[] = {
-        {"one line", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values ('2030-03-01', 'FactCI', 'T1', 'A', 'BUC', 2, 10.005, 21)",
-         "T1", "20.0100", "4.2000", "24.2100"},   // VAT 4.2021 -> 4.20
-        {"multi-row insert", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
-                             "('2030-03-01', 'FactCI', 'T1', 'B', 'BUC', 1, 0.005, 21),"   // 0.005 -> 0.00, VAT 0.00
-                             "('2030-03-01', 'FactCI', 'T1', 'C', 'BUC', 1, 0.015, 0),"    // 0.015 -> 0.02
-                             "('2030-03-01', 'FactCI', 'T1', 'D', 'BUC', 3, 1.5, 19)",     // 4.5, VAT 0.855 -> 0.86
+        {"one line",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+         "values ('2030-03-01', 'FactCI', 'T1', 'A', 'BUC', 2, 10.005, 21)",
+         "T1", "20.0100", "4.2000", "24.2100"}, // VAT 4.2021 -> 4.20
+        {"multi-row insert",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+         "('2030-03-01', 'FactCI', 'T1', 'B', 'BUC', 1, 0.005, 21)," // 0.005 -> 0.00, VAT 0.00
+         "('2030-03-01', 'FactCI', 'T1', 'C', 'BUC', 1, 0.015, 0)," // 0.015 -> 0.02
+         "('2030-03-01', 'FactCI', 'T1', 'D', 'BUC', 3, 1.5, 19)", // 4.5, VAT 0.855 -> 0.86
          "T1", "24.5300", "5.0600", "29.5900"},
-        {"update of one price", "update doc_poz set pret = 2.5 where nr_doc = 'T1' and articol = 'D'",
-         "T1", "27.5300", "5.6200", "33.1500"},   // 7.5, VAT 1.425 -> 1.42
-        {"update of many rows", "update doc_poz set cant = cant * 2 where nr_doc = 'T1'",
-         "T1", "55.0600", "11.2500", "66.3100"},  // 40.02 (8.40), 0.01, 0.03, 15 (2.85)
-        {"line moved to another document", "update doc_poz set nr_doc = 'T2', scv = 1 where nr_doc = 'T1' and articol = 'A'",
-         "T1", "15.0400", "2.8500", "17.8900"},
+        {"update of one price", "update doc_poz set pret = 2.5 where nr_doc = 'T1' and articol = 'D'", "T1", "27.5300",
+         "5.6200", "33.1500"}, // 7.5, VAT 1.425 -> 1.42
+        {"update of many rows", "update doc_poz set cant = cant * 2 where nr_doc = 'T1'", "T1", "55.0600", "11.2500",
+         "66.3100"}, // 40.02 (8.40), 0.01, 0.03, 15 (2.85)
+        {"line moved to another document",
+         "update doc_poz set nr_doc = 'T2', scv = 1 where nr_doc = 'T1' and articol = 'A'", "T1", "15.0400", "2.8500",
+         "17.8900"},
         {"... and arrives there", "select 1", "T2", "40.0200", "8.4000", "48.4200"},
-        {"delete of one line", "delete from doc_poz where nr_doc = 'T1' and articol = 'D'",
-         "T1", "0.0400", "0.0000", "0.0400"},
+        {"delete of one line", "delete from doc_poz where nr_doc = 'T1' and articol = 'D'", "T1", "0.0400", "0.0000",
+         "0.0400"},
         {"delete of all lines", "delete from doc_poz where nr_doc in ('T1', 'T2')", "T1", "0.0000", "0.0000", "0.0000"},
-        {"storno line", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                        "values ('2030-03-01', 'FactCI', 'T2', 'A', 'BUC', -3, 19.99, 21)",
-         "T2", "-59.9700", "-12.5900", "-72.5600"},   // VAT -12.5937 -> -12.59
+        {"storno line",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+         "values ('2030-03-01', 'FactCI', 'T2', 'A', 'BUC', -3, 19.99, 21)",
+         "T2", "-59.9700", "-12.5900", "-72.5600"}, // VAT -12.5937 -> -12.59
     };
     for (const TotalsStep& s : steps) {
         SCOPED_TRACE(s.what);
@@ -59,17 +63,23 @@ TEST_F(Totals, HeaderFollowsEveryChangeOfItsLines) {
 }
 
 TEST_F(Totals, RoundingIsHalfToEvenPerLine) {
-    struct Case { const char* cant; const char* pret; const char* tva; const char* val; const char* valTva; };
+    struct Case {
+        const char* cant;
+        const char* pret;
+        const char* tva;
+        const char* val;
+        const char* valTva;
+    };
     const Case cases[] = {
-        {"1", "0.005", "0", "0.00", "0.00"},         // half, even below
-        {"1", "0.015", "0", "0.02", "0.00"},         // half, even above
-        {"-1", "0.025", "0", "-0.02", "0.00"},       // negative half
-        {"3", "3.335", "0", "10.00", "0.00"},        // 10.005 -> 10.00
-        {"1.333", "10.01", "0", "13.34", "0.00"},    // 13.34333 -> 13.34
-        {"1", "10", "19.05", "10.00", "1.90"},       // VAT 1.905 -> 1.90
-        {"1", "0.5", "1", "0.50", "0.00"},           // VAT 0.005 -> 0.00
-        {"1", "1.5", "1", "1.50", "0.02"},           // VAT 0.015 -> 0.02
-        {"1", "0.0238", "21", "0.02", "0.00"},       // VAT 0.004998 -> 0.00
+        {"1", "0.005", "0", "0.00", "0.00"}, // half, even below
+        {"1", "0.015", "0", "0.02", "0.00"}, // half, even above
+        {"-1", "0.025", "0", "-0.02", "0.00"}, // negative half
+        {"3", "3.335", "0", "10.00", "0.00"}, // 10.005 -> 10.00
+        {"1.333", "10.01", "0", "13.34", "0.00"}, // 13.34333 -> 13.34
+        {"1", "10", "19.05", "10.00", "1.90"}, // VAT 1.905 -> 1.90
+        {"1", "0.5", "1", "0.50", "0.00"}, // VAT 0.005 -> 0.00
+        {"1", "1.5", "1", "1.50", "0.02"}, // VAT 0.015 -> 0.02
+        {"1", "0.0238", "21", "0.02", "0.00"}, // VAT 0.004998 -> 0.00
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2, %3%").arg(c.cant, c.pret, c.tva).toStdString());
@@ -83,7 +93,8 @@ TEST_F(Totals, RoundingIsHalfToEvenPerLine) {
 
 TEST_F(Totals, AdvanceAndExciseLinesHaveTheirOwnTotals) {
     insertDoc("2030-03-01", "FactCI", "A1");
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, da_nu_avans, val_lei_acciza) values "
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, da_nu_avans, "
+                     "val_lei_acciza) values "
                      "('2030-03-01', 'FactCI', 'A1', 'Avans', 'BUC', 1, 100, 21, true, null),"
                      "('2030-03-01', 'FactCI', 'A1', 'Bere', 'BUC', 10, 5, 21, false, 3.25)");
     EXPECT_EQ(head("2030-03-01", "FactCI", "A1", "val_mon_avans"), "100.0000");
@@ -94,8 +105,9 @@ TEST_F(Totals, AdvanceAndExciseLinesHaveTheirOwnTotals) {
 
 TEST_F(Totals, ClientWritesNeverReplaceKeptTotals) {
     // A header copied with its totals starts from zero; its lines bring them.
-    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, val_mon_marfa, val_mon_inc, val_mon_dimin_negru) "
-                     "values ('2030-03-01', 'FactCI', 'C1', 500, 400, 50, 7)");
+    db().execCommand(
+        "insert into doc (data_doc, tip_doc, nr_doc, val_mon, val_mon_marfa, val_mon_inc, val_mon_dimin_negru) "
+        "values ('2030-03-01', 'FactCI', 'C1', 500, 400, 50, 7)");
     EXPECT_EQ(head("2030-03-01", "FactCI", "C1", "val_mon"), "0.0000");
     EXPECT_EQ(head("2030-03-01", "FactCI", "C1", "val_mon_inc"), "0.0000");
     insertLine("2030-03-01", "FactCI", "C1", "1", "100", "21");
@@ -116,28 +128,39 @@ TEST_F(Totals, ClientWritesNeverReplaceKeptTotals) {
 TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
     insertDoc("2030-03-01", "FactCI", "F1");
     insertLine("2030-03-01", "FactCI", "F1", "1", "1000", "0");
-    struct Case { const char* kind; bool guarantee; const char* column; };
-    const Case cases[] = {
-        {"Ch_INC", false, "val_mon_inc"},  {"CardINC", false, "val_mon_inc"}, {"Ch_PL", false, "val_mon_pl"},
-        {"BO_INC", false, "val_mon_inc_previz"}, {"CEC_INC", false, "val_mon_inc_previz"},
-        {"Reg_INC", true, "val_mon_inc_gar"}, {"Reg_PL", true, "val_mon_pl_gar"},
+    struct Case {
+        const char* kind;
+        bool guarantee;
+        const char* column;
     };
-    const char* all[] = {"val_mon_inc", "val_mon_pl", "val_mon_inc_previz", "val_mon_pl_previz", "val_mon_inc_gar", "val_mon_pl_gar"};
+    const Case cases[] = {
+        {"Ch_INC", false, "val_mon_inc"},         {"CardINC", false, "val_mon_inc"},
+        {"Ch_PL", false, "val_mon_pl"},           {"BO_INC", false, "val_mon_inc_previz"},
+        {"CEC_INC", false, "val_mon_inc_previz"}, {"Reg_INC", true, "val_mon_inc_gar"},
+        {"Reg_PL", true, "val_mon_pl_gar"},
+    };
+    const char* all[] = {"val_mon_inc",       "val_mon_pl",      "val_mon_inc_previz",
+                         "val_mon_pl_previz", "val_mon_inc_gar", "val_mon_pl_gar"};
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const QString nr = QStringLiteral("P%1").arg(++i);
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon) values ('2030-03-05', :k, :nr, 10)",
                          {{"k", Value(c.kind)}, {"nr", Value(nr)}});
-        db().execCommand("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
-                         "val_fin, val_com, da_nu_garantie) values ('2030-03-01', 'FactCI', 'F1', '2030-03-05', :k, :nr, 10, 10, :g)",
-                         {{"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}});
+        db().execCommand(
+            "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
+            "val_fin, val_com, da_nu_garantie) values ('2030-03-01', 'FactCI', 'F1', '2030-03-05', :k, :nr, 10, 10, "
+            ":g)",
+            {{"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}});
         for (const char* col : all)
-            EXPECT_EQ(head("2030-03-01", "FactCI", "F1", col), QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000") << col;
+            EXPECT_EQ(head("2030-03-01", "FactCI", "F1", col),
+                      QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000")
+                << col;
         // Changing the amount moves the total; deleting the financial document lowers it again.
         db().execCommand("update doc_fin set val_com = 12.5 where nr_doc_fin = :nr", {{"nr", Value(nr)}});
         EXPECT_EQ(head("2030-03-01", "FactCI", "F1", c.column), "12.5000");
-        db().execCommand("delete from doc where tip_doc = :k and nr_doc = :nr", {{"k", Value(c.kind)}, {"nr", Value(nr)}});
+        db().execCommand("delete from doc where tip_doc = :k and nr_doc = :nr",
+                         {{"k", Value(c.kind)}, {"nr", Value(nr)}});
         EXPECT_EQ(head("2030-03-01", "FactCI", "F1", c.column), "0.0000");
         EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1'"), 0);
     }
@@ -148,10 +171,11 @@ TEST_F(Totals, StornoLinksFillBothHeaders) {
     insertDoc("2030-03-02", "FactCI", "R1");
     insertDoc("2030-03-03", "FactCI", "R2");
     auto link = [&](const char* red, const char* val) {
-        db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
-                         "nr_doc_negru, val_dimin) select data_doc, 'FactCI', nr_doc, '2030-03-01', 'FactCI', 'N1', :v::numeric "
-                         "from doc where tip_doc = 'FactCI' and nr_doc = :r",
-                         {{"r", Value(red)}, {"v", Value(val)}});
+        db().execCommand(
+            "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+            "nr_doc_negru, val_dimin) select data_doc, 'FactCI', nr_doc, '2030-03-01', 'FactCI', 'N1', :v::numeric "
+            "from doc where tip_doc = 'FactCI' and nr_doc = :r",
+            {{"r", Value(red)}, {"v", Value(val)}});
     };
     link("R1", "30");
     link("R2", "12.25");
@@ -169,8 +193,11 @@ TEST_F(Totals, DemoDocumentsAgreeWithTheirLines) {
     EXPECT_GE(docs, 5);
     EXPECT_EQ(count("select count(*) from doc d join tip_doc t using (tip_doc), "
                     "lateral o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) s "
-                    "where t.val_din_pozitii and (s.val_mon, s.val_mon_marfa, s.val_mon_tva) = (d.val_mon, d.val_mon_marfa, d.val_mon_tva)"),
+                    "where t.val_din_pozitii and (s.val_mon, s.val_mon_marfa, s.val_mon_tva) = (d.val_mon, "
+                    "d.val_mon_marfa, d.val_mon_tva)"),
               docs);
     EXPECT_GE(count("select count(distinct tip_doc) from doc"), 5);
-    EXPECT_EQ(count("select count(*) from doc where nr_doc = 'RVZ000001' and val_mon_inc = 700 and val_mon_dimin_negru > 0"), 1);
+    EXPECT_EQ(
+        count("select count(*) from doc where nr_doc = 'RVZ000001' and val_mon_inc = 700 and val_mon_dimin_negru > 0"),
+        1);
 }

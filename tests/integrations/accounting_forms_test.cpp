@@ -39,9 +39,10 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         env.set("QIR_SECRET_KEY", "cheia-testului");
         ASSERT_TRUE(dir.isValid());
-        db().execCommand("insert into web_service (web_service, wsdl_address, user_name) values ('QirContabFormulare', :a, "
-                         "'contabil')",
-                         {{"a", server.url(QStringLiteral("/QirContabFormulare/QirContabFormulareWebService"))}});
+        db().execCommand(
+            "insert into web_service (web_service, wsdl_address, user_name) values ('QirContabFormulare', :a, "
+            "'contabil')",
+            {{"a", server.url(QStringLiteral("/QirContabFormulare/QirContabFormulareWebService"))}});
         db().exec("select o_web_service_seteaza_parola('QirContabFormulare', 'secret<&>', 'cheia-testului')");
     }
     static QByteArray balanceAnswer(const QByteArray& file) {
@@ -67,7 +68,9 @@ protected:
 TEST_F(AccountingFormsTest, TheShortBalanceSheetIsAskedWithTheServiceAccountAndWrittenWhole) {
     QByteArray pdf("%PDF-1.4\n");
     for (int i = 0; i < 256; ++i) pdf.append(char(i));
-    server.handler = [&](const ReceivedRequest&) { return SoapReply{200, "application/soap+xml; charset=utf-8", balanceAnswer(pdf)}; };
+    server.handler = [&](const ReceivedRequest&) {
+        return SoapReply{200, "application/soap+xml; charset=utf-8", balanceAnswer(pdf)};
+    };
     const QString file = dir.filePath("bilant.pdf");
     ASSERT_TRUE(balance(file)) << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(readFile(file), pdf);
@@ -76,13 +79,14 @@ TEST_F(AccountingFormsTest, TheShortBalanceSheetIsAskedWithTheServiceAccountAndW
     EXPECT_EQ(r.headers.value("content-type"), "application/soap+xml; charset=UTF-8");
     EXPECT_FALSE(r.headers.contains("soapaction"));
     EXPECT_EQ(envelopeSchemaErrors(r.body, true), "");
-    EXPECT_FALSE(envelopeSchemaErrors(r.body, false).isEmpty());   // not a SOAP 1.1 envelope
+    EXPECT_FALSE(envelopeSchemaErrors(r.body, false).isEmpty()); // not a SOAP 1.1 envelope
     const XmlNode* op = r.operation();
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->name + " " + op->ns, "bilantScurt " + kFormsNs);
     EXPECT_EQ(op->childNames(), QStringList({"user", "pass", "dataBase", "an", "perioada"}));
-    for (const XmlNode& p : op->children) EXPECT_TRUE(p.ns.isEmpty()) << p.name.toStdString();   // unqualified
-    EXPECT_EQ(op->childText("user") + " " + op->childText("pass") + " " + op->childText("an") + " " + op->childText("perioada"),
+    for (const XmlNode& p : op->children) EXPECT_TRUE(p.ns.isEmpty()) << p.name.toStdString(); // unqualified
+    EXPECT_EQ(op->childText("user") + " " + op->childText("pass") + " " + op->childText("an") + " " +
+                  op->childText("perioada"),
               "contabil secret<&> 2025 12");
     EXPECT_EQ(op->childText("dataBase"), db().scalar("select current_database()").asString());
     // the short "hello" of the contract
@@ -125,13 +129,20 @@ TEST_F(AccountingFormsTest, AFailureShowsItsTextAndLeavesTheEarlierFile) {
                               })};
          },
          false, false, "Perioada 12/2025 nu este inchisa"},
-        {"raspuns stricat", [](const ReceivedRequest&) { return SoapReply{200, "text/plain", "nu este xml"}; }, false, false,
-         "Raspunsul serviciului QirContabFormulare nu este un mesaj SOAP valid."},
-        {"tacere", [](const ReceivedRequest&) { return SoapReply{200, {}, {}, true}; }, false, false,
-         "Serviciul QirContabFormulare nu a raspuns in 1 secunde."},
+        {"raspuns stricat",
+         [](const ReceivedRequest&) {
+             return SoapReply{200, "text/plain", "nu este xml"};
+         },
+         false, false, "Raspunsul serviciului QirContabFormulare nu este un mesaj SOAP valid."},
+        {"tacere",
+         [](const ReceivedRequest&) {
+             return SoapReply{200, {}, {}, true};
+         },
+         false, false, "Serviciul QirContabFormulare nu a raspuns in 1 secunde."},
         {"inaccesibil", nullptr, true, false,
          "Nu se poate contacta serviciul QirContabFormulare (127.0.0.1): Connection refused"},
-        {"neconfigurat", nullptr, false, true, "In tabela web_service nu este configurat serviciul \"QirContabFormulare\"."},
+        {"neconfigurat", nullptr, false, true,
+         "In tabela web_service nu este configurat serviciul \"QirContabFormulare\"."},
     };
     const QString file = dir.filePath("bilant.pdf");
     for (const Case& c : cases) {
@@ -164,14 +175,19 @@ TEST_F(AccountingFormsTest, TheTextFileLoader) {
         {"CRLF fara sfarsit de linie", "h\r\nx\r\ny", true, {"x", "y"}},
         {"UTF-8 cu BOM", "\xEF\xBB\xBFh\nro\xC8\x99u\n", true, {"ro\u0219u"}},
         {"UTF-16LE", QByteArray("\xFF\xFEh\0\n\0a\0\t\0b\0\n\0", 14), true, {"a\tb"}},
-        {"UTF-8 fara BOM", "h\n\xC8\x9B" "ar\xC4\x83\n", true, {"\u021Bar\u0103"}},
+        {"UTF-8 fara BOM",
+         "h\n\xC8\x9B"
+         "ar\xC4\x83\n",
+         true,
+         {"\u021Bar\u0103"}},
     };
     const QString file = dir.filePath("date.txt");
     for (const Case& c : cases) {
         writeFile(file, c.bytes);
         dialogs.messages.clear();
         EXPECT_EQ(fncPreluareFisierTabDelimited(db(), file, false, "tmp_preluare"), c.result) << c.what;
-        EXPECT_EQ(dialogs.messages, c.result ? QStringList() : QStringList{"Fisierul nu contine date sau este intr-un format eronat."})
+        EXPECT_EQ(dialogs.messages,
+                  c.result ? QStringList() : QStringList{"Fisierul nu contine date sau este intr-un format eronat."})
             << c.what;
         QStringList rows;
         const Result r = db().exec("select rand from tmp_preluare order by ctid");
@@ -186,9 +202,9 @@ TEST_F(AccountingFormsTest, TheTextFileLoader) {
     dialogs.fileAnswers.enqueue(QString());
     EXPECT_FALSE(fncPreluareFisierTabDelimited(db(), file, true, "tmp_preluare"));
     // refused before anything changes: a name that is not a plain table name, a file that cannot be read
-    for (const auto& [name, path, text] :
-         {std::tuple{"tmp_preluare; drop table doc", file, "Numele tabelei \"tmp_preluare; drop table doc\" nu este valid"},
-          std::tuple{"tmp_preluare", dir.filePath("lipsa.txt"), "Fisierul "}}) {
+    for (const auto& [name, path, text] : {std::tuple{"tmp_preluare; drop table doc", file,
+                                                      "Numele tabelei \"tmp_preluare; drop table doc\" nu este valid"},
+                                           std::tuple{"tmp_preluare", dir.filePath("lipsa.txt"), "Fisierul "}}) {
         try {
             fncPreluareFisierTabDelimited(db(), path, false, name);
             ADD_FAILURE() << name;

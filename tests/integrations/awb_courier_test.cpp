@@ -4,7 +4,7 @@
 // by DPD, recorded on the lines, its label stored and opened, deleted and
 // confirmed; the refusals of bad input, the couriers' refusals, malformed
 // answers and the time-out, with nothing stored as issued.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Result.h"
 #include "integrations/courier/AwbWindows.h"
 #include "support/FakeHttpsServer.h"
@@ -36,7 +36,8 @@ namespace {
 // one arrives (the limit only guards a broken test).
 class QSignalSpy {
 public:
-    template <class Sender, class Signal> QSignalSpy(Sender* s, Signal sig) {
+    template <class Sender, class Signal>
+    QSignalSpy(Sender* s, Signal sig) {
         QObject::connect(s, sig, &m_ctx, [this] {
             ++m_count;
             m_loop.quit();
@@ -83,11 +84,12 @@ protected:
         db().execCommand("delete from firma_servicii_web");
         for (const char* firma : {"Fan Courier", "DPD"})
             for (const char* profil : {"Vanzari", "Service"}) {
-                const qint64 id = db().scalar("insert into firma_servicii_web (firma, client_den, client_id, user_name, "
-                                              "adresa_ip, protocol_transmisie) values (:f, :p, '7032158', 'ana', :h, "
-                                              "'https') returning id",
-                                              {{"f", Value(firma)}, {"p", Value(profil)}, {"h", Value(host)}})
-                                      .asInt64();
+                const qint64 id =
+                    db().scalar("insert into firma_servicii_web (firma, client_den, client_id, user_name, "
+                                "adresa_ip, protocol_transmisie) values (:f, :p, '7032158', 'ana', :h, "
+                                "'https') returning id",
+                                {{"f", Value(firma)}, {"p", Value(profil)}, {"h", Value(host)}})
+                        .asInt64();
                 storeCourierPassword(db(), id, kPass);
             }
         invoice();
@@ -96,8 +98,10 @@ protected:
     void TearDown() override {
         WindowTest::TearDown();
         for (auto it = old.begin(); it != old.end(); ++it)
-            if (it.value().isNull()) qunsetenv(it.key().constData());
-            else qputenv(it.key().constData(), it.value());
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
     }
     void setEnv(const char* name, const QByteArray& v) {
         if (!old.contains(name)) old.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
@@ -157,8 +161,8 @@ protected:
             auto& w = dynamic_cast<TAwbSendWindow&>(f);
             if (fill) fill(w);
             QSignalSpy spy(&w.courier(), &CourierClient::finished);
-            QPushButton* b = w.btnScrie->isEnabled() ? w.btnScrie
-                                                     : dynamic_cast<TfrmAWB_FanCourier_Trimite&>(w).btnScrieApi;
+            QPushButton* b =
+                w.btnScrie->isEnabled() ? w.btnScrie : dynamic_cast<TfrmAWB_FanCourier_Trimite&>(w).btnScrieApi;
             b->click();
             // a call started (a refusal of the input too ends through the event loop)
             if (w.courier().busy()) EXPECT_TRUE(spy.wait(15000));
@@ -201,7 +205,8 @@ TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAn
     shipWith(win::TfrmAWB_FanCourier_Trimite);
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
 
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc.className(), win::TfrmAWB_FanCourier_Trimite.className()}));
+    EXPECT_EQ(modalsShown,
+              (QStringList{win::TfrmAWB_Select_PozDoc.className(), win::TfrmAWB_FanCourier_Trimite.className()}));
     EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(lineNotes(), (QStringList{"2100123/Fan Courier", "2100123/Fan Courier"}));
     const Result n = db().exec("select tip_flux_awb, tip_awb, loc_emitere_awb, tarif, stare from awb");
@@ -304,36 +309,75 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
         bool reachesCourier;
     };
     const std::vector<Case> cases = {
-        {"zero weight", win::TfrmAWB_FanCourier_Trimite, [](TAwbSendWindow& w) { w.setText("Greutate totala", "0"); }, {},
-         "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", false},
-        {"weight not a number", win::TfrmAWB_FanCourier_Trimite,
-         [](TAwbSendWindow& w) { w.setText("Greutate totala", "doua"); }, {},
-         "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", false},
-        {"collector without cash on delivery", win::TfrmAWB_FanCourier_Trimite,
-         [](TAwbSendWindow& w) { w.setText("Ramburs", ""); }, {}, "Trebuie sa completati valoare ramburs", false},
-        {"no county", win::TfrmAWB_FanCourier_Trimite, [](TAwbSendWindow& w) { w.setText("Judet", ""); }, {},
-         "Trebuie completat judetul destinatarului", false},
-        {"Fan Courier malformed answer", win::TfrmAWB_FanCourier_Trimite, {},
-         [this] { fanCreate = {200, "text/html", "<html>eroare</html>"}; }, "Eroare=<html>eroare</html>", true},
-        {"Fan Courier without a number", win::TfrmAWB_FanCourier_Trimite, {},
-         [this] { fanCreate = {200, "application/json", R"({"response":[{"errors":["Localitate invalida"]}]})"}; },
-         R"(Eroare={"errors":["Localitate invalida"]})", true},
-        {"Fan Courier HTTP error", win::TfrmAWB_FanCourier_Trimite, {},
-         [this] { fanCreate = {500, "text/plain", "x"}; }, "Serviciul Fan Courier a raspuns cu eroarea HTTP 500.", true},
-        {"no postal code", win::TfrmAWB_DPD_Trimite,
+        {"zero weight",
+         win::TfrmAWB_FanCourier_Trimite,
+         [](TAwbSendWindow& w) { w.setText("Greutate totala", "0"); },
+         {},
+         "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ",
+         false},
+        {"weight not a number",
+         win::TfrmAWB_FanCourier_Trimite,
+         [](TAwbSendWindow& w) { w.setText("Greutate totala", "doua"); },
+         {},
+         "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ",
+         false},
+        {"collector without cash on delivery",
+         win::TfrmAWB_FanCourier_Trimite,
+         [](TAwbSendWindow& w) { w.setText("Ramburs", ""); },
+         {},
+         "Trebuie sa completati valoare ramburs",
+         false},
+        {"no county",
+         win::TfrmAWB_FanCourier_Trimite,
+         [](TAwbSendWindow& w) { w.setText("Judet", ""); },
+         {},
+         "Trebuie completat judetul destinatarului",
+         false},
+        {"Fan Courier malformed answer",
+         win::TfrmAWB_FanCourier_Trimite,
+         {},
+         [this] {
+             fanCreate = {200, "text/html", "<html>eroare</html>"};
+         },
+         "Eroare=<html>eroare</html>",
+         true},
+        {"Fan Courier without a number",
+         win::TfrmAWB_FanCourier_Trimite,
+         {},
+         [this] {
+             fanCreate = {200, "application/json", R"({"response":[{"errors":["Localitate invalida"]}]})"};
+         },
+         R"(Eroare={"errors":["Localitate invalida"]})",
+         true},
+        {"Fan Courier HTTP error",
+         win::TfrmAWB_FanCourier_Trimite,
+         {},
+         [this] {
+             fanCreate = {500, "text/plain", "x"};
+         },
+         "Serviciul Fan Courier a raspuns cu eroarea HTTP 500.",
+         true},
+        {"no postal code",
+         win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) {
              w.setText("CodPostal", "");
              static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2);
          },
-         {}, "Mesaj de la DPD:Parametrul cod postal trebuie completat", false},
+         {},
+         "Mesaj de la DPD:Parametrul cod postal trebuie completat",
+         false},
         {"LOCO undecided", win::TfrmAWB_DPD_Trimite, {}, {}, "Selectati Trimitere LOCO!", false},
         {"DPD refuses", win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
-         [this] { dpdCreate = {200, "application/json", R"({"error":{"code":"E12","message":"Cod postal invalid"}})"}; },
+         [this] {
+             dpdCreate = {200, "application/json", R"({"error":{"code":"E12","message":"Cod postal invalid"}})"};
+         },
          "Mesaj de la DPD:Cod postal invalid\r", true},
         {"DPD malformed answer", win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
-         [this] { dpdCreate = {200, "application/json", R"({"shipment":"?"})"}; },
+         [this] {
+             dpdCreate = {200, "application/json", R"({"shipment":"?"})"};
+         },
          "Mesaj de la DPD:Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=shipment", true},
     };
     for (const Case& c : cases) {
@@ -342,8 +386,8 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
         dialogs.messages.clear();
         if (c.arrange) c.arrange();
         shipWith(c.cls, c.fill);
-        ConsignmentNotes::window().runEntry(c.cls.className().contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite",
-                                            doc());
+        ConsignmentNotes::window().runEntry(
+            c.cls.className().contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_TRUE(sendMessages.last().startsWith(c.message)) << sendMessages.last().toStdString();
         EXPECT_EQ(!server.requests.isEmpty(), c.reachesCourier);
@@ -391,7 +435,7 @@ TEST_F(AwbTest, ACourierThatDoesNotAnswerGivesUpAfterTheTimeOutAndTheWindowStays
 TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
     shipWith(win::TfrmAWB_DPD_Trimite, [](TAwbSendWindow& w) {
         auto& d = static_cast<TfrmAWB_DPD_Trimite&>(w);
-        EXPECT_EQ(d.text("TipColete"), "");          // the Service profile of an invoice
+        EXPECT_EQ(d.text("TipColete"), ""); // the Service profile of an invoice
         EXPECT_EQ(d.text("Ramburs"), "254.10");
         EXPECT_EQ(d.text("Greutate"), "3");
         d.setText("Nume", "Popescu & Fiii");
@@ -406,7 +450,8 @@ TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
     EXPECT_TRUE(create->path.contains("recipient_name=Popescu%20%26%20Fiii&recipient_contact=Popescu%20%26%20Fiii&"))
         << create->path.toStdString();
     EXPECT_TRUE(create->path.contains("&service_id=2113&total_weight=3&parcels_count=1&"));
-    EXPECT_LT(create->path.indexOf("recipient_private_person=true"), create->path.indexOf("recipient_private_person=False"));
+    EXPECT_LT(create->path.indexOf("recipient_private_person=true"),
+              create->path.indexOf("recipient_private_person=False"));
     EXPECT_TRUE(create->path.contains("password=parola%26secreta"));
     EXPECT_EQ(db().scalar("select string_agg(nr_colet, ',' order by nr_colet) from awb_colete").asString(), "P-1,P-2");
 
@@ -484,8 +529,9 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
     // an invoice made of a delivery note's lines, and one generated from a repair sheet
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values "
                      "('2026-12-03', 'FactCI', 'AWB2', qir_emitent(), 'Client Curier', 'Lei', 1, 'Intern')");
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, tip_doc_initial) "
-                     "values ('2026-12-03', 'FactCI', 'AWB2', 'Filtru F1', 'BUC', 1, 10, 21, 'AVZ_C')");
+    db().execCommand(
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, tip_doc_initial) "
+        "values ('2026-12-03', 'FactCI', 'AWB2', 'Filtru F1', 'BUC', 1, 10, 21, 'AVZ_C')");
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc("AWB2"));
     EXPECT_EQ(dialogs.messages.last(), "Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
     EXPECT_TRUE(modalsShown.isEmpty());
@@ -518,8 +564,9 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values "
                      "('2026-12-03', 'RepServ', 'RS1', 1, 'Pompa P1', 'BUC', 1, 0), "
                      "('2026-12-03', 'RepServ', 'RS1', 2, 'Filtru F1', 'BUC', 1, 0)");
-    db().execCommand("insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, articol, um, cant, da_nu_facturare) "
-                     "values ('2026-12-03', 'RepServ', 'RS1', 1, 'Filtru F1', 'BUC', 1, true)");
+    db().execCommand(
+        "insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, articol, um, cant, da_nu_facturare) "
+        "values ('2026-12-03', 'RepServ', 'RS1', 1, 'Filtru F1', 'BUC', 1, true)");
     const DocumentLineRef sheet{QDate(2026, 12, 3), "RepServ", "RS1", 0, {}};
     const auto tick = [](TfrmAWB_Select_PozDoc& s, int scv) {
         EXPECT_TRUE(s.dsSelectie.locate("scv", scv));
@@ -596,7 +643,7 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
     struct Case {
         const char* what;
         AnyWindowKey cls;
-        bool legacy;   // Fan Courier through its self-service host
+        bool legacy; // Fan Courier through its self-service host
         std::function<void(TAwbSendWindow&)> fill;
         QString message;
     };
@@ -612,8 +659,8 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
              w.setText("Ramburs", "-10");
          },
          "Valoarea ramburs nu poate fi negativa"},
-        {"negative cash on delivery, legacy protocol", fan, true, [](TAwbSendWindow& w) { w.setText("Ramburs", "-10"); },
-         "Valoarea ramburs nu poate fi negativa"},
+        {"negative cash on delivery, legacy protocol", fan, true,
+         [](TAwbSendWindow& w) { w.setText("Ramburs", "-10"); }, "Valoarea ramburs nu poate fi negativa"},
         {"negative declared value", fan, false, [](TAwbSendWindow& w) { w.setText("Valoare declarata", "-1"); },
          "Valoarea declarata nu poate fi negativa"},
         {"no parcel nor envelope", fan, false,
@@ -675,7 +722,8 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
         sendMessages.clear();
         setEnv("QIR_FANCOURIER_API_HOST", c.legacy ? QByteArray("api.fancourier.invalid") : host.toUtf8());
         shipWith(c.cls, c.fill);
-        ConsignmentNotes::window().runEntry(std::strcmp(c.cls.name, dpd.name) == 0 ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
+        ConsignmentNotes::window().runEntry(
+            std::strcmp(c.cls.name, dpd.name) == 0 ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_EQ(sendMessages.last(), c.message);
         EXPECT_TRUE(server.requests.isEmpty()) << server.requests.first().path.toStdString();
@@ -743,10 +791,10 @@ select o_stoc_scad('2026-12-03', 'FactCI', 'AWB1');
     const QList<QByteArray> f = csv.left(csv.indexOf("\r\n")).split(',');
     ASSERT_GE(f.size(), 10) << csv.toStdString();
     EXPECT_EQ(f[0], "\"Cont Colector\"");
-    EXPECT_EQ(f[3], "\"3\"");        // Nr.de plicuri
-    EXPECT_EQ(f[4], "\"2\"");        // Nr.de colete
-    EXPECT_EQ(f[7], "\"254.10\"");   // Ramburs
-    EXPECT_EQ(f[9], "\"125.25\"");   // Valoare declarata
+    EXPECT_EQ(f[3], "\"3\""); // Nr.de plicuri
+    EXPECT_EQ(f[4], "\"2\""); // Nr.de colete
+    EXPECT_EQ(f[7], "\"254.10\""); // Ramburs
+    EXPECT_EQ(f[9], "\"125.25\""); // Valoare declarata
     EXPECT_EQ(lineNotes(), (QStringList{"2100777/Fan Courier", "2100777/Fan Courier"}));
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
@@ -795,7 +843,8 @@ values ('Client Curier', 'Depozit', 'Floresti', 'Str. Depozitului', '12', '40728
     EXPECT_EQ(notes(), 2);
 
     // no street at all: refused before the request
-    db().execCommand("update partener set strada = null, nr_strada = null, adresa = null where partener = 'Client Curier'");
+    db().execCommand(
+        "update partener set strada = null, nr_strada = null, adresa = null where partener = 'Client Curier'");
     server.requests.clear();
     dialogs.messages.clear();
     ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());

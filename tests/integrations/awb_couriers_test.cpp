@@ -6,12 +6,12 @@
 // before any request; a courier that refuses, fails or cannot be reached
 // leaves nothing written and the send button usable; and every courier
 // entry of the invoice, delivery-note and repair-sheet menus opens.
-#include "app/DocEditorWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Result.h"
 #include "integrations/courier/AwbCourierWindows.h"
 #include "integrations/courier/AwbOlderWindows.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "support/FakeHttpsServer.h"
 #include "support/FakeShell.h"
 #include "support/LedgerCheck.h"
@@ -80,10 +80,11 @@ QByteArray soapAnswer(const QString& ns, const QString& op, const QString& inner
 }
 
 QByteArray soapFault(const QString& reason) {
-    return (QStringLiteral("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-                           "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
-                           "<soap:Reason><soap:Text xml:lang=\"en\">%1</soap:Text></soap:Reason></soap:Fault>"
-                           "</soap:Body></soap:Envelope>")
+    return (QStringLiteral(
+                "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                "<soap:Reason><soap:Text xml:lang=\"en\">%1</soap:Text></soap:Reason></soap:Fault>"
+                "</soap:Body></soap:Envelope>")
                 .arg(reason))
         .toUtf8();
 }
@@ -172,8 +173,10 @@ protected:
     void TearDown() override {
         WindowTest::TearDown();
         for (auto it = old.begin(); it != old.end(); ++it)
-            if (it.value().isNull()) qunsetenv(it.key().constData());
-            else qputenv(it.key().constData(), it.value());
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
     }
     void setEnv(const char* name, const QByteArray& v) {
         if (!old.contains(name)) old.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
@@ -181,12 +184,16 @@ protected:
     }
     void account(const QString& firma, const QString& profil, const QString& adresa, const QString& pass,
                  const QString& numeEu, const QString& clientId = "7032158") {
-        const qint64 id = db().scalar("insert into firma_servicii_web (firma, client_den, client_id, user_name, "
-                                      "adresa_ip, protocol_transmisie, nume_eu) values (:f, :p, :c, 'ana', :h, 'https', "
-                                      ":n) returning id",
-                                      {{"f", Value(firma)}, {"p", Value(profil)}, {"c", Value(clientId)},
-                                       {"h", Value(adresa)}, {"n", Value(numeEu)}})
-                                .asInt64();
+        const qint64 id =
+            db().scalar("insert into firma_servicii_web (firma, client_den, client_id, user_name, "
+                        "adresa_ip, protocol_transmisie, nume_eu) values (:f, :p, :c, 'ana', :h, 'https', "
+                        ":n) returning id",
+                        {{"f", Value(firma)},
+                         {"p", Value(profil)},
+                         {"c", Value(clientId)},
+                         {"h", Value(adresa)},
+                         {"n", Value(numeEu)}})
+                .asInt64();
         storeCourierPassword(db(), id, pass);
     }
 
@@ -241,10 +248,12 @@ protected:
                      soapAnswer("http://tempuri.org/", "GetLabel",
                                 "<responseCode>0</responseCode><LabelData><Label><ParcelID>P1</ParcelID><MimeFormat>PDF"
                                 "</MimeFormat><MimeData>" +
-                                    kPdf.toBase64() + "</MimeData></Label><Label><ParcelID>P2</ParcelID><MimeFormat>PDF"
-                                                      "</MimeFormat><MimeData>" +
+                                    kPdf.toBase64() +
+                                    "</MimeData></Label><Label><ParcelID>P2</ParcelID><MimeFormat>PDF"
+                                    "</MimeFormat><MimeData>" +
                                     kPdf.toBase64() + "</MimeData></Label></LabelData>")};
-    Reply nemoNew{200, "application/json", R"({"isError":false,"results":[{"awb":"N100","barcode":"B100"}],"messages":[]})"};
+    Reply nemoNew{200, "application/json",
+                  R"({"isError":false,"results":[{"awb":"N100","barcode":"B100"}],"messages":[]})"};
     Reply nemoDelete{200, "application/json", R"({"isError":false,"data":[{"status":"AWB sters"}]})"};
 
     // The operator's answers: the lines as offered, `fill` in the courier
@@ -274,8 +283,9 @@ protected:
     }
     int notes() { return db().scalar("select count(*) from awb").asInt(); }
     QString note() {
-        return db().scalar("select firma_curier || '|' || tip_flux_awb || '|' || coalesce(tip_awb, '') || '|' || "
-                           "coalesce(loc_emitere_awb, '') from awb")
+        return db()
+            .scalar("select firma_curier || '|' || tip_flux_awb || '|' || coalesce(tip_awb, '') || '|' || "
+                    "coalesce(loc_emitere_awb, '') from awb")
             .asString();
     }
     void noSecretShown() {
@@ -298,9 +308,9 @@ protected:
 TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCancelled) {
     QStringList proposed;
     shipWith("TfrmAWB_URGENT_Trimite", [&](TAwbSendWindow& w) {
-        for (const char* c : {"Persoana de Contact", "Judet", "Localitate", "Strada", "Numar", "Adresa", "Email", "Telefon",
-                              "Observatii", "NumarColete", "NumarPlicuri", "GreutateTotala", "ValoareDeclarata",
-                              "Ramburs", "CinePlateste"})
+        for (const char* c : {"Persoana de Contact", "Judet", "Localitate", "Strada", "Numar", "Adresa", "Email",
+                              "Telefon", "Observatii", "NumarColete", "NumarPlicuri", "GreutateTotala",
+                              "ValoareDeclarata", "Ramburs", "CinePlateste"})
             proposed << w.text(c);
         EXPECT_EQ(w.cbProfil->currentText(), "Service");
         w.setText("ContinutColet", "piese <schimb> & filtre");
@@ -311,9 +321,9 @@ TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCance
     ConsignmentNotes::window().runEntry("AWB URGENT - Trimite", doc());
 
     EXPECT_EQ(modalsShown, (QStringList{"TfrmAWB_Select_PozDoc", "TfrmAWB_URGENT_Trimite"}));
-    EXPECT_EQ(proposed, (QStringList{"", "Bucuresti", "Sector 3", "Str. Fabricii", "7", "ap. 2", "client@exemplu.ro",
-                                     "0722 000 111", "FactCI nr.AWB1 din 03.12.2026", "1", "0", "3", "0", "254.10",
-                                     "1"}));
+    EXPECT_EQ(proposed,
+              (QStringList{"", "Bucuresti", "Sector 3", "Str. Fabricii", "7", "ap. 2", "client@exemplu.ro",
+                           "0722 000 111", "FactCI nr.AWB1 din 03.12.2026", "1", "0", "3", "0", "254.10", "1"}));
     EXPECT_TRUE(sendMessages.contains("S-a generat awb UC100")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(note(), "UrgentCurier|trimitere||Service");
     EXPECT_EQ(lineNotes(), (QStringList{"UC100/UrgentCurier", "UC100/UrgentCurier"}));
@@ -330,10 +340,10 @@ TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCance
     const SoapRequest n = readSoap(server.requests[1].body);
     EXPECT_EQ(n.operation, "NewAwb");
     EXPECT_TRUE(server.requests[1].contentType.contains("action=\"UrgentCurier/NewAwb\""));
-    EXPECT_EQ(n.children("Awb"),
-              (QStringList{"Sender", "Recipient", "Parcels", "Envelopes", "TotalWeight", "DeclaredValue", "CashRepayment",
-                           "BankRepayment", "OtherRepayment", "OpenPackage", "PriceTableId", "ShipmentPayer",
-                           "SaturdayDelivery", "Observations", "PackageContent", "CustomString", "ValidationDate"}));
+    EXPECT_EQ(n.children("Awb"), (QStringList{"Sender", "Recipient", "Parcels", "Envelopes", "TotalWeight",
+                                              "DeclaredValue", "CashRepayment", "BankRepayment", "OtherRepayment",
+                                              "OpenPackage", "PriceTableId", "ShipmentPayer", "SaturdayDelivery",
+                                              "Observations", "PackageContent", "CustomString", "ValidationDate"}));
     EXPECT_EQ(n.children("Awb/Sender"), (QStringList{"LocationId", "CountyId", "LocalityId", "StreetId"}));
     EXPECT_EQ(n.children("Awb/Recipient"),
               (QStringList{"LocationId", "Name", "CountyId", "CountyName", "LocalityId", "LocalityName", "StreetId",
@@ -378,7 +388,8 @@ TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCance
     EXPECT_EQ(shellFake.calls[0].content, kPdf);
     const SoapRequest print = readSoap(server.requests.last().body);
     EXPECT_EQ(print.operation, "PrintLabels");
-    EXPECT_EQ(print.fields, (QList<QPair<QString, QString>>{{"Token", "tok-u"}, {"BarCodes", ""}, {"BarCodes/string", "UC100"}}));
+    EXPECT_EQ(print.fields,
+              (QList<QPair<QString, QString>>{{"Token", "tok-u"}, {"BarCodes", ""}, {"BarCodes/string", "UC100"}}));
 
     // the courier keeps the note: it stays with its lines
     urgentDelete = {200, "application/soap+xml", soapAnswer("UrgentCurier", "DeleteAwb", "false")};
@@ -407,15 +418,16 @@ TEST_F(CourierTest, NemoExpresNoteCarriesTheJsonInOrderWithTheBucharestPostalCod
     const QString iban = bank.rowCount() ? bank.value(0, 1).asString() : QString();
     QStringList proposed;
     shipWith("TfrmAWB_NEMO_Trimite", [&](TAwbSendWindow& w) {
-        for (const char* c : {"Destinatar", "CodPostal", "Adresa", "Telefon", "Greutate(kg)", "Ramburs", "Banca", "IBAN",
-                              "ContinutColet", "TipLivrare", "Platitor", "ModPlataLaLivrare"})
+        for (const char* c : {"Destinatar", "CodPostal", "Adresa", "Telefon", "Greutate(kg)", "Ramburs", "Banca",
+                              "IBAN", "ContinutColet", "TipLivrare", "Platitor", "ModPlataLaLivrare"})
             proposed << w.text(c);
         EXPECT_EQ(static_cast<TfrmAWB_NEMO_Trimite&>(w).cbNumeEu->currentText(), "Firma Service");
         w.setText("Extra1", "x\"1\"");
         w.setText("NumarPlicuri", "2");
     });
     ConsignmentNotes::window().runEntry("AWB NEMO - Trimite", doc());
-    EXPECT_EQ(proposed, (QStringList{"Client Curier", "030167", "Str. Fabricii 7 ap. 2", "0722 000 111", "3", "254.10", banca, iban, "Pompa P1,Filtru F1", "NDD", "EXP", "CONT"}));
+    EXPECT_EQ(proposed, (QStringList{"Client Curier", "030167", "Str. Fabricii 7 ap. 2", "0722 000 111", "3", "254.10",
+                                     banca, iban, "Pompa P1,Filtru F1", "NDD", "EXP", "CONT"}));
     EXPECT_TRUE(sendMessages.contains("S-a generat awb N100")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(note(), "NemoExpres|trimitere|Standard|Service");
     EXPECT_EQ(lineNotes(), (QStringList{"N100/NemoExpres", "N100/NemoExpres"}));
@@ -434,21 +446,37 @@ TEST_F(CourierTest, NemoExpresNoteCarriesTheJsonInOrderWithTheBucharestPostalCod
     QStringList keys;
     static const QRegularExpression key(R"re("([a-z_0-9]+)":)re");
     for (auto it = key.globalMatch(QString::fromUtf8(json)); it.hasNext();) keys << it.next().captured(1);
-    EXPECT_EQ(keys, (QStringList{"recipient", "contact_person", "postal_code", "address", "phone", "email", "service_type",
-                                 "envelope_nr", "package_nr", "pallet_nr", "weight", "volume", "payer",
-                                 "cash_on_delivery_type", "cash_on_delivery", "bank", "iban", "declared_value", "content",
-                                 "special_conditions", "observations", "extra_1", "extra_2"}));
+    EXPECT_EQ(keys,
+              (QStringList{
+                  "recipient",    "contact_person",        "postal_code",      "address",   "phone",  "email",
+                  "service_type", "envelope_nr",           "package_nr",       "pallet_nr", "weight", "volume",
+                  "payer",        "cash_on_delivery_type", "cash_on_delivery", "bank",      "iban",   "declared_value",
+                  "content",      "special_conditions",    "observations",     "extra_1",   "extra_2"}));
     const QJsonObject o = arr[0].toObject();
     for (auto it = o.begin(); it != o.end(); ++it) EXPECT_TRUE(it.value().isString()) << it.key().toStdString();
-    const QList<std::pair<const char*, QString>> expected = {
-        {"recipient", "Client Curier"}, {"contact_person", ""},        {"postal_code", "030167"},
-        {"address", "Str. Fabricii 7 ap. 2"}, {"phone", "0722 000 111"},     {"email", "client@exemplu.ro"},
-        {"service_type", "NDD"},        {"envelope_nr", "2"},          {"package_nr", "1"},
-        {"pallet_nr", "0"},             {"weight", "3"},               {"volume", "0"},
-        {"payer", "EXP"},               {"cash_on_delivery_type", "CONT"}, {"cash_on_delivery", "254.10"},
-        {"bank", banca},                {"iban", iban}, {"declared_value", "0.00"},
-        {"content", "Pompa P1,Filtru F1"}, {"special_conditions", ""}, {"observations", "FactCI nr.AWB1 din 03.12.2026"},
-        {"extra_1", "x\"1\""},          {"extra_2", ""}};
+    const QList<std::pair<const char*, QString>> expected = {{"recipient", "Client Curier"},
+                                                             {"contact_person", ""},
+                                                             {"postal_code", "030167"},
+                                                             {"address", "Str. Fabricii 7 ap. 2"},
+                                                             {"phone", "0722 000 111"},
+                                                             {"email", "client@exemplu.ro"},
+                                                             {"service_type", "NDD"},
+                                                             {"envelope_nr", "2"},
+                                                             {"package_nr", "1"},
+                                                             {"pallet_nr", "0"},
+                                                             {"weight", "3"},
+                                                             {"volume", "0"},
+                                                             {"payer", "EXP"},
+                                                             {"cash_on_delivery_type", "CONT"},
+                                                             {"cash_on_delivery", "254.10"},
+                                                             {"bank", banca},
+                                                             {"iban", iban},
+                                                             {"declared_value", "0.00"},
+                                                             {"content", "Pompa P1,Filtru F1"},
+                                                             {"special_conditions", ""},
+                                                             {"observations", "FactCI nr.AWB1 din 03.12.2026"},
+                                                             {"extra_1", "x\"1\""},
+                                                             {"extra_2", ""}};
     for (const auto& [k, v] : expected) EXPECT_EQ(o[k].toString(), v) << k;
 
     // the label is the courier's page in the browser, with the number and no key
@@ -478,9 +506,8 @@ TEST_F(CourierTest, NemoExpresNoteCarriesTheJsonInOrderWithTheBucharestPostalCod
 
     // the second company's account, whatever the pick-up place; the place is still recorded
     server.requests.clear();
-    shipWith("TfrmAWB_NEMO_Trimite", [](TAwbSendWindow& w) {
-        static_cast<TfrmAWB_NEMO_Trimite&>(w).cbNumeEu->setCurrentIndex(1);
-    });
+    shipWith("TfrmAWB_NEMO_Trimite",
+             [](TAwbSendWindow& w) { static_cast<TfrmAWB_NEMO_Trimite&>(w).cbNumeEu->setCurrentIndex(1); });
     ConsignmentNotes::window().runEntry("AWB NEMO - Trimite", doc());
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0].path, "/newawb.php?key=cheie-vanzari");
@@ -493,9 +520,10 @@ TEST_F(CourierTest, NemoExpresNoteCarriesTheJsonInOrderWithTheBucharestPostalCod
 
 TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAndItsLabelsOpened) {
     db().execCommand("update doc set obs_txt = 'PLATA RAMBURS' where nr_doc = 'AWB1'");
-    db().execCommand("update eu set telefon = '021 000', email_adr = 'noi@firma.ro', localit = 'Cluj-Napoca', "
-                     "cod_postal_adresa = '400001', strada = 'Str. Noastra', nr_strada = '1', bloc = null, scara = null, "
-                     "etaj = null, apt = null, sector = null");
+    db().execCommand(
+        "update eu set telefon = '021 000', email_adr = 'noi@firma.ro', localit = 'Cluj-Napoca', "
+        "cod_postal_adresa = '400001', strada = 'Str. Noastra', nr_strada = '1', bloc = null, scara = null, "
+        "etaj = null, apt = null, sector = null");
     const QString eu = db().scalar("select eu from eu limit 1").asString();
     QString ramburs, greutate, continut;
     shipWith("TfrmAWB_Memex_Trimite", [&](TAwbSendWindow& w) {
@@ -577,17 +605,18 @@ TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAn
     // a refusal of the service: its code and text, nothing recorded, both messages logged
     db().execCommand("select o_awb_sterge('MX1', 'Memex')");
     db().execCommand("delete from log_soap_memex");
-    memexCreate = {200, "application/soap+xml",
-                   soapAnswer("http://tempuri.org/", "CreateShipment",
-                              "<responseCode>5</responseCode><responseDescription>Cod postal invalid</responseDescription>")};
-    shipWith("TfrmAWB_Memex_Trimite", [](TAwbSendWindow& w) {
-        static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("121");
-    });
+    memexCreate = {
+        200, "application/soap+xml",
+        soapAnswer("http://tempuri.org/", "CreateShipment",
+                   "<responseCode>5</responseCode><responseDescription>Cod postal invalid</responseDescription>")};
+    shipWith("TfrmAWB_Memex_Trimite",
+             [](TAwbSendWindow& w) { static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("121"); });
     ConsignmentNotes::window().runEntry("AWB Memex - Trimite", doc());
     EXPECT_EQ(sendMessages.last(), "CodErr: 5, DescriereErr: Cod postal invalid");
     EXPECT_TRUE(sendEnabledAfter);
     EXPECT_EQ(notes(), 0);
-    EXPECT_EQ(db().scalar("select string_agg(actiune, ',' order by id) from log_soap_memex").asString(), "Request,Response");
+    EXPECT_EQ(db().scalar("select string_agg(actiune, ',' order by id) from log_soap_memex").asString(),
+              "Request,Response");
     noSecretShown();
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
@@ -604,10 +633,12 @@ TEST_F(CourierTest, MemexContentIsTheDocumentsArticlesCutAt80Characters) {
                          "'BUC', 1, 1, 21)",
                          {{"a", Value(a)}});
     }
-    const QString all = db().scalar("select varticol from o_awb_articole_concatenat('2026-12-03', 'FactCI', 'LUNG')").asString();
+    const QString all =
+        db().scalar("select varticol from o_awb_articole_concatenat('2026-12-03', 'FactCI', 'LUNG')").asString();
     EXPECT_TRUE(all.startsWith("Articol cu nume lung 1, Articol cu nume lung 2, ")) << all.toStdString();
     EXPECT_EQ(all.count("lung 1"), 1);
-    EXPECT_EQ(db().scalar("select varticol from o_awb_articole_concatenat('2026-12-03', 'FactCI', 'NIMIC')").asString(), "");
+    EXPECT_EQ(db().scalar("select varticol from o_awb_articole_concatenat('2026-12-03', 'FactCI', 'NIMIC')").asString(),
+              "");
     QString continut;
     lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
     lists["TfrmAWB_Memex_Trimite"] = [&](Form& f) {
@@ -624,7 +655,9 @@ TEST_F(CourierTest, MemexContentIsTheDocumentsArticlesCutAt80Characters) {
 TEST_F(CourierTest, BadValuesAreRefusedBeforeAnyRequest) {
     const QString longName(2000, QLatin1Char('N'));
     const QString urgent = "TfrmAWB_URGENT_Trimite", nemo = "TfrmAWB_NEMO_Trimite", memex = "TfrmAWB_Memex_Trimite";
-    const auto service = [](TAwbSendWindow& w) { static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("38"); };
+    const auto service = [](TAwbSendWindow& w) {
+        static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("38");
+    };
     struct Case {
         const char* what;
         QString cls;
@@ -722,8 +755,8 @@ TEST_F(CourierTest, BadValuesAreRefusedBeforeAnyRequest) {
          },
          "Numele destinatarului este prea lung (maxim 160 caractere)"},
     };
-    const QHash<QString, QString> entry = {{urgent, "AWB URGENT - Trimite"}, {nemo, "AWB NEMO - Trimite"},
-                                           {memex, "AWB Memex - Trimite"}};
+    const QHash<QString, QString> entry = {
+        {urgent, "AWB URGENT - Trimite"}, {nemo, "AWB NEMO - Trimite"}, {memex, "AWB Memex - Trimite"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server.requests.clear();
@@ -762,30 +795,53 @@ TEST_F(CourierTest, ACourierThatRefusesFailsOrCannotBeReachedLeavesNothingWritte
     };
     const std::vector<Case> cases = {
         {"Urgent: a SOAP fault", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
-         [this] { urgentNew = {500, "application/soap+xml", soapFault("Localitate necunoscuta")}; },
+         [this] {
+             urgentNew = {500, "application/soap+xml", soapFault("Localitate necunoscuta")};
+         },
          "Mesaj eroare de la UrgentCurier la generare AWB=Localitate necunoscuta"},
         {"Urgent: the log-in refused", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
-         [this] { urgentLogin = {500, "application/soap+xml", soapFault("Utilizator sau parola gresita")}; },
+         [this] {
+             urgentLogin = {500, "application/soap+xml", soapFault("Utilizator sau parola gresita")};
+         },
          "Mesaj eroare de la UrgentCurier la generare AWB=Utilizator sau parola gresita"},
         {"Urgent: no answer of the service's kind", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
-         [this] { urgentNew = {200, "text/html", "<html>mentenanta</html>"}; },
+         [this] {
+             urgentNew = {200, "text/html", "<html>mentenanta</html>"};
+         },
          "Mesaj eroare de la UrgentCurier la generare AWB=Raspuns neasteptat de la UrgentCurier la NewAwb"},
         {"Urgent: unreachable", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
-         [this, dead] { db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'UrgentCurier'", {{"a", Value(dead)}}); },
+         [this, dead] {
+             db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'UrgentCurier'",
+                              {{"a", Value(dead)}});
+         },
          "Mesaj eroare de la UrgentCurier la generare AWB=Nu se poate contacta serviciul UrgentCurier"},
         {"Nemo: isError", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
-         [this] { nemoNew = {200, "application/json", R"({"isError":true,"results":null,"messages":["Cod postal invalid"]})"}; },
+         [this] {
+             nemoNew = {200, "application/json",
+                        R"({"isError":true,"results":null,"messages":["Cod postal invalid"]})"};
+         },
          R"(Eroare de la Nemo: ["Cod postal invalid"])"},
         {"Nemo: no results although no error", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
-         [this] { nemoNew = {200, "application/json", R"({"isError":false,"results":null,"messages":["Limita atinsa"]})"}; },
+         [this] {
+             nemoNew = {200, "application/json", R"({"isError":false,"results":null,"messages":["Limita atinsa"]})"};
+         },
          R"(Eroare de la Nemo: ["Limita atinsa"])"},
         {"Nemo: HTTP error", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
-         [this] { nemoNew = {503, "text/plain", "indisponibil"}; }, "Serviciul NemoExpres a raspuns cu eroarea HTTP 503."},
+         [this] {
+             nemoNew = {503, "text/plain", "indisponibil"};
+         },
+         "Serviciul NemoExpres a raspuns cu eroarea HTTP 503."},
         {"Nemo: unreachable", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
-         [this, dead] { db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'NemoExpres'", {{"a", Value(dead)}}); },
+         [this, dead] {
+             db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'NemoExpres'",
+                              {{"a", Value(dead)}});
+         },
          "Nu se poate contacta serviciul NemoExpres"},
         {"Memex: a SOAP fault", "TfrmAWB_Memex_Trimite", "AWB Memex - Trimite",
-         [this] { memexCreate = {500, "application/soap+xml", soapFault("Token invalid")}; }, "Eroare Token invalid"},
+         [this] {
+             memexCreate = {500, "application/soap+xml", soapFault("Token invalid")};
+         },
+         "Eroare Token invalid"},
         {"Memex: no package number", "TfrmAWB_Memex_Trimite", "AWB Memex - Trimite",
          [this] {
              memexCreate = {200, "application/soap+xml",
@@ -819,7 +875,8 @@ TEST_F(CourierTest, ACourierThatRefusesFailsOrCannotBeReachedLeavesNothingWritte
         memexCreate = {200, "application/soap+xml",
                        soapAnswer("http://tempuri.org/", "CreateShipment",
                                   "<responseCode>0</responseCode><PackageNo>MX1</PackageNo>")};
-        db().execCommand("update firma_servicii_web set adresa_ip = :h where firma = 'NemoExpres'", {{"h", Value(host)}});
+        db().execCommand("update firma_servicii_web set adresa_ip = :h where firma = 'NemoExpres'",
+                         {{"h", Value(host)}});
         db().execCommand("update firma_servicii_web set adresa_ip = :h where firma = 'UrgentCurier'",
                          {{"h", Value(host + "/IntegrationService.asmx")}});
         db().execCommand("update firma_servicii_web set adresa_ip = :h where firma = 'Memex'",
@@ -840,15 +897,18 @@ TEST(AwbCourierClients, AnswersAreReadAsTheyMean) {
         QString awb, message, detail;
     };
     const std::vector<Case> cases = {
-        {"nemo issued", NemoExpresClient::readIssue(R"({"isError":false,"results":[{"awb":"N1","barcode":"b"}]})"), true,
-         "N1", "", ""},
-        {"nemo isError", NemoExpresClient::readIssue(R"({"isError":true,"messages":["x"]})"), false, "", R"(Eroare de la Nemo: ["x"])", ""},
-        {"nemo isError not a boolean", NemoExpresClient::readIssue(R"({"isError":"da","results":[{"awb":"N1"}]})"), false,
-         "", R"(Raspuns neasteptat de la NemoExpres: {"isError":"da","results":[{"awb":"N1"}]})", ""},
-        {"nemo delete, data second", NemoExpresClient::readDelete(R"({"isError":false,"data":[{"status":"AWB sters"}]})"),
-         true, "", "", "AWB sters"},
-        {"nemo delete, messages second", NemoExpresClient::readDelete(R"({"isError":true,"messages":["nu"],"data":[]})"),
-         false, "", "Mesaj de eroare=nu", ""},
+        {"nemo issued", NemoExpresClient::readIssue(R"({"isError":false,"results":[{"awb":"N1","barcode":"b"}]})"),
+         true, "N1", "", ""},
+        {"nemo isError", NemoExpresClient::readIssue(R"({"isError":true,"messages":["x"]})"), false, "",
+         R"(Eroare de la Nemo: ["x"])", ""},
+        {"nemo isError not a boolean", NemoExpresClient::readIssue(R"({"isError":"da","results":[{"awb":"N1"}]})"),
+         false, "", R"(Raspuns neasteptat de la NemoExpres: {"isError":"da","results":[{"awb":"N1"}]})", ""},
+        {"nemo delete, data second",
+         NemoExpresClient::readDelete(R"({"isError":false,"data":[{"status":"AWB sters"}]})"), true, "", "",
+         "AWB sters"},
+        {"nemo delete, messages second",
+         NemoExpresClient::readDelete(R"({"isError":true,"messages":["nu"],"data":[]})"), false, "",
+         "Mesaj de eroare=nu", ""},
         {"nemo status", NemoExpresClient::readStatus(R"({"data":[{"status":"livrat","date":"2026-12-04"}]})"), true, "",
          "", "livrat"},
         {"nemo status empty", NemoExpresClient::readStatus(R"({"data":[]})"), false, "",
@@ -902,9 +962,9 @@ TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolL
     for (const char* c : {"Nume", "Telefon", "Email", "Judet", "Localitate", "Adresa", "Tip serviciu", "Nr.de colete",
                           "Greutate totala", "Ramburs", "Continut", "Plata expeditie"})
         shown << w.text(c);
-    EXPECT_EQ(shown, (QStringList{"Client Curier", "0722 000 111", "client@exemplu.ro", j.value(0, 1).asString(),
-                                  "Otopeni", "Str. Aeroport 1", "Cont Colector", "1", "3", valMon,
-                                  "Pompa P1 Filtru F1", "Expeditor"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Client Curier", "0722 000 111", "client@exemplu.ro", j.value(0, 1).asString(), "Otopeni",
+                           "Str. Aeroport 1", "Cont Colector", "1", "3", valMon, "Pompa P1 Filtru F1", "Expeditor"}));
     EXPECT_FALSE(w.btnListeaza->isEnabled());
 
     FinishedWait fin(&w.courier());
@@ -996,7 +1056,8 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
         editor.showForm();
         ASSERT_TRUE(editor.openDocument(key));
         const QStringList entries = ConsignmentNotes::entries(e.tipDoc);
-        for (const QString& caption : entries) EXPECT_TRUE(editor.menuCaptions().contains(caption)) << caption.toStdString();
+        for (const QString& caption : entries)
+            EXPECT_TRUE(editor.menuCaptions().contains(caption)) << caption.toStdString();
         for (const QString& caption : entries) {
             SCOPED_TRACE(caption.toStdString());
             modalsShown.clear();
@@ -1018,7 +1079,8 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
             };
             const QString firma = TfrmAWB_Vizualizare_Gen::courierOfEntry(caption);
             editor.runMenuItem(caption);
-            for (const QString& m : dialogs.messages) EXPECT_FALSE(m.contains("nu este disponibila")) << m.toStdString();
+            for (const QString& m : dialogs.messages)
+                EXPECT_FALSE(m.contains("nu este disponibila")) << m.toStdString();
             if (!firma.isEmpty()) {
                 ASSERT_FALSE(modalsShown.isEmpty()) << dialogs.messages.join('|').toStdString();
                 EXPECT_EQ(modalsShown.first(), "TfrmAWB_Select_PozDoc");
@@ -1045,10 +1107,14 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
             modalsShown.clear();
             dialogs.messages.clear();
             destroyAllForms();
-            runGuarded([&] { ConsignmentNotes::window().runEntry(caption, {key.dataDoc, key.tipDoc, key.nrDoc, 0, {}}); });
-            for (const QString& m : dialogs.messages) EXPECT_FALSE(m.contains("nu este disponibila")) << m.toStdString();
-            const bool listShown = form<TfrmAWB_Vizualizare_Gen>().isVisible() || form<TfrmAWB_doc_select>().isVisible() ||
-                                   form<TfrmAWBVizualizare>().isVisible() || form<TfrmAWBStergere>().isVisible();
+            runGuarded([&] {
+                ConsignmentNotes::window().runEntry(caption, {key.dataDoc, key.tipDoc, key.nrDoc, 0, {}});
+            });
+            for (const QString& m : dialogs.messages)
+                EXPECT_FALSE(m.contains("nu este disponibila")) << m.toStdString();
+            const bool listShown = form<TfrmAWB_Vizualizare_Gen>().isVisible() ||
+                                   form<TfrmAWB_doc_select>().isVisible() || form<TfrmAWBVizualizare>().isVisible() ||
+                                   form<TfrmAWBStergere>().isVisible();
             EXPECT_TRUE(listShown || !modalsShown.isEmpty() || caption.contains("Aducere"))
                 << dialogs.messages.join('|').toStdString();
         }
@@ -1084,7 +1150,7 @@ TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", note);
     EXPECT_EQ(profil, "Vanzari"); // the operator's profile is "Service"
     ConsignmentNotes::window().runEntry("AWB URGENT - Trimite", note);
-    EXPECT_EQ(ramburs, "0");      // a delivery note asks no cash on delivery
+    EXPECT_EQ(ramburs, "0"); // a delivery note asks no cash on delivery
 
     db().execCommand("update doc set data_anulare = localtimestamp where nr_doc = 'AV1'");
     for (const char* caption : {"AWB Fan Courier-Trimite", "AWB MEMEX - Trimite"}) {

@@ -4,9 +4,9 @@
 // windows pick from, and the gross weights of a document's stockable lines
 // opened from the client invoice, delivery-note and client-order editors.
 // The tests over documents end with the ledger check.
-#include "app/CodeListWindow.h"
-#include "app/DocEditorWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -55,8 +55,7 @@ protected:
     FakeHttpsServer server;
 };
 
-TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver)
-{
+TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver) {
     auto& w = form<TfrmAWB_DPD_Trimite>();
     // nothing to search by: refused, nothing asked
     searchPostalCode("", "");
@@ -81,7 +80,7 @@ TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver)
     EXPECT_TRUE(path.startsWith("/api/addresses.json?description=Fabricii%20%26%20Co&location=Cluj-Napoca&county="))
         << path.toStdString();
     const QUrlQuery q(QUrl(path).query());
-    EXPECT_EQ(q.queryItemValue("description", QUrl::FullyDecoded), "Fabricii & Co");   // one key, not split
+    EXPECT_EQ(q.queryItemValue("description", QUrl::FullyDecoded), "Fabricii & Co"); // one key, not split
     EXPECT_EQ(q.queryItems().size(), 3);
     // by locality, then address
     EXPECT_EQ(listed(), QStringList({"400001 Apahida Strada Fabricii", "400600 Cluj-Napoca Strada Fabricii 1-5",
@@ -90,8 +89,9 @@ TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver)
 
     // a second search replaces the rows; leaving the list without "Ok" changes nothing
     server.answer = [](const FakeHttpsServer::Request&) {
-        return FakeHttpsServer::Reply{200, "application/json",
-                                      R"([{"zip":"500001","county":"Brasov","location":"Brasov","description":"Str. X"}])"};
+        return FakeHttpsServer::Reply{
+            200, "application/json",
+            R"([{"zip":"500001","county":"Brasov","location":"Brasov","description":"Str. X"}])"};
     };
     lists[win::TfrmCautaCodPostalOPENAPI] = [](Form&) { return int(QDialog::Rejected); };
     searchPostalCode("Brasov", "");
@@ -99,12 +99,11 @@ TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver)
     EXPECT_EQ(w.text("CodPostal"), "400620");
 }
 
-TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty)
-{
+TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty) {
     const struct {
         const char* name;
         FakeHttpsServer::Reply reply;
-        const char* message;   // part of the text shown
+        const char* message; // part of the text shown
     } cases[] = {
         {"not a list", {200, "text/html", "<html>pagina</html>"}, "nu este o lista de adrese"},
         {"an object", {200, "application/json", R"({"error":"limita"})"}, "nu este o lista de adrese"},
@@ -118,8 +117,8 @@ TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty)
         modalsShown.clear();
         searchPostalCode("Cluj-Napoca", "Fabricii");
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
-        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromLatin1(c.message))) << c.name << ": "
-                                                                                   << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << dialogs.messages[0].toStdString();
         EXPECT_FALSE(modalsShown.contains(win::TfrmCautaCodPostalOPENAPI.className())) << c.name;
         EXPECT_TRUE(listed().isEmpty()) << c.name;
         EXPECT_EQ(w.text("CodPostal"), "999999") << c.name;
@@ -130,13 +129,12 @@ TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty)
 // account for "Cont Colector" and empties it otherwise (also when the list is
 // left without "Ok"); the payer; the remarks appended; the locality with its
 // county. The DPD window's parcel types are DPD's, and a new one is DPD's.
-TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
-{
+TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists) {
     db().execCommand("insert into fc_observatii values ('Fragil'), ('A se suna inainte'), ('Livrare sambata') on "
                      "conflict do nothing");
     auto& fan = form<TfrmAWB_FanCourier_Trimite>();
     const auto choose = [](const QString& field, const QString& value) {
-        return test::chooseRow(field, value);   // the row clicked, the list's own "Ok"
+        return test::chooseRow(field, value); // the row clicked, the list's own "Ok"
     };
     lists[win::Tfrmfc_tip_serviciu] = choose("tip_serviciu", "Cont Colector");
     ASSERT_TRUE(fan.runPicker("Tip serviciu"));
@@ -160,7 +158,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
         for (int i = 0; i < l.ds().recordCount(); ++i)
             if (l.ds().valueAt(i, "observatie").asString() != "A se suna inainte") rows << i;
         l.grid().setSelectedRows(rows);
-        EXPECT_TRUE(test::pressListOk(f));   // the list's own "Ok"
+        EXPECT_TRUE(test::pressListOk(f)); // the list's own "Ok"
         return f.result();
     };
     ASSERT_TRUE(fan.runPicker("Observatii"));
@@ -170,7 +168,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
     ASSERT_TRUE(fan.runPicker("Judet"));
     EXPECT_EQ(fan.text("Localitate"), "Timisoara");
     EXPECT_EQ(fan.text("Judet"), "Timis");
-    EXPECT_FALSE(fan.runPicker("Telefon"));   // no list behind it
+    EXPECT_FALSE(fan.runPicker("Telefon")); // no list behind it
 
     auto& dpd = form<TfrmAWB_DPD_Trimite>();
     db().execCommand("insert into tip_awb (firma_curier, tip_awb, den_tip_awb) values ('Fan Courier', 'FX', 'doar "
@@ -179,11 +177,11 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
     lists[win::TfrmTip_AWB] = [&offered](Form& f) {
         auto& l = dynamic_cast<TfrmTip_AWB&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, "tip_awb").asString();
-        l.ds().append();   // a new type typed in place belongs to DPD
+        l.ds().append(); // a new type typed in place belongs to DPD
         l.ds().setValue("tip_awb", "ZZ");
         l.ds().setValue("den_tip_awb", "Palet");
         l.ds().post();
-        EXPECT_TRUE(test::pressListOk(f));   // the new row chosen with the list's own "Ok"
+        EXPECT_TRUE(test::pressListOk(f)); // the new row chosen with the list's own "Ok"
         return f.result();
     };
     ASSERT_TRUE(dpd.runPicker("TipColete"));
@@ -194,8 +192,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
 }
 
 // The weights of the stockable lines, from the editors' "GreutatiArticole".
-TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
-{
+TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal) {
     db().execScript(
         "insert into articol (articol, um, greutate_bruta, da_nu_stocabil) values ('Cutie C1', 'BUC', 1.25, true), "
         "('Fara G', 'BUC', null, true), ('Transport T', 'BUC', 9, false) on conflict do nothing;"
@@ -207,8 +204,8 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         "('2026-12-04', 'FactCI', 'G1', 3, 'Fara G', 'BUC', 2, 5, 21);"
         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values "
         "('2026-12-04', 'FactCI', 'G2', qir_emitent(), 'IONESCU MARIA', 'Lei', 1, 'Intern');");
-    for (AnyWindowKey editor : {AnyWindowKey(win::TfrmAVZ_C), AnyWindowKey(win::TfrmCmd_C),
-                                AnyWindowKey(win::TfrmClientFacturiInterne_pg)})
+    for (AnyWindowKey editor :
+         {AnyWindowKey(win::TfrmAVZ_C), AnyWindowKey(win::TfrmCmd_C), AnyWindowKey(win::TfrmClientFacturiInterne_pg)})
         EXPECT_TRUE(dynamic_cast<TDocEditorWindow&>(windowOf(editor)).commandCaptions().contains("GreutatiArticole"))
             << editor.name;
 
@@ -225,14 +222,16 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         footer = g.gridWidget().grid().footerValue(0);
         return int(QDialog::Accepted);
     };
-    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).show({QDate(2026, 12, 4), "FactCI", "G1"}, OpenMode::Modeless);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg)
+        .show({QDate(2026, 12, 4), "FactCI", "G1"}, OpenMode::Modeless);
     auto& fci = dynamic_cast<TDocEditorWindow&>(windowOf(win::TfrmClientFacturiInterne_pg));
     ASSERT_TRUE(fci.runCommand("GreutatiArticole"));
-    EXPECT_EQ(rows, QStringList({"Cutie C1 3.75", "Fara G -"}));   // the service line is not listed
+    EXPECT_EQ(rows, QStringList({"Cutie C1 3.75", "Fara G -"})); // the service line is not listed
     EXPECT_EQ(footer.asDecimal(), Decimal::parse("3.75"));
 
     // a document without stockable lines: nothing listed, a zero total
-    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).show({QDate(2026, 12, 4), "FactCI", "G2"}, OpenMode::Modeless);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg)
+        .show({QDate(2026, 12, 4), "FactCI", "G2"}, OpenMode::Modeless);
     ASSERT_TRUE(fci.runCommand("GreutatiArticole"));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(footer.isNull() || footer.asDecimal().isZero());

@@ -23,8 +23,9 @@ protected:
         LedgerDbTest::SetUp();
         ts.session.configureAll(settings());
         ts.profile().gEmitent = "QIR";
-        db().execCommand("insert into partener_articol (partener, articol, pret_la_client) values ('GAMA LOGISTIC SRL', :a, 7.25)",
-                         {{"a", Value(kA)}});
+        db().execCommand(
+            "insert into partener_articol (partener, articol, pret_la_client) values ('GAMA LOGISTIC SRL', :a, 7.25)",
+            {{"a", Value(kA)}});
     }
     void TearDown() override {
         destroyAllForms();
@@ -34,8 +35,9 @@ protected:
         db().execCommand("insert into b2b_cmd (data_crono, partener, user_ext) values (:c::timestamp, :p, 'ion')",
                          {{"c", Value(crono)}, {"p", Value(partener)}});
         for (const auto& [a, q] : lines)
-            db().execCommand("insert into b2b_cmd_poz (data_crono, articol, cant) values (:c::timestamp, :a, :q::numeric)",
-                             {{"c", Value(crono)}, {"a", Value(a)}, {"q", Value(q)}});
+            db().execCommand(
+                "insert into b2b_cmd_poz (data_crono, articol, cant) values (:c::timestamp, :a, :q::numeric)",
+                {{"c", Value(crono)}, {"a", Value(a)}, {"q", Value(q)}});
     }
     void ownOrder(const QString& id, const char* finalizare, const QList<QPair<QString, QString>>& lines) {
         db().execCommand("insert into b2b_c (id_tranz, partener, data_livrare_cmd, data_finalizare) "
@@ -72,7 +74,8 @@ TEST_F(B2BIntakeTest, PendingPortalOrdersBecomeClientOrdersAndTheRestStayWithThe
     EXPECT_EQ(lines.value(0, 2).asString(), "7.250000");
     EXPECT_EQ(lines.value(1, 2).asString(),
               db().scalar("select pret_vanz_lei::text from articol where articol = :a", {{"a", Value(kB)}}).asString());
-    EXPECT_EQ(db().scalar("select partener from doc where nr_doc = :n and tip_doc = 'Cmd_C'", {{"n", b.value(0, 2)}}).asString(),
+    EXPECT_EQ(db().scalar("select partener from doc where nr_doc = :n and tip_doc = 'Cmd_C'", {{"n", b.value(0, 2)}})
+                  .asString(),
               "GAMA LOGISTIC SRL");
     // the list read again: the three left, each with its reason
     ASSERT_EQ(w.ds().recordCount(), 3);
@@ -99,8 +102,10 @@ TEST_F(B2BIntakeTest, OnlyFinishedOwnPortalOrdersAreListedAndTakenOnce) {
     EXPECT_EQ(w.ds().recordCount(), 0);
     const Result t1 = db().exec("select data_preluare_furnizor is not null, nr_doc from b2b_c where id_tranz = 'T1'");
     EXPECT_EQ(t1.value(0, 0).asString(), "true");
-    EXPECT_EQ(db().scalar("select data_livrare from doc where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", t1.value(0, 1)}}).asDate(),
-              QDate(2026, 12, 20));
+    EXPECT_EQ(
+        db().scalar("select data_livrare from doc where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", t1.value(0, 1)}})
+            .asDate(),
+        QDate(2026, 12, 20));
     EXPECT_TRUE(db().scalar("select data_preluare_furnizor is null from b2b_c where id_tranz = 'T2'").asBool());
     w.preiaComenzi();
     EXPECT_EQ(ordersCount(), before + 1);
@@ -113,9 +118,13 @@ TEST_F(B2BIntakeTest, TwoOperatorsAtOnceMakeOneOrderPerRow) {
         const char* function;
         std::function<void()> arrange;
     };
-    for (const Case& c : std::vector<Case>{
-             {"o_gen_cmd_din_b2b", [&] { portalOrder("2026-12-02 10:00", "GAMA LOGISTIC SRL", {{kA, "2"}}); }},
-             {"o_gen_cmd_din_b2b_qir", [&] { ownOrder("T9", "2026-12-02 09:00", {{kA, "2"}}); }}}) {
+    for (const Case& c : std::vector<Case>{{"o_gen_cmd_din_b2b",
+                                            [&] {
+                                                portalOrder("2026-12-02 10:00", "GAMA LOGISTIC SRL", {{kA, "2"}});
+                                            }},
+                                           {"o_gen_cmd_din_b2b_qir", [&] {
+                                                ownOrder("T9", "2026-12-02 09:00", {{kA, "2"}});
+                                            }}}) {
         SCOPED_TRACE(c.function);
         c.arrange();
         const int before = ordersCount();

@@ -60,7 +60,9 @@ insert into web_service (web_service, wsdl_address, user_name) values ('VexaImpo
 )");
         db().exec("select o_web_service_seteaza_parola('VexaImportDocFin', 'parola&secreta', 'cheia-testului')");
         setAddress(server.url(QStringLiteral("/vexa/plugins/import")));
-        server.handler = [](const ReceivedRequest& r) { return SoapReply{200, "text/xml; charset=utf-8", answer(r, "0", "")}; };
+        server.handler = [](const ReceivedRequest& r) {
+            return SoapReply{200, "text/xml; charset=utf-8", answer(r, "0", "")};
+        };
     }
     void setAddress(const QString& a) {
         db().execCommand("update web_service set wsdl_address = :a where web_service = 'VexaImportDocFin'", {{"a", a}});
@@ -68,15 +70,17 @@ insert into web_service (web_service, wsdl_address, user_name) values ('VexaImpo
     // A financial document of kData settling the invoices given (number:value).
     void financial(const QString& tip, const QString& nr, const QString& partener, const QString& value,
                    const QStringList& links, const QString& op = {}) {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, val_mon, "
-                         "cont_banca_eu, reprezentind, cont_banca) values (:d, :t, :n, 'QIR', nullif(:op, ''), :p, 'Lei', 1, "
-                         ":v::numeric, 'RO49BANC', 'Incasare Vexa', 'RO11CLNT')",
-                         {{"d", kData}, {"t", tip}, {"n", nr}, {"op", op}, {"p", partener}, {"v", value}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, val_mon, "
+            "cont_banca_eu, reprezentind, cont_banca) values (:d, :t, :n, 'QIR', nullif(:op, ''), :p, 'Lei', 1, "
+            ":v::numeric, 'RO49BANC', 'Incasare Vexa', 'RO11CLNT')",
+            {{"d", kData}, {"t", tip}, {"n", nr}, {"op", op}, {"p", partener}, {"v", value}});
         for (const QString& l : links)
-            db().execCommand("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
-                             "nr_doc_fin, val_com, val_fin) select data_doc, tip_doc, nr_doc, :d, :t, :n, :v::numeric, "
-                             ":v::numeric from doc where tip_doc = 'FactCI' and nr_doc = :c",
-                             {{"d", kData}, {"t", tip}, {"n", nr}, {"c", l.section(':', 0, 0)}, {"v", l.section(':', 1)}});
+            db().execCommand(
+                "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                "nr_doc_fin, val_com, val_fin) select data_doc, tip_doc, nr_doc, :d, :t, :n, :v::numeric, "
+                ":v::numeric from doc where tip_doc = 'FactCI' and nr_doc = :c",
+                {{"d", kData}, {"t", tip}, {"n", nr}, {"c", l.section(':', 0, 0)}, {"v", l.section(':', 1)}});
     }
     QString exportDoc(const QString& tip, const QString& nr, int timeoutMs = 10000) {
         BackOfficeExport e(db());
@@ -86,13 +90,15 @@ insert into web_service (web_service, wsdl_address, user_name) values ('VexaImpo
     QStringList recorded(const QString& nr) {
         QStringList out;
         const Result r = db().exec("select metoda, web_service, web_service_err from doc_web_service where nr_doc = :n "
-                                   "order by id", {{"n", nr}});
+                                   "order by id",
+                                   {{"n", nr}});
         for (int i = 0; i < r.rowCount(); ++i)
             out << r.value(i, 0).asString() + "/" + r.value(i, 1).asString() + "/" + r.value(i, 2).asString();
         return out;
     }
     QStringList logKinds(const QString& nr) {
-        const Value v = db().scalar("select string_agg(tip_cerere, '' order by id) from log_vexa where nr_doc = :n", {{"n", nr}});
+        const Value v =
+            db().scalar("select string_agg(tip_cerere, '' order by id) from log_vexa where nr_doc = :n", {{"n", nr}});
         return v.isNull() ? QStringList() : v.asString().split(QString(), Qt::SkipEmptyParts);
     }
 
@@ -110,16 +116,17 @@ TEST_F(BackOfficeTest, AReceiptOfTwoBackOfficeInvoicesAsTheContractWantsIt) {
     EXPECT_EQ(r.headers.value("content-type"), "text/xml; charset=ISO-8859-1");
     EXPECT_TRUE(r.body.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     EXPECT_EQ(envelopeSchemaErrors(r.body, false), "");
-    EXPECT_EQ(envelopeSchemaErrors(r.body, true).isEmpty(), false);   // not a SOAP 1.2 envelope
+    EXPECT_EQ(envelopeSchemaErrors(r.body, true).isEmpty(), false); // not a SOAP 1.2 envelope
     const XmlNode* op = r.operation();
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->name, "docIncasareInsert");
     EXPECT_EQ(op->ns, kVexaNs);
     EXPECT_EQ(op->childNames(), QStringList({"auth", "incDocInfo", "clientInfo", "clInvoices"}));
-    EXPECT_EQ(op->child("auth")->childText("username") + " " + op->child("auth")->childText("password"), "qir parola&secreta");
+    EXPECT_EQ(op->child("auth")->childText("username") + " " + op->child("auth")->childText("password"),
+              "qir parola&secreta");
     const XmlNode* d = op->child("incDocInfo");
-    EXPECT_EQ(d->childNames(), QStringList({"documentId", "docType", "docNumber", "docSeries", "docDate", "currency", "value",
-                                            "bankAccount", "explanations", "comments"}));
+    EXPECT_EQ(d->childNames(), QStringList({"documentId", "docType", "docNumber", "docSeries", "docDate", "currency",
+                                            "value", "bankAccount", "explanations", "comments"}));
     EXPECT_EQ(d->childText("documentId"), "2026-03-7OP_INC245");
     EXPECT_EQ(d->childText("docType"), "paymentOrder");
     EXPECT_EQ(d->childText("docNumber"), "245");
@@ -147,10 +154,13 @@ TEST_F(BackOfficeTest, AReceiptOfTwoBackOfficeInvoicesAsTheContractWantsIt) {
     // recorded: the call, the request without the password, the response
     EXPECT_EQ(recorded("245"), QStringList{"docIncasareInsert/Vexa/"});
     EXPECT_EQ(logKinds("245"), QStringList({"C", "R"}));
-    const QString logged = db().scalar("select cerere from log_vexa where nr_doc = '245' and tip_cerere = 'C'").asString();
+    const QString logged =
+        db().scalar("select cerere from log_vexa where nr_doc = '245' and tip_cerere = 'C'").asString();
     EXPECT_TRUE(logged.contains("<password>********</password>")) << logged.toStdString();
     EXPECT_FALSE(logged.contains("parola&amp;secreta"));
-    EXPECT_TRUE(db().scalar("select cerere from log_vexa where nr_doc = '245' and tip_cerere = 'R'").asString().contains("errorCode"));
+    EXPECT_TRUE(db().scalar("select cerere from log_vexa where nr_doc = '245' and tip_cerere = 'R'")
+                    .asString()
+                    .contains("errorCode"));
 }
 
 TEST_F(BackOfficeTest, WhatEachDocumentSends) {
@@ -164,16 +174,35 @@ TEST_F(BackOfficeTest, WhatEachDocumentSends) {
     };
     const std::vector<Case> cases = {
         // an individual, settlements of both signs: two receipts, the second marked with a 0
-        {"doua semne", "OP_INC", "246", "Ion Pop", "60", {"V1:100", "V2:-40"}, "",
+        {"doua semne",
+         "OP_INC",
+         "246",
+         "Ion Pop",
+         "60",
+         {"V1:100", "V2:-40"},
+         "",
          {"docIncasareInsert:2026-03-7OP_INC246:246:100", "docIncasareInsert:2026-03-7OP_INC2460:2460:-40"},
          {"docIncasareInsert/Vexa/", "docIncasareInsert/Vexa/"}},
         // no settlement left: the withdrawal, as payments (the sign of a document without links)
-        {"fara legaturi", "OP_INC", "247", "Ion Pop", "0", {}, "",
+        {"fara legaturi",
+         "OP_INC",
+         "247",
+         "Ion Pop",
+         "0",
+         {},
+         "",
          {"docPlataCancel:2026-03-7OP_INC247::", "docPlataCancel:2026-03-7OP_INC2470::"},
          {"docPlataInsert/Vexa/", "docPlataInsert/Vexa/"}},
         // a payment settling a client invoice: a negative receipt
-        {"plata", "OP_PL", "248", "Ion Pop", "50", {"V1:50"}, "",
-         {"docIncasareInsert:2026-03-7OP_PL248:248:-50"}, {"docIncasareInsert/Vexa/"}},
+        {"plata",
+         "OP_PL",
+         "248",
+         "Ion Pop",
+         "50",
+         {"V1:50"},
+         "",
+         {"docIncasareInsert:2026-03-7OP_PL248:248:-50"},
+         {"docIncasareInsert/Vexa/"}},
         // made by the back office itself, a cash entry, settling only our own invoices: nothing
         {"din Vexa", "OP_INC", "249", "Ion Pop", "10", {"V1:10"}, "Vexa", {}, {}},
         {"casa", "DI_Casa", "250", "Ion Pop", "10", {"V1:10"}, "", {}, {}},
@@ -201,8 +230,9 @@ TEST_F(BackOfficeTest, WhatEachDocumentSends) {
               "Web_Service err(QIR): data_doc=07.03.2026 tip_doc=OP_INC nr_doc=999 inexistent in doc");
     financial("Ch_PL", "252", "Ion Pop", "10", {"V1:10"});
     db().execCommand("update doc set tip_doc = 'Reg_PL' where nr_doc = '252'");
-    EXPECT_EQ(exportDoc("Reg_PL", "252"), "Web_Service err(QIR): data_doc=07.03.2026 tip_doc=Reg_PL nr_doc=252 nu se poate "
-                                          "face conversia la tipul de document din serviciul WEB");
+    EXPECT_EQ(exportDoc("Reg_PL", "252"),
+              "Web_Service err(QIR): data_doc=07.03.2026 tip_doc=Reg_PL nr_doc=252 nu se poate "
+              "face conversia la tipul de document din serviciul WEB");
     EXPECT_TRUE(server.requests.isEmpty());
     // not configured: nothing at all
     db().execCommand("delete from web_service");
@@ -216,10 +246,13 @@ TEST_F(BackOfficeTest, RefusalsFaultsSilenceAndAnUnreachableServiceAreRecorded) 
         std::function<SoapReply(const ReceivedRequest&)> reply;
         bool unreachable;
         const char* want;
-        const char* logged;   // kinds kept in log_vexa
+        const char* logged; // kinds kept in log_vexa
     };
     const std::vector<Case> cases = {
-        {"refuz", [](const ReceivedRequest& r) { return SoapReply{200, "text/xml", answer(r, "12", "Factura 1001 inexistenta")}; },
+        {"refuz",
+         [](const ReceivedRequest& r) {
+             return SoapReply{200, "text/xml", answer(r, "12", "Factura 1001 inexistenta")};
+         },
          false, "Factura 1001 inexistenta", "CR"},
         {"fault",
          [](const ReceivedRequest&) {
@@ -231,10 +264,16 @@ TEST_F(BackOfficeTest, RefusalsFaultsSilenceAndAnUnreachableServiceAreRecorded) 
                               })};
          },
          false, "Baza de date Vexa indisponibila", "CR"},
-        {"eroare HTTP", [](const ReceivedRequest&) { return SoapReply{503, "text/html", "<html>down</html>"}; }, false,
-         "Serviciul Vexa a raspuns cu eroarea HTTP 503.", "C"},
-        {"tacere", [](const ReceivedRequest&) { return SoapReply{200, {}, {}, true}; }, false,
-         "Serviciul Vexa nu a raspuns in 1 secunde.", "C"},
+        {"eroare HTTP",
+         [](const ReceivedRequest&) {
+             return SoapReply{503, "text/html", "<html>down</html>"};
+         },
+         false, "Serviciul Vexa a raspuns cu eroarea HTTP 503.", "C"},
+        {"tacere",
+         [](const ReceivedRequest&) {
+             return SoapReply{200, {}, {}, true};
+         },
+         false, "Serviciul Vexa nu a raspuns in 1 secunde.", "C"},
         {"inaccesibil", nullptr, true, "Nu se poate contacta serviciul Vexa (127.0.0.1): Connection refused", "C"},
     };
     int nr = 300;
@@ -263,7 +302,8 @@ TEST_F(BackOfficeTest, TheSecondHalfOfASplitDoesNotHideTheFirstsRefusal) {
         return SoapReply{200, "text/xml", ++call == 1 ? answer(r, "7", "Document deja importat") : answer(r, "0", "")};
     };
     EXPECT_EQ(exportDoc("OP_INC", "260"), "Document deja importat");
-    EXPECT_EQ(recorded("260"), QStringList({"docIncasareInsert/Vexa/Document deja importat", "docIncasareInsert/Vexa/"}));
+    EXPECT_EQ(recorded("260"),
+              QStringList({"docIncasareInsert/Vexa/Document deja importat", "docIncasareInsert/Vexa/"}));
 }
 
 } // namespace

@@ -38,7 +38,12 @@ TEST(CursBnrParser, DailyFileGivesExactRatesPerUnit) {
     ASSERT_EQ(days.size(), 1);
     EXPECT_EQ(days[0].data, QDate(2026, 12, 11));
     EXPECT_EQ(days[0].rates.size(), 7);
-    struct Case { const char* moneda; int mult; const char* valoare; const char* curs; };
+    struct Case {
+        const char* moneda;
+        int mult;
+        const char* valoare;
+        const char* curs;
+    };
     for (const Case& c : {Case{"EUR", 1, "5.0983", "5.0983"}, Case{"HUF", 100, "1.3317", "0.013317"},
                           Case{"JPY", 100, "2.8978", "0.028978"}, Case{"XAU", 1, "569.0334", "569.0334"}}) {
         const CursBnrRate* r = rateOf(days[0], c.moneda);
@@ -51,11 +56,16 @@ TEST(CursBnrParser, DailyFileGivesExactRatesPerUnit) {
 }
 
 TEST(CursBnrParser, MultiplierArithmeticIsExactForEveryPower) {
-    struct Case { const char* value; int mult; const char* perUnit; };
-    for (const Case& c : {Case{"1.3317", 100, "0.013317"}, Case{"4.1234", 1000, "0.0041234"},
-                          Case{"7", 10, "0.7"}, Case{"0.0001", 100, "0.000001"}, Case{"12.5000", 1, "12.5000"}}) {
-        const QByteArray xml = QByteArray("<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"ABC\" multiplier=\"") +
-                               QByteArray::number(c.mult) + "\">" + c.value + "</Rate></Cube></Body></DataSet>";
+    struct Case {
+        const char* value;
+        int mult;
+        const char* perUnit;
+    };
+    for (const Case& c : {Case{"1.3317", 100, "0.013317"}, Case{"4.1234", 1000, "0.0041234"}, Case{"7", 10, "0.7"},
+                          Case{"0.0001", 100, "0.000001"}, Case{"12.5000", 1, "12.5000"}}) {
+        const QByteArray xml =
+            QByteArray("<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"ABC\" multiplier=\"") +
+            QByteArray::number(c.mult) + "\">" + c.value + "</Rate></Cube></Body></DataSet>";
         const QList<CursBnrZi> d = parseCursBnr(xml);
         ASSERT_EQ(d.size(), 1);
         EXPECT_EQ(d[0].rates[0].curs, dec(c.perUnit)) << c.value << "/" << c.mult;
@@ -75,15 +85,17 @@ TEST(CursBnrParser, YearlyFileHoldsEveryDayInOrder) {
 
 TEST(CursBnrParser, RatesInForceStepBackOverWeekendsAndHolidays) {
     const QList<CursBnrZi> days = parseCursBnr(fixture("yearly_2026.xml"));
-    struct Case { QDate valid; QDate expected; };
-    for (const Case& c : {
-             Case{{2026, 12, 10}, {2026, 12, 10}},   // a weekday: its own rates
-             Case{{2026, 12, 12}, {2026, 12, 11}},   // Saturday: Friday's
-             Case{{2026, 12, 14}, {2026, 12, 11}},   // Monday before publication: Friday's
-             Case{{2026, 12, 1}, {2026, 11, 27}},    // 1 December, after St Andrew's: Friday 27 November
-             Case{{2026, 12, 18}, {2026, 12, 11}},   // seven days back is still found
-             Case{{2026, 12, 19}, {}},               // eight days: nothing
-             Case{{2026, 11, 25}, {}}}) {            // before the file's first day
+    struct Case {
+        QDate valid;
+        QDate expected;
+    };
+    for (const Case& c : {Case{{2026, 12, 10}, {2026, 12, 10}}, // a weekday: its own rates
+                          Case{{2026, 12, 12}, {2026, 12, 11}}, // Saturday: Friday's
+                          Case{{2026, 12, 14}, {2026, 12, 11}}, // Monday before publication: Friday's
+                          Case{{2026, 12, 1}, {2026, 11, 27}}, // 1 December, after St Andrew's: Friday 27 November
+                          Case{{2026, 12, 18}, {2026, 12, 11}}, // seven days back is still found
+                          Case{{2026, 12, 19}, {}}, // eight days: nothing
+                          Case{{2026, 11, 25}, {}}}) { // before the file's first day
         const auto z = cursValabil(days, c.valid);
         if (c.expected.isValid()) {
             ASSERT_TRUE(z) << c.valid.toString(Qt::ISODate).toStdString();
@@ -96,17 +108,24 @@ TEST(CursBnrParser, RatesInForceStepBackOverWeekendsAndHolidays) {
 
 TEST(CursBnrParser, FilesNotOfTheSchemaAreRefusedWithoutShowingTheirText) {
     const QByteArray daily = fixture("daily_2026_12_11.xml");
-    struct Case { const char* what; QByteArray xml; };
+    struct Case {
+        const char* what;
+        QByteArray xml;
+    };
     const Case cases[] = {
         {"truncated", daily.left(daily.size() / 2)},
         {"empty", QByteArray()},
         {"html page", "<html><body><h1>Mentenanta</h1></body></html>"},
         {"not xml", "EUR;5.0983\nUSD;4.3647\n"},
         {"cube without date", "<DataSet><Body><Cube><Rate currency=\"EUR\">5.1</Rate></Cube></Body></DataSet>"},
-        {"bad date", "<DataSet><Body><Cube date=\"2026-02-30\"><Rate currency=\"EUR\">5.1</Rate></Cube></Body></DataSet>"},
-        {"value not a number", "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"EUR\">cinci</Rate></Cube></Body></DataSet>"},
-        {"negative value", "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"EUR\">-5.1</Rate></Cube></Body></DataSet>"},
-        {"zero multiplier", "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"HUF\" multiplier=\"0\">1.3</Rate></Cube></Body></DataSet>"},
+        {"bad date",
+         "<DataSet><Body><Cube date=\"2026-02-30\"><Rate currency=\"EUR\">5.1</Rate></Cube></Body></DataSet>"},
+        {"value not a number",
+         "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"EUR\">cinci</Rate></Cube></Body></DataSet>"},
+        {"negative value",
+         "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"EUR\">-5.1</Rate></Cube></Body></DataSet>"},
+        {"zero multiplier", "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"HUF\" "
+                            "multiplier=\"0\">1.3</Rate></Cube></Body></DataSet>"},
         {"currency missing", "<DataSet><Body><Cube date=\"2026-03-05\"><Rate>5.1</Rate></Cube></Body></DataSet>"},
         {"day twice", "<DataSet><Body><Cube date=\"2026-03-05\"><Rate currency=\"EUR\">5.1</Rate></Cube>"
                       "<Cube date=\"2026-03-05\"><Rate currency=\"EUR\">5.2</Rate></Cube></Body></DataSet>"},
@@ -125,7 +144,8 @@ TEST(CursBnrParser, FilesNotOfTheSchemaAreRefusedWithoutShowingTheirText) {
 }
 
 TEST(CursBnrParser, FileWithoutDaysHasNoRates) {
-    const auto days = parseCursBnr("<DataSet xmlns=\"http://www.bnr.ro/xsd\"><Header/><Body><Subject>x</Subject></Body></DataSet>");
+    const auto days =
+        parseCursBnr("<DataSet xmlns=\"http://www.bnr.ro/xsd\"><Header/><Body><Subject>x</Subject></Body></DataSet>");
     EXPECT_TRUE(days.isEmpty());
     EXPECT_FALSE(cursValabil(days, QDate(2026, 12, 11)));
 }
@@ -227,10 +247,14 @@ TEST_F(BnrClientTest, OlderDatesComeFromTheYearlyFile) {
     server.files["/nbrfxrates.xml"] = fixture("daily_2026_12_11.xml");
     server.files["/files/xml/years/nbrfxrates2026.xml"] = fixture("yearly_2026.xml");
     server.files["/files/xml/years/nbrfxrates2025.xml"] = fixture("yearly_2025.xml");
-    struct Case { QDate valid; QDate day; const char* eur; };
-    for (const Case& c : {Case{{2026, 12, 8}, {2026, 12, 8}, "5.0962"},      // a weekday
-                          Case{{2026, 12, 1}, {2026, 11, 27}, "5.0927"},     // a holiday
-                          Case{{2026, 1, 2}, {2025, 12, 31}, "5.0913"}}) {   // across the new year
+    struct Case {
+        QDate valid;
+        QDate day;
+        const char* eur;
+    };
+    for (const Case& c : {Case{{2026, 12, 8}, {2026, 12, 8}, "5.0962"}, // a weekday
+                          Case{{2026, 12, 1}, {2026, 11, 27}, "5.0927"}, // a holiday
+                          Case{{2026, 1, 2}, {2025, 12, 31}, "5.0913"}}) { // across the new year
         const CursBnrZi z = client.ratesValidOn(c.valid);
         EXPECT_EQ(z.data, c.day);
         EXPECT_EQ(rateOf(z, "EUR")->curs, dec(c.eur));

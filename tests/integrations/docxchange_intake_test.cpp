@@ -27,13 +27,14 @@ const QString kArticol = QStringLiteral("Cablu Electrice nr. 8 (D1)");
 
 QByteArray orderXml(const QString& nr, const QString& qty = "12.5", const QString& description = "Cablu",
                     const QString& ean = "5941234567890") {
-    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?><Document-Order><Order-Header>)"
-                          "<OrderNumber>%1</OrderNumber><OrderDate>2026-12-10</OrderDate>"
-                          "<ExpectedDeliveryDate>2026-12-18</ExpectedDeliveryDate></Order-Header><Order-Parties>"
-                          "<Buyer><ILN>5940000000017</ILN></Buyer><DeliveryPoint><ILN>5940000000031</ILN></DeliveryPoint>"
-                          "</Order-Parties><Order-Lines><Line><Line-Item><LineNumber>1</LineNumber><EAN>%4</EAN>"
-                          "<ItemDescription>%3</ItemDescription><OrderedQuantity>%2</OrderedQuantity>"
-                          "<OrderedUnitNetPrice>3.10</OrderedUnitNetPrice></Line-Item></Line></Order-Lines></Document-Order>")
+    return QStringLiteral(
+               R"(<?xml version="1.0" encoding="UTF-8"?><Document-Order><Order-Header>)"
+               "<OrderNumber>%1</OrderNumber><OrderDate>2026-12-10</OrderDate>"
+               "<ExpectedDeliveryDate>2026-12-18</ExpectedDeliveryDate></Order-Header><Order-Parties>"
+               "<Buyer><ILN>5940000000017</ILN></Buyer><DeliveryPoint><ILN>5940000000031</ILN></DeliveryPoint>"
+               "</Order-Parties><Order-Lines><Line><Line-Item><LineNumber>1</LineNumber><EAN>%4</EAN>"
+               "<ItemDescription>%3</ItemDescription><OrderedQuantity>%2</OrderedQuantity>"
+               "<OrderedUnitNetPrice>3.10</OrderedUnitNetPrice></Line-Item></Line></Order-Lines></Document-Order>")
         .arg(nr, qty, description, ean)
         .toUtf8();
 }
@@ -71,12 +72,14 @@ protected:
     }
     void account(const QString& host) {
         db().execCommand("delete from ws_docprocess");
-        db().execCommand("insert into ws_docprocess (partener, user_n, psw, wsdl_loc) values ('GAMA LOGISTIC SRL', 'edi', "
-                         "'parola', :h)",
-                         {{"h", Value(host)}});
+        db().execCommand(
+            "insert into ws_docprocess (partener, user_n, psw, wsdl_loc) values ('GAMA LOGISTIC SRL', 'edi', "
+            "'parola', :h)",
+            {{"h", Value(host)}});
     }
     int orders(const QString& nr) {
-        return db().scalar("select count(*) from doc where tip_doc = 'Cmd_C' and purchase_order_no = :n", {{"n", Value(nr)}})
+        return db()
+            .scalar("select count(*) from doc where tip_doc = 'Cmd_C' and purchase_order_no = :n", {{"n", Value(nr)}})
             .asInt();
     }
     QStringList names(const TDocXchangeIntakeWindow& w) {
@@ -180,10 +183,12 @@ TEST_F(DocXchangeFtpTest, AFileThatCouldNotBeDeletedIsTakenOnceAndRefusedAfter) 
     EXPECT_EQ(orders("PO-1"), 1);
     EXPECT_EQ(stare(w, "ORDERS_1.xml"), "Comanda preluata!");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Transferul FTP DocXchange a esuat")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Transferul FTP DocXchange a esuat"))
+        << dialogs.messages[0].toStdString();
     EXPECT_TRUE(dialogs.messages[0].contains("550")) << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(stare(w, "ORDERS_1copy.xml").startsWith("Comanda nepreluata! Comanda PO-1 a clientului GAMA LOGISTIC SRL "
-                                                          "a fost deja preluata in comanda "))
+    EXPECT_TRUE(stare(w, "ORDERS_1copy.xml")
+                    .startsWith("Comanda nepreluata! Comanda PO-1 a clientului GAMA LOGISTIC SRL "
+                                "a fost deja preluata in comanda "))
         << stare(w, "ORDERS_1copy.xml").toStdString();
     // offered again, it is refused: still one order
     ftp.refuseDelete = false;
@@ -202,15 +207,21 @@ TEST_F(DocXchangeFtpTest, AccountAndConnectionFailuresAreNamed) {
         std::function<void()> arrange;
         QString text;
     };
-    for (const Case& c : std::vector<Case>{
-             {"no account", [&] { db().execCommand("delete from ws_docprocess"); }, "Tabela ws_docprocess nu este configurata!"},
-             {"unknown host", [&] { account("ftp.altceva.test"); },
-              "Tabela ws_docprocess nu contine o adresa de serviciu recunoscuta!"},
-             {"host in another case", [&] { account(ftp.hostPort().toUpper() + " "); },
-              "Tabela ws_docprocess nu contine o adresa de serviciu recunoscuta!"},
-             {"login refused", [&] { ftp.password = "alta"; }, "Transferul FTP DocXchange a esuat"},
-             {"no folder out", [&] { ftp.folders = {"/"}; }, "Transferul FTP DocXchange a esuat"},
-             {"no answer", [&] { ftp.silent = true; env.set("QIR_DOCPROCESS_TIMEOUT", "3"); }, "Serverul FTP DocXchange nu a raspuns in 3 secunde."}}) {
+    for (const Case& c :
+         std::vector<Case>{{"no account", [&] { db().execCommand("delete from ws_docprocess"); },
+                            "Tabela ws_docprocess nu este configurata!"},
+                           {"unknown host", [&] { account("ftp.altceva.test"); },
+                            "Tabela ws_docprocess nu contine o adresa de serviciu recunoscuta!"},
+                           {"host in another case", [&] { account(ftp.hostPort().toUpper() + " "); },
+                            "Tabela ws_docprocess nu contine o adresa de serviciu recunoscuta!"},
+                           {"login refused", [&] { ftp.password = "alta"; }, "Transferul FTP DocXchange a esuat"},
+                           {"no folder out", [&] { ftp.folders = {"/"}; }, "Transferul FTP DocXchange a esuat"},
+                           {"no answer",
+                            [&] {
+                                ftp.silent = true;
+                                env.set("QIR_DOCPROCESS_TIMEOUT", "3");
+                            },
+                            "Serverul FTP DocXchange nu a raspuns in 3 secunde."}}) {
         SCOPED_TRACE(c.what);
         account(ftp.hostPort());
         ftp.password = "parola";
@@ -234,7 +245,8 @@ TEST_F(DocXchangeFtpTest, ReceivingAdvicesAreRecordedWithTheirOrderAndNote) {
     auto& orders = form<TfrmComenziDocXchange>();
     orders.vizualizare();
     orders.preluareToate();
-    const Result cmd = db().exec("select data_doc, nr_doc from doc where tip_doc = 'Cmd_C' and purchase_order_no = 'PO-1'");
+    const Result cmd =
+        db().exec("select data_doc, nr_doc from doc where tip_doc = 'Cmd_C' and purchase_order_no = 'PO-1'");
     ASSERT_EQ(cmd.rowCount(), 1);
 
     auto& w = form<TfrmNirClientDocXchange>();
@@ -247,7 +259,8 @@ TEST_F(DocXchangeFtpTest, ReceivingAdvicesAreRecordedWithTheirOrderAndNote) {
               "Nir nepreluat! NIR-ul client NR5 din 20.12.2026 al clientului GAMA LOGISTIC SRL a fost deja preluat");
     EXPECT_EQ(stare(w, "RECADV_3.xml"), "Nir nepreluat! Mesajul RECADV nu este un document XML valid");
     EXPECT_EQ(ftp.deleted, (QStringList{"/out/ORDERS_1.xml", "/out/RECADV_1.xml"}));
-    const Result r = db().exec("select client, data_cmd_c, nr_cmd_c, nr_avz_c, firma_edi, nume_fisier from edi_rec_adv");
+    const Result r =
+        db().exec("select client, data_cmd_c, nr_cmd_c, nr_avz_c, firma_edi, nume_fisier from edi_rec_adv");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, 0).asString(), "GAMA LOGISTIC SRL");
     EXPECT_EQ(r.value(0, 1).asDate(), cmd.value(0, 0).asDate());
@@ -285,9 +298,9 @@ TEST_F(DocXchangeSftpTest, OrdersAreTakenInAndMovedToOkOrders) {
     auto& w = form<TfrmComenziDocXchange>();
     w.vizualizare();
     EXPECT_EQ(w.tipConectare, "SFTP");
-    ASSERT_EQ(names(w), (QStringList{"ORDERS_1.xml", "ORDERS_2.xml"}));   // "okOrders", ".", ".." left out
+    ASSERT_EQ(names(w), (QStringList{"ORDERS_1.xml", "ORDERS_2.xml"})); // "okOrders", ".", ".." left out
     w.preluareComanda(0);
-    EXPECT_EQ(stare(w, "ORDERS_1.xml"), "Comanda preluata!");   // the row stays over SFTP
+    EXPECT_EQ(stare(w, "ORDERS_1.xml"), "Comanda preluata!"); // the row stays over SFTP
     EXPECT_FALSE(sftp.exists("out/ORDERS_1.xml"));
     EXPECT_EQ(sftp.read("out/okOrders/ORDERS_1.xml"), orderXml("PO-1"));
     EXPECT_EQ(orders("PO-1"), 1);
@@ -304,7 +317,8 @@ TEST_F(DocXchangeSftpTest, OrdersAreTakenInAndMovedToOkOrders) {
     EXPECT_EQ(orders("PO-3"), 1);
     EXPECT_TRUE(sftp.exists("out/ORDERS_3.xml"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Transferul SFTP DocXchange a esuat")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Transferul SFTP DocXchange a esuat"))
+        << dialogs.messages[0].toStdString();
 
     // an empty folder empties the list
     QFile::remove(sftp.local("out/ORDERS_2.xml"));
@@ -315,7 +329,7 @@ TEST_F(DocXchangeSftpTest, OrdersAreTakenInAndMovedToOkOrders) {
 
 TEST_F(DocXchangeSftpTest, FilesInTheWindowsCodePageAndInUtf8KeepTheirLetters) {
     QByteArray ansi = orderXml("PO-1", "1", "Cablu X");
-    ansi.replace("Cablu X", "Cablu \xBA\xFE\xE3");   // ş ţ ă in Windows-1250
+    ansi.replace("Cablu X", "Cablu \xBA\xFE\xE3"); // ş ţ ă in Windows-1250
     sftp.put("./out/ORDERS_1.xml", ansi);
     sftp.put("./out/ORDERS_2.xml", "\xEF\xBB\xBF" + orderXml("PO-2", "1", QStringLiteral("Cablu șțăîâ")));
     auto& w = form<TfrmComenziDocXchange>();
@@ -343,7 +357,12 @@ TEST_F(DocXchangeSftpTest, AnUnknownHostKeyOrASilentServerStopsWithItsReason) {
              {"no known_hosts", [&] { env.set("QIR_DOCPROCESS_KNOWN_HOSTS", ""); },
               "Cheia serverului SFTP DocXchange nu este cunoscuta"},
              {"wrong password", [&] { sftp.password = "alta"; }, "Err SFTP:Transferul SFTP DocXchange a esuat"},
-             {"no answer", [&] { sftp.silent = true; env.set("QIR_DOCPROCESS_TIMEOUT", "3"); }, "Err SFTP:Serverul SFTP DocXchange nu a raspuns in 3 secunde."}}) {
+             {"no answer",
+              [&] {
+                  sftp.silent = true;
+                  env.set("QIR_DOCPROCESS_TIMEOUT", "3");
+              },
+              "Err SFTP:Serverul SFTP DocXchange nu a raspuns in 3 secunde."}}) {
         SCOPED_TRACE(c.what);
         env.set("QIR_DOCPROCESS_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
         sftp.password = "parola";
@@ -373,14 +392,16 @@ TEST_F(DocXchangeTest, TwoOperatorsTakingTheSameOrderMakeOneOrderAndOneRefusal) 
     ASSERT_FALSE(made.value(0, 0).isNull());
     const int pid = backendPid(*second);
     SessionThread other([&] {
-        second->exec("select * from o_doc_process_preluare_xml_cmd_c(pemitent => 'QIR', pcmdc => :t)", {{"t", Value(text)}});
+        second->exec("select * from o_doc_process_preluare_xml_cmd_c(pemitent => 'QIR', pcmdc => :t)",
+                     {{"t", Value(text)}});
     });
     ASSERT_TRUE(waitsForLock(db(), pid, other.finished()));
     first->execCommand("commit");
     const std::optional<QString> refusal = other.join();
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(*refusal, QStringLiteral("Comanda PO-1 a clientului GAMA LOGISTIC SRL a fost deja preluata in comanda %1 din %2")
-                            .arg(made.value(0, 2).asString(), made.value(0, 0).asDate().toString("dd.MM.yyyy")));
+    EXPECT_EQ(*refusal,
+              QStringLiteral("Comanda PO-1 a clientului GAMA LOGISTIC SRL a fost deja preluata in comanda %1 din %2")
+                  .arg(made.value(0, 2).asString(), made.value(0, 0).asDate().toString("dd.MM.yyyy")));
     EXPECT_EQ(other.state(), "QR001");
     EXPECT_EQ(orders("PO-1"), 1);
     EXPECT_EQ(db().scalar("select count(*) from doc_poz where purchase_order_no_poz = 'PO-1'").asInt(), 1);
@@ -427,7 +448,9 @@ TEST(DocXchangeNames, TheMessageTypeAndExtensionAreCaseSensitive) {
         EXPECT_EQ(edi::isMessageFile(c.name, c.type), c.listed) << c.name << " " << c.type;
     }
     // the text of a file: UTF-8 (without its byte-order mark), else Windows-1250
-    EXPECT_EQ(edi::receivedText("\xEF\xBB\xBF" "a\xC8\x99"), QStringLiteral("aș"));
+    EXPECT_EQ(edi::receivedText("\xEF\xBB\xBF"
+                                "a\xC8\x99"),
+              QStringLiteral("aș"));
     EXPECT_EQ(edi::receivedText("\xAA\xBA\xDE\xFE\xC3\xE3\xCE\xEE\xC2\xE2\x80"), QStringLiteral("ŞşŢţĂăÎîÂâ€"));
 }
 

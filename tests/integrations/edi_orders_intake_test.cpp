@@ -47,7 +47,8 @@ QList<QPair<QByteArray, QByteArray>> multipart(const FakeHttpsServer::Request& r
         const QByteArray head = body.mid(start + boundary.size() + 2, headEnd - start - boundary.size() - 2);
         const QByteArray prefix = "Content-Disposition: form-data; name=\"";
         EXPECT_TRUE(head.startsWith(prefix) && head.endsWith("\"") && !head.contains("\r\n")) << head.toStdString();
-        const QByteArray value = next < 0 ? body.mid(headEnd + 4, body.size() - headEnd - 6) : body.mid(headEnd + 4, next - headEnd - 4);
+        const QByteArray value =
+            next < 0 ? body.mid(headEnd + 4, body.size() - headEnd - 6) : body.mid(headEnd + 4, next - headEnd - 4);
         out.append({head.mid(prefix.size(), head.size() - prefix.size() - 1), value});
         pos = next < 0 ? body.size() : next + 2;
     }
@@ -100,12 +101,13 @@ protected:
                          {{"f", Value(firma)}, {"p", Value(pass)}, {"a", Value(server.address("/api").mid(8))}});
     }
     int orders(const QString& nr) {
-        return db().scalar("select count(*) from doc where tip_doc = 'Cmd_C' and purchase_order_no = :n", {{"n", Value(nr)}})
+        return db()
+            .scalar("select count(*) from doc where tip_doc = 'Cmd_C' and purchase_order_no = :n", {{"n", Value(nr)}})
             .asInt();
     }
     QString orderText(const QString& nr) {
-        const Result r = db().exec("select data_doc, nr_doc from doc where tip_doc = 'Cmd_C' and purchase_order_no = :n",
-                                   {{"n", Value(nr)}});
+        const Result r = db().exec(
+            "select data_doc, nr_doc from doc where tip_doc = 'Cmd_C' and purchase_order_no = :n", {{"n", Value(nr)}});
         return QStringLiteral("Comanda preluata in QIR, data = %1, nr = %2")
             .arg(r.value(0, 0).asDate().toString("dd.MM.yyyy"), r.value(0, 1).asString());
     }
@@ -119,12 +121,18 @@ TEST(EdiOrderDigests, Md5AndBase64MatchTheirRfcVectors) {
              {"abc", "900150983CD24FB0D6963F7D28E17F72"},
              {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
              {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-             {QStringLiteral("Comandă ștearsă"), "5DF32313391A3DF5DFD0DCE5D21C5A19"}})   // over the UTF-8 bytes
+             {QStringLiteral("Comandă ștearsă"), "5DF32313391A3DF5DFD0DCE5D21C5A19"}}) // over the UTF-8 bytes
         EXPECT_EQ(edi::md5Utf8(text), md5) << text.toStdString();
     // RFC 4648 section 10, as the TecNet messages are read
-    for (const auto& [plain, b64] : std::vector<std::pair<QByteArray, QByteArray>>{
-             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-             {"foobar", "Zm9vYmFy"}, {QStringLiteral("Țară").toUtf8(), "yJphcsSD"}}) {
+    for (const auto& [plain, b64] :
+         std::vector<std::pair<QByteArray, QByteArray>>{{"", ""},
+                                                        {"f", "Zg=="},
+                                                        {"fo", "Zm8="},
+                                                        {"foo", "Zm9v"},
+                                                        {"foob", "Zm9vYg=="},
+                                                        {"fooba", "Zm9vYmE="},
+                                                        {"foobar", "Zm9vYmFy"},
+                                                        {QStringLiteral("Țară").toUtf8(), "yJphcsSD"}}) {
         EXPECT_EQ(plain.toBase64(), b64);
         EXPECT_EQ(*QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors), plain);
     }
@@ -143,7 +151,8 @@ TEST_F(EdiOrdersTest, ExpertSuppOrdersAreTakenInAndConfirmedWithTheirMd5) {
     server.answer = [&](const FakeHttpsServer::Request& r) -> FakeHttpsServer::Reply {
         const auto f = multipart(r);
         if (r.path == "/api/ListDocuments")
-            return {200, "application/json", R"({"error": false, "documents": [{"documentId": 101}, {"documentId": "102"}]})"};
+            return {200, "application/json",
+                    R"({"error": false, "documents": [{"documentId": 101}, {"documentId": "102"}]})"};
         if (r.path == "/api/DownloadDocument")
             return {200, "text/plain", f.value(1).second == "101" ? good : QByteArray("<Document-Order>")};
         return {200, "application/json", R"({"error": false})"};
@@ -163,7 +172,8 @@ TEST_F(EdiOrdersTest, ExpertSuppOrdersAreTakenInAndConfirmedWithTheirMd5) {
     const auto confirm = multipart(server.requests[2]);
     EXPECT_EQ(server.requests[2].path, "/api/ConfirmDocument");
     EXPECT_EQ(confirm, (QList<QPair<QByteArray, QByteArray>>{
-                           {"key", "cheie&1"}, {"documentId", "101"},
+                           {"key", "cheie&1"},
+                           {"documentId", "101"},
                            {"md5", QCryptographicHash::hash(good, QCryptographicHash::Md5).toHex().toUpper()}}));
     EXPECT_EQ(db().scalar("select detaliu_articol from doc_poz where purchase_order_no_poz = 'PO-E1'").asString(),
               QStringLiteral("Cablu ștefan"));
@@ -182,15 +192,17 @@ TEST_F(EdiOrdersTest, ExpertSuppRefusalsStopWithTheirText) {
     };
     account("ExpertSupp", "k");
     auto& w = form<TfrmComenziEdiExpertSupp>();
-    for (const Case& c : std::vector<Case>{
-             {"error first missing", R"({"documents": [{"documentId": 1}], "error": false})", 200,
-              "mesaj json nu contine tag-ul \"error\""},
-             {"not json", "<html/>", 200, "mesaj json nu contine tag-ul \"error\""},
-             {"error true", R"({"error": true})", 200, "mesaj json are eroare"},
-             {"server error", "x", 500, "eroare de apel (urlList) server ExpertSupp="}}) {
+    for (const Case& c :
+         std::vector<Case>{{"error first missing", R"({"documents": [{"documentId": 1}], "error": false})", 200,
+                            "mesaj json nu contine tag-ul \"error\""},
+                           {"not json", "<html/>", 200, "mesaj json nu contine tag-ul \"error\""},
+                           {"error true", R"({"error": true})", 200, "mesaj json are eroare"},
+                           {"server error", "x", 500, "eroare de apel (urlList) server ExpertSupp="}}) {
         SCOPED_TRACE(c.what);
         dialogs.errors.clear();
-        server.answer = [&](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{c.status, "application/json", c.list}; };
+        server.answer = [&](const FakeHttpsServer::Request&) {
+            return FakeHttpsServer::Reply{c.status, "application/json", c.list};
+        };
         EXPECT_FALSE(runGuarded([&] { w.preluareComenzi(); }));
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
@@ -213,7 +225,8 @@ TEST_F(EdiOrdersTest, TecNetOrdersAreListedDownloadedInBase64AndMarked) {
                     R"(<messages><message messageType="ORDERS" id="11"/><message messageType="INVOIC" id="12"/>)"
                     R"(<message messageType="orders" id="14"/><message messageType="ORDERS" id="13"/></messages>)"};
         if (type == "GeneralHttpMsg") {
-            const QByteArray order = orderXml(field(f, "idMessage") == "11" ? "PO-T1" : "PO-T3", QStringLiteral("Țară"));
+            const QByteArray order =
+                orderXml(field(f, "idMessage") == "11" ? "PO-T1" : "PO-T3", QStringLiteral("Țară"));
             return {200, "text/plain", ("antet " + order + " coada").toBase64()};
         }
         // the mark of message 13 fails
@@ -259,11 +272,14 @@ TEST_F(EdiOrdersTest, TecNetFailuresAreNamed) {
     EXPECT_FALSE(runGuarded([&] { w.getListaMesaje(); }));
     EXPECT_EQ(dialogs.errors, QStringList{"Serviciul Edi TecNet nu este configurat."});
     account("TECNET", "p");
-    server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "text/xml", "<messages><m"}; };
+    server.answer = [](const FakeHttpsServer::Request&) {
+        return FakeHttpsServer::Reply{200, "text/xml", "<messages><m"};
+    };
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.getListaMesaje(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("eroare incarcare raspuns XML de la server TECNET=")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].startsWith("eroare incarcare raspuns XML de la server TECNET="))
+        << dialogs.errors[0].toStdString();
     env.set("QIR_WEB_CA_FILE", "");
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.getListaMesaje(); }));

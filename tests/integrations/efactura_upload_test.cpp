@@ -30,12 +30,16 @@ protected:
         f.close();
         set("QIR_EFACTURA_URL", server.address("/prod/FCTEL/rest").toUtf8());
         set("QIR_EFACTURA_TOKEN_FILE", token.toUtf8());
-        server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "application/xml", kOk}; };
+        server.answer = [](const FakeHttpsServer::Request&) {
+            return FakeHttpsServer::Reply{200, "application/xml", kOk};
+        };
     }
     void TearDown() override {
         for (auto it = old.begin(); it != old.end(); ++it)
-            if (it.value().isNull()) qunsetenv(it.key().constData());
-            else qputenv(it.key().constData(), it.value());
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
     }
     void set(const char* name, const QByteArray& v) {
         if (!old.contains(name)) old.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
@@ -79,25 +83,43 @@ TEST_F(EFacturaUploadTest, RefusalsAndFailuresAreErrorsWithTheirText) {
         const char* what;
         std::function<void()> arrange;
         bool trusted;
-        const char* text;   // the error's beginning
+        const char* text; // the error's beginning
         int requests;
     };
-    for (const Case& c : std::vector<Case>{
-             {"no token", [&] { set("QIR_EFACTURA_TOKEN_FILE", dir.filePath("lipsa").toUtf8()); }, true,
-              "Accesul la e-Factura ANAF nu este configurat", 0},
-             {"refused", [&] { server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "application/xml", kRefused}; }; },
-              true, "Serviciul e-Factura ANAF a refuzat factura: Fisierul transmis nu este valid.", 1},
-             {"not the service's answer", [&] { server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "text/html", "<html/>"}; }; },
-              true, "Raspunsul serviciului e-Factura ANAF nu poate fi citit.", 1},
-             {"http error", [&] { server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{500, "text/plain", "x"}; }; },
-              true, "Serviciul e-Factura ANAF a raspuns cu eroarea HTTP 500.", 1},
-             {"untrusted certificate", [] {}, false, "Nu se poate contacta serviciul e-Factura ANAF", 0},
-             {"silence", [&] { server.silent = true; }, true, "Serviciul e-Factura ANAF nu a raspuns in 2 secunde.", 1}}) {
+    for (const Case& c :
+         std::vector<Case>{{"no token", [&] { set("QIR_EFACTURA_TOKEN_FILE", dir.filePath("lipsa").toUtf8()); }, true,
+                            "Accesul la e-Factura ANAF nu este configurat", 0},
+                           {"refused",
+                            [&] {
+                                server.answer = [](const FakeHttpsServer::Request&) {
+                                    return FakeHttpsServer::Reply{200, "application/xml", kRefused};
+                                };
+                            },
+                            true, "Serviciul e-Factura ANAF a refuzat factura: Fisierul transmis nu este valid.", 1},
+                           {"not the service's answer",
+                            [&] {
+                                server.answer = [](const FakeHttpsServer::Request&) {
+                                    return FakeHttpsServer::Reply{200, "text/html", "<html/>"};
+                                };
+                            },
+                            true, "Raspunsul serviciului e-Factura ANAF nu poate fi citit.", 1},
+                           {"http error",
+                            [&] {
+                                server.answer = [](const FakeHttpsServer::Request&) {
+                                    return FakeHttpsServer::Reply{500, "text/plain", "x"};
+                                };
+                            },
+                            true, "Serviciul e-Factura ANAF a raspuns cu eroarea HTTP 500.", 1},
+                           {"untrusted certificate", [] {}, false, "Nu se poate contacta serviciul e-Factura ANAF", 0},
+                           {"silence", [&] { server.silent = true; }, true,
+                            "Serviciul e-Factura ANAF nu a raspuns in 2 secunde.", 1}}) {
         SCOPED_TRACE(c.what);
         server.requests.clear();
         server.silent = false;
         set("QIR_EFACTURA_TOKEN_FILE", token.toUtf8());
-        server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "application/xml", kOk}; };
+        server.answer = [](const FakeHttpsServer::Request&) {
+            return FakeHttpsServer::Reply{200, "application/xml", kOk};
+        };
         c.arrange();
         auto cl = client(c.trusted);
         const QString t = failure(*cl);

@@ -19,7 +19,7 @@ const QString kSoap12 = QStringLiteral("http://www.w3.org/2003/05/soap-envelope"
 const QString kWsdlNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
 
 struct Account {
-    QString cont, nume, sursa, intrari;   // every other amount 0
+    QString cont, nume, sursa, intrari; // every other amount 0
 };
 
 // A DataSet answer: the schema first, then the diffgram with the rows.
@@ -37,9 +37,9 @@ QByteArray report(const QString& op, const QList<Account>& rows) {
             w.writeTextElement("", "cont", a.cont);
             w.writeTextElement("", "cont_nume", a.nume);
             w.writeTextElement("", "sursa_nume", a.sursa);
-            for (const char* e : {"intrari_lei_pf", "intrari_usd_pf", "intrari_euro_pf", "intrari_lei_pj", "intrari_usd_pj",
-                                  "intrari_euro_pj", "iesiri_lei_pf", "iesiri_usd_pf", "iesiri_euro_pf", "iesiri_lei_pj",
-                                  "iesiri_usd_pj", "iesiri_euro_pj"})
+            for (const char* e : {"intrari_lei_pf", "intrari_usd_pf", "intrari_euro_pf", "intrari_lei_pj",
+                                  "intrari_usd_pj", "intrari_euro_pj", "iesiri_lei_pf", "iesiri_usd_pf",
+                                  "iesiri_euro_pf", "iesiri_lei_pj", "iesiri_usd_pj", "iesiri_euro_pj"})
                 w.writeTextElement("", e, QString(e) == "intrari_lei_pf" ? a.intrari : QStringLiteral("0"));
             w.writeEndElement();
         }
@@ -107,14 +107,16 @@ TEST_F(ExchangeReportsTest, BothReportsAreStoredR38First) {
         EXPECT_EQ(r.operation()->ns, kWsdlNs);
         EXPECT_EQ(r.operation()->childText("dataEnd"), "2026-02-28T00:00:00");
         EXPECT_EQ(r.headers.value("content-type"),
-                  "application/soap+xml; charset=UTF-8; action=\"http://schemas.xmlsoap.org/wsdl/" + QByteArray(op) + "\"");
+                  "application/soap+xml; charset=UTF-8; action=\"http://schemas.xmlsoap.org/wsdl/" + QByteArray(op) +
+                      "\"");
         EXPECT_EQ(envelopeSchemaErrors(r.body, true), "");
     }
     // trimmed account and source, the name as sent, exact amounts
-    EXPECT_EQ(table(), "5311|Casa lei|Ghiseu 1|1500.250000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|"
-                       "0.000000|0.000000|0.000000|0.000000|2026-02-28\n"
-                       "5314|Casa d'schimb|Ghiseu 2|0.010000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|"
-                       "0.000000|0.000000|0.000000|0.000000|2026-02-28");
+    EXPECT_EQ(table(),
+              "5311|Casa lei|Ghiseu 1|1500.250000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|"
+              "0.000000|0.000000|0.000000|0.000000|2026-02-28\n"
+              "5314|Casa d'schimb|Ghiseu 2|0.010000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|0.000000|"
+              "0.000000|0.000000|0.000000|0.000000|2026-02-28");
 }
 
 TEST_F(ExchangeReportsTest, AFailureLeavesTheEarlierTable) {
@@ -126,8 +128,11 @@ TEST_F(ExchangeReportsTest, AFailureLeavesTheEarlierTable) {
     };
     const std::vector<Case> cases = {
         // a fault for R38: R39 is not asked
-        {"fault R38", [](const ReceivedRequest&) { return SoapReply{500, "application/soap+xml", fault("Data invalida")}; }, 1,
-         "Data invalida"},
+        {"fault R38",
+         [](const ReceivedRequest&) {
+             return SoapReply{500, "application/soap+xml", fault("Data invalida")};
+         },
+         1, "Data invalida"},
         // an empty amount in R39
         {"suma goala",
          [](const ReceivedRequest& r) {

@@ -77,11 +77,15 @@ public:
         });
         if (!m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0)) throw std::runtime_error("cannot listen");
     }
-    QString url() const { return QStringLiteral("https://127.0.0.1:%1/api/PlatitorTvaRest/v9/tva").arg(m_server.serverPort()); }
+    QString url() const {
+        return QStringLiteral("https://127.0.0.1:%1/api/PlatitorTvaRest/v9/tva").arg(m_server.serverPort());
+    }
 
     QByteArray contentType = "application/json";
     QByteArray reply = R"({"cod":200,"message":"SUCCESS","found":[{"date_generale":{"cui":14399840}}],"notFound":[]})";
-    struct Request { QByteArray method, target, contentType, body; };
+    struct Request {
+        QByteArray method, target, contentType, body;
+    };
     QList<Request> requests;
 
 private:
@@ -107,8 +111,8 @@ private:
         r.body = buf.mid(end + 4, length);
         m_buf.remove(s);
         requests << r;
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-                 QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+                 "\r\nContent-Length: " + QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
         s->flush();
         s->disconnectFromHost();
     }
@@ -155,7 +159,10 @@ TEST_F(VerifAnafTest, SendsTheDigitsAndTodayAndGivesTheRawAnswer) {
 }
 
 TEST_F(VerifAnafTest, CodesOfTheWrongLengthAreRefusedWithoutACall) {
-    struct Case { const char* cui; const char* error; };
+    struct Case {
+        const char* cui;
+        const char* error;
+    };
     const Case cases[] = {
         {"12345678901", "(proc_VerifANAF) - CIF-ul are mai mult de 10 cifre."},
         {"RO 1234-5678-901", "(proc_VerifANAF) - CIF-ul are mai mult de 10 cifre."},

@@ -21,7 +21,7 @@ using namespace qir::test;
 namespace {
 
 const QDate kData(2026, 12, 1);
-const QString kNr = QStringLiteral("EF000002");   // 2051.10 lei, nothing collected
+const QString kNr = QStringLiteral("EF000002"); // 2051.10 lei, nothing collected
 
 class FiscalReceiptTest : public WindowTest<DocDbTest> {
 protected:
@@ -35,7 +35,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         env.set("QIR_CASA_FISCALA_TIMEOUT", "1");
         db().execCommand("insert into pos_anaf (pos, rs232_nr_com, rs232_baods, director_schimb) "
-                         "values ('CASA1', 3, 115200, :f)", {{"f", Value(folder.path())}});
+                         "values ('CASA1', 3, 115200, :f)",
+                         {{"f", Value(folder.path())}});
         db().execCommand("update emitent set cod_casier_pos = 'CASA1' where emitent = 'QIR'");
         lists[win::TfrmIncasareBCasaF_DUDE_pg] = [this](Form& f) {
             static_cast<TfrmIncasareBCasaF_DUDE_pg&>(f).edValoare->setText(typed);
@@ -49,12 +50,13 @@ protected:
         return w;
     }
     QString state(const QString& nr = kNr) {
-        return db().scalar("select coalesce(d.data_inchidere::text, '-') || ' ' || "
-                           "coalesce((select string_agg(f.nr_doc_fin || '=' || f.val_com::numeric(20,2), ',') "
-                           "from doc_fin f where f.data_doc_com = d.data_doc and f.tip_doc_com = d.tip_doc "
-                           "and f.nr_doc_com = d.nr_doc and f.tip_doc_fin = 'B_CasaF'), '-') "
-                           "from doc d where d.data_doc = '2026-12-01' and d.tip_doc = 'FactCI' and d.nr_doc = :n",
-                           {{"n", Value(nr)}})
+        return db()
+            .scalar("select coalesce(d.data_inchidere::text, '-') || ' ' || "
+                    "coalesce((select string_agg(f.nr_doc_fin || '=' || f.val_com::numeric(20,2), ',') "
+                    "from doc_fin f where f.data_doc_com = d.data_doc and f.tip_doc_com = d.tip_doc "
+                    "and f.nr_doc_com = d.nr_doc and f.tip_doc_fin = 'B_CasaF'), '-') "
+                    "from doc d where d.data_doc = '2026-12-01' and d.tip_doc = 'FactCI' and d.nr_doc = :n",
+                    {{"n", Value(nr)}})
             .asString();
     }
     QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
@@ -81,7 +83,8 @@ TEST_F(FiscalReceiptTest, ThePrintedReceiptIsRecordedAsTheInvoicesCollection) {
     // the request: the serial transport, the script with the four lines and the cash
     ASSERT_EQ(device.requests().size(), 1);
     const QString req = device.requests().first();
-    EXPECT_TRUE(req.startsWith("TRANSPORT=1;COM=3;BAUD=115200\r\nSCRIPT\r\n048_receipt_Fiscal_Open")) << req.toStdString();
+    EXPECT_TRUE(req.startsWith("TRANSPORT=1;COM=3;BAUD=115200\r\nSCRIPT\r\n048_receipt_Fiscal_Open"))
+        << req.toStdString();
     EXPECT_EQ(req.count("049_receipt_Sale"), 4);
     EXPECT_TRUE(req.contains("049_receipt_Sale\tSuport metalic SM-40\t")) << req.toStdString();
     EXPECT_TRUE(req.contains("053_receipt_Payment\t0\t1000.00\r\n"));
@@ -114,10 +117,12 @@ TEST_F(FiscalReceiptTest, APrinterThatRefusesOrStaysSilentWritesNothing) {
         QString text, message;
         int cancellations;
     };
-    for (const Case& c : {Case{M::RefuseConnection, "Port COM3 ocupat", "Eroare conectare casa: Port COM3 ocupat", 0},
-                          Case{M::RefuseScript, "Lipsa hartie", "Eroare casa: Lipsa hartie", 1},
-                          Case{M::LeaveUntaken, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 0},
-                          Case{M::TakeAndStaySilent, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 1}}) {
+    for (const Case& c :
+         {Case{M::RefuseConnection, "Port COM3 ocupat", "Eroare conectare casa: Port COM3 ocupat", 0},
+          Case{M::RefuseScript, "Lipsa hartie", "Eroare casa: Lipsa hartie", 1},
+          Case{M::LeaveUntaken, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 0},
+          Case{
+              M::TakeAndStaySilent, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 1}}) {
         SCOPED_TRACE(c.message.toStdString());
         device.setMode(c.mode, c.text);
         device.clear();
@@ -141,7 +146,8 @@ TEST_F(FiscalReceiptTest, RefusalsComeBeforeThePrinterIsAsked) {
         QString message;
     };
     const QList<Case> cases{
-        {"amount above the rest", [&] { typed = "2051.11"; }, "Valoarea pentru BCasa_F este mai mare decat restul de incasat! "},
+        {"amount above the rest", [&] { typed = "2051.11"; },
+         "Valoarea pentru BCasa_F este mai mare decat restul de incasat! "},
         {"negative amount", [&] { typed = "-1"; }, "Valoarea pentru BCasa_F este mai mare decat restul de incasat! "},
         {"not a number", [&] { typed = "o mie"; }, "Valoarea pentru BCasa_F nu este un numar: o mie"},
         {"no printer", [&] { db().execCommand("update emitent set cod_casier_pos = null where emitent = 'QIR'"); },
@@ -152,7 +158,8 @@ TEST_F(FiscalReceiptTest, RefusalsComeBeforeThePrinterIsAsked) {
          "Folderul de schimb al casei de marcat /nu/exista/casa nu exista."},
         {"not listed", [&] { db().execCommand("update config_qir set da_nu_verif_pret_la_listare_factura = true"); },
          "Factura nu a fost listata!"},
-        {"not discharged", [&] { db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true"); },
+        {"not discharged",
+         [&] { db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true"); },
          "Factura nu a fost scazuta din stoc!"},
     };
     for (const Case& c : cases) {

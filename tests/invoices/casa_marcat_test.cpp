@@ -10,7 +10,9 @@ namespace {
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
 TEST(CasaMarcat, NumberFormats) {
-    struct Case { const char *in, *z43, *s8, *d2, *d3; };
+    struct Case {
+        const char *in, *z43, *s8, *d2, *d3;
+    };
     for (const Case& c : std::vector<Case>{{"2", "0002.000", "00000200", "2.00", "2.000"},
                                            {"0.5", "0000.500", "00000050", ".50", ".500"},
                                            {"-0.5", "-0000.500", "-00000050", "-.50", "-.500"},
@@ -31,7 +33,8 @@ casa::Bon bon() {
     b.valMon = D("19.20");
     b.emitent = "QIR";
     b.magazie = "MP";
-    b.linii = {{"A00001", D("2"), D("12.10"), "1"}, {"DISCOUNT", D("0"), D("5"), "1"}, {"A00002", D("0.5"), D("24.40"), "2"}};
+    b.linii = {
+        {"A00001", D("2"), D("12.10"), "1"}, {"DISCOUNT", D("0"), D("5"), "1"}, {"A00002", D("0.5"), D("24.40"), "2"}};
     return b;
 }
 
@@ -52,20 +55,20 @@ TEST(CasaMarcat, BonTxtItemsDiscountAndTotal) {
 
 TEST(CasaMarcat, CasaTxtBothVariantsAndTheReturnRecord) {
     EXPECT_EQ(casa::fisierCasa(bon(), false), QByteArray("H,1,,,;\r\n"
-                                                        "P,1,,,;Nr:EF1/01.12;Ca:QIR(3);;;;\r\n"
-                                                        "S,1,,,;A00001;12.10;2.000;1;1;1;0;0;\r\n"
-                                                        "S,1,,,;DISCOUNT;5.00;.000;1;1;1;0;0;\r\n"
-                                                        "S,1,,,;A00002;24.40;.500;1;1;2;0;0;\r\n"
-                                                        "T,1,,,;\r\n"
-                                                        "F,1,,,;\r\n"));
+                                                         "P,1,,,;Nr:EF1/01.12;Ca:QIR(3);;;;\r\n"
+                                                         "S,1,,,;A00001;12.10;2.000;1;1;1;0;0;\r\n"
+                                                         "S,1,,,;DISCOUNT;5.00;.000;1;1;1;0;0;\r\n"
+                                                         "S,1,,,;A00002;24.40;.500;1;1;2;0;0;\r\n"
+                                                         "T,1,,,;\r\n"
+                                                         "F,1,,,;\r\n"));
     casa::Bon r = bon();
     r.linii = {{"A00001", D("-2"), D("12.10"), "1"}};
     r.valMon = D("-24.20");
     EXPECT_EQ(casa::fisierCasa(r, true), QByteArray("H,1,______,_,__;\r\n"
-                                                   "P,1,______,_,__;Nr:EF1/01.12;Ca:QIR(1);;;;\r\n"
-                                                   "S,1,______,_,__;CVF:EF1;-24.20;1.000;1;1;1;0;0;\r\n"
-                                                   "T,1,______,_,__;0;;;;;\r\n"
-                                                   "F,1,______,_,__;\r\n"));
+                                                    "P,1,______,_,__;Nr:EF1/01.12;Ca:QIR(1);;;;\r\n"
+                                                    "S,1,______,_,__;CVF:EF1;-24.20;1.000;1;1;1;0;0;\r\n"
+                                                    "T,1,______,_,__;0;;;;;\r\n"
+                                                    "F,1,______,_,__;\r\n"));
 }
 
 } // namespace
@@ -97,12 +100,15 @@ protected:
         qputenv("QIR_POS_ID", "AA-BB-CC-00-11-22");
         ts.session.configureAll(settings());
         ts.profile().gEmitent = "QIR";
-        db().execCommand("update doc set data_inchidere = '2026-12-01' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+        db().execCommand(
+            "update doc set data_inchidere = '2026-12-01' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
     }
     void TearDown() override {
         destroyAllForms();
-        if (oldPos.isEmpty()) qunsetenv("QIR_POS_ID");
-        else qputenv("QIR_POS_ID", oldPos);
+        if (oldPos.isEmpty())
+            qunsetenv("QIR_POS_ID");
+        else
+            qputenv("QIR_POS_ID", oldPos);
         DocDbTest::TearDown();
     }
     void pos(const QString& program, const QString& folder) {
@@ -128,7 +134,7 @@ TEST_F(ReceiptTest, RelistingWritesTheProgramsFileAndStartsIt) {
     pos("ASID", folder);
     w.runMenuItem("Relistare BonCasa ");
     const QList<QByteArray> bon = read(folder + "BON.txt").split('\n');
-    ASSERT_EQ(bon.size(), 5);   // three items, the total, the end of the last line
+    ASSERT_EQ(bon.size(), 5); // three items, the total, the end of the last line
     EXPECT_EQ(bon[0], "Suport metalic      ,0010.000,00010285,MP\r");
     EXPECT_EQ(bon[3], "<00137950\r");
     EXPECT_TRUE(shell.calls.isEmpty());

@@ -3,7 +3,7 @@
 // dialogs of the invoice editors: the default posting (rule, then the
 // partner's account), the picks, the save with its refusals, the report
 // period of the invoice's month and the editor's re-reading.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -58,18 +58,26 @@ insert into part_mon_conta (partener, moneda, conts_client, conta_client) values
     // (its own settings in `set`, written after the lines).
     void invoice(const QString& nr, const QString& moneda, const QString& curs, const std::vector<Line>& lines,
                  const QString& set = {}) {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, conts_doc, conta_doc, "
-                         "conts_doc_tva, conta_doc_tva) values (:d, 'FactCI', :nr, qir_emitent(), 'Client Contare', :m, "
-                         ":c::numeric, '4111', '4111.01', '4427', '4427')",
-                         {{"d", kData}, {"nr", nr}, {"m", moneda}, {"c", curs}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, conts_doc, conta_doc, "
+            "conts_doc_tva, conta_doc_tva) values (:d, 'FactCI', :nr, qir_emitent(), 'Client Contare', :m, "
+            ":c::numeric, '4111', '4111.01', '4427', '4427')",
+            {{"d", kData}, {"nr", nr}, {"m", moneda}, {"c", curs}});
         int scv = 0;
         for (const Line& l : lines)
-            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
-                             "da_nu_avans, tip_tratare_tva, conts_venit, conta_venit) values (:d, 'FactCI', :nr, :scv, :a, "
-                             "'BUC', :cant::numeric, :pret::numeric, :tva::numeric, :avans, :tr, '707', '707.01')",
-                             {{"d", kData}, {"nr", nr}, {"scv", ++scv}, {"a", QString(l.articol)}, {"cant", QString(l.cant)},
-                              {"pret", QString(l.pret)}, {"tva", QString(l.tva)}, {"avans", l.avans},
-                              {"tr", l.tratare ? Value(QString(l.tratare)) : Value()}});
+            db().execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                "da_nu_avans, tip_tratare_tva, conts_venit, conta_venit) values (:d, 'FactCI', :nr, :scv, :a, "
+                "'BUC', :cant::numeric, :pret::numeric, :tva::numeric, :avans, :tr, '707', '707.01')",
+                {{"d", kData},
+                 {"nr", nr},
+                 {"scv", ++scv},
+                 {"a", QString(l.articol)},
+                 {"cant", QString(l.cant)},
+                 {"pret", QString(l.pret)},
+                 {"tva", QString(l.tva)},
+                 {"avans", l.avans},
+                 {"tr", l.tratare ? Value(QString(l.tratare)) : Value()}});
         if (!set.isEmpty())
             db().execCommand("update doc set " + set + " where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr",
                              {{"d", kData}, {"nr", nr}});
@@ -77,11 +85,13 @@ insert into part_mon_conta (partener, moneda, conts_client, conta_client) values
 
     // The note as the dialogs read it: "debit/credit explanation value", sorted.
     QStringList note(const QString& nr) {
-        const Result r = db().exec(invoices::accountingNoteSql(), {{"data_doc", kData}, {"tip_doc", "FactCI"}, {"nr_doc", nr}});
+        const Result r =
+            db().exec(invoices::accountingNoteSql(), {{"data_doc", kData}, {"tip_doc", "FactCI"}, {"nr_doc", nr}});
         QStringList rows;
         for (int i = 0; i < r.rowCount(); ++i)
             rows << r.value(i, "conta_db").asString() + "/" + r.value(i, "conta_cr").asString() + " " +
-                        r.value(i, "explicatie").asString() + " " + r.value(i, "valoare_lei").asDecimal().rounded(2).toString();
+                        r.value(i, "explicatie").asString() + " " +
+                        r.value(i, "valoare_lei").asDecimal().rounded(2).toString();
         rows.sort();
         return rows;
     }
@@ -97,35 +107,78 @@ TEST_F(InvoicePostingTest, TheAccountingNoteOfATableOfInvoices) {
     };
     const std::vector<Case> cases = {
         // 3 x 33.335 = 100.005 -> 100.00 and its VAT 19.00095 -> 19.00 (half to even, as the invoice)
-        {"lei", "C1", "Lei", "1", {{"A", "3", "33.335", "19"}, {"B", "1", "20", "9"}}, "",
+        {"lei",
+         "C1",
+         "Lei",
+         "1",
+         {{"A", "3", "33.335", "19"}, {"B", "1", "20", "9"}},
+         "",
          {"4111.01/4427 TVA A 19.00", "4111.01/4427 TVA B 1.80", "4111.01/707.01 Venit A 100.00",
           "4111.01/707.01 Venit B 20.00"}},
         // 125.00 EUR x 4.975 = 621.875 -> 621.88; VAT 23.75 x 4.975 = 118.15625 -> 118.16;
         // 0.01 EUR -> 0.04975 -> 0.05 lei, its VAT 0.0019 EUR is 0.00: no entry
-        {"valuta", "C2", "EUR", "4.975", {{"A", "10", "12.5", "19"}, {"B", "1", "0.01", "19"}},
+        {"valuta",
+         "C2",
+         "EUR",
+         "4.975",
+         {{"A", "10", "12.5", "19"}, {"B", "1", "0.01", "19"}},
          "conts_doc = '4111', conta_doc = '4111.E'",
          {"4111.E/4427 TVA A 118.16", "4111.E/707.01 Venit A 621.88", "4111.E/707.01 Venit B 0.05"}},
         // red storno: the same entries with a minus sign
-        {"storno", "C3", "Lei", "1", {{"A", "-2", "50", "19"}}, "",
+        {"storno",
+         "C3",
+         "Lei",
+         "1",
+         {{"A", "-2", "50", "19"}},
+         "",
          {"4111.01/4427 TVA A -19.00", "4111.01/707.01 Venit A -100.00"}},
         // reverse charge on the line: revenue only; the other line keeps its VAT
-        {"taxare inversa", "C4", "Lei", "1", {{"A", "1", "1000", "19", false, "TaxInv"}, {"B", "1", "100", "19"}}, "",
+        {"taxare inversa",
+         "C4",
+         "Lei",
+         "1",
+         {{"A", "1", "1000", "19", false, "TaxInv"}, {"B", "1", "100", "19"}},
+         "",
          {"4111.01/4427 TVA B 19.00", "4111.01/707.01 Venit A 1000.00", "4111.01/707.01 Venit B 100.00"}},
         // reverse charge of the whole invoice (the header's treatment)
-        {"taxare inversa antet", "C5", "Lei", "1", {{"A", "2", "250", "19"}}, "tip_tratare_tva = 'TaxInv'",
+        {"taxare inversa antet",
+         "C5",
+         "Lei",
+         "1",
+         {{"A", "2", "250", "19"}},
+         "tip_tratare_tva = 'TaxInv'",
          {"4111.01/707.01 Venit A 500.00"}},
         // an advance invoice: the advance account of the rule, its VAT on the document's VAT account
-        {"avans", "C6", "Lei", "1", {{"Avans", "1", "500", "19", true}}, "",
+        {"avans",
+         "C6",
+         "Lei",
+         "1",
+         {{"Avans", "1", "500", "19", true}},
+         "",
          {"4111.01/419.01 Avans Avans 500.00", "4111.01/4427 TVA avans Avans 95.00"}},
         // the final invoice settles the advance with a negative advance line
-        {"avans stornat", "C7", "Lei", "1", {{"A", "1", "1000", "19"}, {"Avans", "-1", "500", "19", true}}, "",
+        {"avans stornat",
+         "C7",
+         "Lei",
+         "1",
+         {{"A", "1", "1000", "19"}, {"Avans", "-1", "500", "19", true}},
+         "",
          {"4111.01/419.01 Avans Avans -500.00", "4111.01/4427 TVA A 190.00", "4111.01/4427 TVA avans Avans -95.00",
           "4111.01/707.01 Venit A 1000.00"}},
         // the header's own advance account wins over the rule's
-        {"avans cont antet", "C8", "Lei", "1", {{"Avans", "1", "100", "0", true}},
-         "conts_avans = '4111', conta_avans = '4111.02'", {"4111.01/4111.02 Avans Avans 100.00"}},
+        {"avans cont antet",
+         "C8",
+         "Lei",
+         "1",
+         {{"Avans", "1", "100", "0", true}},
+         "conts_avans = '4111', conta_avans = '4111.02'",
+         {"4111.01/4111.02 Avans Avans 100.00"}},
         // a guarantee retained by the client: the guarantee accounts against the client
-        {"garantie", "C9", "Lei", "1", {{"A", "1", "1000", "19"}},
+        {"garantie",
+         "C9",
+         "Lei",
+         "1",
+         {{"A", "1", "1000", "19"}},
          "val_mon_gar = 50, val_mon_gar_tva = 9.5, conts_gar = '267', conta_gar = '267.01', conts_gar_tva = '2678', "
          "conta_gar_tva = '2678'",
          {"2678/4111.01 TVA garantie 9.50", "267.01/4111.01 Garantie 50.00", "4111.01/4427 TVA A 190.00",
@@ -147,41 +200,44 @@ insert into doc_contare (data_doc, tip_doc, nr_doc, scv, conts_db, conta_db, con
   ('2026-03-15', 'FactCI', 'C1', 3, '4111', '4111.01', '707', '707.01', 0.0005, 'Rest'),
   ('2026-03-15', 'FactCI', 'C1', 4, '4111', '4111.01', '4428', '4428', 3.5, 'Neexigibil');
 )");
-    EXPECT_EQ(note("C1"), QStringList({"4111.01/4427 TVA A 19.00", "4111.01/4427 TVA B 1.80", "4111.01/4428 Neexigibil 3.50",
-                                       "4111.01/707.01 Venit A 100.00", "4111.01/707.01 Venit B 20.00"}));
+    EXPECT_EQ(note("C1"),
+              QStringList({"4111.01/4427 TVA A 19.00", "4111.01/4427 TVA B 1.80", "4111.01/4428 Neexigibil 3.50",
+                           "4111.01/707.01 Venit A 100.00", "4111.01/707.01 Venit B 20.00"}));
     // the note of the invoice's client side equals the invoice's total in lei
     EXPECT_EQ(db().scalar("select val_mon::numeric(18,2)::text from doc where nr_doc = 'C7'").asString(),
               db().scalar("select sum(val_poz_lei)::numeric(18,2)::text from view_contab_client where nr_doc = 'C7' "
-                          "and conta_doc = '4111.01'").asString());
+                          "and conta_doc = '4111.01'")
+                  .asString());
 }
 
 // ----------------------------------------------------------------- the dialogs
 
 class InvoicePostingDialogTest : public WindowTest<InvoicePostingTest> {
 protected:
-    template <class Editor> Editor& open(const QString& nr) {
+    template <class Editor>
+    Editor& open(const QString& nr) {
         auto& w = form<Editor>();
         if (!w.isVisible()) w.showForm();
         w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
     QString head(const QString& nr, const char* field) {
-        return db().scalar(QString("select %1::text from doc where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr")
-                               .arg(field),
-                           {{"d", kData}, {"nr", nr}})
+        return db()
+            .scalar(QString("select %1::text from doc where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr")
+                        .arg(field),
+                    {{"d", kData}, {"nr", nr}})
             .asString();
     }
     // The chart of accounts answered on one account.
-    void chooseAccount(const QString& conta) {
-        lists[win::TfrmConta] = test::chooseRow("conta", conta);
-    }
+    void chooseAccount(const QString& conta) { lists[win::TfrmConta] = test::chooseRow("conta", conta); }
 };
 
 QStringList rowsOf(Dataset& n) {
     QStringList rows;
     for (int i = 0; i < n.recordCount(); ++i)
         rows << n.valueAt(i, "conta_db").asString() + "/" + n.valueAt(i, "conta_cr").asString() + " " +
-                    n.valueAt(i, "explicatie").asString() + " " + n.valueAt(i, "valoare_lei").asDecimal().rounded(2).toString();
+                    n.valueAt(i, "explicatie").asString() + " " +
+                    n.valueAt(i, "valoare_lei").asDecimal().rounded(2).toString();
     rows.sort();
     return rows;
 }
@@ -236,8 +292,9 @@ TEST_F(InvoicePostingDialogTest, TheNewerDialogProposesPostsAndRefuses) {
     EXPECT_EQ(after, QStringList({"4111.02/4428 TVA A 19.00", "4111.02/707.01 Venit A 100.00"}));
     // the operator's text first, the server's report under it
     EXPECT_TRUE(refusal.startsWith("Contul documentului nu exista in planul de conturi!\n")) << refusal.toStdString();
-    EXPECT_EQ(head("P1", "conta_doc") + " " + head("P1", "conta_doc_tva") + " " + head("P1", "jurnal"), "4111.02 4428 JV");
-    EXPECT_EQ(w.header().asString("conta_doc_tva"), "4428");   // the editor re-read the invoice
+    EXPECT_EQ(head("P1", "conta_doc") + " " + head("P1", "conta_doc_tva") + " " + head("P1", "jurnal"),
+              "4111.02 4428 JV");
+    EXPECT_EQ(w.header().asString("conta_doc_tva"), "4428"); // the editor re-read the invoice
 }
 
 TEST_F(InvoicePostingDialogTest, TheDefaultPostingByCurrencyAndPartner) {
@@ -253,7 +310,8 @@ TEST_F(InvoicePostingDialogTest, TheDefaultPostingByCurrencyAndPartner) {
              {"D3", "Lei", "Client Fara Cont", "4111.01 4427 267.01 2678 JV"}}) {
         invoice(c.nr, c.moneda, "4.975", {{"A", "1", "10", "19"}},
                 QString("partener = '%1', conts_doc = null, conta_doc = null, jurnal = null, conts_gar = '267', "
-                        "conta_gar = '267.01'").arg(c.partener));
+                        "conta_gar = '267.01'")
+                    .arg(c.partener));
         auto& d = form<TfrmClienti_Contare_pg>();
         d.openOnInvoice({kData, "FactCI", c.nr});
         d.contareImplicita();
@@ -313,7 +371,8 @@ TEST_F(InvoicePostingDialogTest, TheOlderDialogIsModelessAndSavesItsPicks) {
     EXPECT_TRUE(printed.contains("NOTA CONTABILA")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Factura P3 din 15.03.2026")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("4428") && printed.contains("707.01") && printed.contains("Total") &&
-                (printed.contains("119,00") || printed.contains("119.00"))) << printed.toStdString();
+                (printed.contains("119,00") || printed.contains("119.00")))
+        << printed.toStdString();
     // what is left in edit is saved when the dialog closes
     d.header().edit();
     d.header().setValue("da_nu_decl394", true);
@@ -335,7 +394,7 @@ values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
     ASSERT_EQ(w.header().asString("nr_doc"), "E1");
     ASSERT_TRUE(w.runCommand(" Contare")) << dialogs.messages.join("|").toStdString();
     auto& d = form<TfrmClientiExterni_Contare>();
-    EXPECT_TRUE(d.isVisible());   // modeless
+    EXPECT_TRUE(d.isVisible()); // modeless
     EXPECT_FALSE(modalsShown.contains("TfrmClientiExterni_Contare"));
     // 20 EUR at 5: 100 lei of revenue, the client account not set yet
     EXPECT_EQ(rowsOf(d.ds()), QStringList{"/707.01 Venit A 100.00"});
@@ -343,9 +402,10 @@ values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
     d.contareImplicita();
     EXPECT_EQ(d.header().asString("conta_doc") + " " + d.header().asString("conta_doc_tva"), "4111.E 4428");
     d.close();
-    EXPECT_EQ(head("E1", "conta_doc").isEmpty(), true);   // FactCI's reader: no such invoice
-    EXPECT_EQ(db().scalar("select conta_doc || ' ' || conta_doc_tva from doc where nr_doc = 'E1'").asString(), "4111.E 4428");
-    EXPECT_EQ(w.header().asString("conta_doc"), "4111.E");   // the editor re-read the invoice
+    EXPECT_EQ(head("E1", "conta_doc").isEmpty(), true); // FactCI's reader: no such invoice
+    EXPECT_EQ(db().scalar("select conta_doc || ' ' || conta_doc_tva from doc where nr_doc = 'E1'").asString(),
+              "4111.E 4428");
+    EXPECT_EQ(w.header().asString("conta_doc"), "4111.E"); // the editor re-read the invoice
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // invoice and the post-calculation split of an invoice line (its pasted
 // import all or nothing), reached from the invoice editor and its posting
 // dialog.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "core/grid/GridView.h"
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiExterne.h"
@@ -51,8 +51,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     // The rows a grid shows, as text of one column.
     static QStringList shown(TCodeListWindow& l, const char* field) {
         QStringList out;
-        for (int i = 0; i < l.grid().rowCount(); ++i)
-            out << l.ds().valueAt(l.grid().datasetRow(i), field).asString();
+        for (int i = 0; i < l.grid().rowCount(); ++i) out << l.ds().valueAt(l.grid().datasetRow(i), field).asString();
         return out;
     }
 };
@@ -125,7 +124,7 @@ TEST_F(PostingListsTest, TheUncertainClientAccountsOfAnInvoice) {
     auto& w = open();
     w.runMenuItem("Client Incert");
     auto& u = form<TfrmDoc_cl_incert>();
-    ASSERT_TRUE(u.isVisible());   // modeless
+    ASSERT_TRUE(u.isVisible()); // modeless
     EXPECT_FALSE(modalsShown.contains("TfrmDoc_cl_incert"));
     // a new row: the invoice's key and today; the account from the chart is saved at once
     u.ds().append();
@@ -133,9 +132,11 @@ TEST_F(PostingListsTest, TheUncertainClientAccountsOfAnInvoice) {
     lists[win::TfrmConta] = test::chooseRow("conta", "4118");
     ASSERT_TRUE(u.runPicker("conts_cl_incert"));
     EXPECT_FALSE(u.ds().isEditing());
-    EXPECT_EQ(db().scalar("select data_cl_incert || ' ' || conts_cl_incert || ' ' || conta_cl_incert from doc_cl_incert "
-                          "where nr_doc = 'L1' and tip_doc = 'FactCI'").asString(),
-              "2026-03-25 4118 4118");
+    EXPECT_EQ(
+        db().scalar("select data_cl_incert || ' ' || conts_cl_incert || ' ' || conta_cl_incert from doc_cl_incert "
+                    "where nr_doc = 'L1' and tip_doc = 'FactCI'")
+            .asString(),
+        "2026-03-25 4118 4118");
     // closing over an edit is refused with its text; without one the window closes
     u.ds().edit();
     u.ds().setValue("data_cl_incert", QDate(2026, 3, 26));
@@ -160,11 +161,12 @@ insert into obiect_urm_chelt (nr_obiect, loc, com_int, gr_chelt_ven_postc, disco
     w.runMenuItem("PostcalculNivel3");
     auto& p = form<TfrmDoc_poz_det_postc>();
     ASSERT_TRUE(p.isVisible());
-    EXPECT_EQ(p.lineTotal(), Decimal::parse("102"));   // 4 x 25.5
+    EXPECT_EQ(p.lineTotal(), Decimal::parse("102")); // 4 x 25.5
     auto rows = [&] {
-        return db().scalar("select string_agg(scv_det || ':' || nr_obiect || ':' || val_mon::numeric(12,2) || ':' || "
-                           "coalesce(com_int, '-') || '/' || coalesce(loc, '-') || '/' || coalesce(gr_chelt_ven_postc, '-'), "
-                           "' ' order by scv_det) from doc_poz_det_postc where nr_doc = 'L1'")
+        return db()
+            .scalar("select string_agg(scv_det || ':' || nr_obiect || ':' || val_mon::numeric(12,2) || ':' || "
+                    "coalesce(com_int, '-') || '/' || coalesce(loc, '-') || '/' || coalesce(gr_chelt_ven_postc, '-'), "
+                    "' ' order by scv_det) from doc_poz_det_postc where nr_doc = 'L1'")
             .asString();
     };
     p.importLines("OB1\t60.5\r\nOB2\t41.5\r\n\r\n");
@@ -202,7 +204,7 @@ insert into gar_in_cont (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, ti
     w.show({kData, "FactCE", "G1"}, OpenMode::Modeless);
     w.runMenuItem("Garantii in Cont");
     auto& g = form<TfrmGar_in_cont>();
-    ASSERT_TRUE(g.isVisible());   // modeless
+    ASSERT_TRUE(g.isVisible()); // modeless
     EXPECT_EQ(g.ds().recordCount(), 2);
     EXPECT_EQ(g.positionText(), "Inreg. 1 din 2");
     g.ds().next();
@@ -214,8 +216,9 @@ insert into gar_in_cont (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, ti
     g.close();
     EXPECT_EQ(dialogs.messages, QStringList{"Apasati Commit sau RollBack.."});
     g.ds().post();
-    EXPECT_EQ(db().scalar("select sum(val_mon_gar)::numeric(12,2)::text from gar_in_cont where nr_doc_com = 'G1'").asString(),
-              "80.00");
+    EXPECT_EQ(
+        db().scalar("select sum(val_mon_gar)::numeric(12,2)::text from gar_in_cont where nr_doc_com = 'G1'").asString(),
+        "80.00");
     // "Query" reads what others wrote
     db().execCommand("delete from gar_in_cont where nr_doc_com = 'G1' and data_doc_fin is null");
     g.query();

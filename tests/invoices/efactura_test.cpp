@@ -87,12 +87,14 @@ struct Kind {
 std::vector<Kind> kinds() {
     std::vector<Kind> k;
     // normal: two rates, a fractional quantity
-    k.push_back({"normal", invoice({line("Suport", "BUC", "10", "85", "21"), line("Ghid", "BUC", "3", "40", "11"),
-                                    line("Manopera", "ORA", "1.5", "120", "21")}),
+    k.push_back({"normal",
+                 invoice({line("Suport", "BUC", "10", "85", "21"), line("Ghid", "BUC", "3", "40", "11"),
+                          line("Manopera", "ORA", "1.5", "120", "21")}),
                  "1150.00", "229.50", "1379.50"});
     // discount lines: a negative quantity and a negative price (stated on the quantity)
-    k.push_back({"discounts", invoice({line("Suport", "BUC", "20", "85", "21"), line("Discount 21", "BUC", "-1", "170", "21"),
-                                       line("Ghid", "BUC", "5", "40", "11"), line("Discount 11", "BUC", "1", "-20", "11")}),
+    k.push_back({"discounts",
+                 invoice({line("Suport", "BUC", "20", "85", "21"), line("Discount 21", "BUC", "-1", "170", "21"),
+                          line("Ghid", "BUC", "5", "40", "11"), line("Discount 11", "BUC", "1", "-20", "11")}),
                  "1710.00", "341.10", "2051.10"});
     // currency: the VAT also in RON at the invoice's rate
     ef::Factura eur = invoice({line("Suport", "BUC", "12", "16.75", "21"), line("Manopera", "ORA", "2.5", "24", "21")});
@@ -106,8 +108,7 @@ std::vector<Kind> kinds() {
     storno.dataReferinta = QDate(2026, 11, 20);
     k.push_back({"credit note", storno, "170.00", "35.70", "205.70"});
     // reverse charge: no VAT, the exemption code
-    k.push_back({"reverse charge",
-                 invoice({line("Deseuri", "KG", "1250", "1.2", "21", ef::Categorie::TaxareInversa)}),
+    k.push_back({"reverse charge", invoice({line("Deseuri", "KG", "1250", "1.2", "21", ef::Categorie::TaxareInversa)}),
                  "1500.00", "0.00", "1500.00"});
     // exempt, to a buyer that is not a VAT payer (its fiscal code as the legal identifier)
     ef::Factura exempt = invoice({line("Curs", "ORA", "8", "150", "0", ef::Categorie::Scutit)});
@@ -131,10 +132,14 @@ TEST(EInvoiceCheck, TheAuthoritysExamplesPassTheSchemaAndTheRulesOfTheirVersion)
 TEST(EInvoiceCheck, BrokenDocumentsAreCaughtByTheirRule) {
     const QByteArray good = ef::xml(kinds()[0].f);
     ASSERT_EQ(chk::brokenRules(good), QStringList());
-    struct Case { const char *from, *to, *rule; };
+    struct Case {
+        const char *from, *to, *rule;
+    };
     for (const Case& c : std::vector<Case>{
-             {"<cbc:TaxInclusiveAmount currencyID=\"RON\">1379.50", "<cbc:TaxInclusiveAmount currencyID=\"RON\">1379.51", "BR-CO-15"},
-             {"<cbc:LineExtensionAmount currencyID=\"RON\">1150.00", "<cbc:LineExtensionAmount currencyID=\"RON\">1150.01", "BR-CO-10"},
+             {"<cbc:TaxInclusiveAmount currencyID=\"RON\">1379.50",
+              "<cbc:TaxInclusiveAmount currencyID=\"RON\">1379.51", "BR-CO-15"},
+             {"<cbc:LineExtensionAmount currencyID=\"RON\">1150.00",
+              "<cbc:LineExtensionAmount currencyID=\"RON\">1150.01", "BR-CO-10"},
              {"<cbc:CountrySubentity>RO-BV", "<cbc:CountrySubentity>BV", "BR-RO-110"},
              {"<cbc:CityName>SECTOR3", "<cbc:CityName>Bucuresti", "BR-RO-101"},
              {"<cbc:ID>RVZ 000123</cbc:ID>", "<cbc:ID>RVZ</cbc:ID>", "BR-RO-010"},
@@ -144,7 +149,8 @@ TEST(EInvoiceCheck, BrokenDocumentsAreCaughtByTheirRule) {
         QByteArray bad = good;
         ASSERT_TRUE(bad.contains(c.from)) << c.from;
         bad.replace(c.from, c.to);
-        EXPECT_TRUE(chk::brokenRules(bad).contains(c.rule)) << c.rule << " " << chk::brokenRules(bad).join(",").toStdString();
+        EXPECT_TRUE(chk::brokenRules(bad).contains(c.rule))
+            << c.rule << " " << chk::brokenRules(bad).join(",").toStdString();
     }
     // an element out of its place is refused by the schema
     QByteArray misplaced = good;
@@ -176,7 +182,7 @@ TEST(EFactura, KindsShowInTheirCodes) {
     const std::vector<Kind> k = kinds();
     chk::Doc eur(ef::xml(k[2].f));
     EXPECT_EQ(eur.value("/ubl:Invoice/cbc:TaxCurrencyCode"), "RON");
-    EXPECT_EQ(eur.value("/ubl:Invoice/cac:TaxTotal/cbc:TaxAmount[@currencyID='RON']"), "279.10");   // 54.81 x 5.0921
+    EXPECT_EQ(eur.value("/ubl:Invoice/cac:TaxTotal/cbc:TaxAmount[@currencyID='RON']"), "279.10"); // 54.81 x 5.0921
     chk::Doc cn(ef::xml(k[3].f));
     EXPECT_EQ(cn.value("/cn:CreditNote/cbc:CreditNoteTypeCode"), "381");
     EXPECT_EQ(cn.value("/cn:CreditNote/cac:CreditNoteLine/cbc:CreditedQuantity"), "2");
@@ -186,11 +192,13 @@ TEST(EFactura, KindsShowInTheirCodes) {
     EXPECT_EQ(ae.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"), "VATEX-EU-AE");
     chk::Doc ex(ef::xml(k[5].f));
     EXPECT_EQ(ex.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "E");
-    EXPECT_EQ(ex.value("/ubl:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:CompanyID"), "14236584");
+    EXPECT_EQ(ex.value("/ubl:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:CompanyID"),
+              "14236584");
     EXPECT_FALSE(ex.exists("/ubl:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyTaxScheme"));
     chk::Doc disc(ef::xml(k[1].f));
     EXPECT_EQ(disc.values("/ubl:Invoice/cac:InvoiceLine/cbc:InvoicedQuantity"), (QStringList{"20", "-1", "5", "-1"}));
-    EXPECT_EQ(disc.values("/ubl:Invoice/cac:InvoiceLine/cac:Price/cbc:PriceAmount"), (QStringList{"85", "170", "40", "20"}));
+    EXPECT_EQ(disc.values("/ubl:Invoice/cac:InvoiceLine/cac:Price/cbc:PriceAmount"),
+              (QStringList{"85", "170", "40", "20"}));
 }
 
 TEST(EFactura, WhatIsMissingIsListedForTheOperator) {
@@ -199,20 +207,29 @@ TEST(EFactura, WhatIsMissingIsListedForTheOperator) {
         std::function<void(ef::Factura&)> spoil;
         const char* text;
     };
-    for (const Case& c : std::vector<Case>{
-             {"buyer fiscal code", [](ef::Factura& f) { f.cumparator.codTva.clear(); f.cumparator.codFiscal.clear(); },
-              "Lipseste codul fiscal la client"},
-             {"buyer street", [](ef::Factura& f) { f.cumparator.adresa.strada.clear(); }, "Lipseste adresa (strada) la client"},
-             {"seller county", [](ef::Factura& f) { f.vanzator.adresa.judet.clear(); }, "Lipseste judetul (cod RO-XX) la furnizor"},
-             {"Bucharest sector", [](ef::Factura& f) { f.cumparator.adresa.localitate = "Bucuresti"; },
-              "Localitatea din Bucuresti trebuie sa fie sectorul (SECTOR1..SECTOR6) la client"},
-             {"unit code", [](ef::Factura& f) { f.linii[0].codUm.clear(); },
-              "Lipseste codul unitatii de masura la pozitia 1 (Suport)"},
-             {"reverse charge buyer VAT", [](ef::Factura& f) {
-                  f.linii[0].categorie = ef::Categorie::TaxareInversa;
-                  f.cumparator.codTva.clear();
-              }, "Taxarea inversa cere codul de TVA al furnizorului si al clientului"},
-             {"credit note reference", [](ef::Factura& f) { f.notaCredit = true; }, "Lipseste factura stornata (document baza)"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"buyer fiscal code",
+                            [](ef::Factura& f) {
+                                f.cumparator.codTva.clear();
+                                f.cumparator.codFiscal.clear();
+                            },
+                            "Lipseste codul fiscal la client"},
+                           {"buyer street", [](ef::Factura& f) { f.cumparator.adresa.strada.clear(); },
+                            "Lipseste adresa (strada) la client"},
+                           {"seller county", [](ef::Factura& f) { f.vanzator.adresa.judet.clear(); },
+                            "Lipseste judetul (cod RO-XX) la furnizor"},
+                           {"Bucharest sector", [](ef::Factura& f) { f.cumparator.adresa.localitate = "Bucuresti"; },
+                            "Localitatea din Bucuresti trebuie sa fie sectorul (SECTOR1..SECTOR6) la client"},
+                           {"unit code", [](ef::Factura& f) { f.linii[0].codUm.clear(); },
+                            "Lipseste codul unitatii de masura la pozitia 1 (Suport)"},
+                           {"reverse charge buyer VAT",
+                            [](ef::Factura& f) {
+                                f.linii[0].categorie = ef::Categorie::TaxareInversa;
+                                f.cumparator.codTva.clear();
+                            },
+                            "Taxarea inversa cere codul de TVA al furnizorului si al clientului"},
+                           {"credit note reference", [](ef::Factura& f) { f.notaCredit = true; },
+                            "Lipseste factura stornata (document baza)"}}) {
         ef::Factura f = kinds()[0].f;
         c.spoil(f);
         EXPECT_EQ(ef::ceLipseste(f), QStringList{c.text}) << c.what;
@@ -222,15 +239,23 @@ TEST(EFactura, WhatIsMissingIsListedForTheOperator) {
 TEST(EFactura, CodeListsMapIntoThePublishedLists) {
     const QSet<QString> units = chk::codeList("BR-CL-23");
     ASSERT_GT(units.size(), 1000);
-    for (const char* um : {"BUC", "KG", "G", "T", "L", "ML", "M", "MP", "MC", "ORA", "ZI", "LUNA", "SET", "PER", "CUT",
-                           "PAC", "KM", "KWH", "SERV", "ROLA", "PAL"}) {
+    for (const char* um : {"BUC",  "KG",  "G",   "T",   "L",   "ML", "M",   "MP",   "MC",   "ORA", "ZI",
+                           "LUNA", "SET", "PER", "CUT", "PAC", "KM", "KWH", "SERV", "ROLA", "PAL"}) {
         EXPECT_TRUE(units.contains(ef::codUnitate(um))) << um << " -> " << ef::codUnitate(um).toStdString();
     }
     EXPECT_EQ(ef::codUnitate("xyz"), "");
-    struct Case { const char *in, *out; };
-    for (const Case& c : std::vector<Case>{{"Brasov", "RO-BV"}, {"BV", "RO-BV"}, {"RO-BV", "RO-BV"}, {"Iași", "RO-IS"},
-                                           {"Bistrita-Nasaud", "RO-BN"}, {"Satu Mare", "RO-SM"}, {"Bucuresti", "RO-B"},
-                                           {"Valcea", "RO-VL"}, {"Atlantis", ""}})
+    struct Case {
+        const char *in, *out;
+    };
+    for (const Case& c : std::vector<Case>{{"Brasov", "RO-BV"},
+                                           {"BV", "RO-BV"},
+                                           {"RO-BV", "RO-BV"},
+                                           {"Iași", "RO-IS"},
+                                           {"Bistrita-Nasaud", "RO-BN"},
+                                           {"Satu Mare", "RO-SM"},
+                                           {"Bucuresti", "RO-B"},
+                                           {"Valcea", "RO-VL"},
+                                           {"Atlantis", ""}})
         EXPECT_EQ(ef::codJudet(c.in), c.out) << c.in;
     EXPECT_EQ(ef::codTara("ROU"), "RO");
     EXPECT_EQ(ef::codTara("DE"), "DE");
@@ -242,7 +267,8 @@ TEST(EFactura, CodeListsMapIntoThePublishedLists) {
 TEST(EFactura, AThousandLineInvoiceIsValid) {
     QList<ef::Linie> lines;
     for (int i = 0; i < 1000; ++i)
-        lines << line("Articol", i % 2 ? "KG" : "BUC", i % 3 ? "1.5" : "2", i % 5 ? "12.35" : "7.01", i % 4 ? "21" : "11");
+        lines << line("Articol", i % 2 ? "KG" : "BUC", i % 3 ? "1.5" : "2", i % 5 ? "12.35" : "7.01",
+                      i % 4 ? "21" : "11");
     const QByteArray xml = ef::xml(invoice(lines));
     EXPECT_EQ(chk::schemaErrors(xml), QStringList());
     EXPECT_EQ(chk::brokenRules(xml), QStringList());
@@ -305,10 +331,11 @@ TEST_F(EFacturaDbTest, AnInvoiceLackingDataGetsTheListAndTheLinesUnitCodeFromThe
     db().execCommand("insert into um (um) values ('CUTIE') on conflict do nothing");
     invoiceOfABarePartner(db(), "EFX1", "CUTIE");
     ef::Factura f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", "EFX1");
-    EXPECT_EQ(ef::ceLipseste(f), (QStringList{"Lipseste codul fiscal la client", "Lipseste adresa (strada) la client",
-                                              "Lipseste localitatea la client", "Lipseste judetul (cod RO-XX) la client",
-                                              "Lipseste data scadentei (completati data scadentei sau scadentele multiple)",
-                                              "Lipseste codul unitatii de masura la pozitia 1 (Suport metalic SM-40)"}));
+    EXPECT_EQ(ef::ceLipseste(f),
+              (QStringList{"Lipseste codul fiscal la client", "Lipseste adresa (strada) la client",
+                           "Lipseste localitatea la client", "Lipseste judetul (cod RO-XX) la client",
+                           "Lipseste data scadentei (completati data scadentei sau scadentele multiple)",
+                           "Lipseste codul unitatii de masura la pozitia 1 (Suport metalic SM-40)"}));
     db().execCommand("update um set cod_um_ue = 'XBX' where um = 'CUTIE'");
     f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", "EFX1");
     EXPECT_EQ(f.linii[0].codUm, "XBX");
@@ -318,19 +345,28 @@ TEST_F(EFacturaDbTest, ThePaymentMeansCodeIsThatOfTheInvoicesPaymentMode) {
     db().execCommand("insert into mod_plata (mod_plata) values ('Fara cod') on conflict do nothing");
     const QDate data(2026, 12, 1);
     struct Case {
-        const char *mode, *code;   // code "": the seller's account decides (42 with it, else 1)
+        const char *mode, *code; // code "": the seller's account decides (42 with it, else 1)
         bool withAccount;
     };
-    for (const Case& c : std::vector<Case>{{"Numerar", "10", true}, {"Numerar", "10", false}, {"OP", "42", true},
-                                           {"Transfer SEPA", "58", true}, {"Compensare", "97", true},
-                                           {"Card", "48", false}, {"Fara cod", "", true}, {"", "", true}, {"", "", false}}) {
+    for (const Case& c : std::vector<Case>{{"Numerar", "10", true},
+                                           {"Numerar", "10", false},
+                                           {"OP", "42", true},
+                                           {"Transfer SEPA", "58", true},
+                                           {"Compensare", "97", true},
+                                           {"Card", "48", false},
+                                           {"Fara cod", "", true},
+                                           {"", "", true},
+                                           {"", "", false}}) {
         SCOPED_TRACE(std::string(c.mode) + (c.withAccount ? " cont" : " fara cont"));
-        db().execCommand("update doc set conditii_plata = nullif(:m, '') where tip_doc = 'FactCI' and nr_doc = 'EF000001'",
-                         {{"m", Value(QString::fromLatin1(c.mode))}});
+        db().execCommand(
+            "update doc set conditii_plata = nullif(:m, '') where tip_doc = 'FactCI' and nr_doc = 'EF000001'",
+            {{"m", Value(QString::fromLatin1(c.mode))}});
         ef::Factura f = ef::citeste(db(), data, "FactCI", "EF000001");
         EXPECT_EQ(f.codMijlocPlata, QString::fromLatin1(c.code));
-        if (!c.withAccount) f.iban.clear();
-        else if (f.iban.isEmpty()) f.iban = "RO49AAAA1B31007593840000";
+        if (!c.withAccount)
+            f.iban.clear();
+        else if (f.iban.isEmpty())
+            f.iban = "RO49AAAA1B31007593840000";
         const QByteArray xml = ef::xml(f);
         EXPECT_EQ(chk::schemaErrors(xml), QStringList());
         EXPECT_EQ(chk::brokenRules(xml), QStringList());
@@ -344,7 +380,6 @@ TEST_F(EFacturaDbTest, ThePaymentMeansCodeIsThatOfTheInvoicesPaymentMode) {
 } // namespace
 
 // ----------------------------------------------------------------- the editor's commands
-
 
 namespace {
 
@@ -413,7 +448,8 @@ TEST_F(InvoicePrintTest, PrintRefusalsBeforeTheReportService) {
     tpl->addItem("rFactCI_Stil_Chitanta");
     dialogs.messages.clear();
     w.runCommand("Print");
-    EXPECT_EQ(dialogs.errors, QStringList{"Factura nu este incasata, nu se poate lista tipizatul de factura cu chitanta!"});
+    EXPECT_EQ(dialogs.errors,
+              QStringList{"Factura nu este incasata, nu se poate lista tipizatul de factura cu chitanta!"});
     // the stock check: a stockable line, not discharged, no delivery-note link
     db().execCommand("update articol set da_nu_stocabil = true where articol = 'Suport metalic SM-40'");
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true");
@@ -442,7 +478,9 @@ TEST_F(InvoicePrintTest, ClearingTheListingDateNeedsTheRightAndIsLogged) {
     w.runMenuItem(caption);
     EXPECT_TRUE(w.header().isNull("data_listare"));
     EXPECT_EQ(db().scalar("select count(*) from actiuni_baza_date where actiune = 'stergere data listare' "
-                          "and nr_doc = 'EF000001' and emitent = 'QIR'").asInt(), 1);
+                          "and nr_doc = 'EF000001' and emitent = 'QIR'")
+                  .asInt(),
+              1);
 }
 
 TEST_F(InvoicePrintTest, TheEInvoiceIsUploadedAndItsIndexKept) {
@@ -456,8 +494,8 @@ TEST_F(InvoicePrintTest, TheEInvoiceIsUploadedAndItsIndexKept) {
     EXPECT_TRUE(spv.requests[0].body.contains("<CreditNote"));
     EXPECT_EQ(dialogs.messages, QStringList{"Factura a fost incarcata in SPV. Index incarcare: 5001"});
     EXPECT_EQ(db().scalar("select index_incarcare from anaf_e_fact where tip_doc = 'FactCI' and nr_doc = 'EF000004'")
-                  .asString(), "5001");
+                  .asString(),
+              "5001");
 }
 
 } // namespace
-

@@ -8,8 +8,8 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/FacturaGenerare.h"
 #include "invoices/InvoiceRules.h"
-#include "app/DocRules.h"
-#include "app/CodeListWindow.h"
+#include "app/families/DocRules.h"
+#include "app/families/CodeListWindow.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
@@ -35,20 +35,24 @@ Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 // ----------------------------------------------------------------- pure arithmetic
 
 TEST(InvoiceRules, DiscountedPricesHalfToEvenAtTwoDecimals) {
-    struct Case { const char *pret, *proc, *want; };
-    for (const Case& c : std::vector<Case>{{"19.99", "10", "17.99"},   // 17.991
+    struct Case {
+        const char *pret, *proc, *want;
+    };
+    for (const Case& c : std::vector<Case>{{"19.99", "10", "17.99"}, // 17.991
                                            {"5.00", "10", "4.50"},
-                                           {"0.125", "0", "0.12"},    // half to even
+                                           {"0.125", "0", "0.12"}, // half to even
                                            {"0.135", "0", "0.14"},
                                            {"100", "100", "0.00"},
-                                           {"33.33", "12.5", "29.16"}}) {   // 29.163750
+                                           {"33.33", "12.5", "29.16"}}) { // 29.163750
         EXPECT_EQ(invoices::discountedPrice(D(c.pret), D(c.proc)), D(c.want)) << c.pret << " " << c.proc;
     }
 }
 
 TEST(InvoiceRules, SingleDiscountLineSignFollowsTheInvoice) {
     const QList<invoices::InvoiceLine> lines{{D("2"), D("100"), D("19")}, {D("1"), D("50"), D("19")}};
-    struct Case { const char *valMon, *pret, *cant; };
+    struct Case {
+        const char *valMon, *pret, *cant;
+    };
     for (const Case& c : std::vector<Case>{{"297.50", "25", "-1"}, {"0", "-25", "1"}, {"-10", "-25", "1"}}) {
         const auto d = invoices::singleDiscountLine(lines, D("10"), D(c.valMon));
         EXPECT_EQ(d.pret, D(c.pret)) << c.valMon;
@@ -57,11 +61,16 @@ TEST(InvoiceRules, SingleDiscountLineSignFollowsTheInvoice) {
 }
 
 TEST(InvoiceRules, SquareMetresInWholeBoxes) {
-    struct Case { const char *cant; const char* coef; const char* want; long long boxes; };
+    struct Case {
+        const char* cant;
+        const char* coef;
+        const char* want;
+        long long boxes;
+    };
     for (const Case& c : std::vector<Case>{{"10", "1.44", "10.08", 7},
                                            {"8.64", "1.44", "8.64", 6},
-                                           {"7.201", "1.44", "7.2", 5},     // 5.0007 -> 5.00 -> 5 boxes
-                                           {"7.21", "1.44", "8.64", 6}}) {  // 5.0069 -> 5.01 -> 6 boxes
+                                           {"7.201", "1.44", "7.2", 5}, // 5.0007 -> 5.00 -> 5 boxes
+                                           {"7.21", "1.44", "8.64", 6}}) { // 5.0069 -> 5.01 -> 6 boxes
         const auto b = docrules::roundToBoxes(D(c.cant), D(c.coef));
         ASSERT_TRUE(b.has_value()) << c.cant;
         EXPECT_EQ(b->cant, D(c.want)) << c.cant;
@@ -131,11 +140,12 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.97
 )");
     }
     // An invoice of the partner in the currency (its rate from the rates of the date when none is given).
-    QString invoice(const QString& nr, const QString& partener, const QString& moneda = "Lei", const QString& curs = {}) {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
-                         "values (:d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, nullif(:c, '')::numeric, 'Intern')",
-                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
-                          {"c", Value(curs)}});
+    QString invoice(const QString& nr, const QString& partener, const QString& moneda = "Lei",
+                    const QString& curs = {}) {
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+            "values (:d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, nullif(:c, '')::numeric, 'Intern')",
+            {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)}, {"c", Value(curs)}});
         return nr;
     }
     void line(const QString& nr, const QString& articol, const QString& cant, const QString& pret,
@@ -143,15 +153,21 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.97
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
                          "proc_discont_emitent, pret_vanz_lei_initial) values (:d, 'FactCI', :nr, :a, 'BUC', "
                          ":cant::numeric, :pret::numeric, :tva::numeric, nullif(:disc, '')::numeric, :pret::numeric)",
-                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"a", Value(articol)}, {"cant", Value(cant)},
-                          {"pret", Value(pret)}, {"tva", Value(tva)}, {"disc", Value(disc)}});
+                         {{"d", Value(kData)},
+                          {"nr", Value(nr)},
+                          {"a", Value(articol)},
+                          {"cant", Value(cant)},
+                          {"pret", Value(pret)},
+                          {"tva", Value(tva)},
+                          {"disc", Value(disc)}});
     }
     // The invoice's lines as "articol cant pret" (numbers without trailing zeros), in line order.
     QStringList lines(const QString& nr) {
         QStringList out;
-        const Result r = db().exec("select articol || ' ' || trim_scale(cant)::text || ' ' || trim_scale(pret)::text "
-                                   "from doc_poz where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr order by scv",
-                                   {{"d", Value(kData)}, {"nr", Value(nr)}});
+        const Result r =
+            db().exec("select articol || ' ' || trim_scale(cant)::text || ' ' || trim_scale(pret)::text "
+                      "from doc_poz where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr order by scv",
+                      {{"d", Value(kData)}, {"nr", Value(nr)}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
@@ -171,37 +187,42 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.97
 TEST_F(InvoiceDbTest, PricePoliciesAsATableOfCases) {
     struct Case {
         const char *partener, *articol, *moneda, *ambalare;
-        const char *pret, *politica, *discount, *lista;   // lista: the list price in lei (cant)
+        const char *pret, *politica, *discount, *lista; // lista: the list price in lei (cant)
     };
     const std::vector<Case> cases = {
         // general list in lei, and in a currency: the article's own currency price, or lei at the rate
         {"Client General", "Fac A", "Lei", "", "100", "general", "", "100"},
         {"Client General", "Fac B", "EUR", "", "3.1", "general", "", "15.4225"},
-        {"Client General", "Fac A", "EUR", "", "20.1", "general", "", "99.9975"},   // 100 / 4.975 = 20.1005
+        {"Client General", "Fac A", "EUR", "", "20.1", "general", "", "99.9975"}, // 100 / 4.975 = 20.1005
         // negotiated list: lei price, the currency's own price, the lei price converted
         {"Client Negociat", "Fac A", "Lei", "", "88.5", "client", "", "88.5"},
         {"Client Negociat", "Fac A", "EUR", "", "17.25", "client", "", "85.8188"},
-        {"Client Negociat", "Fac B", "EUR", "", "2.23", "client", "", "11.0942"},   // 11.111 / 4.975 = 2.2334; 2.23 * 4.975 = 11.09425
-        {"Client Negociat", "Fac C", "Lei", "", "10", "general", "", "10"},          // not negotiated: the list
+        {"Client Negociat", "Fac B", "EUR", "", "2.23", "client", "",
+         "11.0942"}, // 11.111 / 4.975 = 2.2334; 2.23 * 4.975 = 11.09425
+        {"Client Negociat", "Fac C", "Lei", "", "10", "general", "", "10"}, // not negotiated: the list
         // partner group: the discount told (separate lines) or taken off the price
         {"Client GrDisc", "Fac A", "Lei", "", "100", "pretdisc", "7.5", "100"},
         {"Client GrDiscPl", "Fac A", "Lei", "", "92.5", "pretdiscpl", "7.5", "100"},
-        {"Client GrDiscPl", "Fac B", "Lei", "", "12.345", "pretdiscpl", "", "12.345"},   // no group discount
+        {"Client GrDiscPl", "Fac B", "Lei", "", "12.345", "pretdiscpl", "", "12.345"}, // no group discount
         // dealer: the article's percentage, else the kind's
         {"Client Dealer", "Fac A", "Lei", "", "100", "dealer_poz", "12", "100"},
         {"Client Dealer", "Fac C", "Lei", "", "10", "dealer_poz", "4", "10"},
         // quantity break of the packaging unit, on top of the policy
         {"Client General", "Fac A", "Lei", "6", "97", "general", "", "100"},
-        {"Client GrDiscPl", "Fac A", "Lei", "6", "89.72", "pretdiscpl", "7.5", "100"},   // 100 * .925 * .97 = 89.725
+        {"Client GrDiscPl", "Fac A", "Lei", "6", "89.72", "pretdiscpl", "7.5", "100"}, // 100 * .925 * .97 = 89.725
     };
     int n = 0;
     for (const Case& c : cases) {
         const QString nr = invoice(QString("P%1").arg(++n), c.partener, c.moneda);
         const Result r = db().exec(
-            "select trim_scale(pret_vanz_lei)::text, politica, trim_scale(discount)::text, trim_scale(cant)::text, scv, "
+            "select trim_scale(pret_vanz_lei)::text, politica, trim_scale(discount)::text, trim_scale(cant)::text, "
+            "scv, "
             "proc_tva::int, conts_venit from o_pos_proceseaza_pret('', :a, :p, null, :d, :nr, 'FactCI', null, "
             "nullif(:amb, '')::int)",
-            {{"a", Value(c.articol)}, {"p", Value(c.partener)}, {"d", Value(kData)}, {"nr", Value(nr)},
+            {{"a", Value(c.articol)},
+             {"p", Value(c.partener)},
+             {"d", Value(kData)},
+             {"nr", Value(nr)},
              {"amb", Value(c.ambalare)}});
         ASSERT_EQ(r.rowCount(), 1) << c.partener << " " << c.articol;
         EXPECT_EQ(r.value(0, 0).asString(), c.pret) << c.partener << " " << c.articol << " " << c.moneda;
@@ -212,13 +233,17 @@ TEST_F(InvoiceDbTest, PricePoliciesAsATableOfCases) {
     }
     // the price check reads the same engine
     EXPECT_EQ(db().scalar("select trim_scale(ppret_vanz_fara_tva_lei)::text from o_afla_pret_articol('Fac A', "
-                          "'Client GrDiscPl', '2026-11-02')").asString(), "92.5");
+                          "'Client GrDiscPl', '2026-11-02')")
+                  .asString(),
+              "92.5");
     // the next line number follows the largest one
     line("P1", "Fac A", "1", "100");
     line("P1", "Fac A", "1", "100");
     db().execCommand("delete from doc_poz where nr_doc = 'P1' and scv = 1");
     EXPECT_EQ(db().scalar("select scv from o_pos_proceseaza_pret('', 'Fac A', 'Client General', null, '2026-11-02', "
-                          "'P1', 'FactCI', null, null)").asInt(), 3);
+                          "'P1', 'FactCI', null, null)")
+                  .asInt(),
+              3);
 }
 
 // The set pricing of many lines in one call gives each line exactly what
@@ -246,7 +271,10 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'USD', 4.33
     // the lines of every invoice: every policy's articles, one twice, one unknown, packaging units on some
     const QString articole = "Fac A|Fac B|Fac C|Fac D|Fac MP|Disc 19|Nu exista|Fac A|Fac C";
     const QString ambalare = "|6||6||||6|99";
-    struct Case { const char *partener, *moneda, *curs, *data; bool antet; };
+    struct Case {
+        const char *partener, *moneda, *curs, *data;
+        bool antet;
+    };
     const std::vector<Case> cases = {
         {"Client General", "Lei", "", "2026-11-02", true},
         {"Client General", "EUR", "", "2026-11-02", true},
@@ -256,13 +284,13 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'USD', 4.33
         {"Client Negociat", "EUR", "5.0123", "2026-11-02", true},
         {"Client GrDisc", "Lei", "", "2026-11-02", true},
         {"Client GrDiscPl", "EUR", "", "2026-11-02", true},
-        {"Client GrDiscPl", "Lei", "", "2027-02-01", false},   // no header: lei at the given date (the later discount)
+        {"Client GrDiscPl", "Lei", "", "2027-02-01", false}, // no header: lei at the given date (the later discount)
         {"Client Dealer", "Lei", "", "2026-11-02", true},
         {"Client NegDealer", "Lei", "", "2026-11-02", true},
         {"Client NegDealer", "EUR", "", "2026-11-02", true},
         {"Client NegDealer", "USD", "", "2026-11-02", true},
         {"Client Fara Preturi", "USD", "", "2026-11-02", true},
-        {"Nimeni", "Lei", "", "2026-11-02", false},   // a partner that does not exist: the general list
+        {"Nimeni", "Lei", "", "2026-11-02", false}, // a partner that does not exist: the general list
     };
     const char* cols = "scv, articol, detaliu_articol, um, cant, pret_vanz_lei, proc_tva, conts_venit, conta_venit, "
                        "conts_chelt, conta_chelt, da_nu_avans, discount, politica, gr_art_contare";
@@ -270,26 +298,36 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'USD', 4.33
     for (const Case& c : cases) {
         const QString nr = QString("S%1").arg(++n);
         if (c.antet) invoice(nr, c.partener, c.moneda, c.curs);
-        if (n % 2 == 0 && c.antet) line(nr, "Fac A", "1", "1");   // the next line number follows the lines
+        if (n % 2 == 0 && c.antet) line(nr, "Fac A", "1", "1"); // the next line number follows the lines
         const QString what = QString("%1 %2 %3").arg(c.partener, c.moneda, c.data);
         const Value data(QDate::fromString(c.data, Qt::ISODate));
         const Result set = db().exec(
             QString("select nr, row(%1)::text from o_pos_proceseaza_pret_linii(string_to_array(:a, '|'), :p, null, "
-                    ":d, :nr, 'FactCI', null, string_to_array(:amb, '|', '')::int[]) order by nr").arg(cols),
-            {{"a", Value(articole)}, {"p", Value(c.partener)}, {"d", data}, {"nr", Value(nr)},
+                    ":d, :nr, 'FactCI', null, string_to_array(:amb, '|', '')::int[]) order by nr")
+                .arg(cols),
+            {{"a", Value(articole)},
+             {"p", Value(c.partener)},
+             {"d", data},
+             {"nr", Value(nr)},
              {"amb", Value(ambalare)}});
         QStringList perLine, together;
         const QStringList art = articole.split('|'), amb = ambalare.split('|');
         for (int i = 0; i < art.size(); ++i) {
             const Result one = db().exec(
                 QString("select row(%1)::text from o_pos_proceseaza_pret('', :a, :p, null, :d, :nr, 'FactCI', null, "
-                        "nullif(:amb, '')::int)").arg(cols),
-                {{"a", Value(art[i])}, {"p", Value(c.partener)}, {"d", data}, {"nr", Value(nr)}, {"amb", Value(amb[i])}});
-            for (int r = 0; r < one.rowCount(); ++r) perLine << QString("%1 %2").arg(i + 1).arg(one.value(r, 0).asString());
+                        "nullif(:amb, '')::int)")
+                    .arg(cols),
+                {{"a", Value(art[i])},
+                 {"p", Value(c.partener)},
+                 {"d", data},
+                 {"nr", Value(nr)},
+                 {"amb", Value(amb[i])}});
+            for (int r = 0; r < one.rowCount(); ++r)
+                perLine << QString("%1 %2").arg(i + 1).arg(one.value(r, 0).asString());
         }
         for (int r = 0; r < set.rowCount(); ++r)
             together << QString("%1 %2").arg(set.value(r, 0).asInt()).arg(set.value(r, 1).asString());
-        EXPECT_EQ(perLine.size(), art.size() - 1) << qPrintable(what);   // the unknown article only is missing
+        EXPECT_EQ(perLine.size(), art.size() - 1) << qPrintable(what); // the unknown article only is missing
         EXPECT_EQ(together, perLine) << qPrintable(what);
     }
 }
@@ -307,7 +345,9 @@ TEST_F(InvoiceDbTest, CurrencyWithoutARateIsRefused) {
     // the invoice's own rate is enough
     invoice("R2", "Client General", "USD", "4.5");
     EXPECT_EQ(db().scalar("select trim_scale(pret_vanz_lei)::text from o_pos_proceseaza_pret('', 'Fac A', "
-                          "'Client General', null, '2026-11-02', 'R2', 'FactCI', null, null)").asString(), "22.22");
+                          "'Client General', null, '2026-11-02', 'R2', 'FactCI', null, null)")
+                  .asString(),
+              "22.22");
 }
 
 // ----------------------------------------------------------------- bar codes
@@ -316,21 +356,24 @@ TEST_F(InvoiceDbTest, BarCodeLinesAndTheirRefusals) {
     invoice("B1", "Client Negociat");
     auto scan = [&](const QString& code) -> QString {
         try {
-            db().exec("select o_doc_poz_ins_din_cod_bare(:c, :d, 'FactCI', 'B1')", {{"c", Value(code)}, {"d", Value(kData)}});
+            db().exec("select o_doc_poz_ins_din_cod_bare(:c, :d, 'FactCI', 'B1')",
+                      {{"c", Value(code)}, {"d", Value(kData)}});
             return {};
         } catch (const DbError& e) {
             return e.message();
         }
     };
     EXPECT_EQ(scan("5940000000017"), "");
-    EXPECT_EQ(scan(" 5940000000017 "), "");        // the same article: one more of it
-    EXPECT_EQ(scan("5940000000024"), "");          // by its EAN code
+    EXPECT_EQ(scan(" 5940000000017 "), ""); // the same article: one more of it
+    EXPECT_EQ(scan("5940000000024"), ""); // by its EAN code
     EXPECT_EQ(lines("B1"), QStringList({"Fac A 2 88.5", "Fac B 1 11.111"}));
-    EXPECT_EQ(headFci("B1", "val_mon_marfa"), "188.1100");   // 177 + 11.111 (11.11)
-    struct Refusal { const char *code, *text; };
-    for (const Refusal& r : std::vector<Refusal>{
-             {"0000", "Cod de bare necunoscut: 0000"},
-             {"DUBLU", "Codul de bare DUBLU apartine mai multor articole: Fac C, Fac D"}}) {
+    EXPECT_EQ(headFci("B1", "val_mon_marfa"), "188.1100"); // 177 + 11.111 (11.11)
+    struct Refusal {
+        const char *code, *text;
+    };
+    for (const Refusal& r :
+         std::vector<Refusal>{{"0000", "Cod de bare necunoscut: 0000"},
+                              {"DUBLU", "Codul de bare DUBLU apartine mai multor articole: Fac C, Fac D"}}) {
         EXPECT_EQ(scan(r.code), r.text);
     }
     EXPECT_EQ(lines("B1").size(), 2);
@@ -349,9 +392,10 @@ TEST_F(InvoiceDbTest, VatExtractionAndReversalRoundTrip) {
     EXPECT_EQ(lines("V1"), QStringList({"Fac A 3 100", "Fac B 7 10.0826", "Fac A 1 0.0084"}));
     // a line's VAT and the invoice's VAT agree: the header sums the lines' own VAT
     EXPECT_EQ(headFci("V1", "val_mon_tva"),
-              db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::numeric(20,4)::text from doc_poz where nr_doc = 'V1'")
+              db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::numeric(20,4)::text from doc_poz where "
+                          "nr_doc = 'V1'")
                   .asString());
-    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3500");   // 57 + 6.35 + 0.00 (rounded per line to the cent)
+    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3500"); // 57 + 6.35 + 0.00 (rounded per line to the cent)
     // a second extraction is refused with the date it was done
     const QString again = call("o_extragere_tva", "V1");
     EXPECT_TRUE(again.startsWith("TVA extras deja la data ")) << again.toStdString();
@@ -387,10 +431,11 @@ TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
     };
     // per VAT rate: 10 % of 233.33 = 23.333 -> 23.33; of 37.035 = 3.7035 -> 3.70
     EXPECT_EQ(gen("10"), "");
-    EXPECT_EQ(gen("10"), "");   // again: the same set
+    EXPECT_EQ(gen("10"), ""); // again: the same set
     EXPECT_EQ(lines("D1").mid(3), QStringList({"Disc 9 -1 3.7", "Disc 19 -1 23.33"}));
     EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "10.000000");
-    for (const char* bad : {"0", "100.01", "-5"}) EXPECT_EQ(gen(bad), "Procentul de discount trebuie sa fie intre 0 si 100!") << bad;
+    for (const char* bad : {"0", "100.01", "-5"})
+        EXPECT_EQ(gen(bad), "Procentul de discount trebuie sa fie intre 0 si 100!") << bad;
     // rebate lines from the lines' percentages: 20 + 1.6665 = 21.6665 -> 21.67
     EXPECT_EQ(call("o_generare_pozitii_rabat", "D1"), "");
     EXPECT_EQ(call("o_generare_pozitii_rabat", "D1"), "");
@@ -401,13 +446,13 @@ TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
     // the prices lowered by the lines' percentages, once only
     EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"), "");
     EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"), "");
-    EXPECT_EQ(lines("D1").mid(0, 2), QStringList({"Fac A 2 90", "Fac A 1 31.66"}));   // 31.6635 -> 31.66
+    EXPECT_EQ(lines("D1").mid(0, 2), QStringList({"Fac A 2 90", "Fac A 1 31.66"})); // 31.6635 -> 31.66
     EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "0.001100");
     // back to the policy prices: the generated lines gone, the marker cleared
     EXPECT_EQ(call("o_revenire_pret_initial", "D1"), "");
     EXPECT_EQ(lines("D1"), QStringList({"Fac A 2 100", "Fac A 1 33.33", "Fac B 3 12.345"}));
     EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "0.000000");
-    EXPECT_EQ(headFci("D1", "val_mon_marfa"), "270.3700");   // 200 + 33.33 + 37.035 (37.04)
+    EXPECT_EQ(headFci("D1", "val_mon_marfa"), "270.3700"); // 200 + 33.33 + 37.035 (37.04)
 }
 
 // Every generator writes its lines alike: the rate's discount article (or
@@ -420,30 +465,39 @@ TEST_F(InvoiceDbTest, GeneratedReductionLinesOfEveryGenerator) {
     struct Case {
         const char* nr;
         const char* partener;
-        const char* sql;   // :d, :n
-        QStringList want;  // articol cant pret tva conts conta marker detail
+        const char* sql; // :d, :n
+        QStringList want; // articol cant pret tva conts conta marker detail
     };
     const std::vector<Case> cases = {
-        {"S1", "Client General", "select o_gen_discount_poz_separate(:d, 'FactCI', :n, 12.5, 'QIR')",
+        {"S1",
+         "Client General",
+         "select o_gen_discount_poz_separate(:d, 'FactCI', :n, 12.5, 'QIR')",
          {"Disc 9 1 6.25 9 302 302.01 gen_disc Discount 12.5%", "Disc 19 -1 25 19 707 707 gen_disc Discount 12.5%"}},
-        {"S2", "Client General", "select o_generare_pozitii_rabat(:d, 'FactCI', :n)",
+        {"S2",
+         "Client General",
+         "select o_generare_pozitii_rabat(:d, 'FactCI', :n)",
          {"RABAT 1 10 9 371 371.MAG gen_rabat -", "RABAT -1 20 19 371 371.MAG gen_rabat -"}},
-        {"S3", "Client General", "select o_generare_pozitii_discount(:d, 'FactCI', :n)",
+        {"S3",
+         "Client General",
+         "select o_generare_pozitii_discount(:d, 'FactCI', :n)",
          {"Disc 19 -1 20 19 707 707 gen_proc Discount 10%", "Disc 9 1 10 9 302 302.01 gen_proc Discount 20%"}},
-        {"S4", "Client GrDisc", "select o_pol_pret_pretdisc_ins_discount(:d, 'FactCI', :n)",
+        {"S4",
+         "Client GrDisc",
+         "select o_pol_pret_pretdisc_ins_discount(:d, 'FactCI', :n)",
          {"Disc 19 -1 15 19 707 707 gen_grdisc Discount 7.5% GR1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nr);
         invoice(c.nr, c.partener);
         line(c.nr, "Fac A", "2", "100", "19", "10");
-        line(c.nr, "Fac B", "-1", "50", "9", "20");   // a return: its reduction goes back in
+        line(c.nr, "Fac B", "-1", "50", "9", "20"); // a return: its reduction goes back in
         for (int run = 0; run < 2; ++run) db().exec(c.sql, {{"d", Value(kData)}, {"n", Value(c.nr)}});
         QStringList got;
         const Result r = db().exec(
             "select concat_ws(' ', articol, trim_scale(cant), trim_scale(pret), trim_scale(proc_tva), conts_venit, "
             "conta_venit, politica_pret_init, coalesce(detaliu_articol, '-')) from doc_poz "
-            "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n and politica_pret_init like 'gen\\_%' order by scv",
+            "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n and politica_pret_init like 'gen\\_%' order by "
+            "scv",
             {{"d", Value(kData)}, {"n", Value(c.nr)}});
         for (int i = 0; i < r.rowCount(); ++i) got << r.value(i, 0).asString();
         EXPECT_EQ(got, c.want);
@@ -455,28 +509,34 @@ TEST_F(InvoiceDbTest, GroupDiscountLinesAndCurrencyIntoLei) {
     line("G1", "Fac A", "3", "100");
     line("G1", "Fac B", "1", "12.345", "9");
     EXPECT_EQ(call("o_pol_pret_pretdisc_ins_discount", "G1"), "");
-    EXPECT_EQ(lines("G1").mid(2), QStringList({"Disc 19 -1 22.5"}));   // 7.5 % of GR1's 300; GR2 has none
+    EXPECT_EQ(lines("G1").mid(2), QStringList({"Disc 19 -1 22.5"})); // 7.5 % of GR1's 300; GR2 has none
     // a currency invoice into lei at its rate
     invoice("E1", "Client General", "EUR", "4.9750");
     line("E1", "Fac B", "2", "3.10", "9");
     EXPECT_EQ(call("o_doc_valuta_in_lei", "E1"), "");
     EXPECT_EQ(lines("E1"), QStringList({"Fac B 2 15.4225"}));
     EXPECT_EQ(headFci("E1", "moneda"), "Lei");
-    EXPECT_EQ(headFci("E1", "val_mon_marfa"), "30.8400");   // 30.845: the half to the even cent
+    EXPECT_EQ(headFci("E1", "val_mon_marfa"), "30.8400"); // 30.845: the half to the even cent
     EXPECT_EQ(call("o_doc_valuta_in_lei", "E1"), "Factura este deja in lei");
 }
 
 TEST_F(InvoiceDbTest, RestToCollectFollowsReverseCharge) {
-    struct Case { const char *fel, *valMon, *marfa, *inc, *dim, *want; };
+    struct Case {
+        const char *fel, *valMon, *marfa, *inc, *dim, *want;
+    };
     for (const Case& c : std::vector<Case>{{"Taxare Inversa", "1190", "1000", "0", "0", "1000.00"},
                                            {"Intern", "1190", "1000", "0", "0", "1190.00"},
                                            {"Intern", "1190", "1000", "200.125", "0", "989.88"},
                                            {"Intern", "1190", "1000", "200.135", "100", "889.86"}}) {
-        EXPECT_EQ(db().scalar("select o_fact_rest_de_incasat(:f, :v::numeric, :m::numeric, :i::numeric, :d::numeric)::text",
-                              {{"f", Value(c.fel)}, {"v", Value(c.valMon)}, {"m", Value(c.marfa)}, {"i", Value(c.inc)},
-                               {"d", Value(c.dim)}})
-                      .asString(),
-                  c.want)
+        EXPECT_EQ(
+            db().scalar("select o_fact_rest_de_incasat(:f, :v::numeric, :m::numeric, :i::numeric, :d::numeric)::text",
+                        {{"f", Value(c.fel)},
+                         {"v", Value(c.valMon)},
+                         {"m", Value(c.marfa)},
+                         {"i", Value(c.inc)},
+                         {"d", Value(c.dim)}})
+                .asString(),
+            c.want)
             << c.fel << " " << c.inc;
     }
 }
@@ -490,20 +550,19 @@ TEST_F(InvoiceDbTest, PriceFloorWithoutTheRightIsRefused) {
     db().execScript("update articol set pret_minim_ofertare = 50 where articol = 'Fac A';");
     invoice("M1", "Client General");
     invoice("M2", "Client General", "EUR", "4.975");
-    const QString refusal =
-        "Pretul articolului Fac A este sub pretul minim de vanzare (50 lei)! Nu aveti dreptul sa vindeti sub pretul minim.";
+    const QString refusal = "Pretul articolului Fac A este sub pretul minim de vanzare (50 lei)! Nu aveti dreptul sa "
+                            "vindeti sub pretul minim.";
     struct Case {
         const char *nr, *cant, *pret;
         bool right;
-        QString want;   // the refusal, or empty
+        QString want; // the refusal, or empty
     };
     const std::vector<Case> cases{
-        {"M1", "1", "49.99", false, refusal},
-        {"M1", "1", "50", false, {}},
-        {"M2", "1", "10", false, refusal},        // 49.75 lei
-        {"M2", "1", "10.06", false, {}},          // 50.0485 lei
-        {"M1", "-1", "10", false, {}},            // a return
-        {"M1", "1", "10", true, {}},              // the operator's right
+        {"M1", "1", "49.99", false, refusal}, {"M1", "1", "50", false, {}},
+        {"M2", "1", "10", false, refusal}, // 49.75 lei
+        {"M2", "1", "10.06", false, {}}, // 50.0485 lei
+        {"M1", "-1", "10", false, {}}, // a return
+        {"M1", "1", "10", true, {}}, // the operator's right
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.nr) + " " + c.cant + " x " + c.pret + (c.right ? " with the right" : ""));
@@ -547,9 +606,11 @@ insert into partener (partener, tara, tip_transfer_marfa) values ('Client UE', '
     }
     // Header stamps written as the stock functions write them (past the stock guard).
     void stamp(const QString& nr, const QString& set) {
-        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
-                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
-                                "commit;").arg(set, nr));
+        db().execScript(
+            QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                    "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                    "commit;")
+                .arg(set, nr));
     }
     void open(const QString& nr) {
         auto& w = editor();
@@ -577,9 +638,10 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     h.setValue("nr_doc", "F100");
     h.setValue("data_doc", kData);
     h.setValue("moneda", "Lei");
-    db().execScript("update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
-                    "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
-                    "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
+    db().execScript(
+        "update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
+        "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
+        "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
     lists[win::TfrmPartener.className()] = [](Form& f) {
         auto& list = dynamic_cast<TCardListWindow&>(f);
         static_cast<TfrmPartener&>(list).setSearch("Client UE", "partener");
@@ -589,7 +651,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "partener")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(h.asString("partener"), "Client UE");
-    EXPECT_EQ(h.asString("moneda"), "EUR");            // the partner's currency, the rate untouched
+    EXPECT_EQ(h.asString("moneda"), "EUR"); // the partner's currency, the rate untouched
     EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it
@@ -601,8 +663,8 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     w.saveHeader();
     ASSERT_EQ(h.state(), DsState::Browse);
     EXPECT_EQ(w.key().nrDoc, "F100");
-    EXPECT_EQ(headFci("F100", "conta_doc"), "4111.EUR");   // the posting rule of the currency
-    EXPECT_EQ(headFci("F100", "col_jurnal_v"), "14");       // EU delivery
+    EXPECT_EQ(headFci("F100", "conta_doc"), "4111.EUR"); // the posting rule of the currency
+    EXPECT_EQ(headFci("F100", "col_jurnal_v"), "14"); // EU delivery
     EXPECT_EQ(headFci("F100", "data_listare"), "2026-11-02 00:00:00");
     EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 30);
 
@@ -618,7 +680,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     w.lines().setValue("cant", D("4"));
     w.saveLine();
     EXPECT_EQ(lines("F100"), QStringList({"Fac B 4 3.1"}));
-    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("12.4"));   // the header re-read
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("12.4")); // the header re-read
     // a line by bar code; an unknown code: the field cleared, the lines re-read, the refusal raised
     w.barcodeEdit()->setText("5940000000017");
     w.addBarcode(w.barcodeEdit()->text());
@@ -668,8 +730,9 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     TfrmClientFacturiInterne_pg& w = editor();
     w.newLine();
     EXPECT_FALSE(w.runPicker(DocPart::Lines, "articol"));
-    EXPECT_EQ(dialogs.messages.value(0),
-              "Acest client are politica de pret 'client' si nu are declarate preturi. Va rugam sa remediati situatia!");
+    EXPECT_EQ(
+        dialogs.messages.value(0),
+        "Acest client are politica de pret 'client' si nu are declarate preturi. Va rugam sa remediati situatia!");
     EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol.className()));
     w.lines().cancel();
 
@@ -711,7 +774,8 @@ TEST_F(InvoiceEditorTest, TheNegotiatedArticleListShowsTheRequestsPartnerOnly) {
         if (d.isEmpty()) return test::closeWithoutChoosing()(f);
         return test::chooseRow("articol", "Fac B")(f);
     };
-    const std::optional<PickedRow> row = pick({win::TfrmArticolPartener_articol, {.partener = Value("Client Negociat")}});
+    const std::optional<PickedRow> row =
+        pick({win::TfrmArticolPartener_articol, {.partener = Value("Client Negociat")}});
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value("articol").asString(), "Fac B");
     EXPECT_EQ(row->value("pret_la_client_lei").asDecimal(), D("11.111"));
@@ -752,7 +816,7 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) val
         return f.result();
     };
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "nr_doc_baza")) << modalsShown.join(",").toStdString();
-    EXPECT_EQ(offered, QStringList({"BK1", "BC1"}));   // newest first; not another partner's
+    EXPECT_EQ(offered, QStringList({"BK1", "BC1"})); // newest first; not another partner's
     const Dataset& h = editor().header();
     EXPECT_EQ(h.asString("tip_doc_baza"), "Contr_C");
     EXPECT_EQ(h.asString("nr_doc_baza"), "BC1");
@@ -843,7 +907,10 @@ insert into partener_punct_lucru (partener, partener_punct_lucru, localit_punct_
 }
 
 TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {
-    struct Case { const char* set; const char* text; };
+    struct Case {
+        const char* set;
+        const char* text;
+    };
     const std::vector<Case> cases = {
         {"da_nu_emis_calculator = true, data_listare = now(), data_stoc = now(), data_anulare = now()",
          "Nu se pot sterge Facturi Emise pe Calculator si Listate "},
@@ -906,9 +973,10 @@ TEST_F(InvoiceEditorTest, PriceMenuGuardsAndTheDiscountPanel) {
     db().execCommand("update doc set proc_discount_aplicat = 0.0011 where nr_doc = 'M1'");
     w.RefreshDoc();
     w.modificarePret("Modificare pret (fara pozitie separata de discount)");
-    EXPECT_EQ(dialogs.messages,
-              QStringList({"Exista discount aplicat de 10 % ! Folositi functia de anulare aplicare discount!",
-                           "Exista discount aplicat din pozitii %disc ! Folositi functia de anulare aplicare discount!"}));
+    EXPECT_EQ(
+        dialogs.messages,
+        QStringList({"Exista discount aplicat de 10 % ! Folositi functia de anulare aplicare discount!",
+                     "Exista discount aplicat din pozitii %disc ! Folositi functia de anulare aplicare discount!"}));
     // VAT extraction button: done once, then only the date
     dialogs.messages.clear();
     w.extragTva();
@@ -963,10 +1031,10 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     };
     db().execCommand("update doc set proc_discount_initial = 4 where nr_doc = 'L1'");
     w.RefreshDoc();
-    typePercent("10", QDialog::Rejected);   // Cancel: nothing
+    typePercent("10", QDialog::Rejected); // Cancel: nothing
     w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
     EXPECT_EQ(modalsShown, QStringList({win::TfrmClientDiscount_pg.className()}));
-    EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
+    EXPECT_EQ(Decimal::parse(shownInitial), D("4")); // the invoice's initial percentage, read only
     EXPECT_EQ(lines("L1").size(), 2);
     typePercent("10", QDialog::Accepted);
     ASSERT_TRUE(w.modificarePret("Pozitie separata de discount pentru proc_tva unic "));
@@ -1030,7 +1098,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)
             offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
-                           d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "val_ramasa").asDecimal().normalized().toString();
+                           d.valueAt(r, "scv").asString() + " " +
+                           d.valueAt(r, "val_ramasa").asDecimal().normalized().toString();
         if (d.isEmpty()) return test::closeWithoutChoosing()(f);
         return test::chooseRow("nr_doc", d.valueAt(0, "nr_doc").asString())(f);
     };
@@ -1043,12 +1112,15 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     const std::vector<Case> cases{
         {"Fac A", "scv_initial", false, ordinary},
         {"Fac A", "data_doc_initial", false, ordinary},
-        {"Fac A", "nr_doc_initial", false, {"FactCI FG/1 50", "FactCI FA/1 500", "FactCI FA/2 70", "FactCI F0/1 400",
-                                            "FactCI F0/2 50", "AVZ_C A1/1 200", "Contr_C C1/1 600"}},
-        {"Fac A", "tip_doc_initial", true, {"FactCI FA/1 500", "FactCI FA/2 70"}},   // the line marked as an advance
+        {"Fac A",
+         "nr_doc_initial",
+         false,
+         {"FactCI FG/1 50", "FactCI FA/1 500", "FactCI FA/2 70", "FactCI F0/1 400", "FactCI F0/2 50", "AVZ_C A1/1 200",
+          "Contr_C C1/1 600"}},
+        {"Fac A", "tip_doc_initial", true, {"FactCI FA/1 500", "FactCI FA/2 70"}}, // the line marked as an advance
         {"Avans S", "scv_initial", false, {"FactCI FA/1 500", "FactCI FA/2 70"}},
         {"Garantie S", "scv_initial", false, {"FactCI FG/1 50"}},
-        {"Avans Garantie S", "scv_initial", false, {"FactCI FG/1 50"}},   // the guarantee wins
+        {"Avans Garantie S", "scv_initial", false, {"FactCI FG/1 50"}}, // the guarantee wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.articol) + " " + c.column);
@@ -1093,10 +1165,11 @@ insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_s
     ASSERT_TRUE(first && other);
     auto rights = [&](bool lotVisible, const QString& missing = {}) {
         db().execCommand("delete from rol_forma_tabela_col");
-        db().execCommand("insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) "
-                         "select rol_win, 'frmClientFacturiInterne_pg', 'doc_poz', c, v from emitent, "
-                         "(values ('lot', :v), (nullif(:m, ''), false)) x(c, v) where emitent = 'QIR' and c is not null",
-                         {{"v", lotVisible}, {"m", missing}});
+        db().execCommand(
+            "insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) "
+            "select rol_win, 'frmClientFacturiInterne_pg', 'doc_poz', c, v from emitent, "
+            "(values ('lot', :v), (nullif(:m, ''), false)) x(c, v) where emitent = 'QIR' and c is not null",
+            {{"v", lotVisible}, {"m", missing}});
     };
     auto lotShown = [&] {
         grid::GridView& g = w.linesGrid().grid();
@@ -1112,7 +1185,11 @@ insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_s
         {"T1", false, {}, {"factura_lei"}, {"factura_aviz_lei"}, {}},
         {"T3", true, {}, {"factura_valuta"}, {"factura_aviz_valuta"}, {}},
         // a column the lines lack is told, the others still applied
-        {"T1", false, "coloana_straina", {"factura_lei"}, {"factura_aviz_lei"},
+        {"T1",
+         false,
+         "coloana_straina",
+         {"factura_lei"},
+         {"factura_aviz_lei"},
          {"Coloana inexistenta in pozitii: coloana_straina"}},
     };
     for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 // offer's receipt in the destination warehouse. Every test ends with the
 // ledger check (DocDbTest).
 #include "documents/DocFixture.h"
-#include "app/CodeListWindow.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/door/WindowRegistry.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FrmDialoguriFactura.h"
@@ -54,10 +54,11 @@ update articol set da_nu_discount = true, da_nu_discount_off_invoice = false whe
     // An invoice of 'Client D' in `moneda` with lines of Marfa at the given prices (quantity 2).
     void invoice(const QString& nr, const QStringList& prices = {}, const QDate& data = kData,
                  const QString& moneda = "Lei") {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
-                         "tip_doc_fel, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client D', :m, 1, "
-                         "'Intern', true)",
-                         {{"d", data}, {"nr", nr}, {"m", moneda}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+            "tip_doc_fel, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client D', :m, 1, "
+            "'Intern', true)",
+            {{"d", data}, {"nr", nr}, {"m", moneda}});
         for (const QString& p : prices)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                              "values (:d, 'FactCI', :nr, 'Marfa', 'BUC', 2, :p::numeric, 19)",
@@ -67,7 +68,8 @@ update articol set da_nu_discount = true, da_nu_discount_off_invoice = false whe
     void stamp(const QString& nr, const QString& set, const QDate& data = kData) {
         db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
                                 "update doc set %1 where data_doc = '%3' and tip_doc = 'FactCI' and nr_doc = '%2'; "
-                                "commit;").arg(set, nr, data.toString(Qt::ISODate)));
+                                "commit;")
+                            .arg(set, nr, data.toString(Qt::ISODate)));
     }
     QString stored(const QString& nr, const QString& column, const QDate& data = kData) {
         return head(data.toString(Qt::ISODate), "FactCI", nr, column);
@@ -84,8 +86,9 @@ update articol set da_nu_discount = true, da_nu_discount_off_invoice = false whe
         return w;
     }
     void closeEditors() {
-        for (TfrmClientFacturiInterne_pg* w : {static_cast<TfrmClientFacturiInterne_pg*>(existingForm<TfrmClientFacturiInterne>()),
-                                               existingForm<TfrmClientFacturiInterne_pg>()}) {
+        for (TfrmClientFacturiInterne_pg* w :
+             {static_cast<TfrmClientFacturiInterne_pg*>(existingForm<TfrmClientFacturiInterne>()),
+              existingForm<TfrmClientFacturiInterne_pg>()}) {
             if (!w) continue;
             if (w->lines().isEditing()) w->lines().cancel();
             if (w->header().isEditing()) w->header().cancel();
@@ -103,19 +106,20 @@ TEST_F(InvoiceDialogsTest, SubKindAndPaymentModeLookUpsWriteTheHeaderOnlyOnOk) {
         const char* field;
         AnyWindowKey window;
         const char* choice;
-        bool ok;           // the operator confirms (else: Cancel, or the window closed)
-        const char* want;  // the header's value afterwards
+        bool ok; // the operator confirms (else: Cancel, or the window closed)
+        const char* want; // the header's value afterwards
     };
     const auto O = FciGeneration::Older;
     const auto N = FciGeneration::Newer;
     int n = 0;
-    for (const Case& c : std::vector<Case>{{N, "tip_doc_fel", win::TfrmTipDocFel, "Custodie", true, "Custodie"},
-                                           {N, "tip_doc_fel", win::TfrmTipDocFel, "Custodie", false, "Intern"},
-                                           {O, "tip_doc_fel", win::TfrmTip_doc_fel, "Marfa din aviz", true, "Marfa din aviz"},
-                                           {O, "tip_doc_fel", win::TfrmTip_doc_fel, "Marfa din aviz", false, "Intern"},
-                                           {N, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"},
-                                           {N, "conditii_plata", win::TfrmModPlata, "Plata test", false, ""},
-                                           {O, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"}}) {
+    for (const Case& c :
+         std::vector<Case>{{N, "tip_doc_fel", win::TfrmTipDocFel, "Custodie", true, "Custodie"},
+                           {N, "tip_doc_fel", win::TfrmTipDocFel, "Custodie", false, "Intern"},
+                           {O, "tip_doc_fel", win::TfrmTip_doc_fel, "Marfa din aviz", true, "Marfa din aviz"},
+                           {O, "tip_doc_fel", win::TfrmTip_doc_fel, "Marfa din aviz", false, "Intern"},
+                           {N, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"},
+                           {N, "conditii_plata", win::TfrmModPlata, "Plata test", false, ""},
+                           {O, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"}}) {
         const QString nr = QStringLiteral("H%1").arg(++n);
         SCOPED_TRACE(nr.toStdString() + " " + c.window.name + (c.ok ? " Ok" : " Cancel"));
         invoice(nr);
@@ -164,10 +168,10 @@ TEST_F(InvoiceDialogsTest, TheSalesIntermediaryIsWrittenIntoTheHeaderByOkOnly) {
     ASSERT_TRUE(w.runCommand("Intermediar Vanzare"));
     auto* dlg = existingForm<TfrmClientFactCIIntermediarVanzare>();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_TRUE(dlg->isVisible());   // beside the editor, without waiting
+    EXPECT_TRUE(dlg->isVisible()); // beside the editor, without waiting
     QStringList offered;
     for (int i = 0; i < dlg->intermediar()->count(); ++i) offered << dlg->intermediar()->itemText(i);
-    EXPECT_EQ(offered.value(0), "");   // none
+    EXPECT_EQ(offered.value(0), ""); // none
     EXPECT_TRUE(offered.contains("Interm A"));
     EXPECT_TRUE(offered.contains("Interm B"));
     EXPECT_FALSE(offered.contains("Client D"));
@@ -183,7 +187,7 @@ TEST_F(InvoiceDialogsTest, TheSalesIntermediaryIsWrittenIntoTheHeaderByOkOnly) {
 
     // Ok: both into the header, saved by the editor
     ASSERT_TRUE(w.runCommand("Intermediar Vanzare"));
-    EXPECT_EQ(dlg->idComanda()->text(), "");   // the header's values again
+    EXPECT_EQ(dlg->idComanda()->text(), ""); // the header's values again
     dlg->idComanda()->setText("9876543210");
     dlg->intermediar()->setCurrentText("Interm A");
     dlg->pressOk();
@@ -280,7 +284,8 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 
             modalsShown.clear();
             ASSERT_TRUE(w.runMenuItem("Provenienta"));
             EXPECT_EQ(modalsShown, QStringList({win::TfrmDoc_creare.className()}));
-            EXPECT_EQ(shown, nr == "P1" ? QStringList({"Cmd_C C1", "AVZ_C A1"}) : QStringList({"AVZ_C A2"})) << nr.toStdString();
+            EXPECT_EQ(shown, nr == "P1" ? QStringList({"Cmd_C C1", "AVZ_C A1"}) : QStringList({"AVZ_C A2"}))
+                << nr.toStdString();
             // refused while the header is being edited
             w.header().edit();
             w.header().setValue("obs_txt", "x");
@@ -312,12 +317,12 @@ protected:
         invoice("G1", {"10"}, kZi);
         invoice("G2", {"20"}, kZi);
         invoice("G3", {"30"}, kZi);
-        stamp("G3", "data_listare = '2031-03-05'", kZi);   // listed already
-        invoice("G4", {"40"}, kZi, "EUR");                  // not in lei
+        stamp("G3", "data_listare = '2031-03-05'", kZi); // listed already
+        invoice("G4", {"40"}, kZi, "EUR"); // not in lei
         invoice("G5", {"50"}, kZi);
-        stamp("G5", "data_anulare = now()", kZi);           // cancelled
-        invoice("G6", {"60"}, QDate(2031, 4, 1));           // after the range
-        invoice("G0", {"5"}, QDate(2031, 3, 1));            // first day of the range
+        stamp("G5", "data_anulare = now()", kZi); // cancelled
+        invoice("G6", {"60"}, QDate(2031, 4, 1)); // after the range
+        invoice("G0", {"5"}, QDate(2031, 3, 1)); // first day of the range
     }
     void TearDown() override {
         qputenv("Temp", oldTemp);
@@ -339,8 +344,9 @@ insert into firma_lista (lista, cod_cci) select 'FactCI_listare_globala', cod_cc
     }
     QStringList listedOn(const QDate& d) {
         QStringList out;
-        const Result r = db().exec("select nr_doc from doc where tip_doc = 'FactCI' and data_listare = :d order by nr_doc",
-                                   {{"d", QDateTime(d, QTime(0, 0))}});
+        const Result r =
+            db().exec("select nr_doc from doc where tip_doc = 'FactCI' and data_listare = :d order by nr_doc",
+                      {{"d", QDateTime(d, QTime(0, 0))}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
@@ -355,15 +361,16 @@ TEST_F(BatchPrintTest, EveryUnlistedInvoiceInLeiOfTheRangeIsPrintedAndMarkedOnce
     const QDate today = QDate::currentDate();
     dialogs.answers.enqueue(true);
     EXPECT_EQ(search().listareGlobala(), 3);
-    EXPECT_EQ(dialogs.questions, QStringList({"Aceasta functie va lista 3 facturi! Sunteti sigur ca doriti listarea?"}));
+    EXPECT_EQ(dialogs.questions,
+              QStringList({"Aceasta functie va lista 3 facturi! Sunteti sigur ca doriti listarea?"}));
     EXPECT_EQ(printedFiles(), QStringList({"Print FacturaCIG0.pdf", "Print FacturaCIG1.pdf", "Print FacturaCIG2.pdf"}));
     for (const FakeShell::Call& c : shell.calls) EXPECT_TRUE(c.content.startsWith("%PDF")) << c.file.toStdString();
     EXPECT_EQ(dialogs.messages, QStringList({"Numar facturi listate : 3"}));
     EXPECT_EQ(listedOn(today), QStringList({"G0", "G1", "G2"}));
-    EXPECT_EQ(stored("G3", "data_listare", kZi), "2031-03-05 00:00:00");   // its own date kept
+    EXPECT_EQ(stored("G3", "data_listare", kZi), "2031-03-05 00:00:00"); // its own date kept
     for (const char* nr : {"G4", "G5"}) EXPECT_EQ(stored(nr, "data_listare", kZi), "") << nr;
     EXPECT_EQ(stored("G6", "data_listare", QDate(2031, 4, 1)), "");
-    EXPECT_TRUE(modalsShown.isEmpty());   // one template: no chooser
+    EXPECT_TRUE(modalsShown.isEmpty()); // one template: no chooser
 
     // nothing left: 0 to print, 0 printed
     shell.calls.clear();
@@ -380,8 +387,8 @@ TEST_F(BatchPrintTest, AFailingPrintEndsTheRunWithoutMarkingItsInvoice) {
     dialogs.answers.enqueue(true);
     EXPECT_THROW(search().listareGlobala(), UserError);
     EXPECT_EQ(printedFiles(), QStringList({"Print FacturaCIG0.pdf", "Print FacturaCIG1.pdf"}));
-    EXPECT_EQ(listedOn(QDate::currentDate()), QStringList({"G0"}));   // G1 failed, G2 never reached
-    EXPECT_TRUE(dialogs.messages.isEmpty());                           // no count after a failure
+    EXPECT_EQ(listedOn(QDate::currentDate()), QStringList({"G0"})); // G1 failed, G2 never reached
+    EXPECT_TRUE(dialogs.messages.isEmpty()); // no count after a failure
     // run again: the rest, G0 not again
     shell.calls.clear();
     dialogs.answers.enqueue(true);
@@ -394,28 +401,38 @@ TEST_F(BatchPrintTest, RefusalsBeforeAnythingIsPrinted) {
     struct Case {
         const char* name;
         std::function<void()> setUp;
-        bool answer;                 // the operator's answer to the count (when asked)
+        bool answer; // the operator's answer to the count (when asked)
         QStringList questions, messages;
     };
     const QString ask = "Aceasta functie va lista 3 facturi! Sunteti sigur ca doriti listarea?";
     for (const Case& c : std::vector<Case>{
              {"a firm outside the list never reaches the question",
-              [this] { db().execCommand("delete from firma_lista where lista = 'FactCI_listare_globala'"); }, true, {},
+              [this] { db().execCommand("delete from firma_lista where lista = 'FactCI_listare_globala'"); },
+              true,
+              {},
               {"Aceasta functiune nu este disponibila pentru firma dumneavoastra"}},
              {"the list compares the fiscal code as written",
               [this] {
                   db().execScript("update eu set cod_cci = 'RO777';"
                                   "update firma_lista set cod_cci = '777' where lista = 'FactCI_listare_globala';");
               },
-              true, {}, {"Aceasta functiune nu este disponibila pentru firma dumneavoastra"}},
+              true,
+              {},
+              {"Aceasta functiune nu este disponibila pentru firma dumneavoastra"}},
              {"the operator answers No", [] {}, false, {ask}, {}},
              {"several templates and the chooser cancelled",
               [this] {
-                  db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport) values ('FactCI', 'Alt', 'Alt')");
+                  db().execCommand(
+                      "insert into raport_tipizate (tipizat, raport, den_raport) values ('FactCI', 'Alt', 'Alt')");
               },
-              true, {ask}, {"Nu este ales nici un tipizat! Nu listam!"}},
-             {"no template", [this] { db().execCommand("delete from raport_tipizate where tipizat = 'FactCI'"); }, true,
-              {ask}, {"Nu aveti nici un tipizat pt raport "}}}) {
+              true,
+              {ask},
+              {"Nu este ales nici un tipizat! Nu listam!"}},
+             {"no template",
+              [this] { db().execCommand("delete from raport_tipizate where tipizat = 'FactCI'"); },
+              true,
+              {ask},
+              {"Nu aveti nici un tipizat pt raport "}}}) {
         SCOPED_TRACE(c.name);
         standardSettings();
         c.setUp();
@@ -462,13 +479,13 @@ select n.nr_doc || ' ' || n.magazie_sursa || ' ' || (n.data_stoc is not null) ||
 
 TEST_F(OfferReceiptTest, TheListedCompaniesReceiveTheOfferedGoodsInTheDestinationWarehouse) {
     struct Case {
-        const char *nr, *dest, *listed;   // the invoice's destination; the code written in the list ("" none)
+        const char *nr, *dest, *listed; // the invoice's destination; the code written in the list ("" none)
         bool receipt;
     };
-    for (const Case& c : std::vector<Case>{{"OR1", "D1", "123", true},      // the code without "RO" matches
+    for (const Case& c : std::vector<Case>{{"OR1", "D1", "123", true}, // the code without "RO" matches
                                            {"OR2", "D1", "RO123", true},
-                                           {"OR3", "", "123", false},       // no destination
-                                           {"OR4", "D1", "", false},        // not a listed company
+                                           {"OR3", "", "123", false}, // no destination
+                                           {"OR4", "D1", "", false}, // not a listed company
                                            {"OR5", "D1", "456", false}}) {
         SCOPED_TRACE(c.nr);
         db().execCommand("delete from firma_lista where lista = 'OfertaStoc_NIR_mag_dest'");
@@ -491,7 +508,8 @@ TEST_F(OfferReceiptTest, TheListedCompaniesReceiveTheOfferedGoodsInTheDestinatio
             ASSERT_EQ(made.size(), 1) << made.join(",").toStdString();
             const QString nir = made[0].section(' ', 0, 0);
             EXPECT_EQ(made[0], nir + " D1 true 2");
-            EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului ", "S-a generat si operat NIR-ul " + nir}));
+            EXPECT_EQ(dialogs.messages,
+                      QStringList({"S-a operat scaderea stocului ", "S-a generat si operat NIR-ul " + nir}));
         } else {
             EXPECT_TRUE(made.isEmpty()) << made.join(",").toStdString();
             EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
@@ -499,7 +517,8 @@ TEST_F(OfferReceiptTest, TheListedCompaniesReceiveTheOfferedGoodsInTheDestinatio
         closeEditors();
     }
     // the goods went out of S1 once per invoice and into D1 once per receipt
-    EXPECT_EQ(db().scalar("select trim_scale(sum(cant)) from doc_poz_stoc s where s.tip_doc_e = 'FactCI'").asString(), "10");
+    EXPECT_EQ(db().scalar("select trim_scale(sum(cant)) from doc_poz_stoc s where s.tip_doc_e = 'FactCI'").asString(),
+              "10");
 }
 
 // A point of sale receives at retail prices: the article's own, else its cost
@@ -510,15 +529,17 @@ insert into magazie (magazie, den_magazie, da_nu_pos) values ('P1', 'Magazin', t
 insert into firma_lista (lista, cod_cci) values ('OfertaStoc_NIR_mag_dest', 'RO123');
 )");
     struct Case {
-        const char *nr, *retail, *expected;   // the article's retail price ("" none); the line's pret_mon
+        const char *nr, *retail, *expected; // the article's retail price ("" none); the line's pret_mon
     };
     for (const Case& c : std::vector<Case>{{"OP1", "14.99", "14.99"}, {"OP2", "", "11.9"}}) {
         SCOPED_TRACE(c.nr);
-        db().execCommand("update articol set pret_amanunt = nullif(:p, '')::numeric, proc_tva = 19 where articol = 'Marfa'",
-                         {{"p", QString::fromLatin1(c.retail)}});
+        db().execCommand(
+            "update articol set pret_amanunt = nullif(:p, '')::numeric, proc_tva = 19 where articol = 'Marfa'",
+            {{"p", QString::fromLatin1(c.retail)}});
         invoice(c.nr, {"25"});
-        db().execCommand("update doc set magazie_sursa = 'S1', magazie_dest = 'P1' where tip_doc = 'FactCI' and nr_doc = :n",
-                         {{"n", QString::fromLatin1(c.nr)}});
+        db().execCommand(
+            "update doc set magazie_sursa = 'S1', magazie_dest = 'P1' where tip_doc = 'FactCI' and nr_doc = :n",
+            {{"n", QString::fromLatin1(c.nr)}});
         db().execCommand("update doc_poz set proc_tva = 19 where tip_doc = 'FactCI' and nr_doc = :n",
                          {{"n", QString::fromLatin1(c.nr)}});
         TfrmClientFacturiInterne_pg& w = open(FciGeneration::Newer, c.nr);
@@ -529,14 +550,16 @@ insert into firma_lista (lista, cod_cci) values ('OfertaStoc_NIR_mag_dest', 'RO1
         ASSERT_EQ(made.size(), 1) << made.join(",").toStdString();
         const QString nir = made[0].section(' ', 0, 0);
         EXPECT_EQ(made[0], nir + " P1 true 2");
-        EXPECT_EQ(db().scalar("select trim_scale(pret_mon) from doc_poz where tip_doc = 'NIR' and nr_doc = :n",
-                              {{"n", nir}}).asString(),
-                  QString::fromLatin1(c.expected));
+        EXPECT_EQ(
+            db().scalar("select trim_scale(pret_mon) from doc_poz where tip_doc = 'NIR' and nr_doc = :n", {{"n", nir}})
+                .asString(),
+            QString::fromLatin1(c.expected));
         closeEditors();
     }
     // the markup the receipt shows is the retail price without VAT over the cost
     EXPECT_EQ(db().scalar("select string_agg(proc_adaos_pret::text, ' ' order by nr_doc) from view_nir_adaos_comercial "
-                          "where magazie_sursa = 'P1'").asString(),
+                          "where magazie_sursa = 'P1'")
+                  .asString(),
               "25.97 0.00");
 }
 

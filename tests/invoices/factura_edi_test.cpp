@@ -4,7 +4,7 @@
 // form), the DocProcess XML preview of an invoice and of a delivery note.
 // Every file's key fields and totals are checked against the database; every
 // failure gives its text and leaves nothing sent.
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "delivery/FrmAVZ_C.h"
 #include "documents/DocFixture.h"
 #include "integrations/EdiSend.h"
@@ -81,16 +81,17 @@ protected:
         return w;
     }
     QString total(const char* column) {
-        return db().scalar(QStringLiteral("select to_char(round(%1, 2), 'FM999999990.00') from doc "
-                                          "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'")
-                               .arg(QString::fromLatin1(column)))
+        return db()
+            .scalar(QStringLiteral("select to_char(round(%1, 2), 'FM999999990.00') from doc "
+                                   "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+                        .arg(QString::fromLatin1(column)))
             .asString();
     }
     // The invoice's key fields and totals, as the database has them.
     void expectInvoice(const QString& xml) {
         EXPECT_EQ(xmlText(xml, "InvoiceNumber"), kNr);
         EXPECT_EQ(xmlText(xml, "InvoiceDate"), "2026-12-01");
-        EXPECT_EQ(xmlText(xml, "ILN"), "5940000000017");   // the buyer's, first
+        EXPECT_EQ(xmlText(xml, "ILN"), "5940000000017"); // the buyer's, first
         EXPECT_EQ(xmlText(xml, "TaxID"), "RO33561204");
         EXPECT_EQ(xmlCount(xml, "Line-Item"), 4);
         EXPECT_EQ(xmlText(xml, "TotalNetAmount"), total("val_mon_marfa"));
@@ -99,7 +100,8 @@ protected:
         EXPECT_EQ(total("val_mon"), "2051.10");
     }
     QString dataEdi() {
-        return db().scalar("select coalesce(data_edi::text, '') from doc where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+        return db()
+            .scalar("select coalesce(data_edi::text, '') from doc where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
             .asString();
     }
     QString folder(const QString& sub) {
@@ -126,7 +128,9 @@ TEST_F(InvoiceEdiTest, EdinetWritesTheInvoiceAsOneWindowsLineInTheFolder) {
         const QByteArray bytes = readFile(temp.filePath("facturi/EF000002.xml"));
         ASSERT_TRUE(bytes.endsWith("</Document-Invoice>\r\n")) << bytes.right(40).toStdString();
         EXPECT_EQ(bytes.count('\n'), 1);
-        EXPECT_TRUE(bytes.contains("Str. \xAA" "tefan")) << "Ș in the Windows code page";
+        EXPECT_TRUE(bytes.contains("Str. \xAA"
+                                   "tefan"))
+            << "Ș in the Windows code page";
         const QString xml = QString::fromLatin1(bytes);
         EXPECT_TRUE(xml.startsWith(R"(<?xml version="1.0" encoding="windows-1250"?>)"));
         expectInvoice(xml);
@@ -150,8 +154,10 @@ TEST_F(InvoiceEdiTest, EdinetFailuresWriteNothing) {
         db().execCommand("delete from config_edi");
         db().execCommand("insert into config_edi (director_edi) values (:d)", {{"d", Value(temp.path())}});
         folder("facturi");
-        if (QString(c.sql).contains(":d")) db().execCommand(c.sql, {{"d", Value(missing)}});
-        else db().execCommand(c.sql);
+        if (QString(c.sql).contains(":d"))
+            db().execCommand(c.sql, {{"d", Value(missing)}});
+        else
+            db().execCommand(c.sql);
         dialogs.messages.clear();
         dialogs.errors.clear();
         auto& w = open();
@@ -171,15 +177,17 @@ TEST_F(InvoiceEdiTest, ExpertSupplierFileGoesToTheOwnFirmsSubfolder) {
         const char* listH;
         const char* sub;
     };
-    for (const Case& c : std::vector<Case>{{"", "", "out"},
-                                           {"RO11111111", "", "out"},
-                                           {"25436871", "", "OUT_INVOICE_PROFI"},
-                                           {"RO25436871", "DE811234567, 25436871", "DExpertConnectorOUT_INVOIC_HORNBACH"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"", "", "out"},
+                           {"RO11111111", "", "out"},
+                           {"25436871", "", "OUT_INVOICE_PROFI"},
+                           {"RO25436871", "DE811234567, 25436871", "DExpertConnectorOUT_INVOIC_HORNBACH"}}) {
         SCOPED_TRACE(c.sub);
         folder(c.sub);
         db().execCommand("delete from config_edi_exp_sup");
-        db().execCommand("insert into config_edi_exp_sup (director_edi, firme_lista_p, firme_lista_h) values (:d, :p, :h)",
-                         {{"d", Value(temp.path() + "\\")}, {"p", Value(QString(c.listP))}, {"h", Value(QString(c.listH))}});
+        db().execCommand(
+            "insert into config_edi_exp_sup (director_edi, firme_lista_p, firme_lista_h) values (:d, :p, :h)",
+            {{"d", Value(temp.path() + "\\")}, {"p", Value(QString(c.listP))}, {"h", Value(QString(c.listH))}});
         const QString path = temp.filePath(QString(c.sub) + "/EF000002.xml");
         QFile::remove(path);
         dialogs.messages.clear();
@@ -216,14 +224,16 @@ protected:
     }
     void account(const QString& protocol, const QString& address) {
         db().execCommand("delete from firma_servicii_web where firma = 'ExpertSupp'");
-        db().execCommand("insert into firma_servicii_web (firma, client_id, user_name, user_pass, adresa_ip, protocol_transmisie) "
-                         "values ('ExpertSupp', '1', 'u', 'cheie-secreta', :a, :p)",
-                         {{"a", Value(address)}, {"p", Value(protocol)}});
+        db().execCommand(
+            "insert into firma_servicii_web (firma, client_id, user_name, user_pass, adresa_ip, protocol_transmisie) "
+            "values ('ExpertSupp', '1', 'u', 'cheie-secreta', :a, :p)",
+            {{"a", Value(address)}, {"p", Value(protocol)}});
     }
 };
 
 // The parts of a multipart form, by name.
-QHash<QByteArray, QByteArray> formParts(const QByteArray& contentType, const QByteArray& body, QHash<QByteArray, QByteArray>& types) {
+QHash<QByteArray, QByteArray> formParts(const QByteArray& contentType, const QByteArray& body,
+                                        QHash<QByteArray, QByteArray>& types) {
     QHash<QByteArray, QByteArray> parts;
     const QByteArray boundary = "--" + contentType.mid(contentType.indexOf("boundary=") + 9);
     QList<QByteArray> pieces;
@@ -239,7 +249,7 @@ QHash<QByteArray, QByteArray> formParts(const QByteArray& contentType, const QBy
         const qsizetype end = part.indexOf("\r\n\r\n");
         const QByteArray head = part.left(end);
         QByteArray value = part.mid(end + 4);
-        value.chop(2);   // the CR LF before the next boundary
+        value.chop(2); // the CR LF before the next boundary
         const QRegularExpressionMatch m = QRegularExpression("name=\"([^\"]+)\"").match(QString::fromLatin1(head));
         const QByteArray name = m.captured(1).toLatin1();
         parts.insert(name, value);
@@ -295,10 +305,14 @@ TEST_F(ExpertSupplierApiTest, FailuresSendNothingOrReportNothingSent) {
               notConfigured, 0},
              {"plain http", [&] { account("http", server.address("/api").mid(8)); },
               "Adresa serviciului ExpertSupp nu este valida (https://...)", 0},
-             {"untrusted certificate", [&] { setEnv("QIR_WEB_CA_FILE", ""); }, "Nu se poate contacta serviciul ExpertSupp",
-              0},
+             {"untrusted certificate", [&] { setEnv("QIR_WEB_CA_FILE", ""); },
+              "Nu se poate contacta serviciul ExpertSupp", 0},
              {"server refuses",
-              [&] { server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{500, "text/plain", "x"}; }; },
+              [&] {
+                  server.answer = [](const FakeHttpsServer::Request&) {
+                      return FakeHttpsServer::Reply{500, "text/plain", "x"};
+                  };
+              },
               "Serviciul ExpertSupp a raspuns cu eroarea HTTP 500.", 1}}) {
         SCOPED_TRACE(c.what);
         account("https", server.address("/api").mid(8));
@@ -332,8 +346,9 @@ protected:
     }
     void account(const QString& host, const QString& user, const QString& psw) {
         db().execCommand("delete from ws_docprocess");
-        db().execCommand("insert into ws_docprocess (partener, user_n, psw, wsdl_loc) values ('GAMA LOGISTIC SRL', :u, :p, :h)",
-                         {{"u", Value(user)}, {"p", Value(psw)}, {"h", Value(host)}});
+        db().execCommand(
+            "insert into ws_docprocess (partener, user_n, psw, wsdl_loc) values ('GAMA LOGISTIC SRL', :u, :p, :h)",
+            {{"u", Value(user)}, {"p", Value(psw)}, {"h", Value(host)}});
     }
 };
 
@@ -343,8 +358,7 @@ TEST_F(DocProcessTest, TheInvoiceIsUploadedIntoInAndTheHeaderStamped) {
     ASSERT_TRUE(w.runMenuItem("Transmitere factura prin DocProcess"));
     ASSERT_EQ(ftp.files.size(), 1) << ftp.commands.join(" | ").toStdString();
     const QString path = ftp.files.keys().first();
-    const QRegularExpressionMatch m =
-        QRegularExpression("^/in/(INVOIC_\\d{20}_VAT_RO25436871\\.xml)$").match(path);
+    const QRegularExpressionMatch m = QRegularExpression("^/in/(INVOIC_\\d{20}_VAT_RO25436871\\.xml)$").match(path);
     ASSERT_TRUE(m.hasMatch()) << path.toStdString();
     EXPECT_EQ(dialogs.messages, QStringList{"Am scris fisierul " + m.captured(1)});
     const QByteArray content = ftp.files.value(path);
@@ -354,7 +368,8 @@ TEST_F(DocProcessTest, TheInvoiceIsUploadedIntoInAndTheHeaderStamped) {
     expectInvoice(QString::fromUtf8(content));
     EXPECT_EQ(ftp.loggedIn, QStringList{"edi"});
     // TLS asked for first; this server offers none, so the transfer went on plain
-    EXPECT_TRUE(ftp.commands.filter(QRegularExpression("^AUTH ")).size() >= 1) << ftp.commands.join(" | ").toStdString();
+    EXPECT_TRUE(ftp.commands.filter(QRegularExpression("^AUTH ")).size() >= 1)
+        << ftp.commands.join(" | ").toStdString();
     EXPECT_NE(dataEdi(), "");
     EXPECT_EQ(w.header().asString("data_edi").isEmpty(), false);
 }
@@ -373,7 +388,8 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
              {"login refused", [&] { account(ftp.hostPort(), "edi", "gresita"); }, "err=Transmiterea FTP a esuat: "},
              {"no folder in", [&] { ftp.folders = {"/"}; }, "err=Transmiterea FTP a esuat: "},
              {"upload refused", [&] { ftp.refuseStore = true; }, "err=Transmiterea FTP a esuat: "},
-             {"buyer without GLN", [&] { db().execCommand("update partener set gln = null where partener = 'GAMA LOGISTIC SRL'"); },
+             {"buyer without GLN",
+              [&] { db().execCommand("update partener set gln = null where partener = 'GAMA LOGISTIC SRL'"); },
               "err=EDI: partenerul GAMA LOGISTIC SRL nu are cod GLN"}}) {
         SCOPED_TRACE(c.what);
         account(ftp.hostPort(), "edi", "parola");
@@ -394,7 +410,8 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
     ftp.refuseStore = true;
     dialogs.messages.clear();
     open().runMenuItem("Transmitere factura prin DocProcess");
-    EXPECT_TRUE(dialogs.messages.value(0).contains("553 Could not create file")) << dialogs.messages.value(0).toStdString();
+    EXPECT_TRUE(dialogs.messages.value(0).contains("553 Could not create file"))
+        << dialogs.messages.value(0).toStdString();
     EXPECT_FALSE(dialogs.messages.value(0).contains("parola"));
 }
 
@@ -425,7 +442,8 @@ TEST_F(DocProcessTest, TheSftpTransferChecksTheHostKey) {
         edi::docProcessTransfer("sftp.docprocess.test", name);
         ADD_FAILURE() << "no known_hosts";
     } catch (const UserError& e) {
-        EXPECT_TRUE(e.text().startsWith("Cheia serverului SFTP DocProcess nu este cunoscuta")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith("Cheia serverului SFTP DocProcess nu este cunoscuta"))
+            << e.text().toStdString();
     }
     const QString known = temp.filePath("known_hosts");
     QFile f(known);
@@ -477,7 +495,8 @@ TEST_F(DocProcessTest, TheDeliveryNoteOffersTheDocProcessEntries) {
     auto& n = form<TfrmAVZ_C_>();
     EXPECT_TRUE(n.menuCaptions().contains("Trimite Aviz prin DocProcess"));
     EXPECT_TRUE(n.menuCaptions().contains("VizualizareFisierXMLDocProcess"));
-    EXPECT_EQ(edi::windows1250(QStringLiteral("ăâîșțĂÂÎȘȚşţ€")), QByteArray("\xE3\xE2\xEE\xBA\xFE\xC3\xC2\xCE\xAA\xDE\xBA\xFE\x80"));
+    EXPECT_EQ(edi::windows1250(QStringLiteral("ăâîșțĂÂÎȘȚşţ€")),
+              QByteArray("\xE3\xE2\xEE\xBA\xFE\xC3\xC2\xCE\xAA\xDE\xBA\xFE\x80"));
 }
 
 } // namespace

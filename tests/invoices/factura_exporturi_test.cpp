@@ -55,7 +55,8 @@ protected:
     }
     // The client's FTP host and its account (the password kept encrypted).
     void ftpAccount(const QString& host, const QString& user, const QString& password) {
-        db().execCommand("update partener set ftp_adr = :h where partener = :p", {{"h", Value(host)}, {"p", Value(kPartener)}});
+        db().execCommand("update partener set ftp_adr = :h where partener = :p",
+                         {{"h", Value(host)}, {"p", Value(kPartener)}});
         db().execCommand("delete from partener_ftp_user where partener = :p", {{"p", Value(kPartener)}});
         if (user.isEmpty()) return;
         db().execCommand("insert into partener_ftp_user (partener, user_name) values (:p, :u)",
@@ -64,8 +65,10 @@ protected:
                     {{"p", Value(kPartener)}, {"u", Value(user)}, {"w", Value(password)}});
     }
     Decimal header(const char* column) {
-        return db().scalar(QStringLiteral("select %1 from doc where data_doc = '2026-12-01' and tip_doc = 'FactCI' "
-                                          "and nr_doc = 'EF000002'").arg(QLatin1String(column)))
+        return db()
+            .scalar(QStringLiteral("select %1 from doc where data_doc = '2026-12-01' and tip_doc = 'FactCI' "
+                                   "and nr_doc = 'EF000002'")
+                        .arg(QLatin1String(column)))
             .asDecimal();
     }
     QStringList xmlLines() {
@@ -80,11 +83,13 @@ protected:
 
 TEST_F(InvoiceExportTest, RetailerXmlIsTheGoldenFileWithTheInvoicesOwnTotals) {
     const QStringList lines = xmlLines();
-    const QByteArray golden = readFile(QStringLiteral(QIR_SOURCE_DIR "/tests/invoices/golden/factura_carrefour_EF000002.xml"));
+    const QByteArray golden =
+        readFile(QStringLiteral(QIR_SOURCE_DIR "/tests/invoices/golden/factura_carrefour_EF000002.xml"));
     EXPECT_EQ(lines.join("\n").toUtf8() + "\n", golden) << lines.join("\n").toStdString();
     // the totals of the file are the header's (printed = collected = exported)
     const QString all = lines.join(QString());
-    EXPECT_TRUE(all.contains("<TotalGrossAmount>" + header("val_mon").rounded(2).toString() + "</TotalGrossAmount>")) << all.toStdString();
+    EXPECT_TRUE(all.contains("<TotalGrossAmount>" + header("val_mon").rounded(2).toString() + "</TotalGrossAmount>"))
+        << all.toStdString();
     EXPECT_TRUE(all.contains("<TotalNetAmount>" + header("val_mon_marfa").rounded(2).toString() + "</TotalNetAmount>"));
     EXPECT_TRUE(all.contains("<TotalTaxAmount>" + header("val_mon_tva").rounded(2).toString() + "</TotalTaxAmount>"));
     // a buyer without GLN is refused with its text
@@ -152,11 +157,11 @@ TEST_F(InvoiceExportTest, FtpRefusalsAndFailuresSayWhatIsWrong) {
     const QString closedHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
     const QString silentHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
-    for (const auto& [host, password, refuse] : std::initializer_list<std::tuple<QString, QString, bool>>{
-             {silentHost, "parola-ftp", false},
-             {closedHost, "parola-ftp", false},
-             {ftp.hostPort(), "gresita", false},
-             {ftp.hostPort(), "parola-ftp", true}}) {
+    for (const auto& [host, password, refuse] :
+         std::initializer_list<std::tuple<QString, QString, bool>>{{silentHost, "parola-ftp", false},
+                                                                   {closedHost, "parola-ftp", false},
+                                                                   {ftp.hostPort(), "gresita", false},
+                                                                   {ftp.hostPort(), "parola-ftp", true}}) {
         SCOPED_TRACE(host.toStdString() + " " + password.toStdString());
         ftpAccount(host, "gama", password);
         ftp.refuseStore = refuse;
@@ -171,7 +176,8 @@ TEST_F(InvoiceExportTest, FtpRefusalsAndFailuresSayWhatIsWrong) {
         EXPECT_TRUE(ftp.files.isEmpty());
     }
     // nothing marked on the invoice
-    EXPECT_TRUE(db().scalar("select data_edi is null from doc where tip_doc = 'FactCI' and nr_doc = 'EF000002'").asBool());
+    EXPECT_TRUE(
+        db().scalar("select data_edi is null from doc where tip_doc = 'FactCI' and nr_doc = 'EF000002'").asBool());
 }
 
 // ----------------------------------------------------------------- the spreadsheets
@@ -231,19 +237,19 @@ TEST_F(InvoiceExportTest, ExportExcelDsvChecksTheStockThenExportsCsvAndExcel) {
         x.exportGrid(true);
         EXPECT_EQ(x.sFileName, csv);
         EXPECT_EQ(dialogs.messages.last(), " Export reusit in " + csv);
-        dialogs.fileAnswers.enqueue(temp.filePath("dsv"));   // the extension added
+        dialogs.fileAnswers.enqueue(temp.filePath("dsv")); // the extension added
         x.exportGrid(false);
         EXPECT_EQ(x.sFileName, xlsx);
         return int(QDialog::Rejected);
     };
     EXPECT_TRUE(w.runMenuItem("ExportExcelDSV"));
     EXPECT_EQ(rows, 4);
-    EXPECT_EQ(cant, Decimal(25));   // 20 - 1 + 5 + 1
+    EXPECT_EQ(cant, Decimal(25)); // 20 - 1 + 5 + 1
     const QByteArray text = readFile(csv);
-    EXPECT_TRUE(text.contains("\"doc_id\"\t\"Categorie\"")) << text.toStdString();   // the provider's captions
+    EXPECT_TRUE(text.contains("\"doc_id\"\t\"Categorie\"")) << text.toStdString(); // the provider's captions
     EXPECT_TRUE(text.contains("Suport metalic SM-40"));
     const xlsx::Sheet sheet = xlsx::readActiveSheet(xlsx);
-    EXPECT_EQ(int(sheet.rows.size()), 5);   // the captions and the four lines
+    EXPECT_EQ(int(sheet.rows.size()), 5); // the captions and the four lines
 }
 
 } // namespace

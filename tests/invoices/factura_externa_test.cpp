@@ -2,8 +2,8 @@
 // posting accounts derived on save, the partner's price in the invoice's
 // currency, the values beside the totals, and the showing on one invoice
 // from another window.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
@@ -35,7 +35,8 @@ TEST(ExportInvoiceValues, RestsAsTheWindowShowsThem) {
         {"-50.25", "-50.25", "0", "0", "0", "0", "0", "-50.25", "0", "0"},
     };
     for (const Case& c : cases) {
-        const ExportInvoiceValues v = calculValoriFactCE({D(c.val), D(c.inc), D(c.previz), D(c.pl), D(c.negru), D(c.rosu)});
+        const ExportInvoiceValues v =
+            calculValoriFactCE({D(c.val), D(c.inc), D(c.previz), D(c.pl), D(c.negru), D(c.rosu)});
         EXPECT_EQ(v.valDimin, D(c.dimin)) << c.val << " " << c.inc;
         EXPECT_EQ(v.valIncpl, D(c.incpl)) << c.val << " " << c.inc;
         EXPECT_EQ(v.valRest, D(c.rest)) << c.val << " " << c.inc;
@@ -72,7 +73,8 @@ on conflict do nothing;
         return w;
     }
     // A new EUR invoice of `partener` with the accounts given, saved.
-    TfrmClientFacturiExterne& saved(const QString& partener, const QString& moneda, const QString& conts, const QString& conta) {
+    TfrmClientFacturiExterne& saved(const QString& partener, const QString& moneda, const QString& conts,
+                                    const QString& conta) {
         TfrmClientFacturiExterne& w = editor();
         w.newDocument();
         Dataset& h = w.header();
@@ -134,9 +136,10 @@ TEST_F(ExportInvoiceTest, AccountsDerivedOnSaveUnlessTheyMatchTheCurrency) {
     };
     for (const Case& c : cases) {
         TfrmClientFacturiExterne& w = saved(c.partener, c.moneda, c.conts, c.conta);
-        const Result r = db().exec("select coalesce(conta_doc, ''), coalesce(conta_doc_tva, ''), coalesce(jurnal, '') from doc "
-                                   "where tip_doc = 'FactCE' and nr_doc = :n",
-                                   {{"n", Value(w.key().nrDoc)}});
+        const Result r =
+            db().exec("select coalesce(conta_doc, ''), coalesce(conta_doc_tva, ''), coalesce(jurnal, '') from doc "
+                      "where tip_doc = 'FactCE' and nr_doc = :n",
+                      {{"n", Value(w.key().nrDoc)}});
         ASSERT_EQ(r.rowCount(), 1);
         EXPECT_EQ(r.value(0, 0).asString(), c.wantConta) << c.partener << " " << c.conta;
         EXPECT_EQ(r.value(0, 1).asString(), c.wantTva) << c.partener << " " << c.conta;
@@ -147,7 +150,11 @@ TEST_F(ExportInvoiceTest, AccountsDerivedOnSaveUnlessTheyMatchTheCurrency) {
 TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
     TfrmClientFacturiExterne& w = saved("Client Extern", "EUR", "", "");
     // the currency list: EUR takes its rate of today, a currency without one 1 and the message
-    struct Case { const char* moneda; const char* curs; QStringList messages; };
+    struct Case {
+        const char* moneda;
+        const char* curs;
+        QStringList messages;
+    };
     const Case cases[] = {{"EUR", "4.975", {}},
                           {"USD", "1", {"Completati cursul monedei facturii la data facturii !"}},
                           {"Lei", "1", {}}};
@@ -233,7 +240,8 @@ TEST_F(ExportInvoiceTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
                          "values (:d, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
                          {{"d", Value(d)}, {"n", Value(nr)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
-                     "values (:d, 'FactCE', 'S2', 1, 'A', 'BUC', 1, 10, 0)", {{"d", Value(f2)}});
+                     "values (:d, 'FactCE', 'S2', 1, 'A', 'BUC', 1, 10, 0)",
+                     {{"d", Value(f2)}});
     TfrmClientFacturiExterne& w = editor();
     w.openFrom(f1);
     ASSERT_TRUE(w.openDocument({f1, "FactCE", "S1"}));
@@ -259,7 +267,7 @@ TEST_F(ExportInvoiceTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
     EXPECT_EQ(w.key().nrDoc, "S2");
     EXPECT_EQ(w.lines().recordCount(), 1);
     w.header().first();
-    EXPECT_EQ(own->asString("nr_doc"), "S2");   // the editor moves alone
+    EXPECT_EQ(own->asString("nr_doc"), "S2"); // the editor moves alone
     // "cauta" from a date: both lists from it, on the last invoice
     s.setFrom(f1);
     s.cauta();
@@ -323,8 +331,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)
             offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
-                           d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "valoare").asDecimal().normalized().toString() +
-                           " " + d.valueAt(r, "moneda").asString();
+                           d.valueAt(r, "scv").asString() + " " +
+                           d.valueAt(r, "valoare").asDecimal().normalized().toString() + " " +
+                           d.valueAt(r, "moneda").asString();
         // the oldest: the advance of E1
         return answer == QDialog::Accepted ? test::chooseRow("nr_doc", "E1")(f) : test::closeWithoutChoosing()(f);
     };
@@ -351,11 +360,13 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     w.lines().first();
     ASSERT_TRUE(w.runPicker(DocPart::Lines, "nr_doc_initial"));
     w.saveLine();
-    const Result r = db().exec("select tip_doc_initial, nr_doc_initial, scv_initial from doc_poz where tip_doc = 'FactCE' "
-                               "and nr_doc = :n",
-                               {{"n", Value(w.key().nrDoc)}});
+    const Result r =
+        db().exec("select tip_doc_initial, nr_doc_initial, scv_initial from doc_poz where tip_doc = 'FactCE' "
+                  "and nr_doc = :n",
+                  {{"n", Value(w.key().nrDoc)}});
     ASSERT_EQ(r.rowCount(), 1);
-    EXPECT_EQ(r.value(0, 0).asString() + " " + r.value(0, 1).asString() + "/" + r.value(0, 2).asString(), "FactCE E1/1");
+    EXPECT_EQ(r.value(0, 0).asString() + " " + r.value(0, 1).asString() + "/" + r.value(0, 2).asString(),
+              "FactCE E1/1");
     // another partner has nothing to offer: nothing is written
     TfrmClientFacturiExterne& other = saved("Client Simplu", "USD", "", "");
     other.newLine();

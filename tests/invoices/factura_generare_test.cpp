@@ -46,19 +46,27 @@ insert into loc (loc) values ('CI1'), ('L1') on conflict do nothing;
         note("N4", "2026-11-06", "Client Gen", {{"Gen B", "9", "5", ""}}, "");
         db().execCommand("update doc set data_anulare = '2026-11-07' where tip_doc = 'AVZ_C' and nr_doc = 'N4'");
     }
-    struct L { const char *articol, *cant, *pret, *loc; };
+    struct L {
+        const char *articol, *cant, *pret, *loc;
+    };
     void note(const QString& nr, const QString& data, const QString& partener, const QList<L>& lines,
               const QString& comInt) {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, loc) "
-                         "values (:d, 'AVZ_C', :nr, qir_emitent(), :p, 'Lei', 1, 'Urmeaza factura', nullif(:ci, ''))",
-                         {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"nr", Value(nr)}, {"p", Value(partener)},
-                          {"ci", Value(comInt)}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, loc) "
+            "values (:d, 'AVZ_C', :nr, qir_emitent(), :p, 'Lei', 1, 'Urmeaza factura', nullif(:ci, ''))",
+            {{"d", Value(QDate::fromString(data, Qt::ISODate))},
+             {"nr", Value(nr)},
+             {"p", Value(partener)},
+             {"ci", Value(comInt)}});
         for (const L& l : lines)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, loc) "
                              "select :d, 'AVZ_C', :nr, a.articol, a.um, :c::numeric, :p::numeric, a.proc_tva, "
                              "nullif(:loc, '') from articol a where a.articol = :a",
-                             {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"nr", Value(nr)},
-                              {"a", Value(l.articol)}, {"c", Value(l.cant)}, {"p", Value(l.pret)},
+                             {{"d", Value(QDate::fromString(data, Qt::ISODate))},
+                              {"nr", Value(nr)},
+                              {"a", Value(l.articol)},
+                              {"c", Value(l.cant)},
+                              {"p", Value(l.pret)},
                               {"loc", Value(l.loc)}});
     }
     QString invoice(const QString& nr, const QString& moneda = "Lei", const QString& curs = "1") {
@@ -70,11 +78,11 @@ insert into loc (loc) values ('CI1'), ('L1') on conflict do nothing;
     // "articol cant pret <- note" per line, in line order
     QStringList lines(const QString& nr) {
         QStringList out;
-        const Result r = db().exec(
-            "select articol || ' ' || trim_scale(cant)::text || ' ' || trim_scale(pret)::text || "
-            "coalesce(' <- ' || nr_doc_initial, '') from doc_poz "
-            "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr order by scv",
-            {{"d", Value(kFact)}, {"nr", Value(nr)}});
+        const Result r =
+            db().exec("select articol || ' ' || trim_scale(cant)::text || ' ' || trim_scale(pret)::text || "
+                      "coalesce(' <- ' || nr_doc_initial, '') from doc_poz "
+                      "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr order by scv",
+                      {{"d", Value(kFact)}, {"nr", Value(nr)}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
@@ -82,12 +90,13 @@ insert into loc (loc) values ('CI1'), ('L1') on conflict do nothing;
     // The invoice as stored: its lines and its header without the change stamps.
     QString snapshot(const QString& nr) {
         const Params k{{"d", Value(kFact)}, {"nr", Value(nr)}};
-        return db().scalar("select (select to_jsonb(d) - 'ultima_modif_data' - 'ultima_modif_emitent' from doc d "
-                           "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr)::text || "
-                           "coalesce((select string_agg(to_jsonb(p)::text, '|' order by scv) from doc_poz p "
-                           "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr), '') || "
-                           "(select count(*) from doc_creare where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr)",
-                           k)
+        return db()
+            .scalar("select (select to_jsonb(d) - 'ultima_modif_data' - 'ultima_modif_emitent' from doc d "
+                    "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr)::text || "
+                    "coalesce((select string_agg(to_jsonb(p)::text, '|' order by scv) from doc_poz p "
+                    "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr), '') || "
+                    "(select count(*) from doc_creare where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr)",
+                    k)
             .asString();
     }
     QString run(const QString& sql, const QString& nr) {
@@ -101,7 +110,10 @@ insert into loc (loc) values ('CI1'), ('L1') on conflict do nothing;
     static QString surse(const QStringList& notes) {
         QStringList o;
         for (const QString& n : notes) {
-            const QString data = n == "N1" ? "2026-11-03" : n == "N2" ? "2026-11-04" : n == "N3" ? "2026-11-05" : "2026-11-06";
+            const QString data = n == "N1"   ? "2026-11-03"
+                                 : n == "N2" ? "2026-11-04"
+                                 : n == "N3" ? "2026-11-05"
+                                             : "2026-11-06";
             o << QString(R"({"data_doc":"%1","tip_doc":"AVZ_C","nr_doc":"%2"})").arg(data, n);
         }
         return "'[" + o.join(',') + "]'";
@@ -111,20 +123,26 @@ insert into loc (loc) values ('CI1'), ('L1') on conflict do nothing;
 TEST_F(GenerareDbTest, EveryWayFromDeliveryNotesGeneratesOnceAndIsUndoneExactly) {
     struct Case {
         const char* name;
-        QString call;          // the generation, :d / :nr = the invoice
-        QStringList want;      // its lines
-        const char* valMon;    // the invoice's total
-        QString second;        // the refusal of the same click again (empty: it runs and adds nothing)
+        QString call; // the generation, :d / :nr = the invoice
+        QStringList want; // its lines
+        const char* valMon; // the invoice's total
+        QString second; // the refusal of the same click again (empty: it runs and adds nothing)
     };
     const QString cum = "select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'cumulat', " + surse({"N1", "N2"}) + ")";
     const QString sep = "select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'separat', " + surse({"N1", "N2"}) + ")";
     const QStringList separate{"Gen A 2 10 <- N1", "Gen B 1 5 <- N1", "Gen A 3 10 <- N2", "Gen A 1 12 <- N2"};
     const std::vector<Case> cases{
         // cumulated per article, price, location: 2 + 3 of Gen A at 10 in L1 are one line
-        {"cumulat", cum, {"Gen A 5 10 <- N1", "Gen B 1 5 <- N1", "Gen A 1 12 <- N2"}, "79.2300", "Factura are deja pozitii!"},
+        {"cumulat",
+         cum,
+         {"Gen A 5 10 <- N1", "Gen B 1 5 <- N1", "Gen A 1 12 <- N2"},
+         "79.2300",
+         "Factura are deja pozitii!"},
         {"separat", sep, separate, "79.2300", {}},
-        {"un aviz", "select o_gen_factci_din_avz_c(:d, 'FactCI', :nr, '2026-11-04', 'AVZ_C', 'N2')",
-         {"Gen A 3 10 <- N2", "Gen A 1 12 <- N2"}, "49.9800",
+        {"un aviz",
+         "select o_gen_factci_din_avz_c(:d, 'FactCI', :nr, '2026-11-04', 'AVZ_C', 'N2')",
+         {"Gen A 3 10 <- N2", "Gen A 1 12 <- N2"},
+         "49.9800",
          "Nu exista pozitii nefacturate pentru documentul solicitat"},
         // the partner's notes to invoice: not the other partner's N3, not the cancelled N4
         {"automat", "select o_gen_generare_automata_poz_factci_din_avizec(:d, 'FactCI', :nr)", separate, "79.2300",
@@ -142,7 +160,8 @@ TEST_F(GenerareDbTest, EveryWayFromDeliveryNotesGeneratesOnceAndIsUndoneExactly)
         EXPECT_EQ(total(nr), c.valMon) << c.name;
         // the notes are invoiced: nothing left of them, not offered again
         EXPECT_EQ(count("select count(*) from o_gen_doc_sursa('2026-11-20', 'FactCI', '" + nr + "', 'AVZ_C')"),
-                  c.name == QString("un aviz") ? 1 : 0) << c.name;
+                  c.name == QString("un aviz") ? 1 : 0)
+            << c.name;
         ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.name;
         EXPECT_EQ(snapshot(nr), before) << c.name << ": the undo restores the invoice exactly";
     }
@@ -151,14 +170,16 @@ TEST_F(GenerareDbTest, EveryWayFromDeliveryNotesGeneratesOnceAndIsUndoneExactly)
 TEST_F(GenerareDbTest, UndoKeepsTypedLinesAndRefusesStockOrNoLinks) {
     const QString nr = invoice("U1");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values (:d, 'FactCI', 'U1', 'Gen B', 'BUC', 4, 5.5, 9)", {{"d", Value(kFact)}});
+                     "values (:d, 'FactCI', 'U1', 'Gen B', 'BUC', 4, 5.5, 9)",
+                     {{"d", Value(kFact)}});
     EXPECT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr),
               "Pozitiile acestei facturi nu au fost create prin generare");
     const QString before = snapshot(nr);
     // one note onto an invoice with a typed line; a bottle brings its deposit lines
     note("N5", "2026-11-08", "Client Gen", {{"Gen Sticla", "3", "4", ""}}, "");
     ASSERT_EQ(run("select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'separat', "
-                  "'[{\"data_doc\":\"2026-11-08\",\"tip_doc\":\"AVZ_C\",\"nr_doc\":\"N5\"}]')", nr),
+                  "'[{\"data_doc\":\"2026-11-08\",\"tip_doc\":\"AVZ_C\",\"nr_doc\":\"N5\"}]')",
+                  nr),
               QString());
     EXPECT_EQ(lines(nr), (QStringList{"Gen B 4 5.5", "Gen Sticla 3 4 <- N5", "Gen SGR 6 0.5"}));
     // another invoice cannot take the same note
@@ -180,10 +201,16 @@ TEST_F(GenerareDbTest, UndoKeepsTypedLinesAndRefusesStockOrNoLinks) {
 // rest to invoice comes back whole, and every way of generation takes it again.
 TEST_F(GenerareDbTest, CancelledInvoiceGivesTheNotesRestBack) {
     auto rest = [&](const QString& note) {
-        return db().scalar("select coalesce(trim_scale(cant_rest_de_livrat)::text, '-') from view_avzc_cant_rest_de_livrat "
-                           "where tip_cmd = 'AVZ_C' and nr_cmd = :n", {{"n", Value(note)}}).asString();
+        return db()
+            .scalar("select coalesce(trim_scale(cant_rest_de_livrat)::text, '-') from view_avzc_cant_rest_de_livrat "
+                    "where tip_cmd = 'AVZ_C' and nr_cmd = :n",
+                    {{"n", Value(note)}})
+            .asString();
     };
-    struct Case { const char* name; QString call; };
+    struct Case {
+        const char* name;
+        QString call;
+    };
     const std::vector<Case> cases{
         {"un aviz", "select o_gen_factci_din_avz_c(:d, 'FactCI', :nr, '2026-11-04', 'AVZ_C', 'N2')"},
         {"separat", "select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'separat', " + surse({"N2"}) + ")"},
@@ -195,7 +222,7 @@ TEST_F(GenerareDbTest, CancelledInvoiceGivesTheNotesRestBack) {
         ASSERT_EQ(run(c.call, first), QString());
         EXPECT_EQ(rest("N2"), "0");
         const QString second = invoice(QString("C%1").arg(++i));
-        EXPECT_NE(run(c.call, second), QString());   // nothing left while the first invoice stands
+        EXPECT_NE(run(c.call, second), QString()); // nothing left while the first invoice stands
         EXPECT_TRUE(lines(second).isEmpty());
         db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = :n",
                          {{"n", Value(first)}});
@@ -214,11 +241,16 @@ TEST_F(GenerareDbTest, WorkPointFromTheNotes) {
                     "('Client Gen', 'PL2') on conflict do nothing; "
                     "update doc set partener_punct_lucru = 'PL1' where tip_doc = 'AVZ_C' and nr_doc in ('N1', 'N2');");
     const QString nr = invoice("P1");
-    ASSERT_EQ(run("select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'cumulat', " + surse({"N1", "N2"}) + ")", nr), QString());
-    EXPECT_EQ(db().scalar("select ppartener_punct_lucru from o_genereaza_plp_din_aviz('2026-11-20', 'FactCI', 'P1')").asString(), "PL1");
+    ASSERT_EQ(run("select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'cumulat', " + surse({"N1", "N2"}) + ")", nr),
+              QString());
+    EXPECT_EQ(db().scalar("select ppartener_punct_lucru from o_genereaza_plp_din_aviz('2026-11-20', 'FactCI', 'P1')")
+                  .asString(),
+              "PL1");
     EXPECT_EQ(head("2026-11-20", "FactCI", nr, "partener_punct_lucru"), "PL1");
     db().execCommand("update doc set partener_punct_lucru = 'PL2' where tip_doc = 'AVZ_C' and nr_doc = 'N2'");
-    EXPECT_EQ(db().scalar("select ppartener_punct_lucru from o_genereaza_plp_din_aviz('2026-11-20', 'FactCI', 'P1')").asString(), "MULTI");
+    EXPECT_EQ(db().scalar("select ppartener_punct_lucru from o_genereaza_plp_din_aviz('2026-11-20', 'FactCI', 'P1')")
+                  .asString(),
+              "MULTI");
     EXPECT_EQ(head("2026-11-20", "FactCI", nr, "partener_punct_lucru"), "PL1");
 }
 
@@ -235,7 +267,11 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
   ('2026-10-01', 'Contr_C', 'CE2', 'Gen B', 'BUC', 1, null, null),
   ('2026-10-01', 'Contr_C', 'CL1', 'Gen A', 'BUC', 4, 10, 19);
 )");
-    struct Case { const char *nr, *moneda, *curs, *cursRef, *contract; QStringList want; const char* pretLei; };
+    struct Case {
+        const char *nr, *moneda, *curs, *cursRef, *contract;
+        QStringList want;
+        const char* pretLei;
+    };
     const std::vector<Case> cases{
         // a lei invoice of a EUR contract: price x curs_ref; a missing price counts as 1, the article's VAT
         {"K1", "Lei", "1", "4.9", "CE1", {"Gen A 2 17.15 <- CE1", "Gen B 1 4.9 <- CE1"}, "17.15"},
@@ -252,7 +288,11 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
         ASSERT_EQ(run("select o_gen_fact_din_contract(:d, 'FactCI', :nr)", c.nr), QString()) << c.nr;
         EXPECT_EQ(lines(c.nr), c.want) << c.nr;
         EXPECT_EQ(db().scalar("select trim_scale(pret_vanz_lei_initial)::text from doc_poz where tip_doc = 'FactCI' "
-                              "and nr_doc = :nr and scv = 1", {{"nr", Value(c.nr)}}).asString(), c.pretLei) << c.nr;
+                              "and nr_doc = :nr and scv = 1",
+                              {{"nr", Value(c.nr)}})
+                      .asString(),
+                  c.pretLei)
+            << c.nr;
     }
     // the rest is taken: a second lei invoice of CL1 finds nothing; an invoice with lines is refused first
     invoice("K4");
@@ -292,28 +332,35 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
 )");
     // "moneda_ref curs_ref ; articol cant pret pret_vanz_lei_initial pret_fara_adaos_lei_init, ..." and the total
     auto got = [&](const QString& nr) {
-        return db().scalar(
-                       "select concat_ws(' ; ', (select concat_ws(' ', d.moneda_ref, trim_scale(d.curs_ref)) || ' ; ' || "
-                       "trim_scale(d.val_mon) from doc d where d.data_doc = :d and d.tip_doc = 'FactCI' and d.nr_doc = :nr), "
-                       "(select string_agg(concat_ws(' ', p.articol, trim_scale(p.cant), trim_scale(p.pret), "
-                       "coalesce(trim_scale(p.pret_vanz_lei_initial)::text, '-'), "
-                       "coalesce(trim_scale(p.pret_fara_adaos_lei_init)::text, '-')), ', ' order by p.scv) "
-                       "from doc_poz p where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :nr))",
-                       {{"d", Value(kFact)}, {"nr", Value(nr)}})
+        return db()
+            .scalar(
+                "select concat_ws(' ; ', (select concat_ws(' ', d.moneda_ref, trim_scale(d.curs_ref)) || ' ; ' || "
+                "trim_scale(d.val_mon) from doc d where d.data_doc = :d and d.tip_doc = 'FactCI' and d.nr_doc = :nr), "
+                "(select string_agg(concat_ws(' ', p.articol, trim_scale(p.cant), trim_scale(p.pret), "
+                "coalesce(trim_scale(p.pret_vanz_lei_initial)::text, '-'), "
+                "coalesce(trim_scale(p.pret_fara_adaos_lei_init)::text, '-')), ', ' order by p.scv) "
+                "from doc_poz p where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :nr))",
+                {{"d", Value(kFact)}, {"nr", Value(nr)}})
             .asString();
     };
-    struct Case { const char *name, *moneda, *curs, *cursRef, *contract; QString refusal, want; };
+    struct Case {
+        const char *name, *moneda, *curs, *cursRef, *contract;
+        QString refusal, want;
+    };
     const std::vector<Case> cases{
         // a lei invoice: the EUR rate of the invoice's date (5), not the contract's 4.9, kept on the header
-        {"lei din EUR", "Lei", "1", "", "KE", {},
-         "EUR 5 ; 62.09 ; Gen A 2 17.5 17.5 17.5, Gen B 3 6.25 6.25 6.25"},
+        {"lei din EUR", "Lei", "1", "", "KE", {}, "EUR 5 ; 62.09 ; Gen A 2 17.5 17.5 17.5, Gen B 3 6.25 6.25 6.25"},
         // a rate the header keeps already is used as it is
-        {"curs_ref pus", "Lei", "1", "5.2", "KE", {},
-         "5.2 ; 64.58 ; Gen A 2 18.2 18.2 18.2, Gen B 3 6.5 6.5 6.5"},
+        {"curs_ref pus", "Lei", "1", "5.2", "KE", {}, "5.2 ; 64.58 ; Gen A 2 18.2 18.2 18.2, Gen B 3 6.5 6.5 6.5"},
         // the contract's currency: its prices; lei prices at the invoice's rate
         {"EUR din EUR", "EUR", "5.1", "", "KE", {}, " ; 12.42 ; Gen A 2 3.5 17.85 17.85, Gen B 3 1.25 6.375 6.375"},
         // another currency: through lei (EUR 5 / USD 4.5), 4 decimals
-        {"USD din EUR", "USD", "4.5", "", "KE", {},
+        {"USD din EUR",
+         "USD",
+         "4.5",
+         "",
+         "KE",
+         {},
          "EUR 5 ; 13.81 ; Gen A 2 3.8889 17.5 17.5, Gen B 3 1.3889 6.25 6.25"},
         // a lei contract on a currency invoice: at the invoice's rate, no lei price
         {"EUR din Lei", "EUR", "5", "", "KL", {}, " ; 4.76 ; Gen A 2 2 - -"},
@@ -326,17 +373,18 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
         QStringList byWay;
         for (const char* way : {"contract", "doc_baza"}) {
             const QString nr = invoice(QString("B%1%2").arg(++i).arg(way[0]), c.moneda, c.curs);
-            db().execCommand("update doc set curs_ref = nullif(:r, '')::numeric where tip_doc = 'FactCI' and nr_doc = :nr",
-                             {{"r", Value(c.cursRef)}, {"nr", Value(nr)}});
-            const QString call =
-                way == QLatin1String("contract")
-                    ? "select o_gen_fact_din_contract(:d, 'FactCI', :nr)"
-                    : "select * from o_gen_generare_doc_din_doc_baza('2026-10-01', 'Contr_C', '" + QString(c.contract) +
-                          "', :d, 'FactCI', :nr, qir_emitent())";
-            if (way == QLatin1String("contract"))   // the editor names the chosen contract as the base first
-                db().execCommand("update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = :c "
-                                 "where tip_doc = 'FactCI' and nr_doc = :nr",
-                                 {{"c", Value(c.contract)}, {"nr", Value(nr)}});
+            db().execCommand(
+                "update doc set curs_ref = nullif(:r, '')::numeric where tip_doc = 'FactCI' and nr_doc = :nr",
+                {{"r", Value(c.cursRef)}, {"nr", Value(nr)}});
+            const QString call = way == QLatin1String("contract")
+                                     ? "select o_gen_fact_din_contract(:d, 'FactCI', :nr)"
+                                     : "select * from o_gen_generare_doc_din_doc_baza('2026-10-01', 'Contr_C', '" +
+                                           QString(c.contract) + "', :d, 'FactCI', :nr, qir_emitent())";
+            if (way == QLatin1String("contract")) // the editor names the chosen contract as the base first
+                db().execCommand(
+                    "update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = :c "
+                    "where tip_doc = 'FactCI' and nr_doc = :nr",
+                    {{"c", Value(c.contract)}, {"nr", Value(nr)}});
             const QString based = snapshot(nr);
             EXPECT_EQ(run(call, nr), c.refusal) << c.name << " " << way;
             byWay << got(nr);
@@ -345,7 +393,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
                 continue;
             }
             // the contract is linked: the undo gives back the invoice as it was, rate included
-            ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.name << " " << way;
+            ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString())
+                << c.name << " " << way;
             EXPECT_EQ(snapshot(nr), based) << c.name << " " << way;
         }
         EXPECT_EQ(byWay.at(0), c.want) << c.name << ": o_gen_fact_din_contract";
@@ -354,19 +403,39 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
 }
 
 TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
-    struct Case { const char* name; QString columns; QString rows; QString want; QStringList lines; };
+    struct Case {
+        const char* name;
+        QString columns;
+        QString rows;
+        QString want;
+        QStringList lines;
+    };
     const std::vector<Case> cases{
-        {"bun", "articol text, cant text, pret text",
-         "('Gen A', '2', '7,5'), ('CB', '1.5', null), (null, null, null), ('Gen A', '-1', '7.5')", {},
+        {"bun",
+         "articol text, cant text, pret text",
+         "('Gen A', '2', '7,5'), ('CB', '1.5', null), (null, null, null), ('Gen A', '-1', '7.5')",
+         {},
          {"Gen A 2 7.5", "Gen B 1.5 5", "Gen A -1 7.5"}},
-        {"fara cant", "articol text, pret text", "('Gen A', '1')",
-         "Fisierul trebuie sa aiba coloanele articol si cant", {}},
-        {"text in cant", "articol text, cant text", "('Gen A', '1'), ('Gen B', 'doi')",
-         "Cantitate invalida pe randul 3, coloana cant: doi", {}},
-        {"text in pret", "articol text, cant text, pret text", "('Gen A', '1', 'x')",
-         "Pret invalid pe randul 2, coloana pret: x", {}},
-        {"articol necunoscut", "articol text, cant text", "('Gen A', '1'), ('Gen A', '1'), ('XX', '1')",
-         "Articol inexistent sau inactiv pe randul 4: XX", {}},
+        {"fara cant",
+         "articol text, pret text",
+         "('Gen A', '1')",
+         "Fisierul trebuie sa aiba coloanele articol si cant",
+         {}},
+        {"text in cant",
+         "articol text, cant text",
+         "('Gen A', '1'), ('Gen B', 'doi')",
+         "Cantitate invalida pe randul 3, coloana cant: doi",
+         {}},
+        {"text in pret",
+         "articol text, cant text, pret text",
+         "('Gen A', '1', 'x')",
+         "Pret invalid pe randul 2, coloana pret: x",
+         {}},
+        {"articol necunoscut",
+         "articol text, cant text",
+         "('Gen A', '1'), ('Gen A', '1'), ('XX', '1')",
+         "Articol inexistent sau inactiv pe randul 4: XX",
+         {}},
         {"foaie goala", "articol text, cant text", "", "Fisierul nu are nici un rand de importat", {}},
     };
     int i = 0;
@@ -380,8 +449,6 @@ TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
     }
 }
 
-
-
 // The customers' own sheets, each through its staging table and function:
 // all or nothing, the first broken row named with its number and column.
 TEST_F(GenerareDbTest, CustomerSheetsAllOrNothingNamingRowAndColumn) {
@@ -394,36 +461,101 @@ TEST_F(GenerareDbTest, CustomerSheetsAllOrNothingNamingRowAndColumn) {
     struct Case {
         const char* name;
         QString call, table, columns, rows;
-        bool typedLine;   // the invoice has a line typed before the import
+        bool typedLine; // the invoice has a line typed before the import
         QString want;
         QStringList lines;
     };
     const QString typed = "Gen B 4 5.5";
     const std::vector<Case> cases{
-        {"QZ bun", qz, "import_qz_cod_excel", "cod text, cant text, pret text",
-         "('CA', '2', '7,5'), (null, null, null), ('5940000000017', '1', null)", false, {}, {"Gen A 2 7.5", "Gen B 1 5"}},
-        {"QZ cod necunoscut", qz, "import_qz_cod_excel", "cod text, cant text, pret text",
-         "('CA', '1', null), ('XX', '1', null)", false, "Cod inexistent sau inactiv pe randul 3, coloana cod: XX", {}},
-        {"QZ fara cant", qz, "import_qz_cod_excel", "cod text, cantitate text", "('CA', '1')", false,
-         "Fisierul trebuie sa aiba coloanele cod si cant", {}},
-        {"QZ pe factura cu pozitii", qz, "import_qz_cod_excel", "cod text, cant text", "('CA', '1')", true,
-         "Pentru import, factura nu trebuie sa aiba deja pozitii!", {typed}},
-        {"DELSAROM bun", dels, "aimport_delsarom", "nr text, cod_produs text, denumire text, cantitate text, pret_unitar text",
-         "('1', 'CB', 'Bere', '3', '4.5'), ('2', 'CS', 'Sticla', '1', '4')", false, {}, {"Gen B 3 4.5", "Gen Sticla 1 4"}},
-        {"DELSAROM text in cantitate", dels, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
-         "('CB', '1', '1'), ('CB', 'trei', '1')", false, "Cantitate invalida pe randul 3, coloana cantitate: trei", {}},
-        {"DELSAROM text in pret", dels, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
-         "('CA', '1', 'abc')", false, "Pret invalid pe randul 2, coloana pret_unitar: abc", {}},
-        {"DELSAROM pe factura cu pozitii", dels, "aimport_delsarom", "cod_produs text, cantitate text", "('CA', '1')", true,
-         "Pentru import, factura nu trebuie sa aiba pozitii!", {typed}},
-        {"DELSAROM foaie goala", dels, "aimport_delsarom", "cod_produs text, cantitate text", "", false,
-         "Fisierul nu are nici un rand de importat", {}},
+        {"QZ bun",
+         qz,
+         "import_qz_cod_excel",
+         "cod text, cant text, pret text",
+         "('CA', '2', '7,5'), (null, null, null), ('5940000000017', '1', null)",
+         false,
+         {},
+         {"Gen A 2 7.5", "Gen B 1 5"}},
+        {"QZ cod necunoscut",
+         qz,
+         "import_qz_cod_excel",
+         "cod text, cant text, pret text",
+         "('CA', '1', null), ('XX', '1', null)",
+         false,
+         "Cod inexistent sau inactiv pe randul 3, coloana cod: XX",
+         {}},
+        {"QZ fara cant",
+         qz,
+         "import_qz_cod_excel",
+         "cod text, cantitate text",
+         "('CA', '1')",
+         false,
+         "Fisierul trebuie sa aiba coloanele cod si cant",
+         {}},
+        {"QZ pe factura cu pozitii",
+         qz,
+         "import_qz_cod_excel",
+         "cod text, cant text",
+         "('CA', '1')",
+         true,
+         "Pentru import, factura nu trebuie sa aiba deja pozitii!",
+         {typed}},
+        {"DELSAROM bun",
+         dels,
+         "aimport_delsarom",
+         "nr text, cod_produs text, denumire text, cantitate text, pret_unitar text",
+         "('1', 'CB', 'Bere', '3', '4.5'), ('2', 'CS', 'Sticla', '1', '4')",
+         false,
+         {},
+         {"Gen B 3 4.5", "Gen Sticla 1 4"}},
+        {"DELSAROM text in cantitate",
+         dels,
+         "aimport_delsarom",
+         "cod_produs text, cantitate text, pret_unitar text",
+         "('CB', '1', '1'), ('CB', 'trei', '1')",
+         false,
+         "Cantitate invalida pe randul 3, coloana cantitate: trei",
+         {}},
+        {"DELSAROM text in pret",
+         dels,
+         "aimport_delsarom",
+         "cod_produs text, cantitate text, pret_unitar text",
+         "('CA', '1', 'abc')",
+         false,
+         "Pret invalid pe randul 2, coloana pret_unitar: abc",
+         {}},
+        {"DELSAROM pe factura cu pozitii",
+         dels,
+         "aimport_delsarom",
+         "cod_produs text, cantitate text",
+         "('CA', '1')",
+         true,
+         "Pentru import, factura nu trebuie sa aiba pozitii!",
+         {typed}},
+        {"DELSAROM foaie goala",
+         dels,
+         "aimport_delsarom",
+         "cod_produs text, cantitate text",
+         "",
+         false,
+         "Fisierul nu are nici un rand de importat",
+         {}},
         // appended to the lines the invoice has
-        {"CodLaProducator bun", prod, "aimport_qz", "cod_la_producator text, cant text, pret text", "('PA', '2', '9')",
-         true, {}, {typed, "Gen A 2 9"}},
+        {"CodLaProducator bun",
+         prod,
+         "aimport_qz",
+         "cod_la_producator text, cant text, pret text",
+         "('PA', '2', '9')",
+         true,
+         {},
+         {typed, "Gen A 2 9"}},
         // a producer's code of two active articles names no article
-        {"CodLaProducator ambiguu", prod, "aimport_qz", "cod_la_producator text, cant text, pret text",
-         "('PA', '1', null), ('PB', '1', null)", true, "Codul de pe randul 3, coloana cod_la_producator, este pe 2 articole: PB",
+        {"CodLaProducator ambiguu",
+         prod,
+         "aimport_qz",
+         "cod_la_producator text, cant text, pret text",
+         "('PA', '1', null), ('PB', '1', null)",
+         true,
+         "Codul de pe randul 3, coloana cod_la_producator, este pe 2 articole: PB",
          {typed}},
         {"CodLaProducator nestadiat", prod, "", "", "", false, "Nu s-a ales nici un fisier...", {}},
     };
@@ -456,14 +588,23 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
   ('2026-11-10', 'RepServ', 'RS1', 1, 1, 'Gen B', 'BUC', 2, true),
   ('2026-11-10', 'RepServ', 'RS1', 1, 2, 'Gen A', 'BUC', 1, false);
 )");
-    struct Case { const char* nr; QString call; QStringList want; const char* valMon; };
+    struct Case {
+        const char* nr;
+        QString call;
+        QStringList want;
+        const char* valMon;
+    };
     const std::vector<Case> cases{
         // the sheet's invoiceable component at the article's price
-        {"R1", "select o_gen_generare_factura_din_repserv('2026-11-10', 'RepServ', 'RS1', :d, 'FactCI', :nr)",
-         {"Gen B 2 5 <- RS1"}, "10.9000"},
+        {"R1",
+         "select o_gen_generare_factura_din_repserv('2026-11-10', 'RepServ', 'RS1', :d, 'FactCI', :nr)",
+         {"Gen B 2 5 <- RS1"},
+         "10.9000"},
         // the order's rest, the order as the invoice's base document
-        {"R2", "select o_gen_factci_din_cmdc_poz(:d, 'FactCI', :nr, '2026-11-10', 'Cmd_C', 'CM1')",
-         {"Gen A 5 10 <- CM1", "Gen B 2 5 <- CM1"}, "70.4000"},
+        {"R2",
+         "select o_gen_factci_din_cmdc_poz(:d, 'FactCI', :nr, '2026-11-10', 'Cmd_C', 'CM1')",
+         {"Gen A 5 10 <- CM1", "Gen B 2 5 <- CM1"},
+         "70.4000"},
     };
     for (const Case& c : cases) {
         const QString nr = invoice(c.nr);
@@ -471,7 +612,7 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
         ASSERT_EQ(run(c.call, nr), QString()) << c.nr;
         EXPECT_EQ(lines(nr), c.want) << c.nr;
         EXPECT_EQ(total(nr), c.valMon) << c.nr;
-        run(c.call, nr);   // the same click again adds nothing
+        run(c.call, nr); // the same click again adds nothing
         EXPECT_EQ(lines(nr), c.want) << c.nr;
         ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.nr;
         EXPECT_EQ(snapshot(nr), before) << c.nr;
@@ -496,16 +637,28 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
                    nr);
     };
     auto period = [&](const QString& nr) {
-        return db().scalar("select string_agg(concat_ws(' ', data_incep, data_sf), ',') from doc_poz "
-                           "where tip_doc = 'FactCI' and nr_doc = :nr", {{"nr", Value(nr)}}).asString();
+        return db()
+            .scalar("select string_agg(concat_ws(' ', data_incep, data_sf), ',') from doc_poz "
+                    "where tip_doc = 'FactCI' and nr_doc = :nr",
+                    {{"nr", Value(nr)}})
+            .asString();
     };
-    struct Case { const char *contract, *nr; QString want; QStringList lines; const char* period; };
+    struct Case {
+        const char *contract, *nr;
+        QString want;
+        QStringList lines;
+        const char* period;
+    };
     const std::vector<Case> cases{
         // the whole contract for the invoice's month, EUR x 5 (the rate of the invoice's date) into lei, the article's VAT rate
         {"CS1", "S1", "", {"Gen B 1 10 <- CS1"}, "2026-11-01 2026-11-30"},
         // the same month again: in another invoice refused, in the same one its lines refuse it
         {"CS1", "S2", "Contractul CS1 este deja facturat pe luna 11.2026 in factura S1!", {}, ""},
-        {"CS1", "S1", "Stergeti pozitiile facturii si reluati generarea!", {"Gen B 1 10 <- CS1"}, "2026-11-01 2026-11-30"},
+        {"CS1",
+         "S1",
+         "Stergeti pozitiile facturii si reluati generarea!",
+         {"Gen B 1 10 <- CS1"},
+         "2026-11-01 2026-11-30"},
         // a design contract: its rest, once
         {"CP1", "S3", "", {"Gen A 4 10 <- CP1"}, ""},
         {"CP1", "S4", "Nu exista pozitii nefacturate pentru documentul solicitat", {}, ""},
@@ -536,14 +689,16 @@ TEST_F(GenerareDbTest, InvoiceToDrawUpIssuedOnceCancelledAndNotInvoicedTwice) {
                      {{"d", Value(kFact)}});
     const QString invoiceBefore = snapshot(nr);
     auto issued = [&] {
-        return db().scalar("select coalesce(string_agg(concat_ws(' ', to_char(d.data_doc, 'DD.MM.YYYY'), d.nr_doc, "
-                           "d.tip_doc_baza, d.nr_doc_baza, trim_scale(d.val_mon)::text, "
-                           "(select string_agg(p.articol || ' ' || trim_scale(p.cant) || ' <- ' || p.nr_doc_initial || '/' "
-                           "|| p.scv_initial, ', ' order by p.scv) from doc_poz p where p.data_doc = d.data_doc "
-                           "and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc)), ' | '), '') "
-                           "from doc d join doc_creare c on c.data_doc = d.data_doc and c.tip_doc = d.tip_doc "
-                           "and c.nr_doc = d.nr_doc where c.tip_doc_sursa = 'FactCI' and c.nr_doc_sursa = 'T1' "
-                           "and d.tip_doc = 'FactINT'").asString();
+        return db()
+            .scalar("select coalesce(string_agg(concat_ws(' ', to_char(d.data_doc, 'DD.MM.YYYY'), d.nr_doc, "
+                    "d.tip_doc_baza, d.nr_doc_baza, trim_scale(d.val_mon)::text, "
+                    "(select string_agg(p.articol || ' ' || trim_scale(p.cant) || ' <- ' || p.nr_doc_initial || '/' "
+                    "|| p.scv_initial, ', ' order by p.scv) from doc_poz p where p.data_doc = d.data_doc "
+                    "and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc)), ' | '), '') "
+                    "from doc d join doc_creare c on c.data_doc = d.data_doc and c.tip_doc = d.tip_doc "
+                    "and c.nr_doc = d.nr_doc where c.tip_doc_sursa = 'FactCI' and c.nr_doc_sursa = 'T1' "
+                    "and d.tip_doc = 'FactINT'")
+            .asString();
     };
     // an invoice without lines issues nothing
     invoice("T0");
@@ -562,7 +717,8 @@ TEST_F(GenerareDbTest, InvoiceToDrawUpIssuedOnceCancelledAndNotInvoicedTwice) {
     // it is invoiced already: another invoice of the partner is neither offered it nor may take it
     const QString other = invoice("T2");
     EXPECT_EQ(count("select count(*) from o_gen_doc_sursa('2026-11-20', 'FactCI', 'T2', 'FactINT')"), 0);
-    const QString nrInt = db().scalar("select nr_doc from doc where tip_doc = 'FactINT' and nr_doc_baza = 'T1'").asString();
+    const QString nrInt =
+        db().scalar("select nr_doc from doc where tip_doc = 'FactINT' and nr_doc_baza = 'T1'").asString();
     EXPECT_EQ(run("select o_gen_generare_factce_din_avz_c('2026-10-31', 'FactINT', '" + nrInt + "', :d, 'FactCI', :nr)",
                   other),
               "Documentul FactINT " + nrInt + " din 31.10.2026 este deja facturat in T1!");
@@ -575,11 +731,12 @@ TEST_F(GenerareDbTest, InvoiceToDrawUpIssuedOnceCancelledAndNotInvoicedTwice) {
     EXPECT_EQ(snapshot(nr), invoiceBefore);
     // one invoiced in another valid invoice is not cancelled
     ASSERT_EQ(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", nr), QString());
-    db().execCommand("insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
-                     "select '2026-11-20', 'FactCI', 'T2', data_doc, tip_doc, nr_doc from doc where tip_doc = 'FactINT'");
+    db().execCommand(
+        "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+        "select '2026-11-20', 'FactCI', 'T2', data_doc, tip_doc, nr_doc from doc where tip_doc = 'FactINT'");
     const QString again = issued();
-    EXPECT_TRUE(run("select o_gen_anulare_doc_anticipate(:d, 'FactCI', :nr)", nr).endsWith(
-        " este facturata in T2! Anulati intai generarea acelei facturi."));
+    EXPECT_TRUE(run("select o_gen_anulare_doc_anticipate(:d, 'FactCI', :nr)", nr)
+                    .endsWith(" este facturata in T2! Anulati intai generarea acelei facturi."));
     EXPECT_EQ(issued(), again);
 }
 
@@ -590,11 +747,17 @@ QString fields(const QStringList& f) { return f.join('\t'); }
 TEST(ClipboardLines, FourteenColumnsConvertedOrRefusedNamingTheLine) {
     const QString good = fields({"Gen A", "2,5", "10.25", "d1     x", "d2", "d3     y", "act", "L1", "", "OB", " lot ",
                                  "", "01.02.2027", "2027-02-27"});
-    struct Case { const char* name; QString text; bool invoice; QString error; };
+    struct Case {
+        const char* name;
+        QString text;
+        bool invoice;
+        QString error;
+    };
     const std::vector<Case> cases{
         {"13 coloane", fields(QStringList(13, "x")), false,
          "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=13, la linia=1"},
-        {"linie goala", good + "\n\n" + good, true, "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=1, la linia=2"},
+        {"linie goala", good + "\n\n" + good, true,
+         "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=1, la linia=2"},
         {"cantitate", good + "\n" + fields({"Gen A", "doi", "1", "", "", "", "", "", "", "", "", "", "", ""}), false,
          "Cantitate eronata=doi, la linia=2"},
         {"pret", fields({"Gen A", "1", "1.2.3", "", "", "", "", "", "", "", "", "", "", ""}), false,
@@ -638,7 +801,8 @@ values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Ur
         try {
             const QJsonArray rows = TfrmImportDocPozFromClipBoard::parse(text, tip == "FactCI");
             db().exec("select o_import_doc_poz_clipboard('2027-01-15', :t, :n, cast(:r as jsonb))",
-                      {{"t", Value(tip)}, {"n", Value(nr)},
+                      {{"t", Value(tip)},
+                       {"n", Value(nr)},
                        {"r", Value(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))}});
             return {};
         } catch (const DbError& e) {
@@ -648,9 +812,7 @@ values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Ur
     auto row = [](const char* a, const char* cant, const char* start = "") {
         return fields({a, cant, "3", "", "", "", "", "", "", "", "", "", start, ""});
     };
-    auto noteLines = [&] {
-        return count("select count(*) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC1'");
-    };
+    auto noteLines = [&] { return count("select count(*) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC1'"); };
     // the third line names a discontinued article: nothing of the paste stays
     db().execCommand("update articol set discontinued = true where articol = 'Gen B'");
     EXPECT_EQ(paste("AVZ_C", "NC1", row("Gen A", "1") + "\n" + row("Gen A", "2") + "\n" + row("Gen B", "1")),
@@ -662,9 +824,11 @@ values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Ur
     EXPECT_EQ(paste("AVZ_C", "NC1", row("Gen A", "1")), "Pentru import, avizul nu trebuie sa aiba deja pozitii!");
     // the invoice appends; an advance-billed service of 15 January is billed for February
     EXPECT_EQ(paste("FactCI", "FC1", row("Gen Abonament", "1") + "\n" + row("Gen A", "1", "03.01.2027")), QString());
-    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', articol, proc_tva::int, conts, conta, data_incep, data_sf), "
-                          "' | ' order by scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'FC1'").asString(),
-              "Gen Abonament 19 472 472 2027-02-01 2027-02-27 | Gen A 19 2027-01-03");
+    EXPECT_EQ(
+        db().scalar("select string_agg(concat_ws(' ', articol, proc_tva::int, conts, conta, data_incep, data_sf), "
+                    "' | ' order by scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'FC1'")
+            .asString(),
+        "Gen Abonament 19 472 472 2027-02-01 2027-02-27 | Gen A 19 2027-01-03");
 }
 
 // ----------------------------------------------------------------- the editor
@@ -680,7 +844,8 @@ protected:
 
 TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     TfrmClientFacturiInterne_pg& w = open(invoice("E1"));
-    EXPECT_TRUE(TfrmClientFacturiInterne_pg::generareCaptions().contains("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob"));
+    EXPECT_TRUE(
+        TfrmClientFacturiInterne_pg::generareCaptions().contains("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob"));
     QStringList offered;
     lists[win::TfrmDoc_sursa.className()] = [&](Form& f) {
         auto& s = static_cast<TfrmDoc_sursa&>(f);
@@ -694,7 +859,7 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(offered, (QStringList{"N1", "N2"}));
     EXPECT_EQ(w.lines().recordCount(), 3);
     EXPECT_EQ(w.header().asString("val_mon"), "79.2300");
-    EXPECT_EQ(w.header().asString("loc"), "CI1");   // the header's empty loc from the notes
+    EXPECT_EQ(w.header().asString("loc"), "CI1"); // the header's empty loc from the notes
     // the same click again: refused before the list opens
     offered.clear();
     w.generareFactura("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
@@ -706,7 +871,7 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
 
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));
     EXPECT_EQ(w.lines().recordCount(), 0);
-    EXPECT_FALSE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));   // refused
+    EXPECT_FALSE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta")); // refused
     EXPECT_EQ(dialogs.errors.last(), "Pozitiile acestei facturi nu au fost create prin generare");
 
     // the spreadsheet through the import window, then the function
@@ -808,12 +973,15 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
     invoice("SR");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
                      "(:d, 'FactCI', 'SR', 1, 'Gen A', 'BUC', 1, 10, 19), "
-                     "(:d, 'FactCI', 'SR', 2, 'Gen Telefon', 'BUC', 2, 100, 19)", {{"d", Value(kFact)}});
+                     "(:d, 'FactCI', 'SR', 2, 'Gen Telefon', 'BUC', 2, 100, 19)",
+                     {{"d", Value(kFact)}});
     TfrmClientFacturiInterne_pg& w = open("SR");
     ASSERT_TRUE(w.lines().locate("scv", 2));
     auto tied = [&] {
-        return db().scalar("select coalesce(string_agg(serial_no || '@' || scv_e, ' ' order by serial_no), '') "
-                           "from serial_no where nr_doc_e = 'SR'").asString();
+        return db()
+            .scalar("select coalesce(string_agg(serial_no || '@' || scv_e, ' ' order by serial_no), '') "
+                    "from serial_no where nr_doc_e = 'SR'")
+            .asString();
     };
     QStringList offered, listed;
     std::function<void(TfrmAsociereSerialNo&)> choose;
@@ -870,19 +1038,22 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
     // a unit another operator tied meanwhile is not taken over, and the tick with it is not kept
     choose = [&](TfrmAsociereSerialNo& a) {
         db().execCommand("update serial_no set data_doc_e = :d, tip_doc_e = 'FactCI', nr_doc_e = 'SR', scv_e = 1 "
-                         "where serial_no = 'SN2'", {{"d", Value(kFact)}});
+                         "where serial_no = 'SN2'",
+                         {{"d", Value(kFact)}});
         tick(a, {"SN2", "SN3"});
     };
     operate = [&](TfrmSeriiProduse& s) { s.asociereSN(); };
     EXPECT_FALSE(w.runMenuItem("Serii produse"));
-    EXPECT_TRUE(dialogs.errors.last().startsWith("Seria SN2 nu se poate asocia")) << dialogs.errors.last().toStdString();
+    EXPECT_TRUE(dialogs.errors.last().startsWith("Seria SN2 nu se poate asocia"))
+        << dialogs.errors.last().toStdString();
     EXPECT_EQ(tied(), "SN1@2 SN2@1");
 }
 
 TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
     TfrmClientFacturiInterne_pg& w = open(invoice("E2"));
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values (:d, 'FactCI', 'E2', 'Gen A', 'BUC', 2, 10, 19)", {{"d", Value(kFact)}});
+                     "values (:d, 'FactCI', 'E2', 'Gen A', 'BUC', 2, 10, 19)",
+                     {{"d", Value(kFact)}});
     ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
     EXPECT_EQ(dialogs.messages.last(), "S-a generat.");
     ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
@@ -919,7 +1090,7 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     };
     TfrmClientFacturiInterne_pg& w = open(invoice("W1"));
     w.generareFactura("din Contracte Clienti Servicii Periodice");
-    EXPECT_EQ(offered, QStringList{"CS9"});   // only the periodic-services contracts
+    EXPECT_EQ(offered, QStringList{"CS9"}); // only the periodic-services contracts
     EXPECT_EQ(dialogs.messages.last(), "S-au generat pozitii la FactCI Nr:W1/20.11.2026");
     EXPECT_EQ(w.lines().recordCount(), 1);
     EXPECT_EQ(w.header().asString("nr_doc_baza"), "CS9");
@@ -948,9 +1119,10 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
 // typed in it belong to that line only.
 TEST_F(GenerareEditorTest, LineComponentsFollowTheirLine) {
     invoice("C1");
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
-                     "(:d, 'FactCI', 'C1', 1, 'Gen A', 'BUC', 1, 10, 19), (:d, 'FactCI', 'C1', 2, 'Gen B', 'BUC', 1, 5, 9)",
-                     {{"d", Value(kFact)}});
+    db().execCommand(
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+        "(:d, 'FactCI', 'C1', 1, 'Gen A', 'BUC', 1, 10, 19), (:d, 'FactCI', 'C1', 2, 'Gen B', 'BUC', 1, 5, 9)",
+        {{"d", Value(kFact)}});
     auto& c = form<TfrmDoc_poz_component>();
     c.setLine(kFact, "FactCI", "C1", 2);
     c.showForm();
@@ -964,8 +1136,10 @@ TEST_F(GenerareEditorTest, LineComponentsFollowTheirLine) {
     ds.setValue("cant", Decimal::parse("2"));
     ds.setValue("nr_luni_garantie", 24);
     ds.post();
-    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', scv, scv_component, articol, trim_scale(cant), nr_luni_garantie), '|') "
-                          "from doc_poz_component where tip_doc = 'FactCI' and nr_doc = 'C1'").asString(),
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', scv, scv_component, articol, trim_scale(cant), "
+                          "nr_luni_garantie), '|') "
+                          "from doc_poz_component where tip_doc = 'FactCI' and nr_doc = 'C1'")
+                  .asString(),
               "2 1 Gen Sticla 2 24");
     c.setLine(kFact, "FactCI", "C1", 1);
     c.showForm();

@@ -27,9 +27,10 @@ protected:
 insert into moneda (moneda) values ('EUR') on conflict do nothing;
 insert into partener (partener) values ('Client Extern') on conflict do nothing;
 )");
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) "
-                         "values (:d, 'FactCE', 'E1', 'QIR', 'QIR', 'Client Extern', 'EUR', 4.975, 'Extern')",
-                         {{"d", Value(day)}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) "
+            "values (:d, 'FactCE', 'E1', 'QIR', 'QIR', 'Client Extern', 'EUR', 4.975, 'Extern')",
+            {{"d", Value(day)}});
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                          "(:d, 'FactCE', 'E1', 'A', 'BUC', 2, 10, 0), (:d, 'FactCE', 'E1', 'B', 'BUC', 1, 12.5, 0)",
                          {{"d", Value(day)}});
@@ -72,8 +73,9 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     typed = "L-1";
     EXPECT_TRUE(editor.runCommand(" Generare Lei"));
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat Factura in Lei L-1");
-    const Result h = db().exec("select tip_doc, moneda, curs, partener, tip_doc_fel, data_doc_baza, nr_doc_baza, val_mon "
-                               "from doc where tip_doc = 'FactCI' and nr_doc = 'L-1'");
+    const Result h =
+        db().exec("select tip_doc, moneda, curs, partener, tip_doc_fel, data_doc_baza, nr_doc_baza, val_mon "
+                  "from doc where tip_doc = 'FactCI' and nr_doc = 'L-1'");
     ASSERT_EQ(h.rowCount(), 1);
     EXPECT_EQ(h.value(0, "moneda").asString(), "Lei");
     EXPECT_EQ(h.value(0, "curs").asDecimal(), Decimal(1));
@@ -81,12 +83,14 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     EXPECT_EQ(h.value(0, "tip_doc_fel").asString(), "Extern");
     EXPECT_EQ(h.value(0, "data_doc_baza").asDate(), day);
     EXPECT_EQ(h.value(0, "nr_doc_baza").asString(), "E1");
-    EXPECT_EQ(h.value(0, "val_mon").asDecimal(), Decimal::parse("161.69"));   // 2 x 49.75 + 62.1875 (62.19)
+    EXPECT_EQ(h.value(0, "val_mon").asDecimal(), Decimal::parse("161.69")); // 2 x 49.75 + 62.1875 (62.19)
     const Result l = db().exec("select articol, cant, pret, nr_doc_initial from doc_poz "
                                "where tip_doc = 'FactCI' and nr_doc = 'L-1' order by scv");
     ASSERT_EQ(l.rowCount(), 2);
-    EXPECT_EQ(l.value(0, "articol").asString() + " " + l.value(0, "pret").asDecimal().normalized().toString(), "A 49.75");
-    EXPECT_EQ(l.value(1, "articol").asString() + " " + l.value(1, "pret").asDecimal().normalized().toString(), "B 62.1875");
+    EXPECT_EQ(l.value(0, "articol").asString() + " " + l.value(0, "pret").asDecimal().normalized().toString(),
+              "A 49.75");
+    EXPECT_EQ(l.value(1, "articol").asString() + " " + l.value(1, "pret").asDecimal().normalized().toString(),
+              "B 62.1875");
     EXPECT_EQ(l.value(0, "nr_doc_initial").asString(), "E1");
     // a second issue is refused before the number is asked
     modalsShown.clear();
@@ -116,8 +120,9 @@ TEST_F(ExportLeiTest, TwoOperatorsIssuingTheCounterpartGetOneAndOneRefusal) {
     auto holder = newConnection();
     auto other = newConnection();
     const int otherPid = backendPid(*other);
-    const QString sql = "select o_cl_gen_factci_din_factce(:d, 'FactCI', :n, 'QIR', 'QIR', :d, 'FactCE', 'E1', 'Extern', "
-                        "'Client Extern')";
+    const QString sql =
+        "select o_cl_gen_factci_din_factce(:d, 'FactCI', :n, 'QIR', 'QIR', :d, 'FactCE', 'E1', 'Extern', "
+        "'Client Extern')";
     holder->execCommand("begin");
     holder->exec(sql, {{"d", Value(day)}, {"n", Value("L-1")}});
     SessionThread second([&] { other->exec(sql, {{"d", Value(day)}, {"n", Value("L-2")}}); });

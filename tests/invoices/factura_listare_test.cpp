@@ -123,7 +123,8 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1');
         return op ? op->child("accessPoint")->childText("reportName") : QString();
     }
     bool listed(const QString& nr) {
-        return !db().scalar("select data_listare from doc where tip_doc = 'FactCI' and nr_doc = :n", {{"n", nr}}).isNull();
+        return !db().scalar("select data_listare from doc where tip_doc = 'FactCI' and nr_doc = :n", {{"n", nr}})
+                    .isNull();
     }
 };
 
@@ -132,10 +133,12 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1');
 TEST_F(InvoiceListingTest, ThePriceCheckListsTheLinesSoldAtALossForTheSessionOnly) {
     invoice("F1", {{"Marfa", "4", "8"}, {"Marfa", "2", "12"}, {"Serviciu", "1", "1"}, {"Marfa", "-1", "1"}});
     // not discharged: the lot the discharge would meet gives the stock price
-    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 1);
+    EXPECT_EQ(
+        db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 1);
     // discharged: the lots taken; a second check replaces the rows
     db().exec("select o_stoc_scad('2026-11-02', 'FactCI', 'F1')");
-    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 1);
+    EXPECT_EQ(
+        db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 1);
     const Result r = db().exec("select scv, articol, cant, pret_factura, pret_stoc, diferenta_pret, pierdere "
                                "from tverif_facturi where session_key = qir_session_key()");
     ASSERT_EQ(r.rowCount(), 1);
@@ -151,10 +154,12 @@ TEST_F(InvoiceListingTest, ThePriceCheckListsTheLinesSoldAtALossForTheSessionOnl
     // a currency invoice compares its price in lei: 2.5 EUR x 5 = 12.5 lei is above the stock price, 1.5 EUR under it
     invoice("F2", {{"Marfa", "1", "2.5"}, {"Marfa", "1", "1.5"}});
     db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactCI' and nr_doc = 'F2'");
-    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F2')").asInt(), 1);
-    EXPECT_EQ(db().scalar("select pret_factura from tverif_facturi where nr_doc = 'F2' and session_key = qir_session_key()")
-                  .asDecimal(),
-              Decimal::parse("7.5"));
+    EXPECT_EQ(
+        db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F2')").asInt(), 1);
+    EXPECT_EQ(
+        db().scalar("select pret_factura from tverif_facturi where nr_doc = 'F2' and session_key = qir_session_key()")
+            .asDecimal(),
+        Decimal::parse("7.5"));
     // no such invoice: refused
     try {
         db().exec("select o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'NU')");
@@ -201,8 +206,9 @@ TEST_F(InvoiceListingTest, PrintingWithLossLinesAsksThroughTheLossWindowAndTheMa
     const int before = prints();
     w.runCommand("Mail");
     EXPECT_EQ(lossRows.size(), 1);
-    EXPECT_EQ(dialogs.questions,
-              QStringList{"Sunteti sigur ca doriti transmiterea pe email a facturii in situatia in care aveti pierdere?"});
+    EXPECT_EQ(
+        dialogs.questions,
+        QStringList{"Sunteti sigur ca doriti transmiterea pe email a facturii in situatia in care aveti pierdere?"});
     EXPECT_EQ(prints(), before);
 
     // the check off: a new window prints without asking
@@ -221,7 +227,8 @@ TEST_F(InvoiceListingTest, TheTransportCodeQuestionOnlyForTheListedFirmAndOnlyWh
     // not in the list: no question
     EXPECT_TRUE(w.runCommand("Print"));
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_cod_UIT', o_cod_cci_fara_ro(cod_cci) from eu");
+    db().execCommand(
+        "insert into firma_lista (lista, cod_cci) select 'FactCI_cod_UIT', o_cod_cci_fara_ro(cod_cci) from eu");
     const QString q = "Acest document nu are cod UIT. Sigur doriti listarea facturii?";
     dialogs.answers.enqueue(false);
     int before = prints();
@@ -262,13 +269,13 @@ TEST_F(InvoiceListingTest, TheSimplifiedPrintIsShownForTheListedFirmsAndMarksThe
     const int before = prints();
     EXPECT_TRUE(w.runCommand("PrintFactCI Simplificata"));
     EXPECT_TRUE(lossRows.isEmpty());
-    EXPECT_EQ(prints(), before);   // not through the report service
+    EXPECT_EQ(prints(), before); // not through the report service
     ASSERT_EQ(shell.calls.size(), 1);
     EXPECT_EQ(shell.calls[0].file, temp.filePath("FactCI_F1_26.11.02.pdf"));
     const QString text = pdfText(shell.calls[0].content);
     EXPECT_TRUE(text.contains("FACTURA SIMPLIFICATA")) << text.toStdString();
     EXPECT_TRUE(text.contains("Nr. F1 din 02.11.2026")) << text.toStdString();
-    EXPECT_TRUE(text.contains("2,38")) << text.toStdString();   // 2 x 1 + VAT 19%
+    EXPECT_TRUE(text.contains("2,38")) << text.toStdString(); // 2 x 1 + VAT 19%
     EXPECT_TRUE(listed("F1"));
     EXPECT_FALSE(w.header().isNull("data_listare"));
     EXPECT_EQ(db().scalar("select count(*) from tverif_facturi where nr_doc = 'F1'").asInt(), 1);
@@ -292,14 +299,20 @@ TEST_F(InvoiceListingTest, TheInvoicePrintedByTheLocalLayoutReadsBackWithItsTota
     EXPECT_EQ(shell.calls[1].verb, "Open");
     const QString text = pdfText(shell.calls[1].content);
     // the totals as the database keeps them, to the ban; the total in words
-    const Result t = db().exec("select val_mon_marfa, val_mon_tva, val_mon from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
-    const auto ro = [](const Decimal& d) {
-        return report::formatValue(Value(d), ",0.00");
-    };
+    const Result t =
+        db().exec("select val_mon_marfa, val_mon_tva, val_mon from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    const auto ro = [](const Decimal& d) { return report::formatValue(Value(d), ",0.00"); };
     EXPECT_EQ(t.value(0, "val_mon_marfa").asDecimal(), Decimal::parse("337.50"));
     EXPECT_EQ(ro(t.value(0, "val_mon_marfa").asDecimal()), "337,50");
-    QStringList expected{"FACTURA", "Nr. F1 din 02.11.2026", "Client General", "Marfa", "Serviciu", "37,50", "300,00",
-                         ro(t.value(0, "val_mon_marfa").asDecimal()), ro(t.value(0, "val_mon_tva").asDecimal()),
+    QStringList expected{"FACTURA",
+                         "Nr. F1 din 02.11.2026",
+                         "Client General",
+                         "Marfa",
+                         "Serviciu",
+                         "37,50",
+                         "300,00",
+                         ro(t.value(0, "val_mon_marfa").asDecimal()),
+                         ro(t.value(0, "val_mon_tva").asDecimal()),
                          ro(t.value(0, "val_mon").asDecimal()),
                          "Adica: " + NumarInLitere(t.value(0, "val_mon").asDecimal(), "Lei"),
                          "UIT: 4X1B2C3D4E5F6G7H"};
@@ -335,7 +348,8 @@ TEST_F(InvoiceListingTest, ClientMailHandsThePdfToTheMailProgram) {
 TEST_F(InvoiceListingTest, TheMailAttachmentNameOfTheListedFirm) {
     db().execCommand("insert into partener (partener) values ('ab cd efgh')");
     invoice("123", {{"Serviciu", "1", "100"}});
-    db().execCommand("update doc set partener = 'ab cd efgh', com_int = null where tip_doc = 'FactCI' and nr_doc = '123'");
+    db().execCommand(
+        "update doc set partener = 'ab cd efgh', com_int = null where tip_doc = 'FactCI' and nr_doc = '123'");
     auto& w = open("123");
     EXPECT_EQ(invoices::mailFileName(w), "FactCI 123 ");
     db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_email_partener', cod_cci from eu");
@@ -349,7 +363,7 @@ TEST_F(InvoiceListingTest, TheScannedInvoiceIsOpenedFromTheScanFolder) {
     auto& w = open("F1");
     struct Case {
         const char* nrScanat;
-        const char* message;   // empty: opened
+        const char* message; // empty: opened
     };
     QFile tif(scans.filePath("F1-scan.tif"));
     ASSERT_TRUE(tif.open(QIODevice::WriteOnly));
@@ -385,11 +399,12 @@ update articol set articol_gar_sgr = 'Garantie SGR test', nr_articole_gar_sgr = 
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
         EXPECT_EQ(w.lines().recordCount(), 2);
     }
-    EXPECT_EQ(db().scalar("select trim_scale(cant)::text from doc_poz where nr_doc = 'F1' and articol = 'Garantie SGR test'")
-                  .asString(),
-              "12");
+    EXPECT_EQ(
+        db().scalar("select trim_scale(cant)::text from doc_poz where nr_doc = 'F1' and articol = 'Garantie SGR test'")
+            .asString(),
+        "12");
     // the header's totals follow the new line
-    EXPECT_EQ(w.header().asDecimal("val_mon"), Decimal::parse("77.40"));   // 60 + 11.40 + 6
+    EXPECT_EQ(w.header().asDecimal("val_mon"), Decimal::parse("77.40")); // 60 + 11.40 + 6
 }
 
 // ----------------------------------------------------------------- tourism

@@ -2,7 +2,7 @@
 // report service sent through the operator's server (a fake SMTP server on
 // 127.0.0.1) with the decrypted password, the log window's lines and the
 // e-mail log row only for an accepted mail.
-#include "app/MailUtilities.h"
+#include "app/services/MailUtilities.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -57,8 +57,10 @@ protected:
     void TearDown() override {
         destroyAllForms();
         for (auto it = oldEnv.begin(); it != oldEnv.end(); ++it) {
-            if (it.value().isEmpty()) qunsetenv(it.key().constData());
-            else qputenv(it.key().constData(), it.value());
+            if (it.value().isEmpty())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
         }
         DocDbTest::TearDown();
     }

@@ -5,8 +5,8 @@
 // cancellation under the lock dates, the due dates and the invoice search.
 // Every test ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
-#include "app/FrmMenuProductie.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaDetalii.h"
@@ -64,11 +64,16 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1'), o_stoc_scad('2026-11-01', 'NIR', 
                          "'Client General', 'Lei', 1, 'Intern', nullif(:m, ''), nullif(:dest, ''))",
                          {{"d", data}, {"nr", nr}, {"m", magazie}, {"dest", dest}});
         for (const QStringList& l : lines)
-            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
-                             "proc_discont_emitent) values (:d, 'FactCI', :nr, :a, 'BUC', :c::numeric, :p::numeric, 19, "
-                             "nullif(:disc, '')::numeric)",
-                             {{"d", data}, {"nr", nr}, {"a", l.value(0)}, {"c", l.value(1)}, {"p", l.value(2)},
-                              {"disc", l.value(3)}});
+            db().execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                "proc_discont_emitent) values (:d, 'FactCI', :nr, :a, 'BUC', :c::numeric, :p::numeric, 19, "
+                "nullif(:disc, '')::numeric)",
+                {{"d", data},
+                 {"nr", nr},
+                 {"a", l.value(0)},
+                 {"c", l.value(1)},
+                 {"p", l.value(2)},
+                 {"disc", l.value(3)}});
     }
     QString fci(const QString& nr, const QString& col, const QDate& data = kData) {
         return head(data.toString(Qt::ISODate), "FactCI", nr, col);
@@ -76,10 +81,11 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1'), o_stoc_scad('2026-11-01', 'NIR', 
     // "lot nr/scv=cant" of every take of the line, in lot order.
     QStringList takes(const QString& nr, int scv) {
         QStringList out;
-        const Result r = db().exec("select s.nr_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
-                                   "where s.data_doc_e = :d and s.tip_doc_e = 'FactCI' and s.nr_doc_e = :nr "
-                                   "and s.scv_e = :scv order by s.nr_doc_i, s.scv_i",
-                                   {{"d", kData}, {"nr", nr}, {"scv", scv}});
+        const Result r =
+            db().exec("select s.nr_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
+                      "where s.data_doc_e = :d and s.tip_doc_e = 'FactCI' and s.nr_doc_e = :nr "
+                      "and s.scv_e = :scv order by s.nr_doc_i, s.scv_i",
+                      {{"d", kData}, {"nr", nr}, {"scv", scv}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
@@ -92,9 +98,11 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1'), o_stoc_scad('2026-11-01', 'NIR', 
         }
     }
     void stamp(const QString& nr, const QString& set) {
-        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
-                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
-                                "commit;").arg(set, nr));
+        db().execScript(
+            QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                    "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                    "commit;")
+                .arg(set, nr));
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr, const QDate& data = kData) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
@@ -112,30 +120,37 @@ TEST_F(FacturaStocTest, LineReoperatedOnChosenLotsUnderItsRefusals) {
     ASSERT_FALSE(before.isEmpty());
     // the work rows: every lot of S1 with its balance, the lots the line took as needed and available again
     db().exec("select o_oferta_stoc_pe_lot_pregatire('S1', '2026-11-02', 'FactCI', 'F1', 1, 'Marfa')");
-    EXPECT_EQ(db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold) || ':' || trim_scale(cant_necesar), ' ' "
-                          "order by data_expirare) from aoferta_stoc_pe_lot where session_key = qir_session_key()")
-                  .asString(),
-              db().scalar("select string_agg(lot || ':' || trim_scale(s + coalesce(t, 0)) || ':' || trim_scale(coalesce(t, 0)), ' ' "
-                          "order by data_expirare) from (select i.lot, i.data_expirare, o_stoc_lot_sold(i.data_doc, i.tip_doc, "
-                          "i.nr_doc, i.scv) as s, (select sum(x.cant) from doc_poz_stoc x where x.data_doc_i = i.data_doc "
-                          "and x.nr_doc_i = i.nr_doc and x.scv_i = i.scv and x.nr_doc_e = 'F1') as t from doc_poz i "
-                          "where i.tip_doc = 'NIR' and i.articol = 'Marfa' and i.data_doc = '2026-11-01') z")
-                  .asString());
-    EXPECT_EQ(db().scalar("select sum(cant_necesar)::int from aoferta_stoc_pe_lot where session_key = qir_session_key()").asInt(), 4);
+    EXPECT_EQ(
+        db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold) || ':' || trim_scale(cant_necesar), ' ' "
+                    "order by data_expirare) from aoferta_stoc_pe_lot where session_key = qir_session_key()")
+            .asString(),
+        db().scalar(
+                "select string_agg(lot || ':' || trim_scale(s + coalesce(t, 0)) || ':' || trim_scale(coalesce(t, 0)), "
+                "' ' "
+                "order by data_expirare) from (select i.lot, i.data_expirare, o_stoc_lot_sold(i.data_doc, i.tip_doc, "
+                "i.nr_doc, i.scv) as s, (select sum(x.cant) from doc_poz_stoc x where x.data_doc_i = i.data_doc "
+                "and x.nr_doc_i = i.nr_doc and x.scv_i = i.scv and x.nr_doc_e = 'F1') as t from doc_poz i "
+                "where i.tip_doc = 'NIR' and i.articol = 'Marfa' and i.data_doc = '2026-11-01') z")
+            .asString());
+    EXPECT_EQ(
+        db().scalar("select sum(cant_necesar)::int from aoferta_stoc_pe_lot where session_key = qir_session_key()")
+            .asInt(),
+        4);
     auto choose = [&](const QString& l1, const QString& l2, const QString& l3) {
         db().execCommand("update aoferta_stoc_pe_lot set cant_necesar = case lot when 'L1' then :a::numeric "
                          "when 'L2' then :b::numeric else :c::numeric end where session_key = qir_session_key()",
                          {{"a", l1}, {"b", l2}, {"c", l3}});
     };
     const QString reop = "select o_oferta_stoc_pe_scv_lot_data_expirare('2026-11-02', 'FactCI', 'F1', 1)";
-    struct Case { const char *l1, *l2, *l3, *refusal; };
-    for (const Case& c : std::vector<Case>{
-             {"1", "1", "1", "Suma cantitatilor pe loturi difera de cantitatea pozitiei"},
-             {"0", "0", "4", "Stoc insuficient la pozitia 1 (Marfa)"},   // L3 holds 1
-             {"5", "0", "-1", "Cantitatea pe lot nu poate fi negativa"}}) {
+    struct Case {
+        const char *l1, *l2, *l3, *refusal;
+    };
+    for (const Case& c : std::vector<Case>{{"1", "1", "1", "Suma cantitatilor pe loturi difera de cantitatea pozitiei"},
+                                           {"0", "0", "4", "Stoc insuficient la pozitia 1 (Marfa)"}, // L3 holds 1
+                                           {"5", "0", "-1", "Cantitatea pe lot nu poate fi negativa"}}) {
         choose(c.l1, c.l2, c.l3);
         EXPECT_EQ(call(reop), c.refusal) << c.l1 << c.l2 << c.l3;
-        EXPECT_EQ(takes("F1", 1), before);   // nothing written
+        EXPECT_EQ(takes("F1", 1), before); // nothing written
     }
     choose("0", "3", "1");
     EXPECT_EQ(call(reop), "");
@@ -200,7 +215,7 @@ TEST_F(FacturaStocTest, ScadStocWithRebateReceiptAndPriceCheckThenCancelled) {
     ASSERT_TRUE(w.runCommand("Scad Stoc"));
     // the rebate line came first; the discharge took 4 (L2 at 12 and others); no success message
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F3' and articol = 'RABAT'"), 1);
-    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the header re-read
+    EXPECT_FALSE(w.header().isNull("data_stoc")); // the header re-read
     EXPECT_EQ(w.header().asBool("da_nu_scazut_total_stoc"), true);
     // the receipt in D1 dated and sourced by the invoice, operated
     const Result nir = db().exec("select nr_doc, data_stoc is not null, magazie_sursa from doc where tip_doc = 'NIR' "
@@ -271,15 +286,18 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     w.runCommand("Scad Stoc");
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString bc = dialogs.messages[0];
-    EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') || ' ' || (d.data_stoc is not null) "
-                          "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
-                          "where d.tip_doc = 'BC' and d.nr_doc = :nr and d.nr_doc_baza = 'P1' group by d.data_stoc",
-                          {{"nr", bc}}).asString(),
-              "Marfa 6 true");
+    EXPECT_EQ(
+        db().scalar(
+                "select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') || ' ' || (d.data_stoc is not null) "
+                "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                "where d.tip_doc = 'BC' and d.nr_doc = :nr and d.nr_doc_baza = 'P1' group by d.data_stoc",
+                {{"nr", bc}})
+            .asString(),
+        "Marfa 6 true");
     w.runMenuItem("Anulare Operare Stoc");
     dialogs.messages.clear();
     w.runCommand("Scad Stoc");
-    EXPECT_EQ(dialogs.messages, QStringList({bc}));   // the same voucher again
+    EXPECT_EQ(dialogs.messages, QStringList({bc})); // the same voucher again
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'P1'"), 1);
 
     // the lots of the invoice's stock articles in S1, with the days left to their expiry
@@ -295,8 +313,10 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
                     lots.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString() + " " +
                     lots.ds().valueAt(r, "rest").asDecimal().normalized().toString();
     // the voucher took 6 of Marfa: L2 and L1 first (by lot order), L3 kept its 1
-    const QString left = db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold), ',' order by data_expirare) "
-                                     "from view_stoc_curent_map where magazie_sursa = 'S1' and articol = 'Marfa'").asString();
+    const QString left =
+        db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold), ',' order by data_expirare) "
+                    "from view_stoc_curent_map where magazie_sursa = 'S1' and articol = 'Marfa'")
+            .asString();
     EXPECT_EQ(rows.size(), left.count(',') + 1) << rows.join("|").toStdString();
     EXPECT_TRUE(rows.filter("Serviciu").isEmpty());
     ASSERT_TRUE(lots.ds().locate("lot", Value("L3")));
@@ -333,9 +353,12 @@ TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
     dialogs.messages.clear();
     w.runMenuItem("Emitere Transfer in Magazia Destinatie");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat bonul de transfer ")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat bonul de transfer "))
+        << dialogs.messages[0].toStdString();
     EXPECT_EQ(db().scalar("select sum(cant_sold)::int from view_stoc_curent_map where magazie_sursa = 'D1' "
-                          "and articol = 'Marfa'").asInt(), 3);
+                          "and articol = 'Marfa'")
+                  .asInt(),
+              3);
     dialogs.messages.clear();
     w.runMenuItem("Emitere Transfer in Magazia Destinatie");
     EXPECT_EQ(dialogs.messages, QStringList({"Bonul de transfer pentru magazia D1 a fost deja emis", ""}));
@@ -345,19 +368,23 @@ TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
     dialogs.messages.clear();
     w.runMenuItem("Emitere NIR ");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    ASSERT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat in stoc NIR-ul ")) << dialogs.messages[0].toStdString();
+    ASSERT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat in stoc NIR-ul "))
+        << dialogs.messages[0].toStdString();
     const QString nr = dialogs.messages[0].mid(QString("S-a generat si operat in stoc NIR-ul ").size());
     EXPECT_EQ(db().scalar("select data_stoc is not null from doc where tip_doc = 'NIR' and nr_doc = :nr and "
-                          "nr_doc_baza = 'F8'", {{"nr", nr}}).asBool(), true);
+                          "nr_doc_baza = 'F8'",
+                          {{"nr", nr}})
+                  .asBool(),
+              true);
 }
 
 // ----------------------------------------------------------------- storno
 
 TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     ts.profile().gDataCOContabilitate = QDate(2026, 11, 20);
-    invoice("B1", {{"Serviciu", "2", "100"}});   // 238
-    invoice("B2", {{"Serviciu", "1", "50"}});    // 59.50
-    invoice("Z0", {});                           // 0
+    invoice("B1", {{"Serviciu", "2", "100"}}); // 238
+    invoice("B2", {{"Serviciu", "1", "50"}}); // 59.50
+    invoice("Z0", {}); // 0
     auto& w = open("B2");
     // the copy's number emptied: refused
     lists[win::TfrmClientFactCop.className()] = [](Form& f) {
@@ -382,10 +409,12 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     EXPECT_EQ(fci("R1", "nr_doc_baza"), "B2");
 
     // only a red, valid invoice reduces
-    struct Refusal { const char *nr, *text; };
-    for (const Refusal& r : std::vector<Refusal>{
-             {"B1", "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"},
-             {"Z0", "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"}}) {
+    struct Refusal {
+        const char *nr, *text;
+    };
+    for (const Refusal& r :
+         std::vector<Refusal>{{"B1", "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"},
+                              {"Z0", "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"}}) {
         open(r.nr);
         dialogs.messages.clear();
         w.runMenuItem("Diminueaza");
@@ -394,7 +423,9 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     EXPECT_FALSE(modalsShown.contains(win::TfrmDoc_Dimin_pg.className()));
 
     // R1 reduces B1: the smaller rest, allocated not before the accounting close
-    struct Link { const char *black, *typed, *refusal, *blackRest, *redRest; };
+    struct Link {
+        const char *black, *typed, *refusal, *blackRest, *redRest;
+    };
     const std::vector<Link> links = {
         {"B1", "", "", "178.50", "0.00"},
         {"B1", "", "Factura este deja diminuata de aceasta factura in rosu!", "178.50", "0.00"},
@@ -432,7 +463,9 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
         dialogs.messages.clear();
         w.runMenuItem("Diminueaza");
         EXPECT_EQ(db().scalar("select (val_mon - val_mon_dimin_negru)::numeric(18,2)::text from doc where nr_doc = :n",
-                              {{"n", Value(l.black)}}).asString(), l.blackRest);
+                              {{"n", Value(l.black)}})
+                      .asString(),
+                  l.blackRest);
     }
     EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_rosu = 'R1'"), 1);
 
@@ -446,14 +479,12 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     };
     w.runMenuItem("Rosu");
     ASSERT_EQ(w.key().nrDoc, "R2");
-    lists[win::TfrmDoc_LookUp_pg.className()] = [](Form& f) {
-        return test::chooseRow("nr_doc", "B2")(f);
-    };
+    lists[win::TfrmDoc_LookUp_pg.className()] = [](Form& f) { return test::chooseRow("nr_doc", "B2")(f); };
     lists[win::TfrmDoc_Dimin_pg.className()] = [](Form& f) {
         auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
         d.dsDimin().append();
         EXPECT_TRUE(d.pickBlackDocument());
-        EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("59.5"));   // B2's rest, not R2's 238
+        EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("59.5")); // B2's rest, not R2's 238
         d.dsDimin().setValue("val_dimin", D("238"));
         EXPECT_THROW(d.dsDimin().post(), UserError);
         d.dsDimin().cancel();
@@ -483,10 +514,15 @@ TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
     invoice("C3", {{"Marfa", "1", "10"}});
     // C2 compensated by a red invoice
     invoice("C2R", {{"Serviciu", "-1", "1"}});
-    db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
-                     "nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', 'C2R', '2026-11-02', 'FactCI', 'C2', 1)");
+    db().execCommand(
+        "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+        "nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', 'C2R', '2026-11-02', 'FactCI', 'C2', 1)");
     EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'C3')"), "");
-    struct Case { const char* nr; QDate data; const char* text; };
+    struct Case {
+        const char* nr;
+        QDate data;
+        const char* text;
+    };
     for (const Case& c : std::vector<Case>{
              {"C0", before, "Operatiune nepermisa pt perioade inchise Data_client:02.11.2026 Data_co:01.11.2026"},
              {"C2", kData, "Operatiune nepermisa pe facturi incasate/compensate"},
@@ -505,8 +541,9 @@ TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
     EXPECT_EQ(fci("C1", "data_anulare"), "");
     // dated on the client lock date: cancelled, its generation links removed, logged
     db().execCommand("select o_gen_link('2026-11-02', 'FactCI', 'C1', '2026-11-02', 'FactCI', 'C2')");
-    db().execCommand("update doc_poz set nr_doc_initial = 'C2', data_doc_initial = '2026-11-02', tip_doc_initial = 'FactCI', "
-                     "scv_initial = 1 where nr_doc = 'C1'");
+    db().execCommand(
+        "update doc_poz set nr_doc_initial = 'C2', data_doc_initial = '2026-11-02', tip_doc_initial = 'FactCI', "
+        "scv_initial = 1 where nr_doc = 'C1'");
     open("C1");
     dialogs.messages.clear();
     dialogs.answers.enqueue(true);
@@ -529,13 +566,16 @@ TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
 // ----------------------------------------------------------------- due dates
 
 TEST_F(FacturaStocTest, DueDateInstalmentsMustAddUpToTheTotal) {
-    invoice("S1", {{"Serviciu", "1", "100"}});   // 119
+    invoice("S1", {{"Serviciu", "1", "100"}}); // 119
     auto& w = open("S1");
     w.runMenuItem("Scadente multiple");
     auto& s = form<TfrmScadenta>();
     ASSERT_TRUE(s.isVisible());
     Dataset& d = s.dsScadenta();
-    struct Inst { QDate when; const char* val; };
+    struct Inst {
+        QDate when;
+        const char* val;
+    };
     for (const Inst& i : std::vector<Inst>{{QDate(2026, 12, 2), "100"}, {QDate(2027, 1, 2), "18.99"}}) {
         d.append();
         d.setValue("data_scadenta", i.when);
@@ -579,9 +619,13 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
         out.sort();
         return out;
     };
-    struct Case { bool right; const char* pl; QStringList want; };
-    for (const Case& c : std::vector<Case>{{true, "PL1", {"121", "122", "900"}}, {false, "PL1", {"121", "900"}},
-                                           {false, "PL2", {"122"}}}) {
+    struct Case {
+        bool right;
+        const char* pl;
+        QStringList want;
+    };
+    for (const Case& c : std::vector<Case>{
+             {true, "PL1", {"121", "122", "900"}}, {false, "PL1", {"121", "900"}}, {false, "PL2", {"122"}}}) {
         ts.profile().gDaNuSchimbarePL = c.right;
         ts.profile().gEuPunctLucru = Value(QString::fromLatin1(c.pl));
         destroyAllForms();
@@ -598,9 +642,12 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     q.showForm();
     // every field a column under its name, the contract and pro-forma references under theirs
     ASSERT_EQ(q.grid().columnCount(), q.ds().fieldCount());
-    for (const auto& [field, caption] : std::vector<std::pair<QString, QString>>{
-             {"data_doc", "data_doc"}, {"rest_de_incasat", "rest_de_incasat"}, {"data_doc_baza", "data_contract"},
-             {"nr_doc_baza", "nr_contract"}, {"nr_aprobare_scutire", "nr_proforma"}}) {
+    for (const auto& [field, caption] :
+         std::vector<std::pair<QString, QString>>{{"data_doc", "data_doc"},
+                                                  {"rest_de_incasat", "rest_de_incasat"},
+                                                  {"data_doc_baza", "data_contract"},
+                                                  {"nr_doc_baza", "nr_contract"},
+                                                  {"nr_aprobare_scutire", "nr_proforma"}}) {
         ASSERT_NE(q.grid().column(field), nullptr) << field.toStdString();
         EXPECT_EQ(q.grid().column(field)->caption, caption);
     }
@@ -662,9 +709,7 @@ select set_config('qir.stoc_operare', 'da', true);
 update doc_poz set proc_discont_emitent = 5 where tip_doc = 'NIR' and nr_doc = 'R1';
 commit;
 )");
-    lists[win::TfrmStoc_curent_map.className()] = [](Form& f) {
-        return test::chooseRow("lot", "L1")(f);
-    };
+    lists[win::TfrmStoc_curent_map.className()] = [](Form& f) { return test::chooseRow("lot", "L1")(f); };
     struct Case {
         const char* name;
         QStringList companyLists;
@@ -674,11 +719,29 @@ commit;
     };
     const std::vector<Case> cases{
         {"no list: the article, its accounts and the policy price", {}, "Intern", "", "", "", "", {}},
-        {"the lot's discount as markup, with the lot", {"FactCI_stoc_rabat", "FactCI_stoc_pe_lot"}, "Intern", "5", "", "L1",
-         "", {}},
-        {"goods from delivery notes: the lot's discount as the line's", {"FactCI_stoc_pe_lot"}, "Marfa din aviz", "", "5",
-         "", "", {}},
-        {"packages unknown in the warehouse: told, the line kept", {"FactCI_pachete"}, "Intern", "", "", "", "",
+        {"the lot's discount as markup, with the lot",
+         {"FactCI_stoc_rabat", "FactCI_stoc_pe_lot"},
+         "Intern",
+         "5",
+         "",
+         "L1",
+         "",
+         {}},
+        {"goods from delivery notes: the lot's discount as the line's",
+         {"FactCI_stoc_pe_lot"},
+         "Marfa din aviz",
+         "",
+         "5",
+         "",
+         "",
+         {}},
+        {"packages unknown in the warehouse: told, the line kept",
+         {"FactCI_pachete"},
+         "Intern",
+         "",
+         "",
+         "",
+         "",
          "Nu s-a gasit nr_colete/loc_colet/week la articolul Marfa"},
     };
     int n = 0;
@@ -689,7 +752,8 @@ commit;
             db().execCommand("insert into firma_lista (lista, cod_cci) values (:l, '123')", {{"l", l}});
         const QString nr = QString("K%1").arg(++n);
         invoice(nr, {});
-        db().execCommand("update doc set tip_doc_fel = :f where tip_doc = 'FactCI' and nr_doc = :nr", {{"f", c.fel}, {"nr", nr}});
+        db().execCommand("update doc set tip_doc_fel = :f where tip_doc = 'FactCI' and nr_doc = :nr",
+                         {{"f", c.fel}, {"nr", nr}});
         TfrmClientFacturiInterne_pg& w = open(nr);
         dialogs.messages.clear();
         w.newLine();
@@ -700,9 +764,11 @@ commit;
         EXPECT_EQ(l.asString("conts_venit"), "707");
         EXPECT_EQ(l.asString("politica_pret_init"), "general");
         auto text = [&](const char* f) { return l.isNull(f) ? QString() : l.value(f).asString(); };
-        EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(), c.adaos);
-        EXPECT_EQ(l.isNull("proc_discont_emitent") ? QString()
-                                                   : l.value("proc_discont_emitent").asDecimal().normalized().toString(),
+        EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(),
+                  c.adaos);
+        EXPECT_EQ(l.isNull("proc_discont_emitent")
+                      ? QString()
+                      : l.value("proc_discont_emitent").asDecimal().normalized().toString(),
                   c.disc);
         EXPECT_EQ(text("lot"), c.lot);
         EXPECT_EQ(QString(c.lot).isEmpty(), l.isNull("data_expirare"));
@@ -733,7 +799,6 @@ commit;
     w.lines().cancel();
 }
 
-
 // ----------------------------------------------------------------- "Scad Stoc cu Oferta"
 
 TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges) {
@@ -742,27 +807,32 @@ TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges
     db().execCommand("insert into firma_lista (lista, cod_cci) values ('FactCI_rabat_NIR', '123')");
     db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
                     "values ('2026-11-01', 'AVZ_C', 'A9', 'S1', 'Lei', 1);");
-    invoice("O1", {{"Marfa", "1", "50", "10"}});   // from a delivery note
+    invoice("O1", {{"Marfa", "1", "50", "10"}}); // from a delivery note
     db().execCommand("select o_gen_link('2026-11-02', 'FactCI', 'O1', '2026-11-01', 'AVZ_C', 'A9')");
-    invoice("O2", {{"Marfa", "1", "50", "10"}}, {}, QDate(2026, 10, 31));   // on the client lock date
+    invoice("O2", {{"Marfa", "1", "50", "10"}}, {}, QDate(2026, 10, 31)); // on the client lock date
     invoice("O3", {{"Marfa", "1", "50", "10"}});
-    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'O3')"), "");   // operated in full
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'O3')"), ""); // operated in full
     invoice("O4", {{"Marfa", "1", "50", "10"}});
     stamp("O4", "data_anulare = now()");
-    invoice("O5", {{"Marfa", "1", "50", "10"}}, {}, kData, {});   // no warehouse
-    struct Case { const char* nr; QDate data; const char* text; };
-    for (const Case& c : std::vector<Case>{
-             {"O1", kData, "Se opereaza in stoc doar Avizul/Avizele din care provine Factura "},
-             {"O2", QDate(2026, 10, 31), "Data document anterioara perioadei contabile!"},
-             {"O3", kData, "Document operat total in stoc"},
-             {"O4", kData, "Document anulat, nu se opereaza in stoc"},
-             {"O5", kData, "Magazie necompletata, nu se opereaza in stoc"}}) {
+    invoice("O5", {{"Marfa", "1", "50", "10"}}, {}, kData, {}); // no warehouse
+    struct Case {
+        const char* nr;
+        QDate data;
+        const char* text;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"O1", kData, "Se opereaza in stoc doar Avizul/Avizele din care provine Factura "},
+                           {"O2", QDate(2026, 10, 31), "Data document anterioara perioadei contabile!"},
+                           {"O3", kData, "Document operat total in stoc"},
+                           {"O4", kData, "Document anulat, nu se opereaza in stoc"},
+                           {"O5", kData, "Magazie necompletata, nu se opereaza in stoc"}}) {
         auto& w = open(c.nr, c.data);
         const long long takes = count("select count(*) from doc_poz_stoc");
         dialogs.messages.clear();
         w.runCommand("Scad Stoc cu Oferta");
         EXPECT_EQ(dialogs.messages, QStringList({c.text})) << c.nr;
-        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0) << c.nr;
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0)
+            << c.nr;
         EXPECT_EQ(count("select count(*) from doc_poz_stoc"), takes) << c.nr;
         EXPECT_FALSE(findWindow(win::TfrmOfertaStocFIFO_Pg)->isVisible()) << c.nr;
     }
@@ -777,7 +847,7 @@ TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'O6' and articol = 'RABAT'"), 1);
     auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*findWindow(win::TfrmOfertaStocFIFO_Pg));
     ASSERT_TRUE(offer.isVisible());
-    EXPECT_TRUE(w.header().isNull("data_stoc"));   // nothing taken before the operator's Ok
+    EXPECT_TRUE(w.header().isNull("data_stoc")); // nothing taken before the operator's Ok
     // the operator takes both from L3 and L1 instead of the proposal
     Dataset& o = offer.dsOferta_FIFO();
     for (o.first(); !o.eof(); o.next()) {
@@ -789,7 +859,7 @@ TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges
     }
     offer.cxButton1Click();
     EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
-    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor's header re-read by the offer
+    EXPECT_FALSE(w.header().isNull("data_stoc")); // the editor's header re-read by the offer
     EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
     EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=1", "R3/1=1"}));
     // operated in full now: refused, the rebate line not repeated
@@ -846,7 +916,8 @@ TEST_F(FacturaStocTest, LossLinesJudgedByTheLotsTheLineTook) {
     // their weighted 10.333333, above its 9
     invoice("L1", {{"Marfa", "6", "9"}, {"Serviciu", "1", "1"}});
     EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'L1')"), "");
-    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L1')").asInt(), 1);
+    EXPECT_EQ(
+        db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L1')").asInt(), 1);
     EXPECT_EQ(db().scalar("select string_agg(scv || ' ' || trim_scale(cant) || ' ' || trim_scale(pret_stoc) || ' ' "
                           "|| trim_scale(pierdere), ',') from tverif_facturi where session_key = qir_session_key()")
                   .asString(),
@@ -857,7 +928,8 @@ TEST_F(FacturaStocTest, LossLinesJudgedByTheLotsTheLineTook) {
     // an invoice above its lots: 0 and no rows of its own
     invoice("L2", {{"Marfa", "1", "30"}});
     EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'L2')"), "");
-    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L2')").asInt(), 0);
+    EXPECT_EQ(
+        db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L2')").asInt(), 0);
     EXPECT_EQ(count("select count(*) from tverif_facturi where nr_doc = 'L2'"), 0);
 }
 
@@ -871,7 +943,7 @@ insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa9', 'B
     invoice("T1", {{"Serviciu", "2", "10.5"}, {"Marfa9", "1", "3"}, {"Serviciu", "1", "1"}});
     db().execCommand("update doc_poz set proc_tva = 9 where nr_doc = 'T1' and articol = 'Marfa9'");
     db().execCommand("update doc set moneda = 'EUR', curs = 4.9731 where nr_doc = 'T1'");
-    invoice("T2", {{"Serviciu", "1", "10"}});   // in lei
+    invoice("T2", {{"Serviciu", "1", "10"}}); // in lei
     const QString vatDocs = "select count(*) from doc where tip_doc = 'FactFI' and tip_doc_fel = 'TVA_valuta'";
     auto& w = open("T2");
     dialogs.messages.clear();
@@ -881,18 +953,23 @@ insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa9', 'B
     open("T1");
     dialogs.messages.clear();
     w.runMenuItem("Emitere Documente pentru TVA");
-    EXPECT_EQ(dialogs.messages, QStringList({"Articolul TVA nu exista in nomenclator", "Nu s-a generat niciun document"}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"Articolul TVA nu exista in nomenclator", "Nu s-a generat niciun document"}));
     EXPECT_EQ(count(vatDocs), 0);
     db().execCommand("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('TVA', 'BUC', 0, false)");
     dialogs.messages.clear();
     w.runMenuItem("Emitere Documente pentru TVA");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat documentul pentru TVA FactFI ")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat documentul pentru TVA FactFI "))
+        << dialogs.messages[0].toStdString();
     // one line per rate, the base in lei at the invoice's rate: 19% of 22 EUR, 9% of 3 EUR
-    EXPECT_EQ(db().scalar("select string_agg(trim_scale(p.proc_tva) || ':' || trim_scale(p.pret), ' ' order by p.proc_tva) "
-                          "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
-                          "where d.tip_doc_fel = 'TVA_valuta' and d.nr_doc_baza = 'T1' and d.moneda = 'Lei'").asString(),
-              "9:14.92 19:109.41");
+    EXPECT_EQ(
+        db().scalar(
+                "select string_agg(trim_scale(p.proc_tva) || ':' || trim_scale(p.pret), ' ' order by p.proc_tva) "
+                "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                "where d.tip_doc_fel = 'TVA_valuta' and d.nr_doc_baza = 'T1' and d.moneda = 'Lei'")
+            .asString(),
+        "9:14.92 19:109.41");
     // a second issue is refused and writes nothing
     dialogs.messages.clear();
     w.runMenuItem("Emitere Documente pentru TVA");
@@ -927,10 +1004,16 @@ insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa9', 'B
 // ----------------------------------------------------------------- guarantees, subcontractors, transport, markup
 
 TEST_F(FacturaStocTest, GuaranteeVatFollowsTheRateAndTheAmount) {
-    struct Case { const char *amount, *rate, *vat; };
-    for (const Case& c : std::vector<Case>{{"119", "19", "19"}, {"100", "0", "0"}, {"10.9", "9", "0.9"},
-                                           {"0.105", "0", "0"}, {"1.07", "7", "0.07"}, {"2.5", "25", "0.5"},
-                                           {"0.21", "5", "0.01"}})   // 0.01 exactly: 0.21 x 5 / 105
+    struct Case {
+        const char *amount, *rate, *vat;
+    };
+    for (const Case& c : std::vector<Case>{{"119", "19", "19"},
+                                           {"100", "0", "0"},
+                                           {"10.9", "9", "0.9"},
+                                           {"0.105", "0", "0"},
+                                           {"1.07", "7", "0.07"},
+                                           {"2.5", "25", "0.5"},
+                                           {"0.21", "5", "0.01"}}) // 0.01 exactly: 0.21 x 5 / 105
         EXPECT_EQ(guaranteeVat(D(c.amount), D(c.rate)), D(c.vat)) << c.amount << " " << c.rate;
     // half to even: 0.0125 -> 0.01, 0.0375 -> 0.04
     EXPECT_EQ(guaranteeVat(D("0.2625"), D("5")), D("0.01"));
@@ -946,16 +1029,17 @@ TEST_F(FacturaStocTest, GuaranteeVatFollowsTheRateAndTheAmount) {
     r.append();
     r.setValue("data_scadenta_gar", QDate(2027, 1, 1));
     r.setValue("val_mon_gar", D("119"));
-    EXPECT_TRUE(r.isNull("val_mon_gar_tva"));   // no rate yet
+    EXPECT_TRUE(r.isNull("val_mon_gar_tva")); // no rate yet
     r.setValue("proc_tva", D("19"));
     EXPECT_EQ(r.value("val_mon_gar_tva").asDecimal(), D("19"));
-    r.setValue("val_mon_gar", D("59.5"));   // the amount changed: the VAT again at the rate
+    r.setValue("val_mon_gar", D("59.5")); // the amount changed: the VAT again at the rate
     EXPECT_EQ(r.value("val_mon_gar_tva").asDecimal(), D("9.5"));
     r.setValue("proc_tva", D("0"));
     EXPECT_EQ(r.value("val_mon_gar_tva").asDecimal(), D("0"));
     r.post();
     EXPECT_EQ(db().scalar("select trim_scale(val_mon_gar) || '/' || trim_scale(val_mon_gar_tva) from doc_scadenta_gar "
-                          "where nr_doc = 'G1' and tip_doc = 'FactCI'").asString(),
+                          "where nr_doc = 'G1' and tip_doc = 'FactCI'")
+                  .asString(),
               "59.5/0");
     g.close();
 }
@@ -974,7 +1058,7 @@ TEST_F(FacturaStocTest, SubcontractorTotalsFollowEveryPostedRow) {
     sub.setValue("subcontractor", "Sub A");
     sub.setValue("val", D("300"));
     sub.post();
-    EXPECT_EQ(sub.asString("emitent"), "QIR");   // the invoice's issuer
+    EXPECT_EQ(sub.asString("emitent"), "QIR"); // the invoice's issuer
     EXPECT_EQ(s.totalText("Proiectare"), "890.00 / 0.00 / 890.00");
     EXPECT_EQ(s.totalText("SubContractare"), "300.00 / 0.00 / 300.00");
     Dataset& pl = s.dsPlata();
@@ -993,7 +1077,8 @@ TEST_F(FacturaStocTest, SubcontractorTotalsFollowEveryPostedRow) {
 }
 
 TEST_F(FacturaStocTest, TransportDetailsAndMarkupOfTheInvoiceLines) {
-    db().execScript("update articol set greutate_neta = 1.5, greutate_bruta = 2, volum_colet = 0.25 where articol = 'Marfa';");
+    db().execScript(
+        "update articol set greutate_neta = 1.5, greutate_bruta = 2, volum_colet = 0.25 where articol = 'Marfa';");
     invoice("D1", {{"Marfa", "4", "20"}, {"Serviciu", "1", "5"}});
     EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'D1')"), "");
     auto& w = open("D1");
@@ -1003,7 +1088,7 @@ TEST_F(FacturaStocTest, TransportDetailsAndMarkupOfTheInvoiceLines) {
     EXPECT_EQ(t.data_doc, "02.11.2026");
     ASSERT_EQ(t.ds().recordCount(), 2);
     EXPECT_EQ(t.ds().valueAt(0, "total_greutate_bruta").asDecimal(), D("8"));
-    EXPECT_TRUE(t.ds().valueAt(1, "total_greutate_bruta").isNull());   // no weights: empty
+    EXPECT_TRUE(t.ds().valueAt(1, "total_greutate_bruta").isNull()); // no weights: empty
     EXPECT_EQ(t.grid().footerSummaries().size(), 3);
     t.close();
     // the markup: each lot of Marfa (L1 5 at 10 first), the service once at its whole quantity
@@ -1012,8 +1097,10 @@ TEST_F(FacturaStocTest, TransportDetailsAndMarkupOfTheInvoiceLines) {
     ASSERT_TRUE(a.ds().isActive());
     QStringList rows;
     for (int r = 0; r < a.ds().recordCount(); ++r)
-        rows << QStringList{a.ds().valueAt(r, "articol").asString(), a.ds().valueAt(r, "cant").asDecimal().normalized().toString(),
-                            a.ds().valueAt(r, "valoare_vinzare").asString(), a.ds().valueAt(r, "valoare_intrare").asString(),
+        rows << QStringList{a.ds().valueAt(r, "articol").asString(),
+                            a.ds().valueAt(r, "cant").asDecimal().normalized().toString(),
+                            a.ds().valueAt(r, "valoare_vinzare").asString(),
+                            a.ds().valueAt(r, "valoare_intrare").asString(),
                             a.ds().valueAt(r, "valoare_adaos").asString(),
                             a.ds().valueAt(r, "proc_adaos").asDecimal().normalized().toString()}
                     .join(' ');
@@ -1051,14 +1138,15 @@ TEST_F(FacturaStocTest, PricePolicyDifferencesListTheEditorsInvoice) {
     invoice("PP1", {{"Marfa", "2", "18"}, {"Serviciu", "1", "5"}});
     invoice("PP2", {{"Marfa", "1", "20"}});
     // PP1: Marfa sold under its policy price (20 less 10%), the service at its policy price
-    db().execScript("update doc_poz set pret_vanz_lei_initial = 20, pret_fara_adaos_lei_init = 12, proc_dealer_init = 40, "
-                    "proc_discount_init = 10 where nr_doc = 'PP1' and articol = 'Marfa'; "
-                    "update doc_poz set pret_vanz_lei_initial = 5, pret_fara_adaos_lei_init = 4, proc_dealer_init = 25, "
-                    "proc_discount_init = 0 where nr_doc = 'PP1' and articol = 'Serviciu'; "
-                    "update doc_poz set pret_vanz_lei_initial = 20, pret_fara_adaos_lei_init = 12, proc_dealer_init = 40, "
-                    "proc_discount_init = 0 where nr_doc = 'PP2'; "
-                    "update doc set proc_discount_aplicat = 7.5 where nr_doc = 'PP1'; "
-                    "update doc set proc_discount_aplicat = 0 where nr_doc = 'PP2';");
+    db().execScript(
+        "update doc_poz set pret_vanz_lei_initial = 20, pret_fara_adaos_lei_init = 12, proc_dealer_init = 40, "
+        "proc_discount_init = 10 where nr_doc = 'PP1' and articol = 'Marfa'; "
+        "update doc_poz set pret_vanz_lei_initial = 5, pret_fara_adaos_lei_init = 4, proc_dealer_init = 25, "
+        "proc_discount_init = 0 where nr_doc = 'PP1' and articol = 'Serviciu'; "
+        "update doc_poz set pret_vanz_lei_initial = 20, pret_fara_adaos_lei_init = 12, proc_dealer_init = 40, "
+        "proc_discount_init = 0 where nr_doc = 'PP2'; "
+        "update doc set proc_discount_aplicat = 7.5 where nr_doc = 'PP1'; "
+        "update doc set proc_discount_aplicat = 0 where nr_doc = 'PP2';");
     auto rows = [](TQueryWindow& q) {
         QStringList out;
         for (int r = 0; r < q.ds().recordCount(); ++r) {
@@ -1066,8 +1154,9 @@ TEST_F(FacturaStocTest, PricePolicyDifferencesListTheEditorsInvoice) {
             for (const char* c : {"scv", "articol", "pret", "pret_vanz_lei_initial", "pret_fara_adaos_lei_init",
                                   "proc_dealer_init", "proc_discount_init", "proc_discount_aplicat"}) {
                 const Value v = q.ds().valueAt(r, QString::fromLatin1(c));
-                f << (v.isNull() ? QStringLiteral("-")
-                                 : v.type() == FieldType::Text ? v.asString() : v.asDecimal().normalized().toString());
+                f << (v.isNull()                    ? QStringLiteral("-")
+                      : v.type() == FieldType::Text ? v.asString()
+                                                    : v.asDecimal().normalized().toString());
             }
             out << f.join(' ');
         }
@@ -1078,11 +1167,13 @@ TEST_F(FacturaStocTest, PricePolicyDifferencesListTheEditorsInvoice) {
     ASSERT_TRUE(w.runMenuItem("Verificare diferente politica de pret"));
     auto& p = form<TfrmDiferentePoliticaPret>();
     ASSERT_TRUE(p.isVisible());
-    EXPECT_TRUE(modalsShown.isEmpty());   // non-modal
+    EXPECT_TRUE(modalsShown.isEmpty()); // non-modal
     EXPECT_TRUE(p.gridWidget().isReadOnly());
     EXPECT_EQ(rows(p), QStringList({"1 Marfa 18 20 12 40 10 7.5", "2 Serviciu 5 5 4 25 0 7.5"}));
     // the grid's captions
-    struct Cap { const char *field, *caption; };
+    struct Cap {
+        const char *field, *caption;
+    };
     for (const Cap& c : std::vector<Cap>{{"pret_vanz_lei_initial", "pret_vanz_initial"},
                                          {"pret_fara_adaos_lei_init", "pret_intrare"},
                                          {"proc_dealer_init", "adaos"},
@@ -1112,7 +1203,11 @@ TEST_F(FacturaStocTest, ScanningStartSetOnceAndSavedByTheOperator) {
     invoice("SC1", {{"Marfa", "1", "20"}});
     invoice("SC2", {{"Marfa", "1", "20"}});
     db().execScript("update doc set data_incepe_scanare = '2026-11-01 08:30' where nr_doc = 'SC2';");
-    struct Case { const char* nr; bool stamped; const char* before; };
+    struct Case {
+        const char* nr;
+        bool stamped;
+        const char* before;
+    };
     for (const Case& c : std::vector<Case>{{"SC1", true, ""}, {"SC2", false, "2026-11-01 08:30:00"}}) {
         SCOPED_TRACE(c.nr);
         auto& w = open(c.nr);
@@ -1125,16 +1220,21 @@ TEST_F(FacturaStocTest, ScanningStartSetOnceAndSavedByTheOperator) {
             EXPECT_EQ(fci(c.nr, "data_incepe_scanare"), "");
             w.saveHeader();
             EXPECT_FALSE(w.header().isEditing());
-            EXPECT_EQ(db().scalar("select data_incepe_scanare::date = current_date and data_incepe_scanare::time = '00:00' "
-                                  "from doc where tip_doc = 'FactCI' and nr_doc = :nr", {{"nr", c.nr}}).asBool(),
-                      true);
+            EXPECT_EQ(
+                db().scalar("select data_incepe_scanare::date = current_date and data_incepe_scanare::time = '00:00' "
+                            "from doc where tip_doc = 'FactCI' and nr_doc = :nr",
+                            {{"nr", c.nr}})
+                    .asBool(),
+                true);
             // a second "Incepe" keeps the first start
             EXPECT_TRUE(w.runCommand("Incepe"));
             EXPECT_FALSE(w.header().isEditing());
         } else {
             EXPECT_EQ(w.header().asDateTime("data_incepe_scanare"), QDateTime(QDate(2026, 11, 1), QTime(8, 30)));
             EXPECT_EQ(db().scalar("select to_char(data_incepe_scanare, 'YYYY-MM-DD HH24:MI:SS') from doc "
-                                  "where tip_doc = 'FactCI' and nr_doc = :nr", {{"nr", c.nr}}).asString(),
+                                  "where tip_doc = 'FactCI' and nr_doc = :nr",
+                                  {{"nr", c.nr}})
+                          .asString(),
                       c.before);
         }
     }
@@ -1167,8 +1267,9 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
         seen = m.pDataDoc.toString(Qt::ISODate) + " " + m.pTipDoc + " " + m.pNrDoc + ":";
         Dataset& d = m.dsVerifStocTerminaleMobile();
         for (int r = 0; r < d.recordCount(); ++r)
-            seen += " " + d.valueAt(r, "articol").asString() + " " + d.valueAt(r, "cant").asDecimal().normalized().toString() +
-                    "/" + d.valueAt(r, "cant_scanata").asDecimal().normalized().toString();
+            seen += " " + d.valueAt(r, "articol").asString() + " " +
+                    d.valueAt(r, "cant").asDecimal().normalized().toString() + "/" +
+                    d.valueAt(r, "cant_scanata").asDecimal().normalized().toString();
         seen += QString(" scans %1").arg(m.dsDocPozMarfaTM().recordCount());
         return int(QDialog::Accepted);
     };
@@ -1186,7 +1287,7 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
     EXPECT_TRUE(w2.runCommand("Verif cu Terminale Mobile"));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(seen, "2026-11-02 FactCI TM2: Marfa 7/0 scans 0");
-    EXPECT_EQ(fci("TM1", "data_stoc"), "");   // nothing operated
+    EXPECT_EQ(fci("TM1", "data_stoc"), ""); // nothing operated
 }
 
 } // namespace

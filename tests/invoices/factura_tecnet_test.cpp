@@ -39,10 +39,11 @@ protected:
         env.set("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
         env.set("QIR_TECNET_TIMEOUT", "2");
         db().execCommand("update partener set gln = '5940000000017' where partener = 'GAMA LOGISTIC SRL'");
-        const qint64 id = db().scalar("insert into firma_servicii_web (firma, client_id, user_name, adresa_ip, protocol_transmisie) "
-                                      "values ('TECNET', '1', 'furnizor', :a, 'https') returning id",
-                                      {{"a", Value(server.address("/tecnet").mid(8))}})
-                              .asInt64();
+        const qint64 id =
+            db().scalar("insert into firma_servicii_web (firma, client_id, user_name, adresa_ip, protocol_transmisie) "
+                        "values ('TECNET', '1', 'furnizor', :a, 'https') returning id",
+                        {{"a", Value(server.address("/tecnet").mid(8))}})
+                .asInt64();
         db().scalar("select o_firma_servicii_web_seteaza_parola(:id, 'p@rola', 'cheia-testului')", {{"id", Value(id)}});
         portal("ID-77", "ok");
     }
@@ -60,7 +61,9 @@ protected:
         return w;
     }
     bool sent() {
-        return db().scalar("select data_edi is not null from doc where tip_doc = 'FactCI' and nr_doc = 'EF000002'").asBool();
+        return db()
+            .scalar("select data_edi is not null from doc where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+            .asBool();
     }
 };
 
@@ -70,9 +73,9 @@ TEST_F(TecnetTest, UploadedThenConfirmedThenMarkedSentOnce) {
     EXPECT_EQ(dialogs.messages, QStringList{"Factura transmisa!"});
     EXPECT_TRUE(sent());
     ASSERT_EQ(server.requests.size(), 2);
-    const QString xmlText =
-        db().scalar("select string_agg(o_gen_xml_tecnet_fact, '') from o_gen_xml_tecnet_fact('2026-12-01', 'FactCI', 'EF000002')")
-            .asString();
+    const QString xmlText = db().scalar("select string_agg(o_gen_xml_tecnet_fact, '') from "
+                                        "o_gen_xml_tecnet_fact('2026-12-01', 'FactCI', 'EF000002')")
+                                .asString();
     const auto& up = server.requests[0];
     EXPECT_EQ(up.method, "POST");
     const QString head = "/tecnet/xml_servlet_upload/data?username=furnizor&password=p@rola"
@@ -114,12 +117,17 @@ TEST_F(TecnetTest, FailuresAreShownAndTheInvoiceStaysUnsent) {
         int requests;
     };
     for (const Case& c : std::vector<Case>{
-             {"no account", [&] { db().execCommand("update firma_servicii_web set client_id = '2' where firma = 'TECNET'"); },
+             {"no account",
+              [&] { db().execCommand("update firma_servicii_web set client_id = '2' where firma = 'TECNET'"); },
               "Contul TECNET (client_id 1) nu este configurat in tabela firma_servicii_web.", 0},
              {"untrusted certificate", [&] { env.set("QIR_WEB_CA_FILE", ""); },
               "eroare de apel server TECNET=Nu se poate contacta serviciul TECNET", 0},
              {"portal refuses",
-              [&] { server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{500, "text/plain", "x"}; }; },
+              [&] {
+                  server.answer = [](const FakeHttpsServer::Request&) {
+                      return FakeHttpsServer::Reply{500, "text/plain", "x"};
+                  };
+              },
               "eroare de apel server TECNET=Serviciul TECNET a raspuns cu eroarea HTTP 500.", 1},
              {"portal silent", [&] { server.silent = true; },
               "eroare de apel server TECNET=Serviciul TECNET nu a raspuns in 2 secunde.", 1},
@@ -157,8 +165,9 @@ TEST_F(TecnetTest, TheOlderEditorSendsByTecnetEdinetAndDocProcess) {
     ASSERT_TRUE(w.hasDocument());
     // DocProcess: a partner without account is shown, nothing marked
     ASSERT_TRUE(w.runMenuItem("Transmitere factura prin DocProcess"));
-    EXPECT_EQ(dialogs.messages, QStringList{"err=Partenerul GAMA LOGISTIC SRL nu este configurat in tabela ws_docprocess. "
-                                            "Luati legatura cu QIR!"});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"err=Partenerul GAMA LOGISTIC SRL nu este configurat in tabela ws_docprocess. "
+                          "Luati legatura cu QIR!"});
     EXPECT_FALSE(sent());
     // EDINET: the file written, the invoice marked
     dialogs.messages.clear();

@@ -43,7 +43,7 @@ const QDate kData(2026, 12, 10);
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
 struct Line {
-    const char *articol, *cant, *pret;   // the article gives the unit and the VAT rate
+    const char *articol, *cant, *pret; // the article gives the unit and the VAT rate
 };
 // The header's figures worked out by hand: each line's value and VAT
 // rounded to the cent (an exact half to the even cent), then summed.
@@ -51,42 +51,90 @@ struct Case {
     const char *nr, *moneda, *curs, *fel;
     std::vector<Line> lines;
     const char *marfa, *tva, *total;
-    const char* deIncasat;   // what the client pays: the total, without the VAT under reverse charge
+    const char* deIncasat; // what the client pays: the total, without the VAT under reverse charge
 };
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> c{
         // 13.34333 -> 13.34, 8.325 -> 8.32, 0.97125 -> 0.97, at 0 % (exempt)
-        {"TU1", "Lei", "1", "Intern",
-         {{"Curs instruire autorizat", "1.333", "10.01"}, {"Curs instruire autorizat", "2.5", "3.33"},
+        {"TU1",
+         "Lei",
+         "1",
+         "Intern",
+         {{"Curs instruire autorizat", "1.333", "10.01"},
+          {"Curs instruire autorizat", "2.5", "3.33"},
           {"Curs instruire autorizat", "0.125", "7.77"}},
-         "22.63", "0.00", "22.63", "22.63"},
+         "22.63",
+         "0.00",
+         "22.63",
+         "22.63"},
         // five times 0.0238 EUR: 0.02 each, VAT 0.004998 -> 0.00 each
-        {"TU2", "EUR", "5.0921", "Intern",
-         {{"Suport metalic SM-40", "1", "0.0238"}, {"Suport metalic SM-40", "1", "0.0238"},
-          {"Suport metalic SM-40", "1", "0.0238"}, {"Suport metalic SM-40", "1", "0.0238"},
+        {"TU2",
+         "EUR",
+         "5.0921",
+         "Intern",
+         {{"Suport metalic SM-40", "1", "0.0238"},
+          {"Suport metalic SM-40", "1", "0.0238"},
+          {"Suport metalic SM-40", "1", "0.0238"},
+          {"Suport metalic SM-40", "1", "0.0238"},
           {"Suport metalic SM-40", "1", "0.0238"}},
-         "0.10", "0.00", "0.10", "0.10"},
+         "0.10",
+         "0.00",
+         "0.10",
+         "0.10"},
         // halves: 0.125 -> 0.12, 10.005 -> 10.00, VAT 0.0525 -> 0.05; 0.135 -> 0.14
-        {"TU3", "Lei", "1", "Intern",
-         {{"Suport metalic SM-40", "1", "0.125"}, {"Suport metalic SM-40", "1", "0.135"},
-          {"Suport metalic SM-40", "3", "3.335"}, {"Suport metalic SM-40", "1", "0.25"}},
-         "10.51", "2.21", "12.72", "12.72"},
+        {"TU3",
+         "Lei",
+         "1",
+         "Intern",
+         {{"Suport metalic SM-40", "1", "0.125"},
+          {"Suport metalic SM-40", "1", "0.135"},
+          {"Suport metalic SM-40", "3", "3.335"},
+          {"Suport metalic SM-40", "1", "0.25"}},
+         "10.51",
+         "2.21",
+         "12.72",
+         "12.72"},
         // 39.7871875 -> 39.79 (VAT 8.355309375 -> 8.36), 7.9920333 -> 7.99 at 11 % (0.8791237 -> 0.88)
-        {"TU4", "EUR", "5.0921", "Intern",
+        {"TU4",
+         "EUR",
+         "5.0921",
+         "Intern",
          {{"Suport metalic SM-40", "2.375", "16.7525"}, {"Ghid tehnic montaj", "0.333", "24.0001"}},
-         "47.78", "9.24", "57.02", "57.02"},
+         "47.78",
+         "9.24",
+         "57.02",
+         "57.02"},
         // a return in lei: -13.34333 -> -13.34 (VAT -2.80), -8.325 -> -8.32 (VAT -1.74825 -> -1.75)
-        {"TU5", "Lei", "1", "Intern",
+        {"TU5",
+         "Lei",
+         "1",
+         "Intern",
          {{"Suport metalic SM-40", "-1.333", "10.01"}, {"Suport metalic SM-40", "-2.5", "3.33"}},
-         "-21.66", "-4.55", "-26.21", "-26.21"},
+         "-21.66",
+         "-4.55",
+         "-26.21",
+         "-26.21"},
         // reverse charge: 1543.2793125 -> 1543.28, VAT 324.0886556 -> 324.09 paid by the client
-        {"TU6", "Lei", "1", "Taxare Inversa", {{"Deseuri feroase", "1250.125", "1.2345"}},
-         "1543.28", "324.09", "1867.37", "1543.28"},
+        {"TU6",
+         "Lei",
+         "1",
+         "Taxare Inversa",
+         {{"Deseuri feroase", "1250.125", "1.2345"}},
+         "1543.28",
+         "324.09",
+         "1867.37",
+         "1543.28"},
         // a return in EUR: -2.0940625 -> -2.09 (VAT -0.4397531 -> -0.44), -0.0238 -> -0.02 (VAT 0.00)
-        {"TU7", "EUR", "5.0921", "Intern",
+        {"TU7",
+         "EUR",
+         "5.0921",
+         "Intern",
          {{"Suport metalic SM-40", "-0.125", "16.7525"}, {"Suport metalic SM-40", "-1", "0.0238"}},
-         "-2.11", "-0.44", "-2.55", "-2.55"},
+         "-2.11",
+         "-0.44",
+         "-2.55",
+         "-2.55"},
     };
     return c;
 }
@@ -120,20 +168,28 @@ protected:
     // An invoice of the demo's e-invoice partner; a return refers to TU3.
     void invoice(const Case& c, bool withDueDate = true) {
         const bool retur = QByteArray(c.lines.front().cant).startsWith('-');
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, partener, moneda, "
-                         "curs, data_emitere, data_scadenta, da_nu_emis_calculator, nr_doc_baza, data_doc_baza) "
-                         "values (:d, 'FactCI', :n, :fel, 'QIR', 'QIR', 'GAMA LOGISTIC SRL', :m, :curs::numeric, :d, "
-                         ":scad, true, :baza, :dbaza)",
-                         {{"d", Value(kData)}, {"n", Value(QString(c.nr))}, {"fel", Value(QString(c.fel))},
-                          {"m", Value(QString(c.moneda))}, {"curs", Value(QString(c.curs))},
-                          {"scad", withDueDate ? Value(kData.addDays(30)) : Value()},
-                          {"baza", retur ? Value(QString("TU3")) : Value()}, {"dbaza", retur ? Value(kData) : Value()}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, partener, moneda, "
+            "curs, data_emitere, data_scadenta, da_nu_emis_calculator, nr_doc_baza, data_doc_baza) "
+            "values (:d, 'FactCI', :n, :fel, 'QIR', 'QIR', 'GAMA LOGISTIC SRL', :m, :curs::numeric, :d, "
+            ":scad, true, :baza, :dbaza)",
+            {{"d", Value(kData)},
+             {"n", Value(QString(c.nr))},
+             {"fel", Value(QString(c.fel))},
+             {"m", Value(QString(c.moneda))},
+             {"curs", Value(QString(c.curs))},
+             {"scad", withDueDate ? Value(kData.addDays(30)) : Value()},
+             {"baza", retur ? Value(QString("TU3")) : Value()},
+             {"dbaza", retur ? Value(kData) : Value()}});
         for (const Line& l : c.lines)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                              "select :d, 'FactCI', :n, a.articol, a.um, :c::numeric, :p::numeric, a.proc_tva "
                              "from articol a where a.articol = :a",
-                             {{"d", Value(kData)}, {"n", Value(QString(c.nr))}, {"a", Value(QString(l.articol))},
-                              {"c", Value(QString(l.cant))}, {"p", Value(QString(l.pret))}});
+                             {{"d", Value(kData)},
+                              {"n", Value(QString(c.nr))},
+                              {"a", Value(QString(l.articol))},
+                              {"c", Value(QString(l.cant))},
+                              {"p", Value(QString(l.pret))}});
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
@@ -144,9 +200,10 @@ protected:
         return w;
     }
     Decimal headerValue(const QString& nr, const QString& column) {
-        return db().scalar(QStringLiteral("select %1 from doc where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n")
-                               .arg(column),
-                           {{"d", Value(kData)}, {"n", Value(nr)}})
+        return db()
+            .scalar(QStringLiteral("select %1 from doc where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n")
+                        .arg(column),
+                    {{"d", Value(kData)}, {"n", Value(nr)}})
             .asDecimal();
     }
 };
@@ -180,8 +237,10 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
         ASSERT_EQ(int(shell.calls.size()), before + 1);
         const QString text = qir::test::pdfTextOfBytes(shell.calls.last().content);
         const QString printed = report::formatValue(Value(total), ",0.00");
-        EXPECT_TRUE(text.contains(QRegularExpression("Total de plata\\s+" + QRegularExpression::escape(printed) + "\\s")))
-            << printed.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(QRegularExpression("Total de plata\\s+" + QRegularExpression::escape(printed) + "\\s")))
+            << printed.toStdString() << "\n"
+            << text.toStdString();
         EXPECT_TRUE(text.simplified().contains("Adica: " + NumarInLitere(total, QString(c.moneda)).simplified()))
             << text.toStdString();
 
@@ -218,21 +277,25 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
             bon.emitent = "QIR";
             bon.linii = invoices::InvoiceReceiptService(db()).receiptLines({kData, "FactCI", nr});
             ASSERT_TRUE(bon.retur());
-            EXPECT_TRUE(casa::fisierCasa(bon, true).contains(("CVF:" + nr + ";" + total.withScale(2).toString() + ";").toLatin1()));
+            EXPECT_TRUE(casa::fisierCasa(bon, true).contains(
+                ("CVF:" + nr + ";" + total.withScale(2).toString() + ";").toLatin1()));
         }
     }
     // an invoice paid in instalments without a single due date states them as its payment terms
-    Case rate{"TU8", "Lei", "1", "Intern", {{"Suport metalic SM-40", "1.5", "100.0001"}}, "150.00", "31.50", "181.50", "181.50"};
+    Case rate{"TU8",    "Lei",   "1",      "Intern", {{"Suport metalic SM-40", "1.5", "100.0001"}},
+              "150.00", "31.50", "181.50", "181.50"};
     invoice(rate, false);
-    db().execCommand("insert into doc_scadenta (data_doc, tip_doc, nr_doc, data_scadenta, val_mon_scadenta, observatii) "
-                     "values (:d, 'FactCI', 'TU8', '2026-12-20', 100, 'Avans'), (:d, 'FactCI', 'TU8', '2027-01-10', null, 'Rest')",
-                     {{"d", Value(kData)}});
+    db().execCommand(
+        "insert into doc_scadenta (data_doc, tip_doc, nr_doc, data_scadenta, val_mon_scadenta, observatii) "
+        "values (:d, 'FactCI', 'TU8', '2026-12-20', 100, 'Avans'), (:d, 'FactCI', 'TU8', '2027-01-10', null, 'Rest')",
+        {{"d", Value(kData)}});
     const ef::Factura f8 = ef::citeste(db(), kData, "FactCI", "TU8");
     ASSERT_EQ(ef::ceLipseste(f8), QStringList());
     xmls.insert("TU8.xml", ef::xml(f8));
     chk::Doc d8(xmls["TU8.xml"]);
     EXPECT_FALSE(d8.exists("/ubl:Invoice/cbc:DueDate"));
-    EXPECT_EQ(d8.value("/ubl:Invoice/cac:PaymentTerms/cbc:Note"), "Scadente: 20.12.2026 100.00 RON (Avans); 10.01.2027 (Rest)");
+    EXPECT_EQ(d8.value("/ubl:Invoice/cac:PaymentTerms/cbc:Note"),
+              "Scadente: 20.12.2026 100.00 RON (Avans); 10.01.2027 (Rest)");
     // the same invoice without its instalments is refused; its XML is what the rules refuse
     ef::Factura fara = f8;
     fara.termenePlata.clear();

@@ -39,16 +39,23 @@ protected:
     }
     void order(const QString& nr, const QString& fel, const QString& destinatar, const QString& moneda,
                const QString& curs, const QString& closedBy) {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, destinatar, moneda, curs, tip_doc_fel) "
-                         "values (:d, 'Cmd_F', :n, 'QIR', 'MICRO IMPEX SRL', :dest, :m, :c::numeric, :fel)",
-                         {{"d", Value(kZi)}, {"n", Value(nr)}, {"dest", Value(destinatar)}, {"m", Value(moneda)},
-                          {"c", Value(curs)}, {"fel", Value(fel)}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, destinatar, moneda, curs, tip_doc_fel) "
+            "values (:d, 'Cmd_F', :n, 'QIR', 'MICRO IMPEX SRL', :dest, :m, :c::numeric, :fel)",
+            {{"d", Value(kZi)},
+             {"n", Value(nr)},
+             {"dest", Value(destinatar)},
+             {"m", Value(moneda)},
+             {"c", Value(curs)},
+             {"fel", Value(fel)}});
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
-                         "(:d, 'Cmd_F', :n, 'Transport rutier', 'BUC', 250, 1.1, 21), (:d, 'Cmd_F', :n, 'Articol test', 'BUC', 2, 10.05, 21)",
+                         "(:d, 'Cmd_F', :n, 'Transport rutier', 'BUC', 250, 1.1, 21), (:d, 'Cmd_F', :n, 'Articol "
+                         "test', 'BUC', 2, 10.05, 21)",
                          {{"d", Value(kZi)}, {"n", Value(nr)}});
         if (!closedBy.isEmpty())
-            db().execCommand(QStringLiteral("update doc set %1 = :d where tip_doc = 'Cmd_F' and nr_doc = :n").arg(closedBy),
-                             {{"d", Value(kZi)}, {"n", Value(nr)}});
+            db().execCommand(
+                QStringLiteral("update doc set %1 = :d where tip_doc = 'Cmd_F' and nr_doc = :n").arg(closedBy),
+                {{"d", Value(kZi)}, {"n", Value(nr)}});
     }
     void invoice(const QString& nr) {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
@@ -62,10 +69,11 @@ protected:
         return w;
     }
     QString lines(const QString& nr) {
-        return db().scalar("select string_agg(articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret) || ' <- ' || "
-                           "coalesce(nr_doc_initial, '-'), '; ' order by scv) from doc_poz "
-                           "where tip_doc = 'FactCI' and nr_doc = :n",
-                           {{"n", Value(nr)}})
+        return db()
+            .scalar("select string_agg(articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret) || ' <- ' || "
+                    "coalesce(nr_doc_initial, '-'), '; ' order by scv) from doc_poz "
+                    "where tip_doc = 'FactCI' and nr_doc = :n",
+                    {{"n", Value(nr)}})
             .asString();
     }
 };
@@ -85,10 +93,11 @@ TEST_F(TransportCommissionTest, ATransportOrderIsInvoicedToItsConsigneeOnce) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     // the order's lines at its prices in lei (rate 5), each pointing at its line; the order as base
     EXPECT_EQ(lines("F1"), "Transport rutier 250 x 5.5 <- T1; Articol test 2 x 50.25 <- T1");
-    EXPECT_EQ(db().scalar("select nr_doc_baza || ' ' || val_mon::numeric(20,2) from doc where tip_doc = 'FactCI' and nr_doc = 'F1'")
+    EXPECT_EQ(db().scalar("select nr_doc_baza || ' ' || val_mon::numeric(20,2) from doc where tip_doc = 'FactCI' and "
+                          "nr_doc = 'F1'")
                   .asString()
                   .toStdString(),
-              "T1 1785.35");   // 1375 + 288.75 VAT, 100.50 + 21.10 VAT (half a ban to the even)
+              "T1 1785.35"); // 1375 + 288.75 VAT, 100.50 + 21.10 VAT (half a ban to the even)
     EXPECT_EQ(db().scalar("select count(*) from doc_creare where nr_doc = 'F1' and nr_doc_sursa = 'T1'").asInt64(), 1);
     // an invoice with lines: refused before the picker
     modalsShown.clear();
@@ -106,7 +115,8 @@ TEST_F(TransportCommissionTest, TwoOperatorsInvoicingOneOrderGetOneInvoiceAndOne
     auto holder = newConnection();
     auto other = newConnection();
     const int otherPid = backendPid(*other);
-    const QString sql = "select o_gen_generare_factci_din_cmd_f_transport('2026-11-20', 'Cmd_F', 'T1', '2026-11-20', 'FactCI', :f)";
+    const QString sql =
+        "select o_gen_generare_factci_din_cmd_f_transport('2026-11-20', 'Cmd_F', 'T1', '2026-11-20', 'FactCI', :f)";
     holder->execCommand("begin");
     holder->exec(sql, {{"f", Value("F1")}});
     SessionThread second([&] { other->exec(sql, {{"f", Value("F2")}}); });
@@ -116,7 +126,8 @@ TEST_F(TransportCommissionTest, TwoOperatorsInvoicingOneOrderGetOneInvoiceAndOne
     ASSERT_TRUE(err.has_value());
     EXPECT_EQ(*err, "Documentul Cmd_F T1 din 20.11.2026 este deja facturat in F1!");
     EXPECT_EQ(lines("F2"), "");
-    EXPECT_EQ(db().scalar("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc_initial = 'T1'").asInt64(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc_initial = 'T1'").asInt64(),
+              2);
 }
 
 TEST_F(TransportCommissionTest, TheCommissionLowersThePricesOnceAndACancelLeavesNothing) {
@@ -124,7 +135,8 @@ TEST_F(TransportCommissionTest, TheCommissionLowersThePricesOnceAndACancelLeaves
                      "values ('Comision', 'BUC', 24, 10) on conflict (articol) do update set proc_tva = 24, "
                      "proc_comision_la_vinzare_romania = 10");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
-                     "(:d, 'FactCI', 'F1', 'Bilet avion', 'BUC', 2, 100, 21), (:d, 'FactCI', 'F1', 'Bilet avion', 'BUC', 1, 33.35, 21)",
+                     "(:d, 'FactCI', 'F1', 'Bilet avion', 'BUC', 2, 100, 21), (:d, 'FactCI', 'F1', 'Bilet avion', "
+                     "'BUC', 1, 33.35, 21)",
                      {{"d", Value(kZi)}});
     auto& w = editor("F1");
     QString proposed;
@@ -138,7 +150,9 @@ TEST_F(TransportCommissionTest, TheCommissionLowersThePricesOnceAndACancelLeaves
         return answer;
     };
     auto applied = [&] {
-        return db().scalar("select trim_scale(proc_discount_aplicat) from doc where tip_doc = 'FactCI' and nr_doc = 'F1'").asString();
+        return db()
+            .scalar("select trim_scale(proc_discount_aplicat) from doc where tip_doc = 'FactCI' and nr_doc = 'F1'")
+            .asString();
     };
     // cancelled: the article's 10 % proposed, then back to 0, prices unchanged
     ASSERT_TRUE(w.runMenuItem("Comision in %"));
@@ -151,12 +165,14 @@ TEST_F(TransportCommissionTest, TheCommissionLowersThePricesOnceAndACancelLeaves
     ASSERT_TRUE(w.runMenuItem("Comision in %"));
     EXPECT_EQ(applied(), "7");
     EXPECT_EQ(lines("F1"), "Bilet avion 2 x 93 <- -; Bilet avion 1 x 31.02 <- -");
-    EXPECT_EQ(db().scalar("select val_mon_marfa::numeric(20,2) from doc where tip_doc = 'FactCI' and nr_doc = 'F1'").asString(),
+    EXPECT_EQ(db().scalar("select val_mon_marfa::numeric(20,2) from doc where tip_doc = 'FactCI' and nr_doc = 'F1'")
+                  .asString(),
               "217.02");
     // a second time: refused, nothing asked
     modalsShown.clear();
     ASSERT_TRUE(w.runMenuItem("Comision in %"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Exista comision aplicat de 7 % ! Folositi functia de revenire la pret initial!");
+    EXPECT_EQ(dialogs.messages.takeLast(),
+              "Exista comision aplicat de 7 % ! Folositi functia de revenire la pret initial!");
     EXPECT_TRUE(modalsShown.isEmpty());
     // applied again by the database from the initial prices: the same prices
     db().scalar("select o_fact_comision_tap_aplicat('20.11.2026', 'FactCI', 'F1')");
@@ -192,8 +208,10 @@ TEST_F(TransportCommissionTest, TheNivaroSupplierInvoiceMirrorsTheClientInvoiceO
     db().execCommand("insert into config_nivaro_iata (furnizor) values ('MICRO IMPEX SRL')");
     dialogs.messages.clear();
     ASSERT_TRUE(w.runMenuItem("Generare factura NIVARO IATA"));
-    EXPECT_EQ(dialogs.messages, QStringList{"S-a generat factura furnizor Nr: F1/" + QLocale().toString(kZi, QLocale::ShortFormat)});
-    const Result f = db().exec("select partener, val_mon, nr_doc_baza from doc where tip_doc = 'FactFI' and nr_doc = 'F1'");
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"S-a generat factura furnizor Nr: F1/" + QLocale().toString(kZi, QLocale::ShortFormat)});
+    const Result f =
+        db().exec("select partener, val_mon, nr_doc_baza from doc where tip_doc = 'FactFI' and nr_doc = 'F1'");
     ASSERT_EQ(f.rowCount(), 1);
     EXPECT_EQ(f.value(0, "partener").asString(), "MICRO IMPEX SRL");
     EXPECT_EQ(f.value(0, "val_mon").asDecimal(),
@@ -202,8 +220,9 @@ TEST_F(TransportCommissionTest, TheNivaroSupplierInvoiceMirrorsTheClientInvoiceO
     // a second time: refused
     dialogs.messages.clear();
     ASSERT_TRUE(w.runMenuItem("Generare factura NIVARO IATA"));
-    EXPECT_EQ(dialogs.messages, QStringList({"Factura furnizor F1 din 20.11.2026 a fost deja generata din aceasta factura!",
-                                             "Nu s-a generat factura furnizor."}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"Factura furnizor F1 din 20.11.2026 a fost deja generata din aceasta factura!",
+                           "Nu s-a generat factura furnizor."}));
     EXPECT_EQ(db().scalar("select count(*) from doc where tip_doc = 'FactFI' and nr_doc = 'F1'").asInt64(), 1);
 }
 

@@ -52,9 +52,11 @@ insert into partener_delegat (partener, nume, parola) values ('Client V', 'Ion',
     }
     void show(const QString& nr) { editor().show({kData, "FactCI", nr}, OpenMode::Modeless); }
     void stamp(const QString& nr, const QString& set) {
-        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
-                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
-                                "commit;").arg(set, nr));
+        db().execScript(
+            QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                    "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                    "commit;")
+                .arg(set, nr));
     }
     QLineEdit* box(const char* field) { return qobject_cast<QLineEdit*>(editor().headerEditor(field)); }
     QTreeView* linesView() { return editor().linesGrid().findChild<QTreeView*>(); }
@@ -86,7 +88,7 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              EXPECT_EQ(w.lines().recordCount(), 2);
              show("NU-EXISTA");
              EXPECT_TRUE(w.header().isEmpty());
-             EXPECT_EQ(w.header().state(), DsState::Browse);   // no new invoice made up
+             EXPECT_EQ(w.header().state(), DsState::Browse); // no new invoice made up
          }},
         {"an operator bound to a work point does not open another work point's invoice",
          [&] {
@@ -154,7 +156,7 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              h.setValue("delegat_nume", "Ion");
              EXPECT_EQ(h.asString("delegat_nume"), "Ion");
              dialogs.textAnswers.enqueue(QString("gresit"));
-             runGuarded([&] { w.saveHeader(); });   // as the "Commit" button does
+             runGuarded([&] { w.saveHeader(); }); // as the "Commit" button does
              EXPECT_EQ(dialogs.messages, (QStringList{"Parola gresita !", "Parola gresita !"}));
              EXPECT_EQ(h.state(), DsState::Edit);
              EXPECT_EQ(head("2026-11-02", "FactCI", "V1", "delegat_nume"), "");
@@ -180,7 +182,7 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              EXPECT_EQ(ctrlD->key(), QKeySequence(Qt::CTRL | Qt::Key_D));
              emit ctrlD->activated();
              ASSERT_EQ(w.lines().state(), DsState::Insert);
-             EXPECT_EQ(w.lines().value("scv").asInt(), 4);   // not the count + 1 (3), which is taken
+             EXPECT_EQ(w.lines().value("scv").asInt(), 4); // not the count + 1 (3), which is taken
              EXPECT_EQ(w.lines().value("pret").asDecimal(), D("100"));
              w.saveLine();
              EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'V1'"), 3);
@@ -220,7 +222,8 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              EXPECT_EQ(w.dsCalcule().value("dif_doc_calc").asDecimal(), D("0"));
              EXPECT_EQ(w.header().value("val_mon").asDecimal(), D("23.8"));
              EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("23.8"));
-             db().execCommand("update doc set tip_doc_fel = 'Taxare Inversa' where nr_doc = 'V4' and tip_doc = 'FactCI'");
+             db().execCommand(
+                 "update doc set tip_doc_fel = 'Taxare Inversa' where nr_doc = 'V4' and tip_doc = 'FactCI'");
              w.RefreshDoc();
              EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("20"));
              EXPECT_EQ(w.header().value("val_mon_tva_1").asDecimal(), D("0"));
@@ -234,7 +237,7 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              EXPECT_FALSE(w.header().isEditing());
              db().execCommand("update doc set partener = null where nr_doc = 'V2' and tip_doc = 'FactCI'");
              w.RefreshDoc();
-             dialogs.textAnswers.enqueue(QString("secret"));   // its default delegate has a password
+             dialogs.textAnswers.enqueue(QString("secret")); // its default delegate has a password
              w.CautaPartenerDupaCF("RO123");
              EXPECT_EQ(w.header().asString("partener"), "Client V");
              EXPECT_EQ(w.header().asString("cont_banca"), "RO49AAAA1B31007593840000");
@@ -305,7 +308,8 @@ update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactCI' and nr_doc = 'V
              show("V2");
              EXPECT_EQ(list->currentText(), "factura_valuta");
          }},
-        {"the source lines: the advance of the line and the invoices are not offered; an unknown article keeps the list",
+        {"the source lines: the advance of the line and the invoices are not offered; an unknown article keeps the "
+         "list",
          [&] {
              db().execScript(R"(
 update articol set da_nu_garantie = true where articol = 'B';
@@ -357,7 +361,7 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
              EXPECT_EQ(l.value("pret").asDecimal(), D("97"));
              EXPECT_EQ(l.value("pret_vanz_lei_initial").asDecimal(), D("97"));
              EXPECT_EQ(l.asString("politica_pret_init"), "general");
-             EXPECT_EQ(l.asString("conts_venit"), "704");   // accounts untouched
+             EXPECT_EQ(l.asString("conts_venit"), "704"); // accounts untouched
              l.setValue("pret", D("55"));
              w.saveLine();
              auto* ctrlD = w.findChild<QShortcut*>("scDuplicare");
@@ -389,10 +393,10 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
                              "where tip_doc = 'FactCI' and nr_doc = 'V2' order by scv desc limit 1")
                      .asString();
              };
-             EXPECT_EQ(add("-1"), "7/-");   // not in the list
+             EXPECT_EQ(add("-1"), "7/-"); // not in the list
              db().execScript("insert into firma_lista (lista, cod_cci) values ('FactCI_retur_adaos', 'RO999');");
              EXPECT_EQ(add("-1"), "0/7");
-             EXPECT_EQ(add("1"), "7/-");    // a sale keeps its markup
+             EXPECT_EQ(add("1"), "7/-"); // a sale keeps its markup
          }},
         {"the two invoice searches, one at a time; the multi-search moves the editor",
          [&] {

@@ -1,7 +1,7 @@
 // The invoice editor's split-VAT entries: the VAT register (a fake on
 // 127.0.0.1) is asked for the own company's split-VAT status and start date,
 // then the view window distributes the invoice's payments from that date.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeDialogs.h"
@@ -33,7 +33,9 @@ protected:
     FakeHttpsServer anaf;
     struct Env {
         QList<QByteArray> names;
-        ~Env() { for (const QByteArray& n : names) qunsetenv(n.constData()); }
+        ~Env() {
+            for (const QByteArray& n : names) qunsetenv(n.constData());
+        }
     } env{{"QIR_ANAF_URL", "QIR_WEB_CA_FILE"}};
 
     void SetUp() override {
@@ -79,25 +81,60 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
         const char* name;
         QByteArray contentType, answer;
         const char* entry;
-        AnyWindowKey window;  // the view shown, or nothing
+        AnyWindowKey window; // the view shown, or nothing
         QString field;
-        QStringList values;   // the view's rows (by VAT rate, highest first)
-        QString message;      // the operator's message otherwise
+        QStringList values; // the view's rows (by VAT rate, highest first)
+        QString message; // the operator's message otherwise
     };
     const QList<Case> cases = {
         // 1765 to pay (1210 at 21 %, 555 at 11 %): each payment shared by what is left per rate
-        {"split since the invoice: both payments count", "application/json", registerAnswer("SUCCESS", true, "2030-05-01"),
-         "Rest Incasari Split TVA", win::TfrmSplitTVA, "rest_plata_baza", {"263.4500", "131.7300"}, {}},
-        {"split since 05-15: only the second payment", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
-         "Rest Incasari Split TVA", win::TfrmSplitTVA, "rest_plata_baza", {"433.4300", "216.7100"}, {}},
-        {"the detailed payments from 05-15", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
-         "Incasari Detaliat pe Split TVA", win::TfrmPlatiDetaliat_SplitTVA, "val_baza", {"566.57", "283.29"}, {}},
-        {"no split VAT", "application/json", registerAnswer("SUCCESS", false, ""), "Rest Incasari Split TVA", {}, {},
-         {}, "Nu sunteti firma aplicanta de SplitTVA!"},
-        {"the register did not answer the request", "application/json",
-         R"({"cod":500,"message":"Serviciu indisponibil","found":[]})", "Incasari Detaliat pe Split TVA", {}, {}, {},
+        {"split since the invoice: both payments count",
+         "application/json",
+         registerAnswer("SUCCESS", true, "2030-05-01"),
+         "Rest Incasari Split TVA",
+         win::TfrmSplitTVA,
+         "rest_plata_baza",
+         {"263.4500", "131.7300"},
+         {}},
+        {"split since 05-15: only the second payment",
+         "application/json",
+         registerAnswer("SUCCESS", true, "2030-05-15"),
+         "Rest Incasari Split TVA",
+         win::TfrmSplitTVA,
+         "rest_plata_baza",
+         {"433.4300", "216.7100"},
+         {}},
+        {"the detailed payments from 05-15",
+         "application/json",
+         registerAnswer("SUCCESS", true, "2030-05-15"),
+         "Incasari Detaliat pe Split TVA",
+         win::TfrmPlatiDetaliat_SplitTVA,
+         "val_baza",
+         {"566.57", "283.29"},
+         {}},
+        {"no split VAT",
+         "application/json",
+         registerAnswer("SUCCESS", false, ""),
+         "Rest Incasari Split TVA",
+         {},
+         {},
+         {},
+         "Nu sunteti firma aplicanta de SplitTVA!"},
+        {"the register did not answer the request",
+         "application/json",
+         R"({"cod":500,"message":"Serviciu indisponibil","found":[]})",
+         "Incasari Detaliat pe Split TVA",
+         {},
+         {},
+         {},
          "err.apel getMFinanteInformation=Serviciu indisponibil"},
-        {"garbage", "text/html", "<html>eroare</html>", "Rest Incasari Split TVA", {}, {}, {},
+        {"garbage",
+         "text/html",
+         "<html>eroare</html>",
+         "Rest Incasari Split TVA",
+         {},
+         {},
+         {},
          "Eroare=<html>eroare</html>"},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 // Client orders: the rest to deliver computed by the database, the documents
 // generated from an order (with their refusals), the order editor with its
 // pricing, and the order search.
-#include "app/CodeListWindow.h"
-#include "app/FrmExportGrid.h"
-#include "app/FrmGenerareParametrii.h"
-#include "app/QueryWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/windows/FrmExportGrid.h"
+#include "app/windows/FrmGenerareParametrii.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
@@ -70,28 +70,36 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
                          {{"d", Value(kCmd)}, {"nr", Value(nr)}});
         for (const QString& l : lines) {
             const QStringList p = l.split(' ');
-            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, locatie_livrare) "
-                             "select :d, 'Cmd_C', :nr, a.articol, a.um, :c::numeric, nullif(:p, '-')::numeric, a.proc_tva, "
-                             "nullif(:l, '-') from articol a where a.articol = :a",
-                             {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"a", Value(p[0] + " " + p[1])}, {"c", Value(p[2])},
-                              {"p", Value(p[3])}, {"l", Value(p[4])}});
+            db().execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, locatie_livrare) "
+                "select :d, 'Cmd_C', :nr, a.articol, a.um, :c::numeric, nullif(:p, '-')::numeric, a.proc_tva, "
+                "nullif(:l, '-') from articol a where a.articol = :a",
+                {{"d", Value(kCmd)},
+                 {"nr", Value(nr)},
+                 {"a", Value(p[0] + " " + p[1])},
+                 {"c", Value(p[2])},
+                 {"p", Value(p[3])},
+                 {"l", Value(p[4])}});
         }
         return nr;
     }
     // The rest to deliver of each article, "articol:rest", in line order.
     QStringList rest(const QString& nr) {
         QStringList out;
-        const Result r = db().exec("select articol || ':' || trim_scale(cant_rest_de_livrat)::text from view_cmdc_cant_rest_de_livrat "
-                                   "where data_cmd = :d and tip_cmd = 'Cmd_C' and nr_cmd = :nr order by scv_min",
-                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+        const Result r = db().exec(
+            "select articol || ':' || trim_scale(cant_rest_de_livrat)::text from view_cmdc_cant_rest_de_livrat "
+            "where data_cmd = :d and tip_cmd = 'Cmd_C' and nr_cmd = :nr order by scv_min",
+            {{"d", Value(kCmd)}, {"nr", Value(nr)}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
     // The lines of a document, "articol cant", in line order.
     QStringList docLines(const QString& tip, const QString& nr) {
         QStringList out;
-        const Result r = db().exec("select articol || ' ' || trim_scale(cant)::text from doc_poz where tip_doc = :t and nr_doc = :nr "
-                                   "order by scv", {{"t", Value(tip)}, {"nr", Value(nr)}});
+        const Result r = db().exec(
+            "select articol || ' ' || trim_scale(cant)::text from doc_poz where tip_doc = :t and nr_doc = :nr "
+            "order by scv",
+            {{"t", Value(tip)}, {"nr", Value(nr)}});
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
@@ -99,23 +107,31 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
     QString generate(const QString& what, const QString& nr, const QString& kind, const QString& location = {}) {
         try {
             if (what == "linie")
-                return db().scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', :d, 'Cmd_C', :nr, "
-                                   "nullif(:l, ''), '2026-11-05', :k, 'Lei', 'cursBNR', null)",
-                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"l", Value(location)}, {"k", Value(kind)}})
+                return db()
+                    .scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', :d, 'Cmd_C', :nr, "
+                            "nullif(:l, ''), '2026-11-05', :k, 'Lei', 'cursBNR', null)",
+                            {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"l", Value(location)}, {"k", Value(kind)}})
                     .asString();
             if (what == "rest")
-                return db().scalar("select pnrdoc from o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', :k, 'Lei', :d, 'Cmd_C', :nr)",
-                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"k", Value(kind)}})
+                return db()
+                    .scalar("select pnrdoc from o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', :k, 'Lei', :d, "
+                            "'Cmd_C', :nr)",
+                            {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"k", Value(kind)}})
                     .asString();
             if (what == "avize")
-                return db().scalar("select pnrfact from o_gen_fact_din_avizele_cmdc('QIR', :d, 'Cmd_C', :nr, :k, '2026-11-06', "
-                                   "'FactCI', 'Lei', null, '', '')",
-                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"k", Value(kind)}})
+                return db()
+                    .scalar(
+                        "select pnrfact from o_gen_fact_din_avizele_cmdc('QIR', :d, 'Cmd_C', :nr, :k, '2026-11-06', "
+                        "'FactCI', 'Lei', null, '', '')",
+                        {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"k", Value(kind)}})
                     .asString();
             if (what == "np")
-                return db().scalar("select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(:d, 'Cmd_C', :nr, '2026-11-05', 'NP', null)",
+                return db().scalar("select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(:d, 'Cmd_C', :nr, "
+                                   "'2026-11-05', 'NP', null)",
                                    {{"d", Value(kCmd)}, {"nr", Value(nr)}})
-                    .asBool() ? "NP" : "";
+                               .asBool()
+                           ? "NP"
+                           : "";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
             return "! " + e.message();
@@ -128,7 +144,9 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
 // ----------------------------------------------------------------- accounts of a lot
 
 TEST(OrderRules, CustodyOrdersTakeTheCustodyAccounts) {
-    struct Case { const char *fel, *conts, *conta, *wantS, *wantA; };
+    struct Case {
+        const char *fel, *conts, *conta, *wantS, *wantA;
+    };
     for (const Case& c : std::vector<Case>{{"Custodie", "371", "371.1", "357", "357"},
                                            {"Custodie", "345", "345", "354", "354"},
                                            {"Custodie", "341", "", "354", "354"},
@@ -147,47 +165,63 @@ TEST(OrderRules, CustodyOrdersTakeTheCustodyAccounts) {
 TEST_F(OrderDbTest, RestToDeliverCountsDeliveriesOnceAndNothingElse) {
     struct Case {
         const char* name;
-        const char* sql;      // run with :nr the order; documents made from its line 1
-        const char* livrat;   // cant_livrata of 'Cmd A'
-        const char* rez;      // cant_rez of 'Cmd A'
+        const char* sql; // run with :nr the order; documents made from its line 1
+        const char* livrat; // cant_livrata of 'Cmd A'
+        const char* rez; // cant_rez of 'Cmd A'
     };
-    const char* note = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
-                       "values ('2026-11-03', 'AVZ_C', 'N-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1);"
-                       "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, data_doc_initial, "
-                       "tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-03', 'AVZ_C', 'N-' || :nr, 'Cmd A', 4, "
-                       "100, 19, '2026-11-02', 'Cmd_C', :nr, 1);";
+    const char* note =
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+        "values ('2026-11-03', 'AVZ_C', 'N-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, data_doc_initial, "
+        "tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-03', 'AVZ_C', 'N-' || :nr, 'Cmd A', 4, "
+        "100, 19, '2026-11-02', 'Cmd_C', :nr, 1);";
     const std::vector<Case> cases = {
         {"nothing made", "", "0", "0"},
         {"a delivery note", note, "4", "0"},
         {"an invoice of the note counts once",
-         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCI', 'F-' || :nr, "
-         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, "
-         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) select '2026-11-04', 'FactCI', 'F-' || :nr, articol, cant, "
-         "pret, proc_tva, data_doc, tip_doc, nr_doc, scv from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'N-' || :nr;",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCI', "
+         "'F-' || :nr, "
+         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, "
+         "proc_tva, "
+         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) select '2026-11-04', 'FactCI', 'F-' || :nr, "
+         "articol, cant, "
+         "pret, proc_tva, data_doc, tip_doc, nr_doc, scv from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'N-' || "
+         ":nr;",
          "4", "0"},
         {"an invoice straight from the order",
-         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCE', 'E-' || :nr, "
-         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, "
-         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, 'Cmd A', "
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCE', "
+         "'E-' || :nr, "
+         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, "
+         "proc_tva, "
+         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, "
+         "'Cmd A', "
          "2.5, 100, 0, '2026-11-02', 'Cmd_C', :nr, 1);",
          "2.5", "0"},
         {"a storno of the order's invoice gives the rest back",
-         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCE', 'E-' || :nr, "
-         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, "
-         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, 'Cmd A', "
-         "2.5, 100, 0, '2026-11-02', 'Cmd_C', :nr, 1); select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCE', 'S-' || :nr, "
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCE', "
+         "'E-' || :nr, "
+         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, "
+         "proc_tva, "
+         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, "
+         "'Cmd A', "
+         "2.5, 100, 0, '2026-11-02', 'Cmd_C', :nr, 1); select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCE', "
+         "'S-' || :nr, "
          "'2026-11-04', 'FactCE', 'E-' || :nr, 'QIR', null, true);",
          "0", "0"},
-        {"a cancelled note delivers nothing", "update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = 'N-' || :nr;",
-         "0", "0"},
+        {"a cancelled note delivers nothing",
+         "update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = 'N-' || :nr;", "0", "0"},
         {"a production note is no delivery",
-         "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NP', 'P-' || :nr, 'QIR', 'Lei', 1);"
-         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, nr_doc_initial, "
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NP', 'P-' || :nr, "
+         "'QIR', 'Lei', 1);"
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+         "nr_doc_initial, "
          "scv_initial) values ('2026-11-04', 'NP', 'P-' || :nr, 'Cmd A', 6, 1, '2026-11-02', 'Cmd_C', :nr, 1);",
          "0", "0"},
         {"a reservation receipt is reserved, not delivered",
-         "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'R-' || :nr, 'QIR', 'Lei', 1);"
-         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, nr_doc_initial, "
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'R-' || :nr, "
+         "'QIR', 'Lei', 1);"
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+         "nr_doc_initial, "
          "scv_initial) values ('2026-11-04', 'NIR', 'R-' || :nr, 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', :nr, 1);",
          "0", "3"},
     };
@@ -195,12 +229,14 @@ TEST_F(OrderDbTest, RestToDeliverCountsDeliveriesOnceAndNothingElse) {
     for (const Case& c : cases) {
         const QString nr = order(QString("R%1").arg(++i), {"Cmd A 10 100 -", "Cmd S 1 50 -"});
         QString script = QString::fromLatin1(c.sql);
-        if (QString(c.name) == "an invoice of the note counts once" || QString(c.name) == "a cancelled note delivers nothing")
+        if (QString(c.name) == "an invoice of the note counts once" ||
+            QString(c.name) == "a cancelled note delivers nothing")
             script = QString::fromLatin1(note) + script;
         if (!script.isEmpty()) db().execScript(script.replace(":nr", "'" + nr + "'"));
         const Result r = db().exec("select trim_scale(cant_livrata)::text, trim_scale(cant_rez)::text, "
                                    "trim_scale(cant_rest_de_livrat)::text from view_cmdc_cant_rest_de_livrat "
-                                   "where nr_cmd = :nr and articol = 'Cmd A'", {{"nr", Value(nr)}});
+                                   "where nr_cmd = :nr and articol = 'Cmd A'",
+                                   {{"nr", Value(nr)}});
         ASSERT_EQ(r.rowCount(), 1) << c.name;
         EXPECT_EQ(r.value(0, 0).asString(), c.livrat) << c.name;
         EXPECT_EQ(r.value(0, 1).asString(), c.rez) << c.name;
@@ -215,7 +251,7 @@ TEST_F(OrderDbTest, GenerationStepsFollowTheRestAndNeverDoubleIt) {
     const QString nr = order("G1", {"Cmd A 6 100 L1", "Cmd B 5 20 L1", "Cmd S 2 50 -", "Cmd A 4 100 -"});
     struct Step {
         const char *what, *kind, *location;
-        QStringList lines;   // of the document made; empty: refused with `refusal`
+        QStringList lines; // of the document made; empty: refused with `refusal`
         QString refusal;
         QStringList rest;
     };
@@ -226,7 +262,12 @@ TEST_F(OrderDbTest, GenerationStepsFollowTheRestAndNeverDoubleIt) {
         {"linie", "AVZ_C", "L1", {}, "Nu exista cantitati ramase de livrat!", {"Cmd A:4", "Cmd B:0", "Cmd S:2"}},
         // one note per VAT rate for the lines without a location (both 19 %)
         {"linie", "AVZ_C_monoTVA", "", {"Cmd S 2", "Cmd A 4"}, {}, {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
-        {"rest", "AVZ_C", "", {}, "Nu exista cantitati de livrat in limita stocului!", {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+        {"rest",
+         "AVZ_C",
+         "",
+         {},
+         "Nu exista cantitati de livrat in limita stocului!",
+         {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
         // the invoice of the notes, one line per article and price: the rest stays
         {"avize", "Cumulat pe articol", "", {"Cmd A 10", "Cmd B 5", "Cmd S 2"}, {}, {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
         {"avize", "Necumulat", "", {}, "Nu aveti aviz din care sa emiteti factura!", {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
@@ -248,21 +289,27 @@ TEST_F(OrderDbTest, GenerationStepsFollowTheRestAndNeverDoubleIt) {
             const QString tip = QString(s.what) == "avize" ? "FactCI" : "AVZ_C";
             EXPECT_EQ(docLines(tip, got), s.lines) << "step " << i;
             // the order is the base document of what it made
-            EXPECT_EQ(db().scalar("select nr_doc_baza from doc where tip_doc = :t and nr_doc = :n", {{"t", Value(tip)}, {"n", Value(got)}})
-                          .asString(), "G1") << "step " << i;
+            EXPECT_EQ(db().scalar("select nr_doc_baza from doc where tip_doc = :t and nr_doc = :n",
+                                  {{"t", Value(tip)}, {"n", Value(got)}})
+                          .asString(),
+                      "G1")
+                << "step " << i;
         }
         EXPECT_EQ(rest(nr), s.rest) << "step " << i;
     }
     // the documents of the order: three notes and the invoice, each note invoiced
     EXPECT_EQ(count("select count(*) from view_cmdc_ref_avz_fact where nr_doc_cmdc = 'G1' and tip_doc = 'AVZ_C' "
-                    "and tip_doc_urm = 'FactCI'"), 2);
+                    "and tip_doc_urm = 'FactCI'"),
+              2);
     EXPECT_EQ(count("select count(*) from view_cmdc_ref_avz_fact where nr_doc_cmdc = 'G1' and tip_doc = 'FactCI' "
-                    "and numar_avize = 2"), 1);
+                    "and numar_avize = 2"),
+              1);
     // each line of the order sees its note and its invoice
     EXPECT_EQ(count("select count(*) from doc_poz p join view_cmdc_avzc_factc v on v.nr_doc_cmdc = p.nr_doc "
                     "and v.data_doc_cmdc = p.data_doc and v.locatie_livrare = coalesce(p.locatie_livrare, '') "
                     "and v.proc_tva = coalesce(p.proc_tva, 0) where p.tip_doc = 'Cmd_C' and p.nr_doc = 'G1' "
-                    "and v.nr_doc_avzc is not null and v.nr_doc_factc is not null"), 4);
+                    "and v.nr_doc_avzc is not null and v.nr_doc_factc is not null"),
+              4);
 }
 
 // Within the stock: the rest is capped by what the warehouse holds; operated,
@@ -275,7 +322,8 @@ TEST_F(OrderDbTest, RestWithinStockIsCappedAndOperatedNoteTakesTheStock) {
     EXPECT_EQ(docLines("AVZ_C", avz), (QStringList{"Cmd B 3"}));
     EXPECT_EQ(rest(nr), (QStringList{"Cmd B:2", "Cmd S:0"}));
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'S1'"), 2);
-    db().scalar("select o_stoc_scad(data_doc, tip_doc, nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    db().scalar("select o_stoc_scad(data_doc, tip_doc, nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
+                {{"n", Value(avz)}});
     EXPECT_EQ(generate("rest", nr, "AVZ_C"), "! Nu exista cantitati de livrat in limita stocului!");
     receipt({{"Cmd B", "1"}});
     const QString avz2 = generate("rest", nr, "AVZ_C");
@@ -292,9 +340,13 @@ TEST_F(OrderDbTest, BadOrdersAreRefusedAndMakeNothing) {
     };
     const std::vector<Case> cases = {
         {"a line without a price", {"Cmd A 1 100 -", "Cmd B 1 - -"}, "", "Pozitia 2 (Cmd B) a comenzii nu are pret!"},
-        {"an inactive partner", {"Cmd A 1 100 -"}, "update partener set discontinued = true where partener = 'Client Cmd'",
+        {"an inactive partner",
+         {"Cmd A 1 100 -"},
+         "update partener set discontinued = true where partener = 'Client Cmd'",
          "Partenerul Client Cmd este inactiv!"},
-        {"a cancelled order", {"Cmd A 1 100 -"}, "update doc set data_anulare = now() where tip_doc = 'Cmd_C'",
+        {"a cancelled order",
+         {"Cmd A 1 100 -"},
+         "update doc set data_anulare = now() where tip_doc = 'Cmd_C'",
          "Comanda este anulata!"},
     };
     int i = 0;
@@ -303,8 +355,10 @@ TEST_F(OrderDbTest, BadOrdersAreRefusedAndMakeNothing) {
         if (*c.setup) db().execScript(c.setup);
         EXPECT_EQ(generate("linie", nr, "FactCI"), "! " + c.refusal) << c.name;
         EXPECT_EQ(generate("rest", nr, "AVZ_C"), "! " + c.refusal) << c.name;
-        EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza like 'B%'"), 0) << c.name;
-        db().execScript("update partener set discontinued = false where partener = 'Client Cmd'; delete from doc where tip_doc = 'Cmd_C'");
+        EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza like 'B%'"), 0)
+            << c.name;
+        db().execScript("update partener set discontinued = false where partener = 'Client Cmd'; delete from doc where "
+                        "tip_doc = 'Cmd_C'");
     }
     // an unknown kind
     order("B9", {"Cmd A 1 100 -"});
@@ -320,9 +374,10 @@ TEST_F(OrderDbTest, InvoiceOfTheOrdersNotesRefusesAnUnknownKind) {
     ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
     auto invoiceAs = [&](const QString& tip) -> QString {
         try {
-            return db().scalar("select pnrfact from o_gen_fact_din_avizele_cmdc('QIR', :d, 'Cmd_C', :nr, 'Necumulat', "
-                               "'2026-11-06', :t, 'Lei', null, '', '')",
-                               {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"t", Value(tip)}})
+            return db()
+                .scalar("select pnrfact from o_gen_fact_din_avizele_cmdc('QIR', :d, 'Cmd_C', :nr, 'Necumulat', "
+                        "'2026-11-06', :t, 'Lei', null, '', '')",
+                        {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"t", Value(tip)}})
                 .asString();
         } catch (const DbError& e) {
             EXPECT_EQ(e.sqlState(), "QR001") << e.message().toStdString();
@@ -344,9 +399,12 @@ TEST_F(OrderDbTest, ACancelledNoteIsNotInvoiced) {
     const QString nr = order("K2", {"Cmd A 2 100 -"});
     const QString avz = generate("linie", nr, "AVZ_C");
     ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
-    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
-    const QString date = db().scalar("select to_char(data_doc, 'DD.MM.YYYY') from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
-                                     {{"n", Value(avz)}}).asString();
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = :n",
+                     {{"n", Value(avz)}});
+    const QString date =
+        db().scalar("select to_char(data_doc, 'DD.MM.YYYY') from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
+                    {{"n", Value(avz)}})
+            .asString();
     const long long docs = count("select count(*) from doc");
     try {
         db().scalar("select o_cmdc_fact_din_avize('QIR', jsonb_build_array(jsonb_build_object('data_doc', d.data_doc, "
@@ -364,20 +422,26 @@ TEST_F(OrderDbTest, ACancelledNoteIsNotInvoiced) {
 TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
     const QString nr = order("U1", {"Cmd A 10 100 -", "Cmd B 2 20 -"});
     // 4 of A delivered, 3 of A reserved (a reservation receipt), B untouched
-    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ1', 'QIR', 'Lei', 1);"
-                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-                    "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ1', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'U1', 1);");
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ1', 'QIR', "
+        "'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+        "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ1', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'U1', "
+        "1);");
     ASSERT_FALSE(generate("linie", nr, "AVZ_C").startsWith("!"));
     db().execScript("update doc_poz set cant = 4 where tip_doc = 'AVZ_C' and articol = 'Cmd A'");
-    const Result r = db().exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', 'Cmd_C', 'U2', 'QIR')");
+    const Result r = db().exec(
+        "select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', 'Cmd_C', 'U2', 'QIR')");
     ASSERT_TRUE(r.value(0, "o_generare_cmd_nerezervate").asBool());
     EXPECT_EQ(r.value(0, "pnr_doc").asString(), "U2");
     // A: 10 - 4 delivered = 6 to deliver, of which 3 reserved beyond what was delivered... none (4 > 3): 6
     EXPECT_EQ(docLines("Cmd_C", "U2"), (QStringList{"Cmd A 6"}));
     // nothing left once everything is delivered
     db().execScript("update doc_poz set cant = 10 where tip_doc = 'AVZ_C' and articol = 'Cmd A'");
-    EXPECT_FALSE(db().exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', 'Cmd_C', 'U3', 'QIR')")
-                     .value(0, "o_generare_cmd_nerezervate").asBool());
+    EXPECT_FALSE(db().exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', "
+                           "'Cmd_C', 'U3', 'QIR')")
+                     .value(0, "o_generare_cmd_nerezervate")
+                     .asBool());
 }
 
 // A delivery beyond a line's reservation uses the reservation up and no
@@ -387,16 +451,21 @@ TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
 TEST_F(OrderDbTest, DeliveryBeyondTheReservationLeavesNoNegativeReservedRest) {
     struct Case {
         const char* name;
-        QList<QPair<const char*, const char*>> lines;   // per line of 'Cmd A': reserved, delivered
-        const char *livrataRez, *restRez;                // of the article
-        QStringList comLiv;                              // the delivery order's lines; empty: refused
-        QStringList nerezervate;                         // the order of the unreserved products
+        QList<QPair<const char*, const char*>> lines; // per line of 'Cmd A': reserved, delivered
+        const char *livrataRez, *restRez; // of the article
+        QStringList comLiv; // the delivery order's lines; empty: refused
+        QStringList nerezervate; // the order of the unreserved products
     };
     const std::vector<Case> cases{
         {"delivered beyond the reservation", {{"5", "8"}}, "5", "0", {}, {"Cmd A 2"}},
         {"delivered within the reservation", {{"5", "3"}}, "3", "2", {"Cmd A 2"}, {"Cmd A 5"}},
         {"delivered exactly the reservation", {{"5", "5"}}, "5", "0", {}, {"Cmd A 5"}},
-        {"one line beyond, the other reserved", {{"5", "8"}, {"3", "0"}}, "5", "3", {"Cmd A 3"}, {"Cmd A 2", "Cmd A 7"}},
+        {"one line beyond, the other reserved",
+         {{"5", "8"}, {"3", "0"}},
+         "5",
+         "3",
+         {"Cmd A 3"},
+         {"Cmd A 2", "Cmd A 7"}},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -407,37 +476,49 @@ TEST_F(OrderDbTest, DeliveryBeyondTheReservationLeavesNoNegativeReservedRest) {
         for (int k = 0; k < c.lines.size(); ++k) orderLines << "Cmd A 10 100 -";
         order(nr, orderLines);
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
-                         "values ('2026-11-04', 'NIR', 'Z-' || :nr, 'QIR', 'Lei', 1)", {{"nr", Value(nr)}});
+                         "values ('2026-11-04', 'NIR', 'Z-' || :nr, 'QIR', 'Lei', 1)",
+                         {{"nr", Value(nr)}});
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
-                         "values ('2026-11-05', 'AVZ_C', 'L-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1)", {{"nr", Value(nr)}});
+                         "values ('2026-11-05', 'AVZ_C', 'L-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1)",
+                         {{"nr", Value(nr)}});
         int scv = 0;
         for (const auto& [rez, livr] : c.lines) {
             ++scv;
             for (const auto& [tip, pre, cant] : {std::tuple{"NIR", "Z-", rez}, std::tuple{"AVZ_C", "L-", livr}})
                 if (QString(cant) != "0")
-                    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, "
-                                     "tip_doc_initial, nr_doc_initial, scv_initial) select data_doc, tip_doc, nr_doc, "
-                                     "'Cmd A', :c::numeric, 1, '2026-11-02', 'Cmd_C', :nr, :scv from doc "
-                                     "where tip_doc = :t and nr_doc = :doc",
-                                     {{"c", Value(cant)}, {"nr", Value(nr)}, {"scv", Value(scv)}, {"t", Value(tip)},
-                                      {"doc", Value(pre + nr)}});
+                    db().execCommand(
+                        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, "
+                        "tip_doc_initial, nr_doc_initial, scv_initial) select data_doc, tip_doc, nr_doc, "
+                        "'Cmd A', :c::numeric, 1, '2026-11-02', 'Cmd_C', :nr, :scv from doc "
+                        "where tip_doc = :t and nr_doc = :doc",
+                        {{"c", Value(cant)},
+                         {"nr", Value(nr)},
+                         {"scv", Value(scv)},
+                         {"t", Value(tip)},
+                         {"doc", Value(pre + nr)}});
         }
-        const Result r = db().exec("select trim_scale(cant_livrata_rez)::text, trim_scale(cant_rest_de_livrat_rez)::text "
-                                   "from view_cmdc_cant_rest_de_livrat where nr_cmd = :nr", {{"nr", Value(nr)}});
+        const Result r =
+            db().exec("select trim_scale(cant_livrata_rez)::text, trim_scale(cant_rest_de_livrat_rez)::text "
+                      "from view_cmdc_cant_rest_de_livrat where nr_cmd = :nr",
+                      {{"nr", Value(nr)}});
         ASSERT_EQ(r.rowCount(), 1);
         EXPECT_EQ(r.value(0, 0).asString(), c.livrataRez);
         EXPECT_EQ(r.value(0, 1).asString(), c.restRez);
         QString comLiv;
         try {
-            comLiv = db().exec("select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', :nr, '2026-11-09', 'ComLiv', "
-                               "'CL-' || :nr, 'QIR')", {{"d", Value(kCmd)}, {"nr", Value(nr)}})
-                         .value(0, "pnr_doc").asString();
+            comLiv =
+                db().exec("select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', :nr, '2026-11-09', 'ComLiv', "
+                          "'CL-' || :nr, 'QIR')",
+                          {{"d", Value(kCmd)}, {"nr", Value(nr)}})
+                    .value(0, "pnr_doc")
+                    .asString();
         } catch (const DbError& e) {
             EXPECT_EQ(e.message(), "Nu exista cantitati rezervate de livrat!");
         }
         EXPECT_EQ(comLiv.isEmpty() ? QStringList() : docLines("ComLiv", comLiv), c.comLiv);
         db().exec("select * from o_generare_cmd_nerezervate(:d, 'Cmd_C', :nr, '2026-11-09', 'Cmd_C', "
-                                   "'U-' || :nr, 'QIR')", {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+                  "'U-' || :nr, 'QIR')",
+                  {{"d", Value(kCmd)}, {"nr", Value(nr)}});
         EXPECT_EQ(docLines("Cmd_C", "U-" + nr), c.nerezervate);
     }
 }
@@ -447,24 +528,34 @@ TEST_F(OrderDbTest, DeliveryBeyondTheReservationLeavesNoNegativeReservedRest) {
 TEST_F(OrderDbTest, DeliveryOrderFromTheReservationsOnce) {
     const QString nr = order("R1", {"Cmd A 10 100 -", "Cmd B 2 20 -", "Cmd S 1 50 -"});
     // 3 of A and 2 of B reserved; 1 of A delivered
-    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ2', 'QIR', 'Lei', 1);"
-                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-                    "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ2', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'R1', 1), "
-                    "('2026-11-04', 'NIR', 'RZ2', 'Cmd B', 2, 1, '2026-11-02', 'Cmd_C', 'R1', 2);");
-    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
-                    "values ('2026-11-05', 'AVZ_C', 'AR1', 'QIR', 'Client Cmd', 'Lei', 1);"
-                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-                    "nr_doc_initial, scv_initial) values ('2026-11-05', 'AVZ_C', 'AR1', 'Cmd A', 1, 100, '2026-11-02', 'Cmd_C', 'R1', 1);");
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ2', 'QIR', "
+        "'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+        "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ2', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'R1', "
+        "1), "
+        "('2026-11-04', 'NIR', 'RZ2', 'Cmd B', 2, 1, '2026-11-02', 'Cmd_C', 'R1', 2);");
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+        "values ('2026-11-05', 'AVZ_C', 'AR1', 'QIR', 'Client Cmd', 'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+        "nr_doc_initial, scv_initial) values ('2026-11-05', 'AVZ_C', 'AR1', 'Cmd A', 1, 100, '2026-11-02', 'Cmd_C', "
+        "'R1', 1);");
     auto comLiv = [&](const QString& tip, const QString& nrDoc) -> QString {
         try {
-            const Result r = db().exec("select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', 'R1', '2026-11-09', :t, :n, 'QIR')",
-                                       {{"d", Value(kCmd)}, {"t", Value(tip)}, {"n", Value(nrDoc)}});
+            const Result r = db().exec(
+                "select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', 'R1', '2026-11-09', :t, :n, 'QIR')",
+                {{"d", Value(kCmd)}, {"t", Value(tip)}, {"n", Value(nrDoc)}});
             return r.value(0, "ptip_doc").asString() + " " + r.value(0, "pnr_doc").asString();
         } catch (const DbError& e) {
             return "! " + e.message();
         }
     };
-    struct Case { const char *tip, *nr; QString want; QStringList lines; };
+    struct Case {
+        const char *tip, *nr;
+        QString want;
+        QStringList lines;
+    };
     const std::vector<Case> cases{
         {"ComLiv", "CL1", "ComLiv CL1", {"Cmd A 2", "Cmd B 2"}},
         // the same click again: nothing reserved is left
@@ -477,9 +568,10 @@ TEST_F(OrderDbTest, DeliveryOrderFromTheReservationsOnce) {
         EXPECT_EQ(docLines("ComLiv", c.nr), c.lines) << c.nr;
     }
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'ComLiv'"), 1);
-    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'ComLiv' and nr_doc = 'CL1' and tip_doc_sursa = 'Cmd_C' "
-                    "and nr_doc_sursa = 'R1'"),
-              1);
+    EXPECT_EQ(
+        count("select count(*) from doc_creare where tip_doc = 'ComLiv' and nr_doc = 'CL1' and tip_doc_sursa = 'Cmd_C' "
+              "and nr_doc_sursa = 'R1'"),
+        1);
     // cancelled, its reservations may be ordered again, numbered by the rule
     db().execCommand("update doc set data_anulare = now() where tip_doc = 'ComLiv'");
     EXPECT_TRUE(comLiv("ComLiv", "").startsWith("ComLiv ")) << comLiv("ComLiv", "").toStdString();
@@ -537,10 +629,11 @@ protected:
 };
 
 TEST_F(OrderEditorTest, NewOrderDefaultsAndDeliveryDateOnSave) {
-    db().execScript("insert into conta (conts, conta, den_conta) values ('418', '418.1', 'Clienti - facturi de intocmit') "
-                    "on conflict do nothing;"
-                    "insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('Cmd_C', 'Lei', '418', '418.1') "
-                    "on conflict do nothing");
+    db().execScript(
+        "insert into conta (conts, conta, den_conta) values ('418', '418.1', 'Clienti - facturi de intocmit') "
+        "on conflict do nothing;"
+        "insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('Cmd_C', 'Lei', '418', '418.1') "
+        "on conflict do nothing");
     TfrmCmd_C& w = editor();
     w.newDocument();
     Dataset& h = w.header();
@@ -552,19 +645,20 @@ TEST_F(OrderEditorTest, NewOrderDefaultsAndDeliveryDateOnSave) {
     EXPECT_FALSE(h.asBool("da_nu_contare"));
     EXPECT_EQ(h.asString("cine_preda"), "QIR");
     EXPECT_EQ(h.asString("operator"), "QIR");
-    EXPECT_TRUE(h.isNull("magazie_sursa"));   // no default warehouse: null, not empty
+    EXPECT_TRUE(h.isNull("magazie_sursa")); // no default warehouse: null, not empty
     EXPECT_EQ(h.asString("conta_doc"), "418.1");
     h.setValue("nr_doc", "E1");
     h.setValue("partener", "Client Cmd");
     w.saveHeader();
     ASSERT_EQ(h.state(), DsState::Browse);
     EXPECT_EQ(w.key().nrDoc, "E1");
-    EXPECT_EQ(h.asDate("data_livrare"), QDate::currentDate());   // the order's date
+    EXPECT_EQ(h.asDate("data_livrare"), QDate::currentDate()); // the order's date
     // a typed delivery date is kept
     h.edit();
     h.setValue("data_livrare", QDate(2027, 1, 15));
     w.saveHeader();
-    EXPECT_EQ(db().scalar("select data_livrare from doc where tip_doc = 'Cmd_C' and nr_doc = 'E1'").asDate(), QDate(2027, 1, 15));
+    EXPECT_EQ(db().scalar("select data_livrare from doc where tip_doc = 'Cmd_C' and nr_doc = 'E1'").asDate(),
+              QDate(2027, 1, 15));
 }
 
 // Lines priced by the engine; a packaging change re-prices only the price
@@ -579,7 +673,7 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
     EXPECT_EQ(l.asString("um"), "BUC");
     EXPECT_EQ(l.value("proc_tva").asDecimal(), D("19"));
     EXPECT_TRUE(l.isNull("proc_discont_emitent"));
-    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("200"));   // the header re-read
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("200")); // the header re-read
     // 6 per package: 3 % off the price; the line keeps its number, article, unit and VAT
     l.edit();
     l.setValue("detaliu_articol", "cutie");
@@ -598,8 +692,11 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
     w.saveLine();
     // the square-metre line in whole boxes: 7.3 at 1.5 a box is 7.5, 5 boxes
     priceLine(w, "Cmd MP", "7.3");
-    EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz where nr_doc = 'P1' and scv = 2")
-                  .asString(), "7.5 Cutii:5");
+    EXPECT_EQ(
+        db().scalar(
+                "select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz where nr_doc = 'P1' and scv = 2")
+            .asString(),
+        "7.5 Cutii:5");
     // the duplicate of a line of an order with 4 lines is line 5
     priceLine(w, "Cmd B", "1");
     priceLine(w, "Cmd S", "1");
@@ -613,9 +710,10 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
 // "Scv": the article from a lot of the order's warehouse, priced, with the
 // lot's accounts (custody accounts on a custody order).
 TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
-    db().execScript("insert into conta (conts, conta, den_conta) values ('357', '357', 'Marfuri in custodie'), "
-                    "('371', '371.1', 'Marfuri') on conflict do nothing;"
-                    "update articol set conts_cump = '371', conta_cump = '371.1', conts_venit = '707' where articol = 'Cmd A'");
+    db().execScript(
+        "insert into conta (conts, conta, den_conta) values ('357', '357', 'Marfuri in custodie'), "
+        "('371', '371.1', 'Marfuri') on conflict do nothing;"
+        "update articol set conts_cump = '371', conta_cump = '371.1', conts_venit = '707' where articol = 'Cmd A'");
     TfrmCmd_C& w = newOrder("K1");
     w.header().edit();
     w.header().setValue("tip_doc_fel", "Custodie");
@@ -647,11 +745,14 @@ TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
         const QString nr = insertDoc("2026-11-01", "NIR", {}, "CM1");
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, lot, "
                          "proc_discont_emitent) values ('2026-11-01', 'NIR', :nr, 'Cmd A', 'BUC', 2, 5, 19, :lot, "
-                         ":r::numeric)", {{"nr", Value(nr)}, {"lot", Value(lot)}, {"r", Value(rabat)}});
+                         ":r::numeric)",
+                         {{"nr", Value(nr)}, {"lot", Value(lot)}, {"r", Value(rabat)}});
         db().scalar("select o_stoc_scad('2026-11-01', 'NIR', :nr)", {{"nr", Value(nr)}});
     }
-    struct Case { const char *lot, *adaos; };
-    const std::vector<Case> cases{{"L2", "12.5"}, {"L3", "0"}, {"", "0"}};   // "": the fixture's lot, no rebate at all
+    struct Case {
+        const char *lot, *adaos;
+    };
+    const std::vector<Case> cases{{"L2", "12.5"}, {"L3", "0"}, {"", "0"}}; // "": the fixture's lot, no rebate at all
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lot);
@@ -669,7 +770,8 @@ TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
                 const QModelIndex idx = cellIndex(*g, r, "articol");
                 v->scrollTo(idx);
                 const QRect rect = v->visualRect(idx);
-                QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 4, rect.center().y()));
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(rect.left() + 4, rect.center().y()));
                 EXPECT_TRUE(pressListOk(f));
                 return f.result();
             }
@@ -686,7 +788,9 @@ TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
         l.setValue("cant", D("1"));
         w.saveLine();
         EXPECT_EQ(db().scalar("select coalesce(lot, '') || ' ' || trim_scale(proc_adaos)::text from doc_poz "
-                              "where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}}).asString(),
+                              "where tip_doc = 'Cmd_C' and nr_doc = :n",
+                              {{"n", Value(nr)}})
+                      .asString(),
                   QString(c.lot) + " " + c.adaos);
     }
 }
@@ -767,7 +871,8 @@ TEST_F(OrderEditorTest, GenFactWithAllNotesInvoicesEveryNoteOfTheOrder) {
     const QString nr = order("T1", {"Cmd A 8 100 -"});
     // two notes for the same location and VAT rate: the first one, then the rest after the order grew
     const QString n1 = generate("linie", nr, "AVZ_C");
-    db().execCommand("update doc_poz set cant = 11 where tip_doc = 'Cmd_C' and nr_doc = :nr and scv = 1", {{"nr", Value(nr)}});
+    db().execCommand("update doc_poz set cant = 11 where tip_doc = 'Cmd_C' and nr_doc = :nr and scv = 1",
+                     {{"nr", Value(nr)}});
     const QString n2 = generate("linie", nr, "AVZ_C");
     ASSERT_FALSE(n1.startsWith("!")) << n1.toStdString();
     ASSERT_FALSE(n2.startsWith("!")) << n2.toStdString();
@@ -788,13 +893,16 @@ TEST_F(OrderEditorTest, GenFactWithAllNotesInvoicesEveryNoteOfTheOrder) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
     const char* invoices = "select count(*) from doc where tip_doc = 'FactCI' and partener = 'Client Cmd'";
     ASSERT_EQ(count(invoices), 1);
-    const QString fact = db().scalar("select nr_doc from doc where tip_doc = 'FactCI' and partener = 'Client Cmd'").asString();
+    const QString fact =
+        db().scalar("select nr_doc from doc where tip_doc = 'FactCI' and partener = 'Client Cmd'").asString();
     EXPECT_EQ(docLines("FactCI", fact), (QStringList{"Cmd A 8", "Cmd A 3"}));
     // both notes are the invoice's sources
     QStringList notes{n1, n2};
     notes.sort();
     EXPECT_EQ(db().scalar("select string_agg(nr_doc_sursa, ',' order by nr_doc_sursa) from doc_creare "
-                          "where tip_doc = 'FactCI' and nr_doc = :f and tip_doc_sursa = 'AVZ_C'", {{"f", Value(fact)}}).asString(),
+                          "where tip_doc = 'FactCI' and nr_doc = :f and tip_doc_sursa = 'AVZ_C'",
+                          {{"f", Value(fact)}})
+                  .asString(),
               notes.join(','));
     w.lines().first();
     EXPECT_FALSE(w.lines().isNull("nr_doc_factc"));
@@ -902,7 +1010,11 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'X1'"), 0);
     EXPECT_EQ(modalsShown.value(0), win::TfrmGenerareParametrii.className());
     // unreserved products: an order closed today refuses, one closing tomorrow is accepted
-    struct Case { int closeInDays; bool cancelled; QString want; };
+    struct Case {
+        int closeInDays;
+        bool cancelled;
+        QString want;
+    };
     const QString refused = "Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !";
     for (const Case& c : std::vector<Case>{{0, false, refused}, {1, false, "S-a generat Cmd_C"}, {5, true, refused}}) {
         dialogs.messages.clear();
@@ -928,7 +1040,11 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
                     "insert into curs (data_curs, moneda, curs_bnr, curs_contabil, curs_vinzare, curs_vama) "
                     "values ('2026-11-02', 'EUR', 4.97, 4.97, 4.97, 4.97) on conflict do nothing");
     TfrmCmd_C& w = newOrder("M1");
-    struct Case { const char* moneda; const char* want; bool editing; };
+    struct Case {
+        const char* moneda;
+        const char* want;
+        bool editing;
+    };
     for (const Case& c : std::vector<Case>{{"EUR", "4.97", true}, {"Lei", "1", false}}) {
         w.header().edit();
         w.header().setValue("moneda", c.moneda);
@@ -964,9 +1080,11 @@ TEST_F(OrderEditorTest, TheWorkPointPickerListsTheOrderPartnersWorkPointsAndCopi
     const QString partener = w.header().asString("partener");
     ASSERT_FALSE(partener.isEmpty());
     db().execCommand("insert into partener_punct_lucru (partener, partener_punct_lucru, comisionar) values "
-                     "(:p, 'Depozit Nord', null), (:p, 'Magazin Centru', 'QIR')", {{"p", partener}});
+                     "(:p, 'Depozit Nord', null), (:p, 'Magazin Centru', 'QIR')",
+                     {{"p", partener}});
     db().execCommand("insert into partener_punct_lucru (partener, partener_punct_lucru) "
-                     "select partener, 'Alt Depozit' from partener where partener <> :p limit 1", {{"p", partener}});
+                     "select partener, 'Alt Depozit' from partener where partener <> :p limit 1",
+                     {{"p", partener}});
     QStringList listed;
     modals[win::TfrmPartener_Punct_Lucru_Partener] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
@@ -1001,11 +1119,13 @@ TEST_F(OrderEditorTest, RetailCustomerDocumentsPerDeliveryLocation) {
     ASSERT_TRUE(e.openDocument({kCmd, "Cmd_C", "D1"}));
     e.emitereDsv(true);
     EXPECT_EQ(dialogs.messages.last(), "S-au generat facturile!");
-    const QString made = "select string_agg(coalesce(d.partener_punct_lucru, '-') || ':' || "
-                         "(select string_agg(p.articol || ' ' || trim_scale(p.cant), ',' order by p.scv) from doc_poz p "
-                         "where p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc), ' | ' "
-                         "order by d.nr_doc) from doc d where d.tip_doc = :t and d.nr_doc_baza = 'D1'";
-    EXPECT_EQ(db().scalar(made, {{"t", Value("FactCI")}}).asString(), "-:Cmd S 1 | MAG1:Cmd A 2,Cmd A 1 | MAG2:Cmd B 1");
+    const QString made =
+        "select string_agg(coalesce(d.partener_punct_lucru, '-') || ':' || "
+        "(select string_agg(p.articol || ' ' || trim_scale(p.cant), ',' order by p.scv) from doc_poz p "
+        "where p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc), ' | ' "
+        "order by d.nr_doc) from doc d where d.tip_doc = :t and d.nr_doc_baza = 'D1'";
+    EXPECT_EQ(db().scalar(made, {{"t", Value("FactCI")}}).asString(),
+              "-:Cmd S 1 | MAG1:Cmd A 2,Cmd A 1 | MAG2:Cmd B 1");
     // delivered: the notes find nothing left
     e.emitereDsv(false);
     EXPECT_EQ(dialogs.messages.last(), "Nu exista cantitati ramase de livrat!");
@@ -1018,9 +1138,12 @@ TEST_F(OrderEditorTest, RetailCustomerDocumentsPerDeliveryLocation) {
 TEST_F(OrderEditorTest, DeliveryOrderThroughTheGenerationWindow) {
     TfrmCmd_C& w = newOrder("G1");
     priceLine(w, "Cmd A", "4");
-    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ3', 'QIR', 'Lei', 1);"
-                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-                    "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ3', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'G1', 1);");
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ3', 'QIR', "
+        "'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+        "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ3', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'G1', "
+        "1);");
     ASSERT_TRUE(w.runCommand("GenerezComLivDinRez"));
     auto& g = form<TfrmGenereazaDoc>();
     ASSERT_TRUE(g.isVisible());
@@ -1047,19 +1170,29 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
         static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
         return f.result();
     };
-    struct Case { QString sheet, message; QStringList lines; };
+    struct Case {
+        QString sheet, message;
+        QStringList lines;
+    };
     const std::vector<Case> cases = {
-        {"articol\tcant\tpret\tLocatie Livrare\nCmd B\t2\t\tL9\nCmd S\t1,5\t45\t\n\n", "S-au importat pozitiile!",
+        {"articol\tcant\tpret\tLocatie Livrare\nCmd B\t2\t\tL9\nCmd S\t1,5\t45\t\n\n",
+         "S-au importat pozitiile!",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tcant\nCmd B\t1\nNimic\t1\n", "Articol inexistent sau inactiv pe randul 3: Nimic",
+        {"articol\tcant\nCmd B\t1\nNimic\t1\n",
+         "Articol inexistent sau inactiv pe randul 3: Nimic",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tcant\nCmd B\t1\nCmd A\t-1\n", "Cantitate invalida pe randul 3, coloana cant: -1",
+        {"articol\tcant\nCmd B\t1\nCmd A\t-1\n",
+         "Cantitate invalida pe randul 3, coloana cant: -1",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tcant\nCmd B\t1\nCmd A\t1,5.3\n", "Cantitate invalida pe randul 3, coloana cant: 1,5.3",
+        {"articol\tcant\nCmd B\t1\nCmd A\t1,5.3\n",
+         "Cantitate invalida pe randul 3, coloana cant: 1,5.3",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tcant\tpret\nCmd B\t1\tdoi\n", "Pret invalid pe randul 2, coloana pret: doi",
+        {"articol\tcant\tpret\nCmd B\t1\tdoi\n",
+         "Pret invalid pe randul 2, coloana pret: doi",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tpret\nCmd B\t1\n", "Fisierul trebuie sa aiba coloanele articol si cant", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tpret\nCmd B\t1\n",
+         "Fisierul trebuie sa aiba coloanele articol si cant",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
     };
     for (const Case& c : cases) {
         sheet = c.sheet;
@@ -1069,8 +1202,11 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
         EXPECT_EQ(docLines("Cmd_C", "I1"), c.lines) << c.sheet.toStdString();
     }
     // the imported lines: the engine's price when the sheet has none, the sheet's location
-    EXPECT_EQ(db().scalar("select trim_scale(pret)::text || ' ' || locatie_livrare from doc_poz where nr_doc = 'I1' and scv = 2")
-                  .asString(), "20 L9");
+    EXPECT_EQ(
+        db().scalar(
+                "select trim_scale(pret)::text || ' ' || locatie_livrare from doc_poz where nr_doc = 'I1' and scv = 2")
+            .asString(),
+        "20 L9");
     EXPECT_EQ(w.lines().recordCount(), 3);
 }
 
@@ -1107,13 +1243,14 @@ TEST_F(OrderEditorTest, SearchListsOrdersFromItsDateAndFromTodayAtEachShowing) {
 // operator moves to (its list read again from the search's date when the
 // order is not in it); an order being edited is neither moved nor lost.
 TEST_F(OrderEditorTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
-    const QDate f1(2027, 3, 1), f2(2027, 3, 2), f3(2027, 3, 3);   // after every other order
+    const QDate f1(2027, 3, 1), f2(2027, 3, 2), f3(2027, 3, 3); // after every other order
     for (const auto& [d, nr] : QList<QPair<QDate, QString>>{{f1, "S1"}, {f2, "S2"}, {f3, "S3"}})
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
                          "values (:d, 'Cmd_C', :nr, 'QIR', 'Client Cmd', 'CM1', 'Lei', 1)",
                          {{"d", Value(d)}, {"nr", Value(nr)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
-                     "values (:d, 'Cmd_C', 'S2', 1, 'Cmd A', 'BUC', 1, 100, 19)", {{"d", Value(f2)}});
+                     "values (:d, 'Cmd_C', 'S2', 1, 'Cmd A', 'BUC', 1, 100, 19)",
+                     {{"d", Value(f2)}});
     TfrmCmd_C& w = editor();
     auto& s = form<TfrmCmd_Cauta>();
     s.showForm();
@@ -1186,7 +1323,8 @@ insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la
         shown.clear();
         const int col = g->grid().columnIndex("partener");
         for (int r = 0; r < g->grid().rowCount(); ++r)
-            shown << g->grid().cell(r, col).asString() + "/" + g->grid().cell(r, g->grid().columnIndex("articol")).asString();
+            shown << g->grid().cell(r, col).asString() + "/" +
+                         g->grid().cell(r, g->grid().columnIndex("articol")).asString();
         if (!choose.isEmpty()) EXPECT_TRUE(clickRow(*g, "articol", choose)) << choose.toStdString();
         EXPECT_TRUE(clickButton(f, "Ok"));
         return f.result();
@@ -1221,7 +1359,7 @@ TEST_F(OrderEditorTest, StockRowChosenWithOkFillsTheLine) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         EXPECT_TRUE(clickRow(m.gridWidget(), "articol", "Cmd B"));
         EXPECT_TRUE(clickButton(f, "Ok"));
-        EXPECT_FALSE(m.ds().isActive());   // the list closed its data
+        EXPECT_FALSE(m.ds().isActive()); // the list closed its data
         return f.result();
     };
     QTest::mouseClick(w.linesGrid().findChild<QToolButton*>("navInsert"), Qt::LeftButton);

@@ -30,12 +30,13 @@ protected:
 
     void SetUp() override {
         ServiceWindowTest::SetUp();
-        db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
-                        "(current_date, 'NIR', 'TSRV1', 'MP', 'QIR', 'Lei', 1);"
-                        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie) "
-                        "values (current_date, 'NIR', 'TSRV1', 1, 'Termostat frigider', 'BUC', 10, 61.25, 21, 'MP'),"
-                        "(current_date, 'NIR', 'TSRV1', 2, 'Freon R600a 420 g', 'BUC', 10, 40, 21, 'MP');"
-                        "select o_stoc_scad(current_date, 'NIR', 'TSRV1');");
+        db().execScript(
+            "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
+            "(current_date, 'NIR', 'TSRV1', 'MP', 'QIR', 'Lei', 1);"
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie) "
+            "values (current_date, 'NIR', 'TSRV1', 1, 'Termostat frigider', 'BUC', 10, 61.25, 21, 'MP'),"
+            "(current_date, 'NIR', 'TSRV1', 2, 'Freon R600a 420 g', 'BUC', 10, 40, 21, 'MP');"
+            "select o_stoc_scad(current_date, 'NIR', 'TSRV1');");
     }
     TfrmProdReparatiiInService& sheet() {
         auto& w = form<TfrmProdReparatiiInService>();

@@ -107,19 +107,25 @@ TEST_F(AnalizeDb, NormsOfTheHandoverNotesAndTheirDeviations) {
     // norms: P1 3 x 7.5 M1 and 3 x 0.5 M2 (C1: one note's order from its header, one from its line);
     // P2 4 (recipe for 4): SA 1 -> M1 3, M2 0.25; SF 2 stays a leaf; February's note is out
     EXPECT_EQ(rows("select com_int, produs, trim_scale(cant_produs), material, trim_scale(cant_material) "
-                   "from o_productie_analiza_consumuri(:pdata_incep, :pdata_sf)", march()),
+                   "from o_productie_analiza_consumuri(:pdata_incep, :pdata_sf)",
+                   march()),
               QStringList({"C1|P1|3|M1|22.5", "C1|P1|3|M2|1.5", "C2|P2|4|M1|3", "C2|P2|4|M2|0.25", "C2|P2|4|SF|2"}));
     // deviations, norms against the voucher: M1 25.5 - 20, M2 1.75 - 2, SF 2 - 2
     EXPECT_EQ(rows("select material, trim_scale(cant_material_np), trim_scale(cant_material_bc), trim_scale(diferenta) "
-                   "from (" + windowSql(win::TfrmAnalizaConsumuriProduse_Abateri) + ") x", march()),
+                   "from (" +
+                       windowSql(win::TfrmAnalizaConsumuriProduse_Abateri) + ") x",
+                   march()),
               QStringList({"M1|25.5|20|5.5", "M2|1.75|2|-0.25", "SF|2|2|0"}));
     // the voucher lines, one per batch consumed, at the batch's entry price
     EXPECT_EQ(rows("select material, trim_scale(cant_material), trim_scale(pret), trim_scale(valoare), nr_doc_1, scv_1 "
-                   "from (" + detailSql(win::TfrmAnalizaConsumuriProduse) + ") x order by material", march()),
+                   "from (" +
+                       detailSql(win::TfrmAnalizaConsumuriProduse) + ") x order by material",
+                   march()),
               QStringList({"M1|20|2.5|50|I1|1", "M2|2|8|16|I1|2", "SF|2|20|40|I1|3"}));
     // an empty period: no rows, no error
     EXPECT_TRUE(rows("select * from o_productie_analiza_consumuri(:pdata_incep, :pdata_sf)",
-                     {{"pdata_incep", QDate(2025, 1, 1)}, {"pdata_sf", QDate(2025, 1, 31)}}).isEmpty());
+                     {{"pdata_incep", QDate(2025, 1, 1)}, {"pdata_sf", QDate(2025, 1, 31)}})
+                    .isEmpty());
 }
 
 TEST_F(AnalizeDb, SupplyNeedsOfTheLaunchesWithGrossWeightsAndTheImplosionTree) {
@@ -128,7 +134,7 @@ TEST_F(AnalizeDb, SupplyNeedsOfTheLaunchesWithGrossWeightsAndTheImplosionTree) {
     // M2 has no weights: gross = net; price 8.
     EXPECT_EQ(rows("select coalesce(eu_punct_lucru, '-'), material, um, trim_scale(pret_stoc_max), "
                    "trim_scale(cant_material), cantitate_bruta, valoare, valoare_bruta from (" +
-                   windowSql(win::TfrmProductie_Consumuri_Lansare_Perioada).chopped(1) + ") x order by material",
+                       windowSql(win::TfrmProductie_Consumuri_Lansare_Perioada).chopped(1) + ") x order by material",
                    march()),
               QStringList({"-|M1|BUC|2.5|15|18.75|37.50|46.88", "-|M2|KG|8|1|1.00|8.00|8.00"}));
     // the same session's tree, read by the implosion window
@@ -139,9 +145,10 @@ TEST_F(AnalizeDb, SupplyNeedsOfTheLaunchesWithGrossWeightsAndTheImplosionTree) {
 
 TEST_F(AnalizeDb, LaunchesAgainstHandoverNotesInTheReportPeriod) {
     period("2025-03-01", "2025-03-31");
-    EXPECT_EQ(rows("select produs_lansat, com_int, trim_scale(cant_lans), trim_scale(cant_np), trim_scale(diferenta), "
-                   "um_lans, um_np, data_incep, data_sf from view_verif_lans order by produs_lansat"),
-              QStringList({"P1|C1|2|3|-1|BUC|BUC|2025-03-01|2025-03-31", "P2|C2|0|4|-4|BUC|BUC|2025-03-01|2025-03-31"}));
+    EXPECT_EQ(
+        rows("select produs_lansat, com_int, trim_scale(cant_lans), trim_scale(cant_np), trim_scale(diferenta), "
+             "um_lans, um_np, data_incep, data_sf from view_verif_lans order by produs_lansat"),
+        QStringList({"P1|C1|2|3|-1|BUC|BUC|2025-03-01|2025-03-31", "P2|C2|0|4|-4|BUC|BUC|2025-03-01|2025-03-31"}));
     // February: the launch of 7 for the 28th against the note of 5
     period("2025-02-01", "2025-02-28");
     EXPECT_EQ(rows("select produs_lansat, com_int, trim_scale(cant_lans), trim_scale(cant_np), trim_scale(diferenta) "
@@ -159,11 +166,11 @@ TEST_F(AnalizeDb, PostCalculationPerProductAndComponent) {
               QStringList({"P1|3|M1|22.5|56.25|66.9375", "P1|3|M2|1.5|12|14.28", "P2|4|M1|3|7.5|8.925",
                            "P2|4|M2|0.25|2|2.38", "P2|4|SF|2|40|47.6"}));
     // P1: 68.25 for 3 -> 22.75 a piece; sold at 100: mark-up 77.25 = 339.56 % of the cost
-    EXPECT_EQ(rows("select articol, trim_scale(cant), trim_scale(valoare), trim_scale(valoare_cu_tva), trim_scale(pret), "
-                   "trim_scale(pret_cu_tva), trim_scale(pret_vanz_lei), trim_scale(pret_amanunt), proc_adaos, "
-                   "trim_scale(adaos) from view_productie_postcalculatie order by articol"),
-              QStringList({"P1|3|68.25|81.2175|22.75|27.0725|100|121|339.56|77.25",
-                           "P2|4|49.5|58.905|12.375|14.7263||||"}));
+    EXPECT_EQ(
+        rows("select articol, trim_scale(cant), trim_scale(valoare), trim_scale(valoare_cu_tva), trim_scale(pret), "
+             "trim_scale(pret_cu_tva), trim_scale(pret_vanz_lei), trim_scale(pret_amanunt), proc_adaos, "
+             "trim_scale(adaos) from view_productie_postcalculatie order by articol"),
+        QStringList({"P1|3|68.25|81.2175|22.75|27.0725|100|121|339.56|77.25", "P2|4|49.5|58.905|12.375|14.7263||||"}));
     period("2025-01-01", "2025-01-31");
     EXPECT_TRUE(rows("select * from view_productie_postcalculatie").isEmpty());
 }
@@ -174,8 +181,8 @@ TEST_F(AnalizeDb, ProfitabilityPerOrderGroupAndProduct) {
     // the group GS (over GA) and the total: 61 / 69 = 88.41 %
     EXPECT_EQ(rows("select com_intc, grupa_articol_sup, produsc, trim_scale(cant_plan), trim_scale(cant_vandut), "
                    "val_cump, val_vandut, adaos, proc_adaos, proc_adaos_com_int, proc_adaos_grupa_sup, "
-                   "proc_adaos_produs, proc_adaos_total from " + windowSql(win::TfrmProductie_Analiza_Profitabilitate)
-                       .section(" from ", 1),
+                   "proc_adaos_produs, proc_adaos_total from " +
+                       windowSql(win::TfrmProductie_Analiza_Profitabilitate).section(" from ", 1),
                    march()),
               QStringList({"C1|GS|P1|3|2|44.00|100.00|56.00|127.27|127.27|88.41|127.27|88.41",
                            "C2|GS|P2|4|2|25.00|30.00|5.00|20.00|20.00|88.41|20.00|88.41"}));
@@ -197,13 +204,16 @@ TEST_F(AnalizeDb, ComponentsInSuperiorStructures) {
 
 TEST_F(AnalizeDb, RecipeMassesAgainstNetWeights) {
     // only P1 has a net weight (10): M1 7.5 x 2 = 15; M2 has none, so no mass
-    EXPECT_EQ(rows("select produs_root, um_root, trim_scale(greutate_neta_root), material, trim_scale(cant_mat_reteta), "
-                   "um_material, trim_scale(greutate_neta_material), trim_scale(masa_material) from (" +
-                   windowSql(win::TfrmProductie_AnalizaCantitativa_ReteteProduse) + ") x order by material"),
-              QStringList({"P1|BUC|10|M1|7.5|BUC|2|15", "P1|BUC|10|M2|0.5|KG||"}));
-    EXPECT_EQ(rows("select produs_root, trim_scale(greutate_neta_root), trim_scale(greutate_reteta), trim_scale(abatere) "
-                   "from (" + windowSql(win::TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat) + ") x"),
-              QStringList({"P1|10|15|-5"}));
+    EXPECT_EQ(
+        rows("select produs_root, um_root, trim_scale(greutate_neta_root), material, trim_scale(cant_mat_reteta), "
+             "um_material, trim_scale(greutate_neta_material), trim_scale(masa_material) from (" +
+             windowSql(win::TfrmProductie_AnalizaCantitativa_ReteteProduse) + ") x order by material"),
+        QStringList({"P1|BUC|10|M1|7.5|BUC|2|15", "P1|BUC|10|M2|0.5|KG||"}));
+    EXPECT_EQ(
+        rows("select produs_root, trim_scale(greutate_neta_root), trim_scale(greutate_reteta), trim_scale(abatere) "
+             "from (" +
+             windowSql(win::TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat) + ") x"),
+        QStringList({"P1|10|15|-5"}));
 }
 
 TEST_F(AnalizeDb, MissingRecipesOfThePeriod) {
@@ -245,10 +255,10 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
                    windowSql(win::TfrmAnaliza_Necesar_de_Comandat) + ") x where articol in ('M1', 'M2', 'M3')"),
               QStringList({"M1|15|0|15|80|0|0", "M2|1|0|1|8|0|0", "M3|7|0|7|0|2|5"}));
     EXPECT_EQ(rows("select com_int, trim_scale(cant), trim_scale(rest) from (" +
-                   detailSql(win::TfrmAnaliza_Necesar_de_Comandat) + ") x", {{"articol", "M1"}}),
+                       detailSql(win::TfrmAnaliza_Necesar_de_Comandat) + ") x",
+                   {{"articol", "M1"}}),
               QStringList({"C1|10|10", "C2|5|5"}));
 }
-
 
 TEST_F(AnalizeDb, ServiceAnalysesOfARepairSheet) {
     // sheet R1 of March 10th: line 1 repaired (thermostat 1 at 12 from stock, 45 minutes of labour as the
@@ -284,13 +294,15 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     // the product's unit price: 1 x 12 + 45 min = 0.75 h x 90 = 79.5; the window's three values
     EXPECT_EQ(rows("select scv, articol_det, trim_scale(pret_unitar_produs), trim_scale(pret_unitar_component), "
                    "trim_scale(valoare_produs_pret_productie), trim_scale(valoare_produs_pret_vanzare), "
-                   "trim_scale(valoare_component) from (" + windowSql(win::TfrmAnalizaRaportService).chopped(1) + ") x"),
+                   "trim_scale(valoare_component) from (" +
+                   windowSql(win::TfrmAnalizaRaportService).chopped(1) + ") x"),
               QStringList({"1|TERM|79.5|12|79.5|1890|12", "1|Inlocuire termostat|79.5|90|79.5|1890|67.5"}));
     // the sheet's documents: voucher, receipt of the replaced parts and the line's invoice missing,
     // then the voucher issued and operated
     const auto verif = [&] {
         return rows("select scv, coalesce(nr_doc_bc, '-'), coalesce(eroarebc, '-'), coalesce(eroarenir, '-'), "
-                    "coalesce(eroarefactci, '-') from (" + windowSql(win::TfrmVerificareNIRBC) + ") x",
+                    "coalesce(eroarefactci, '-') from (" +
+                        windowSql(win::TfrmVerificareNIRBC) + ") x",
                     {{"pdata", QDate(2025, 3, 1)}, {"pdata_sf", QDate(2025, 3, 31)}});
     };
     EXPECT_EQ(verif(), QStringList({"1|-|Lipseste BC|Lipseste NIR|Lipseste factura", "2|-|-|-|-"}));
@@ -299,7 +311,8 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     EXPECT_EQ(verif(), QStringList({"1|BS1|-|Lipseste NIR|Lipseste factura", "2|BS1|-|-|-"}));
     // the sheet list between two dates, with the state of each line
     EXPECT_EQ(rows("select scv, seria, simptom, coalesce(diagnostic, '-'), comanda_procesata, comanda_receptionata, "
-                   "produs_reparat, produs_expediat from (" + windowSql(win::TfrmAnalizaService) + ") x",
+                   "produs_reparat, produs_expediat from (" +
+                       windowSql(win::TfrmAnalizaService) + ") x",
                    {{"data_incep", QDate(2025, 3, 1)}, {"data_sf", QDate(2025, 3, 31)}}),
               QStringList({"1|FA300-0001|Nu raceste|Termostat defect|true|true|true|false",
                            "2|FA300-0002|Zgomot|-|false|true|false|false"}));
@@ -325,10 +338,12 @@ insert into up_plan_angajat (data_doc, tip_doc, nr_doc, scv, activitate, operati
                         "data_incep, data_sf, scv, scv_component, tip_doc from (" +
                         windowSql(win::TfrmAnalizaPlanuriMunca) + ") x order by scv_component";
     period("2025-03-01", "2025-03-31");
-    EXPECT_EQ(rows(sql), QStringList({"K9|P1|L7|Desen|Proiectare|Ionescu Ana, Pop Ion|Realizat|2025-03-03|2025-03-06|1|1|Cmd_C",
-                                      "K9|P1|L7|Debitare|Executie|-|In executie|2025-03-30|2025-04-02|1|2|Cmd_C"}));
+    EXPECT_EQ(rows(sql),
+              QStringList({"K9|P1|L7|Desen|Proiectare|Ionescu Ana, Pop Ion|Realizat|2025-03-03|2025-03-06|1|1|Cmd_C",
+                           "K9|P1|L7|Debitare|Executie|-|In executie|2025-03-30|2025-04-02|1|2|Cmd_C"}));
     period("2025-04-01", "2025-04-30");
-    EXPECT_EQ(rows("select operatie, rol_win from (" + windowSql(win::TfrmAnalizaPlanuriMunca) + ") x order by scv_component"),
+    EXPECT_EQ(rows("select operatie, rol_win from (" + windowSql(win::TfrmAnalizaPlanuriMunca) +
+                   ") x order by scv_component"),
               QStringList({"Debitare|In executie", "Montaj|Planificat"}));
     period("2025-02-01", "2025-02-28");
     EXPECT_EQ(rows("select operatie from view_analiza_planuri_de_munca"), QStringList({"Oferta"}));
@@ -351,8 +366,10 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
 )");
     const auto stoc = [&] {
         db().exec("select o_productie_stoc_curent_service()");
-        return rows("select magazie_sursa, articol, grupa_articol, trim_scale(cant_sold), trim_scale(cant_dezasamblare), "
-                    "trim_scale(pret), nr_doc, scv from (" + windowSql(win::TfrmStoc_curent) + ") x");
+        return rows(
+            "select magazie_sursa, articol, grupa_articol, trim_scale(cant_sold), trim_scale(cant_dezasamblare), "
+            "trim_scale(pret), nr_doc, scv from (" +
+            windowSql(win::TfrmStoc_curent) + ") x");
     };
     EXPECT_EQ(stoc(), QStringList({"SV|FRIG|GA|2|2|100|I9|1"}));
     // the batch disassembled whole: the compressor (30 % of the value) good into SV, the thermostat
@@ -369,13 +386,15 @@ select o_productie_generare_nir_dezasamblare('2025-03-04', 'NIR', 'I9', 1, 'SV',
     db().execCommand("update data_list set data_incep = current_date, data_sf = current_date");
     EXPECT_EQ(rows("select (data_doc1 = current_date)::text, nr_bc is not null, mag_bc, mag1 || ' ' || valoare1, "
                    "mag2 || ' ' || valoare2, articol, trim_scale(cant), val_bon, data_doc_baza, tip_doc_baza, "
-                   "nr_doc_baza, scv, emitent, tip_doc1, tip_doc2 from (" + windowSql(win::TfrmAnaliza_Dezasamblare) +
-                   ") x"),
+                   "nr_doc_baza, scv, emitent, tip_doc1, tip_doc2 from (" +
+                   windowSql(win::TfrmAnaliza_Dezasamblare) + ") x"),
               QStringList({"true|true|SV|D 50.00|SV 150.00|FRIG|2|200.00|2025-03-04|NIR|I9|1|QIR|NIR|NIR"}));
     // the stock now holds the salvaged compressors, the fridges are gone
     EXPECT_EQ(stoc(), QStringList({"SV|COMP|GA|2|2|75|" +
                                    rows("select nr_doc from doc where tip_doc = 'NIR' and magazie_sursa = 'SV' "
-                                        "and nr_doc_baza = 'I9'").join("") + "|1"}));
+                                        "and nr_doc_baza = 'I9'")
+                                       .join("") +
+                                   "|1"}));
     // another day: no disassembly
     db().execCommand("update data_list set data_incep = current_date - 1, data_sf = current_date - 1");
     EXPECT_TRUE(rows("select * from view_dezasamblare").isEmpty());

@@ -5,8 +5,8 @@
 // before the start refused, an empty period giving an empty grid, and the
 // deviations kept to the rows that differ.
 #include "app/MenuFixture.h"
-#include "app/QueryWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/QueryWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -173,7 +173,10 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
     ab.setPeriod({QDate(2020, 1, 1), QDate(2020, 1, 1)});
     bool pressed = false;
     for (QPushButton* b : cons.findChildren<QPushButton*>())
-        if (b->text() == "Abateri") { b->click(); pressed = true; }
+        if (b->text() == "Abateri") {
+            b->click();
+            pressed = true;
+        }
     ASSERT_TRUE(pressed);
     EXPECT_TRUE(ab.isVisible());
     EXPECT_EQ(ab.period().from, QDate(2025, 3, 1));
@@ -194,8 +197,9 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
 }
 
 TEST_F(AnalizeWindows, ServicePrintsOnA4LandscapeAtOneAndAHalf) {
-    for (AnyWindowKey name : {AnyWindowKey(win::TfrmAnalizaMaterialeManopera), AnyWindowKey(win::TfrmAnaliza_Dezasamblare),
-                              AnyWindowKey(win::TfrmAnalizaRaportService)}) {
+    for (AnyWindowKey name :
+         {AnyWindowKey(win::TfrmAnalizaMaterialeManopera), AnyWindowKey(win::TfrmAnaliza_Dezasamblare),
+          AnyWindowKey(win::TfrmAnalizaRaportService)}) {
         SCOPED_TRACE(name.name);
         TQueryWindow& w = window(name);
         EXPECT_EQ(w.querySpec().printScale, 150);
@@ -244,7 +248,10 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2031-03-04
     });
     bool pressed = false;
     for (QPushButton* b : lans.findChildren<QPushButton*>())
-        if (b->text() == "Analiza Consumuri") { b->click(); pressed = true; }
+        if (b->text() == "Analiza Consumuri") {
+            b->click();
+            pressed = true;
+        }
     Form::setModalHandler(nullptr);
     ASSERT_TRUE(pressed);
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
@@ -278,7 +285,10 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
     EXPECT_EQ(stoc.value("cant_dezasamblare").asString().toDouble(), 3);
     const auto press = [&](const QString& caption) {
         for (QPushButton* b : stoc.findChildren<QPushButton*>())
-            if (b->text() == caption) { b->click(); return true; }
+            if (b->text() == caption) {
+                b->click();
+                return true;
+            }
         return false;
     };
     ASSERT_TRUE(press("Dezasamblare Produs"));
@@ -289,9 +299,10 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
     // the recipe proposed, every part's quantity the whole balance
     const auto partRows = [&] {
         QStringList out;
-        const Result r = db().exec("select piesa_standard || '>' || piesa_recuperata || ' ' || trim_scale(cant_recuperata) "
-                                   "|| ' ' || magazie_consum from doc_poz_piese_recuperate where nr_doc = 'I9' "
-                                   "order by piesa_standard");
+        const Result r =
+            db().exec("select piesa_standard || '>' || piesa_recuperata || ' ' || trim_scale(cant_recuperata) "
+                      "|| ' ' || magazie_consum from doc_poz_piese_recuperate where nr_doc = 'I9' "
+                      "order by piesa_standard");
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     };
@@ -300,7 +311,8 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
     dlg.messages.clear();
     EXPECT_FALSE(parts->emitereNir());
     EXPECT_EQ(dlg.messages, QStringList{"Inlocuiti piesa standard cu piesa reala la pozitia COMP"});
-    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = piesa_standard || 'R' where nr_doc = 'I9'");
+    db().execCommand(
+        "update doc_poz_piese_recuperate set piesa_recuperata = piesa_standard || 'R' where nr_doc = 'I9'");
     dlg.messages.clear();
     ASSERT_TRUE(parts->emitereNir());
     ASSERT_EQ(dlg.messages.size(), 1);

@@ -66,7 +66,8 @@ select o_stoc_scad('2026-12-01', 'NIR', 'I1');
             db().exec(sql);
             return std::nullopt;
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.sqlState().toStdString() << " " << e.message().toStdString();
+            EXPECT_TRUE(e.sqlState().startsWith("QR"))
+                << e.sqlState().toStdString() << " " << e.message().toStdString();
             return e.message();
         }
     }
@@ -92,10 +93,11 @@ TEST_F(EmitereDb, CollectiveVouchersPerTargetDateAndLocation) {
     const Result r = db().exec("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')");
     ASSERT_EQ(r.rowCount(), 2);
     // L1: P1 x 4 = 8 M1 + 2 M2; L2: P2 x 4 = 4 M1 + 1 SF (the semi-finished consumed as it is)
-    EXPECT_EQ(rows("select d.loc, d.magazie_sursa, p.articol, p.cant, d.data_stoc is not null from doc d "
-                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' and d.obs_txt like 'Lansari%' "
-                   "order by d.loc, p.articol"),
-              "L1/S/M1/8/true;L1/S/M2/2/true;L2/S/M1/4/true;L2/S/SF/1/true");
+    EXPECT_EQ(
+        rows("select d.loc, d.magazie_sursa, p.articol, p.cant, d.data_stoc is not null from doc d "
+             "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' and d.obs_txt like 'Lansari%' "
+             "order by d.loc, p.articol"),
+        "L1/S/M1/8/true;L1/S/M2/2/true;L2/S/M1/4/true;L2/S/SF/1/true");
     EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "1");
     EXPECT_EQ(rows(dates), "2026-12-07");
     EXPECT_EQ(refusal("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')"),
@@ -110,7 +112,8 @@ TEST_F(EmitereDb, CollectiveTransferGoesToTheDestinationWarehouse) {
     launches();
     ASSERT_EQ(db().exec("select * from o_productie_lansare_bt_cumulat_loc('2026-12-07', 'QIR')").rowCount(), 1);
     EXPECT_EQ(rows("select d.tip_doc, d.magazie_sursa, d.magazie_dest, d.loc, p.articol, p.cant from doc d "
-                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BT' and d.obs_txt like 'Lansari%' order by p.articol"),
+                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BT' and d.obs_txt like "
+                   "'Lansari%' order by p.articol"),
               "BT/S/P/L2/M1/2;BT/S/P/L2/SF/0.5");
     EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "3");
 }
@@ -118,7 +121,8 @@ TEST_F(EmitereDb, CollectiveTransferGoesToTheDestinationWarehouse) {
 TEST_F(EmitereDb, CollectiveRefusalsIssueNothing) {
     launches();
     // a product without structure on the date refuses the whole date
-    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05 09:00', 3, 'P3', 1)");
+    db().execCommand(
+        "insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05 09:00', 3, 'P3', 1)");
     EXPECT_EQ(refusal("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')"),
               "Produsul P3 (pozitia 3) nu are cantitate sau structura");
     db().execCommand("delete from lans_prod where produs = 'P3'");
@@ -157,7 +161,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
   ('2026-12-07', 'NP', 'N7', 1, 'P2', 'BUC', 6);
 select o_stoc_scad('2026-12-07', 'NP', 'N5');
 )");
-    const QString nr = db().scalar("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07 00:00', 'QIR')").asString();
+    const QString nr =
+        db().scalar("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07 00:00', 'QIR')").asString();
     ASSERT_FALSE(nr.isEmpty());
     // P1 x 3 = 6 M1 + 1.5 M2; P2 x 1 = 1 M1 + 0.25 SF
     EXPECT_EQ(rows("select p.articol, p.cant from doc_poz p where tip_doc = 'BC' and nr_doc = :n order by 1",
@@ -166,7 +171,8 @@ select o_stoc_scad('2026-12-07', 'NP', 'N5');
     EXPECT_EQ(rows("select nr_doc, coalesce(nr_doc_baza, '-') = :n from doc where tip_doc = 'NP' order by 1",
                    Params{{"n", Value(nr)}}),
               "N1/true;N2/true;N3/false;N4/false;N5/false;N6/false;N7/false");
-    EXPECT_EQ(rows("select count(*) from doc_creare where tip_doc = 'BC' and nr_doc = :n", Params{{"n", Value(nr)}}), "2");
+    EXPECT_EQ(rows("select count(*) from doc_creare where tip_doc = 'BC' and nr_doc = :n", Params{{"n", Value(nr)}}),
+              "2");
     EXPECT_EQ(refusal("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07', 'QIR')"),
               "Nu exista note de predare fara bon de consum in 07.12.2026");
 }
@@ -178,7 +184,11 @@ select o_stoc_scad('2026-12-07', 'NP', 'N5');
 // make its vouchers put goods into stock: refused on every road that writes
 // a structure (the window's grid, the pasted structure), naming the line.
 TEST_F(EmitereDb, StructuresRefuseInvertedConsumptionOnEveryRoad) {
-    struct Case { const char* road; std::function<void()> write; const char* text; };
+    struct Case {
+        const char* road;
+        std::function<void()> write;
+        const char* text;
+    };
     auto grid = [this](const char* sql) { return [this, sql] { db().execCommand(sql); }; };
     auto pasted = [this](QList<production::PastedLine> lines) {
         return [this, lines] {
@@ -187,18 +197,22 @@ TEST_F(EmitereDb, StructuresRefuseInvertedConsumptionOnEveryRoad) {
         };
     };
     const Case cases[] = {
-        {"grid, negative", grid("insert into structura (produs, scv, articol_component, cant, um) "
-                                "values ('P1', 9, 'M2', -5, 'KG')"),
+        {"grid, negative",
+         grid("insert into structura (produs, scv, articol_component, cant, um) "
+              "values ('P1', 9, 'M2', -5, 'KG')"),
          "Cantitatea componentei M2 a produsului P1 trebuie sa fie mai mare decat 0 (-5)"},
-        {"grid, zero", grid("insert into structura (produs, scv, articol_component, cant, um) "
-                            "values ('P1', 9, 'M2', 0, 'KG')"),
+        {"grid, zero",
+         grid("insert into structura (produs, scv, articol_component, cant, um) "
+              "values ('P1', 9, 'M2', 0, 'KG')"),
          "Cantitatea componentei M2 a produsului P1 trebuie sa fie mai mare decat 0 (0)"},
-        {"grid, own component", grid("insert into structura (produs, scv, articol_component, cant, um) "
-                                     "values ('P1', 9, 'P1', 1, 'BUC')"),
+        {"grid, own component",
+         grid("insert into structura (produs, scv, articol_component, cant, um) "
+              "values ('P1', 9, 'P1', 1, 'BUC')"),
          "Produsul P1 nu poate fi propria componenta"},
         {"grid, quantity edited", grid("update structura set cant = -0.5 where produs = 'P1' and scv = 2"),
          "Cantitatea componentei M2 a produsului P1 trebuie sa fie mai mare decat 0 (-0.5)"},
-        {"grid, component edited", grid("update structura set articol_component = 'P2' where produs = 'P2' and scv = 1"),
+        {"grid, component edited",
+         grid("update structura set articol_component = 'P2' where produs = 'P2' and scv = 1"),
          "Produsul P2 nu poate fi propria componenta"},
         {"pasted, negative", pasted({{"P3", "M-1", Decimal::parse("2")}, {"P3", "1002", Decimal::parse("-5")}}),
          "Linia 2: cantitatea componentei trebuie sa fie mai mare decat 0 (-5)"},
@@ -223,7 +237,8 @@ TEST_F(EmitereDb, StructuresRefuseInvertedConsumptionOnEveryRoad) {
     EXPECT_EQ(rows("select produs, scv, articol_component, cant from structura order by 1, 2"), before);
     EXPECT_EQ(rows("select count(*) from produs where produs = 'P3'"), "0");
     // a positive quantity of another article passes
-    db().execCommand("insert into structura (produs, scv, articol_component, cant, um) values ('P1', 9, 'M2', 0.001, 'KG')");
+    db().execCommand(
+        "insert into structura (produs, scv, articol_component, cant, um) values ('P1', 9, 'M2', 0.001, 'KG')");
 }
 
 // ----------------------------------------------------------------- matrix import
@@ -270,22 +285,31 @@ TEST_P(MatrixRefusals, NameTheRowAndColumnAndImportNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Sheets, MatrixRefusals,
     ::testing::Values(
-        MatrixCase{"UnknownComponent", {{"cod_produs", "M-1", "ZZ"}, {"P3", "1", "2"}},
+        MatrixCase{"UnknownComponent",
+                   {{"cod_produs", "M-1", "ZZ"}, {"P3", "1", "2"}},
                    "Nu s-a generat structura , eroare : Coloana zz: nu exista in nomenclator un articol cu acest cod"},
-        MatrixCase{"UnknownProduct", {{"cod_produs", "M-1"}, {"P3", "1"}, {"NUEXISTA", "2"}},
+        MatrixCase{"UnknownProduct",
+                   {{"cod_produs", "M-1"}, {"P3", "1"}, {"NUEXISTA", "2"}},
                    "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: codul NUEXISTA nu exista in "
                    "nomenclator"},
-        MatrixCase{"DuplicatedColumn", {{"cod_produs", "M-1", "_1002", "m1"}, {"P3", "1", "2", "3"}},
+        MatrixCase{"DuplicatedColumn",
+                   {{"cod_produs", "M-1", "_1002", "m1"}, {"P3", "1", "2", "3"}},
                    "Coloanele B si D au acelasi antet m1"},
-        MatrixCase{"NonNumeric", {{"cod_produs", "M-1", "_1002"}, {"P3", "1", "2"}, {"", "", ""}, {"OP", "", "doi"}},
+        MatrixCase{"NonNumeric",
+                   {{"cod_produs", "M-1", "_1002"}, {"P3", "1", "2"}, {"", "", ""}, {"OP", "", "doi"}},
                    "Nu s-a generat structura , eroare : Randul 4, coloana _1002: cantitatea \"doi\" nu este un numar"},
-        MatrixCase{"ProductWithStructure", {{"cod_produs", "M-1"}, {"P3", "1"}, {"P1", "2"}},
+        MatrixCase{"ProductWithStructure",
+                   {{"cod_produs", "M-1"}, {"P3", "1"}, {"P1", "2"}},
                    "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: produsul P1 are deja structura"},
-        MatrixCase{"ProductTwice", {{"cod_produs", "M-1"}, {"P3", "1"}, {"P3", "2"}},
-                   "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: produsul P3 apare si pe randul 2"},
-        MatrixCase{"NoProductColumn", {{"produs", "M-1"}, {"P3", "1"}},
+        MatrixCase{
+            "ProductTwice",
+            {{"cod_produs", "M-1"}, {"P3", "1"}, {"P3", "2"}},
+            "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: produsul P3 apare si pe randul 2"},
+        MatrixCase{"NoProductColumn",
+                   {{"produs", "M-1"}, {"P3", "1"}},
                    "Nu s-a generat structura , eroare : Fisierul nu are coloana cod_produs"},
-        MatrixCase{"HeaderNotAName", {{"cod_produs", "1002"}, {"P3", "1"}},
+        MatrixCase{"HeaderNotAName",
+                   {{"cod_produs", "1002"}, {"P3", "1"}},
                    "Coloana B: antetul \"1002\" nu poate fi nume de coloana"},
         MatrixCase{"EmptyHeaderCell", {{"cod_produs", "", "M-1"}, {"P3", "1", "1"}}, "Coloana B: antetul este gol"}),
     [](const ::testing::TestParamInfo<MatrixCase>& i) { return std::string(i.param.name); });
@@ -327,9 +351,10 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
 )");
     }
     QString issued(int scv) {
-        return rows(QString("select tip_doc, magazie_sursa, data_stoc is not null from doc "
-                            "where tip_doc_baza = 'PVD' and nr_doc_baza = 'PV1' and scv = %1 order by tip_doc, magazie_sursa")
-                        .arg(scv));
+        return rows(
+            QString("select tip_doc, magazie_sursa, data_stoc is not null from doc "
+                    "where tip_doc_baza = 'PVD' and nr_doc_baza = 'PV1' and scv = %1 order by tip_doc, magazie_sursa")
+                .arg(scv));
     }
 };
 
@@ -341,18 +366,22 @@ TEST_F(DezasamblareDb, ReceiptAndVoucherIssuedAndDeletedTogether) {
               "PA/6/2/B/D;PB/3/1/B/D");
     EXPECT_EQ(refusal("select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 1, 'QIR')"),
               "Pozitia 1 are deja piese recuperate");
-    EXPECT_EQ(refusal("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 3, 'QIR', true)"),
-              "Inlocuiti piesa standard cu piesa reala la pozitia PA");
+    EXPECT_EQ(
+        refusal(
+            "select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 3, 'QIR', true)"),
+        "Inlocuiti piesa standard cu piesa reala la pozitia PA");
     // the real parts; one RA of the six is defective
     db().execScript(R"(
 update doc_poz_piese_recuperate set piesa_recuperata = 'RA', cant_recuperata = 5, cant_defecta = 1 where piesa_standard = 'PA';
 update doc_poz_piese_recuperate set piesa_recuperata = 'RB' where piesa_standard = 'PB';
 )");
-    EXPECT_EQ(rows("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 3, 'QIR', true)")
-                  .count("S-a emis"),
-              3);
+    EXPECT_EQ(
+        rows("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 3, 'QIR', true)")
+            .count("S-a emis"),
+        3);
     EXPECT_EQ(issued(1), "BC/S/true;NIR/B/true;NIR/D/true");
-    EXPECT_EQ(rows("select articol, magazie_sursa, sum(cant) from view_stoc_curent_ma_simplu where articol in ('PROD', 'RA', 'RB') "
+    EXPECT_EQ(rows("select articol, magazie_sursa, sum(cant) from view_stoc_curent_ma_simplu where articol in ('PROD', "
+                   "'RA', 'RB') "
                    "group by articol, magazie_sursa having sum(cant) <> 0 order by 1, 2"),
               "RA/B/5;RA/D/1;RB/B/3");
 
@@ -362,7 +391,8 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values 
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-03', 'BC', 'X1', 1, 'RA', 'BUC', 2);
 select o_stoc_scad('2026-12-03', 'BC', 'X1');
 )");
-    const std::optional<QString> r = refusal("select mesaj from o_productie_stergere_doc_dezasamblare('2026-12-02', 'PVD', 'PV1', 1)");
+    const std::optional<QString> r =
+        refusal("select mesaj from o_productie_stergere_doc_dezasamblare('2026-12-02', 'PVD', 'PV1', 1)");
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->contains("au fost consumate de alte documente")) << r->toStdString();
     EXPECT_EQ(issued(1), "BC/S/true;NIR/B/true;NIR/D/true");
@@ -401,11 +431,13 @@ update doc_poz_piese_recuperate set piesa_recuperata = 'RB' where scv = 3 and pi
     EXPECT_EQ(rows("select piesa_recuperata, cant_recuperata, proc_din_val_articol from doc_poz_piese_recuperate "
                    "where scv = 3 order by 1"),
               "RA/3/30;RB/2/20");
-    EXPECT_EQ(rows("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 3, 'S', 2, 'QIR', true)")
-                  .count("S-a emis"),
-              3);
+    EXPECT_EQ(
+        rows("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 3, 'S', 2, 'QIR', true)")
+            .count("S-a emis"),
+        3);
     // 100 taken: RA 45 good + 15 defective (its 60), RB 40
-    EXPECT_EQ(rows("select d.magazie_sursa, p.articol, p.cant, p.pret from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+    EXPECT_EQ(rows("select d.magazie_sursa, p.articol, p.cant, p.pret from doc d join doc_poz p using (data_doc, "
+                   "tip_doc, nr_doc) "
                    "where d.tip_doc = 'NIR' and d.tip_doc_baza = 'PVD' and d.scv = 3 order by 1, 2"),
               "B/RA/3/15;B/RB/2/20;D/RA/1/15");
     EXPECT_EQ(rows("select sum(p.cant * p.pret) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
@@ -420,8 +452,10 @@ select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 1, 'QIR');
 update doc_poz_piese_recuperate set piesa_recuperata = case piesa_standard when 'PA' then 'RA' else 'RB' end;
 update doc_poz set cant = 4 where tip_doc = 'PVD' and scv = 1;
 )");
-    EXPECT_EQ(refusal("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 4, 'QIR', true)"),
-              "Stoc insuficient la pozitia 1 (PROD)");
+    EXPECT_EQ(
+        refusal(
+            "select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 4, 'QIR', true)"),
+        "Stoc insuficient la pozitia 1 (PROD)");
     EXPECT_EQ(issued(1), "");
     EXPECT_EQ(rows("select count(*) from doc where tip_doc_baza = 'PVD'"), "0");
 }
@@ -451,8 +485,8 @@ struct Citire {
     const char* data;
     bool reset;
     int cafea, probaCafea, ceai;
-    const char* bc;       // "cafea/ceai" consumed, or the refusal
-    const char* factura;  // "cafea/ceai" billed
+    const char* bc; // "cafea/ceai" consumed, or the refusal
+    const char* factura; // "cafea/ceai" billed
 };
 
 // Readings of two spirals, in the order the window walks them: each
@@ -466,34 +500,43 @@ TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
         {"A", "2026-12-05", true, 30, 0, 10, "30/10", "30/10"},
         {"B", "2026-12-03", false, 7, 0, 0, "7", "7"},
         {"B", "2026-12-04", false, 5, 0, 0,
-         "Spira B, citirea din 04.12.2026, articolul CAFEA: contorul 5 este mai mic decat la citirea anterioara (7)", ""},
+         "Spira B, citirea din 04.12.2026, articolul CAFEA: contorul 5 este mai mic decat la citirea anterioara (7)",
+         ""},
     };
     for (const Citire& c : citiri) {
         Params p{{"s", Value(QString(c.spira))}, {"d", Value(QDate::fromString(c.data, Qt::ISODate))},
-                 {"r", Value(c.reset)}, {"a", Value(c.cafea)}, {"pa", Value(c.probaCafea)}, {"b", Value(c.ceai)}};
+                 {"r", Value(c.reset)},          {"a", Value(c.cafea)},
+                 {"pa", Value(c.probaCafea)},    {"b", Value(c.ceai)}};
         db().execCommand("insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, contor_resetat) "
-                         "values ('AP1', :s, :d, :r)", p);
-        db().execCommand("insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, "
-                         "cant_proba, pret_vanz_lei) values ('AP1', :s, :d, 1, 'CAFEA', :a, :pa, 2.5), "
-                         "('AP1', :s, :d, 2, 'CEAI', :b, 0, 3)", p);
+                         "values ('AP1', :s, :d, :r)",
+                         p);
+        db().execCommand(
+            "insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, "
+            "cant_proba, pret_vanz_lei) values ('AP1', :s, :d, 1, 'CAFEA', :a, :pa, 2.5), "
+            "('AP1', :s, :d, 2, 'CEAI', :b, 0, 3)",
+            p);
     }
     for (const Citire& c : citiri) {
         SCOPED_TRACE(std::string(c.spira) + " " + c.data);
-        const QString call = QString("select o_generare_bc_din_citire_contor('AP1', '%1', 'S', 'QIR', '%2', '')")
-                                 .arg(c.spira, c.data);
+        const QString call =
+            QString("select o_generare_bc_din_citire_contor('AP1', '%1', 'S', 'QIR', '%2', '')").arg(c.spira, c.data);
         if (QString(c.bc).contains(' ')) {
             EXPECT_EQ(refusal(call), c.bc);
             EXPECT_EQ(rows(QString("select coalesce(nr_doc_bc, '-') from obiect_urm_chelt_contor where nr_spira = '%1' "
-                                   "and data_citire = '%2'").arg(c.spira, c.data)), "-");
+                                   "and data_citire = '%2'")
+                               .arg(c.spira, c.data)),
+                      "-");
             continue;
         }
         const QString nr = db().scalar(call).asString();
         EXPECT_EQ(rows("select string_agg(trim_scale(cant)::text, '/' order by scv) from doc_poz where tip_doc = 'BC' "
-                       "and nr_doc = :n", Params{{"n", Value(nr)}}),
+                       "and nr_doc = :n",
+                       Params{{"n", Value(nr)}}),
                   c.bc);
-        EXPECT_EQ(rows(QString("select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = '%1' and data_citire = '%2'")
-                           .arg(c.spira, c.data)),
-                  nr);
+        EXPECT_EQ(
+            rows(QString("select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = '%1' and data_citire = '%2'")
+                     .arg(c.spira, c.data)),
+            nr);
     }
     // the invoices follow the list order, one reading per call, until the refused one
     for (const Citire& c : citiri) {
@@ -502,16 +545,22 @@ TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
             EXPECT_EQ(refusal("select o_generare_factci_din_citire_contor('2026-12-10', '', 'AP1')"), c.bc);
             break;
         }
-        const QString nr = db().scalar("select o_generare_factci_din_citire_contor('2026-12-10', '', 'AP1')").asString();
-        EXPECT_EQ(rows("select string_agg(trim_scale(cant)::text, '/' order by scv) from doc_poz where tip_doc = 'FactCI' "
-                       "and nr_doc = :n", Params{{"n", Value(nr)}}),
-                  c.factura);
-        EXPECT_EQ(rows(QString("select nr_doc_factci from obiect_urm_chelt_contor where nr_spira = '%1' and data_citire = '%2'")
-                           .arg(c.spira, c.data)),
-                  nr);
+        const QString nr =
+            db().scalar("select o_generare_factci_din_citire_contor('2026-12-10', '', 'AP1')").asString();
+        EXPECT_EQ(
+            rows("select string_agg(trim_scale(cant)::text, '/' order by scv) from doc_poz where tip_doc = 'FactCI' "
+                 "and nr_doc = :n",
+                 Params{{"n", Value(nr)}}),
+            c.factura);
+        EXPECT_EQ(
+            rows(QString(
+                     "select nr_doc_factci from obiect_urm_chelt_contor where nr_spira = '%1' and data_citire = '%2'")
+                     .arg(c.spira, c.data)),
+            nr);
     }
     // the invoice of the first reading: its client, 98 coffees at 2.5 and 40 teas at 3
-    EXPECT_EQ(rows("select d.partener, d.nr_obiect, sum(p.cant * p.pret) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+    EXPECT_EQ(rows("select d.partener, d.nr_obiect, sum(p.cant * p.pret) from doc d join doc_poz p using (data_doc, "
+                   "tip_doc, nr_doc) "
                    "where d.tip_doc = 'FactCI' and d.nr_doc = (select nr_doc_factci from obiect_urm_chelt_contor "
                    "where nr_spira = 'A' and data_citire = '2026-12-03') group by 1, 2"),
               "Client Aparat/AP1/365");
@@ -519,9 +568,11 @@ TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
     EXPECT_EQ(rows("select articol, sum(cant) from view_stoc_curent_ma_simplu where articol in ('CAFEA', 'CEAI') "
                    "group by articol order by 1"),
               "CAFEA/813;CEAI/950");
-    EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')"),
-              QString("Citirea din 03.12.2026 a spirei A are deja bonul de consum %1")
-                  .arg(rows("select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = 'A' and data_citire = '2026-12-03'")));
+    EXPECT_EQ(
+        refusal("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')"),
+        QString("Citirea din 03.12.2026 a spirei A are deja bonul de consum %1")
+            .arg(rows(
+                "select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = 'A' and data_citire = '2026-12-03'")));
     EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'B', '', 'QIR', '2026-12-04', '')"),
               "Magazie necompletata! Se refuza emiterea bonurilor!");
 }
@@ -542,9 +593,11 @@ insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-12-05'
     EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')"),
               "Data document anterioara perioadei contabile!");
     EXPECT_EQ(rows("select count(*) from doc"), docs);
-    EXPECT_EQ(rows("select coalesce(nr_doc_bc, '-') || coalesce(nr_doc_factci, '-') from obiect_urm_chelt_contor"), "--");
+    EXPECT_EQ(rows("select coalesce(nr_doc_bc, '-') || coalesce(nr_doc_factci, '-') from obiect_urm_chelt_contor"),
+              "--");
     // dated after the close, the invoice is issued
-    EXPECT_FALSE(db().scalar("select o_generare_factci_din_citire_contor('2026-12-06', '', 'AP1')").asString().isEmpty());
+    EXPECT_FALSE(
+        db().scalar("select o_generare_factci_din_citire_contor('2026-12-06', '', 'AP1')").asString().isEmpty());
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // the disassembly report and the metered devices. Ends with the ledger check.
 #include "support/PickRoad.h"
 #include "app/MenuFixture.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/Result.h"
 #include "production/FrmEmitereColectiva.h"
@@ -12,9 +12,9 @@
 #include "production/service/FrmAparateContor.h"
 #include "production/service/FrmPVD.h"
 #include "production/service/FrmReteteDezasamblare.h"
-#include "app/CodeListWindow.h"
-#include "app/QueryWindow.h"
-#include "app/CardListWindow.h"
+#include "app/families/CodeListWindow.h"
+#include "app/families/QueryWindow.h"
+#include "app/families/CardListWindow.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
@@ -115,9 +115,10 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05
     w.selectDates({QDate(2026, 12, 6)});
     w.ok();
     EXPECT_EQ(dlg.messages.value(2), "OK!");
-    EXPECT_EQ(scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';') from doc_poz p where tip_doc = 'BC' "
-                     "and articol like 'W%'"),
-              "WM1=6");
+    EXPECT_EQ(
+        scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';') from doc_poz p where tip_doc = 'BC' "
+               "and articol like 'W%'"),
+        "WM1=6");
     w.showForm();
     EXPECT_EQ(w.dates(), QStringList{"07.12.2026"});
 }
@@ -150,8 +151,10 @@ void writeWorkbook(const QString& path, const QList<QStringList>& rows) {
             bool num = false;
             const double v = rows[r][c].toDouble(&num);
             if (rows[r][c].isEmpty()) continue;
-            if (num && r > 0) worksheet_write_number(ws, r, c, v, nullptr);
-            else worksheet_write_string(ws, r, c, rows[r][c].toUtf8().constData(), nullptr);
+            if (num && r > 0)
+                worksheet_write_number(ws, r, c, v, nullptr);
+            else
+                worksheet_write_string(ws, r, c, rows[r][c].toUtf8().constData(), nullptr);
         }
     workbook_close(wb);
 }
@@ -207,16 +210,20 @@ TEST_F(EmitereWindows, PastedStructureCheckedThenWrittenWhole) {
          {"Aveti mai multe coduri de produse in selectie ! NrCoduri=2",
           "Aveti in selectie cod de produs care este deja inserat ca produs cu structura in BD QIR !", nimic},
          {"WP1/WP1"}},
-        {"WP2\tWM1\t1\nWP2\tWM1\t2\n", {"Aveti coduri de component repetate in selectie ! NrCoduriMultiple=1", nimic}, {}},
+        {"WP2\tWM1\t1\nWP2\tWM1\t2\n",
+         {"Aveti coduri de component repetate in selectie ! NrCoduriMultiple=1", nimic},
+         {}},
         {"WP2\tWM1\t1\nWP2\tNUEXISTA\t2\n",
-         {"Aveti in selectie coduri de component inexistente in BD QIR !", nimic}, {"NUEXISTA/"}},
+         {"Aveti in selectie coduri de component inexistente in BD QIR !", nimic},
+         {"NUEXISTA/"}},
         {"WP2\tWM1\t1\nWP2\tWM2\n",
          {"Linia 2 nu are cod produs, cod component si cantitate",
-          "Zona de Paste nu respecta structura ceruta, sau aveti in interior informatii nule ! -Corectati si reveniti!"},
+          "Zona de Paste nu respecta structura ceruta, sau aveti in interior informatii nule ! -Corectati si "
+          "reveniti!"},
          {}},
         {"WP2\tWM1\tdoi\n",
-         {"Linia 1: \"doi\" nu este un numar",
-          "Zona de Paste nu respecta structura ceruta, sau aveti in interior informatii nule ! -Corectati si reveniti!"},
+         {"Linia 1: \"doi\" nu este un numar", "Zona de Paste nu respecta structura ceruta, sau aveti in interior "
+                                               "informatii nule ! -Corectati si reveniti!"},
          {}},
     };
     for (const Case& c : cases) {
@@ -276,7 +283,8 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     w.dsPiese().setValue("piesa_recuperata", Value(QString("WRA")));
     w.dsPiese().setValue("cant_recuperata", Value(4));
     w.dsPiese().post();
-    EXPECT_EQ(scalar("select trim_scale(cant_defecta) from doc_poz_piese_recuperate where piesa_recuperata = 'WRA'"), "2");
+    EXPECT_EQ(scalar("select trim_scale(cant_defecta) from doc_poz_piese_recuperate where piesa_recuperata = 'WRA'"),
+              "2");
     ASSERT_TRUE(runGuarded([&] { w.generareBcNir(); }));
     EXPECT_TRUE(dlg.messages.last().contains("S-a emis BC")) << dlg.messages.last().toStdString();
     EXPECT_EQ(w.dsDocEmise().recordCount(), 3);
@@ -297,11 +305,15 @@ TEST_F(EmitereWindows, NewDisassemblyReportProposesAnExistingWarehouse) {
     TfrmMenuProductie& menu = openMenu();
     clickMenu(menu, "Proces Verbal de Dezasamblare");
     TfrmPVD& w = form<TfrmPVD>();
-    struct Case { const char* name; const char* setup; const char* warehouse; };
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* warehouse;
+    };
     const Case cases[] = {
         {"without 0024: the operator's default", "delete from magazie where magazie = '0024'", "B"},
-        {"with 0024", "insert into magazie (magazie, den_magazie) values ('0024', 'Dezasamblare') on conflict do nothing",
-         "0024"},
+        {"with 0024",
+         "insert into magazie (magazie, den_magazie) values ('0024', 'Dezasamblare') on conflict do nothing", "0024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,9 +395,11 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     TfrmPVD& w = form<TfrmPVD>();
     ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV1"))));
     auto parts = [&] {
-        return scalar("select string_agg(piesa_standard || '>' || piesa_recuperata || case when este_defecta then '!' "
-                      "else '' end || '=' || trim_scale(cant_recuperata) || coalesce('@' || trim_scale(proc_din_val_articol), ''), "
-                      "' ' order by piesa_recuperata, este_defecta) from doc_poz_piese_recuperate where nr_doc = 'WPV1'");
+        return scalar(
+            "select string_agg(piesa_standard || '>' || piesa_recuperata || case when este_defecta then '!' "
+            "else '' end || '=' || trim_scale(cant_recuperata) || coalesce('@' || trim_scale(proc_din_val_articol), "
+            "''), "
+            "' ' order by piesa_recuperata, este_defecta) from doc_poz_piese_recuperate where nr_doc = 'WPV1'");
     };
 
     // the line from the lot of the report's warehouse: article, balance, unit
@@ -621,7 +635,7 @@ insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, emitent) 
                      "values ('WS3', 'Aparate cu contor', 'QIR')");
     s.hide();
     s.showForm();
-    EXPECT_EQ(own.asString("nr_obiect"), "WS2");   // on the window's device
+    EXPECT_EQ(own.asString("nr_obiect"), "WS2"); // on the window's device
     ASSERT_TRUE(select("WS3"));
     EXPECT_EQ(w.currentDevice(), "WS3");
     // a device being edited stays, its edit kept and saved afterwards
@@ -674,7 +688,7 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
         if (!l.ds().isActive()) l.ds().open();
         offered.clear();
         for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, 0).asString();
-        if (!offered.contains(want)) return test::closeWithoutChoosing()(f);   // nothing to choose
+        if (!offered.contains(want)) return test::closeWithoutChoosing()(f); // nothing to choose
         return test::chooseRow(l.codeListSpec().key.first(), want)(f);
     });
     struct Case {
@@ -693,9 +707,10 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
         want = c.value;
         ASSERT_TRUE(w.alege(c.control));
         w.dsObiect().post();
-        EXPECT_EQ(scalar(QString("select %1::text from obiect_urm_chelt where nr_obiect = 'WAL'").arg(c.field)), c.value);
+        EXPECT_EQ(scalar(QString("select %1::text from obiect_urm_chelt where nr_obiect = 'WAL'").arg(c.field)),
+                  c.value);
     }
-    EXPECT_EQ(offered, QStringList({"1001"}));   // the asset that left is not offered
+    EXPECT_EQ(offered, QStringList({"1001"})); // the asset that left is not offered
     // a list closed without a choice changes nothing
     want = "nimic";
     EXPECT_FALSE(w.alege("Grupa"));
@@ -711,15 +726,16 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
     cititor->onButton(gCitiri->grid(), w.dsCitiri().recNo());
     w.dsCitiri().post();
     EXPECT_EQ(scalar("select cine_citeste_contor from obiect_urm_chelt_contor where nr_obiect = 'WAL'"), "QIR");
-    EXPECT_FALSE(w.alegeArticol());   // no line yet: nothing to fill
+    EXPECT_FALSE(w.alegeArticol()); // no line yet: nothing to fill
     ASSERT_TRUE(w.dsArticole().isActive());
     w.dsArticole().append();
     want = "WM2";
     ASSERT_TRUE(w.alegeArticol());
     w.dsArticole().post();
-    EXPECT_EQ(scalar("select scv || ' ' || articol || ' ' || trim_scale(pret_vanz_lei) from obiect_urm_chelt_contor_det "
-                     "where nr_obiect = 'WAL'"),
-              "1 WM2 7.5");
+    EXPECT_EQ(
+        scalar("select scv || ' ' || articol || ' ' || trim_scale(pret_vanz_lei) from obiect_urm_chelt_contor_det "
+               "where nr_obiect = 'WAL'"),
+        "1 WM2 7.5");
 }
 
 // With the operator's language set, activation translates the collective
@@ -734,7 +750,7 @@ insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Go'), (
     profile().gLang = "engleza";
     struct Case {
         AnyWindowKey window;
-        const char* button;   // object name
+        const char* button; // object name
         const char* shown;
     };
     const Case cases[] = {

@@ -9,9 +9,9 @@ namespace {
 
 TEST(LaunchCheck, RulesOfTheLaunchWalk) {
     // P = SF + M + OP;  SF (semi-finished) = P + M;  L <-> L2 a loop;  X is not an article
-    const ComponentLists comp{{"P", {"SF", "M", "OP"}}, {"SF", {"P", "M"}}, {"L", {"L2"}}, {"L2", {"L"}},
-                              {"Q", {"M", "X"}}};
-    const ArticleFlagMap flags{{"P", {true, false}},  {"SF", {true, true}}, {"M", {true, false}},
+    const ComponentLists comp{
+        {"P", {"SF", "M", "OP"}}, {"SF", {"P", "M"}}, {"L", {"L2"}}, {"L2", {"L"}}, {"Q", {"M", "X"}}};
+    const ArticleFlagMap flags{{"P", {true, false}},   {"SF", {true, true}}, {"M", {true, false}},
                                {"OP", {false, false}}, {"L", {true, false}}, {"L2", {true, false}},
                                {"Q", {true, false}}};
     struct Case {

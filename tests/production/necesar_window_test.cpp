@@ -6,9 +6,9 @@
 // handed over and post-calculated. Ends with the ledger check.
 #include "support/PickRoad.h"
 #include "app/MenuFixture.h"
-#include "app/WindowRegistry.h"
-#include "app/CodeListWindow.h"
-#include "app/QueryWindow.h"
+#include "app/door/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include <QPushButton>
@@ -19,9 +19,9 @@
 #include "production/FrmNecesar.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
-#include "app/FrmExportGrid.h"
-#include "app/FrmGridStyle.h"
-#include "app/GridButtons.h"
+#include "app/windows/FrmExportGrid.h"
+#include "app/windows/FrmGridStyle.h"
+#include "app/families/GridButtons.h"
 #include "support/LedgerCheck.h"
 #include "support/PdfText.h"
 #include <QCoreApplication>
@@ -35,8 +35,8 @@
 #include <memory>
 
 using namespace qir;
-using qir::test::pdfText;
 using qir::test::MenuDbTest;
+using qir::test::pdfText;
 
 namespace {
 
@@ -252,7 +252,8 @@ values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
     runGuarded([&] { per.runCheck(); });
     EXPECT_EQ(per.memo(), "1. Articol Nestocabil: Manopera montaj!");
     runGuarded([&] { l.lanseazaNP(); });
-    EXPECT_TRUE(dlg.messages.value(2).startsWith("S-a generat NP cu numarul : ")) << dlg.messages.value(2).toStdString();
+    EXPECT_TRUE(dlg.messages.value(2).startsWith("S-a generat NP cu numarul : "))
+        << dlg.messages.value(2).toStdString();
     runGuarded([&] { l.lanseazaNP(); });
     EXPECT_EQ(dlg.messages.value(3), "Lansarea are deja generata NP !");
 
@@ -286,7 +287,11 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
     ASSERT_TRUE(l.isVisible());
     l.cauta(QDate(2026, 12, 1));
     l.setVoucherDate(QDate(2026, 12, 3));
-    struct Case { const char* choice; const char* launch; const char* vouchers; };
+    struct Case {
+        const char* choice;
+        const char* launch;
+        const char* vouchers;
+    };
     const Case cases[] = {{"Individual", "2026-12-03 09:00:00", "2"}, {"Colectiv", "2026-12-03 10:00:00", "1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -302,8 +307,9 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
         runGuarded([&] { l.lanseazaBC(); });
         runGuarded([&] { form<TfrmVerificareLansare>().continua(); });
         EXPECT_EQ(dlg.messages.value(0), "Bonurile au fost create!");
-        EXPECT_EQ(scalar(QString("select count(*) from doc where tip_doc = 'BC' and data_expediere = '%1'").arg(c.launch)),
-                  c.vouchers);
+        EXPECT_EQ(
+            scalar(QString("select count(*) from doc where tip_doc = 'BC' and data_expediere = '%1'").arg(c.launch)),
+            c.vouchers);
     }
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
@@ -371,7 +377,7 @@ TEST_F(NecesarWindows, ProductListFiltersByTheStartOfTheName) {
     const Case cases[] = {
         {"frig", {"Frigider FR-200"}},
         {"  AGREGAT ", {"Agregat frigorific AF-1"}},
-        {"racire", {}},              // inside the name: not a start
+        {"racire", {}}, // inside the name: not a start
         {"", all},
         {"Kit service SK-1x", {}},
     };
@@ -482,7 +488,8 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
         QCoreApplication::processEvents();
         Dataset& d = w.detail(0);
         QStringList got;
-        for (int i = 0; i < d.recordCount(); ++i) got << d.valueAt(i, "data_lansare").asDateTime().toString(Qt::ISODate);
+        for (int i = 0; i < d.recordCount(); ++i)
+            got << d.valueAt(i, "data_lansare").asDateTime().toString(Qt::ISODate);
         EXPECT_EQ(got.join(';'), c.launches) << c.comInt;
     }
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
@@ -505,7 +512,8 @@ TEST_F(NecesarWindows, NeedsAnalysisWarnsOfInvoicesWithoutReceipt) {
     };
     const Case cases[] = {
         // the receipts of the invoices on record generated
-        {"no invoice pending", R"(
+        {"no invoice pending",
+         R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs,
                  data_doc_baza, tip_doc_baza, nr_doc_baza)
 select data_doc, 'NIR', 'RF' || row_number() over (order by nr_doc), 'QIR', 'QIR', 'MP', 'Lei', 1,
@@ -519,7 +527,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 values ('2026-12-02', 'FactFI', 'FF1', 1, 'Agregat frigorific AF-1', 'BUC', 1, 400);)",
          warned},
         // a receipt made from it (recorded as created from the invoice)
-        {"its receipt generated", R"(
+        {"its receipt generated",
+         R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
 values ('2026-12-03', 'NIR', 'NF1', 'QIR', 'QIR', 'MP', 'Lei', 1);
 insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
@@ -587,7 +596,6 @@ TEST_F(NecesarWindows, NeedsAnalysisExportsAndKeepsItsLayout) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
-
 // The costing windows' grid buttons: each grid's export names the file
 // beside its own label and "Deschide" opens that file; the layout button
 // keeps each grid under its own key.
@@ -599,7 +607,8 @@ TEST_F(NecesarWindows, CostingGridsExportAndKeepTheirLayouts) {
     const Case cases[] = {
         {win::TfrmAntecalculatie, "gridAntecalculatie", "Button1", "Button3", "Button4", "lblExportString", "antec"},
         {win::TfrmAntecalculatie, "gridCost", "Button1", "Button3", "", "lblExportStringCost", ""},
-        {win::TfrmPostcalculatie, "gridProduse", "Button2", "Button3", "Button4", "lblExportString", "postcalculatie_p"},
+        {win::TfrmPostcalculatie, "gridProduse", "Button2", "Button3", "Button4", "lblExportString",
+         "postcalculatie_p"},
         {win::TfrmPostcalculatie, "gridMateriale", "Button5", "Button6", "Button7", "lblExportString2",
          "postcalculatie_a"},
     };

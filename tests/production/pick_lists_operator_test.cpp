@@ -4,7 +4,7 @@
 // its data). The chosen product lands in the row; a row saved without a
 // product is refused by the database, with the operator's text.
 #include "app/MenuFixture.h"
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/Result.h"
 #include "production/FrmLansare.h"
 #include "production/FrmNecesar.h"
@@ -37,9 +37,10 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-03
             shown << f.objectName();
             auto* list = dynamic_cast<TQueryWindow*>(&f);
             if (!list) return int(QDialog::Rejected);
-            if (!product.isEmpty()) EXPECT_TRUE(test::clickRow(list->gridWidget(), "produs", product)) << product.toStdString();
+            if (!product.isEmpty())
+                EXPECT_TRUE(test::clickRow(list->gridWidget(), "produs", product)) << product.toStdString();
             EXPECT_TRUE(test::clickButton(f, "Ok"));
-            EXPECT_FALSE(f.isVisible());   // "Ok" closed the list
+            EXPECT_FALSE(f.isVisible()); // "Ok" closed the list
             return f.result();
         });
     }
@@ -71,7 +72,8 @@ TEST_F(ProductPickByOperator, NeedsProductTakesTheChosenRowAndARowWithoutProduct
     EXPECT_EQ(shown, QStringList{"frmProdusCauta"});
     EXPECT_EQ(prod.dsProduse().asString("produs"), "Kit service SK-1");
     press(*g, "navPost");
-    EXPECT_EQ(scalar("select string_agg(produs, ';') from doc_necesar_produse where nr_doc = 'NEC1'"), "Kit service SK-1");
+    EXPECT_EQ(scalar("select string_agg(produs, ';') from doc_necesar_produse where nr_doc = 'NEC1'"),
+              "Kit service SK-1");
 
     // a row left without a product is refused when posted
     press(*g, "navInsert");

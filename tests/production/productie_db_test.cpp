@@ -110,7 +110,8 @@ select o_stoc_scad('2026-12-01', 'NIR', 'I1');
         db().execCommand("select o_rezervare_verif('2026-12-10', 'NecCom', :n)", {{"n", nr}});
         db().execCommand("select o_stoc_scad('2026-12-10', 'NecCom', :n)", {{"n", nr}});
         db().execCommand("select o_gen_generare_nir('2026-12-10', 'NIR', :r, 'R', 'QIR', 'QIR', '2026-12-10', "
-                         "'NecCom', :n)", {{"r", nir}, {"n", nr}});
+                         "'NecCom', :n)",
+                         {{"r", nir}, {"n", nr}});
         db().execCommand("select o_stoc_scad('2026-12-10', 'NIR', :r)", {{"r", nir}});
     }
     QString lines(const QString& tip, const QString& nr, const QString& cols = "articol, trim_scale(cant)") {
@@ -119,12 +120,18 @@ select o_stoc_scad('2026-12-01', 'NIR', 'I1');
     }
     QString stock(const QString& mag, const QString& art) {
         return scalar("select coalesce(trim_scale(sum(cant_sold)), 0)::text from view_stoc_lot "
-                      "where magazie_sursa = :m and articol = :a", {{"m", mag}, {"a", art}});
+                      "where magazie_sursa = :m and articol = :a",
+                      {{"m", mag}, {"a", art}});
     }
 };
 
 TEST_F(ProductieDb, ExplosionMultipliesExactlyDownTheTree) {
-    struct Case { const char* produs; const char* cant; bool semiLeaf; const char* materials; };
+    struct Case {
+        const char* produs;
+        const char* cant;
+        bool semiLeaf;
+        const char* materials;
+    };
     const Case cases[] = {
         // a sub-assembly used twice, a direct material and an operation
         {"P1", "1", true, "M1=7.5;M2=0.5;OP=0.5"},
@@ -161,7 +168,10 @@ TEST_F(ProductieDb, RefusalsSayWhy) {
                      "('2026-12-12 09:00:00', 1, 'P1', 1), ('2026-12-12 09:00:00', 2, 'L2', 1), "
                      "('2026-12-12 10:00:00', 1, 'NOS', 1)");
     const QString docsBefore = scalar("select count(*) from doc");
-    struct Case { const char* sql; const char* text; };
+    struct Case {
+        const char* sql;
+        const char* text;
+    };
     const Case cases[] = {
         {"select o_productie_calcul_necesar('2026-12-10', 'NecCom', 'NX', 'QIR')",
          "Nu exista produse pentru calcul necesar"},
@@ -205,7 +215,8 @@ TEST_F(ProductieDb, NeedsReservationVouchersAndCancellation) {
 
     reserve("N1", "R1");
     EXPECT_EQ(scalar("select da_nu_scazut_total_stoc::text from doc where nr_doc = 'N1'"), "true");
-    EXPECT_EQ(lines("NIR", "R1", "articol, trim_scale(cant) || '@' || trim_scale(pret)"), "M1=18@2.5;M2=1.25@8;SF=2@20");
+    EXPECT_EQ(lines("NIR", "R1", "articol, trim_scale(cant) || '@' || trim_scale(pret)"),
+              "M1=18@2.5;M2=1.25@8;SF=2@20");
     EXPECT_EQ(stock("S", "M1"), "82");
     EXPECT_EQ(stock("R", "M1"), "18");
     EXPECT_EQ(stock("R", "M2"), "1.25");
@@ -214,11 +225,13 @@ TEST_F(ProductieDb, NeedsReservationVouchersAndCancellation) {
 
     // a voucher for what is reserved and not yet consumed; a second finds nothing left
     ASSERT_EQ(scalar("select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-11', 'BC', "
-                     "'B1', 'QIR')"), "true");
+                     "'B1', 'QIR')"),
+              "true");
     EXPECT_EQ(lines("BC", "B1"), "M1=18;M2=1.25;SF=2");
     EXPECT_EQ(scalar("select magazie_sursa from doc where tip_doc = 'BC' and nr_doc = 'B1'"), "R");
     EXPECT_EQ(refusal("select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-11', 'BC', "
-                      "'B2', 'QIR')").value_or(""),
+                      "'B2', 'QIR')")
+                  .value_or(""),
               "Nu mai exista cantitati rezervate de consumat");
 
     // the cancellation waits for the vouchers to go, then gives everything back
@@ -248,7 +261,10 @@ TEST_F(ProductieDb, ClosedMonthsAndCancelledNeedsIssueNothing) {
     db().execCommand("insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-12-10') "
                      "on conflict (aplicatie) do update set data_co = excluded.data_co");
     const QString docsBefore = scalar("select count(*) from doc");
-    struct Case { const char* sql; const char* text; };
+    struct Case {
+        const char* sql;
+        const char* text;
+    };
     const Case cases[] = {
         {"select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-10', 'BC', 'B1', 'QIR')",
          "Data document anterioara perioadei contabile!"},
@@ -267,7 +283,8 @@ TEST_F(ProductieDb, ClosedMonthsAndCancelledNeedsIssueNothing) {
     EXPECT_EQ(scalar("select count(*) from lans where data_emitere_bon is not null"), "0");
     // after the close the voucher is issued
     EXPECT_EQ(scalar("select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-11', 'BC', 'B1', "
-                     "'QIR')"), "true");
+                     "'QIR')"),
+              "true");
 }
 
 // Two operators issue the voucher of one reserved needs document at once:
@@ -307,19 +324,27 @@ TEST_F(ProductieDb, LaunchShortageNamesTheProductAndTheMaterial) {
     db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values "
                      "('2026-12-12 08:00:00', 1, 'P1', 1), ('2026-12-12 08:00:00', 2, 'P3', 1), "
                      "('2026-12-12 09:00:00', 1, 'P1', 10), ('2026-12-12 09:00:00', 2, 'P2', 40)");
-    struct Case { const char* launch; bool collective; const char* text; };
+    struct Case {
+        const char* launch;
+        bool collective;
+        const char* text;
+    };
     const Case cases[] = {
         // P3 needs 5 M3, 2 in stock
-        {"2026-12-12 08:00:00", true, "Stoc insuficient in magazia S pentru materialul M3 (produsul P3): necesar 5, in stoc 2"},
-        {"2026-12-12 08:00:00", false, "Stoc insuficient in magazia S pentru materialul M3 (produsul P3): necesar 5, in stoc 2"},
+        {"2026-12-12 08:00:00", true,
+         "Stoc insuficient in magazia S pentru materialul M3 (produsul P3): necesar 5, in stoc 2"},
+        {"2026-12-12 08:00:00", false,
+         "Stoc insuficient in magazia S pentru materialul M3 (produsul P3): necesar 5, in stoc 2"},
         // 10 P1 need 75 M1 and 5 M2; 40 P2 need 30 M1 and 2.5 M2: M1 suffices for neither together
         {"2026-12-12 09:00:00", true,
          "Stoc insuficient in magazia S pentru materialul M1 (produsele P1, P2): necesar 105, in stoc 100"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(refusal(QString("select * from o_productie_lansare('%1', 'QIR', %2, '2026-12-12')")
-                              .arg(c.launch, c.collective ? "true" : "false")).value_or("(accepted)"),
-                  c.text) << c.launch << (c.collective ? " collective" : " individual");
+                              .arg(c.launch, c.collective ? "true" : "false"))
+                      .value_or("(accepted)"),
+                  c.text)
+            << c.launch << (c.collective ? " collective" : " individual");
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BC' and data_expediere is not null"), "0");
     EXPECT_EQ(scalar("select count(*) from lans_prod where data_emitere_bon is not null"), "0");
     EXPECT_EQ(stock("S", "M1"), "100");
@@ -346,12 +371,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, data_doc
         return scalar(QString("select * from o_productie_upd_pret_np('2026-12-15', 'BC', '%1')").arg(nr));
     };
     const QString prices = "articol, trim_scale(pret)";
-    EXPECT_EQ(upd("B1"), "0");   // not operated: nothing
+    EXPECT_EQ(upd("B1"), "0"); // not operated: nothing
     EXPECT_EQ(lines("NP", "NP1", prices), "P1=40;P3=7");
     db().execCommand("select o_stoc_scad('2026-12-15', 'BC', 'B1')");
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(upd("B1"), "1");
-        EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=7");   // 45.5 / 2
+        EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=7"); // 45.5 / 2
     }
     // an operated note keeps its price
     db().execCommand("select o_stoc_scad('2026-12-15', 'BC', 'B2')");
@@ -360,7 +385,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, data_doc
     EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=7");
     db().execCommand("select o_stoc_scad_anul('2026-12-15', 'NP', 'NP1')");
     EXPECT_EQ(upd("B2"), "1");
-    EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=6");   // 2 x 3
+    EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=6"); // 2 x 3
 }
 
 TEST_F(ProductieDb, ShortStockReservesWhatExistsAndNothingRefuses) {
@@ -411,11 +436,14 @@ select o_stoc_scad('2026-12-11', 'NIR', 'I6');
     const QString valoare = "select (sum(cant_sold * pret))::numeric(18,2)::text from view_stoc_lot "
                             "where articol = 'M6' and magazie_sursa = :m";
     EXPECT_EQ(scalar(valoare, {{"m", "R"}}), "3390.16");
-    EXPECT_EQ(scalar(valoare, {{"m", "S"}}), "900.90");   // 69.3 x 13
+    EXPECT_EQ(scalar(valoare, {{"m", "S"}}), "900.90"); // 69.3 x 13
 }
 
 TEST_F(ProductieDb, LaunchVouchersCollectiveAndIndividual) {
-    struct Case { bool collective; const char* vouchers; };
+    struct Case {
+        bool collective;
+        const char* vouchers;
+    };
     const Case cases[] = {
         {true, "1: M1=15|C1;M1=3|C2;M2=1|C1;M2=0.25|C2;SF=2|C2"},
         {false, "2: M1=15|C1;M2=1|C1;M1=3|C2;M2=0.25|C2;SF=2|C2"},
@@ -425,22 +453,27 @@ TEST_F(ProductieDb, LaunchVouchersCollectiveAndIndividual) {
         const QString t = QString("2026-12-12 1%1:00:00").arg(n++);
         db().execCommand("insert into com_int (com_int) values ('C1'), ('C2') on conflict do nothing");
         db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
-                         "values (:t::timestamp, '2026-12-13', 'QIR')", {{"t", t}});
+                         "values (:t::timestamp, '2026-12-13', 'QIR')",
+                         {{"t", t}});
         db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
-                         "(:t::timestamp, 1, 'P1', 2, 'C1'), (:t::timestamp, 2, 'P2', 4, 'C2')", {{"t", t}});
+                         "(:t::timestamp, 1, 'P1', 2, 'C1'), (:t::timestamp, 2, 'P2', 4, 'C2')",
+                         {{"t", t}});
         const Result r = db().exec("select * from o_productie_lansare(:t::timestamp, 'QIR', :c, '2026-12-12')",
                                    {{"t", t}, {"c", c.collective}});
         EXPECT_EQ(QString::number(r.rowCount()) + ": " +
                       pairs("select p.articol, trim_scale(p.cant) || '|' || p.com_int from doc d join doc_poz p "
                             "using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' "
                             "and d.data_expediere = :t::timestamp and d.data_stoc is not null "
-                            "and d.da_nu_scazut_total_stoc order by d.nr_doc, p.scv", {{"t", t}}),
+                            "and d.da_nu_scazut_total_stoc order by d.nr_doc, p.scv",
+                            {{"t", t}}),
                   c.vouchers)
             << (c.collective ? "collective" : "individual");
         EXPECT_EQ(scalar("select count(*) from lans_prod where data_lansare = :t::timestamp "
-                         "and data_emitere_bon is null", {{"t", t}}), "0");
+                         "and data_emitere_bon is null",
+                         {{"t", t}}),
+                  "0");
     }
-    EXPECT_EQ(stock("S", "M1"), "64");   // 100 - 2 x 18
+    EXPECT_EQ(stock("S", "M1"), "64"); // 100 - 2 x 18
 }
 
 TEST_F(ProductieDb, CostTreeRollsUpAndPostCalculationPricesTheNote) {
@@ -460,9 +493,9 @@ TEST_F(ProductieDb, CostTreeRollsUpAndPostCalculationPricesTheNote) {
     db().execCommand("select * from o_productie_lansare('2026-12-14 08:00:00', 'QIR', true, '2026-12-14')");
     const Result np = db().exec("select * from o_productie_genereaza_np('2026-12-14 08:00:00', 'QIR', '2026-12-14')");
     ASSERT_EQ(np.rowCount(), 1);
-    EXPECT_EQ(refusal("select * from o_productie_genereaza_np('2026-12-14 08:00:00', 'QIR', '2026-12-14')")
-                  .value_or(""),
-              "Nota de predare a lansarii a fost deja emisa");
+    EXPECT_EQ(
+        refusal("select * from o_productie_genereaza_np('2026-12-14 08:00:00', 'QIR', '2026-12-14')").value_or(""),
+        "Nota de predare a lansarii a fost deja emisa");
     EXPECT_EQ(scalar("select o_productie_actualiz_pret_in_np('2026-12-01', '2026-12-31')"), "1");
     EXPECT_EQ(lines("NP", np.value(0, 0).asString(), "articol, trim_scale(cant) || '@' || trim_scale(pret)"),
               "P1=2@47.75");
@@ -475,11 +508,12 @@ TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) 
     // C1's vouchers: 15 M1 x 2.5 + 1 M2 x 8 = 45.5 over 2 units
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(scalar("select vrow_count from o_productie_actualiz_pret_in_np_din_postcalcul('2026-12-01', "
-                         "'2026-12-31')"), "1");
-    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret) || '/' || trim_scale(pret_vanz_lei_initial)"),
-              "P1=22.75/40");
+                         "'2026-12-31')"),
+                  "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret) || '/' || trim_scale(pret_vanz_lei_initial)"), "P1=22.75/40");
     EXPECT_EQ(scalar("select vrow_count from o_productie_revenire_pret_in_np_din_postcalcul('2026-12-01', "
-                     "'2026-12-31')"), "1");
+                     "'2026-12-31')"),
+              "1");
     EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=40");
 }
 
@@ -497,11 +531,13 @@ select o_stoc_scad('2026-12-15', 'BC', 'BR1');
 update data_list set data_incep = '2026-12-01', data_sf = '2026-12-31';
 )");
     EXPECT_EQ(scalar("select sum(cheltuieli_lei)::numeric(18,2)::text from view_postc_rulaj_det "
-                     "where nr_doc = 'BR1'"), "15.00");
+                     "where nr_doc = 'BR1'"),
+              "15.00");
     EXPECT_EQ(scalar("select trim_scale(pret_mediu) from view_prod_calc_pret_produs_4 where articol = 'M1'"), "2.5");
     EXPECT_EQ(scalar("select vrow_count from o_productie_actualiz_pret_in_np_din_postcalcul('2026-12-01', "
-                     "'2026-12-31')"), "1");
-    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=30.25");   // (45.5 + 15) / 2
+                     "'2026-12-31')"),
+              "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=30.25"); // (45.5 + 15) / 2
 }
 
 // The services the windows call hand each function its own arguments: the
@@ -512,8 +548,7 @@ TEST_F(ProductieDb, CostingAndStructureServicesCallTheirFunctionsTheRightWayRoun
     CostingService costs(db());
     const QDate from(2026, 12, 1), to(2026, 12, 31);
     EXPECT_EQ(costs.pricesFromOrderCosts(from, to).asString(), "1");
-    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret) || '/' || trim_scale(pret_vanz_lei_initial)"),
-              "P1=22.75/40");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret) || '/' || trim_scale(pret_vanz_lei_initial)"), "P1=22.75/40");
     EXPECT_EQ(costs.initialPricesBack(from, to).asString(), "1");
     EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=40");
     // a month without notes changes nothing

@@ -5,10 +5,10 @@
 // and their receipts, the certificate and voucher pick lists. Every test ends
 // with the ledger check.
 #include "support/PickRoad.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
-#include "app/DocEditorWindow.h"
-#include "app/MailUtilities.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/services/MailUtilities.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -21,7 +21,7 @@
 #include "stock/nir/FrmNIR.h"
 #include "orders/FrmContinut_Doc.h"
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <QLineEdit>
 #include "core/Decimal.h"
 #include "core/report/ReportEngine.h"
@@ -71,16 +71,15 @@ protected:
     //  line 2: 2 "Termostat frigider" and 1 "Freon R600a 420 g" not invoiced, "Incarcare freon" 60 min invoiced.
     // Consumption from MP, defects into SRV. Opened in the editor.
     QString sheetWithWork(const QString& magConsum = "MP") {
-        const QString nr = scalar(
-            "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, magazie_sursa, "
-            "magazie_dest, moneda, curs) values (current_date, 'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', "
-            "'QIR', nullif(:mag, ''), 'SRV', 'Lei', 1) returning nr_doc",
-            {{"mag", magConsum}});
-        db().execCommand(
-            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
-            "(current_date, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G'),"
-            "(current_date, 'RepServ', :n, 2, 'Frigider Arctic 300 L', '-', 1, 'PG')",
-            {{"n", nr}});
+        const QString nr =
+            scalar("insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, magazie_sursa, "
+                   "magazie_dest, moneda, curs) values (current_date, 'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', "
+                   "'QIR', nullif(:mag, ''), 'SRV', 'Lei', 1) returning nr_doc",
+                   {{"mag", magConsum}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
+                         "(current_date, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G'),"
+                         "(current_date, 'RepServ', :n, 2, 'Frigider Arctic 300 L', '-', 1, 'PG')",
+                         {{"n", nr}});
         db().execCommand(
             "insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, "
             "da_nu_facturare) values "
@@ -114,17 +113,17 @@ protected:
                       {{"n", nrSheet}, {"t", tip}});
     }
     QString links(const QString& nrSheet) {
-        return scalar("select string_agg(c.tip_doc || ' ' || c.nr_doc, ', ' order by c.tip_doc, c.nr_doc) from doc_creare c "
-                      "where c.tip_doc_sursa = 'RepServ' and c.nr_doc_sursa = :n",
-                      {{"n", nrSheet}});
+        return scalar(
+            "select string_agg(c.tip_doc || ' ' || c.nr_doc, ', ' order by c.tip_doc, c.nr_doc) from doc_creare c "
+            "where c.tip_doc_sursa = 'RepServ' and c.nr_doc_sursa = :n",
+            {{"n", nrSheet}});
     }
 };
 
 // From the sheet's labels: the voucher of all its materials and the receipt
 // of the replaced parts, each once; the invoice of one line, once, opened in
 // the invoice editor from "Documente create".
-TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
-{
+TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet) {
     const QString nr = sheetWithWork();
     auto& w = sheet();
     ASSERT_TRUE(w.commandCaptions().contains("Emitere BC"));
@@ -154,13 +153,13 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     EXPECT_EQ(issued(nr, "NIR"), "NIR SRV: Freon R600a 420 g 1.00 x 0.00 | NIR SRV: Termostat frigider 3.00 x 0.00");
     EXPECT_EQ(dialogs.messages.last(), "S-a emis NIR " + proposed.last());
     EXPECT_EQ(links(nr), "BC BCS0001, NIR " + proposed.last());
-    EXPECT_EQ(w.dsDocBaza().recordCount(), 2);   // listed under "Documente create"
+    EXPECT_EQ(w.dsDocBaza().recordCount(), 2); // listed under "Documente create"
 
     // the invoice of line 1: its invoiced labour and material at sale prices
     w.lines().locate("scv", 1);
     ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
-    const QString fact = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n and scv = 1",
-                                {{"n", nr}});
+    const QString fact =
+        scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n and scv = 1", {{"n", nr}});
     ASSERT_FALSE(fact.isEmpty());
     EXPECT_TRUE(dialogs.messages.contains("S-a generat factura " + fact + " din " + today.toString("dd.MM.yyyy")));
     EXPECT_EQ(scalar("select string_agg(articol || ' ' || cant::numeric(12,2) || ' x ' || pret::numeric(12,2), ' | ' "
@@ -170,10 +169,11 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     EXPECT_EQ(scalar("select partener || ' ' || val_mon_marfa || ' ' || val_mon_tva from doc where tip_doc = 'FactCI' "
                      "and nr_doc = :f",
                      {{"f", fact}}),
-              "IONESCU MARIA 163.0000 34.2400");   // VAT 20.055 -> 20.06 and 14.175 -> 14.18, each line to the cent
+              "IONESCU MARIA 163.0000 34.2400"); // VAT 20.055 -> 20.06 and 14.175 -> 14.18, each line to the cent
     // a second invoice of the same line is not made; the answer says which exists
     ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
-    EXPECT_TRUE(dialogs.messages.contains("Pozitia 1 are deja factura " + fact + " din " + today.toString("dd.MM.yyyy")));
+    EXPECT_TRUE(
+        dialogs.messages.contains("Pozitia 1 are deja factura " + fact + " din " + today.toString("dd.MM.yyyy")));
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}}), "1");
 
     // "VizualizareDoc": a voucher only refuses; the invoice opens in the older invoice editor
@@ -190,8 +190,7 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
 }
 
 // Refusals before anything is written, as a table: each leaves no document.
-TEST_F(ServiceDocTest, IssueRefusalsWriteNothing)
-{
+TEST_F(ServiceDocTest, IssueRefusalsWriteNothing) {
     struct Case {
         const char* name;
         const char* command;
@@ -202,9 +201,10 @@ TEST_F(ServiceDocTest, IssueRefusalsWriteNothing)
     const Case cases[] = {
         {"no materials on any line", "Emitere BC",
          [this](const QString& nr) {
-             db().execCommand("delete from doc_poz_component where nr_doc = :n and articol not in ('Inlocuire termostat', "
-                              "'Incarcare freon')",
-                              {{"n", nr}});
+             db().execCommand(
+                 "delete from doc_poz_component where nr_doc = :n and articol not in ('Inlocuire termostat', "
+                 "'Incarcare freon')",
+                 {{"n", nr}});
          },
          true, "Nu ati completat materiale"},
         {"the dialog cancelled", "Emitere BC", [](const QString&) {}, false, ""},
@@ -241,11 +241,11 @@ TEST_F(ServiceDocTest, IssueRefusalsWriteNothing)
 
 // The voucher pick list offers only vouchers no sheet has; the linked one
 // then counts as the sheet's voucher.
-TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere)
-{
-    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
-                    "(current_date, 'BC', 'BCLIB1', 'MP', 'QIR', 'Lei', 1), (current_date, 'BC', 'BCLIB2', 'MP', 'QIR', "
-                    "'Lei', 1)");
+TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere) {
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
+        "(current_date, 'BC', 'BCLIB1', 'MP', 'QIR', 'Lei', 1), (current_date, 'BC', 'BCLIB2', 'MP', 'QIR', "
+        "'Lei', 1)");
     const QString nr = sheetWithWork();
     auto& w = sheet();
     QStringList offered;
@@ -273,8 +273,7 @@ TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere)
 
 // A repair sheet based on a warranty certificate: the certificates no sheet
 // uses are offered (all of them when ticked), and the lines come from it.
-TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
-{
+TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate) {
     db().execScript(
         "insert into doc (data_doc, tip_doc, nr_doc, partener, titular_contract, emitent, moneda, curs) values "
         "(current_date, 'CertGar', 'CG-T1', 'POPESCU ION', 'POPESCU ION', 'QIR', 'Lei', 1),"
@@ -304,15 +303,16 @@ TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
     };
     ASSERT_TRUE(w.alegeCertificat());
     EXPECT_TRUE(offered.contains("CG-T1"));
-    EXPECT_FALSE(offered.contains("CG-T2"));   // RS-T0 is based on it
+    EXPECT_FALSE(offered.contains("CG-T2")); // RS-T0 is based on it
     EXPECT_EQ(w.header().asString("partener"), "POPESCU ION");
     EXPECT_EQ(w.header().asString("titular_contract"), "POPESCU ION");
     w.saveHeader();
     ASSERT_TRUE(w.runMenuItem("Generare din certificat de garantie"));
-    EXPECT_EQ(scalar("select string_agg(scv || ' ' || cod_rezervare_furn || ' ' || coalesce(data_doc_initial::text, '-') "
-                     "|| ' ' || data_incep || ' ' || coalesce(data_sf::text, '-'), '|' order by scv) from doc_poz where "
-                     "tip_doc = 'RepServ' and nr_doc = 'RS-T1'"),
-              QString("1 FA300-0001 2026-01-31 %1 -|2 FA300-0002 - %1 -").arg(today.toString("yyyy-MM-dd")));
+    EXPECT_EQ(
+        scalar("select string_agg(scv || ' ' || cod_rezervare_furn || ' ' || coalesce(data_doc_initial::text, '-') "
+               "|| ' ' || data_incep || ' ' || coalesce(data_sf::text, '-'), '|' order by scv) from doc_poz where "
+               "tip_doc = 'RepServ' and nr_doc = 'RS-T1'"),
+        QString("1 FA300-0001 2026-01-31 %1 -|2 FA300-0002 - %1 -").arg(today.toString("yyyy-MM-dd")));
     EXPECT_EQ(w.lines().recordCount(), 2);
     dialogs.messages.clear();
     ASSERT_TRUE(w.runMenuItem("Generare din certificat de garantie"));
@@ -327,8 +327,7 @@ TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
 // Disassembling a line: the group's recipe proposed once, the real parts
 // chosen, the receipts of the good and the defective parts at their share of
 // the product's value; the refusals on the way.
-TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
-{
+TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts) {
     const QString nr = sheetWithWork();
     auto& w = sheet();
     // two lines: exactly one must be selected
@@ -342,13 +341,13 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(p.line().scv, 2);
     const Params line{{"n", nr}};
-    const QString partsSql = "select string_agg(piesa_standard || '>' || piesa_recuperata || ' ' || "
-                             "cant_recuperata::numeric(12,2) || ' ' || coalesce(magazie_consum, '-') || '/' || "
-                             "coalesce(magazie_defecte, '-') || case when este_defecta then ' defecta' else '' end, ' | ' "
-                             "order by piesa_standard, este_defecta) from doc_poz_piese_recuperate where nr_doc = :n and scv = 2";
-    EXPECT_EQ(scalar(partsSql, line),
-              "Compresor frigider 1/4 CP>Compresor frigider 1/4 CP 1.00 MP/SRV | "
-              "Termostat frigider>Termostat frigider 1.00 MP/SRV");
+    const QString partsSql =
+        "select string_agg(piesa_standard || '>' || piesa_recuperata || ' ' || "
+        "cant_recuperata::numeric(12,2) || ' ' || coalesce(magazie_consum, '-') || '/' || "
+        "coalesce(magazie_defecte, '-') || case when este_defecta then ' defecta' else '' end, ' | ' "
+        "order by piesa_standard, este_defecta) from doc_poz_piese_recuperate where nr_doc = :n and scv = 2";
+    EXPECT_EQ(scalar(partsSql, line), "Compresor frigider 1/4 CP>Compresor frigider 1/4 CP 1.00 MP/SRV | "
+                                      "Termostat frigider>Termostat frigider 1.00 MP/SRV");
     // shown again: not proposed twice; the database refuses a second proposal
     ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
     EXPECT_EQ(p.dsdoc_poz_piese_recuperate.recordCount(), 2);
@@ -360,11 +359,13 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
     // the receipt waits for the real parts
     dialogs.messages.clear();
     EXPECT_FALSE(p.emitereNir());
-    EXPECT_EQ(dialogs.messages, QStringList{"Inlocuiti piesa standard cu piesa reala la pozitia Compresor frigider 1/4 CP"});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Inlocuiti piesa standard cu piesa reala la pozitia Compresor frigider 1/4 CP"});
     // the compressor's real part chosen from the article list; the thermostat recorded as defective
-    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = 'Cablu alimentare 3x1.5' where nr_doc = :n "
-                     "and scv = 2 and piesa_standard = 'Compresor frigider 1/4 CP'",
-                     line);
+    db().execCommand(
+        "update doc_poz_piese_recuperate set piesa_recuperata = 'Cablu alimentare 3x1.5' where nr_doc = :n "
+        "and scv = 2 and piesa_standard = 'Compresor frigider 1/4 CP'",
+        line);
     db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = 'Freon R600a 420 g', este_defecta = true "
                      "where nr_doc = :n and scv = 2 and piesa_standard = 'Termostat frigider'",
                      line);
@@ -377,18 +378,20 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
     db().execCommand("update doc_poz_piese_recuperate set magazie_defecte = 'SRV' where nr_doc = :n and scv = 2", line);
     ASSERT_TRUE(p.emitereNir());
     // one receipt per warehouse, at the recipe's share of 1890 (25 % and 5 %), operated, under line 2
-    EXPECT_EQ(scalar("select string_agg(d.magazie_sursa || ' ' || p.articol || ' ' || p.cant::numeric(12,2) || ' x ' || "
-                     "p.pret::numeric(12,2) || ' scv ' || d.scv || case when d.data_stoc is null then ' neoperat' else '' "
-                     "end, ' | ' order by d.magazie_sursa) from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) "
-                     "= (d.data_doc, d.tip_doc, d.nr_doc) where d.tip_doc = 'NIR' and d.nr_doc_baza = :n",
-                     line),
-              "MP Cablu alimentare 3x1.5 1.00 x 472.50 scv 2 | SRV Freon R600a 420 g 1.00 x 94.50 scv 2");
+    EXPECT_EQ(
+        scalar("select string_agg(d.magazie_sursa || ' ' || p.articol || ' ' || p.cant::numeric(12,2) || ' x ' || "
+               "p.pret::numeric(12,2) || ' scv ' || d.scv || case when d.data_stoc is null then ' neoperat' else '' "
+               "end, ' | ' order by d.magazie_sursa) from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) "
+               "= (d.data_doc, d.tip_doc, d.nr_doc) where d.tip_doc = 'NIR' and d.nr_doc_baza = :n",
+               line),
+        "MP Cablu alimentare 3x1.5 1.00 x 472.50 scv 2 | SRV Freon R600a 420 g 1.00 x 94.50 scv 2");
     EXPECT_TRUE(dialogs.messages.last().startsWith("S-a emis NIR "));
     // issued once; and these line documents do not stand for the sheet's own receipt
     EXPECT_EQ(dbRefusal([&] {
-                  db().scalar("select * from o_productie_generare_nir_dezasamblare(current_date, 'RepServ', :n, 2, null, "
-                              "1, 'QIR', false)",
-                              line);
+                  db().scalar(
+                      "select * from o_productie_generare_nir_dezasamblare(current_date, 'RepServ', :n, 2, null, "
+                      "1, 'QIR', false)",
+                      line);
               }),
               "Documentele dezasamblarii pozitiei 2 sunt deja emise");
     answerIssue("");
@@ -399,14 +402,13 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
 // "Cautare Reteta" on a repair line: the proposed parts replaced by the real
 // parts of an earlier disassembly of the group, good and defective, at the
 // line's quantity; refused once a real part is chosen.
-TEST_F(ServiceDocTest, RecipeFromAnEarlierDisassemblyOnARepairLine)
-{
+TEST_F(ServiceDocTest, RecipeFromAnEarlierDisassemblyOnARepairLine) {
     const QString nr = sheetWithWork();
     const Params line{{"n", nr}};
     // an earlier disassembly of a fridge on another sheet
-    const QString earlier = scalar(
-        "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, moneda, curs) values (current_date - 3, "
-        "'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', 'Lei', 1) returning nr_doc");
+    const QString earlier = scalar("insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, moneda, "
+                                   "curs) values (current_date - 3, "
+                                   "'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', 'Lei', 1) returning nr_doc");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
                      "(current_date - 3, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G')",
                      {{"n", earlier}});
@@ -445,8 +447,7 @@ TEST_F(ServiceDocTest, RecipeFromAnEarlierDisassemblyOnARepairLine)
 // The sheet printed by the report service (a fake one on 127.0.0.1): the
 // "RepServ" template's service report, the PDF handed to the shell; none
 // without a service template; "Listare PVRP" waits for a pending line.
-TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
-{
+TEST_F(ServiceDocTest, SheetPrintedByTheReportService) {
     FakeReportServer reports;
     FakeShell shell;
     QTemporaryDir temp;
@@ -465,8 +466,8 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
     EXPECT_TRUE(w.runCommand("PrintFisaService"));
     EXPECT_TRUE(reports.requests.isEmpty());
     db().execScript("delete from raport_tipizate where tipizat = 'RepServ'; insert into raport_tipizate (tipizat, "
-                     "den_raport, r_java_service, da_nu_r_java_service) values ('RepServ', 'Fisa', 'FisaServiceWeb', "
-                     "true)");
+                    "den_raport, r_java_service, da_nu_r_java_service) values ('RepServ', 'Fisa', 'FisaServiceWeb', "
+                    "true)");
     EXPECT_TRUE(w.runCommand("PrintFisaService")) << dialogs.messages.join("|").toStdString();
     ASSERT_EQ(reports.requests.size(), 1);
     const XmlNode* op = reports.requests.last().operation();
@@ -490,8 +491,7 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
 // "Print Doc": the one selected created document, a voucher or a receipt,
 // printed by its own editor's report on that document; an invoice prints
 // nothing; the selection refusals.
-TEST_F(ServiceDocTest, CreatedDocumentsPrintedByTheirEditors)
-{
+TEST_F(ServiceDocTest, CreatedDocumentsPrintedByTheirEditors) {
     QStringList printed;
     auto runner = [&](const report::Report& r, const report::ReportData& d) {
         const Dataset* h = d.connection("RvDSCDoc");
@@ -536,8 +536,7 @@ TEST_F(ServiceDocTest, CreatedDocumentsPrintedByTheirEditors)
 // "Document Asociat": the sheet's attachments; a chosen file stored with the
 // last three characters of its name as extension, opened again from the
 // temporary folder; another sheet's attachments are not listed.
-TEST_F(ServiceDocTest, AttachmentsOfTheSheet)
-{
+TEST_F(ServiceDocTest, AttachmentsOfTheSheet) {
     FakeShell shell;
     QTemporaryDir dir;
     qputenv("Temp", dir.path().toUtf8());
@@ -567,7 +566,7 @@ TEST_F(ServiceDocTest, AttachmentsOfTheSheet)
                      "nr_doc = :n",
                      {{"n", nr}}),
               "Poza produs ocx continut atasat IONESCU MARIA");
-    dialogs.fileAnswers.enqueue("");   // a file dialog left: nothing changes
+    dialogs.fileAnswers.enqueue(""); // a file dialog left: nothing changes
     EXPECT_FALSE(a.alegeFisier());
     ASSERT_TRUE(a.deschide());
     ASSERT_EQ(shell.calls.size(), 1);
@@ -580,8 +579,7 @@ TEST_F(ServiceDocTest, AttachmentsOfTheSheet)
 // date shown empty), the locality brings its country and county codes, the
 // SSCC's length is named; "Ok" writes the values back into the header being
 // edited, "Cancel" changes nothing.
-TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
-{
+TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet) {
     const QString nr = sheetWithWork();
     db().execCommand("update doc set adr_livrare_cod_postal = '400001', adr_livrare_persoana_contact = 'Ion' where "
                      "tip_doc = 'RepServ' and nr_doc = :n",
@@ -645,8 +643,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
 // receipt): the client's receipt date and number and, twice, the EDI firm.
 // Another order, or a partner without advices, leaves them empty; they are
 // not among the values handed back.
-TEST_F(ServiceDocTest, DeliveryDetailsShowTheLatestReceptionAdvice)
-{
+TEST_F(ServiceDocTest, DeliveryDetailsShowTheLatestReceptionAdvice) {
     db().execScript(R"(
 insert into edi_rec_adv (data_nir_client, nr_nir_client, client, data_cmd_c, nr_cmd_c, data_avz_c, nr_avz_c,
                          firma_edi, nume_fisier) values
@@ -688,8 +685,7 @@ insert into edi_rec_adv (data_nir_client, nr_nir_client, client, data_cmd_c, nr_
 }
 
 // The customer's copy from "Listare" / "RepServ Client", read back from its PDF.
-TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf)
-{
+TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf) {
     QTemporaryDir dir;
     QString file;
     TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
@@ -712,27 +708,26 @@ TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf)
 }
 
 // Closing the parts window drops the parts whose real part was never chosen.
-TEST_F(ServiceDocTest, ClosingThePartsWindowDropsUnfilledParts)
-{
+TEST_F(ServiceDocTest, ClosingThePartsWindowDropsUnfilledParts) {
     const QString nr = sheetWithWork();
     auto& w = sheet();
     w.linesGrid().grid().clearSelection();
     w.linesGrid().grid().setSelectedRows({0});
     ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
-    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = 'Cablu alimentare 3x1.5' where nr_doc = :n "
-                     "and scv = 1 and piesa_standard = 'Termostat frigider'",
-                     {{"n", nr}});
+    db().execCommand(
+        "update doc_poz_piese_recuperate set piesa_recuperata = 'Cablu alimentare 3x1.5' where nr_doc = :n "
+        "and scv = 1 and piesa_standard = 'Termostat frigider'",
+        {{"n", nr}});
     form<Tfrmdoc_poz_piese_recuperate>().close();
-    EXPECT_EQ(scalar("select string_agg(piesa_recuperata, '|') from doc_poz_piese_recuperate where nr_doc = :n",
-                     {{"n", nr}}),
-              "Cablu alimentare 3x1.5");
+    EXPECT_EQ(
+        scalar("select string_agg(piesa_recuperata, '|') from doc_poz_piese_recuperate where nr_doc = :n", {{"n", nr}}),
+        "Cablu alimentare 3x1.5");
 }
 
 // The service sheet of one line printed in the local report layer and read
 // back from its PDF: the warranty state, the labour and material codes, the
 // values with VAT; the estimate lists only the invoiced rows.
-TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf)
-{
+TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf) {
     QTemporaryDir dir;
     QStringList files;
     TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
@@ -742,9 +737,10 @@ TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf)
     });
     const QString nr = sheetWithWork();
     auto& w = sheet();
-    db().execCommand("update doc_poz set data_doc_initial = current_date - interval '2 years' where tip_doc = 'RepServ' "
-                     "and nr_doc = :n",
-                     {{"n", nr}});
+    db().execCommand(
+        "update doc_poz set data_doc_initial = current_date - interval '2 years' where tip_doc = 'RepServ' "
+        "and nr_doc = :n",
+        {{"n", nr}});
     w.linesGrid().grid().clearSelection();
     dialogs.messages.clear();
     ASSERT_TRUE(w.runCommand("Listare Fisa Service"));
@@ -755,7 +751,7 @@ TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf)
     ASSERT_EQ(files.size(), 1);
     const QString fisa = pdfText(files.last());
     EXPECT_TRUE(fisa.contains("FISA SERVICE")) << fisa.toStdString();
-    EXPECT_TRUE(fisa.contains("Stare: Garantie")) << fisa.toStdString();   // two years to the day, a person
+    EXPECT_TRUE(fisa.contains("Stare: Garantie")) << fisa.toStdString(); // two years to the day, a person
     EXPECT_TRUE(fisa.contains("Operatii: ,Incarcare freon")) << fisa.toStdString();
     EXPECT_TRUE(fisa.contains("Materiale: ,Termostat frigider,Freon R600a 420 g")) << fisa.toStdString();
     // 120 + 21 % = 145,20; 2 x 95,50 + 59,99 = 250,99 + 21 % = 303,6979
@@ -769,21 +765,23 @@ TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf)
     EXPECT_TRUE(deviz.contains("Inlocuire termostat")) << deviz.toStdString();
     // 0,75 x 90 = 67,50 and 95,50: 163,00 without VAT, 197,23 with it
     EXPECT_TRUE(deviz.contains("Total deviz 163,00 197,23")) << deviz.toStdString();
-    EXPECT_FALSE(deviz.contains("Incarcare freon")) << deviz.toStdString();   // another line's labour
+    EXPECT_FALSE(deviz.contains("Incarcare freon")) << deviz.toStdString(); // another line's labour
     TfrmProdReparatiiInService::setReportRunner(nullptr);
 }
 
 // The pick-up order e-mailed to the courier through the operator's server (a
 // fake one on 127.0.0.1): the PDF attached, the log row; the refusals send
 // nothing; a refusing or silent server leaves a row that says so.
-TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
-{
+TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier) {
     int previews = 0;
     TfrmProdReparatiiInService::setReportRunner([&](const report::Report&, const report::ReportData&) { ++previews; });
     const QString nr = sheetWithWork();
     auto& w = sheet();
     const Params key{{"n", nr}};
-    auto setSheet = [&](const char* sql) { db().execCommand(QString::fromUtf8(sql), key); w.refreshHeader(); };
+    auto setSheet = [&](const char* sql) {
+        db().execCommand(QString::fromUtf8(sql), key);
+        w.refreshHeader();
+    };
     auto sentRows = [&] {
         return scalar("select count(*) || '/' || count(eroare_transmitere) from doc_email where tip_doc = 'RepServ' "
                       "and nr_doc = :n",
@@ -817,7 +815,7 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
     };
     useServer(smtp);
     const int oldTimeout = mailUtilities().timeoutMs();
-    mailUtilities().setTimeoutMs(1500);   // the silent server below
+    mailUtilities().setTimeoutMs(1500); // the silent server below
     // "No": previewed, nothing sent, nothing logged
     dialogs.answers.enqueue(false);
     ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
@@ -849,7 +847,8 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
         const char* rows;
         const char* why;
     };
-    for (const Bad& b : {Bad{true, "2/1", "550 5.1.1 Mailbox unavailable"}, Bad{false, "3/2", "ERROR: HOST 127.0.0.1"}}) {
+    for (const Bad& b :
+         {Bad{true, "2/1", "550 5.1.1 Mailbox unavailable"}, Bad{false, "3/2", "ERROR: HOST 127.0.0.1"}}) {
         SCOPED_TRACE(b.why);
         FakeSmtpServer bad;
         bad.refuseRecipients = b.refuse;
@@ -864,20 +863,20 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
         EXPECT_TRUE(shown.contains(b.why)) << shown.toStdString();
         EXPECT_EQ(sentRows(), QString(b.rows));
         EXPECT_EQ("EroareTransmitere=" + scalar("select eroare_transmitere from doc_email where tip_doc = 'RepServ' "
-                                                "and nr_doc = :n order by doc_email_id desc limit 1", key),
+                                                "and nr_doc = :n order by doc_email_id desc limit 1",
+                                                key),
                   shown);
         EXPECT_EQ(bad.connections, 1);
         EXPECT_TRUE(bad.messages.isEmpty());
     }
-    EXPECT_EQ(w.dsEmail().recordCount(), 1);   // the failures do not count as sent
+    EXPECT_EQ(w.dsEmail().recordCount(), 1); // the failures do not count as sent
     mailUtilities().setTimeoutMs(oldTimeout);
     TfrmProdReparatiiInService::setReportRunner(nullptr);
 }
 
 // Leaving a grid under the lines with a pending edit brings the focus back
 // with the guard's text; the edit stays.
-TEST_F(ServiceDocTest, LeavingADetailGridWithAPendingEdit)
-{
+TEST_F(ServiceDocTest, LeavingADetailGridWithAPendingEdit) {
     sheetWithWork();
     auto& w = sheet();
     w.lines().locate("scv", 2);
@@ -900,8 +899,7 @@ TEST_F(ServiceDocTest, LeavingADetailGridWithAPendingEdit)
 // takes the focus at once (no guard's text first), and the chosen article
 // lands in the row. Leaving the grid for another part of the sheet is still
 // refused while the row is pending.
-TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard)
-{
+TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard) {
     sheetWithWork();
     auto& w = sheet();
     w.lines().locate("scv", 2);

@@ -24,15 +24,14 @@ protected:
     // minutes of "Incarcare freon" (120 lei an hour), invoiced. Consumption
     // from MP, defects into SRV.
     QString sheetWithWork() {
-        const QString nr = scalar(
-            "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, magazie_sursa, "
-            "magazie_dest, moneda, curs) values (current_date, 'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', "
-            "'QIR', 'MP', 'SRV', 'Lei', 1) returning nr_doc");
-        db().execCommand(
-            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
-            "(current_date, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G'),"
-            "(current_date, 'RepServ', :n, 2, 'Frigider Arctic 300 L', '-', 1, 'PG')",
-            {{"n", nr}});
+        const QString nr =
+            scalar("insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, magazie_sursa, "
+                   "magazie_dest, moneda, curs) values (current_date, 'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', "
+                   "'QIR', 'MP', 'SRV', 'Lei', 1) returning nr_doc");
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
+                         "(current_date, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G'),"
+                         "(current_date, 'RepServ', :n, 2, 'Frigider Arctic 300 L', '-', 1, 'PG')",
+                         {{"n", nr}});
         db().execCommand(
             "insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, "
             "da_nu_facturare) values "
@@ -91,8 +90,7 @@ const QString kSheetInvoice =
 // invoice, the invoice editor's generation from the sheet and the estimate
 // price it in its article's unit: 0.75 ORA x 90 = 67.50. A labour article
 // sold in a unit that is no time refuses, naming it.
-TEST_F(ServiceRulesTest, LabourInMinutesIsBilledInItsArticlesUnit)
-{
+TEST_F(ServiceRulesTest, LabourInMinutesIsBilledInItsArticlesUnit) {
     const QString nr = scalar(
         "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, magazie_sursa, magazie_dest, "
         "moneda, curs) values (current_date, 'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', 'QIR', 'MP', 'SRV', "
@@ -109,9 +107,10 @@ TEST_F(ServiceRulesTest, LabourInMinutesIsBilledInItsArticlesUnit)
         return f.result();
     };
     ASSERT_TRUE(w.alegeManopera());
-    EXPECT_EQ(scalar("select articol || ' ' || cant::numeric(10,2) || ' ' || um from doc_poz_component where nr_doc = :n",
-                     {{"n", nr}}),
-              "Inlocuire termostat 45.00 -");
+    EXPECT_EQ(
+        scalar("select articol || ' ' || cant::numeric(10,2) || ' ' || um from doc_poz_component where nr_doc = :n",
+               {{"n", nr}}),
+        "Inlocuire termostat 45.00 -");
     db().execCommand("update doc_poz_component set da_nu_facturare = true where nr_doc = :n", {{"n", nr}});
     w.dsManopera().refresh();
 
@@ -148,8 +147,9 @@ TEST_F(ServiceRulesTest, LabourInMinutesIsBilledInItsArticlesUnit)
     db().execCommand("update doc_poz_component set articol = 'Diagnoza electronica' where nr_doc = :n and "
                      "articol = 'Inlocuire termostat'",
                      {{"n", nr3}});
-    const QString unit = "Manopera Diagnoza electronica are unitatea de masura BUC, care nu este de timp (ORA, MIN): nu "
-                         "se poate calcula din minute";
+    const QString unit =
+        "Manopera Diagnoza electronica are unitatea de masura BUC, care nu este de timp (ORA, MIN): nu "
+        "se poate calcula din minute";
     EXPECT_EQ(refusal(kLineInvoice, {{"n", nr3}, {"scv", 1}}), unit);
     EXPECT_EQ(refusal(kSheetInvoice, {{"n", nr3}, {"f", newInvoice()}}), unit);
     EXPECT_EQ(issued(nr3), "");
@@ -158,8 +158,7 @@ TEST_F(ServiceRulesTest, LabourInMinutesIsBilledInItsArticlesUnit)
 // Invoiced by the invoice editor from the whole sheet, a line is not
 // invoiced again from the sheet, and the couriers see that invoice; the other
 // way round the editor refuses the sheet. One invoice each time.
-TEST_F(ServiceRulesTest, ALineIsInvoicedOnceEitherWayRound)
-{
+TEST_F(ServiceRulesTest, ALineIsInvoicedOnceEitherWayRound) {
     // the editor first
     const QString nr = sheetWithWork();
     const QString f = newInvoice();
@@ -183,21 +182,19 @@ TEST_F(ServiceRulesTest, ALineIsInvoicedOnceEitherWayRound)
     EXPECT_EQ(scalar(kLineInvoice, {{"n", nr2}, {"scv", 1}}).left(20), "S-a generat factura ");
     const QString own = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr2}});
     const QString f2 = newInvoice();
-    EXPECT_EQ(refusal(kSheetInvoice, {{"n", nr2}, {"f", f2}}),
-              QString("Documentul RepServ %1 din %2 este deja facturat in %3!")
-                  .arg(nr2, today.toString("dd.MM.yyyy"), own));
+    EXPECT_EQ(
+        refusal(kSheetInvoice, {{"n", nr2}, {"f", f2}}),
+        QString("Documentul RepServ %1 din %2 este deja facturat in %3!").arg(nr2, today.toString("dd.MM.yyyy"), own));
     EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f2}}), "0");
     EXPECT_EQ(invoiceCount(nr2), "1");
     // a cancelled invoice no longer holds the line
-    db().execCommand("update doc set data_anulare = current_date where tip_doc = 'FactCI' and nr_doc = :f",
-                     {{"f", f}});
+    db().execCommand("update doc set data_anulare = current_date where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
     EXPECT_EQ(scalar(kLineInvoice, {{"n", nr}, {"scv", 2}}).left(20), "S-a generat factura ");
 }
 
 // A cancelled sheet issues nothing: voucher, receipt, a line's invoice, the
 // editor's invoice, the disassembly and its receipts all refuse.
-TEST_F(ServiceRulesTest, ACancelledSheetIssuesNothing)
-{
+TEST_F(ServiceRulesTest, ACancelledSheetIssuesNothing) {
     const QString nr = sheetWithWork();
     db().execCommand("update doc set data_anulare = current_date where tip_doc = 'RepServ' and nr_doc = :n",
                      {{"n", nr}});
@@ -235,8 +232,7 @@ TEST_F(ServiceRulesTest, ACancelledSheetIssuesNothing)
 // Labour and materials are used, never given back: a quantity not above
 // zero is refused when written (the materials grid, a direct statement), and
 // rows written before that rule stop every issue of the sheet.
-TEST_F(ServiceRulesTest, QuantitiesNotAboveZeroAreRefused)
-{
+TEST_F(ServiceRulesTest, QuantitiesNotAboveZeroAreRefused) {
     const QString nr = sheetWithWork();
     auto& w = sheet();
     ASSERT_TRUE(w.openDocument({today, "RepServ", nr}));
@@ -290,8 +286,7 @@ TEST_F(ServiceRulesTest, QuantitiesNotAboveZeroAreRefused)
 
 // A line with an issued document and a sheet with any stay, and so do the
 // links; the refusal names the document. A line without documents goes.
-TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
-{
+TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused) {
     const QString nr = sheetWithWork();
     const QString bc = db().scalar(kBC, {{"n", nr}}).asString();
     const QString d = today.toString("dd.MM.yyyy");
@@ -337,7 +332,8 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
     dialogs.answers.enqueue(true);
     dialogs.messages.clear();
     runGuarded([&] { w.runMenuItem("Stergere pozitii"); });
-    EXPECT_TRUE(dialogs.messages.join("|").contains(", nu se poate sterge")) << dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs.messages.join("|").contains(", nu se poate sterge"))
+        << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}), "4");
     // a line with nothing issued goes; so does a sheet that issued nothing
     EXPECT_EQ(refusal("delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 4", {{"n", nr}}), "");
@@ -348,8 +344,7 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
 // Two sessions issue the same document from one sheet: the second waits for
 // the first, then sees its document and refuses with its own text. One
 // document each time.
-TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal)
-{
+TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal) {
     const QString d = today.toString("dd.MM.yyyy");
     struct Case {
         const char* name;
@@ -370,17 +365,22 @@ TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal)
                              {{"n", nr}, {"s", QString(standard)}, {"r", QString(real)}});
     };
     const Case cases[] = {
-        {"voucher", kBC, "BC", [](const QString&, const QString&) { return QString("Exista deja un BC generat din acest document"); }},
-        {"receipt", kNIR, "NIR", [](const QString&, const QString&) { return QString("Exista deja un NIR generat din acest document"); }},
+        {"voucher", kBC, "BC",
+         [](const QString&, const QString&) { return QString("Exista deja un BC generat din acest document"); }},
+        {"receipt", kNIR, "NIR",
+         [](const QString&, const QString&) { return QString("Exista deja un NIR generat din acest document"); }},
         {"invoice of a line", kLineInvoice, "FactCI",
-         [d](const QString&, const QString& first) { return QString("Pozitia 1 are deja factura %1 din %2").arg(first, d); }},
+         [d](const QString&, const QString& first) {
+             return QString("Pozitia 1 are deja factura %1 din %2").arg(first, d);
+         }},
         {"invoice editor from the sheet", kSheetInvoice, "FactCI",
          [d](const QString& nr, const QString& first) {
              return QString("Documentul RepServ %1 din %2 este deja facturat in %3!").arg(nr, d, first);
          }},
         {"receipts of a disassembled line",
          "select * from o_productie_generare_nir_dezasamblare(current_date, 'RepServ', :n, 1, null, 1, 'QIR', false)",
-         "NIR", [](const QString&, const QString&) { return QString("Documentele dezasamblarii pozitiei 1 sunt deja emise"); },
+         "NIR",
+         [](const QString&, const QString&) { return QString("Documentele dezasamblarii pozitiei 1 sunt deja emise"); },
          salvagedParts},
     };
     for (const Case& c : cases) {
@@ -404,10 +404,11 @@ TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal)
         const std::optional<QString> err = second.join();
         const QString firstDoc =
             c.tip == "FactCI"
-                ? scalar("select string_agg(distinct d.nr_doc, ',') from doc d join doc_poz p on (p.data_doc, p.tip_doc, "
-                         "p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) where d.tip_doc = 'FactCI' and "
-                         "(d.nr_doc_baza = :n or p.nr_doc_initial = :n)",
-                         {{"n", nr}})
+                ? scalar(
+                      "select string_agg(distinct d.nr_doc, ',') from doc d join doc_poz p on (p.data_doc, p.tip_doc, "
+                      "p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) where d.tip_doc = 'FactCI' and "
+                      "(d.nr_doc_baza = :n or p.nr_doc_initial = :n)",
+                      {{"n", nr}})
                 : first.value(0, 0).asString();
         const QString got = err ? *err : answer;
         EXPECT_EQ(got, c.expected(nr, firstDoc));

@@ -4,11 +4,11 @@
 // rules of the labour rows, the nomenclatures per article group and the
 // warranty certificates. Every document test ends with the ledger check.
 #include "support/PickRoad.h"
-#include "app/FrmMenuProductie.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "production/service/FrmProdCertificateGarantie.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceNomenclatoare.h"
@@ -35,8 +35,7 @@ struct StatusCase {
     const char* expected;
 };
 
-TEST(ServiceRules, WarrantyStatusFromThePurchaseDate)
-{
+TEST(ServiceRules, WarrantyStatusFromThePurchaseDate) {
     const QDate d(2026, 12, 10);
     const StatusCase cases[] = {
         {"same day", d, d, "FAN", "", "G"},
@@ -52,10 +51,13 @@ TEST(ServiceRules, WarrantyStatusFromThePurchaseDate)
         EXPECT_EQ(warrantyStatus(c.purchase, c.sheet, q(c.grDoc), q(c.current)), q(c.expected)) << c.name;
 }
 
-TEST(ServiceRules, WarrantyEndIsThirtyDaysAMonth)
-{
-    const struct { QDate start; int months; QDate end; } cases[] = {
-        {QDate(2024, 1, 31), 1, QDate(2024, 3, 1)},   // not 2024-02-29
+TEST(ServiceRules, WarrantyEndIsThirtyDaysAMonth) {
+    const struct {
+        QDate start;
+        int months;
+        QDate end;
+    } cases[] = {
+        {QDate(2024, 1, 31), 1, QDate(2024, 3, 1)}, // not 2024-02-29
         {QDate(2024, 1, 1), 12, QDate(2024, 1, 1).addDays(360)},
         {QDate(2024, 1, 1), 24, QDate(2024, 1, 1).addDays(720)},
         {QDate(2024, 5, 5), 0, QDate(2024, 5, 5)},
@@ -63,8 +65,7 @@ TEST(ServiceRules, WarrantyEndIsThirtyDaysAMonth)
     for (const auto& c : cases) EXPECT_EQ(warrantyEnd(c.start, c.months), c.end) << c.months;
 }
 
-TEST(ServiceRules, ItemsJoinedWithSemicolonsAndCourierAddresses)
-{
+TEST(ServiceRules, ItemsJoinedWithSemicolonsAndCourierAddresses) {
     EXPECT_EQ(appendItem("", "Nu raceste"), "Nu raceste");
     EXPECT_EQ(appendItem("Zgomot", "Nu raceste"), "Zgomot;Nu raceste");
     EXPECT_EQ(courierEmails("FAN", "f@x", "n@x", "s@x"), "f@x; s@x");
@@ -119,11 +120,10 @@ protected:
 // An operator's whole path from the menu: receive a product, record its
 // defects, parcel contents, labour and materials, refuse the delete while
 // anything hangs on the sheet, find it again.
-TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
-{
+TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete) {
     const auto& table = TfrmMenuProductie::dispatchTable();
-    for (const char* id : {"Reparatii in service", "Nomenclatoare Service", "Manopera pe Grupe de produs",
-                           "Certificate de garantie"}) {
+    for (const char* id :
+         {"Reparatii in service", "Nomenclatoare Service", "Manopera pe Grupe de produs", "Certificate de garantie"}) {
         const auto e = std::find_if(table.begin(), table.end(), [id](const MenuEntry& m) { return m.id == id; });
         ASSERT_NE(e, table.end()) << id;
         for (const QString& w : e->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
@@ -151,10 +151,11 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     EXPECT_EQ(w.header().asString("loc_destinatie"), "comenzi@fancourier.demo; service@rivizuvoz.demo");
     w.saveHeader();
     const QString nr = w.header().asString("nr_doc");
-    ASSERT_FALSE(nr.isEmpty());   // numbered by the database
+    ASSERT_FALSE(nr.isEmpty()); // numbered by the database
     const Params key{{"d", QDate::currentDate()}, {"n", nr}};
     EXPECT_EQ(scalar("select partener || '/' || gr_doc from doc where data_doc = :d and tip_doc = 'RepServ' and "
-                     "nr_doc = :n", key),
+                     "nr_doc = :n",
+                     key),
               "IONESCU MARIA/FAN");
 
     // a line: number 1, unit "-", quantity 1; the purchase date gives the status
@@ -163,7 +164,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     EXPECT_EQ(w.lines().asString("um"), "-");
     w.lines().setValue("articol", "Frigider Arctic 300 L");
     w.lines().setValue("cod_colet", "356938035643809");
-    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));   // no status yet
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); })); // no status yet
     EXPECT_EQ(dialogs.messages.last(), "Completati stare produs");
     w.lines().setValue("data_doc_initial", QDate::currentDate().addDays(-800));
     EXPECT_EQ(w.lines().asString("activitate"), "PG");
@@ -183,7 +184,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     EXPECT_EQ(w.lines().asString("detaliu_text"), "Manual;Rafturi");
     // labour from the group's list: minutes from the list, the operator as repairer
     lists[win::Tfrmgr_articol_manopera_service] = tick("operatie", {"Incarcare freon", "Inlocuire termostat"});
-    w.dsManopera().append();   // the empty row opened to reach the button goes
+    w.dsManopera().append(); // the empty row opened to reach the button goes
     ASSERT_TRUE(w.alegeManopera());
     EXPECT_EQ(scalar("select string_agg(scv_component || ' ' || articol || ' ' || cant::numeric(10,0) || ' ' || um "
                      "|| ' ' || emitent, '|' order by scv_component) from doc_poz_component where nr_doc = :n",
@@ -203,7 +204,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     auto& s = form<TfrmProdRepServCauta>();
     s.showForm();
     EXPECT_FALSE(s.daNuCautare());
-    w.openDocument({QDate(2026, 12, 1), "RepServ", "FR00001"});   // another sheet first
+    w.openDocument({QDate(2026, 12, 1), "RepServ", "FR00001"}); // another sheet first
     EXPECT_EQ(w.header().asString("nr_doc"), "FR00001");
     s.deDataIncep->setDate(QDate::currentDate());
     s.deDataSf->setDate(QDate::currentDate());
@@ -231,12 +232,11 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
 }
 
 // Deleting a sheet: the first refusal that holds, in the sheet's order.
-TEST_F(ServiceTest, DeleteRefusalsInOrder)
-{
+TEST_F(ServiceTest, DeleteRefusalsInOrder) {
     struct Case {
         const char* name;
         bool line, awb, email;
-        const char* message;   // empty: deleted
+        const char* message; // empty: deleted
     };
     const Case cases[] = {
         {"lines and a reception consignment: only the first", true, true, true, "Fisa are pozitii! Nu se sterge!"},
@@ -265,7 +265,7 @@ TEST_F(ServiceTest, DeleteRefusalsInOrder)
         EXPECT_EQ(dialogs.messages.join("|"), q(c.message));
         EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}),
                   *c.message ? "1" : "0");
-        if (c.line) {   // leave the ledger as it was
+        if (c.line) { // leave the ledger as it was
             dialogs.answers.enqueue(true);
             w.deleteAllLines();
         }
@@ -274,8 +274,7 @@ TEST_F(ServiceTest, DeleteRefusalsInOrder)
 
 // The customer of a sheet: its issuer or an operator with the work-point
 // right may change it; the others are refused and the customer stays.
-TEST_F(ServiceTest, CustomerChangeNeedsTheIssuerOrTheWorkPointRight)
-{
+TEST_F(ServiceTest, CustomerChangeNeedsTheIssuerOrTheWorkPointRight) {
     const struct {
         const char* emitent;
         bool right;
@@ -308,8 +307,7 @@ TEST_F(ServiceTest, CustomerChangeNeedsTheIssuerOrTheWorkPointRight)
 
 // A return sheet: every new line and every purchase date gives "RETUR"; a
 // new line takes the largest number + 1.
-TEST_F(ServiceTest, ReturnSheetAndLineNumbers)
-{
+TEST_F(ServiceTest, ReturnSheetAndLineNumbers) {
     newSheet("RETUR");
     auto& w = sheet();
     w.newLine();
@@ -327,8 +325,7 @@ TEST_F(ServiceTest, ReturnSheetAndLineNumbers)
 
 // The line's status ("stare") from the activities list: the chosen one
 // written on the line; leaving the list keeps the status it had.
-TEST_F(ServiceTest, LineStatusFromTheActivitiesList)
-{
+TEST_F(ServiceTest, LineStatusFromTheActivitiesList) {
     db().execScript("insert into activitate (activitate) values ('In reparatie') on conflict do nothing;");
     const QString nr = newSheet();
     newProductLine();
@@ -348,8 +345,7 @@ TEST_F(ServiceTest, LineStatusFromTheActivitiesList)
 // Defects: a defect already on the line is refused by name and stops the
 // rest; a diagnosis already written is appended to; the last defect deleted
 // empties it, one of two keeps it; a cancelled list changes nothing.
-TEST_F(ServiceTest, DefectsOfALine)
-{
+TEST_F(ServiceTest, DefectsOfALine) {
     const QString nr = newSheet();
     newProductLine();
     auto& w = sheet();
@@ -375,17 +371,17 @@ TEST_F(ServiceTest, DefectsOfALine)
     EXPECT_TRUE(w.lines().isEditing());
     EXPECT_TRUE(w.lines().isNull("detaliu_articol"));
     w.saveLine();
-    EXPECT_EQ(scalar("select coalesce(detaliu_articol, '<null>') from doc_poz where nr_doc = :n and tip_doc = 'RepServ'",
-                     {{"n", nr}}),
-              "<null>");
+    EXPECT_EQ(
+        scalar("select coalesce(detaliu_articol, '<null>') from doc_poz where nr_doc = :n and tip_doc = 'RepServ'",
+               {{"n", nr}}),
+        "<null>");
     dialogs.answers.enqueue(true);
     w.deleteAllLines();
 }
 
 // The labour rows' repairer: only a supervisor changes or deletes what
 // another operator entered.
-TEST_F(ServiceTest, SupervisorRulesOfTheLabourRows)
-{
+TEST_F(ServiceTest, SupervisorRulesOfTheLabourRows) {
     newSheet();
     newProductLine();
     auto& w = sheet();
@@ -397,14 +393,15 @@ TEST_F(ServiceTest, SupervisorRulesOfTheLabourRows)
     struct Case {
         const char* name;
         const char* role;
-        const char* rowEmitent;   // "" : none
-        const char* action;       // "change", "pick", "delete"
-        const char* message;      // "" : allowed
+        const char* rowEmitent; // "" : none
+        const char* action; // "change", "pick", "delete"
+        const char* message; // "" : allowed
     };
     const Case cases[] = {
         {"operator changes the repairer", "Operator", "QIR", "change", "Se modifica numai de un Supervizor!"},
         {"supervisor changes the repairer", "Supervisor", "QIR", "change", ""},
-        {"operator picks over a set repairer", "Operator", "QIR", "pick", "Informatia se modifica numai de un Supervizor!"},
+        {"operator picks over a set repairer", "Operator", "QIR", "pick",
+         "Informatia se modifica numai de un Supervizor!"},
         {"operator deletes another's row", "Operator", "ION", "delete",
          "Linia se poate sterge numai de  cel care a introdus-o sau de un Supervizor!"},
         {"operator deletes a row without repairer", "Operator", "", "delete", ""},
@@ -445,8 +442,7 @@ TEST_F(ServiceTest, SupervisorRulesOfTheLabourRows)
 }
 
 // Showing the window again keeps the sheet in it.
-TEST_F(ServiceTest, ShowingAgainKeepsTheSheet)
-{
+TEST_F(ServiceTest, ShowingAgainKeepsTheSheet) {
     const QString nr = newSheet();
     auto& w = sheet();
     w.close();
@@ -456,8 +452,7 @@ TEST_F(ServiceTest, ShowingAgainKeepsTheSheet)
 
 // ----------------------------------------------------------------- nomenclatures
 
-TEST_F(ServiceTest, NomenclaturesPerGroup)
-{
+TEST_F(ServiceTest, NomenclaturesPerGroup) {
     auto& n = form<TfrmGrupa_Articol_Defecte>();
     n.showForm();
     ASSERT_TRUE(n.ds().locate("grupa_articol", "Electrocasnice"));
@@ -482,7 +477,10 @@ TEST_F(ServiceTest, NomenclaturesPerGroup)
     lists[win::Tfrmgr_articol_defecte] = tick("service_defect", {"Nu raceste"});
     ASSERT_TRUE(l.pick());
     EXPECT_EQ(l.ticked("service_defect").size(), 1);
-    lists[win::Tfrmgr_articol_defecte] = [](Form& f) { static_cast<TServiceCheckList&>(f).pressOk(); return f.result(); };
+    lists[win::Tfrmgr_articol_defecte] = [](Form& f) {
+        static_cast<TServiceCheckList&>(f).pressOk();
+        return f.result();
+    };
     ASSERT_TRUE(l.pick());
     EXPECT_TRUE(l.ticked("service_defect").isEmpty());
     EXPECT_EQ(l.ds().recordCount(), 5);
@@ -495,8 +493,7 @@ TEST_F(ServiceTest, NomenclaturesPerGroup)
 
 // ----------------------------------------------------------------- warranty certificates
 
-TEST_F(ServiceTest, WarrantyCertificateWithSerialsAndPeriods)
-{
+TEST_F(ServiceTest, WarrantyCertificateWithSerialsAndPeriods) {
     auto& c = form<TfrmProdCertificateGarantie>();
     c.showForm();
     c.newDocument();

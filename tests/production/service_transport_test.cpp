@@ -4,7 +4,7 @@
 // entry, which posts the whole cost on the first line of each article and
 // writes nothing when the calculator is cancelled. Every document test ends
 // with the ledger check.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "integrations/courier/TransportCalculator.h"
@@ -23,8 +23,7 @@ Decimal dec(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
 // ----------------------------------------------------------------- the tariff
 
-TEST(TransportTariff, WeightRoundedUpAndPricedByLocality)
-{
+TEST(TransportTariff, WeightRoundedUpAndPricedByLocality) {
     const struct {
         const char* name;
         QList<const char*> weights;
@@ -66,7 +65,8 @@ protected:
         ServiceWindowTest::SetUp();
         db().execScript(
             "insert into articol (articol, um, greutate_bruta) values ('Boxa B1', 'BUC', 0.4), ('Boxa B2', 'BUC', "
-            "0.3), ('Cuptor C1', 'BUC', 1.2), ('BOXA B1', 'BUC', 0.4), ('Fara greutate', 'BUC', null) on conflict (articol) do update set "
+            "0.3), ('Cuptor C1', 'BUC', 1.2), ('BOXA B1', 'BUC', 0.4), ('Fara greutate', 'BUC', null) on conflict "
+            "(articol) do update set "
             "greutate_bruta = excluded.greutate_bruta;"
             "insert into partener (partener, localit) values ('CLIENT CAPITALA', 'Bucuresti') on conflict do nothing;");
     }
@@ -112,15 +112,14 @@ protected:
     }
 };
 
-TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits)
-{
+TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits) {
     auto& c = form<TfrmCalculatorTransport>();
     TransportCostRequest r;
     r.partener = "CLIENT CAPITALA";
     r.localitate = "Bucuresti";
     r.articole = {"Boxa B1", "Fara greutate", "Boxa B2"};
     lists[win::TfrmCalculatorTransport] = [](Form&) { return int(QDialog::Rejected); };
-    EXPECT_FALSE(c.calculateTransport(r).has_value());   // closed without "Ok": nothing handed back
+    EXPECT_FALSE(c.calculateTransport(r).has_value()); // closed without "Ok": nothing handed back
 
     // the articles in their order, the one without a weight adding nothing
     ASSERT_EQ(c.dsarticole.recordCount(), 3);
@@ -146,7 +145,7 @@ TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits)
         emit w.edKmSuplimentari->textEdited("10");
         EXPECT_EQ(w.calcule().valKmSuplimentari, Decimal(6));
         EXPECT_EQ(w.calcule().valTransport, dec("21.05"));
-        w.cbContColector->click();   // unticked
+        w.cbContColector->click(); // unticked
         EXPECT_EQ(w.calcule().valTransport, dec("16.05"));
         EXPECT_EQ(w.edValTransport->text(), "16.05");
     });
@@ -165,8 +164,7 @@ TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits)
 // From the sheet's menu: the selected products, the whole cost on the first
 // line of each article (a repeated article gets it twice on its first line,
 // its second line keeps its cost), the unselected line untouched.
-TEST_F(TransportTest, SheetPostsTheWholeCostOnTheSelectedProducts)
-{
+TEST_F(TransportTest, SheetPostsTheWholeCostOnTheSelectedProducts) {
     const QString nr = newSheet("CLIENT CAPITALA", {"Boxa B1", "Boxa B2", "BOXA B1", "Cuptor C1"});
     auto& w = sheet();
     w.linesGrid().grid().setSelectedRows({0, 2, 3});
@@ -181,8 +179,7 @@ TEST_F(TransportTest, SheetPostsTheWholeCostOnTheSelectedProducts)
     EXPECT_EQ(costs(nr), QStringList({"1:10.70 @", "2:1.00", "3:1.00", "4:10.70 @"}));
 }
 
-TEST_F(TransportTest, WithoutSelectionEveryProductGetsTheSameTotal)
-{
+TEST_F(TransportTest, WithoutSelectionEveryProductGetsTheSameTotal) {
     const QString nr = newSheet("IONESCU MARIA", {"Boxa B1", "Cuptor C1"});
     auto& w = sheet();
     w.linesGrid().grid().clearSelection();
@@ -190,11 +187,10 @@ TEST_F(TransportTest, WithoutSelectionEveryProductGetsTheSameTotal)
     ASSERT_TRUE(w.runMenuItem("Calculator Transport"));
     // 1.6 kg goes to 2 kg in Oradea: 0.7 + 9 + 5, on each line, not shared
     EXPECT_EQ(costs(nr), QStringList({"1:14.70 @", "2:14.70 @"}));
-    EXPECT_EQ(w.lines().asDecimal("pret_mon"), dec("14.7"));   // the grid shows it
+    EXPECT_EQ(w.lines().asDecimal("pret_mon"), dec("14.7")); // the grid shows it
 }
 
-TEST_F(TransportTest, CancelledCalculatorWritesNothing)
-{
+TEST_F(TransportTest, CancelledCalculatorWritesNothing) {
     const QString nr = newSheet("IONESCU MARIA", {"Boxa B1", "Cuptor C1"});
     auto& w = sheet();
     lists[win::TfrmCalculatorTransport] = [](Form&) { return int(QDialog::Rejected); };

@@ -26,7 +26,8 @@ QString outlineOf(const QString& root, const QString& structure, QStringList* is
     // every node's parent is an earlier node one level up
     for (int i = 0; i < r.nodes.size(); ++i) {
         const TreeNode& n = r.nodes[i];
-        if (n.parent < 0) EXPECT_EQ(i, 0);
+        if (n.parent < 0)
+            EXPECT_EQ(i, 0);
         else {
             EXPECT_LT(n.parent, i);
             EXPECT_EQ(r.nodes[n.parent].depth + 1, n.depth);
@@ -38,7 +39,7 @@ QString outlineOf(const QString& root, const QString& structure, QStringList* is
 struct Case {
     const char* name;
     const char* structure;
-    const char* tree;    // outline, nodes joined by "|", two spaces a level
+    const char* tree; // outline, nodes joined by "|", two spaces a level
     QStringList issues;
 };
 
@@ -53,27 +54,35 @@ TEST_P(WalkTable, TreeAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(
     Structures, WalkTable,
-    ::testing::Values(
-        Case{"NoComponents", "", "P", {}},
-        Case{"Flat", "P: A B C", "P|  A|  B|  C", {}},
-        Case{"ThreeLevels", "P: A B; A: C D; C: E", "P|  A|    C|      E|    D|  B", {}},
-        Case{"ProductAmongItsComponents", "P: A P B", "P|  A|  P|  B", {"Bucla la articolul P"}},
-        Case{"LoopAtTheTop", "P: A; A: P", "P|  A|    P", {"Bucla la articolul P"}},
-        Case{"CycleTwoLevelsDown", "P: A; A: B; B: A", "P|  A|    B|      A", {"Bucla la articolul A"}},
-        // the loop is found three levels down and the rest of the walk goes on
-        Case{"LoopThreeLevelsDownThenSiblings", "P: A X; A: B; B: C Y; C: A Z",
-             "P|  A|    B|      C|        A|        Z|      Y|  X", {"Bucla la articolul A"}},
-        // loops of four articles, through the product and below it: found
-        // where the walk returns, never mistaken for a structure too deep
-        Case{"LoopOfFourThroughTheProduct", "P: A; A: B; B: C; C: P", "P|  A|    B|      C|        P",
-             {"Bucla la articolul P"}},
-        Case{"LoopOfFourBelowTheProduct", "P: X A; A: B; B: C; C: D; D: A Y",
-             "P|  X|  A|    B|      C|        D|          A|          Y", {"Bucla la articolul A"}},
-        Case{"SharedSubAssemblyTwiceNoLoop", "P: A B; A: S; B: S; S: X Y",
-             "P|  A|    S|      X|      Y|  B|    S|      X|      Y", {}},
-        Case{"EachReturnItsOwnMessage", "P: A B; A: P; B: P", "P|  A|    P|  B|    P",
-             {"Bucla la articolul P", "Bucla la articolul P"}},
-        Case{"LetterCaseIsAnotherArticle", "P: p; p: x", "P|  p|    x", {}}),
+    ::testing::Values(Case{"NoComponents", "", "P", {}}, Case{"Flat", "P: A B C", "P|  A|  B|  C", {}},
+                      Case{"ThreeLevels", "P: A B; A: C D; C: E", "P|  A|    C|      E|    D|  B", {}},
+                      Case{"ProductAmongItsComponents", "P: A P B", "P|  A|  P|  B", {"Bucla la articolul P"}},
+                      Case{"LoopAtTheTop", "P: A; A: P", "P|  A|    P", {"Bucla la articolul P"}},
+                      Case{"CycleTwoLevelsDown", "P: A; A: B; B: A", "P|  A|    B|      A", {"Bucla la articolul A"}},
+                      // the loop is found three levels down and the rest of the walk goes on
+                      Case{"LoopThreeLevelsDownThenSiblings",
+                           "P: A X; A: B; B: C Y; C: A Z",
+                           "P|  A|    B|      C|        A|        Z|      Y|  X",
+                           {"Bucla la articolul A"}},
+                      // loops of four articles, through the product and below it: found
+                      // where the walk returns, never mistaken for a structure too deep
+                      Case{"LoopOfFourThroughTheProduct",
+                           "P: A; A: B; B: C; C: P",
+                           "P|  A|    B|      C|        P",
+                           {"Bucla la articolul P"}},
+                      Case{"LoopOfFourBelowTheProduct",
+                           "P: X A; A: B; B: C; C: D; D: A Y",
+                           "P|  X|  A|    B|      C|        D|          A|          Y",
+                           {"Bucla la articolul A"}},
+                      Case{"SharedSubAssemblyTwiceNoLoop",
+                           "P: A B; A: S; B: S; S: X Y",
+                           "P|  A|    S|      X|      Y|  B|    S|      X|      Y",
+                           {}},
+                      Case{"EachReturnItsOwnMessage",
+                           "P: A B; A: P; B: P",
+                           "P|  A|    P|  B|    P",
+                           {"Bucla la articolul P", "Bucla la articolul P"}},
+                      Case{"LetterCaseIsAnotherArticle", "P: p; p: x", "P|  p|    x", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A chain P -> C1 -> C2 ... of `levels` levels, root included.

@@ -4,7 +4,7 @@
 // stamps, copying a structure, the guards.
 #include "support/PickRoad.h"
 #include "app/MenuFixture.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Result.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
@@ -261,8 +261,7 @@ TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
                      "and data_timp_crt > localtimestamp - interval '1 hour'")
                   .asInt(),
               1);
-    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(),
-              QString("Inreg. %1 din 7").arg(w.dsProdus->recNo() + 1));
+    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(), QString("Inreg. %1 din 7").arg(w.dsProdus->recNo() + 1));
 
     // components: numbered after the existing lines, article and unit picked
     for (const char* art : {"Freon R600a 420 g", "Cablu alimentare 3x1.5"}) {
@@ -287,10 +286,11 @@ TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
     answerPick("um", "MM");
     ASSERT_TRUE(w.pickComponentUm());
     w.dsStructura->post();
-    EXPECT_EQ(scalar("select string_agg(scv || ':' || articol_component || ':' || um || ':' || cant, ', ' order by scv) "
-                     "from structura where produs = 'Compresor frigider 1/4 CP'")
-                  .asString(),
-              "1:Freon R600a 420 g:BUC:0.250000, 2:Cablu alimentare 3x1.5:MM:0.250000");
+    EXPECT_EQ(
+        scalar("select string_agg(scv || ':' || articol_component || ':' || um || ':' || cant, ', ' order by scv) "
+               "from structura where produs = 'Compresor frigider 1/4 CP'")
+            .asString(),
+        "1:Freon R600a 420 g:BUC:0.250000, 2:Cablu alimentare 3x1.5:MM:0.250000");
 
     // edit of a product: re-read, stamps kept
     w.dsProdus->edit();
@@ -407,7 +407,8 @@ TEST_F(Structuri, CopyStructureFromTheChosenProductToTheCurrentOne) {
     EXPECT_EQ(scalar("select o_productie_copiaza_produs('Circuit racire CR-1', 'Compresor frigider 1/4 CP', 'QIR')")
                   .asString(),
               "Au fost copiate 2 componente.");
-    EXPECT_EQ(scalar("select um || emitent from produs where produs = 'Compresor frigider 1/4 CP'").asString(), "BUCQIR");
+    EXPECT_EQ(scalar("select um || emitent from produs where produs = 'Compresor frigider 1/4 CP'").asString(),
+              "BUCQIR");
 }
 
 TEST_F(Structuri, AnalysisListsEveryLineGroupedByProduct) {
@@ -423,7 +424,6 @@ TEST_F(Structuri, AnalysisListsEveryLineGroupedByProduct) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
     EXPECT_NE(existingForm<TfrmAnalizaStructura>(), nullptr);
 }
-
 
 // Layout: the names in the two grids are shown whole (not cut to the default
 // 80 pixels), and the analysis opens at a size that shows its columns.
@@ -500,8 +500,10 @@ TEST_F(Structuri, AComponentTypedAfterPlusIsANewLineAndNeverRenamesTheProduct) {
     TfrmStructuri& w = open();
     activate(&w);
     auto structure = [&](const QString& produs) {
-        return scalar("select coalesce(string_agg(articol_component || ':' || cant::numeric(10,2), ', ' order by scv), '') "
-                      "from structura where produs = '" + produs + "'")
+        return scalar("select coalesce(string_agg(articol_component || ':' || cant::numeric(10,2), ', ' order by scv), "
+                      "'') "
+                      "from structura where produs = '" +
+                      produs + "'")
             .asString();
     };
     const QString kit = structure("Kit service SK-1");

@@ -49,7 +49,7 @@ const Case kCases[] = {
     {"5.999", "sase Lei 00 %"},
     {"0.995", "unu Lei 00 %"},
     {"1999.995", "douamii Lei 00 %"},
-    {"0.125", " Lei 12 %"},  // halves to even
+    {"0.125", " Lei 12 %"}, // halves to even
     {"0.135", " Lei 14 %"},
     {"-0.004", " Lei 00 %"}, // rounds to zero
     // two, twelve and sixty in every group, in correct Romanian: the
@@ -115,17 +115,29 @@ TEST(AmountInWords, TripletsByGroup) {
         int group;
         const char* words;
     } cases[] = {
-        {"000", 1, ""},        {"000", 3, ""},          {"001", 1, "unu"},       {"001", 2, "omie"},
-        {"001", 3, "unmilion"}, {"001", 4, "unmiliard"}, {"002", 1, "doi"},       {"002", 2, "douamii"},
-        {"019", 3, "nouasprezecemilioane"},              {"020", 2, "douazecimii"},
-        {"032", 1, "treizecisidoi"}, {"032", 2, "treizecisidouamii"},             {"112", 1, "osutadoisprezece"},
-        {"112", 2, "osutadouasprezecemii"},              {"200", 4, "douasutemiliarde"},
-        {"960", 1, "nouasutesaizeci"},                  {"101", 2, "osutaunumii"},
+        {"000", 1, ""},
+        {"000", 3, ""},
+        {"001", 1, "unu"},
+        {"001", 2, "omie"},
+        {"001", 3, "unmilion"},
+        {"001", 4, "unmiliard"},
+        {"002", 1, "doi"},
+        {"002", 2, "douamii"},
+        {"019", 3, "nouasprezecemilioane"},
+        {"020", 2, "douazecimii"},
+        {"032", 1, "treizecisidoi"},
+        {"032", 2, "treizecisidouamii"},
+        {"112", 1, "osutadoisprezece"},
+        {"112", 2, "osutadouasprezecemii"},
+        {"200", 4, "douasutemiliarde"},
+        {"960", 1, "nouasutesaizeci"},
+        {"101", 2, "osutaunumii"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TripletInLitere(QString::fromLatin1(c.digits), c.group), QString::fromLatin1(c.words))
             << c.digits << " group " << c.group;
-    for (const char* bad : {"12", "1234", "1a2", "", "-12"}) EXPECT_THROW(TripletInLitere(QString::fromLatin1(bad), 1), UserError) << bad;
+    for (const char* bad : {"12", "1234", "1a2", "", "-12"})
+        EXPECT_THROW(TripletInLitere(QString::fromLatin1(bad), 1), UserError) << bad;
     EXPECT_THROW(TripletInLitere("123", 0), UserError);
     EXPECT_THROW(TripletInLitere("123", 5), UserError);
 }

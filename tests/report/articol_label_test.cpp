@@ -23,7 +23,8 @@ protected:
         ts.session.pgConnGrid.configure(settings());
         db().execScript("insert into articol (articol, um, proc_tva, pret_vanz_lei) "
                         "values ('Bec LED E27 9W', 'BUC', 19, 10)");
-        db().execCommand("update articol set cod_bare = o_gen_generare_cod_bare_firma() where articol = 'Bec LED E27 9W'");
+        db().execCommand(
+            "update articol set cod_bare = o_gen_generare_cod_bare_firma() where articol = 'Bec LED E27 9W'");
         code = db().scalar("select cod_bare from articol where articol = 'Bec LED E27 9W'").asString();
     }
     void TearDown() override {
@@ -85,7 +86,9 @@ TEST_F(ArticolLabels, PriceWithVatIsRoundedOnceHalfUp) {
         int tva;
         const char* shown;
         const char* notShown;
-    } cases[] = {{"52.095041", 21, "63,03", "63,04"}, {"10.50", 21, "12,71", "12,70"}, {"0.125", 0, "0,13", "0,12"},
+    } cases[] = {{"52.095041", 21, "63,03", "63,04"},
+                 {"10.50", 21, "12,71", "12,70"},
+                 {"0.125", 0, "0,13", "0,12"},
                  {"1234.5", 19, "1.469,06", "1469"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pret);

@@ -29,12 +29,15 @@ TEST_F(ReportDb, QueryRowsPrintWithGroupTotalsFromTheDatabase) {
     const int pages = writeReportInBackground(r, data, OutputFormat::Pdf, path);
     const QString text = test::pdfPages(path).join('\n');
     EXPECT_GT(pages, 2);
-    Dataset sums(&db(), "select 'G' || ((g - 1) / 50) as grupa, translate(to_char(sum(g * 1.25), 'FM999,990.00'), ',.', '.,') as total "
-                        "from generate_series(1, 130) g group by 1 order by 1");
+    Dataset sums(
+        &db(),
+        "select 'G' || ((g - 1) / 50) as grupa, translate(to_char(sum(g * 1.25), 'FM999,990.00'), ',.', '.,') as total "
+        "from generate_series(1, 130) g group by 1 order by 1");
     sums.open();
     ASSERT_EQ(sums.recordCount(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(text.contains(QStringLiteral("Total %1: %2").arg(sums.valueAt(i, 0).asString(), sums.valueAt(i, 1).asString())))
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("Total %1: %2").arg(sums.valueAt(i, 0).asString(), sums.valueAt(i, 1).asString())))
             << sums.valueAt(i, 0).asString().toStdString();
     EXPECT_TRUE(text.contains("Total general: 10.643,75")); // 1.25 * 130 * 131 / 2, in Romanian
 }

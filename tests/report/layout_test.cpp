@@ -205,9 +205,14 @@ TEST(ReportLayout, DamagedFilesAreRefusedNeverCrash) {
         for (int k = 0; k < 3; ++k) {
             const int at = int(rng() % unsigned(text.size()));
             switch (rng() % 3) {
-            case 0: text.remove(at, 1 + int(rng() % 8)); break;
-            case 1: text.insert(at, text.mid(at, 1 + int(rng() % 8))); break;
-            default: text[at] = noise[int(rng() % unsigned(noise.size()))];
+                case 0:
+                    text.remove(at, 1 + int(rng() % 8));
+                    break;
+                case 1:
+                    text.insert(at, text.mid(at, 1 + int(rng() % 8)));
+                    break;
+                default:
+                    text[at] = noise[int(rng() % unsigned(noise.size()))];
             }
         }
         try {

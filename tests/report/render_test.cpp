@@ -54,8 +54,11 @@ struct Receipt {
     Receipt(int lines = 200) {
         firma = memoryDataset({{"eu", FieldType::Text}, {"adresa", FieldType::Text}},
                               {{"SC Rivizuvoz SRL", "Str. Lunga 1, Brasov"}});
-        chInc = memoryDataset({{"nr_doc", FieldType::Text}, {"data_doc", FieldType::Date}, {"val_mon", FieldType::Decimal},
-                               {"moneda", FieldType::Text}, {"reprezentind", FieldType::Text}},
+        chInc = memoryDataset({{"nr_doc", FieldType::Text},
+                               {"data_doc", FieldType::Date},
+                               {"val_mon", FieldType::Decimal},
+                               {"moneda", FieldType::Text},
+                               {"reprezentind", FieldType::Text}},
                               {});
         partener = memoryDataset({{"partener", FieldType::Text}}, {{"Client Unu SRL"}});
         std::vector<std::vector<Value>> rows;
@@ -68,8 +71,10 @@ struct Receipt {
             ++countByKind[kind];
             rows.push_back({QDate(2026, 1, 1).addDays(i % 300), kind, QStringLiteral("N%1").arg(i + 1), v});
         }
-        list = memoryDataset({{"data_doc_fin", FieldType::Date}, {"tip_doc_fin", FieldType::Text},
-                              {"nr_doc_fin", FieldType::Text}, {"val_incasata", FieldType::Decimal}},
+        list = memoryDataset({{"data_doc_fin", FieldType::Date},
+                              {"tip_doc_fin", FieldType::Text},
+                              {"nr_doc_fin", FieldType::Text},
+                              {"val_incasata", FieldType::Decimal}},
                              std::move(rows));
         chInc->loadRows({{QString("CH77"), QDate(2026, 3, 2), total, QString("Lei"), QString("Incasare facturi")}});
         data.bind("RvDSC_Firma", firma.get())
@@ -153,15 +158,16 @@ TEST(ReportRender, ReceiptGroupsTotalsWordsAndPageBreaksOn200Lines) {
 // Romanian documents write amounts with a thousands dot and a decimal comma;
 // a layout may ask for the other way; a count of one is singular.
 TEST(ReportRender, NumbersAreRomanianUnlessTheLayoutSaysOtherwise) {
-    auto ds = memoryDataset({{"v", FieldType::Decimal}, {"d", FieldType::Double}},
-                            {{Decimal::parse("6750271.915"), 1234.5}});
+    auto ds =
+        memoryDataset({{"v", FieldType::Decimal}, {"d", FieldType::Double}}, {{Decimal::parse("6750271.915"), 1234.5}});
     ReportData data;
     data.bind("d", ds.get());
-    const QString body = "\n data d\n band detail height=5\n"
-                         "  field x=0 y=0 w=40 h=5 format=\",0.00\" value=\"v\"\n"
-                         "  field x=40 y=0 w=40 h=5 value=\"v\"\n"
-                         "  text x=80 y=0 w=60 h=5 \"{format(d, ',0.00')} / {plural(count(), 'document', 'documente')}\"\n"
-                         "end\n";
+    const QString body =
+        "\n data d\n band detail height=5\n"
+        "  field x=0 y=0 w=40 h=5 format=\",0.00\" value=\"v\"\n"
+        "  field x=40 y=0 w=40 h=5 value=\"v\"\n"
+        "  text x=80 y=0 w=60 h=5 \"{format(d, ',0.00')} / {plural(count(), 'document', 'documente')}\"\n"
+        "end\n";
     Pages ro, en;
     renderReport(parseReport("report R\n page size=A4" + body), data, ro);
     renderReport(parseReport("report E\n page size=A4 numbers=en" + body), data, en);
@@ -172,9 +178,9 @@ TEST(ReportRender, NumbersAreRomanianUnlessTheLayoutSaysOtherwise) {
     const struct {
         int n;
         const char* text;
-    } counts[] = {{0, "0 documente"}, {1, "1 document"}, {2, "2 documente"}, {19, "19 documente"},
-                  {20, "20 de documente"}, {101, "101 documente"}, {119, "119 documente"}, {120, "120 de documente"},
-                  {200, "200 de documente"}};
+    } counts[] = {{0, "0 documente"},     {1, "1 document"},         {2, "2 documente"},
+                  {19, "19 documente"},   {20, "20 de documente"},   {101, "101 documente"},
+                  {119, "119 documente"}, {120, "120 de documente"}, {200, "200 de documente"}};
     for (const auto& c : counts) {
         auto one = memoryDataset({{"n", FieldType::Int}}, {{c.n}});
         ReportData d1;
@@ -249,8 +255,12 @@ TEST(ReportRender, ABadBarCodeIsNamedAndTheOtherLabelsPrint) {
     const QStringList codes = {"5941234567899", "5941234567898", "59412345", "5940001000010"};
     for (int i = 0; i < codes.size(); ++i)
         rows.push_back({i + 1, QStringLiteral("Articol %1").arg(i + 1), codes[i], 1.5, 1.79, QString("buc")});
-    auto ds = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                             {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
+    auto ds = memoryDataset({{"id", FieldType::Int},
+                             {"articol", FieldType::Text},
+                             {"cod_bare", FieldType::Text},
+                             {"pret", FieldType::Double},
+                             {"pret_cu_tva", FieldType::Double},
+                             {"um", FieldType::Text}},
                             rows);
     ReportData data;
     data.bind("dsCod_Bare", ds.get());
@@ -270,11 +280,11 @@ TEST(ReportRender, ABadBarCodeIsNamedAndTheOtherLabelsPrint) {
 
 TEST(ReportRender, KeepTogetherStartsAGroupThatWouldBeSplitOnANewPage) {
     // page of 100 mm: 80 mm of room; groups of 6 lines (6*5+2*5 = 40 mm)
-    const QString layout = QStringLiteral(
-        "report G\n page size=100x100 margins=10\n data d\n"
-        " band groupheader by=g height=5 %1\n  text x=0 y=0 w=50 h=5 \"H {g}\"\n"
-        " band detail height=5\n  field x=0 y=0 w=50 h=5 value=\"v\"\n"
-        " band groupfooter by=g height=5\n  text x=0 y=0 w=50 h=5 \"F {g} {sum(v)}\"\nend\n");
+    const QString layout =
+        QStringLiteral("report G\n page size=100x100 margins=10\n data d\n"
+                       " band groupheader by=g height=5 %1\n  text x=0 y=0 w=50 h=5 \"H {g}\"\n"
+                       " band detail height=5\n  field x=0 y=0 w=50 h=5 value=\"v\"\n"
+                       " band groupfooter by=g height=5\n  text x=0 y=0 w=50 h=5 \"F {g} {sum(v)}\"\nend\n");
     std::vector<std::vector<Value>> rows;
     for (int g = 0; g < 3; ++g)
         for (int i = 0; i < 6; ++i) rows.push_back({g, g * 10 + i});
@@ -284,15 +294,21 @@ TEST(ReportRender, KeepTogetherStartsAGroupThatWouldBeSplitOnANewPage) {
     data.bind("d", ds.get());
     for (bool keep : {false, true}) {
         Report r = parseReport(layout.arg(keep ? "keeptogether" : ""));
-        r.bands.insert(r.bands.begin(), parseReport("report T\n page size=100x100 margins=10\n band title height=5\nend\n").bands[0]);
+        r.bands.insert(r.bands.begin(),
+                       parseReport("report T\n page size=100x100 margins=10\n band title height=5\nend\n").bands[0]);
         Pages out;
         renderReport(r, data, out);
         // every group kept whole: each page starts with a group header
         bool split = false;
         for (const Page& p : out.pages) {
-            const QStringList t = [&] { QStringList l; for (const auto& it : p) l << it.text; return l; }();
+            const QStringList t = [&] {
+                QStringList l;
+                for (const auto& it : p) l << it.text;
+                return l;
+            }();
             for (int g = 0; g < 3; ++g)
-                if (t.contains(QStringLiteral("%1").arg(g * 10)) != t.contains(QStringLiteral("F %1 %2").arg(g).arg(g * 60 + 15)))
+                if (t.contains(QStringLiteral("%1").arg(g * 10)) !=
+                    t.contains(QStringLiteral("F %1 %2").arg(g).arg(g * 60 + 15)))
                     split = true;
         }
         EXPECT_EQ(split, !keep) << "keeptogether " << keep;
@@ -302,13 +318,12 @@ TEST(ReportRender, KeepTogetherStartsAGroupThatWouldBeSplitOnANewPage) {
 }
 
 TEST(ReportRender, EveryBandKindInItsPlace) {
-    const Report r = parseReport(
-        "report B\n page size=100x100 margins=10\n data d\n"
-        " band title height=10\n  text x=0 y=0 w=80 h=5 \"TITLE\"\n"
-        " band pageheader height=5\n  text x=0 y=0 w=80 h=5 \"HEAD {page()}\"\n"
-        " band detail height=10\n  field x=0 y=0 w=80 h=5 value=\"n\"\n"
-        " band summary height=10\n  text x=0 y=0 w=80 h=5 \"SUM {sum(n)}\"\n"
-        " band pagefooter height=5\n  text x=0 y=0 w=80 h=5 \"FOOT {page()}\"\nend\n");
+    const Report r = parseReport("report B\n page size=100x100 margins=10\n data d\n"
+                                 " band title height=10\n  text x=0 y=0 w=80 h=5 \"TITLE\"\n"
+                                 " band pageheader height=5\n  text x=0 y=0 w=80 h=5 \"HEAD {page()}\"\n"
+                                 " band detail height=10\n  field x=0 y=0 w=80 h=5 value=\"n\"\n"
+                                 " band summary height=10\n  text x=0 y=0 w=80 h=5 \"SUM {sum(n)}\"\n"
+                                 " band pagefooter height=5\n  text x=0 y=0 w=80 h=5 \"FOOT {page()}\"\nend\n");
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= 10; ++i) rows.push_back({i});
     auto ds = memoryDataset({{"n", FieldType::Int}}, rows);
@@ -330,9 +345,8 @@ TEST(ReportRender, EveryBandKindInItsPlace) {
 }
 
 TEST(ReportRender, ColumnsFlowDownThenAcross) {
-    const Report r = parseReport(
-        "report C\n page size=100x60 margins=10\n data d\n columns count=2 gap=4\n"
-        " band detail height=10\n  field x=0 y=0 w=38 h=5 value=\"n\"\nend\n");
+    const Report r = parseReport("report C\n page size=100x60 margins=10\n data d\n columns count=2 gap=4\n"
+                                 " band detail height=10\n  field x=0 y=0 w=38 h=5 value=\"n\"\nend\n");
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= 9; ++i) rows.push_back({i});
     auto ds = memoryDataset({{"n", FieldType::Int}}, rows);
@@ -346,9 +360,8 @@ TEST(ReportRender, ColumnsFlowDownThenAcross) {
 }
 
 TEST(ReportRender, DetailBandGrowsWithLongText) {
-    const Report r = parseReport(
-        "report W\n page size=100x200 margins=10\n data d\n"
-        " band detail height=5 grow\n  field x=0 y=0 w=30 h=5 wrap value=\"t\"\nend\n");
+    const Report r = parseReport("report W\n page size=100x200 margins=10\n data d\n"
+                                 " band detail height=5 grow\n  field x=0 y=0 w=30 h=5 wrap value=\"t\"\nend\n");
     const QString longText = QStringLiteral("cuvant ").repeated(40).trimmed();
     auto ds = memoryDataset({{"t", FieldType::Text}}, {{longText}, {QString("scurt")}});
     ReportData data;
@@ -367,9 +380,14 @@ TEST(ReportRender, DetailBandGrowsWithLongText) {
 TEST(ReportRender, LabelSheetsFillCellsAcrossThenDown) {
     const Report r = loadProject("Rv_Retail").report("Cod_Bare"); // 3 x 8, 70 x 37
     std::vector<std::vector<Value>> rows;
-    for (int i = 1; i <= 50; ++i) rows.push_back({i, QStringLiteral("Articol %1").arg(i), QString("5941234567899"), 1.5, 1.79, QString("buc")});
-    auto ds = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                             {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
+    for (int i = 1; i <= 50; ++i)
+        rows.push_back({i, QStringLiteral("Articol %1").arg(i), QString("5941234567899"), 1.5, 1.79, QString("buc")});
+    auto ds = memoryDataset({{"id", FieldType::Int},
+                             {"articol", FieldType::Text},
+                             {"cod_bare", FieldType::Text},
+                             {"pret", FieldType::Double},
+                             {"pret_cu_tva", FieldType::Double},
+                             {"um", FieldType::Text}},
                             rows);
     ReportData data;
     data.bind("dsCod_Bare", ds.get());
@@ -387,7 +405,8 @@ TEST(ReportRender, LabelSheetsFillCellsAcrossThenDown) {
 }
 
 TEST(ReportRender, UnboundConnectionsAndMissingFieldsAreReported) {
-    const Report r = parseReport("report M\n data dsLipsa\n band detail height=5\n  field x=0 y=0 w=10 h=5 value=\"nu_exista\"\nend\n");
+    const Report r = parseReport(
+        "report M\n data dsLipsa\n band detail height=5\n  field x=0 y=0 w=10 h=5 value=\"nu_exista\"\nend\n");
     Pages out;
     try {
         renderReport(r, ReportData(), out);
@@ -422,7 +441,8 @@ TEST(ReportOutput, PdfTextReadsBack) {
     EXPECT_TRUE(pages[0].contains("N1\n") || pages[0].contains("N1 "));
     EXPECT_TRUE(pages.last().contains(NumarInLitere(rc.total, "Lei").left(40)));
     EXPECT_TRUE(pages.last().contains(money(rc.total)));
-    for (int p = 0; p < n; ++p) EXPECT_TRUE(pages[p].contains(QStringLiteral("Pagina %1 din %2").arg(p + 1).arg(n))) << p;
+    for (int p = 0; p < n; ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Pagina %1 din %2").arg(p + 1).arg(n))) << p;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"chitanta.pdf"}); // no temporary left
 }
 
@@ -511,12 +531,12 @@ TEST(ReportOutput, BarcodesDecodeFromThePdf) {
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
-        const ReportProject p = parseProject(QString::fromLatin1(
-                                                 "report BC\n page size=A4 margins=10\n data d\n"
-                                                 " band detail height=60\n"
-                                                 "  barcode x=0 y=0 w=60 h=30 type=%1 value=\"c\"\nend\n")
-                                                 .arg(c.type),
-                                             "bc.rpt");
+        const ReportProject p =
+            parseProject(QString::fromLatin1("report BC\n page size=A4 margins=10\n data d\n"
+                                             " band detail height=60\n"
+                                             "  barcode x=0 y=0 w=60 h=30 type=%1 value=\"c\"\nend\n")
+                             .arg(c.type),
+                         "bc.rpt");
         auto ds = memoryDataset({{"c", FieldType::Text}}, {{QString::fromLatin1(c.data)}});
         ReportData data;
         data.bind("d", ds.get());
@@ -539,8 +559,12 @@ TEST(ReportOutput, BarcodesDecodeFromThePdf) {
 
 TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
     // Rv_Etichete "Tamorix" and Rv_NirCod_Bare "Eticheta" on the columns their windows fill
-    auto labels = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                                 {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
+    auto labels = memoryDataset({{"id", FieldType::Int},
+                                 {"articol", FieldType::Text},
+                                 {"cod_bare", FieldType::Text},
+                                 {"pret", FieldType::Double},
+                                 {"pret_cu_tva", FieldType::Double},
+                                 {"um", FieldType::Text}},
                                 {{1, QString("Caiet A4"), QString("5941234567899"), 2.0, 2.38, QString("buc")},
                                  {2, QString("Pix albastru"), QString("96385074"), 1.0, 1.19, QString("buc")}});
     auto empty = memoryDataset({{"id", FieldType::Int}}, {});
@@ -558,13 +582,22 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
         EXPECT_EQ(codes[0].data, "5941234567899");
         EXPECT_EQ(codes[1].data, "96385074");
     }
-    auto two = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                              {"cod_art", FieldType::Text}, {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double},
-                              {"um", FieldType::Text}, {"articol2", FieldType::Text}, {"cod_bare2", FieldType::Text},
-                              {"cod_art2", FieldType::Text}, {"pret2", FieldType::Double}, {"pret_cu_tva2", FieldType::Double},
-                              {"um2", FieldType::Text}},
-                             {{1, QString("Caiet A4"), QString("5941234567899"), QString("C1"), 2.0, 2.38, QString("buc"),
-                               QString("Pix albastru"), QString("96385074"), QString("P7"), 1.0, 1.19, QString("buc")}});
+    auto two =
+        memoryDataset({{"id", FieldType::Int},
+                       {"articol", FieldType::Text},
+                       {"cod_bare", FieldType::Text},
+                       {"cod_art", FieldType::Text},
+                       {"pret", FieldType::Double},
+                       {"pret_cu_tva", FieldType::Double},
+                       {"um", FieldType::Text},
+                       {"articol2", FieldType::Text},
+                       {"cod_bare2", FieldType::Text},
+                       {"cod_art2", FieldType::Text},
+                       {"pret2", FieldType::Double},
+                       {"pret_cu_tva2", FieldType::Double},
+                       {"um2", FieldType::Text}},
+                      {{1, QString("Caiet A4"), QString("5941234567899"), QString("C1"), 2.0, 2.38, QString("buc"),
+                        QString("Pix albastru"), QString("96385074"), QString("P7"), 1.0, 1.19, QString("buc")}});
     ReportData nir;
     nir.bind("dsEticheta", two.get()).bind("dsCod_bare", labels.get());
     for (const char* rep : {"Eticheta", "Cod_Bare"}) {
@@ -573,8 +606,12 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
         EXPECT_TRUE(test::pdfPages(path).value(0).contains("Pix albastru")) << rep;
         EXPECT_EQ(test::decodeBarcodes(path, 0).size(), 2u) << rep;
     }
-    auto retail = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                                 {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
+    auto retail = memoryDataset({{"id", FieldType::Int},
+                                 {"articol", FieldType::Text},
+                                 {"cod_bare", FieldType::Text},
+                                 {"pret", FieldType::Double},
+                                 {"pret_cu_tva", FieldType::Double},
+                                 {"um", FieldType::Text}},
                                 {{1, QString("Caiet A4"), QString("5941234567899"), 2.0, 2.38, QString("buc")}});
     ReportData card;
     card.bind("dsCod_Bare", retail.get());

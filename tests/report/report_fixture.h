@@ -59,7 +59,8 @@ inline std::vector<Decoded> decodeBarcodes(const QString& path, int pageIndex, d
     const int w = img.width(), h = img.height();
     std::vector<unsigned char> gray(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(img.const_data()) + size_t(y) * size_t(img.bytes_per_row());
+        const auto* row =
+            reinterpret_cast<const unsigned char*>(img.const_data()) + size_t(y) * size_t(img.bytes_per_row());
         for (int x = 0; x < w; ++x) {
             const unsigned char* px = row + x * 4; // BGRA
             gray[size_t(y) * size_t(w) + size_t(x)] = (unsigned char)((px[0] + 2 * px[1] + px[2]) / 4);

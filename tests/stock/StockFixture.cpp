@@ -5,8 +5,7 @@
 
 namespace qir::test {
 
-void StockTest::SetUp()
-{
+void StockTest::SetUp() {
     DbTest::SetUp();
     db().execScript(R"(
 insert into magazie (magazie, den_magazie, magazie_sup) values
@@ -16,8 +15,7 @@ insert into articol (articol, um, da_nu_stocabil) values
 )");
 }
 
-void StockTest::TearDown()
-{
+void StockTest::TearDown() {
     if (!HasFatalFailure()) {
         const QStringList v = ledgerViolations();
         EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
@@ -26,8 +24,7 @@ void StockTest::TearDown()
 }
 
 DocumentKey StockTest::doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
-                      const std::vector<Linie>& linii, Connection* c)
-{
+                           const std::vector<Linie>& linii, Connection* c) {
     Connection& con = c ? *c : db();
     con.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
                     "values (:d, :t, :n, :m, 'Lei', 1)",
@@ -38,7 +35,12 @@ DocumentKey StockTest::doc(const QString& tip, const QDate& data, const QString&
         con.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, "
                         " data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) "
                         "values (:d, :t, :n, :s, :a, :c::numeric, :p::numeric, :di, :ti, :ni, :si)",
-                        {{"d", data}, {"t", tip}, {"n", nr}, {"s", scv}, {"a", l.articol}, {"c", l.cant},
+                        {{"d", data},
+                         {"t", tip},
+                         {"n", nr},
+                         {"s", scv},
+                         {"a", l.articol},
+                         {"c", l.cant},
                          {"p", l.pret},
                          {"di", l.nrInitial.isEmpty() ? Value() : Value(l.dataInitial)},
                          {"ti", l.nrInitial.isEmpty() ? Value() : Value(l.tipInitial)},
@@ -48,16 +50,15 @@ DocumentKey StockTest::doc(const QString& tip, const QDate& data, const QString&
     return {data, tip, nr};
 }
 
-DocumentKey StockTest::receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii)
-{
+DocumentKey StockTest::receipt(const QDate& data, const QString& nr, const QString& magazie,
+                               const std::vector<Linie>& linii) {
     DocumentKey k = doc("NIR", data, nr, magazie, linii);
     auto err = scad(k);
     EXPECT_FALSE(err) << err.value_or("").toStdString();
     return k;
 }
 
-static std::optional<QString> callStock(Connection& con, const QString& sql, const DocumentKey& k)
-{
+static std::optional<QString> callStock(Connection& con, const QString& sql, const DocumentKey& k) {
     try {
         con.exec(sql, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
         return std::nullopt;
@@ -66,18 +67,15 @@ static std::optional<QString> callStock(Connection& con, const QString& sql, con
     }
 }
 
-std::optional<QString> StockTest::scad(const DocumentKey& k, Connection* c)
-{
+std::optional<QString> StockTest::scad(const DocumentKey& k, Connection* c) {
     return callStock(c ? *c : db(), "select o_stoc_scad(:d, :t, :n)", k);
 }
 
-std::optional<QString> StockTest::anul(const DocumentKey& k, Connection* c)
-{
+std::optional<QString> StockTest::anul(const DocumentKey& k, Connection* c) {
     return callStock(c ? *c : db(), "select o_stoc_scad_anul('TEST'::text, :d, :t, :n)", k);
 }
 
-QStringList StockTest::takes(const DocumentKey& k, int scv)
-{
+QStringList StockTest::takes(const DocumentKey& k, int scv) {
     Result r = db().exec("select nr_doc_i || '/' || scv_i || '=' || trim_scale(cant)::text from doc_poz_stoc "
                          "where data_doc_e = :d and tip_doc_e = :t and nr_doc_e = :n and scv_e = :s "
                          "order by data_doc_i, tip_doc_i, nr_doc_i, scv_i",
@@ -87,27 +85,23 @@ QStringList StockTest::takes(const DocumentKey& k, int scv)
     return out;
 }
 
-QString StockTest::scalar(const QString& sql, const Params& p)
-{
+QString StockTest::scalar(const QString& sql, const Params& p) {
     Result r = db().exec(sql, p);
     return r.rowCount() ? r.value(0, 0).asString() : QString();
 }
 
-QString StockTest::sold(const QString& nrLot, int scv)
-{
+QString StockTest::sold(const QString& nrLot, int scv) {
     return scalar("select trim_scale(o_stoc_lot_sold(p.data_doc, p.tip_doc, p.nr_doc, p.scv))::text "
                   "from doc_poz p where p.nr_doc = :n and p.scv = :s",
                   {{"n", nrLot}, {"s", scv}});
 }
 
-bool StockTest::total(const DocumentKey& k)
-{
+bool StockTest::total(const DocumentKey& k) {
     return scalar("select da_nu_scazut_total_stoc::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :n",
                   {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}}) == "true";
 }
 
-bool StockTest::operated(const DocumentKey& k)
-{
+bool StockTest::operated(const DocumentKey& k) {
     return scalar("select (data_stoc is not null)::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :n",
                   {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}}) == "true";
 }

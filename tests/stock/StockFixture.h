@@ -38,7 +38,7 @@ protected:
 
     // Writes a document with its lines (scv 1..n), without operating it.
     DocumentKey doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
-               const std::vector<Linie>& linii, Connection* c = nullptr);
+                    const std::vector<Linie>& linii, Connection* c = nullptr);
     // A receipt written and operated.
     DocumentKey receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii);
     // Runs a stock function on the document; the database's message on refusal.
@@ -47,8 +47,8 @@ protected:
     // "nr_doc_i/scv_i=cant" of every take of one line, in lot order.
     QStringList takes(const DocumentKey& k, int scv);
     QString sold(const QString& nrLot, int scv); // balance of a lot, canonical text
-    bool total(const DocumentKey& k);                 // da_nu_scazut_total_stoc
-    bool operated(const DocumentKey& k);              // data_stoc set
+    bool total(const DocumentKey& k); // da_nu_scazut_total_stoc
+    bool operated(const DocumentKey& k); // data_stoc set
     QString scalar(const QString& sql, const Params& p = {});
 
     // Every violation of the ledger (support/LedgerCheck.h), run after every test.

@@ -3,18 +3,18 @@
 // print, cancel, delete), the guards, pickers, lock state and refusals as
 // tables of cases, and discharge and cancellation against the ledger.
 #include "StockFixture.h"
-#include "app/FrmMenuProductie.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "stock/FrmBonConsum.h"
 #include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "masterdata/accounts/FrmConta.h"
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include <QDateEdit>
 #include "stock/StockWindows.h"
 #include "support/WindowStandIns.h"
@@ -57,7 +57,7 @@ protected:
     std::function<int(Form&)> choose(const QString& field, const QString& value) {
         return [field, value](Form& f) {
             auto& l = dynamic_cast<TCodeListWindow&>(f);
-            if (!l.ds().isActive() || l.ds().isEmpty()) {   // lists that start empty: the operator's search
+            if (!l.ds().isActive() || l.ds().isEmpty()) { // lists that start empty: the operator's search
                 l.ds().close();
                 l.ds().setSql(QString("select * from %1").arg(quoteIdent(l.codeListSpec().table)));
                 l.ds().open();
@@ -80,12 +80,12 @@ protected:
 } // namespace
 
 // An operator's whole path: from the menu's entry to a printed, cancelled and deleted voucher.
-TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
-{
+TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete) {
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
     // reached from the menu: the entry opens the editor with its search window
     const auto& table = TfrmMenuProductie::dispatchTable();
-    const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Bon de Consum"; });
+    const auto entry =
+        std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Bon de Consum"; });
     ASSERT_NE(entry, table.end());
     EXPECT_EQ(entry->show, QStringList({win::TfrmBonConsum.className(), win::TfrmBonConsum_Cauta.className()}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
@@ -101,9 +101,9 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     h.setValue("data_doc", d3);
     lists[win::TfrmMagazie] = choose("magazie", "S1");
     ASSERT_TRUE(w.runPicker(DocPart::Header, "magazie_sursa"));
-    EXPECT_EQ(h.asString("cine_preda"), "QIR");   // the warehouse keeper
+    EXPECT_EQ(h.asString("cine_preda"), "QIR"); // the warehouse keeper
     EXPECT_EQ(h.asString("jurnal"), "Casa");
-    w.saveHeader();                               // numbered by the database
+    w.saveHeader(); // numbered by the database
     const QString nr = h.asString("nr_doc");
     ASSERT_FALSE(nr.isEmpty());
     const DocumentKey k{d3, "BC", nr};
@@ -117,7 +117,8 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     w.lines().setValue("cant", Decimal::parse("3"));
     w.saveLine();
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(10,2) || ' ' || "
-                     "pret::numeric(10,2), ';') from doc_poz where nr_doc = :n", {{"n", nr}}),
+                     "pret::numeric(10,2), ';') from doc_poz where nr_doc = :n",
+                     {{"n", nr}}),
               "1 A 3.00 10.00");
 
     // discharge as a whole: the lot gives 3, the voucher is stamped
@@ -125,7 +126,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     EXPECT_EQ(takes(k, 1), QStringList({"R1/1=3"}));
     EXPECT_TRUE(total(k));
     EXPECT_FALSE(headerValue(k, "data_listare").isEmpty());
-    EXPECT_FALSE(w.header().isNull("data_stoc"));  // the header re-read
+    EXPECT_FALSE(w.header().isNull("data_stoc")); // the header re-read
 
     // printed locally to PDF and read back
     QTemporaryDir dir;
@@ -137,8 +138,8 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("BON DE CONSUM")) << text.toStdString();
     EXPECT_TRUE(text.contains(nr)) << text.toStdString();
-    EXPECT_TRUE(text.contains("30,00")) << text.toStdString();   // 3 x 10 from the lot
-    EXPECT_TRUE(text.contains("Sursa")) << text.toStdString();   // the warehouse's name
+    EXPECT_TRUE(text.contains("30,00")) << text.toStdString(); // 3 x 10 from the lot
+    EXPECT_TRUE(text.contains("Sursa")) << text.toStdString(); // the warehouse's name
 
     // the operated voucher cannot be deleted; cancelled, it can
     dialogs.answers.enqueue(true);
@@ -158,8 +159,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
 // per unit (1 when the article has none), pieces, the retail price of the
 // voucher's stamp year (the year's price before the new one applies, the
 // new one from its date, the article's when the year has none) and value.
-TEST_F(BonConsumTest, OperatedPrintCarriesTheRetailPricesOfTheStampYear)
-{
+TEST_F(BonConsumTest, OperatedPrintCarriesTheRetailPricesOfTheStampYear) {
     receipt(d1, "RRA", "S1", {{"A", "10"}, {"B", "10"}});
     const DocumentKey k = doc("BC", d3, "BCRA", "S1", {{"A", "2"}, {"B", "3"}});
     ASSERT_FALSE(scad(k));
@@ -178,17 +178,25 @@ TEST_F(BonConsumTest, OperatedPrintCarriesTheRetailPricesOfTheStampYear)
         Dataset& ds = w.dsDoc_poz_listare_pret();
         rows.clear();
         for (ds.first(); !ds.eof(); ds.next())
-            rows += QString("%1 %2 %3 %4 %5;").arg(ds.asString("articol"), ds.value("nr_timbre_pe_serie").asString(),
-                                                   ds.value("nr_bucati").asString(),
-                                                   ds.value("pret_amanunt").asDecimal().rounded(2).toString(),
-                                                   ds.value("valoare_amanunt").asDecimal().rounded(2).toString());
+            rows +=
+                QString("%1 %2 %3 %4 %5;")
+                    .arg(ds.asString("articol"), ds.value("nr_timbre_pe_serie").asString(),
+                         ds.value("nr_bucati").asString(), ds.value("pret_amanunt").asDecimal().rounded(2).toString(),
+                         ds.value("valoare_amanunt").asDecimal().rounded(2).toString());
         report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
     });
-    struct Case { const char* name; const char* setup; const char* rows; const char* total; };
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* rows;
+        const char* total;
+    };
     const Case cases[] = {
         {"before the new price applies", "", "A 1 2 7.00 14.00;B 5 15 4.00 12.00;", "26,00"},
-        {"from the new price's date", "update kz_preturi_filatelice set data_aplicare_pret = '2026-11-04' "
-                                      "where articol = 'A'", "A 1 2 8.00 16.00;B 5 15 4.00 12.00;", "28,00"},
+        {"from the new price's date",
+         "update kz_preturi_filatelice set data_aplicare_pret = '2026-11-04' "
+         "where articol = 'A'",
+         "A 1 2 8.00 16.00;B 5 15 4.00 12.00;", "28,00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,8 +211,7 @@ TEST_F(BonConsumTest, OperatedPrintCarriesTheRetailPricesOfTheStampYear)
 }
 
 // The unoperated voucher prints its lines and stamps the first printing once.
-TEST_F(BonConsumTest, UnoperatedPrintListsTheLinesAndStampsTheListingOnce)
-{
+TEST_F(BonConsumTest, UnoperatedPrintListsTheLinesAndStampsTheListingOnce) {
     const DocumentKey k = voucher("BCP1", {{"A", "2"}, {"B", "7"}});
     QTemporaryDir dir;
     const QString pdf = dir.filePath("neoperat.pdf");
@@ -222,28 +229,32 @@ TEST_F(BonConsumTest, UnoperatedPrintListsTheLinesAndStampsTheListingOnce)
     db().execCommand("update doc set data_listare = '2026-01-01' where nr_doc = 'BCP1'");
     editor().refreshHeader();
     EXPECT_TRUE(editor().runCommand("Print"));
-    EXPECT_EQ(headerValue(k, "data_listare"), "2026-01-01 00:00:00");   // kept: the first printing
+    EXPECT_EQ(headerValue(k, "data_listare"), "2026-01-01 00:00:00"); // kept: the first printing
 }
 
 // Commands, the menu, opening another voucher and closing, over a pending
 // header or line: refused with the kind's text, the edit kept.
-TEST_F(BonConsumTest, GuardsRefuseOverPendingEditsWithTheKindsTexts)
-{
+TEST_F(BonConsumTest, GuardsRefuseOverPendingEditsWithTheKindsTexts) {
     voucher("BCG1", {{"A", "1"}});
     doc("BC", d3, "BCG2", "S1", {});
     struct Case {
-        const char* pending;   // "header" or "line"
+        const char* pending; // "header" or "line"
         const char* action;
         QString text;
     };
     const QString guard = "Tastati Commit sau RollBack";
     const QString closing = "Apasati Commit sau RollBack..";
     const std::vector<Case> cases = {
-        {"header", "Operare Stoc", guard},   {"line", "Operare Stoc", guard},
-        {"header", "Print", guard},          {"line", "Cautare", guard},
-        {"header", "menu", guard},           {"line", "menu", guard},
-        {"header", "open", guard},           {"line", "open", guard},
-        {"header", "close", closing},        {"line", "close", closing},   // a pending line holds the window too
+        {"header", "Operare Stoc", guard},
+        {"line", "Operare Stoc", guard},
+        {"header", "Print", guard},
+        {"line", "Cautare", guard},
+        {"header", "menu", guard},
+        {"line", "menu", guard},
+        {"header", "open", guard},
+        {"line", "open", guard},
+        {"header", "close", closing},
+        {"line", "close", closing}, // a pending line holds the window too
         {"line", " BC (WebService) ", "Tastati Comit sau RollBack.."},
     };
     for (const Case& c : cases) {
@@ -259,34 +270,39 @@ TEST_F(BonConsumTest, GuardsRefuseOverPendingEditsWithTheKindsTexts)
         }
         dialogs.messages.clear();
         const QString action = c.action;
-        if (action == "menu") w.runMenuItem("Stergere Pozitii Bon");
-        else if (action == "open") EXPECT_FALSE(w.openDocument({d3, "BC", "BCG2"}));
+        if (action == "menu")
+            w.runMenuItem("Stergere Pozitii Bon");
+        else if (action == "open")
+            EXPECT_FALSE(w.openDocument({d3, "BC", "BCG2"}));
         else if (action == "close") {
             w.close();
             EXPECT_TRUE(w.isVisible());
-        } else w.runCommand(action);
+        } else
+            w.runCommand(action);
         EXPECT_EQ(dialogs.messages, QStringList({c.text}));
         EXPECT_EQ(w.header().asString("nr_doc"), "BCG1");
         EXPECT_TRUE(w.hasPendingEdits());
         w.cancelHeader();
     }
-    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'BCG1'"), "1");   // nothing deleted
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'BCG1'"), "1"); // nothing deleted
     EXPECT_FALSE(operated({d3, "BC", "BCG1"}));
 }
 
 // The refusals of the voucher's commands, in the kind's order and texts;
 // nothing is written after a refusal.
-TEST_F(BonConsumTest, RefusalsOfTheCommands)
-{
+TEST_F(BonConsumTest, RefusalsOfTheCommands) {
     receipt(d1, "R1", "S1", {{"A", "10"}});
     struct Case {
         const char* name;
-        std::function<void()> setup;   // the voucher BCR is current
-        const char* command;                          // "menu:" prefix for menu items
+        std::function<void()> setup; // the voucher BCR is current
+        const char* command; // "menu:" prefix for menu items
         QString text;
     };
     const std::vector<Case> cases = {
-        {"offer on a fully operated voucher", [this] { scad({d3, "BC", "BCR"}); },
+        {"offer on a fully operated voucher",
+         [this] {
+             scad({d3, "BC", "BCR"});
+         },
          "Operare Stoc cu Oferta", "Document operat total in stoc"},
         {"offer on a cancelled voucher",
          [this] { db().execCommand("update doc set data_anulare = now() where nr_doc = 'BCR'"); },
@@ -302,20 +318,19 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
              ts.profile().gDataPragDoc = QDate::currentDate().addDays(1);
          },
          "Anulare Operare Stoc", "Operatiune refuzata! Data operarii anterioara perioadei contabile"},
-        {"delete of the lines of an operated voucher", [this] { scad({d3, "BC", "BCR"}); },
+        {"delete of the lines of an operated voucher",
+         [this] {
+             scad({d3, "BC", "BCR"});
+         },
          "menu:Stergere Pozitii Bon", "Anulati operarea Bonului si apoi lansati functia de stergere!"},
         {"import into a voucher with lines", [] {}, "menu:Import din Excel Bon",
          "Pentru import, BC nu trebuie sa aiba deja pozitii!"},
         {"associated products without an internal order", [] {}, "menu:Produse asociate",
          "Nu ati asociat com_int pe bonul de consum"},
-        {"operated listing of an unoperated voucher", [] {}, "Listare Bon Operat ",
-         "Bon neoperat in stoc!"},
-        {"web print without templates",
-         [this] { editor().webTemplates()->clear(); }, " BC (WebService) ",
+        {"operated listing of an unoperated voucher", [] {}, "Listare Bon Operat ", "Bon neoperat in stoc!"},
+        {"web print without templates", [this] { editor().webTemplates()->clear(); }, " BC (WebService) ",
          "Nu aveti nici un tipizat pentru raport!"},
-        {"discharge past the stock", [this] {
-             db().execCommand("update doc_poz set cant = 25 where nr_doc = 'BCR'");
-         },
+        {"discharge past the stock", [this] { db().execCommand("update doc_poz set cant = 25 where nr_doc = 'BCR'"); },
          "Operare Stoc", "Stoc insuficient la pozitia 1 (A)"},
     };
     for (const Case& c : cases) {
@@ -328,8 +343,10 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
                                       "where p.nr_doc = 'BCR'");
         dialogs.messages.clear();
         const QString cmd = c.command;
-        if (cmd.startsWith("menu:")) editor().runMenuItem(cmd.mid(5));
-        else editor().runCommand(cmd);
+        if (cmd.startsWith("menu:"))
+            editor().runMenuItem(cmd.mid(5));
+        else
+            editor().runCommand(cmd);
         EXPECT_EQ(dialogs.messages, QStringList({c.text}));
         EXPECT_EQ(scalar("select count(*) || '/' || coalesce(sum(s.cant), 0) from doc_poz p "
                          "left join doc_poz_stoc s on s.nr_doc_e = p.nr_doc and s.scv_e = p.scv "
@@ -344,9 +361,8 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
 }
 
 // "Operare Stoc" stamps the listing date even when the discharge failed.
-TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake)
-{
-    const DocumentKey k = voucher("BCF", {{"A", "3"}});   // no stock at all
+TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake) {
+    const DocumentKey k = voucher("BCF", {{"A", "3"}}); // no stock at all
     editor().runCommand("Operare Stoc");
     EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1 (A)"}));
     EXPECT_FALSE(operated(k));
@@ -358,8 +374,7 @@ TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake)
 // at what the voucher took per unit and says so (the discharge is never
 // reported as "nothing operated"); "Actualizare preturi pe NP" says what it
 // did, also when there is nothing to do.
-TEST_F(BonConsumTest, DischargePricesTheHandoverNoteAndSaysWhatHappened)
-{
+TEST_F(BonConsumTest, DischargePricesTheHandoverNoteAndSaysWhatHappened) {
     receipt(d1, "R1", "S1", {{"A", "10", "2.5"}});
     doc("NP", d2, "NP1", "S1", {{"B", "2", "40"}});
     const DocumentKey k = doc("BC", d3, "BCN", "S1", {{"A", "3", "0", "NP1", 1, "NP", d2}});
@@ -367,13 +382,19 @@ TEST_F(BonConsumTest, DischargePricesTheHandoverNoteAndSaysWhatHappened)
     editor().runCommand("Operare Stoc");
     EXPECT_EQ(dialogs.messages, QStringList({"S-au actualizat preturile pe NP la 1 pozitii"}));
     EXPECT_TRUE(operated(k));
-    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75");   // 3 x 2.5 / 2
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75"); // 3 x 2.5 / 2
     dialogs.messages.clear();
     EXPECT_TRUE(editor().runMenuItem("Actualizare preturi pe NP"));
     EXPECT_EQ(dialogs.messages, QStringList({"S-au actualizat preturile pe NP la 1 pozitii"}));
     // an unoperated voucher and one without note lines: nothing, and the reason
-    const struct { const char* nr; std::vector<Linie> linii; const char* text; } cases[] = {
-        {"BCU", {{"A", "1", "0", "NP1", 1, "NP", d2}}, "Bonul nu este operat in stoc; preturile pe NP nu s-au actualizat"},
+    const struct {
+        const char* nr;
+        std::vector<Linie> linii;
+        const char* text;
+    } cases[] = {
+        {"BCU",
+         {{"A", "1", "0", "NP1", 1, "NP", d2}},
+         "Bonul nu este operat in stoc; preturile pe NP nu s-au actualizat"},
         {"BCX", {{"A", "1"}}, "Bonul nu are pozitii din note de predare; nu s-a actualizat niciun pret pe NP"},
     };
     for (const auto& c : cases) {
@@ -388,8 +409,7 @@ TEST_F(BonConsumTest, DischargePricesTheHandoverNoteAndSaysWhatHappened)
 }
 
 // A period closed by the lock dates: the database refuses, nothing is taken.
-TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge)
-{
+TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge) {
     receipt(d1, "R1", "S1", {{"A", "10"}});
     const DocumentKey k = voucher("BCL", {{"A", "3"}});
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
@@ -401,13 +421,12 @@ TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge)
 
 // Two operators discharge the same voucher: the second gets a clear message
 // and the ledger holds the voucher's quantity once.
-TEST_F(BonConsumTest, SecondDischargeOfTheSameVoucherIsRefused)
-{
+TEST_F(BonConsumTest, SecondDischargeOfTheSameVoucherIsRefused) {
     receipt(d1, "R1", "S1", {{"A", "10"}});
     const DocumentKey k = voucher("BCC", {{"A", "4"}});
     auto other = newConnection();
-    EXPECT_FALSE(scad(k, other.get()));          // the other operator wins
-    editor().runCommand("Operare Stoc");         // this editor still shows it unoperated
+    EXPECT_FALSE(scad(k, other.get())); // the other operator wins
+    editor().runCommand("Operare Stoc"); // this editor still shows it unoperated
     EXPECT_EQ(dialogs.messages, QStringList({"Document operat total in stoc"}));
     EXPECT_EQ(takes(k, 1), QStringList({"R1/1=4"}));
     EXPECT_EQ(sold("R1", 1), "6");
@@ -415,15 +434,14 @@ TEST_F(BonConsumTest, SecondDischargeOfTheSameVoucherIsRefused)
 }
 
 // Header and line pickers: only "Ok" changes the row; refusals open nothing.
-TEST_F(BonConsumTest, PickersCopyOnOkOnly)
-{
+TEST_F(BonConsumTest, PickersCopyOnOkOnly) {
     voucher("BCK", {{"A", "1"}});
     struct Case {
         DocPart part;
         const char* field;
         KeyOf<PickList> list;
         bool ok;
-        QString expect;   // "field=value;..." of the row after the pick
+        QString expect; // "field=value;..." of the row after the pick
         QString message;
         bool profileMayChangePL = true;
     };
@@ -432,16 +450,19 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
         {DocPart::Header, "magazie_sursa", win::TfrmMagazie, false, "magazie_sursa=S1"},
         {DocPart::Header, "com_int", win::TfrmCom_int, true, "com_int=CI1;loc=ATELIER"},
         {DocPart::Header, "bsi", win::TfrmBSI, true, "bsi=P1"},
-        {DocPart::Header, "eu_punct_lucru", win::TfrmEu_punct_lucru, true, "eu_punct_lucru=",
-         "Nu sunteti un emitent cu drept de schimbare punct de lucru pe document", false},
+        {DocPart::Header, "eu_punct_lucru", win::TfrmEu_punct_lucru, true,
+         "eu_punct_lucru=", "Nu sunteti un emitent cu drept de schimbare punct de lucru pe document", false},
         {DocPart::Header, "activitate", win::TfrmActivitate, true, "activitate=Productie"},
         {DocPart::Lines, "com_int", win::TfrmCom_int, true, "com_int=CI1;loc=ATELIER"},
         {DocPart::Lines, "um", win::TfrmUm, false, "um="},
     };
     const QHash<QString, std::pair<QString, QString>> rowOf = {
-        {win::TfrmMagazie.className(), {"magazie", "S2"}}, {win::TfrmCom_int.className(), {"com_int", "CI1"}},
-        {win::TfrmBSI.className(), {"bsi", "P1"}},         {win::TfrmEu_punct_lucru.className(), {"eu_punct_lucru", "x"}},
-        {win::TfrmUm.className(), {"um", "BUC"}},         {win::TfrmActivitate.className(), {"activitate", "Productie"}}};
+        {win::TfrmMagazie.className(), {"magazie", "S2"}},
+        {win::TfrmCom_int.className(), {"com_int", "CI1"}},
+        {win::TfrmBSI.className(), {"bsi", "P1"}},
+        {win::TfrmEu_punct_lucru.className(), {"eu_punct_lucru", "x"}},
+        {win::TfrmUm.className(), {"um", "BUC"}},
+        {win::TfrmActivitate.className(), {"activitate", "Productie"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.ok ? " ok" : " cancelled"));
         TfrmBonConsum& w = editor();
@@ -460,7 +481,7 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
         EXPECT_EQ(got.join(';'), c.expect);
         EXPECT_EQ(ds.isEditing(), c.ok && c.message.isEmpty());
         EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList({c.message}));
-        if (c.message.startsWith("Nu sunteti")) EXPECT_TRUE(modalsShown.isEmpty());   // the list never opens
+        if (c.message.startsWith("Nu sunteti")) EXPECT_TRUE(modalsShown.isEmpty()); // the list never opens
         w.cancelHeader();
     }
 }
@@ -468,8 +489,7 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
 // The date pickers beside "*Data" and "Inchidere ": they show today until
 // used; a pick puts the header in edit with the date (a saved voucher and a
 // new one alike); without a voucher nothing changes. Other dates have none.
-TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate)
-{
+TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate) {
     TfrmBonConsum& w = editor();
     for (const char* f : {"data_doc", "data_sf"}) {
         ASSERT_NE(w.datePicker(f), nullptr) << f;
@@ -477,25 +497,28 @@ TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate)
     }
     for (const char* f : {"data_stoc", "data_listare", "nr_doc"}) EXPECT_EQ(w.datePicker(f), nullptr) << f;
 
-    w.openFrom(QDate(2099, 1, 1));   // an empty list: no voucher to take the date
+    w.openFrom(QDate(2099, 1, 1)); // an empty list: no voucher to take the date
     EXPECT_FALSE(w.pickDate("data_sf", d2));
     EXPECT_FALSE(w.header().isEditing());
 
     const DocumentKey k = voucher("BCD", {});
-    const struct { const char* field; QDate date; } picks[] = {{"data_sf", d2}, {"data_doc", d1}};
+    const struct {
+        const char* field;
+        QDate date;
+    } picks[] = {{"data_sf", d2}, {"data_doc", d1}};
     for (const auto& p : picks) {
         SCOPED_TRACE(p.field);
-        w.datePicker(p.field)->setDate(p.date);      // as the operator's calendar does
+        w.datePicker(p.field)->setDate(p.date); // as the operator's calendar does
         EXPECT_TRUE(w.header().isEditing());
         EXPECT_EQ(w.header().asDate(p.field), p.date);
         EXPECT_EQ(w.datePicker(p.field)->date(), p.date);
     }
     w.saveHeader();
     EXPECT_EQ(scalar("select data_doc || ' ' || data_sf from doc where nr_doc = 'BCD'"), "2026-11-02 2026-11-03");
-    EXPECT_EQ(w.header().asString("nr_doc"), "BCD");   // re-keyed on the new date
+    EXPECT_EQ(w.header().asString("nr_doc"), "BCD"); // re-keyed on the new date
     (void)k;
 
-    w.newDocument();                                   // a new voucher takes it as well
+    w.newDocument(); // a new voucher takes it as well
     ASSERT_TRUE(w.pickDate("data_doc", d3));
     EXPECT_EQ(w.header().asDate("data_doc"), d3);
     w.cancelHeader();
@@ -507,8 +530,7 @@ TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate)
 // the editor's own pickers: the header's order and location, each line's
 // order, location and cost group. Both work on their own rows of the voucher
 // and post them when they close; the editor shows what they wrote.
-TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
-{
+TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows) {
     voucher("BCX", {{"A", "1"}, {"B", "2"}});
     TfrmBonConsum& w = editor();
     ASSERT_TRUE(w.lines().locate("scv", 2));
@@ -524,25 +546,26 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
     lists[win::TfrmPropunere_ContareBC] = [&](Form& f) {
         auto& p = static_cast<TfrmPropunere_ContareBC&>(f);
         Dataset& lines = p.dsDoc_Poz();
-        EXPECT_FALSE(p.pickAccount());                     // cancelled: nothing changes
+        EXPECT_FALSE(p.pickAccount()); // cancelled: nothing changes
         EXPECT_FALSE(lines.isEditing());
         EXPECT_FALSE(offered.isEmpty());
         for (const QString& c : offered) EXPECT_TRUE(c.startsWith("60")) << c.toStdString();
-        EXPECT_EQ(form<TfrmConta>().vContsCondition(), 0);  // the filter taken off
+        EXPECT_EQ(form<TfrmConta>().vContsCondition(), 0); // the filter taken off
         accept = true;
         EXPECT_TRUE(p.pickAccount());
         EXPECT_EQ(lines.asString("conts") + "/" + lines.asString("conta"), "602/602.01");
-        EXPECT_EQ(lines.asInt("scv"), 2);                  // the editor's current line
-        return int(QDialog::Rejected);                     // closed with the line pending: posted
+        EXPECT_EQ(lines.asInt("scv"), 2); // the editor's current line
+        return int(QDialog::Rejected); // closed with the line pending: posted
     };
     modalsShown.clear();
     EXPECT_TRUE(w.runCommand("Propunere Contare"));
-    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC.className(), win::TfrmConta.className(), win::TfrmConta.className()}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC.className(), win::TfrmConta.className(),
+                                        win::TfrmConta.className()}));
     EXPECT_EQ(scalar("select scv || ':' || coalesce(conts, '-') || '/' || coalesce(conta, '-') from doc_poz "
                      "where nr_doc = 'BCX' order by scv desc limit 1"),
               "2:602/602.01");
     EXPECT_EQ(w.lines().asInt("scv"), 2);
-    EXPECT_EQ(w.lines().asString("conts") + "/" + w.lines().asString("conta"), "602/602.01");   // re-read
+    EXPECT_EQ(w.lines().asString("conts") + "/" + w.lines().asString("conta"), "602/602.01"); // re-read
 
     lists[win::TfrmCom_int] = choose("com_int", "CI1");
     lists[win::TfrmGr_Chelt_Ven_Postc] = choose("gr_chelt_ven_postc", "MATERIALE");
@@ -553,7 +576,7 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
         EXPECT_TRUE(pc.dsDoc_Poz().locate("scv", 1));
         EXPECT_TRUE(pc.pickLine("com_int"));
         EXPECT_TRUE(pc.pickLine("gr_chelt_ven_postc"));
-        pc.reject();   // the closing posts the line and the header
+        pc.reject(); // the closing posts the line and the header
         EXPECT_FALSE(pc.dsDoc().isEditing() || pc.dsDoc_Poz().isEditing());
         EXPECT_EQ(scalar("select com_int || '/' || loc from doc where nr_doc = 'BCX'"), "CI1/ATELIER");
         return int(QDialog::Rejected);
@@ -563,7 +586,7 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
     EXPECT_EQ(scalar("select scv || ':' || com_int || '/' || loc || '/' || coalesce(gr_chelt_ven_postc, '-') "
                      "from doc_poz where nr_doc = 'BCX' and scv = 1"),
               "1:CI1/ATELIER/MATERIALE");
-    EXPECT_EQ(w.header().asString("com_int") + "/" + w.header().asString("loc"), "CI1/ATELIER");   // re-read
+    EXPECT_EQ(w.header().asString("com_int") + "/" + w.header().asString("loc"), "CI1/ATELIER"); // re-read
     ASSERT_TRUE(w.lines().locate("scv", 1));
     EXPECT_EQ(w.lines().asString("gr_chelt_ven_postc"), "MATERIALE");
 }
@@ -572,13 +595,12 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
 // editor's unsaved header and line edits are saved before (not lost), the
 // editor's rows stay as they were while the window is open, and the editor
 // shows the window's writes once it closes.
-TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
-{
+TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem) {
     struct Case {
         const char* command;
         AnyWindowKey window;
-        std::function<bool(TBonConsumSatellite&)> act;   // the operator in the window
-        const char* written;                             // header com_int | line 1 conts | line 1 com_int
+        std::function<bool(TBonConsumSatellite&)> act; // the operator in the window
+        const char* written; // header com_int | line 1 conts | line 1 com_int
     };
     const std::vector<Case> cases = {
         {"Propunere Contare", win::TfrmPropunere_ContareBC,
@@ -635,7 +657,7 @@ TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
         EXPECT_TRUE(shownWindow);
         EXPECT_EQ(stored(), c.written);
         EXPECT_EQ(w.lines().asInt("scv"), 1);
-        EXPECT_EQ(shown(), c.written);   // the editor re-read the voucher and its lines
+        EXPECT_EQ(shown(), c.written); // the editor re-read the voucher and its lines
         EXPECT_EQ(w.header().asString("obs_txt"), "de pastrat");
         EXPECT_EQ(w.lines().asDecimal("cant"), Decimal::parse("3"));
         EXPECT_EQ(scalar("select obs_txt || ' ' || (select cant::numeric(12,2) from doc_poz where nr_doc = :n and "
@@ -648,8 +670,7 @@ TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
 
 // "Operare Stoc cu Oferta": the lot offer is opened on the voucher by its key
 // and, on its Ok, discharges that voucher; the editor re-reads it then.
-TEST_F(BonConsumTest, OfferDischargesTheVoucherAndTheEditorRereadsIt)
-{
+TEST_F(BonConsumTest, OfferDischargesTheVoucherAndTheEditorRereadsIt) {
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
     voucher("BCO2", {{"A", "1"}});
     const DocumentKey k = voucher("BCO1", {{"A", "2"}});
@@ -659,12 +680,12 @@ TEST_F(BonConsumTest, OfferDischargesTheVoucherAndTheEditorRereadsIt)
     ASSERT_TRUE(offer.isVisible());
     EXPECT_EQ(offer.vFrm, "frmBonConsum");
     EXPECT_FALSE(operated(k));
-    ASSERT_TRUE(w.openDocument({d3, "BC", "BCO2"}));   // the editor moves on while the offer is open
+    ASSERT_TRUE(w.openDocument({d3, "BC", "BCO2"})); // the editor moves on while the offer is open
     ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
     EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului "));
     EXPECT_EQ(takes(k, 1), QStringList({"R1/1=2"}));
     EXPECT_FALSE(operated({d3, "BC", "BCO2"}));
-    EXPECT_EQ(w.key().nrDoc, "BCO2");   // the editor stays where it is, re-read
+    EXPECT_EQ(w.key().nrDoc, "BCO2"); // the editor stays where it is, re-read
     ASSERT_TRUE(w.openDocument(k));
     EXPECT_FALSE(w.header().isNull("data_stoc"));
     EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
@@ -683,29 +704,36 @@ public:
 };
 } // namespace
 
-TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine)
-{
+TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine) {
     voucher("BCS", {{"A", "1"}, {"B", "2"}});
     TfrmBonConsum& w = editor();
     ASSERT_TRUE(w.lines().locate("scv", 2));
-    const struct { const char* cls; bool menu; int scv; const char* articol; } cases[] = {
-        {win::TfrmVerifStocTerminaleMobile.name, false, 0, ""}, {win::TfrmSeriiProduse.name, true, 2, "B"}};
+    const struct {
+        const char* cls;
+        bool menu;
+        int scv;
+        const char* articol;
+    } cases[] = {{win::TfrmVerifStocTerminaleMobile.name, false, 0, ""}, {win::TfrmSeriiProduse.name, true, 2, "B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         test::WindowStandIns standIns;
         standIns.remove(c.cls);
         dialogs.errors.clear();
-        if (c.menu) w.runMenuItem("SeriiProduse");
-        else w.runCommand("Scanari");
+        if (c.menu)
+            w.runMenuItem("SeriiProduse");
+        else
+            w.runCommand("Scanari");
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_TRUE(dialogs.errors.first().contains(c.cls)) << dialogs.errors.first().toStdString();
 
         SideWindowStandIn standIn;
         standIns.put(c.cls, [&standIn] { return static_cast<Form*>(&standIn); });
         modalsShown.clear();
-        if (c.menu) EXPECT_TRUE(w.runMenuItem("SeriiProduse"));
-        else EXPECT_TRUE(w.runCommand("Scanari"));
-        EXPECT_EQ(modalsShown, QStringList({"Form"}));   // the stand-in (a plain Form), shown modally
+        if (c.menu)
+            EXPECT_TRUE(w.runMenuItem("SeriiProduse"));
+        else
+            EXPECT_TRUE(w.runCommand("Scanari"));
+        EXPECT_EQ(modalsShown, QStringList({"Form"})); // the stand-in (a plain Form), shown modally
         EXPECT_EQ(standIn.ref.dataDoc, d3);
         EXPECT_EQ(standIn.ref.tipDoc + " " + standIn.ref.nrDoc, "BC BCS");
         EXPECT_EQ(standIn.ref.scv, c.scv);
@@ -714,8 +742,7 @@ TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine)
 }
 
 // The lock state: none, then "blocatG", then "deblocatG", each by the operator.
-TEST_F(BonConsumTest, LockStateTogglesThroughTheActionLog)
-{
+TEST_F(BonConsumTest, LockStateTogglesThroughTheActionLog) {
     voucher("BCB", {});
     TfrmBonConsum& w = editor();
     EXPECT_EQ(w.lockText(), "");
@@ -734,8 +761,7 @@ TEST_F(BonConsumTest, LockStateTogglesThroughTheActionLog)
 
 // New lines are numbered after the largest number, also after a middle line
 // was deleted; a typed voucher number is kept, an empty one is numbered.
-TEST_F(BonConsumTest, LineNumbersAndVoucherNumbers)
-{
+TEST_F(BonConsumTest, LineNumbersAndVoucherNumbers) {
     voucher("BCN", {{"A", "1"}, {"A", "2"}, {"A", "3"}});
     TfrmBonConsum& w = editor();
     ASSERT_TRUE(w.lines().locate("scv", 2));
@@ -753,9 +779,11 @@ TEST_F(BonConsumTest, LineNumbersAndVoucherNumbers)
         w.header().setValue("magazie_sursa", "S1");
         w.saveHeader();
         const QString nr = w.header().asString("nr_doc");
-        if (!typed.isEmpty()) EXPECT_EQ(nr, typed);
-        else EXPECT_EQ(nr, scalar("select max(nr_doc) from doc where tip_doc = 'BC' and nr_doc like 'BC0%'"));
-        EXPECT_EQ(w.header().asDate("data_doc"), QDate::currentDate());   // an empty date is today
+        if (!typed.isEmpty())
+            EXPECT_EQ(nr, typed);
+        else
+            EXPECT_EQ(nr, scalar("select max(nr_doc) from doc where tip_doc = 'BC' and nr_doc like 'BC0%'"));
+        EXPECT_EQ(w.header().asDate("data_doc"), QDate::currentDate()); // an empty date is today
         EXPECT_EQ(scalar("select count(*) from doc where nr_doc = :n", {{"n", nr}}), "1");
     }
 }
@@ -763,8 +791,7 @@ TEST_F(BonConsumTest, LineNumbersAndVoucherNumbers)
 // Saving a line, changed or new, rebuilds the lines grid once, and the grid
 // shows the saved row as the database returned it: the typed quantity and the
 // columns the database fills on saving (the change stamp).
-TEST_F(BonConsumTest, SavedLineIsShownByTheGridAfterOneRebuild)
-{
+TEST_F(BonConsumTest, SavedLineIsShownByTheGridAfterOneRebuild) {
     const DocumentKey k = doc("BC", d3, "BCG", "S1", {{"A", "1"}, {"A", "2"}});
     // another operator's stamp, which the saving replaces
     db().execScript("alter table doc_poz disable trigger doc_poz_scv_modif;"
@@ -784,7 +811,12 @@ TEST_F(BonConsumTest, SavedLineIsShownByTheGridAfterOneRebuild)
     };
     ASSERT_EQ(shown(2), "2 ALTUL");
 
-    struct Case { const char* what; bool newLine; int scv; const char* cant; };
+    struct Case {
+        const char* what;
+        bool newLine;
+        int scv;
+        const char* cant;
+    };
     for (const Case& c : {Case{"changed line", false, 2, "7"}, Case{"new line", true, 3, "4"}}) {
         SCOPED_TRACE(c.what);
         if (c.newLine) {
@@ -802,9 +834,9 @@ TEST_F(BonConsumTest, SavedLineIsShownByTheGridAfterOneRebuild)
         EXPECT_EQ(rebuilds, 1);
         EXPECT_EQ(shown(c.scv), QString(c.cant) + " QIR");
         EXPECT_EQ(g.rowCount(), c.scv);
-        EXPECT_EQ(scalar("select cant::numeric(10,0)::text from doc_poz where nr_doc = 'BCG' and scv = :s",
-                         {{"s", c.scv}}),
-                  c.cant);
+        EXPECT_EQ(
+            scalar("select cant::numeric(10,0)::text from doc_poz where nr_doc = 'BCG' and scv = :s", {{"s", c.scv}}),
+            c.cant);
     }
     // a cancelled change rebuilds once too and shows the saved row again
     ASSERT_TRUE(w.lines().locate("scv", 1));
@@ -820,8 +852,7 @@ TEST_F(BonConsumTest, SavedLineIsShownByTheGridAfterOneRebuild)
 
 // The search window lists the editor's vouchers from a date, filters them and
 // positions the editor on the chosen one; "Copiere Bon" makes an unoperated copy.
-TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVoucher)
-{
+TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVoucher) {
     receipt(d1, "R1", "S1", {{"A", "10"}});
     doc("BC", d2, "BCS1", "S1", {{"A", "1"}});
     doc("BC", d3, "BCS2", "S1", {{"A", "2"}});
@@ -831,7 +862,7 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
     s.setFrom(d3);
     s.cauta();
     TfrmBonConsum& w = form<TfrmBonConsum>();
-    EXPECT_FALSE(w.header().locate("nr_doc", "BCS1"));   // before the date
+    EXPECT_FALSE(w.header().locate("nr_doc", "BCS1")); // before the date
     EXPECT_TRUE(w.header().locate("nr_doc", "BCS2"));
     s.setFrom(d1);
     s.cauta();
@@ -855,7 +886,7 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
         auto& c = static_cast<TfrmCopiereDoc&>(f);
         shownNr = c.nrDoc->text();
         shownDate = c.dataDoc->date();
-        EXPECT_TRUE(c.dataDoc->calendarPopup());   // a date picker, not a text box
+        EXPECT_TRUE(c.dataDoc->calendarPopup()); // a date picker, not a text box
         c.dataDoc->setDate(d3);
         c.nrDoc->setText("BCS3");
         return int(QDialog::Accepted);
@@ -873,8 +904,7 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
 // The reception commission follows the editor's voucher and numbers its
 // members after the largest; the associated products are the client-order
 // lines of the voucher's internal order.
-TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrdersLines)
-{
+TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrdersLines) {
     voucher("BCM2", {});
     voucher("BCM1", {});
     auto& c = form<TfrmComisieReceptieBC>();
@@ -903,13 +933,14 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
         return int(QDialog::Accepted);
     };
     EXPECT_TRUE(editor().runCommand("Comisia de Receptie"));
-    EXPECT_TRUE(empty);   // the other voucher's members: none
+    EXPECT_TRUE(empty); // the other voucher's members: none
     EXPECT_TRUE(c.dsComisiaReceptie().isEmpty());
 
-    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 'Cmd_C', 'CMD1', 'Lei', 1);"
-                    "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, com_int) values "
-                    "('2026-11-01', 'Cmd_C', 'CMD1', 1, 'A', 2, 5, 'CI1'), ('2026-11-01', 'Cmd_C', 'CMD1', 2, 'B', 1, 5, null);"
-                    "update doc set com_int = 'CI1' where nr_doc = 'BCM2';");
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 'Cmd_C', 'CMD1', 'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, com_int) values "
+        "('2026-11-01', 'Cmd_C', 'CMD1', 1, 'A', 2, 5, 'CI1'), ('2026-11-01', 'Cmd_C', 'CMD1', 2, 'B', 1, 5, null);"
+        "update doc set com_int = 'CI1' where nr_doc = 'BCM2';");
     editor().refreshHeader();
     QStringList shown;
     lists[win::TfrmProduseAsociate] = [&shown](Form& f) {
@@ -934,8 +965,7 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
 // the session's own table, written by the database in the sheet's order with
 // the article's unit and price where the sheet has none; a bad row writes
 // nothing and shows "Import nerealizat!" with the database's text.
-TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
-{
+TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
     db().execCommand("update articol set pret_intrare_lei = 7.5, conts_chelt = '6028' where articol = 'B'");
     const DocumentKey k = voucher("IMP1", {});
     TfrmBonConsum& w = editor();
@@ -965,12 +995,14 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
              {"articol\tcant\nA\t0\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 0"},
              {"articol\tcant\nA\t1,5.3\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 1,5.3"},
              {"articol\tcant\nA\t1.234,5\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 1.234,5"},
-             {"articol\tcant\tpret\nA\t1,5\t2,5,0\n", "Import nerealizat!Pret invalid pe randul 1, coloana pret: 2,5,0"},
+             {"articol\tcant\tpret\nA\t1,5\t2,5,0\n",
+              "Import nerealizat!Pret invalid pe randul 1, coloana pret: 2,5,0"},
              {"articol\tpret\nA\t1\n", "Import nerealizat!Fisierul trebuie sa aiba coloanele articol si cant"},
              // nothing but headers and empty rows: nothing written, never "Import realizat!"
              {"articol\tcant\tpret\n\t\t\n\t\t\n", "Import nerealizat!Fisierul nu are nici un rand de importat"},
              {"articol\tcant\n", "Import nerealizat!Fisierul nu are nici un rand de importat"}}) {
-        if (rows.startsWith("articol\tcant\nSRV")) db().execCommand("update articol set discontinued = true where articol = 'SRV'");
+        if (rows.startsWith("articol\tcant\nSRV"))
+            db().execCommand("update articol set discontinued = true where articol = 'SRV'");
         sheet = rows;
         EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
         EXPECT_EQ(dialogs.messages.last(), text);
@@ -983,13 +1015,14 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
     // staged in the importing session only, empty cells as NULL
-    EXPECT_EQ(imp.connection()->scalar("select count(*) from pg_temp.temp_importdocpozexcel where pret is null").asInt(), 1);
+    EXPECT_EQ(
+        imp.connection()->scalar("select count(*) from pg_temp.temp_importdocpozexcel where pret is null").asInt(), 1);
     EXPECT_EQ(scalar("select (to_regclass('pg_temp.temp_importdocpozexcel') is null)::text"), "true");
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || um || ' ' || cant::numeric(10,2) || ' ' || "
                      "pret::numeric(10,2) || ' ' || coalesce(conts, '-') || ' ' || coalesce(detaliu_articol, '-'), ';' "
                      "order by scv) from doc_poz where nr_doc = 'IMP1'"),
               "1 B BUC 1.50 7.50 6028 vopsit;2 A BUC 2.25 10.50 - -");
-    EXPECT_EQ(w.lines().recordCount(), 2);   // the editor re-read its lines
+    EXPECT_EQ(w.lines().recordCount(), 2); // the editor re-read its lines
 
     // a voucher with lines refuses a second import before the window opens
     modalsShown.clear();
@@ -1002,8 +1035,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
 // Lines imported from a workbook file ("Importa Fisier Excel"): the active
 // sheet's cells staged as the pasted ones are, numbers as the sheet shows
 // them; no file chosen refuses with the window's text and stages nothing.
-TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook)
-{
+TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook) {
     db().execCommand("update articol set pret_intrare_lei = 7.5 where articol = 'B'");
     voucher("IMPX", {});
     TfrmBonConsum& w = editor();
@@ -1016,7 +1048,7 @@ TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook)
         const char* head[] = {"Articol", "Cant", "Pret", "Detaliu Articol"};
         for (int c = 0; c < 4; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
         worksheet_write_string(ws, 1, 0, "B", nullptr);
-        worksheet_write_number(ws, 1, 1, 0.1 + 0.2, nullptr);     // shown as 0.3
+        worksheet_write_number(ws, 1, 1, 0.1 + 0.2, nullptr); // shown as 0.3
         worksheet_write_string(ws, 1, 3, "vopsit", nullptr);
         worksheet_write_string(ws, 2, 0, "A", nullptr);
         worksheet_write_number(ws, 2, 1, 2, nullptr);
@@ -1024,8 +1056,8 @@ TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook)
         ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
     }
     lists[win::TfrmImportDocPoz_NP_BC_din_excel] = [&](Form&) {
-        runGuarded([&] { imp.pressLoadFile(); });   // the button, as clicked
-        return imp.result();                        // then the window closes
+        runGuarded([&] { imp.pressLoadFile(); }); // the button, as clicked
+        return imp.result(); // then the window closes
     };
     // no file chosen: the refusal, the window's result Cancel, no import called
     dialogs.fileAnswers.enqueue("");
@@ -1047,10 +1079,12 @@ TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook)
 
 // The import window: an empty paste or a bad header refuses, the window's
 // result stays Cancel and nothing is staged.
-TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders)
-{
+TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders) {
     auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
-    const struct { QString text; QString refusal; } cases[] = {
+    const struct {
+        QString text;
+        QString refusal;
+    } cases[] = {
         {"", "Nu s-a ales nici un fisier..."},
         {"\r\n\r\n", "Nu s-a ales nici un fisier..."},
         {"articol\t\tcant\nA\t\t1\n", "Coloana 2 nu are nume in primul rand"},
@@ -1077,17 +1111,18 @@ TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders)
 // " Listare Borderou BC": the vouchers of one launch, printed to PDF and read
 // back: each voucher a group with its lines, the order of the line or else of
 // the voucher with its launched quantity; vouchers of other launches left out.
-TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly)
-{
+TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly) {
     const QDateTime launch(d3, QTime(8, 30, 15));
-    db().execScript("insert into com_int (com_int, den_comanda, loc, cant_lans) values ('CI2', 'Comanda 2', 'ATELIER', 4) "
-                    "on conflict do nothing; update com_int set cant_lans = 12 where com_int = 'CI1';");
+    db().execScript(
+        "insert into com_int (com_int, den_comanda, loc, cant_lans) values ('CI2', 'Comanda 2', 'ATELIER', 4) "
+        "on conflict do nothing; update com_int set cant_lans = 12 where com_int = 'CI1';");
     doc("BC", d3, "L1", "S1", {{"A", "2"}, {"B", "1.5"}});
     doc("BC", d3, "L2", "S1", {{"B", "7"}});
     doc("BC", d3, "ALTA", "S1", {{"A", "99"}});
-    db().execScript("update doc set com_int = 'CI1', data_expediere = '2026-11-04 08:30:15' where nr_doc in ('L1', 'L2');"
-                    "update doc set data_expediere = '2026-11-04 08:30:16' where nr_doc = 'ALTA';"
-                    "update doc_poz set com_int = 'CI2' where nr_doc = 'L2';");
+    db().execScript(
+        "update doc set com_int = 'CI1', data_expediere = '2026-11-04 08:30:15' where nr_doc in ('L1', 'L2');"
+        "update doc set data_expediere = '2026-11-04 08:30:16' where nr_doc = 'ALTA';"
+        "update doc_poz set com_int = 'CI2' where nr_doc = 'L2';");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("borderou.pdf");
     int printed = 0;
@@ -1098,8 +1133,9 @@ TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly)
     Connection* c = &ts.session.connection(ConnectionRole::ConQIR);
     ASSERT_TRUE(TfrmBonConsum::printLaunchList(c, launch));
     const QString text = pdfText(pdf);
-    for (const char* s : {"BORDEROU BONURI DE CONSUM", "04.11.2026 08:30:15", "Bon de consum nr. L1 din 04.11.2026",
-                          "Bon de consum nr. L2 din 04.11.2026", "12,000", "4,000", "1,500", "7,000", "Total pozitii: 3"})
+    for (const char* s :
+         {"BORDEROU BONURI DE CONSUM", "04.11.2026 08:30:15", "Bon de consum nr. L1 din 04.11.2026",
+          "Bon de consum nr. L2 din 04.11.2026", "12,000", "4,000", "1,500", "7,000", "Total pozitii: 3"})
         EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("ALTA")) << text.toStdString();
     EXPECT_FALSE(text.contains("99,000")) << text.toStdString();

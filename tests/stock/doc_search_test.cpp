@@ -5,7 +5,7 @@
 // search's date when the document is not in it; an editor with an edit
 // pending is never moved and its edit is kept. Ends with the ledger check.
 #include "StockFixture.h"
-#include "app/DocSearchWindow.h"
+#include "app/families/DocSearchWindow.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "stock/FrmBonConsum.h"

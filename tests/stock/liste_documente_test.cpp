@@ -3,10 +3,10 @@
 // order, the rows the operator appends, the "Ok"/"Cancel" answers and the
 // closing check and translation where each has them.
 #include "StockFixture.h"
-#include "app/Traducere.h"
+#include "app/services/Traducere.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/WindowKeys.h"
+#include "app/door/WindowKeys.h"
 #include "stock/FrmListeDocumente.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"
@@ -73,8 +73,8 @@ struct ListCase {
     const char* name;
     std::function<TCodeListWindow&()> open;
     const char* field;
-    QStringList rows;       // as listed, in order
-    QStringList columns;    // the grid's columns
+    QStringList rows; // as listed, in order
+    QStringList columns; // the grid's columns
     const char* caption;
 };
 
@@ -91,21 +91,30 @@ TEST_P(ListeDocumenteRows, ListsItsRowsInOrderWithItsColumns) {
     EXPECT_EQ(shown(w, c.field), c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Liste, ListeDocumenteRows,
-    ::testing::Values(
-        // ordered by the number plate, not by the inventory number (the key)
-        ListCase{win::TfrmMifAuto.name, [] () -> TCodeListWindow& { return form<TfrmMifAuto>(); }, "nr_inv",
-                 {"200", "100", "300"},
-                 {"nr_inv", "nr_auto", "marca", "model", "tip_motor", "tip_caroserie", "serie_caroserie",
-                  "serie_motor"},
-                 "frmMifAuto"},
-        // only the languages with article translations
-        ListCase{win::TfrmAleg_Lang.name, [] () -> TCodeListWindow& { return form<TfrmAleg_Lang>(); }, "lang",
-                 {"engleza", "franceza", "maghiara"}, {"lang"}, "frmAleg_Lang"},
-        ListCase{win::TfrmDetaliu_articol.name, [] () -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
-                 "detaliu_articol", {"Ambalat", "vopsit", "zincat"}, {"detaliu_articol"}, "frmDetaliuArticol"}),
-    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Liste, ListeDocumenteRows,
+                         ::testing::Values(
+                             // ordered by the number plate, not by the inventory number (the key)
+                             ListCase{win::TfrmMifAuto.name,
+                                      []() -> TCodeListWindow& { return form<TfrmMifAuto>(); },
+                                      "nr_inv",
+                                      {"200", "100", "300"},
+                                      {"nr_inv", "nr_auto", "marca", "model", "tip_motor", "tip_caroserie",
+                                       "serie_caroserie", "serie_motor"},
+                                      "frmMifAuto"},
+                             // only the languages with article translations
+                             ListCase{win::TfrmAleg_Lang.name,
+                                      []() -> TCodeListWindow& { return form<TfrmAleg_Lang>(); },
+                                      "lang",
+                                      {"engleza", "franceza", "maghiara"},
+                                      {"lang"},
+                                      "frmAleg_Lang"},
+                             ListCase{win::TfrmDetaliu_articol.name,
+                                      []() -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
+                                      "detaliu_articol",
+                                      {"Ambalat", "vopsit", "zincat"},
+                                      {"detaliu_articol"},
+                                      "frmDetaliuArticol"}),
+                         [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ListeDocumenteTest, MifAutoRefusesToCloseOverAPendingRowAndAnswersOkWithTheAppendedVehicle) {
     auto& w = form<TfrmMifAuto>();
@@ -161,14 +170,14 @@ TEST_F(ListeDocumenteTest, DetaliuArticolReReadsAtEachShowingAndFiltersAsTyped) 
     auto& w = form<TfrmDetaliu_articol>();
     w.showForm();
     EXPECT_TRUE(w.gridWidget().filterRowVisible());
-    w.gridWidget().setFilterRowCell(0, "v");   // applied as typed, ignoring case
+    w.gridWidget().setFilterRowCell(0, "v"); // applied as typed, ignoring case
     EXPECT_EQ(shown(w, "detaliu_articol"), QStringList({"vopsit"}));
     w.gridWidget().setFilterRowCell(0, "");
     w.close();
     db().execCommand("insert into detaliu_articol values ('Lacuit')");
     operate([&](Form&) {
         EXPECT_EQ(shown(w, "detaliu_articol"), QStringList({"Ambalat", "Lacuit", "vopsit", "zincat"}));
-        chooseRow("detaliu_articol", "Lacuit")(w);   // the row clicked, the list's own "Ok"
+        chooseRow("detaliu_articol", "Lacuit")(w); // the row clicked, the list's own "Ok"
     });
     const auto picked = w.pickRow({});
     ASSERT_TRUE(picked);

@@ -4,13 +4,13 @@
 // the refusals, the generated documents (consumption voucher, transfer notes,
 // black and red copies), the search, all against the ledger.
 #include "StockFixture.h"
-#include "app/FrmExportGrid.h"
-#include "app/FrmMenuProductie.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmExportGrid.h"
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/FrmNIRRetur.h"
@@ -45,7 +45,8 @@ protected:
         ts.profile().gEmitent = "QIR";
         ts.profile().gNrZileCautare = 3650;
         ts.profile().gDaNuSchimbarePL = true;
-        db().execScript("insert into partener (partener, da_nu_furnizor) values ('FURN', true) on conflict do nothing;");
+        db().execScript(
+            "insert into partener (partener, da_nu_furnizor) values ('FURN', true) on conflict do nothing;");
         Form::setModalHandler([this](Form& f) {
             const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
             auto it = lists.find(cls);
@@ -65,7 +66,7 @@ protected:
     }
     // A supplier document with its lines and partner.
     DocumentKey source(const QString& tip, const QDate& d, const QString& nr, const std::vector<Linie>& linii,
-                  const QString& moneda = "Lei", const QString& curs = "1", bool ue = false) {
+                       const QString& moneda = "Lei", const QString& curs = "1", bool ue = false) {
         DocumentKey k = doc(tip, d, nr, "", linii);
         db().execCommand("update doc set partener = 'FURN', moneda = :m, curs = nullif(:c, '')::numeric, da_nu_ue = :u "
                          "where data_doc = :d and tip_doc = :t and nr_doc = :n",
@@ -89,8 +90,9 @@ protected:
         return call("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", k.dataDoc}, {"n", k.nrDoc}});
     }
     void associate(const DocumentKey& nir, const DocumentKey& src) {
-        db().execCommand("insert into doc_creare values (:d, 'NIR', :n, :ds, :ts, :ns)",
-                         {{"d", nir.dataDoc}, {"n", nir.nrDoc}, {"ds", src.dataDoc}, {"ts", src.tipDoc}, {"ns", src.nrDoc}});
+        db().execCommand(
+            "insert into doc_creare values (:d, 'NIR', :n, :ds, :ts, :ns)",
+            {{"d", nir.dataDoc}, {"n", nir.nrDoc}, {"ds", src.dataDoc}, {"ts", src.tipDoc}, {"ns", src.nrDoc}});
     }
     QString lines(const QString& nr) {
         return scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,2) || ' ' || "
@@ -105,8 +107,7 @@ protected:
 // From the menu's entry: a receipt of a supplier invoice, its lines generated
 // with the invoice's transport spread over them, operated (the lots appear in
 // the stock view), printed and read back, cancelled.
-TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
-{
+TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels) {
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "NIR"; });
     ASSERT_NE(entry, table.end());
@@ -138,14 +139,14 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     // the invoice associated through the association window, the lines generated
     lists[win::TfrmAsociere_Doc] = [](Form& f) {
         auto& a = dynamic_cast<TfrmAsociere_Doc&>(f);
-        a.setKind(0);   // the receipt's supplier
+        a.setKind(0); // the receipt's supplier
         a.cauta();
         return a.dsAsociere_Doc().locate("nr_doc", "F1") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     EXPECT_TRUE(w.runCommand(" Asociere documente"));
     EXPECT_EQ(w.dsDoc_creare().recordCount(), 1);
     EXPECT_TRUE(w.runCommand(" Generare pozitii NIR"));
-    EXPECT_EQ(lines(nr), "1 A 3.00 11.0000; 2 B 7.00 11.0000");   // 10 + the transport's 3.00 / 3 and 7.00 / 7
+    EXPECT_EQ(lines(nr), "1 A 3.00 11.0000; 2 B 7.00 11.0000"); // 10 + the transport's 3.00 / 3 and 7.00 / 7
     EXPECT_EQ(w.lines().recordCount(), 2);
     w.lines().first();
     EXPECT_EQ(w.dsNIR_poz_doc_sursa_poz().recordCount(), 1);
@@ -175,10 +176,10 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     EXPECT_TRUE(text.contains("NOTA DE RECEPTIE")) << text.toStdString();
     EXPECT_TRUE(text.contains(nr)) << text.toStdString();
     EXPECT_TRUE(text.contains("FURN")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Sursa")) << text.toStdString();     // Pden_mag
-    EXPECT_TRUE(text.contains("110,00")) << text.toStdString();    // the receipt's total
-    EXPECT_FALSE(scalar("select data_listare::text from doc where tip_doc = 'NIR' and nr_doc = :n", {{"n", nr}})
-                     .isEmpty());
+    EXPECT_TRUE(text.contains("Sursa")) << text.toStdString(); // Pden_mag
+    EXPECT_TRUE(text.contains("110,00")) << text.toStdString(); // the receipt's total
+    EXPECT_FALSE(
+        scalar("select data_listare::text from doc where tip_doc = 'NIR' and nr_doc = :n", {{"n", nr}}).isEmpty());
 
     // cancelled: the lots are gone
     EXPECT_TRUE(w.runCommand(" Anulare Operare Stoc"));
@@ -192,26 +193,26 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
 // A cost spread over weights: the shares add up to the cost to the ban; the
 // bani left after cutting each share down go to the largest cut-off
 // fractions, the earlier line first on a tie.
-TEST_F(NirTest, SpreadingPlacesTheRemainderOnTheLargestFractions)
-{
+TEST_F(NirTest, SpreadingPlacesTheRemainderOnTheLargestFractions) {
     struct Case {
         const char* suma;
         const char* ponderi;
         const char* cote;
     };
     const std::vector<Case> cases = {
-        {"10", "{1,1,1}", "{3.34,3.33,3.33}"},          // tie: the first line
-        {"1", "{1,2}", "{0.33,0.67}"},                  // the larger fraction
-        {"-0.05", "{3,0,1}", "{-0.04,0.00,-0.01}"},     // a negative cost, a zero weight
-        {"100", "{0,0}", "{50.00,50.00}"},              // no weights: equal parts
+        {"10", "{1,1,1}", "{3.34,3.33,3.33}"}, // tie: the first line
+        {"1", "{1,2}", "{0.33,0.67}"}, // the larger fraction
+        {"-0.05", "{3,0,1}", "{-0.04,0.00,-0.01}"}, // a negative cost, a zero weight
+        {"100", "{0,0}", "{50.00,50.00}"}, // no weights: equal parts
         {"0.02", "{1,1,1}", "{0.01,0.01,0.00}"},
         {"1000.00", "{333.33,333.33,333.34}", "{333.33,333.33,333.34}"},
-        {"7.777", "{1}", "{7.78}"},                     // the cost itself to the ban
+        {"7.777", "{1}", "{7.78}"}, // the cost itself to the ban
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.suma) + " " + c.ponderi);
-        EXPECT_EQ(scalar("select o_nir_repartizare(:s::numeric, :p::numeric[])::text", {{"s", c.suma}, {"p", c.ponderi}}),
-                  c.cote);
+        EXPECT_EQ(
+            scalar("select o_nir_repartizare(:s::numeric, :p::numeric[])::text", {{"s", c.suma}, {"p", c.ponderi}}),
+            c.cote);
         EXPECT_EQ(scalar("select (sum(x) = round(:s::numeric, 2))::text from unnest(o_nir_repartizare(:s::numeric, "
                          ":p::numeric[])) x",
                          {{"s", c.suma}, {"p", c.ponderi}}),
@@ -224,19 +225,18 @@ TEST_F(NirTest, SpreadingPlacesTheRemainderOnTheLargestFractions)
 // Lines from several sources: goods of a domestic and of a foreign invoice
 // (its rate from the rate table), the domestic transport and the customs
 // taxes of a declaration spread over all lines; counts, shares and unit costs.
-TEST_F(NirTest, GenerationFromSeveralSourcesSpreadsEveryCostToTheBan)
-{
+TEST_F(NirTest, GenerationFromSeveralSourcesSpreadsEveryCostToTheBan) {
     db().execScript("insert into moneda (moneda) values ('EUR') on conflict do nothing;"
                     "insert into curs (data_curs, moneda, curs_bnr, curs_contabil, curs_vinzare, curs_vama) "
                     "values ('2026-11-02', 'EUR', 5, 5, 5, 5);");
     const DocumentKey fi = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
-    const DocumentKey fe = source("FactFE", d1, "E1", {{"B", "7", "2"}}, "EUR", "");   // 7 x 2 EUR x 5 = 70 lei
+    const DocumentKey fe = source("FactFE", d1, "E1", {{"B", "7", "2"}}, "EUR", ""); // 7 x 2 EUR x 5 = 70 lei
     const DocumentKey dvi = source("DVI", d1, "V1", {{"SRV", "1", "9.99"}});
     const DocumentKey n = receiptHeader("N1");
     for (const DocumentKey& s : {fi, fe, dvi}) associate(n, s);
     ASSERT_EQ(generate(n), std::nullopt);
     // the foreign invoice sorts first (FactFE before FactFI): B is line 1
-    EXPECT_EQ(lines("N1"), "1 B 7.00 11.9986; 2 A 3.00 12.0000");   // (70 + 7 + 6.99) / 7, (30 + 3 + 3) / 3
+    EXPECT_EQ(lines("N1"), "1 B 7.00 11.9986; 2 A 3.00 12.0000"); // (70 + 7 + 6.99) / 7, (30 + 3 + 3) / 3
     struct Row {
         const char* sql;
         const char* expected;
@@ -249,7 +249,7 @@ TEST_F(NirTest, GenerationFromSeveralSourcesSpreadsEveryCostToTheBan)
          "1:7.00 2:3.00"},
         {"select string_agg(scv || ':' || imp_taxa || ':' || valoare, ' ' order by scv) from nir_poz_imp_taxa "
          "where nr_doc = 'N1'",
-         "1:SRV:6.99 2:SRV:3.00"},   // 9.99 by 70/30: 6.993 and 2.997, the ban to the larger fraction
+         "1:SRV:6.99 2:SRV:3.00"}, // 9.99 by 70/30: 6.993 and 2.997, the ban to the larger fraction
         {"select imp_taxa || ':' || valoare || ':' || val_baza_impozitare_dvi from dvi_chelt where nr_doc = 'N1'",
          "SRV:9.99:100.00"},
     };
@@ -260,8 +260,7 @@ TEST_F(NirTest, GenerationFromSeveralSourcesSpreadsEveryCostToTheBan)
 }
 
 // Bad input: each refused with a clear message and nothing written.
-TEST_F(NirTest, BadInputIsRefusedAndNothingIsWritten)
-{
+TEST_F(NirTest, BadInputIsRefusedAndNothingIsWritten) {
     struct Case {
         const char* name;
         std::function<std::optional<QString>()> run;
@@ -319,20 +318,19 @@ TEST_F(NirTest, BadInputIsRefusedAndNothingIsWritten)
 
 // A line's quantity changed in the editor: the shares that follow the
 // quantity scale, the others stay, the unit cost keeps them.
-TEST_F(NirTest, QuantityChangeRescalesTheCostSharesAndTheUnitCost)
-{
+TEST_F(NirTest, QuantityChangeRescalesTheCostSharesAndTheUnitCost) {
     source("FactFE", d1, "E1", {}, "EUR", "5");
     source("FactFI", d1, "F1", {});
-    source("FactFI", d1, "FU", {}, "Lei", "1", true);   // intra-community
+    source("FactFI", d1, "FU", {}, "Lei", "1", true); // intra-community
     struct Case {
         const char* cantNoua;
-        const char* shares;   // source share, foreign cost, domestic cost, EU cost, customs tax
+        const char* shares; // source share, foreign cost, domestic cost, EU cost, customs tax
         const char* pret;
     };
     const std::vector<Case> cases = {
-        {"5", "50.00 10.00 30.00 4.00 1.50", "18.0000"},   // (30 + (150 - 30) x 0.5) / 5
-        {"10", "100.00 20.00 30.00 8.00 3.00", "15.0000"},  // no change: no rescale
-        {"3", "30.00 6.00 30.00 2.40 0.90", "22.0000"},     // (30 + 120 x 0.3) / 3
+        {"5", "50.00 10.00 30.00 4.00 1.50", "18.0000"}, // (30 + (150 - 30) x 0.5) / 5
+        {"10", "100.00 20.00 30.00 8.00 3.00", "15.0000"}, // no change: no rescale
+        {"3", "30.00 6.00 30.00 2.40 0.90", "22.0000"}, // (30 + 120 x 0.3) / 3
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -341,10 +339,13 @@ TEST_F(NirTest, QuantityChangeRescalesTheCostSharesAndTheUnitCost)
         doc("NIR", d2, nr, "S1", {{"A", "10", "15"}});
         const Params key{{"d", d2}, {"n", nr}};
         db().execCommand("insert into nir_poz_doc_sursa_poz values (:d, 'NIR', :n, 1, '2026-11-02', 'FactFE', 'E1', 1, "
-                         "100, 20)", key);
-        db().execCommand("insert into nir_poz_alte_chelt values (:d, 'NIR', :n, 1, '2026-11-02', 'FactFE', 'E1', 20, 4),"
-                         "(:d, 'NIR', :n, 1, '2026-11-02', 'FactFI', 'F1', 30, 30),"
-                         "(:d, 'NIR', :n, 1, '2026-11-02', 'FactFI', 'FU', 8, 8)", key);
+                         "100, 20)",
+                         key);
+        db().execCommand(
+            "insert into nir_poz_alte_chelt values (:d, 'NIR', :n, 1, '2026-11-02', 'FactFE', 'E1', 20, 4),"
+            "(:d, 'NIR', :n, 1, '2026-11-02', 'FactFI', 'F1', 30, 30),"
+            "(:d, 'NIR', :n, 1, '2026-11-02', 'FactFI', 'FU', 8, 8)",
+            key);
         db().execCommand("insert into nir_poz_imp_taxa values (:d, 'NIR', :n, 1, 'TAXA', 3)", key);
         TfrmNIR& w = editor();
         ASSERT_TRUE(w.openDocument({d2, "NIR", nr}));
@@ -360,20 +361,19 @@ TEST_F(NirTest, QuantityChangeRescalesTheCostSharesAndTheUnitCost)
                   c.shares);
         EXPECT_EQ(scalar("select pret::numeric(12,4)::text from doc_poz where nr_doc = :n", {{"n", nr}}),
                   QString(c.pret));
-        EXPECT_EQ(w.lines().asDecimal("pret"), Decimal::parse(c.pret));   // the line re-read
+        EXPECT_EQ(w.lines().asDecimal("pret"), Decimal::parse(c.pret)); // the line re-read
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
 // ----------------------------------------------------------------- refusals
 
-TEST_F(NirTest, RefusalsOfTheCommands)
-{
+TEST_F(NirTest, RefusalsOfTheCommands) {
     receipt(d1, "R0", "S1", {{"A", "10"}});
     struct Case {
         const char* name;
-        std::function<void()> setup;   // the receipt NX is current
-        const char* command;           // "menu:" prefix for menu items
+        std::function<void()> setup; // the receipt NX is current
+        const char* command; // "menu:" prefix for menu items
         QString text;
     };
     auto operate = [&] { ASSERT_EQ(scad({d2, "NIR", "NX"}), std::nullopt); };
@@ -389,11 +389,12 @@ TEST_F(NirTest, RefusalsOfTheCommands)
              operate();
              db().execCommand("update doc set tip_doc_baza = 'Cmd_C' where tip_doc = 'NIR' and nr_doc = 'NX'");
          },
-         " Anulare Operare Stoc", "Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!"},
+         " Anulare Operare Stoc",
+         "Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!"},
         {"cancel of a note whose goods were taken",
          [&] {
              operate();
-             doc("BC", d3, "BX", "S1", {{"A", "12"}});   // takes R0's 10 and 2 of NX
+             doc("BC", d3, "BX", "S1", {{"A", "12"}}); // takes R0's 10 and 2 of NX
              ASSERT_EQ(scad({d3, "BC", "BX"}), std::nullopt);
          },
          " Anulare Operare Stoc", "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)"},
@@ -411,7 +412,7 @@ TEST_F(NirTest, RefusalsOfTheCommands)
         {"exits of a note never consumed", operate, " Listare iesiri", "Nu sunt iesiri asociate acestui nir!"},
         {"generated incorrectly",
          [&] {
-             source("BT", d1, "FG", {});   // a kind associated after the lines exist
+             source("BT", d1, "FG", {}); // a kind associated after the lines exist
              db().execCommand("insert into doc_creare values (:d, 'NIR', 'NX', :d1, 'BT', 'FG')",
                               {{"d", d2}, {"d1", d1}});
          },
@@ -439,8 +440,10 @@ TEST_F(NirTest, RefusalsOfTheCommands)
                                       "where tip_doc = 'NIR' and nr_doc = 'NX'");
         dialogs.messages.clear();
         const QString cmd = c.command;
-        if (cmd.startsWith("menu:")) w.runMenuItem(cmd.mid(5));
-        else w.runCommand(cmd);
+        if (cmd.startsWith("menu:"))
+            w.runMenuItem(cmd.mid(5));
+        else
+            w.runCommand(cmd);
         EXPECT_EQ(dialogs.messages, QStringList({c.text}));
         EXPECT_EQ(scalar("select concat_ws('|', data_stoc, (select count(*) from doc_poz where nr_doc = 'NX'), "
                          "(select count(*) from doc where tip_doc in ('BC','BT')), (select count(*) from doc_creare "
@@ -452,8 +455,7 @@ TEST_F(NirTest, RefusalsOfTheCommands)
 // " Operare Stoc cu Oferta" of a receipt with a negative line: the offer is
 // opened on the receipt by its key and, on Ok, takes the line's quantity out
 // of the lots; the editor re-reads the receipt.
-TEST_F(NirTest, OfferTakesTheNegativeLineAndTheEditorRereads)
-{
+TEST_F(NirTest, OfferTakesTheNegativeLineAndTheEditorRereads) {
     receipt(d1, "R0", "S1", {{"A", "10"}});
     const DocumentKey k = doc("NIR", d2, "NN", "S1", {{"A", "-2"}});
     TfrmNIR& w = editor();
@@ -466,7 +468,7 @@ TEST_F(NirTest, OfferTakesTheNegativeLineAndTheEditorRereads)
     ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
     EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
     EXPECT_EQ(takes(k, 1), QStringList({"R0/1=2"}));
-    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor re-read the receipt
+    EXPECT_FALSE(w.header().isNull("data_stoc")); // the editor re-read the receipt
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
@@ -474,9 +476,8 @@ TEST_F(NirTest, OfferTakesTheNegativeLineAndTheEditorRereads)
 
 // From an operated receipt: the consumption voucher takes every lot of the
 // receipt in full; the transfer notes, one per line warehouse, each once.
-TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
-{
-    receipt(d1, "R0", "S1", {{"A", "100"}});   // an older lot of A that FIFO would take first
+TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots) {
+    receipt(d1, "R0", "S1", {{"A", "100"}}); // an older lot of A that FIFO would take first
     doc("NIR", d2, "NG", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
     db().execCommand("update doc_poz set magazie = case scv when 1 then 'S2' else 'S1A' end where nr_doc = 'NG'");
     const DocumentKey k{d2, "NIR", "NG"};
@@ -486,7 +487,7 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
 
     lists[win::TfrmEmitBCNIR] = [](Form& f) {
         auto& d = dynamic_cast<TfrmEmitBCNIR&>(f);
-        EXPECT_FALSE(d.nrDoc->text().isEmpty());   // the proposed number
+        EXPECT_FALSE(d.nrDoc->text().isEmpty()); // the proposed number
         d.nrDoc->setText("BCN1");
         return int(QDialog::Accepted);
     };
@@ -527,18 +528,18 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     EXPECT_EQ(dialogs.messages, QStringList({"S-a generat Bon de Transfer pentru magazie S1A",
                                              "S-a generat Bon de Transfer pentru magazie S2",
                                              "Bonul de transfer pentru magazia S2 a fost deja emis"}));
-    EXPECT_EQ(scalar("select string_agg(magazie_dest || ':' || (select string_agg(articol || '=' || cant::numeric(12,0), "
-                     "',') from doc_poz p where p.nr_doc = d.nr_doc and p.tip_doc = 'BT'), ' ' order by magazie_dest) "
-                     "from doc d where tip_doc = 'BT' and data_stoc is not null"),
-              "S1A:B=6 S2:A=4");
+    EXPECT_EQ(
+        scalar("select string_agg(magazie_dest || ':' || (select string_agg(articol || '=' || cant::numeric(12,0), "
+               "',') from doc_poz p where p.nr_doc = d.nr_doc and p.tip_doc = 'BT'), ' ' order by magazie_dest) "
+               "from doc d where tip_doc = 'BT' and data_stoc is not null"),
+        "S1A:B=6 S2:A=4");
     EXPECT_EQ(sold("NG", 1), "0");
     EXPECT_EQ(sold("NG", 2), "0");
 }
 
 // The voucher of a receipt whose lots other documents took in part: each lot
 // gives what is left of it, a lot taken whole gives no line.
-TEST_F(NirTest, VoucherTakesWhatIsLeftOfEachLot)
-{
+TEST_F(NirTest, VoucherTakesWhatIsLeftOfEachLot) {
     db().execCommand("insert into articol (articol, um, da_nu_stocabil) values ('C', 'BUC', true)");
     doc("NIR", d1, "NP", "S1", {{"A", "10", "12"}, {"B", "2", "5"}, {"C", "4", "3"}});
     ASSERT_EQ(scad({d1, "NIR", "NP"}), std::nullopt);
@@ -554,16 +555,14 @@ TEST_F(NirTest, VoucherTakesWhatIsLeftOfEachLot)
               "1:A=7 2:C=3");
     EXPECT_EQ(takes(bc, 1), QStringList({"NP/1=7"}));
     EXPECT_EQ(takes(bc, 2), QStringList({"NP/3=3"}));
-    for (int scv : {1, 2, 3})
-        EXPECT_EQ(sold("NP", scv), "0");
+    for (int scv : {1, 2, 3}) EXPECT_EQ(sold("NP", scv), "0");
     EXPECT_TRUE(total(bc));
 }
 
 // A voucher generated from a receipt locks only the receipt's own lots: a
 // discharge holding another lot of the same article (an older receipt) does
 // not hold it up.
-TEST_F(NirTest, VoucherGenerationWaitsOnlyForTheReceiptsOwnLots)
-{
+TEST_F(NirTest, VoucherGenerationWaitsOnlyForTheReceiptsOwnLots) {
     receipt(d1, "R0", "S1", {{"A", "100"}});
     doc("NIR", d2, "NG", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
     ASSERT_EQ(scad({d2, "NIR", "NG"}), std::nullopt);
@@ -601,8 +600,7 @@ TEST_F(NirTest, VoucherGenerationWaitsOnlyForTheReceiptsOwnLots)
 // The return checks of a note with a negative line: the lots it may go back
 // to (its warehouse, its price, entered from its partner) and the partner's
 // movements of the returned article, signed by direction. Both read only.
-TEST_F(NirTest, ReturnChecksListThePartnersLotsAndMovements)
-{
+TEST_F(NirTest, ReturnChecksListThePartnersLotsAndMovements) {
     db().execScript(R"(
 insert into partener (partener) values ('ALT') on conflict do nothing;
 update data_list set data_incep = date '2026-11-01', data_sf = date '2026-11-01';
@@ -612,10 +610,9 @@ update data_list set data_incep = date '2026-11-01', data_sf = date '2026-11-01'
     doc("NIR", d1, "RP", "S1", {{"A", "6", "9"}});
     db().execCommand("update doc set partener = case nr_doc when 'RA' then 'ALT' else 'FURN' end "
                      "where tip_doc = 'NIR' and nr_doc in ('RF', 'RA', 'RP')");
-    for (const char* nr : {"RF", "RA", "RP"})
-        ASSERT_EQ(scad({d1, "NIR", nr}), std::nullopt);
+    for (const char* nr : {"RF", "RA", "RP"}) ASSERT_EQ(scad({d1, "NIR", nr}), std::nullopt);
     doc("BC", d1, "BX", "S1", {{"A", "3", "0"}});
-    ASSERT_EQ(scad({d1, "BC", "BX"}), std::nullopt);   // takes from RA/1, the first lot
+    ASSERT_EQ(scad({d1, "BC", "BX"}), std::nullopt); // takes from RA/1, the first lot
     doc("NIR", d2, "RN", "S1", {{"A", "-2", "12"}, {"B", "4", "7"}});
     db().execCommand("update doc set partener = 'FURN' where tip_doc = 'NIR' and nr_doc = 'RN'");
     const QString before = scalar("select count(*) || '/' || sum(cant) from doc_poz_stoc");
@@ -626,12 +623,11 @@ update data_list set data_incep = date '2026-11-01', data_sf = date '2026-11-01'
     lists["TfrmStocMinus"] = [&](Form& f) {
         auto& m = dynamic_cast<TfrmStocMinus&>(f);
         for (int r = 0; r < m.ds().recordCount(); ++r)
-            lots << QStringLiteral("%1 %2 %3<-%4/%5 %6").arg(m.ds().valueAt(r, "scv").asString(),
-                                                        m.ds().valueAt(r, "articol").asString(),
-                                                        m.ds().valueAt(r, "cant_necesar").asDecimal().normalized().toString(),
-                                                        m.ds().valueAt(r, "nr_doc").asString(),
-                                                        m.ds().valueAt(r, "scv_1").asString(),
-                                                        m.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString());
+            lots << QStringLiteral("%1 %2 %3<-%4/%5 %6")
+                        .arg(m.ds().valueAt(r, "scv").asString(), m.ds().valueAt(r, "articol").asString(),
+                             m.ds().valueAt(r, "cant_necesar").asDecimal().normalized().toString(),
+                             m.ds().valueAt(r, "nr_doc").asString(), m.ds().valueAt(r, "scv_1").asString(),
+                             m.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString());
         return int(QDialog::Accepted);
     };
     EXPECT_TRUE(w.runCommand("Oferta Stoc Minus"));
@@ -643,10 +639,10 @@ update data_list set data_incep = date '2026-11-01', data_sf = date '2026-11-01'
     EXPECT_TRUE(r.isVisible());
     QStringList moves;
     for (int i = 0; i < r.ds().recordCount(); ++i)
-        moves << QStringLiteral("%1 %2 %3 %4").arg(r.ds().valueAt(i, "nr_doc").asString(),
-                                                  r.ds().valueAt(i, "articol").asString(),
-                                                  r.ds().valueAt(i, "pret").asDecimal().normalized().toString(),
-                                                  r.ds().valueAt(i, "cant").asDecimal().normalized().toString());
+        moves << QStringLiteral("%1 %2 %3 %4")
+                     .arg(r.ds().valueAt(i, "nr_doc").asString(), r.ds().valueAt(i, "articol").asString(),
+                          r.ds().valueAt(i, "pret").asDecimal().normalized().toString(),
+                          r.ds().valueAt(i, "cant").asDecimal().normalized().toString());
     // FURN's entries of A (the voucher is no partner's movement)
     EXPECT_EQ(moves, QStringList({"RF A 12 10", "RP A 9 6"}));
     // the report period was opened to today first
@@ -656,8 +652,7 @@ update data_list set data_incep = date '2026-11-01', data_sf = date '2026-11-01'
 
 // Black and red copies of a receipt; a red copy of a receipt whose goods were
 // taken is refused.
-TEST_F(NirTest, BlackAndRedCopies)
-{
+TEST_F(NirTest, BlackAndRedCopies) {
     doc("NIR", d2, "NC", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
     ASSERT_EQ(scad({d2, "NIR", "NC"}), std::nullopt);
     TfrmNIR& w = editor();
@@ -673,7 +668,7 @@ TEST_F(NirTest, BlackAndRedCopies)
     };
     copyAs("NC-N");
     EXPECT_TRUE(w.runMenuItem("Copiere NIR"));
-    EXPECT_EQ(w.key().nrDoc, "NC-N");   // the editor on the copy
+    EXPECT_EQ(w.key().nrDoc, "NC-N"); // the editor on the copy
     EXPECT_EQ(lines("NC-N"), "1 A 4.00 12.0000; 2 B 6.00 5.0000");
     EXPECT_FALSE(operated({d3, "NIR", "NC-N"}));
 
@@ -692,23 +687,25 @@ TEST_F(NirTest, BlackAndRedCopies)
     copyAs("NC-R2");
     dialogs.messages.clear();
     w.runMenuItem("Copiere NIR Rosu");
-    EXPECT_EQ(dialogs.messages,
-              QStringList({"Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)"}));
+    EXPECT_EQ(
+        dialogs.messages,
+        QStringList({"Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)"}));
     EXPECT_EQ(scalar("select count(*) from doc where nr_doc = 'NC-R2'"), "0");
 }
 
 // Units, delivery prices and the article-code box.
-TEST_F(NirTest, TransformationPriceUpdateAndArticleCode)
-{
-    db().execScript("insert into um (um) values ('CUT') on conflict do nothing;"
-                    "update articol set um_coresp = 'CUT', coef_um_coresp = 12, cod_art = 'CA' where articol = 'A';"
-                    "update articol set cod_art = 'CB', pret_intrare_lei = 7.5, conts_cump = '371' where articol = 'B';");
+TEST_F(NirTest, TransformationPriceUpdateAndArticleCode) {
+    db().execScript(
+        "insert into um (um) values ('CUT') on conflict do nothing;"
+        "update articol set um_coresp = 'CUT', coef_um_coresp = 12, cod_art = 'CA' where articol = 'A';"
+        "update articol set cod_art = 'CB', pret_intrare_lei = 7.5, conts_cump = '371' where articol = 'B';");
     doc("NIR", d2, "NT", "S1", {{"A", "2", "24"}, {"B", "6", "5"}});
-    db().execCommand("update doc_poz set um = case scv when 1 then 'CUT' else 'BUC' end, adaos = 9.5 where nr_doc = 'NT'");
+    db().execCommand(
+        "update doc_poz set um = case scv when 1 then 'CUT' else 'BUC' end, adaos = 9.5 where nr_doc = 'NT'");
     TfrmNIR& w = editor();
     ASSERT_TRUE(w.openDocument({d2, "NIR", "NT"}));
     EXPECT_TRUE(w.runMenuItem("Transformare NIR in UM,cant si denumiri corespondente"));
-    EXPECT_EQ(lines("NT"), "1 A 24.00 2.0000; 2 B 6.00 5.0000");   // 2 boxes of 12 at 24 = 24 pieces at 2
+    EXPECT_EQ(lines("NT"), "1 A 24.00 2.0000; 2 B 6.00 5.0000"); // 2 boxes of 12 at 24 = 24 pieces at 2
     EXPECT_EQ(w.lines().recordCount(), 2);
 
     ASSERT_EQ(scad({d2, "NIR", "NT"}), std::nullopt);
@@ -751,8 +748,7 @@ TEST_F(NirTest, TransformationPriceUpdateAndArticleCode)
 }
 
 // " Listare iesiri": the exits that took from the receipt, printed and read back.
-TEST_F(NirTest, ExitsOfTheReceiptArePrinted)
-{
+TEST_F(NirTest, ExitsOfTheReceiptArePrinted) {
     doc("NIR", d2, "NE", "S1", {{"A", "5"}});
     ASSERT_EQ(scad({d2, "NIR", "NE"}), std::nullopt);
     doc("BC", d3, "BE1", "S1", {{"A", "2"}});
@@ -773,8 +769,7 @@ TEST_F(NirTest, ExitsOfTheReceiptArePrinted)
 }
 
 // The print copies the latest commission of the warehouse to a note without one.
-TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission)
-{
+TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission) {
     db().execScript("update magazie set gestionar = 'QIR' where magazie = 'S1';");
     doc("NIR", d1, "NK1", "S1", {{"A", "1"}});
     doc("NIR", d2, "NK2", "S1", {{"A", "1"}});
@@ -801,10 +796,9 @@ TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission)
 // the chosen one back; the commission opens on the stored receipt (an unsaved
 // header edit saved first, not lost) and keeps its own members; the postings
 // open on the receipt they are asked for.
-TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
-{
+TEST_F(NirTest, SideWindowsAreHandedTheReceipt) {
     source("FactFI", d1, "F1", {{"A", "1", "10"}});
-    source("FactFI", d0, "F0", {{"A", "1", "10"}});   // the month before: not listed
+    source("FactFI", d0, "F0", {{"A", "1", "10"}}); // the month before: not listed
     const DocumentKey other = receiptHeader("NS2");
     const DocumentKey k = receiptHeader("NS1");
     TfrmNIR& w = editor();
@@ -812,7 +806,7 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
     QStringList listed;
     lists[win::TfrmAsociere_Doc] = [&](Form& f) {
         auto& a = dynamic_cast<TfrmAsociere_Doc&>(f);
-        a.setKind(0);   // the receipt's supplier
+        a.setKind(0); // the receipt's supplier
         a.cauta();
         for (int r = 0; r < a.dsAsociere_Doc().recordCount(); ++r)
             listed << a.dsAsociere_Doc().valueAt(r, "nr_doc").asString();
@@ -832,11 +826,12 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
         Dataset& d = static_cast<TfrmComisiaReceptie&>(f).dsComisiaReceptie();
         members = QString::number(d.recordCount());
         EXPECT_FALSE(w.header().isEditing());
-        if (add) for (const char* who : {"Ion", "Ana"}) {
-            d.append();
-            d.setValue("nume_persoana", QString(who));
-            d.post();
-        }
+        if (add)
+            for (const char* who : {"Ion", "Ana"}) {
+                d.append();
+                d.setValue("nume_persoana", QString(who));
+                d.post();
+            }
         return int(QDialog::Accepted);
     };
     EXPECT_TRUE(w.runCommand(" Comisia de Receptie"));
@@ -849,7 +844,7 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
     ASSERT_TRUE(w.openDocument(other));
     add = false;
     EXPECT_TRUE(w.runCommand(" Comisia de Receptie"));
-    EXPECT_EQ(members, "0");   // the other receipt's members: none of these
+    EXPECT_EQ(members, "0"); // the other receipt's members: none of these
 
     // the postings: on the receipt asked for, also when the window is open already
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, conts, conta) "
@@ -863,17 +858,16 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
     EXPECT_TRUE(postings.isVisible());
     EXPECT_TRUE(w.runCommand(" Contare"));
     EXPECT_TRUE(postings.dsNota().isActive());
-    EXPECT_TRUE(postings.dsNota().isEmpty());   // NS1 has no lines
+    EXPECT_TRUE(postings.dsNota().isEmpty()); // NS1 has no lines
     postings.close();
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 // ----------------------------------------------------------------- search
 
-TEST_F(NirTest, SearchModes)
-{
+TEST_F(NirTest, SearchModes) {
     db().execScript("insert into eu_punct_lucru (eu_punct_lucru) values ('PL1'), ('PL2') on conflict do nothing;");
-    const QDate s1(2027, 1, 9), s2(2027, 1, 10);   // later than every demo document
+    const QDate s1(2027, 1, 9), s2(2027, 1, 10); // later than every demo document
     for (const char* nr : {"120", "12a", "A12", "130"}) doc("NIR", s2, nr, "S1", {});
     doc("NIR", s1, "129", "S1", {});
     db().execScript("update doc set eu_punct_lucru = case when nr_doc in ('12a', '130') then 'PL2' else 'PL1' end "
@@ -891,7 +885,7 @@ TEST_F(NirTest, SearchModes)
     Q_UNUSED(w);
     auto& s = form<TfrmNir_Cauta>();
     s.showForm();
-    EXPECT_FALSE(form<TfrmNIR>().header().isActive());   // no current note until the search
+    EXPECT_FALSE(form<TfrmNIR>().header().isActive()); // no current note until the search
     struct Case {
         const char* name;
         QDate from;
@@ -929,9 +923,8 @@ TEST_F(NirTest, SearchModes)
 // The search's own duties beside the list: exported notes drawn dark red,
 // imported ones blue on the tooltip's yellow (winning when both hold),
 // "E&xportGrid" writing the grid and naming the file, "&Deschide" opening it.
-TEST_F(NirTest, SearchKeepsItsExportAndTheExportImportStyles)
-{
-    const QDate s2(2027, 1, 10);   // later than every demo document
+TEST_F(NirTest, SearchKeepsItsExportAndTheExportImportStyles) {
+    const QDate s2(2027, 1, 10); // later than every demo document
     for (const char* nr : {"EXP", "IMP", "AMB", "NIM"}) doc("NIR", s2, nr, "S1", {});
     db().execScript("update doc set data_export = '2027-01-11' where tip_doc = 'NIR' and nr_doc in ('EXP', 'AMB');"
                     "update doc set data_import = '2027-01-11' where tip_doc = 'NIR' and nr_doc in ('IMP', 'AMB');");
@@ -992,12 +985,11 @@ TEST_F(NirTest, SearchKeepsItsExportAndTheExportImportStyles)
 // " Stergere pozitii NIR" and the cancelled generation: the lines go with
 // their cost shares; the first also drops the associations, both leave the
 // note ready for a new association.
-TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations)
-{
+TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations) {
     const DocumentKey f = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
     struct Case {
-        const char* command;   // "menu:" prefix for menu items
-        const char* links;     // doc_creare rows left
+        const char* command; // "menu:" prefix for menu items
+        const char* links; // doc_creare rows left
     };
     for (const Case& c : {Case{" Stergere pozitii NIR", "0"}, Case{"menu:Anulare generare NIR", "0"}}) {
         SCOPED_TRACE(c.command);
@@ -1010,8 +1002,10 @@ TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations)
         ASSERT_TRUE(w.openDocument({n.dataDoc, "NIR", "ND"}));
         ASSERT_EQ(w.lines().recordCount(), 1);
         const QString cmd = c.command;
-        if (cmd.startsWith("menu:")) EXPECT_TRUE(w.runMenuItem(cmd.mid(5)));
-        else EXPECT_TRUE(w.runCommand(cmd));
+        if (cmd.startsWith("menu:"))
+            EXPECT_TRUE(w.runMenuItem(cmd.mid(5)));
+        else
+            EXPECT_TRUE(w.runCommand(cmd));
         EXPECT_EQ(scalar("select concat_ws('|', (select count(*) from doc_poz where nr_doc = 'ND'), "
                          "(select count(*) from nir_poz_doc_sursa_poz where nr_doc = 'ND'), "
                          "(select count(*) from nir_poz_alte_chelt where nr_doc = 'ND'), "

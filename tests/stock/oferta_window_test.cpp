@@ -32,7 +32,8 @@ protected:
     }
     // The caller's header dataset, positioned on the document.
     std::unique_ptr<Dataset> header(const DocumentKey& k) {
-        auto ds = std::make_unique<Dataset>(&db(), "select * from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
+        auto ds =
+            std::make_unique<Dataset>(&db(), "select * from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
         ds->setParam("d", k.dataDoc).setParam("t", k.tipDoc).setParam("n", k.nrDoc);
         ds->open();
         return ds;
@@ -42,7 +43,8 @@ protected:
     template <class Window>
     void offer(Window& w, Dataset& hdr) {
         w.offerDocument({{hdr.value("data_doc").asDate(), hdr.asString("tip_doc"), hdr.asString("nr_doc")},
-                         hdr.asString("magazie_sursa"), hdr.asString("magazie_dest")},
+                         hdr.asString("magazie_sursa"),
+                         hdr.asString("magazie_dest")},
                         false, {}, [&hdr] { hdr.refresh(); });
     }
     void propose(TOfertaStocFIFO& w, int scv, const QString& lot, const QString& cant) {
@@ -59,8 +61,7 @@ protected:
 };
 } // namespace
 
-TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
-{
+TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses) {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     receipt(d2, "R2", "S1A", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
@@ -82,16 +83,15 @@ TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
 // The offer discharges the document its key names, whatever else the caller
 // shows; the caller's re-read runs once, after the discharge is written, and
 // not at all when the window closes without Ok. A document not named is refused.
-TEST_F(OfferWindowTest, DischargesTheDocumentOfTheKeyAndTheCallerRereads)
-{
+TEST_F(OfferWindowTest, DischargesTheDocumentOfTheKeyAndTheCallerRereads) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     const DocumentKey f1 = doc("FactCI", d2, "F1", "S1", {{"A", "1"}});
     const DocumentKey f2 = doc("FactCI", d2, "F2", "S1", {{"A", "2"}});
     TfrmOfertaStocFIFO_Pg w;
-    QStringList rereads;   // what the caller found at each re-read
+    QStringList rereads; // what the caller found at each re-read
     auto reread = [&] { rereads << QString(operated(f2) ? "F2 operated" : "F2 not operated"); };
     w.offerDocument({f1, "S1", ""}, false, {}, reread);
-    w.close();   // closed without Ok
+    w.close(); // closed without Ok
     w.offerDocument({f2, "S1", ""}, false, {}, reread);
     EXPECT_EQ(w.dsOferta_FIFO().recordCount(), 1);
     EXPECT_TRUE(rereads.isEmpty());
@@ -110,8 +110,7 @@ TEST_F(OfferWindowTest, DischargesTheDocumentOfTheKeyAndTheCallerRereads)
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
-TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
-{
+TEST_F(OfferWindowTest, ChecksOfLotsAndLines) {
     struct Case {
         const char* kind;
         QString request;
@@ -123,9 +122,13 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
     const QString nu = "Oferta nu acopera cererea";
     const Case cases[] = {
         {"FactCI", "5", "5.0001", {"Cantitate propusa  > cantitate ceruta la A", nu}, false}, // lot tolerance passes
-        {"FactCI", "5", "5.0002", {"Stoc insuficient la pozitia 1", "Cantitate propusa  > cantitate ceruta la A", nu}, false},
+        {"FactCI",
+         "5",
+         "5.0002",
+         {"Stoc insuficient la pozitia 1", "Cantitate propusa  > cantitate ceruta la A", nu},
+         false},
         {"BC", "5", "4", {"Cantitate propusa  diferita de  cantitate ceruta la A", nu}, false},
-        {"FactCI", "5", "4", {ok}, true},   // partial kind: short line, no message
+        {"FactCI", "5", "4", {ok}, true}, // partial kind: short line, no message
         {"FactCI", "4.999995", "5", {ok}, true}, // equal in numeric(18,5)
     };
     int n = 0;
@@ -148,8 +151,7 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
     }
 }
 
-TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
-{
+TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
     ASSERT_FALSE(scad(f));
@@ -160,7 +162,8 @@ TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
     EXPECT_FALSE(existingForm<TfrmOfertaStoc>() && existingForm<TfrmOfertaStoc>()->ds().isActive());
     propose(w, 1, "R1", "-3");
     runGuarded([&] { w.cxButton1Click(); });
-    EXPECT_EQ(dialogs.messages, QStringList({"Cantitate propusa  > cantitate ceruta la A", "Oferta nu acopera cererea"}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"Cantitate propusa  > cantitate ceruta la A", "Oferta nu acopera cererea"}));
     // Ok again after the correction: closer to zero is a short line (partial kind)
     dialogs.messages.clear();
     propose(w, 1, "R1", "-1");
@@ -175,8 +178,7 @@ TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
 // proposal is no longer available and to open the offer again (not that the
 // stock is short), writes nothing and leaves the window open; the offer
 // opened again proposes from the stock of now and discharges.
-TEST_F(OfferWindowTest, StaleProposalIsNotAShortage)
-{
+TEST_F(OfferWindowTest, StaleProposalIsNotAShortage) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d2, "R2", "S1A", {{"A", "50"}});
     DocumentKey v = doc("BC", d3, "BC1", "S1", {{"A", "5"}});
@@ -192,7 +194,7 @@ TEST_F(OfferWindowTest, StaleProposalIsNotAShortage)
     EXPECT_EQ(dialogs.errors, QStringList({"Propunerea pentru pozitia 1 (A) nu mai este disponibila: lotul NIR R1/1 a "
                                            "fost luat intre timp de alte documente (mai are 2). Deschideti din nou "
                                            "oferta de stoc!"}));
-    EXPECT_EQ(dialogs.messages, dialogs.errors);   // and nothing else: no "Stoc insuficient"
+    EXPECT_EQ(dialogs.messages, dialogs.errors); // and nothing else: no "Stoc insuficient"
     EXPECT_FALSE(operated(v));
     EXPECT_TRUE(w.isVisible());
     w.close();
@@ -205,8 +207,7 @@ TEST_F(OfferWindowTest, StaleProposalIsNotAShortage)
     EXPECT_TRUE(total(v));
 }
 
-TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
-{
+TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds) {
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO w;
@@ -223,13 +224,15 @@ TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
     EXPECT_FALSE(total(f));
 }
 
-TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
-{
+TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing) {
     receipt(d1, "R1", "S1", {{"A", "1"}});
     DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "2"}});
     auto hdr = header(bc);
     int modal = 0;
-    Form::setModalHandler([&](Form& f) { modal += dynamic_cast<TfrmOfertaStoc*>(&f) != nullptr; return 0; });
+    Form::setModalHandler([&](Form& f) {
+        modal += dynamic_cast<TfrmOfertaStoc*>(&f) != nullptr;
+        return 0;
+    });
     TfrmOfertaStocFIFO_Pg w;
     EXPECT_FALSE(runGuarded([&] { offer(w, *hdr); }));
     EXPECT_EQ(modal, 1);
@@ -239,8 +242,7 @@ TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
     EXPECT_FALSE(operated(bc));
 }
 
-TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
-{
+TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     auto hdr = header(f);
@@ -253,8 +255,7 @@ TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
-{
+TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
     auto hdr = header(o);
@@ -270,8 +271,7 @@ TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
 // The consumption voucher's offer on a voucher made for a handover note:
 // after Ok the note's line is priced at what was taken, never before (closing
 // without Ok changes no price), and the operator is told.
-TEST_F(OfferWindowTest, VoucherOfferPricesTheHandoverNoteAfterOk)
-{
+TEST_F(OfferWindowTest, VoucherOfferPricesTheHandoverNoteAfterOk) {
     receipt(d1, "R1", "S1", {{"A", "10", "2.5"}});
     doc("NP", d2, "NP1", "S1", {{"B", "2", "40"}});
     const DocumentKey bc = doc("BC", d3, "BCN", "S1", {{"A", "3", "0", "NP1", 1, "NP", d2}});
@@ -284,11 +284,10 @@ TEST_F(OfferWindowTest, VoucherOfferPricesTheHandoverNoteAfterOk)
     EXPECT_EQ(dialogs.messages,
               QStringList({"S-a operat scaderea stocului ", "S-au actualizat preturile pe NP la 1 pozitii"}));
     EXPECT_TRUE(operated(bc));
-    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75");   // 3 x 2.5 / 2
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75"); // 3 x 2.5 / 2
 }
 
-TEST_F(OfferWindowTest, AvailabilityWindowRows)
-{
+TEST_F(OfferWindowTest, AvailabilityWindowRows) {
     receipt(d1, "R1", "S1A", {{"A", "3"}});
     receipt(d1, "R2", "S1AA", {{"B", "9"}}); // grandchild: not counted
     db().execScript("insert into articol (articol, um) values ('C', 'BUC'), ('Z', 'BUC')"); // Z: never received
@@ -298,14 +297,13 @@ TEST_F(OfferWindowTest, AvailabilityWindowRows)
     w.load();
     QStringList rows;
     for (w.ds().first(); !w.ds().eof(); w.ds().next())
-        rows << w.ds().value("articol").asString() + ":" + w.ds().value("cant_sold").asString() + ":"
-                    + w.ds().value("rest").asString();
+        rows << w.ds().value("articol").asString() + ":" + w.ds().value("cant_sold").asString() + ":" +
+                    w.ds().value("rest").asString();
     EXPECT_EQ(rows, QStringList({"A:3.000000:1.000000", "B::-1.000000", "SRV::", "Z::-1.000000"}));
     EXPECT_TRUE(w.isShort());
 }
 
-TEST_F(OfferWindowTest, LotPickerKeepsTheOperatorsFilter)
-{
+TEST_F(OfferWindowTest, LotPickerKeepsTheOperatorsFilter) {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     receipt(d1, "R2", "S1A", {{"B", "2"}});
     TfrmStoc_curent_map w;
@@ -322,8 +320,7 @@ TEST_F(OfferWindowTest, LotPickerKeepsTheOperatorsFilter)
     EXPECT_EQ(w.grid().rowCount(), 1);
 }
 
-TEST_F(OfferWindowTest, PriceCheckOfAnInvoiceFromADeliveryNote)
-{
+TEST_F(OfferWindowTest, PriceCheckOfAnInvoiceFromADeliveryNote) {
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
     DocumentKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2", "8"}});
     ASSERT_FALSE(scad(a));

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/WindowKeys.h"
+#include "app/door/WindowKeys.h"
 
 using namespace qir;
 using namespace qir::test;
@@ -36,22 +36,64 @@ TEST(RetailMarkupAdvice, FromTheLotsLeftAndThePriceGroup) {
     const QList<Case> cases = {
         {"no entries", {}, "7", "30", "5", "-", "-", R::None, std::nullopt},
         {"stock used up", {{d("5"), d("0")}, {d("6"), d("0")}}, "7", "30", "5", "-", "-", R::None, std::nullopt},
-        {"several lots, far from the group's markup", {{d("5.00"), d("10")}, {d("6.00"), d("30")}, {d("9"), d("0")}},
-         "7.00", "30", "5", "5.75", "21.74", R::Change, "30"},
-        {"several lots, within the tolerance", {{d("5.00"), d("10")}, {d("6.00"), d("30")}}, "7.00", "20", "5",
-         "5.75", "21.74", R::Keep, ""},
-        {"on the tolerance's edge keeps", {{d("5.00"), d("10")}, {d("6.00"), d("30")}}, "7.00", "20", "1.74", "5.75",
-         "21.74", R::Keep, ""},
+        {"several lots, far from the group's markup",
+         {{d("5.00"), d("10")}, {d("6.00"), d("30")}, {d("9"), d("0")}},
+         "7.00",
+         "30",
+         "5",
+         "5.75",
+         "21.74",
+         R::Change,
+         "30"},
+        {"several lots, within the tolerance",
+         {{d("5.00"), d("10")}, {d("6.00"), d("30")}},
+         "7.00",
+         "20",
+         "5",
+         "5.75",
+         "21.74",
+         R::Keep,
+         ""},
+        {"on the tolerance's edge keeps",
+         {{d("5.00"), d("10")}, {d("6.00"), d("30")}},
+         "7.00",
+         "20",
+         "1.74",
+         "5.75",
+         "21.74",
+         R::Keep,
+         ""},
         {"below the group's markup", {{d("10"), d("1")}}, "10.50", "10", "2", "10.00", "5.00", R::Change, "10"},
-        {"a fractional preferred markup", {{d("10"), d("1")}}, "10.50", "12.5", "0", "10.00", "5.00", R::Change,
+        {"a fractional preferred markup",
+         {{d("10"), d("1")}},
+         "10.50",
+         "12.5",
+         "0",
+         "10.00",
+         "5.00",
+         R::Change,
          localNumberText(d("12.5"))},
         {"no preferred markup", {{d("5"), d("2")}}, "6", "0", "5", "5.00", "20.00", R::NoPreferredMarkup, std::nullopt},
-        {"zero cost: no markup, no advice", {{d("0"), d("5")}, {d("0"), d("1")}}, "7", "30", "5", "0.00", "-", R::None,
+        {"zero cost: no markup, no advice",
+         {{d("0"), d("5")}, {d("0"), d("1")}},
+         "7",
+         "30",
+         "5",
+         "0.00",
+         "-",
+         R::None,
          std::nullopt},
         {"cost rounds to zero", {{d("0.004"), d("1")}}, "7", "30", "5", "0.00", "-", R::None, std::nullopt},
         // 1.125 → 1.12 and 0.005 → 0.00 (halves up would give 1.13 and 0.01)
-        {"cost: half to even", {{d("1.12"), d("1")}, {d("1.13"), d("1")}}, "1.12", "30", "5", "1.12", "0.00",
-         R::Change, "30"},
+        {"cost: half to even",
+         {{d("1.12"), d("1")}, {d("1.13"), d("1")}},
+         "1.12",
+         "30",
+         "5",
+         "1.12",
+         "0.00",
+         R::Change,
+         "30"},
         {"markup: half to even", {{d("2"), d("1")}}, "2.0001", "30", "5", "2.00", "0.00", R::Change, "30"},
         {"a shelf price under the cost", {{d("4"), d("3")}}, "3", "10", "5", "4.00", "-25.00", R::Change, "10"},
     };
@@ -73,13 +115,12 @@ TEST(RetailSalePrice, CostToFourDecimalsMarkupToTwoPriceToTwo) {
     const struct {
         const char *cost, *markup, *price;
     } cases[] = {
-        {"6.00", "30", "7.80"},
-        {"6.00005", "30", "7.80"},    // the cost: 6.0000 (half to even)
-        {"6.00015", "30", "7.80"},    // 6.0002 × 1.3 = 7.80026
-        {"1", "12.345", "1.12"},      // the markup: 12.34 (half to even)
-        {"1", "12.355", "1.12"},      // 12.36 → 1.1236
-        {"1.25", "-10", "1.12"},      // 1.125 → 1.12
-        {"1.35", "-10", "1.22"},      // 1.215 → 1.22
+        {"6.00", "30", "7.80"},    {"6.00005", "30", "7.80"}, // the cost: 6.0000 (half to even)
+        {"6.00015", "30", "7.80"}, // 6.0002 × 1.3 = 7.80026
+        {"1", "12.345", "1.12"}, // the markup: 12.34 (half to even)
+        {"1", "12.355", "1.12"}, // 12.36 → 1.1236
+        {"1.25", "-10", "1.12"}, // 1.125 → 1.12
+        {"1.35", "-10", "1.22"}, // 1.215 → 1.22
         {"0", "30", "0.00"},
     };
     for (const auto& c : cases)
@@ -101,8 +142,7 @@ TEST(ModifPret, OwnPolicyOfTheWorkPointThenTheRight) {
         {"SEDIUL CENTRAL", true, true, ModifPretOutcome::OpenWindow},
         {"SEDIUL CENTRAL", std::nullopt, false, ModifPretOutcome::NoRight},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(modifPretOutcome(QString::fromLatin1(c.pl), c.own, c.right), c.out) << c.pl;
+    for (const auto& c : cases) EXPECT_EQ(modifPretOutcome(QString::fromLatin1(c.pl), c.own, c.right), c.out) << c.pl;
 }
 
 class PreturiRetailTest : public WindowTest<StockTest> {
@@ -173,13 +213,13 @@ TEST_F(PreturiRetailTest, ModifPretOutcomes) {
         dialogs.messages.clear();
         modalsShown.clear();
         EXPECT_EQ(labels(c.pl).modifPret(), c.out);
-        const QStringList expected =
-            c.out == ModifPretOutcome::OwnPricePolicy ? QStringList{kTextPoliticaPunctLucru}
-            : c.out == ModifPretOutcome::NoRight      ? QStringList{kTextFaraDrepturiPolitica}
-                                                      : QStringList{};
+        const QStringList expected = c.out == ModifPretOutcome::OwnPricePolicy ? QStringList{kTextPoliticaPunctLucru}
+                                     : c.out == ModifPretOutcome::NoRight      ? QStringList{kTextFaraDrepturiPolitica}
+                                                                               : QStringList{};
         EXPECT_EQ(dialogs.messages, expected);
-        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{win::TfrmNir_PreturiRetail.className()}
-                                                                     : QStringList{});
+        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow
+                                   ? QStringList{win::TfrmNir_PreturiRetail.className()}
+                                   : QStringList{});
     }
     // a look-up that fails counts as the work point's own policy
     db().execCommand("alter table eu_punct_lucru rename column da_nu_pret_pe_punct_lucru to pret_propriu");
@@ -204,8 +244,9 @@ TEST_F(PreturiRetailTest, WindowAdvisesAndWritesTheSalePrice) {
         Dataset& in = w.dsIntrari();
         QStringList lots;
         for (int i = 0; i < in.recordCount(); ++i)
-            lots << in.valueAt(i, "nr_doc").asString() + ":" + in.valueAt(i, "pret").asDecimal().normalized().toString() +
-                        "x" + in.valueAt(i, "cant_sold").asDecimal().normalized().toString();
+            lots << in.valueAt(i, "nr_doc").asString() + ":" +
+                        in.valueAt(i, "pret").asDecimal().normalized().toString() + "x" +
+                        in.valueAt(i, "cant_sold").asDecimal().normalized().toString();
         seen << lots.join(",");
         seen << w.adaosMediuBox()->text() << w.recommendationLabel()->text() << w.adaosBox()->text()
              << w.priceBox()->text();

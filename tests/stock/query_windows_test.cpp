@@ -2,11 +2,11 @@
 // availability, the lot picker's custody stock, the consumption vouchers a
 // return is matched with, and the family's filter box, print and export.
 #include "StockFixture.h"
-#include "app/FrmExportGrid.h"
+#include "app/windows/FrmExportGrid.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/Pick.h"
-#include "app/WindowKeys.h"
+#include "app/door/Pick.h"
+#include "app/door/WindowKeys.h"
 #include "stock/StockWindows.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
@@ -135,7 +135,7 @@ TEST_F(QueryWindowsTest, LotListAnswersTheLotChosenWithOkFromTheWarehouseAsked) 
     EXPECT_EQ(a->value("magazie_sursa").asString(), "S1");
     EXPECT_EQ(a->value("pret").asDecimal(), Decimal::parse("7"));
     ASSERT_NE(met, nullptr);
-    EXPECT_FALSE(met->isVisible());   // answered after the list closed
+    EXPECT_FALSE(met->isVisible()); // answered after the list closed
 
     choose = "B";
     const auto b = pick({win::TfrmStoc_curent_map, {.magazie = "S2"}});
@@ -152,7 +152,8 @@ TEST_F(QueryWindowsTest, LotListAnswersTheLotChosenWithOkFromTheWarehouseAsked) 
 TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
     db().execScript("insert into com_int (com_int) values ('CI1'), ('CI2')");
     receipt(d1, "R1", "S1", {{"A", "20"}, {"B", "20"}});
-    auto voucher = [&](const QString& nr, const QDate& d, const char* comInt, const std::vector<Linie>& l, bool operate) {
+    auto voucher = [&](const QString& nr, const QDate& d, const char* comInt, const std::vector<Linie>& l,
+                       bool operate) {
         DocumentKey k = doc("BC", d, nr, "S1", l);
         db().exec("update doc set com_int = :c where tip_doc = 'BC' and nr_doc = :n",
                   {{"c", comInt ? Value(QString::fromLatin1(comInt)) : Value()}, {"n", nr}});
@@ -161,7 +162,7 @@ TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
     };
     voucher("BC1", d1, "CI1", {{"A", "3", "7"}, {"B", "1"}}, true);
     voucher("BC2", d2, "CI1", {{"A", "2", "5"}}, true);
-    voucher("BC3", d2, "CI2", {{"A", "4"}}, true);  // another order
+    voucher("BC3", d2, "CI2", {{"A", "4"}}, true); // another order
     voucher("BC4", d2, "CI1", {{"A", "1"}}, false); // not operated
     voucher("BC5", d2, nullptr, {{"A", "6"}}, true); // no order
     // the return: A back (negative), B taken again

@@ -4,8 +4,8 @@
 // 127.0.0.1 and a spool file) and the older generation of a receipt from one
 // source document, each against the ledger.
 #include "StockFixture.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/SeriiProduse.h"
@@ -58,7 +58,8 @@ protected:
         return w;
     }
     QString serials(const QString& where) {
-        return scalar("select coalesce(string_agg(serial_no, ',' order by serial_no), '') from serial_no where " + where);
+        return scalar("select coalesce(string_agg(serial_no, ',' order by serial_no), '') from serial_no where " +
+                      where);
     }
     QString docLines(const DocumentKey& k) {
         return scalar("select coalesce(string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,2), '; ' "
@@ -79,24 +80,29 @@ SerialGeneration filled() {
 
 // The generation dialog's checks, in their order, with the capacity as the
 // dialog has always counted it (the first number and the count added).
-TEST(SerialGeneration, ChecksInTheirOrder)
-{
+TEST(SerialGeneration, ChecksInTheirOrder) {
     struct Case {
         const char* name;
         std::function<void(SerialGeneration&)> change;
         const char* quantity;
-        const char* refusal;   // "" = accepted
+        const char* refusal; // "" = accepted
     };
     const std::vector<Case> cases = {
         {"complete", [](SerialGeneration&) {}, "3", ""},
         {"no fixed part", [](SerialGeneration& g) { g.fix = " "; }, "3", "Trebuie sa completati partea fixa !"},
         {"no digit count", [](SerialGeneration& g) { g.digits = ""; }, "3",
          "Trebuie sa completati numar cifre secventa  !"},
-        {"no initial", [](SerialGeneration& g) { g.initial = ""; g.lot = ""; }, "3",
-         "Trebuie sa completati numar initial  !"},
+        {"no initial",
+         [](SerialGeneration& g) {
+             g.initial = "";
+             g.lot = "";
+         },
+         "3", "Trebuie sa completati numar initial  !"},
         {"initial not a number", [](SerialGeneration& g) { g.initial = "1a"; }, "3", "Eroare completare numar initial"},
-        {"no digits", [](SerialGeneration& g) { g.digits = "0"; }, "3", "Trebuie sa aveti minim 1 digit maxim 5 digiti  !"},
-        {"six digits", [](SerialGeneration& g) { g.digits = "6"; }, "3", "Trebuie sa aveti minim 1 digit maxim 5 digiti  !"},
+        {"no digits", [](SerialGeneration& g) { g.digits = "0"; }, "3",
+         "Trebuie sa aveti minim 1 digit maxim 5 digiti  !"},
+        {"six digits", [](SerialGeneration& g) { g.digits = "6"; }, "3",
+         "Trebuie sa aveti minim 1 digit maxim 5 digiti  !"},
         {"fractional quantity", [](SerialGeneration&) {}, "2.5",
          "Cantitatea pozitiei NIR trebuie sa fie un numar intreg pozitiv!"},
         {"5 digits, 1 + 99998", [](SerialGeneration& g) { g.digits = "5"; }, "99998", ""},
@@ -124,8 +130,7 @@ TEST(SerialGeneration, ChecksInTheirOrder)
 // their entry key, refused while some exist, for a non-serial article, an
 // overlapping number (nothing written); the window closes only with none or
 // as many as the quantity; a workbook import keeps the lot in the remark.
-TEST_F(SeriiTest, ReceiptLineSerialsAreGeneratedCheckedAndCounted)
-{
+TEST_F(SeriiTest, ReceiptLineSerialsAreGeneratedCheckedAndCounted) {
     const DocumentKey r = doc("NIR", d2, "RS1", "S1", {{"SER", "3", "10"}, {"A", "2", "10"}});
     db().execCommand("update doc_poz set um = 'BUC' where nr_doc = 'RS1'");
     TfrmNIR& w = nir(r);
@@ -138,7 +143,7 @@ TEST_F(SeriiTest, ReceiptLineSerialsAreGeneratedCheckedAndCounted)
     list.generare();
     TfrmGenereazaNrSerie& gen = form<TfrmGenereazaNrSerie>();
     ASSERT_TRUE(gen.isVisible());
-    EXPECT_EQ(gen.fields().fix, "SERIE");   // the dialog's defaults
+    EXPECT_EQ(gen.fields().fix, "SERIE"); // the dialog's defaults
     SerialGeneration g = filled();
     g.fix = "SN";
     gen.setFields(g);
@@ -154,7 +159,8 @@ TEST_F(SeriiTest, ReceiptLineSerialsAreGeneratedCheckedAndCounted)
 
     // the database refuses an existing number, writing nothing
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
-                     "values (:d, 'NIR', 'RS1', 3, 'SER', 'BUC', 2, 10)", {{"d", d2}});
+                     "values (:d, 'NIR', 'RS1', 3, 'SER', 'BUC', 2, 10)",
+                     {{"d", d2}});
     try {
         db().execCommand("select o_genereaza_nrserie('SER', :d, 'NIR', 'RS1', 3, 'SN', 4, 3, 2, 'L', 'O', :d, 1)",
                          {{"d", d2}});
@@ -207,16 +213,14 @@ TEST_F(SeriiTest, ReceiptLineSerialsAreGeneratedCheckedAndCounted)
 // stock are offered; the ticked ones are tied to the voucher's line, all or
 // none (a number tied elsewhere meanwhile refuses the choice), "Sterge
 // Asociere" frees one.
-TEST_F(SeriiTest, ExitLineTakesOnlyFreeSerialsOfOperatedReceipts)
-{
+TEST_F(SeriiTest, ExitLineTakesOnlyFreeSerialsOfOperatedReceipts) {
     receipt(d1, "R1", "S1", {{"SER", "3", "10"}});
-    doc("NIR", d1, "R2", "S1", {{"SER", "1", "10"}});   // not operated
-    db().execScript(
-        "insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i) values "
-        "('K1', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('K2', 'SER', '2026-11-02', 'NIR', 'R1', 1), "
-        "('K3', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('K9', 'SER', '2026-11-02', 'NIR', 'R2', 1);"
-        "update serial_no set data_doc_e = '2026-11-02', tip_doc_e = 'BC', nr_doc_e = 'ALT', scv_e = 1 "
-        "where serial_no = 'K3';");
+    doc("NIR", d1, "R2", "S1", {{"SER", "1", "10"}}); // not operated
+    db().execScript("insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i) values "
+                    "('K1', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('K2', 'SER', '2026-11-02', 'NIR', 'R1', 1), "
+                    "('K3', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('K9', 'SER', '2026-11-02', 'NIR', 'R2', 1);"
+                    "update serial_no set data_doc_e = '2026-11-02', tip_doc_e = 'BC', nr_doc_e = 'ALT', scv_e = 1 "
+                    "where serial_no = 'K3';");
     const DocumentKey v = doc("BC", d3, "BCSN", "S1", {{"SER", "2", "10"}});
     TfrmBonConsum& w = bc(v);
     ASSERT_TRUE(w.lines().locate("scv", 1));
@@ -266,8 +270,7 @@ TEST_F(SeriiTest, ExitLineTakesOnlyFreeSerialsOfOperatedReceipts)
 // pg_stat_activity), and once the first commits it is refused with the line
 // that holds the unit; nothing of the second is tied, the unit stays with the
 // first line.
-TEST_F(SeriiTest, SameUnitTiedByTwoOperatorsAtOnceGoesToTheFirstOnly)
-{
+TEST_F(SeriiTest, SameUnitTiedByTwoOperatorsAtOnceGoesToTheFirstOnly) {
     receipt(d1, "R1", "S1", {{"SER", "3", "10"}});
     db().execScript("insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i) values "
                     "('U1', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('U2', 'SER', '2026-11-02', 'NIR', 'R1', 1)");
@@ -299,14 +302,14 @@ TEST_F(SeriiTest, SameUnitTiedByTwoOperatorsAtOnceGoesToTheFirstOnly)
 // written from the scans (replaced by a second generation, the operator's
 // kept), the counted quantities, the refusals (unknown bar code, operated
 // document: nothing written) and the comparison exported as CSV.
-TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
-{
+TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities) {
     receipt(d1, "R1", "S1", {{"A", "20", "10"}, {"B", "20", "10"}});
     const DocumentKey v = doc("BC", d3, "BCTM", "S1", {{"A", "5", "10"}});
     auto scan = [&](const char* cod, const char* cant) {
-        db().execCommand("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent, id_terminal) "
-                         "values (:d, 'BC', 'BCTM', :c, :q, 'QIR', 'T1')",
-                         {{"d", d3}, {"c", QString(cod)}, {"q", QString(cant)}});
+        db().execCommand(
+            "insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent, id_terminal) "
+            "values (:d, 'BC', 'BCTM', :c, :q, 'QIR', 'T1')",
+            {{"d", d3}, {"c", QString(cod)}, {"q", QString(cant)}});
     };
     scan("2991000000028", "3");
     scan("2991000000028", "2");
@@ -322,7 +325,7 @@ TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
                         d.valueAt(r, "cant_scanata").asDecimal().toString() + ";";
         EXPECT_EQ(m.dsDocPozMarfaTM().recordCount(), 3);
         m.genereazaPozitii(true);
-        m.genereazaPozitii(false);   // replaces the first generation's lines
+        m.genereazaPozitii(false); // replaces the first generation's lines
         dialogs.fileAnswers.enqueue(dir.filePath("verif"));
         const QString file = m.exportCsv();
         EXPECT_EQ(file, dir.filePath("verif.csv"));
@@ -360,8 +363,7 @@ TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
 }
 
 // The label rows of the local reports and the ZPL of the Zebra labels.
-TEST(ReceiptLabels, ReportRowsAndZpl)
-{
+TEST(ReceiptLabels, ReportRowsAndZpl) {
     auto row = [](const char* art, int copies, bool print, const char* pret = "10") {
         LabelSourceRow r;
         r.articol = art;
@@ -375,7 +377,7 @@ TEST(ReceiptLabels, ReportRowsAndZpl)
         return r;
     };
     EXPECT_EQ(priceWithVat(Decimal(10), Decimal(19)).toString(), "11.90");
-    EXPECT_EQ(priceWithVat(Decimal::parse("0.125"), Decimal(0)).toString(), "0.13");   // halves up, once
+    EXPECT_EQ(priceWithVat(Decimal::parse("0.125"), Decimal(0)).toString(), "0.13"); // halves up, once
 
     // three ticked articles with 2, 1 and 3 copies: bar codes numbered 1 to 6
     const auto codes = barcodeReportRows({row("1", 2, true), row("X", 5, false), row("2", 1, true), row("3", 3, true)});
@@ -400,7 +402,7 @@ TEST(ReceiptLabels, ReportRowsAndZpl)
     const QString z = QString::fromUtf8(zplShelfLabel(r, 3));
     EXPECT_TRUE(z.startsWith("^XA"));
     EXPECT_TRUE(z.endsWith("^XZ\n"));
-    EXPECT_EQ(z.count("^XZ"), 1);   // the article's "^XZ" does not end the label
+    EXPECT_EQ(z.count("^XZ"), 1); // the article's "^XZ" does not end the label
     EXPECT_TRUE(z.contains("^FDCaiet _5EXZ^FS"));
     EXPECT_TRUE(z.contains("^FD11,90 lei^FS"));
     EXPECT_TRUE(z.contains("^FD594000000001^FS"));
@@ -414,8 +416,7 @@ TEST(ReceiptLabels, ReportRowsAndZpl)
 // a fake printer port on 127.0.0.1 (only the ticked, visible articles, each
 // with its copies) and to a spool file; a printer that does not answer is a
 // clear message; "Retail" prints the local reports' rows.
-TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
-{
+TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile) {
     const DocumentKey r = doc("NIR", d2, "RZ1", "S1", {{"A", "2", "10"}, {"B", "1.5", "10"}, {"SER", "1", "10"}});
     db().execCommand("update doc_poz set adaos = 12 where nr_doc = 'RZ1' and articol = 'A'");
     TfrmNIR& w = nir(r);
@@ -432,7 +433,7 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
     QTcpServer printer;
     ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
     codes.printerBox()->setText(QString("127.0.0.1:%1").arg(printer.serverPort()));
-    codes.dsCbNir().moveTo(1);   // B unticked
+    codes.dsCbNir().moveTo(1); // B unticked
     codes.dsCbNir().edit();
     codes.dsCbNir().setValue("da_nu_listare", false);
     codes.dsCbNir().post();
@@ -476,9 +477,8 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
 
     // "Retail": the local reports' rows
     QStringList printed;
-    TNirLabelList::setReportRunner([&](const QString& report, Dataset& d) {
-        printed << report + ":" + QString::number(d.recordCount());
-    });
+    TNirLabelList::setReportRunner(
+        [&](const QString& report, Dataset& d) { printed << report + ":" + QString::number(d.recordCount()); });
     lists[win::TfrmNIRListareCod_bare] = [](Form& f) {
         auto& l = static_cast<TfrmNIRListareCod_bare&>(f);
         l.printBarcodesLocal();
@@ -492,8 +492,7 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
 // The older generation from one source document: the stockable lines of the
 // supplier's invoice, in lei at its rate; refused once the receipt has a
 // source; the receipt then operates into stock and cancels.
-TEST_F(SeriiTest, OlderGenerationFromOneSourceDocument)
-{
+TEST_F(SeriiTest, OlderGenerationFromOneSourceDocument) {
     const DocumentKey f = doc("FactFI", d1, "F77", "", {{"A", "2", "10"}, {"SRV", "1", "50"}, {"B", "1", "3"}});
     db().execCommand("update doc set partener = 'FURN', moneda = 'EUR', curs = 5 where nr_doc = 'F77'");
     const DocumentKey r = doc("NIR", d2, "RG1", "S1", {});

@@ -12,8 +12,7 @@ using namespace qir::test;
 namespace {
 const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
 
-std::optional<QString> refusal(Connection& c, const QString& sql, QString* state = nullptr)
-{
+std::optional<QString> refusal(Connection& c, const QString& sql, QString* state = nullptr) {
     try {
         c.execCommand(sql);
         return std::nullopt;
@@ -26,8 +25,7 @@ std::optional<QString> refusal(Connection& c, const QString& sql, QString* state
 
 // A discharge takes from a receipt while the receipt is cancelled: whichever
 // comes first, the other waits for it and then sees what it did.
-TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
-{
+TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders) {
     auto holder = newConnection();
     auto other = newConnection();
     const int otherPid = backendPid(*other);
@@ -38,8 +36,10 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
         DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
         holder->execCommand("begin");
         ASSERT_FALSE(scad(f, holder.get()));
-        SessionThread cancel([&] { other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
-                                               {{"d", r.dataDoc}, {"t", r.tipDoc}, {"n", r.nrDoc}}); });
+        SessionThread cancel([&] {
+            other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
+                        {{"d", r.dataDoc}, {"t", r.tipDoc}, {"n", r.nrDoc}});
+        });
         EXPECT_TRUE(waitsForLock(db(), otherPid, cancel.finished()));
         holder->execCommand("commit");
         EXPECT_EQ(cancel.join().value_or(""), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
@@ -52,8 +52,9 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
         DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"B", "3"}});
         holder->execCommand("begin");
         ASSERT_FALSE(anul(r, holder.get()));
-        SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
-                                                  {{"d", bc.dataDoc}, {"t", bc.tipDoc}, {"n", bc.nrDoc}}); });
+        SessionThread discharge([&] {
+            other->exec("select o_stoc_scad(:d, :t, :n)", {{"d", bc.dataDoc}, {"t", bc.tipDoc}, {"n", bc.nrDoc}});
+        });
         EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
         holder->execCommand("commit");
         EXPECT_EQ(discharge.join().value_or(""), "Stoc insuficient la pozitia 1 (B)");
@@ -68,8 +69,7 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
 // B's: the cancellation takes its lots as a discharge does (article by
 // article), so it waits for A holding nothing of B, the discharge takes B,
 // and the cancellation is then refused with its text (no deadlock).
-TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder)
-{
+TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder) {
     auto holder = newConnection();
     auto other = newConnection();
     const int otherPid = backendPid(*other);
@@ -78,8 +78,10 @@ TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder)
     DocumentKey fb = doc("FactCI", d2, "FB", "S1", {{"B", "1"}});
     holder->execCommand("begin");
     ASSERT_FALSE(scad(fa, holder.get()));
-    SessionThread cancel([&] { other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
-                                           {{"d", r.dataDoc}, {"t", r.tipDoc}, {"n", r.nrDoc}}); });
+    SessionThread cancel([&] {
+        other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
+                    {{"d", r.dataDoc}, {"t", r.tipDoc}, {"n", r.nrDoc}});
+    });
     ASSERT_TRUE(waitsForLock(db(), otherPid, cancel.finished()));
     QString state;
     try {
@@ -89,7 +91,8 @@ TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder)
     }
     EXPECT_EQ(state, QString()) << "the discharge of B was refused (40P01: a deadlock)";
     holder->execCommand(state.isEmpty() ? "commit" : "rollback");
-    EXPECT_EQ(cancel.join().value_or("(cancelled)"), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+    EXPECT_EQ(cancel.join().value_or("(cancelled)"),
+              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
     EXPECT_EQ(cancel.state(), "QR001");
     EXPECT_TRUE(operated(r));
     EXPECT_EQ(takes(fa, 1), QStringList({"R1/2=1"}));
@@ -99,8 +102,7 @@ TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder)
 // A line edit and a discharge of the same document: the header comes first
 // for both, so neither deadlocks. An edit that finds the document being
 // operated is refused at once instead of waiting with its line held.
-TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
-{
+TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock) {
     auto holder = newConnection();
     auto other = newConnection();
     const int otherPid = backendPid(*other);
@@ -110,8 +112,9 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
         DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
         holder->execCommand("begin");
         holder->execCommand("update doc_poz set cant = 4 where nr_doc = 'F1' and scv = 1");
-        SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
-                                                  {{"d", f.dataDoc}, {"t", f.tipDoc}, {"n", f.nrDoc}}); });
+        SessionThread discharge([&] {
+            other->exec("select o_stoc_scad(:d, :t, :n)", {{"d", f.dataDoc}, {"t", f.tipDoc}, {"n", f.nrDoc}});
+        });
         EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
         holder->execCommand("commit");
         EXPECT_FALSE(discharge.join());
@@ -120,12 +123,14 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
     {
         // A receipt whose negative line takes from its own positive line: the
         // discharge locks that line as a lot while an editor holds it.
-        SCOPED_TRACE("the editor holds a line; the discharge waits for it; the editor's write is refused, not deadlocked");
+        SCOPED_TRACE(
+            "the editor holds a line; the discharge waits for it; the editor's write is refused, not deadlocked");
         DocumentKey n = doc("NIR", d2, "N1", "S1", {{"B", "5"}, {"B", "-2"}});
         holder->execCommand("begin");
         holder->execCommand("select 1 from doc_poz where nr_doc = 'N1' and scv = 1 for no key update");
-        SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
-                                                  {{"d", n.dataDoc}, {"t", n.tipDoc}, {"n", n.nrDoc}}); });
+        SessionThread discharge([&] {
+            other->exec("select o_stoc_scad(:d, :t, :n)", {{"d", n.dataDoc}, {"t", n.tipDoc}, {"n", n.nrDoc}});
+        });
         ASSERT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
         QString state;
         EXPECT_EQ(refusal(*holder, "update doc_poz set pret = 11 where nr_doc = 'N1' and scv = 1", &state).value_or(""),
@@ -144,7 +149,8 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
         SessionThread edit([&] { other->execCommand("update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1"); });
         EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
         holder->execCommand("commit"); // (an edit that waited would go on now)
-        EXPECT_EQ(edit.join().value_or(""), "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+        EXPECT_EQ(edit.join().value_or(""),
+                  "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
         EXPECT_EQ(refusal(*other, "update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1").value_or(""),
                   "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.");
         EXPECT_EQ(takes(f, 1), QStringList({"R1/1=1"}));
@@ -154,8 +160,7 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
 // Every direct write that would change what an operated document put in or
 // took out of stock is refused, with the period's text in a locked period;
 // what does not touch stock stays writable.
-TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
-{
+TEST_F(StockTest, OperatedDocumentRefusesStockWrites) {
     DocumentKey r = receipt(d2, "R1", "S1", {{"A", "5"}, {"B", "4"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "3"}, {"B", "1"}});
     ASSERT_FALSE(scad(f));
@@ -164,23 +169,32 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
     const QString antet = "Document operat in stoc! Anulati operarea in stoc inainte de modificare.";
     const QString stare = "Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii";
     const QString anulare = "Document operat in stoc! Anulati operarea in stoc inainte de anularea documentului.";
-    struct Case { const char* what; const char* sql; QString message; };
+    struct Case {
+        const char* what;
+        const char* sql;
+        QString message;
+    };
     const Case cases[] = {
         {"a taking document cancelled", "update doc set data_anulare = localtimestamp where nr_doc = 'F1'", anulare},
-        {"a receipt cancelled", "update doc set data_anulare = localtimestamp, obs_txt = 'x' where nr_doc = 'R1'", anulare},
+        {"a receipt cancelled", "update doc set data_anulare = localtimestamp, obs_txt = 'x' where nr_doc = 'R1'",
+         anulare},
         {"lot quantity below what was taken", "update doc_poz set cant = 1 where nr_doc = 'R1' and scv = 1", linii},
         {"lot quantity raised", "update doc_poz set cant = 50 where nr_doc = 'R1' and scv = 1", linii},
         {"article of a taking line", "update doc_poz set articol = 'B' where nr_doc = 'F1' and scv = 1", linii},
         {"lot code", "update doc_poz set lot = 'L9' where nr_doc = 'R1' and scv = 2", linii},
-        {"expiry date of a lot", "update doc_poz set data_expirare = '2027-06-30' where nr_doc = 'R1' and scv = 1", linii},
-        {"expiry date of a taking line", "update doc_poz set data_expirare = '2027-06-30' where nr_doc = 'F1' and scv = 2",
+        {"expiry date of a lot", "update doc_poz set data_expirare = '2027-06-30' where nr_doc = 'R1' and scv = 1",
          linii},
+        {"expiry date of a taking line",
+         "update doc_poz set data_expirare = '2027-06-30' where nr_doc = 'F1' and scv = 2", linii},
         {"line warehouse", "update doc_poz set magazie = 'S2' where nr_doc = 'R1' and scv = 2", linii},
         {"line number", "update doc_poz set scv = 9 where nr_doc = 'F1' and scv = 2", linii},
-        {"line moved into an operated document", "update doc_poz set nr_doc = 'F1', scv = 7 where nr_doc = 'U1'", linii},
+        {"line moved into an operated document", "update doc_poz set nr_doc = 'F1', scv = 7 where nr_doc = 'U1'",
+         linii},
         {"line deleted", "delete from doc_poz where nr_doc = 'F1' and scv = 1", linii},
-        {"line inserted", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret) "
-                          "values ('2026-11-03', 'NIR', 'R1', 'A', 100, 1)", linii},
+        {"line inserted",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret) "
+         "values ('2026-11-03', 'NIR', 'R1', 'A', 100, 1)",
+         linii},
         {"source warehouse", "update doc set magazie_sursa = 'S2' where nr_doc = 'R1'", antet},
         {"destination warehouse", "update doc set magazie_dest = 'S2' where nr_doc = 'F1'", antet},
         {"kind", "update doc set tip_doc = 'BC' where nr_doc = 'F1'", antet},
@@ -191,11 +205,12 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
         {"marked as not in full", "update doc set da_nu_scazut_total_stoc = false where nr_doc = 'F1'", stare},
     };
     auto state = [&] {
-        return scalar("select string_agg(concat_ws('|', d.nr_doc, d.data_doc, d.tip_doc, d.magazie_sursa, d.magazie_dest, "
-                      "d.data_stoc, d.da_nu_scazut_total_stoc, d.data_anulare, p.scv, p.articol, p.cant, p.lot, "
-                      "p.magazie, p.data_expirare), ';' "
-                      "order by d.nr_doc, p.scv) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
-                      "where d.nr_doc in ('R1', 'F1', 'U1')");
+        return scalar(
+            "select string_agg(concat_ws('|', d.nr_doc, d.data_doc, d.tip_doc, d.magazie_sursa, d.magazie_dest, "
+            "d.data_stoc, d.da_nu_scazut_total_stoc, d.data_anulare, p.scv, p.articol, p.cant, p.lot, "
+            "p.magazie, p.data_expirare), ';' "
+            "order by d.nr_doc, p.scv) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+            "where d.nr_doc in ('R1', 'F1', 'U1')");
     };
     const QString before = state();
     for (const Case& c : cases) {
@@ -223,8 +238,7 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
 // A document is cancelled only once its stock operation is cancelled: an
 // operated note cancelled by its header field would keep its takes while its
 // order counts it as gone. Unoperated documents stay free to cancel.
-TEST_F(StockTest, CancellingAnOperatedDocumentWaitsForItsStockCancellation)
-{
+TEST_F(StockTest, CancellingAnOperatedDocumentWaitsForItsStockCancellation) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     doc("FactCI", d2, "U1", "S1", {{"A", "1"}});
@@ -245,28 +259,36 @@ TEST_F(StockTest, CancellingAnOperatedDocumentWaitsForItsStockCancellation)
 // The guard looks at a statement's lines together: a statement over several
 // documents or many lines is refused whole when one line would change an
 // operated document's stock, and lets through what touches no stock.
-TEST_F(StockTest, StatementsOverManyLinesAreGuardedWhole)
-{
+TEST_F(StockTest, StatementsOverManyLinesAreGuardedWhole) {
     receipt(d1, "R1", "S1", {{"A", "10"}, {"B", "10"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "1"}, {"B", "1"}, {"A", "2"}});
     ASSERT_FALSE(scad(f));
     doc("FactCI", d2, "U1", "S1", {{"A", "1"}, {"B", "1"}});
     const QString linii = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
-    struct Case { const char* what; const char* sql; QString message; };
+    struct Case {
+        const char* what;
+        const char* sql;
+        QString message;
+    };
     const Case cases[] = {
         {"lines of two documents, one operated",
          "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
-         "values ('2026-11-03', 'FactCI', 'U1', 10, 'A', 1, 1), ('2026-11-03', 'FactCI', 'F1', 10, 'A', 1, 1)", linii},
+         "values ('2026-11-03', 'FactCI', 'U1', 10, 'A', 1, 1), ('2026-11-03', 'FactCI', 'F1', 10, 'A', 1, 1)",
+         linii},
         {"many lines into an operated document",
          "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
-         "select '2026-11-03', 'FactCI', 'F1', 10 + g, 'A', 1, 1 from generate_series(1, 50) g", linii},
+         "select '2026-11-03', 'FactCI', 'F1', 10 + g, 'A', 1, 1 from generate_series(1, 50) g",
+         linii},
         {"quantities of two documents, the operated one's last line",
          "update doc_poz set cant = cant + case when nr_doc = 'F1' and scv = 3 then 1 else 0 end "
-         "where nr_doc in ('U1', 'F1')", linii},
+         "where nr_doc in ('U1', 'F1')",
+         linii},
         {"lot codes across documents", "update doc_poz set lot = 'L1' where nr_doc in ('U1', 'F1')", linii},
         {"lines renumbered in an operated document", "update doc_poz set scv = scv + 10 where nr_doc = 'F1'", linii},
-        {"the origin of one line among many", "update doc_poz set scv_initial = case when scv = 2 then 1 end "
-                                              "where nr_doc = 'F1'", linii},
+        {"the origin of one line among many",
+         "update doc_poz set scv_initial = case when scv = 2 then 1 end "
+         "where nr_doc = 'F1'",
+         linii},
         {"lines deleted across documents", "delete from doc_poz where nr_doc in ('U1', 'F1')", linii},
         {"prices across documents", "update doc_poz set pret = pret + 1 where nr_doc in ('U1', 'F1')", QString()},
         {"quantities rewritten unchanged", "update doc_poz set cant = cant, articol = articol where nr_doc = 'F1'",
@@ -276,7 +298,8 @@ TEST_F(StockTest, StatementsOverManyLinesAreGuardedWhole)
          QString()},
         {"many lines into a document not operated",
          "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
-         "select '2026-11-03', 'FactCI', 'U1', 10 + g, 'B', 1, 1 from generate_series(1, 50) g", QString()},
+         "select '2026-11-03', 'FactCI', 'U1', 10 + g, 'B', 1, 1 from generate_series(1, 50) g",
+         QString()},
     };
     auto state = [&] {
         return scalar("select string_agg(concat_ws('|', p.nr_doc, p.scv, p.articol, p.cant, p.lot, p.scv_initial), ';' "
@@ -300,27 +323,27 @@ TEST_F(StockTest, StatementsOverManyLinesAreGuardedWhole)
 }
 
 // Renaming a kind carries its operated documents along; their stock stays.
-TEST_F(StockTest, RenamedKindKeepsItsOperatedDocuments)
-{
+TEST_F(StockTest, RenamedKindKeepsItsOperatedDocuments) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     ASSERT_FALSE(scad(f));
     db().execCommand("update tip_doc set tip_doc = 'NIRX' where tip_doc = 'NIR'");
-    EXPECT_EQ(scalar("select tip_doc_i || '/' || trim_scale(cant)::text from doc_poz_stoc where nr_doc_e = 'F1'"), "NIRX/2");
+    EXPECT_EQ(scalar("select tip_doc_i || '/' || trim_scale(cant)::text from doc_poz_stoc where nr_doc_e = 'F1'"),
+              "NIRX/2");
     EXPECT_EQ(sold("R1", 1), "3");
 }
 
 // The offer's work table holds what a line holds: a lot code over 50
 // characters and a quantity of 10^13.
-TEST_F(StockTest, OfferWorkTableHasTheWidthsOfTheLines)
-{
+TEST_F(StockTest, OfferWorkTableHasTheWidthsOfTheLines) {
     const QString lot = QString("LOT-%1").arg(QString(60, QChar('9')));
     doc("NIR", d1, "R1", "S1", {{"A", "10000000000000", "1"}});
     db().execCommand("update doc_poz set lot = :l where nr_doc = 'R1'", {{"l", lot}});
     ASSERT_FALSE(scad({d1, "NIR", "R1"}));
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "10000000000000"}});
     db().exec("select o_stoc_scad_oferta_stoc(:d, :t, :n)", {{"d", f.dataDoc}, {"t", f.tipDoc}, {"n", f.nrDoc}});
-    EXPECT_EQ(scalar("select lot || ' ' || trim_scale(cant_propusa)::text from tmp_ofertafifo"), lot + " 10000000000000");
+    EXPECT_EQ(scalar("select lot || ' ' || trim_scale(cant_propusa)::text from tmp_ofertafifo"),
+              lot + " 10000000000000");
     db().exec("select o_stoc_scad_oferta()");
     EXPECT_EQ(takes(f, 1), QStringList({"R1/1=10000000000000"}));
     EXPECT_TRUE(total(f));
@@ -328,8 +351,7 @@ TEST_F(StockTest, OfferWorkTableHasTheWidthsOfTheLines)
 
 // Non-stockable lines are not stock; a return with nowhere to go becomes a
 // lot at the article's stock price; a stock line without quantity is refused.
-TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines)
-{
+TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines) {
     receipt(d1, "R1", "S1", {{"A", "5", "10"}, {"SRV", "3", "100"}});
     receipt(d2, "R2", "S1", {{"A", "5", "12"}});
     EXPECT_EQ(scalar("select string_agg(articol, ',' order by articol) from view_stoc_lot where nr_doc = 'R1'"), "A");
@@ -339,7 +361,8 @@ TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines)
     // a return without origin, at a sale price of 30: its lot is worth the stock price (the newest lot, 12)
     DocumentKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "30"}});
     ASSERT_FALSE(scad(ret));
-    EXPECT_EQ(scalar("select trim_scale(pret)::text || ' x ' || trim_scale(cant_sold)::text from view_stoc_lot where nr_doc = 'RT'"),
+    EXPECT_EQ(scalar("select trim_scale(pret)::text || ' x ' || trim_scale(cant_sold)::text from view_stoc_lot where "
+                     "nr_doc = 'RT'"),
               "12 x 2");
     EXPECT_EQ(scalar("select trim_scale(pret)::text from view_stoc_curent_map where nr_doc = 'RT'"), "12");
 
@@ -356,8 +379,7 @@ TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines)
 
 // Cancelling a return gives back what it gave: its links go, to the lot it
 // returned to and to the lot of its own.
-TEST_F(StockTest, CancelledReturnLeavesNoLinks)
-{
+TEST_F(StockTest, CancelledReturnLeavesNoLinks) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
     ASSERT_FALSE(scad(f));
@@ -375,17 +397,20 @@ TEST_F(StockTest, CancelledReturnLeavesNoLinks)
 
 // The period locks on their boundary days: the accounting close includes its
 // day; the client lock applies to the days before its date only.
-TEST_F(StockTest, PeriodLocksOnTheirOwnDay)
-{
+TEST_F(StockTest, PeriodLocksOnTheirOwnDay) {
     receipt(d1, "R1", "S1", {{"A", "10"}});
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d1}});
     db().execCommand("update aplicatie set data_blocare = :d where aplicatie = 'Clienti'", {{"d", d3}});
-    struct Case { const char* kind; QDate data; bool locked; };
+    struct Case {
+        const char* kind;
+        QDate data;
+        bool locked;
+    };
     const Case cases[] = {
-        {"FactCI", d2, true},  // a client document before the client lock
+        {"FactCI", d2, true}, // a client document before the client lock
         {"FactCI", d3, false}, // on the client lock's own day
-        {"BC", d2, false},     // not a client document: only the accounting close
-        {"BC", d1, true},      // on the accounting close's own day
+        {"BC", d2, false}, // not a client document: only the accounting close
+        {"BC", d1, true}, // on the accounting close's own day
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -43,10 +43,10 @@ reset qir.stoc_operare;
 
 } // namespace
 
-TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth)
-{
+TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth) {
     db().execScript(kLoad);
-    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-11-04', 'FactCI', 'BX', 'BM')");
+    db().execCommand(
+        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-11-04', 'FactCI', 'BX', 'BM')");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
                      "select '2026-11-04', 'FactCI', 'BX', g, 'ART' || lpad((g * 5 % 500 + 1)::text, 5, '0'), 60, 20 "
                      "from generate_series(1, 20) g");
@@ -57,8 +57,10 @@ TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth)
         const char* call;
     } cases[] = {
         {"", "select count(*) from o_stoc_loturi('ART00007', array(select o_stoc_magazii('BM')))"},
-        {"set local enable_bitmapscan = off", "select count(*) from o_stoc_loturi('ART00007', array(select o_stoc_magazii('BM')))"},
-        {"set local random_page_cost = 40", "select count(*) from o_stoc_loturi('ART00007', array(select o_stoc_magazii('BM')))"},
+        {"set local enable_bitmapscan = off",
+         "select count(*) from o_stoc_loturi('ART00007', array(select o_stoc_magazii('BM')))"},
+        {"set local random_page_cost = 40",
+         "select count(*) from o_stoc_loturi('ART00007', array(select o_stoc_magazii('BM')))"},
         {"", "select o_stoc_blocheaza_loturi('2026-11-04', 'FactCI', 'BX')::text"},
         {"set local enable_bitmapscan = off", "select o_stoc_blocheaza_loturi('2026-11-04', 'FactCI', 'BX')::text"},
         {"set local random_page_cost = 40", "select o_stoc_blocheaza_loturi('2026-11-04', 'FactCI', 'BX')::text"},
@@ -76,6 +78,7 @@ TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth)
     // the discharge after the growth takes FIFO as before: the 60 of each line
     // from the article's two oldest lots
     ASSERT_FALSE(scad({QDate(2026, 11, 4), "FactCI", "BX"}));
-    EXPECT_EQ(scalar("select count(*) || '/' || trim_scale(sum(cant)) from doc_poz_stoc where nr_doc_e = 'BX'"), "40/1200");
+    EXPECT_EQ(scalar("select count(*) || '/' || trim_scale(sum(cant)) from doc_poz_stoc where nr_doc_e = 'BX'"),
+              "40/1200");
     EXPECT_EQ(takes({QDate(2026, 11, 4), "FactCI", "BX"}, 1), QStringList({"BN1/5=50", "BN1/505=10"}));
 }

@@ -10,41 +10,40 @@ using namespace qir::test;
 namespace {
 const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
 
-void prepare(Connection& c, const DocumentKey& k, bool aceeasiZi = false)
-{
+void prepare(Connection& c, const DocumentKey& k, bool aceeasiZi = false) {
     c.exec(aceeasiZi ? "select o_stoc_scad_oferta_stoc_aceeasi_zi(:d, :t, :n)"
                      : "select o_stoc_scad_oferta_stoc(:d, :t, :n)",
            {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
 }
 
-QStringList offer(Connection& c)
-{
-    Result r = c.exec("select scv || ':' || coalesce(nr_doc_i, '-') || '/' || coalesce(scv_i::text, '-') || "
-                      "' sold ' || coalesce(trim_scale(cant_sold)::text, '-') || ' propus ' || trim_scale(cant_propusa)::text "
-                      "from tmp_ofertafifo order by scv, scv_sortare");
+QStringList offer(Connection& c) {
+    Result r =
+        c.exec("select scv || ':' || coalesce(nr_doc_i, '-') || '/' || coalesce(scv_i::text, '-') || "
+               "' sold ' || coalesce(trim_scale(cant_sold)::text, '-') || ' propus ' || trim_scale(cant_propusa)::text "
+               "from tmp_ofertafifo order by scv, scv_sortare");
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     return out;
 }
 } // namespace
 
-TEST_F(StockTest, OfferProposesFifoListsEveryLotAndMarksLinesWithoutLot)
-{
+TEST_F(StockTest, OfferProposesFifoListsEveryLotAndMarksLinesWithoutLot) {
     receipt(d2, "R2", "S1", {{"A", "5"}});
     receipt(d1, "R1", "S1A", {{"A", "3"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"B", "1"}, {"SRV", "2"}, {"A", "0.0005"}});
     prepare(db(), f);
     EXPECT_EQ(offer(db()), QStringList({"1:R1/1 sold 3 propus 3", "1:R2/1 sold 5 propus 1", "2:-/- sold - propus 0"}));
     // remainder above 0.001 only, non-stockable left out
-    EXPECT_EQ(scalar("select string_agg(scv || '=' || trim_scale(cant)::text, ',' order by scv) from tmp_cerereoperare"), "1=4,2=1");
+    EXPECT_EQ(
+        scalar("select string_agg(scv || '=' || trim_scale(cant)::text, ',' order by scv) from tmp_cerereoperare"),
+        "1=4,2=1");
     EXPECT_EQ(scalar("select magazie_sursa from tmp_ofertafifo where nr_doc_i = 'R1'"), "S1A");
     // preparing again replaces the tables (a window closed abnormally)
     prepare(db(), f);
     EXPECT_EQ(scalar("select count(*) from tmp_ofertafifo"), "3");
 }
 
-TEST_F(StockTest, SameDayVariantPrefersLotsOfTheDocumentsDate)
-{
+TEST_F(StockTest, SameDayVariantPrefersLotsOfTheDocumentsDate) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d3, "R3", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
@@ -52,8 +51,7 @@ TEST_F(StockTest, SameDayVariantPrefersLotsOfTheDocumentsDate)
     EXPECT_EQ(offer(db()), QStringList({"1:R3/1 sold 5 propus 2", "1:R1/1 sold 5 propus 0"}));
 }
 
-TEST_F(StockTest, OfferDischargeFromEditedProposals)
-{
+TEST_F(StockTest, OfferDischargeFromEditedProposals) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d2, "R2", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}});
@@ -65,8 +63,7 @@ TEST_F(StockTest, OfferDischargeFromEditedProposals)
     EXPECT_TRUE(total(f));
 }
 
-TEST_F(StockTest, OfferRechecksBalancesAtDischarge)
-{
+TEST_F(StockTest, OfferRechecksBalancesAtDischarge) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "5"}});
     prepare(db(), f);
@@ -88,13 +85,12 @@ TEST_F(StockTest, OfferRechecksBalancesAtDischarge)
 // article's lots still hold what the line asks, the proposal is refused as
 // no longer available (open the offer again), not as a shortage; the offer
 // made again discharges. With nothing else left the shortage stands.
-TEST_F(StockTest, StaleProposalAsksToOpenTheOfferAgain)
-{
+TEST_F(StockTest, StaleProposalAsksToOpenTheOfferAgain) {
     struct Case {
         const char* what;
-        const char* other;       // what other operators take meanwhile (from the proposed lot, the oldest: 5)
-        const char* secondLot;   // the article's other lot, "" none
-        QString state, message;  // %1 the article, %2 the proposed lot's receipt
+        const char* other; // what other operators take meanwhile (from the proposed lot, the oldest: 5)
+        const char* secondLot; // the article's other lot, "" none
+        QString state, message; // %1 the article, %2 the proposed lot's receipt
     };
     const QString stale = "Propunerea pentru pozitia 1 (%1) nu mai este disponibila: lotul NIR %2/1 a fost luat "
                           "intre timp de alte documente (mai are %3). Deschideti din nou oferta de stoc!";
@@ -132,14 +128,14 @@ TEST_F(StockTest, StaleProposalAsksToOpenTheOfferAgain)
             prepare(db(), v);
             db().exec("select o_stoc_scad_oferta()");
             EXPECT_TRUE(total(v));
-            EXPECT_EQ(scalar("select trim_scale(sum(cant))::text from doc_poz_stoc where nr_doc_e = :n", {{"n", v.nrDoc}}),
-                      "5");
+            EXPECT_EQ(
+                scalar("select trim_scale(sum(cant))::text from doc_poz_stoc where nr_doc_e = :n", {{"n", v.nrDoc}}),
+                "5");
         }
     }
 }
 
-TEST_F(StockTest, OfferToleranceTakesNoMoreThanTheBalance)
-{
+TEST_F(StockTest, OfferToleranceTakesNoMoreThanTheBalance) {
     receipt(d1, "R1", "S1", {{"A", "2.00005"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2.0001"}});
     prepare(db(), f);
@@ -149,8 +145,7 @@ TEST_F(StockTest, OfferToleranceTakesNoMoreThanTheBalance)
     EXPECT_EQ(sold("R1", 1), "0");
 }
 
-TEST_F(StockTest, OfferRefusesMoreThanTheLineAsksAndForeignReturnLots)
-{
+TEST_F(StockTest, OfferRefusesMoreThanTheLineAsksAndForeignReturnLots) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d1, "R2", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
@@ -173,8 +168,7 @@ TEST_F(StockTest, OfferRefusesMoreThanTheLineAsksAndForeignReturnLots)
 
 // A red receipt's line in the offer: its own receipt's lot is the one
 // proposed, another supplier's older lot is refused.
-TEST_F(StockTest, OfferOfARedReceiptKeepsItsOwnLot)
-{
+TEST_F(StockTest, OfferOfARedReceiptKeepsItsOwnLot) {
     receipt(d1, "R1", "S1", {{"A", "5", "9.99"}});
     const DocumentKey r2 = receipt(d2, "R2", "S1", {{"A", "3", "4"}});
     db().execCommand("select o_fact_copiere_doc_rosu_negru(:d, 'NIR', 'RR', :ds, 'NIR', 'R2', 'QIR', null, true)",
@@ -199,16 +193,16 @@ TEST_F(StockTest, OfferOfARedReceiptKeepsItsOwnLot)
 // Eight sessions discharge consumption vouchers (complete kind) that compete
 // for the same three lots: no lot goes below 0, and every voucher is either
 // discharged in full or refused with nothing written.
-TEST_F(StockTest, EightConcurrentSessionsNeverOverdraw)
-{
+TEST_F(StockTest, EightConcurrentSessionsNeverOverdraw) {
     receipt(d1, "R1", "S1", {{"A", "4"}, {"B", "3"}});
     receipt(d1, "R2", "S1A", {{"A", "4"}, {"B", "3"}});
     receipt(d2, "R3", "S1", {{"A", "2"}, {"B", "3"}});
     constexpr int n = 8;
     std::vector<DocumentKey> docs;
     for (int i = 0; i < n; ++i) // half of them ask B before A: opposite lock orders
-        docs.push_back(doc("BC", d3, QString("BC%1").arg(i), "S1",
-                           i % 2 ? std::vector<Linie>{{"B", "2"}, {"A", "3"}} : std::vector<Linie>{{"A", "3"}, {"B", "2"}}));
+        docs.push_back(
+            doc("BC", d3, QString("BC%1").arg(i), "S1",
+                i % 2 ? std::vector<Linie>{{"B", "2"}, {"A", "3"}} : std::vector<Linie>{{"A", "3"}, {"B", "2"}}));
     std::vector<std::unique_ptr<Connection>> cons;
     for (int i = 0; i < n; ++i) cons.push_back(newConnection());
     std::atomic<int> ready{0};
@@ -233,5 +227,7 @@ TEST_F(StockTest, EightConcurrentSessionsNeverOverdraw)
         }
     }
     EXPECT_EQ(done, 3); // 10 of A allow three vouchers of 3
-    EXPECT_EQ(scalar("select trim_scale(sum(cant_sold))::text from view_stoc_lot where articol = 'A' and nr_doc in ('R1','R2','R3')"), "1");
+    EXPECT_EQ(scalar("select trim_scale(sum(cant_sold))::text from view_stoc_lot where articol = 'A' and nr_doc in "
+                     "('R1','R2','R3')"),
+              "1");
 }

@@ -10,8 +10,7 @@ namespace {
 const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4), d4(2026, 11, 5), d5(2026, 11, 6);
 }
 
-TEST_F(StockTest, FifoTakesOldestEntryFirstAcrossThreeReceipts)
-{
+TEST_F(StockTest, FifoTakesOldestEntryFirstAcrossThreeReceipts) {
     // written newest first: the order comes from the dates, not the insertion
     receipt(d3, "R3", "S1", {{"A", "5", "12"}});
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
@@ -24,8 +23,7 @@ TEST_F(StockTest, FifoTakesOldestEntryFirstAcrossThreeReceipts)
     EXPECT_TRUE(operated(f));
 }
 
-TEST_F(StockTest, TwoLinesOfOneArticleShareItsLotsInLineOrder)
-{
+TEST_F(StockTest, TwoLinesOfOneArticleShareItsLotsInLineOrder) {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     receipt(d2, "R2", "S1", {{"A", "4"}});
     DocumentKey f = doc("FactCI", d4, "F1", "S1", {{"A", "2"}, {"B", "0"}, {"A", "4"}});
@@ -34,20 +32,21 @@ TEST_F(StockTest, TwoLinesOfOneArticleShareItsLotsInLineOrder)
     EXPECT_EQ(takes(f, 3), QStringList({"R1/1=1", "R2/1=3"}));
 }
 
-TEST_F(StockTest, WarehouseSetIsTheSourceAndTheWarehousesDirectlyUnderIt)
-{
+TEST_F(StockTest, WarehouseSetIsTheSourceAndTheWarehousesDirectlyUnderIt) {
     receipt(d1, "RAA", "S1AA", {{"A", "10"}}); // grandchild: not taken
-    receipt(d1, "R2", "S2", {{"A", "10"}});    // another warehouse: not taken
-    receipt(d2, "RA", "S1A", {{"A", "4"}});    // child: taken
+    receipt(d1, "R2", "S2", {{"A", "10"}}); // another warehouse: not taken
+    receipt(d2, "RA", "S1A", {{"A", "4"}}); // child: taken
     DocumentKey bc = doc("BC", d4, "BC1", "S1", {{"A", "4"}});
     ASSERT_FALSE(scad(bc));
     EXPECT_EQ(takes(bc, 1), QStringList({"RA/1=4"}));
     EXPECT_EQ(scalar("select count(*) from o_stoc_magazii('S1')"), "2");
 }
 
-TEST_F(StockTest, ShortStockByKind)
-{
-    struct Case { const char* kind; bool refused; };
+TEST_F(StockTest, ShortStockByKind) {
+    struct Case {
+        const char* kind;
+        bool refused;
+    };
     const Case cases[] = {{"BC", true}, {"AVZ_C", true}, {"FactCI", false}, {"Cmd_C", false}};
     receipt(d1, "R1", "S1", {{"A", "3"}});
     int n = 0;
@@ -70,8 +69,7 @@ TEST_F(StockTest, ShortStockByKind)
     }
 }
 
-TEST_F(StockTest, PartlyOperatedDocumentTakesOnlyItsRemainder)
-{
+TEST_F(StockTest, PartlyOperatedDocumentTakesOnlyItsRemainder) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "8"}, {"SRV", "1"}});
     ASSERT_FALSE(scad(f));
@@ -84,17 +82,16 @@ TEST_F(StockTest, PartlyOperatedDocumentTakesOnlyItsRemainder)
     EXPECT_EQ(scad(f).value_or(""), "Document operat total in stoc");
 }
 
-TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom)
-{
+TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d2, "R2", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "7"}});
     ASSERT_FALSE(scad(f));
     // a return of the invoice line: back to the lots it took, newest first
     DocumentKey r = doc("FactCI", d4, "F2", "S1",
-                   {{"A", "-3", "10", "F1", 1, "FactCI", d3},
-                    {"A", "-1", "10", "R1", 1, "NIR", d1},   // origin is itself a lot
-                    {"B", "-2", "7"}});                      // no origin: a lot of its own
+                        {{"A", "-3", "10", "F1", 1, "FactCI", d3},
+                         {"A", "-1", "10", "R1", 1, "NIR", d1}, // origin is itself a lot
+                         {"B", "-2", "7"}}); // no origin: a lot of its own
     ASSERT_FALSE(scad(r));
     EXPECT_EQ(takes(r, 1), QStringList({"R1/1=-1", "R2/1=-2"}));
     EXPECT_EQ(takes(r, 2), QStringList({"R1/1=-1"}));
@@ -113,16 +110,14 @@ TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom)
     EXPECT_EQ(takes(r2, 1), QStringList({"R1/1=-4", "F4/1=-1"}));
 }
 
-TEST_F(StockTest, ReceiptNegativeLineSendsGoodsBackOut)
-{
+TEST_F(StockTest, ReceiptNegativeLineSendsGoodsBackOut) {
     DocumentKey n = receipt(d1, "R1", "S1", {{"A", "5"}, {"A", "-2"}});
     EXPECT_EQ(takes(n, 2), QStringList({"R1/1=2"}));
     EXPECT_EQ(sold("R1", 1), "3");
     EXPECT_TRUE(total(n));
 }
 
-TEST_F(StockTest, Cancellation)
-{
+TEST_F(StockTest, Cancellation) {
     DocumentKey n = receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "4"}});
     EXPECT_EQ(anul(f).value_or(""), "Operatiune refuzata! Documentul nu este operat");
@@ -144,8 +139,7 @@ TEST_F(StockTest, Cancellation)
     EXPECT_FALSE(operated(n));
 }
 
-TEST_F(StockTest, CancellingAReturnWhoseGoodsWereTakenAgainIsRefused)
-{
+TEST_F(StockTest, CancellingAReturnWhoseGoodsWereTakenAgainIsRefused) {
     receipt(d1, "R1", "S1", {{"A", "2"}});
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     ASSERT_FALSE(scad(f));
@@ -159,8 +153,7 @@ TEST_F(StockTest, CancellingAReturnWhoseGoodsWereTakenAgainIsRefused)
     EXPECT_TRUE(operated(r));
 }
 
-TEST_F(StockTest, RefusedDocumentsAndPeriodLocks)
-{
+TEST_F(StockTest, RefusedDocumentsAndPeriodLocks) {
     receipt(d2, "R1", "S1", {{"A", "9"}});
     DocumentKey anulat = doc("FactCI", d3, "F1", "S1", {{"A", "1"}});
     db().execCommand("update doc set data_anulare = localtimestamp where nr_doc = 'F1'");
@@ -170,9 +163,13 @@ TEST_F(StockTest, RefusedDocumentsAndPeriodLocks)
     DocumentKey dinAviz = doc("FactCI", d3, "F4", "S1", {{"A", "1"}});
     DocumentKey aviz = doc("AVZ_C", d3, "AV1", "S1", {{"A", "1"}});
     db().exec("select o_gen_link(:d, 'FactCI', 'F4', :d, 'AVZ_C', 'AV1')", {{"d", d3}});
-    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", QDate(2026, 11, 1)}});
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'",
+                     {{"d", QDate(2026, 11, 1)}});
     db().execCommand("update aplicatie set data_blocare = :d where aplicatie = 'Clienti'", {{"d", d2}});
-    struct Case { DocumentKey k; const char* msg; };
+    struct Case {
+        DocumentKey k;
+        const char* msg;
+    };
     const Case cases[] = {
         {anulat, "Document anulat, nu se opereaza in stoc"},
         {faraMag, "Magazie necompletata, nu se opereaza in stoc"},
@@ -188,33 +185,33 @@ TEST_F(StockTest, RefusedDocumentsAndPeriodLocks)
     EXPECT_FALSE(scad(inchis));
     ASSERT_FALSE(scad(aviz));
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
-    EXPECT_EQ(scad(doc("BC", d3, "BC2", "S1", {{"A", "1"}})).value_or(""), "Data document anterioara perioadei contabile!");
+    EXPECT_EQ(scad(doc("BC", d3, "BC2", "S1", {{"A", "1"}})).value_or(""),
+              "Data document anterioara perioadei contabile!");
     EXPECT_EQ(anul(aviz).value_or(""), "Operatiune refuzata! Data operarii anterioara perioadei contabile");
     EXPECT_TRUE(operated(aviz));
 }
 
-TEST_F(StockTest, ReservationReceiptIsCancelledOnlyFromTheOrder)
-{
+TEST_F(StockTest, ReservationReceiptIsCancelledOnlyFromTheOrder) {
     DocumentKey n = doc("NIR", d1, "R1", "S1", {{"A", "1"}});
     db().execCommand("update doc set tip_doc_baza = 'Cmd_C' where nr_doc = 'R1'");
     ASSERT_FALSE(scad(n));
-    EXPECT_EQ(anul(n).value_or(""), "Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!");
+    EXPECT_EQ(anul(n).value_or(""),
+              "Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!");
 }
 
-TEST_F(StockTest, DeliveryNoteAnswersWithAText)
-{
+TEST_F(StockTest, DeliveryNoteAnswersWithAText) {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     DocumentKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2"}});
     auto call = [&] {
-        return scalar("select o_stoc_scad_aviz(:d, :t, :n, 'QIR')", {{"d", a.dataDoc}, {"t", a.tipDoc}, {"n", a.nrDoc}});
+        return scalar("select o_stoc_scad_aviz(:d, :t, :n, 'QIR')",
+                      {{"d", a.dataDoc}, {"t", a.tipDoc}, {"n", a.nrDoc}});
     };
     EXPECT_EQ(call(), "S-a operat scaderea stocului");
     EXPECT_EQ(call(), "Document operat total in stoc");
     EXPECT_EQ(takes(a, 1), QStringList({"R1/1=2"}));
 }
 
-TEST_F(StockTest, DemoReceiptAndInvoiceCanBeOperatedAndCancelled)
-{
+TEST_F(StockTest, DemoReceiptAndInvoiceCanBeOperatedAndCancelled) {
     const QString nr = scalar("select nr_doc from doc where tip_doc = 'FactCI' and data_doc = '2026-11-20'");
     DocumentKey f{QDate(2026, 11, 20), "FactCI", nr};
     ASSERT_FALSE(scad(f));
@@ -234,7 +231,8 @@ class RedCopyTest : public StockTest {
 protected:
     QString value(const QString& articol) {
         return scalar("select coalesce(sum(cant_sold * pret), 0)::numeric(18,2)::text from view_stoc_lot "
-                      "where articol = :a", {{"a", articol}});
+                      "where articol = :a",
+                      {{"a", articol}});
     }
     void redCopy(const DocumentKey& src, const QString& nr, const QDate& data) {
         db().execCommand("select o_fact_copiere_doc_rosu_negru(:d, :t, :n, :ds, :t, :ns, 'QIR', null, true)",
@@ -242,16 +240,16 @@ protected:
     }
 };
 
-TEST_F(RedCopyTest, RedReceiptSendsBackItsOwnLotsAtTheirValue)
-{
+TEST_F(RedCopyTest, RedReceiptSendsBackItsOwnLotsAtTheirValue) {
     const QDate a(2026, 12, 1), b(2026, 12, 8), r(2026, 12, 9);
-    receipt(a, "RA", "S1", {{"A", "20", "9.99"}});   // another supplier's receipt, older
+    receipt(a, "RA", "S1", {{"A", "20", "9.99"}}); // another supplier's receipt, older
     const DocumentKey nb = receipt(b, "RB", "S1", {{"A", "8", "4"}, {"B", "2", "7"}});
     redCopy(nb, "RR", r);
     // every red line names the line it reverses
-    EXPECT_EQ(scalar("select string_agg(scv || ':' || trim_scale(cant) || '<' || nr_doc_initial || '/' || scv_initial, ';' "
-                     "order by scv) from doc_poz where nr_doc = 'RR'"),
-              "1:-8<RB/1;2:-2<RB/2");
+    EXPECT_EQ(
+        scalar("select string_agg(scv || ':' || trim_scale(cant) || '<' || nr_doc_initial || '/' || scv_initial, ';' "
+               "order by scv) from doc_poz where nr_doc = 'RR'"),
+        "1:-8<RB/1;2:-2<RB/2");
     const DocumentKey rr{r, "NIR", "RR"};
     ASSERT_FALSE(scad(rr));
     EXPECT_EQ(takes(rr, 1), QStringList({"RB/1=8"}));
@@ -263,7 +261,7 @@ TEST_F(RedCopyTest, RedReceiptSendsBackItsOwnLotsAtTheirValue)
     // lots taken since the copy was made: the red copy is refused, nothing moves
     ASSERT_FALSE(anul(rr));
     DocumentKey bc = doc("BC", r, "C1", "S1", {{"A", "25"}});
-    ASSERT_FALSE(scad(bc));   // 20 of RA, 5 of RB
+    ASSERT_FALSE(scad(bc)); // 20 of RA, 5 of RB
     EXPECT_EQ(scad(rr).value_or(""), "Lotul RB/1 din care provine pozitia 1 (A) a fost consumat de alte documente");
     EXPECT_FALSE(operated(rr));
     EXPECT_EQ(sold("RB", 1), "3");
@@ -272,15 +270,15 @@ TEST_F(RedCopyTest, RedReceiptSendsBackItsOwnLotsAtTheirValue)
         redCopy(nb, "RR2", r);
         ADD_FAILURE() << "copied";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), "Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+        EXPECT_EQ(e.message(),
+                  "Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
     }
 }
 
-TEST_F(RedCopyTest, StornoReturnsAtTheCostTheGoodsLeftWith)
-{
+TEST_F(RedCopyTest, StornoReturnsAtTheCostTheGoodsLeftWith) {
     const QDate d(2026, 12, 1), e(2026, 12, 2), f(2026, 12, 3), g(2026, 12, 4);
     receipt(d, "R1", "S1", {{"A", "10", "5"}, {"B", "10", "3.5"}});
-    receipt(e, "R2", "S1", {{"A", "10", "6.1"}, {"B", "10", "2"}});   // newer lots at other prices
+    receipt(e, "R2", "S1", {{"A", "10", "6.1"}, {"B", "10", "2"}}); // newer lots at other prices
     const QString a0 = value("A"), b0 = value("B");
     const DocumentKey fa = doc("FactCI", f, "F1", "S1", {{"A", "3", "20"}, {"B", "7", "9"}});
     ASSERT_FALSE(scad(fa));
@@ -303,8 +301,7 @@ TEST_F(RedCopyTest, StornoReturnsAtTheCostTheGoodsLeftWith)
     EXPECT_EQ(value("A"), a0);
 }
 
-TEST_F(RedCopyTest, ConsumedLotsOfAReturnNameTheDocumentKind)
-{
+TEST_F(RedCopyTest, ConsumedLotsOfAReturnNameTheDocumentKind) {
     const QDate d(2026, 12, 1), e(2026, 12, 2);
     // a return without an origin becomes a lot of its own, then taken by a voucher
     const DocumentKey fa = doc("FactCI", d, "F2", "S1", {{"B", "-2", "9"}});

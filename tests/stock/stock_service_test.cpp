@@ -53,7 +53,8 @@ TEST_F(StockServiceTest, CancellationRunsOnTheOperatorsBehalfAndRefusalsKeepThei
     stock.scadStocAnul({QDate(2026, 2, 1), "BC", "7"});
     stock.scadStocAnul("MARIA", {QDate(2026, 2, 2), "NIR", "8"});
     EXPECT_EQ(db().scalar("select string_agg(cine || ':' || tip_doc || ':' || nr_doc, ',' order by nr_doc) "
-                          "from anulari").asString(),
+                          "from anulari")
+                  .asString(),
               "QIR:BC:7,MARIA:NIR:8");
     try {
         stock.scadStocAnul("QIR", {QDate(2026, 2, 3), "BC", "B"});

@@ -3,7 +3,7 @@
 // session on the test's database (pgConn and pgConnGrid; a test configures
 // more connections and the operator's profile in its own SetUp), and the
 // windows destroyed before the database fixture ends.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "core/Window.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"

@@ -2,7 +2,7 @@
 // The "Comisionar" picker of a document editor as the operator meets it: two
 // persons (a commission agent and a plain operator), the person list answered
 // by choosing the agent, and what that list offered.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "support/PickRoad.h"

@@ -38,7 +38,9 @@ namespace qir::test::einvoice {
 
 inline QString referenceDir() { return QStringLiteral(QIR_EINVOICE_DIR); }
 inline QString invoiceXsd() { return referenceDir() + QStringLiteral("/ubl-2.1/xsd/maindoc/UBL-Invoice-2.1.xsd"); }
-inline QString creditNoteXsd() { return referenceDir() + QStringLiteral("/ubl-2.1/xsd/maindoc/UBL-CreditNote-2.1.xsd"); }
+inline QString creditNoteXsd() {
+    return referenceDir() + QStringLiteral("/ubl-2.1/xsd/maindoc/UBL-CreditNote-2.1.xsd");
+}
 
 // --- schema ------------------------------------------------------------------------
 
@@ -100,10 +102,10 @@ inline QByteArray schemaAttribute(const QString& xsd, const QString& prefix) {
 }
 inline const QList<QPair<QByteArray, QByteArray>>& schemaNamespaces() {
     static const QList<QPair<QByteArray, QByteArray>> ns{{"cac", schemaAttribute(invoiceXsd(), QStringLiteral("cac"))},
-            {"cbc", schemaAttribute(invoiceXsd(), QStringLiteral("cbc"))},
-            {"ubl", schemaAttribute(invoiceXsd(), QString())},
-            {"cn", schemaAttribute(creditNoteXsd(), QString())},
-            {"sch", "http://purl.oclc.org/dsdl/schematron"}};
+                                                         {"cbc", schemaAttribute(invoiceXsd(), QStringLiteral("cbc"))},
+                                                         {"ubl", schemaAttribute(invoiceXsd(), QString())},
+                                                         {"cn", schemaAttribute(creditNoteXsd(), QString())},
+                                                         {"sch", "http://purl.oclc.org/dsdl/schematron"}};
     return ns;
 }
 
@@ -148,7 +150,8 @@ public:
         std::vector<xmlNodePtr> out;
         if (!m_ctx) return out;
         m_ctx->node = node ? node : xmlDocGetRootElement(m_doc);
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.toUtf8().constData()), m_ctx);
+        xmlXPathObjectPtr r =
+            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.toUtf8().constData()), m_ctx);
         if (r && r->nodesetval)
             for (int i = 0; i < r->nodesetval->nodeNr; ++i) out.push_back(r->nodesetval->nodeTab[i]);
         if (r) xmlXPathFreeObject(r);
@@ -193,7 +196,10 @@ struct Rule {
 namespace detail {
 inline Decimal round2(const Decimal& d) { return d.rounded(2, Decimal::Rounding::HalfUp); }
 inline bool within1(const Decimal& a, const Decimal& b) { return a - b < Decimal(1) && b - a < Decimal(1); }
-inline QString root(const Doc& d) { return d.exists(QStringLiteral("/cn:CreditNote")) ? QStringLiteral("/cn:CreditNote") : QStringLiteral("/ubl:Invoice"); }
+inline QString root(const Doc& d) {
+    return d.exists(QStringLiteral("/cn:CreditNote")) ? QStringLiteral("/cn:CreditNote")
+                                                      : QStringLiteral("/ubl:Invoice");
+}
 inline QString lines(const Doc& d) {
     return d.exists(QStringLiteral("/cn:CreditNote")) ? QStringLiteral("/cn:CreditNote/cac:CreditNoteLine")
                                                       : QStringLiteral("/ubl:Invoice/cac:InvoiceLine");
@@ -213,10 +219,12 @@ inline bool maxLen(const Doc& d, const QString& xpath, int n) {
     return true;
 }
 inline const QStringList& roCounties() {
-    static const QStringList c = QStringLiteral(
-        "RO-AB RO-AG RO-AR RO-B RO-BC RO-BH RO-BN RO-BR RO-BT RO-BV RO-BZ RO-CJ RO-CL RO-CS RO-CT RO-CV RO-DB RO-DJ "
-        "RO-GJ RO-GL RO-GR RO-HD RO-HR RO-IF RO-IL RO-IS RO-MH RO-MM RO-MS RO-NT RO-OT RO-PH RO-SB RO-SJ RO-SM RO-SV "
-        "RO-TL RO-TM RO-TR RO-VL RO-VN RO-VS").split(QLatin1Char(' '));
+    static const QStringList c = QStringLiteral("RO-AB RO-AG RO-AR RO-B RO-BC RO-BH RO-BN RO-BR RO-BT RO-BV RO-BZ "
+                                                "RO-CJ RO-CL RO-CS RO-CT RO-CV RO-DB RO-DJ "
+                                                "RO-GJ RO-GL RO-GR RO-HD RO-HR RO-IF RO-IL RO-IS RO-MH RO-MM RO-MS "
+                                                "RO-NT RO-OT RO-PH RO-SB RO-SJ RO-SM RO-SV "
+                                                "RO-TL RO-TM RO-TR RO-VL RO-VN RO-VS")
+                                     .split(QLatin1Char(' '));
     return c;
 }
 inline bool addressRo(const Doc& d, bool seller, bool sectorRule) {
@@ -225,7 +233,9 @@ inline bool addressRo(const Doc& d, bool seller, bool sectorRule) {
     const QString sub = d.value(a + QStringLiteral("/cbc:CountrySubentity"));
     if (!sectorRule) return roCounties().contains(sub);
     if (sub != QLatin1String("RO-B")) return true;
-    return QRegularExpression(QStringLiteral("^SECTOR[1-6]$")).match(d.value(a + QStringLiteral("/cbc:CityName"))).hasMatch();
+    return QRegularExpression(QStringLiteral("^SECTOR[1-6]$"))
+        .match(d.value(a + QStringLiteral("/cbc:CityName")))
+        .hasMatch();
 }
 // taxable amount of a category and rate from the lines (no document-level allowances are written)
 inline Decimal linesOf(const Doc& d, const QString& cat, const QString& percent) {
@@ -246,9 +256,8 @@ inline bool eachSubtotal(const Doc& d, const QString& cat, const std::function<b
 }
 // BR-E-08 / BR-AE-08: the category's taxable amount is the sum of its lines
 inline bool taxableIsItsLines(const Doc& d, const QString& cat) {
-    return eachSubtotal(d, cat, [&](xmlNodePtr s) {
-        return d.dec(QStringLiteral("cbc:TaxableAmount"), s) == linesOf(d, cat, {});
-    });
+    return eachSubtotal(
+        d, cat, [&](xmlNodePtr s) { return d.dec(QStringLiteral("cbc:TaxableAmount"), s) == linesOf(d, cat, {}); });
 }
 // BR-E-09 / BR-AE-09: no tax in the category
 inline bool noTax(const Doc& d, const QString& cat) {
@@ -257,11 +266,13 @@ inline bool noTax(const Doc& d, const QString& cat) {
 // BR-E-10 / BR-AE-10: the exemption reason or its code
 inline bool exemptionGiven(const Doc& d, const QString& cat) {
     return eachSubtotal(d, cat, [&](xmlNodePtr s) {
-        return d.exists(QStringLiteral("cac:TaxCategory/cbc:TaxExemptionReason | cac:TaxCategory/cbc:TaxExemptionReasonCode"), s);
+        return d.exists(
+            QStringLiteral("cac:TaxCategory/cbc:TaxExemptionReason | cac:TaxCategory/cbc:TaxExemptionReasonCode"), s);
     });
 }
 inline bool hasCategory(const Doc& d, const QString& cat) {
-    return d.exists(QStringLiteral("//cac:ClassifiedTaxCategory[cbc:ID='%1'] | //cac:TaxCategory[cbc:ID='%1']").arg(cat));
+    return d.exists(
+        QStringLiteral("//cac:ClassifiedTaxCategory[cbc:ID='%1'] | //cac:TaxCategory[cbc:ID='%1']").arg(cat));
 }
 } // namespace detail
 
@@ -269,112 +280,154 @@ inline bool hasCategory(const Doc& d, const QString& cat) {
 inline const std::vector<Rule>& rules() {
     using namespace detail;
     static const std::vector<Rule> r = {
-        {"BR-RO-001", [](const Doc& d) {
+        {"BR-RO-001",
+         [](const Doc& d) {
              return d.value(root(d) + QStringLiteral("/cbc:CustomizationID")) ==
                     QLatin1String("urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1");
          }},
-        {"BR-RO-010", [](const Doc& d) {
-             return QRegularExpression(QStringLiteral("[0-9]")).match(d.value(root(d) + QStringLiteral("/cbc:ID"))).hasMatch();
+        {"BR-RO-010",
+         [](const Doc& d) {
+             return QRegularExpression(QStringLiteral("[0-9]"))
+                 .match(d.value(root(d) + QStringLiteral("/cbc:ID")))
+                 .hasMatch();
          }},
-        {"BR-RO-020", [](const Doc& d) {
+        {"BR-RO-020",
+         [](const Doc& d) {
              const QString c = d.value(root(d) + QStringLiteral("/cbc:InvoiceTypeCode | ") + root(d) +
                                        QStringLiteral("/cbc:CreditNoteTypeCode"));
              return QStringList{"380", "389", "384", "381", "751"}.contains(c);
          }},
-        {"BR-RO-030", [](const Doc& d) {
+        {"BR-RO-030",
+         [](const Doc& d) {
              return docCurrency(d) == QLatin1String("RON") ||
                     d.value(root(d) + QStringLiteral("/cbc:TaxCurrencyCode")) == QLatin1String("RON");
          }},
-        {"BR-53", [](const Doc& d) {   // the VAT total in the accounting currency when one is given
+        {"BR-53",
+         [](const Doc& d) { // the VAT total in the accounting currency when one is given
              const QString tc = d.value(root(d) + QStringLiteral("/cbc:TaxCurrencyCode"));
              return tc.isEmpty() || tc == docCurrency(d) ||
                     d.exists(root(d) + QStringLiteral("/cac:TaxTotal/cbc:TaxAmount[@currencyID='%1']").arg(tc));
          }},
-        {"BR-RO-065", [](const Doc& d) {
+        {"BR-RO-065",
+         [](const Doc& d) {
              return d.exists(party(d, true) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID")) ||
                     d.exists(party(d, true) + QStringLiteral("/cac:PartyLegalEntity/cbc:CompanyID"));
          }},
-        {"BR-RO-081", [](const Doc& d) { return !d.value(party(d, true) + QStringLiteral("/cac:PostalAddress/cbc:StreetName")).isEmpty(); }},
-        {"BR-RO-082", [](const Doc& d) { return !d.value(party(d, false) + QStringLiteral("/cac:PostalAddress/cbc:StreetName")).isEmpty(); }},
-        {"BR-RO-091", [](const Doc& d) { return !d.value(party(d, true) + QStringLiteral("/cac:PostalAddress/cbc:CityName")).isEmpty(); }},
-        {"BR-RO-092", [](const Doc& d) { return !d.value(party(d, false) + QStringLiteral("/cac:PostalAddress/cbc:CityName")).isEmpty(); }},
+        {"BR-RO-081",
+         [](const Doc& d) {
+             return !d.value(party(d, true) + QStringLiteral("/cac:PostalAddress/cbc:StreetName")).isEmpty();
+         }},
+        {"BR-RO-082",
+         [](const Doc& d) {
+             return !d.value(party(d, false) + QStringLiteral("/cac:PostalAddress/cbc:StreetName")).isEmpty();
+         }},
+        {"BR-RO-091",
+         [](const Doc& d) {
+             return !d.value(party(d, true) + QStringLiteral("/cac:PostalAddress/cbc:CityName")).isEmpty();
+         }},
+        {"BR-RO-092",
+         [](const Doc& d) {
+             return !d.value(party(d, false) + QStringLiteral("/cac:PostalAddress/cbc:CityName")).isEmpty();
+         }},
         {"BR-RO-100", [](const Doc& d) { return addressRo(d, true, true); }},
         {"BR-RO-101", [](const Doc& d) { return addressRo(d, false, true); }},
         {"BR-RO-110", [](const Doc& d) { return addressRo(d, true, false); }},
         {"BR-RO-111", [](const Doc& d) { return addressRo(d, false, false); }},
-        {"BR-RO-120", [](const Doc& d) {
+        {"BR-RO-120",
+         [](const Doc& d) {
              // as published: it applies when an invoice line (not a credit-note line)
              // or an allowance or charge has one of these VAT categories
              const QString cats = QStringLiteral("[cbc:ID='S' or cbc:ID='Z' or cbc:ID='E' or cbc:ID='AE' or cbc:ID='K' "
                                                  "or cbc:ID='G' or cbc:ID='L' or cbc:ID='M']");
-             const bool applies = d.exists(QStringLiteral("/ubl:Invoice/cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory") + cats) ||
-                                  d.exists(root(d) + QStringLiteral("/cac:AllowanceCharge/cac:TaxCategory") + cats);
+             const bool applies =
+                 d.exists(QStringLiteral("/ubl:Invoice/cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory") + cats) ||
+                 d.exists(root(d) + QStringLiteral("/cac:AllowanceCharge/cac:TaxCategory") + cats);
              return !applies || d.exists(party(d, false) + QStringLiteral("/cac:PartyLegalEntity/cbc:CompanyID")) ||
-                    d.exists(party(d, false) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID[normalize-space(.) != '']"));
+                    d.exists(party(d, false) +
+                             QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID[normalize-space(.) != '']"));
          }},
         {"BR-RO-L155", [](const Doc& d) { return maxLen(d, root(d) + QStringLiteral("/cbc:ID"), 200); }},
         {"BR-RO-L050", [](const Doc& d) { return maxLen(d, QStringLiteral("//cac:PostalAddress/cbc:CityName"), 50); }},
-        {"BR-RO-L020", [](const Doc& d) { return maxLen(d, QStringLiteral("//cac:PostalAddress/cbc:PostalZone"), 20); }},
-        {"BR-RO-L150", [](const Doc& d) { return maxLen(d, QStringLiteral("//cac:PostalAddress/cbc:StreetName"), 150); }},
+        {"BR-RO-L020",
+         [](const Doc& d) { return maxLen(d, QStringLiteral("//cac:PostalAddress/cbc:PostalZone"), 20); }},
+        {"BR-RO-L150",
+         [](const Doc& d) { return maxLen(d, QStringLiteral("//cac:PostalAddress/cbc:StreetName"), 150); }},
         {"BR-RO-L1019", [](const Doc& d) { return maxLen(d, QStringLiteral("//cbc:TaxExemptionReason"), 100); }},
         {"BR-RO-A020", [](const Doc& d) { return d.nodes(root(d) + QStringLiteral("/cbc:Note")).size() <= 20; }},
-        {"BR-CO-10", [](const Doc& d) {
+        {"BR-CO-10",
+         [](const Doc& d) {
              return d.dec(root(d) + QStringLiteral("/cac:LegalMonetaryTotal/cbc:LineExtensionAmount")) ==
                     round2(d.sum(lines(d) + QStringLiteral("/cbc:LineExtensionAmount")));
          }},
-        {"BR-CO-13", [](const Doc& d) {
+        {"BR-CO-13",
+         [](const Doc& d) {
              const QString t = root(d) + QStringLiteral("/cac:LegalMonetaryTotal/");
              return d.dec(t + QStringLiteral("cbc:TaxExclusiveAmount")) ==
-                    round2(d.dec(t + QStringLiteral("cbc:LineExtensionAmount")) + d.dec(t + QStringLiteral("cbc:ChargeTotalAmount")) -
+                    round2(d.dec(t + QStringLiteral("cbc:LineExtensionAmount")) +
+                           d.dec(t + QStringLiteral("cbc:ChargeTotalAmount")) -
                            d.dec(t + QStringLiteral("cbc:AllowanceTotalAmount")));
          }},
-        {"BR-CO-14", [](const Doc& d) {
+        {"BR-CO-14",
+         [](const Doc& d) {
              return d.dec(taxTotal(d) + QStringLiteral("/cbc:TaxAmount")) ==
                     round2(d.sum(taxTotal(d) + QStringLiteral("/cac:TaxSubtotal/cbc:TaxAmount")));
          }},
-        {"BR-CO-15", [](const Doc& d) {
+        {"BR-CO-15",
+         [](const Doc& d) {
              const QString t = root(d) + QStringLiteral("/cac:LegalMonetaryTotal/");
              return d.nodes(taxTotal(d)).size() == 1 &&
                     d.dec(t + QStringLiteral("cbc:TaxInclusiveAmount")) ==
-                        round2(d.dec(t + QStringLiteral("cbc:TaxExclusiveAmount")) + d.dec(taxTotal(d) + QStringLiteral("/cbc:TaxAmount")));
+                        round2(d.dec(t + QStringLiteral("cbc:TaxExclusiveAmount")) +
+                               d.dec(taxTotal(d) + QStringLiteral("/cbc:TaxAmount")));
          }},
-        {"BR-CO-16", [](const Doc& d) {
+        {"BR-CO-16",
+         [](const Doc& d) {
              const QString t = root(d) + QStringLiteral("/cac:LegalMonetaryTotal/");
-             return d.dec(t + QStringLiteral("cbc:PayableAmount")) - d.dec(t + QStringLiteral("cbc:PayableRoundingAmount")) ==
-                    round2(d.dec(t + QStringLiteral("cbc:TaxInclusiveAmount")) - d.dec(t + QStringLiteral("cbc:PrepaidAmount")));
+             return d.dec(t + QStringLiteral("cbc:PayableAmount")) -
+                        d.dec(t + QStringLiteral("cbc:PayableRoundingAmount")) ==
+                    round2(d.dec(t + QStringLiteral("cbc:TaxInclusiveAmount")) -
+                           d.dec(t + QStringLiteral("cbc:PrepaidAmount")));
          }},
-        {"BR-CO-17", [](const Doc& d) {
+        {"BR-CO-17",
+         [](const Doc& d) {
              for (xmlNodePtr s : d.nodes(taxTotal(d) + QStringLiteral("/cac:TaxSubtotal"))) {
                  const Decimal rate = d.dec(QStringLiteral("cac:TaxCategory/cbc:Percent"), s);
                  const Decimal tax = d.dec(QStringLiteral("cbc:TaxAmount"), s);
                  const Decimal base = d.dec(QStringLiteral("cbc:TaxableAmount"), s);
-                 if (rate.isZero() ? !tax.isZero() : !within1(tax, round2(Decimal::divide(base * rate, Decimal(100), 8))))
+                 if (rate.isZero() ? !tax.isZero()
+                                   : !within1(tax, round2(Decimal::divide(base * rate, Decimal(100), 8))))
                      return false;
              }
              return true;
          }},
-        {"BR-S-08", [](const Doc& d) {
+        {"BR-S-08",
+         [](const Doc& d) {
              return eachSubtotal(d, QStringLiteral("S"), [&](xmlNodePtr s) {
-                 return within1(d.dec(QStringLiteral("cbc:TaxableAmount"), s),
-                                linesOf(d, QStringLiteral("S"), d.value(QStringLiteral("cac:TaxCategory/cbc:Percent"), s)));
+                 return within1(
+                     d.dec(QStringLiteral("cbc:TaxableAmount"), s),
+                     linesOf(d, QStringLiteral("S"), d.value(QStringLiteral("cac:TaxCategory/cbc:Percent"), s)));
              });
          }},
-        {"BR-S-09", [](const Doc& d) {
+        {"BR-S-09",
+         [](const Doc& d) {
              return eachSubtotal(d, QStringLiteral("S"), [&](xmlNodePtr s) {
-                 const Decimal want = round2(Decimal::divide(d.dec(QStringLiteral("cbc:TaxableAmount"), s) *
-                                                                 d.dec(QStringLiteral("cac:TaxCategory/cbc:Percent"), s),
-                                                             Decimal(100), 8));
+                 const Decimal want =
+                     round2(Decimal::divide(d.dec(QStringLiteral("cbc:TaxableAmount"), s) *
+                                                d.dec(QStringLiteral("cac:TaxCategory/cbc:Percent"), s),
+                                            Decimal(100), 8));
                  return within1(d.dec(QStringLiteral("cbc:TaxAmount"), s), want);
              });
          }},
         {"BR-E-08", [](const Doc& d) { return taxableIsItsLines(d, QStringLiteral("E")); }},
         {"BR-E-09", [](const Doc& d) { return noTax(d, QStringLiteral("E")); }},
         {"BR-E-10", [](const Doc& d) { return exemptionGiven(d, QStringLiteral("E")); }},
-        {"BR-E-02", [](const Doc& d) {
+        {"BR-E-02",
+         [](const Doc& d) {
              return !hasCategory(d, QStringLiteral("E")) ||
                     d.exists(party(d, true) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID"));
          }},
-        {"BR-AE-02", [](const Doc& d) {
+        {"BR-AE-02",
+         [](const Doc& d) {
              return !hasCategory(d, QStringLiteral("AE")) ||
                     (d.exists(party(d, true) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID")) &&
                      (d.exists(party(d, false) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID")) ||
@@ -383,29 +436,35 @@ inline const std::vector<Rule>& rules() {
         {"BR-AE-08", [](const Doc& d) { return taxableIsItsLines(d, QStringLiteral("AE")); }},
         {"BR-AE-09", [](const Doc& d) { return noTax(d, QStringLiteral("AE")); }},
         {"BR-AE-10", [](const Doc& d) { return exemptionGiven(d, QStringLiteral("AE")); }},
-        {"BR-27", [](const Doc& d) {
+        {"BR-27",
+         [](const Doc& d) {
              for (const QString& p : d.values(lines(d) + QStringLiteral("/cac:Price/cbc:PriceAmount")))
                  if (Decimal::parse(p).sign() < 0) return false;
              return true;
          }},
-        {"BR-DEC", [](const Doc& d) {   // BR-DEC-09..-23: document amounts have at most two decimals
-             for (const QString& v : d.values(QStringLiteral("//*[@currencyID][local-name() != 'PriceAmount' and local-name() != 'BaseAmount']")))
+        {"BR-DEC",
+         [](const Doc& d) { // BR-DEC-09..-23: document amounts have at most two decimals
+             for (const QString& v : d.values(QStringLiteral(
+                      "//*[@currencyID][local-name() != 'PriceAmount' and local-name() != 'BaseAmount']")))
                  if (v.contains(QLatin1Char('.')) && v.section(QLatin1Char('.'), 1).size() > 2) return false;
              return true;
          }},
-        {"BR-CL-23", [](const Doc& d) {
+        {"BR-CL-23",
+         [](const Doc& d) {
              static const QSet<QString> units = codeList(QStringLiteral("BR-CL-23"));
              for (const QString& u : d.values(QStringLiteral("//@unitCode")))
                  if (!units.contains(u)) return false;
              return !units.isEmpty();
          }},
-        {"BR-CL-14", [](const Doc& d) {
+        {"BR-CL-14",
+         [](const Doc& d) {
              static const QSet<QString> countries = codeList(QStringLiteral("BR-CL-14"));
              for (const QString& c : d.values(QStringLiteral("//cac:Country/cbc:IdentificationCode")))
                  if (!countries.contains(c)) return false;
              return !countries.isEmpty();
          }},
-        {"BR-CL-04", [](const Doc& d) {
+        {"BR-CL-04",
+         [](const Doc& d) {
              static const QSet<QString> currencies = codeList(QStringLiteral("BR-CL-04"));
              return currencies.contains(docCurrency(d));
          }},
@@ -446,12 +505,11 @@ inline QMap<QString, QStringList> officialFatalRules(const QMap<QString, QByteAr
     }
     QProcess java;
     java.setProcessChannelMode(QProcess::MergedChannels);
-    java.start(QStringLiteral("java"),
-               {QStringLiteral("-cp"), QStringLiteral("/usr/share/java/Saxon-HE.jar"), QStringLiteral("net.sf.saxon.Transform"),
-                QStringLiteral("-s:") + in,
-                QStringLiteral("-xsl:") + referenceDir() +
-                    QStringLiteral("/ro16931-ubl-1.0.9/EN16931-CIUS_RO-UBL-validation.xslt"),
-                QStringLiteral("-o:") + svrl});
+    java.start(QStringLiteral("java"), {QStringLiteral("-cp"), QStringLiteral("/usr/share/java/Saxon-HE.jar"),
+                                        QStringLiteral("net.sf.saxon.Transform"), QStringLiteral("-s:") + in,
+                                        QStringLiteral("-xsl:") + referenceDir() +
+                                            QStringLiteral("/ro16931-ubl-1.0.9/EN16931-CIUS_RO-UBL-validation.xslt"),
+                                        QStringLiteral("-o:") + svrl});
     if (!java.waitForFinished(300000) || java.exitStatus() != QProcess::NormalExit || java.exitCode() != 0) {
         out[QStringLiteral("saxon")] << QStringLiteral("Saxon failed: ") + QString::fromLocal8Bit(java.readAll());
         return out;

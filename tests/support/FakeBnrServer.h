@@ -22,8 +22,8 @@ public:
     }
 
     QHash<QString, QByteArray> files;
-    int status = 0;        // non-zero: every answer is this HTTP error
-    QStringList requests;  // paths asked, in order
+    int status = 0; // non-zero: every answer is this HTTP error
+    QStringList requests; // paths asked, in order
 };
 
 } // namespace qir::test

@@ -72,10 +72,14 @@ private:
                 }
                 if (!cancel && mode == Mode::TakeAndStaySilent) continue;
                 QString answer;
-                if (cancel) answer = QStringLiteral("OK\r\n0\r\n");
-                else if (mode == Mode::Answer) answer = QStringLiteral("OK\r\n") + text + QStringLiteral("\r\n");
-                else if (mode == Mode::RefuseConnection) answer = QStringLiteral("ERR_CONNECT\r\n") + text + QStringLiteral("\r\n");
-                else answer = QStringLiteral("ERR_SCRIPT\r\n") + text + QStringLiteral("\r\n");
+                if (cancel)
+                    answer = QStringLiteral("OK\r\n0\r\n");
+                else if (mode == Mode::Answer)
+                    answer = QStringLiteral("OK\r\n") + text + QStringLiteral("\r\n");
+                else if (mode == Mode::RefuseConnection)
+                    answer = QStringLiteral("ERR_CONNECT\r\n") + text + QStringLiteral("\r\n");
+                else
+                    answer = QStringLiteral("ERR_SCRIPT\r\n") + text + QStringLiteral("\r\n");
                 const QString base = name.left(name.size() - 4);
                 QFile a(dir.filePath(base + QStringLiteral(".part")));
                 if (a.open(QIODevice::WriteOnly)) {

@@ -35,13 +35,13 @@ public:
 
     QString user = QStringLiteral("edi"), password = QStringLiteral("parola");
     QSet<QString> folders{QStringLiteral("/"), QStringLiteral("/in")};
-    bool refuseStore = false;            // "553" to every STOR
-    bool refuseDelete = false;           // "550" to every DELE
-    bool silent = false;                 // no greeting: the client waits for it
-    QHash<QString, QByteArray> files;    // full path -> content
-    QStringList commands;                // every command received (PASS masked)
-    QStringList loggedIn;                // user names that logged in
-    QStringList deleted;                 // paths deleted by DELE
+    bool refuseStore = false; // "553" to every STOR
+    bool refuseDelete = false; // "550" to every DELE
+    bool silent = false; // no greeting: the client waits for it
+    QHash<QString, QByteArray> files; // full path -> content
+    QStringList commands; // every command received (PASS masked)
+    QStringList loggedIn; // user names that logged in
+    QStringList deleted; // paths deleted by DELE
 
 protected:
     void incomingConnection(qintptr fd) override {
@@ -68,12 +68,12 @@ private:
         QString cwd = QStringLiteral("/");
         QString pendingUser;
         bool logged = false;
-        QTcpServer* data = nullptr;        // the passive listener
+        QTcpServer* data = nullptr; // the passive listener
         QPointer<QTcpSocket> dataSocket;
         QByteArray received;
         bool dataClosed = false;
-        QString storing;                   // the path of a STOR under way
-        QByteArray sending;                // what NLST or RETR sends once the client connects
+        QString storing; // the path of a STOR under way
+        QByteArray sending; // what NLST or RETR sends once the client connects
         bool pendingSend = false;
         QString renameFrom;
     };
@@ -115,7 +115,9 @@ private:
     }
 
     QString resolve(const Session& st, const QString& p) const {
-        QString path = p.startsWith(QLatin1Char('/')) ? p : (st.cwd == QLatin1String("/") ? QString() : st.cwd) + QLatin1Char('/') + p;
+        QString path = p.startsWith(QLatin1Char('/'))
+                           ? p
+                           : (st.cwd == QLatin1String("/") ? QString() : st.cwd) + QLatin1Char('/') + p;
         while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
         return path;
     }
@@ -226,8 +228,10 @@ private:
             sendData(s, st);
         } else if (verb == "SIZE") {
             const QString path = resolve(st, arg);
-            if (files.contains(path)) reply(s, "213 " + QByteArray::number(files.value(path).size()));
-            else reply(s, "550 " + arg.toUtf8() + ": No such file");
+            if (files.contains(path))
+                reply(s, "213 " + QByteArray::number(files.value(path).size()));
+            else
+                reply(s, "550 " + arg.toUtf8() + ": No such file");
         } else if (verb == "DELE") {
             const QString path = resolve(st, arg);
             if (refuseDelete || !files.contains(path)) {

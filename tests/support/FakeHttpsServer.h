@@ -26,7 +26,7 @@ public:
         QString path;
         QByteArray contentType;
         QByteArray body;
-        QHash<QByteArray, QByteArray> headers;   // by lower-case name
+        QHash<QByteArray, QByteArray> headers; // by lower-case name
     };
 
     FakeHttpsServer() {

@@ -28,9 +28,9 @@ namespace qir::test {
 
 // A parsed XML element.
 struct XmlNode {
-    QString name;      // local name
-    QString ns;        // namespace URI ("" for unqualified)
-    QString text;      // own text (trimmed of nothing)
+    QString name; // local name
+    QString ns; // namespace URI ("" for unqualified)
+    QString text; // own text (trimmed of nothing)
     QXmlStreamAttributes attrs;
     QList<XmlNode> children;
 
@@ -56,18 +56,23 @@ inline XmlNode parseXml(const QByteArray& bytes, QString* error = nullptr) {
     QList<XmlNode*> stack{&root};
     while (!r.atEnd()) {
         switch (r.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            XmlNode n;
-            n.name = r.name().toString();
-            n.ns = r.namespaceUri().toString();
-            n.attrs = r.attributes();
-            stack.last()->children.append(n);
-            stack.append(&stack.last()->children.last());
-            break;
-        }
-        case QXmlStreamReader::EndElement: stack.removeLast(); break;
-        case QXmlStreamReader::Characters: stack.last()->text += r.text(); break;
-        default: break;
+            case QXmlStreamReader::StartElement: {
+                XmlNode n;
+                n.name = r.name().toString();
+                n.ns = r.namespaceUri().toString();
+                n.attrs = r.attributes();
+                stack.last()->children.append(n);
+                stack.append(&stack.last()->children.last());
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                stack.removeLast();
+                break;
+            case QXmlStreamReader::Characters:
+                stack.last()->text += r.text();
+                break;
+            default:
+                break;
         }
     }
     if (r.hasError() && error) *error = r.errorString();
@@ -76,7 +81,7 @@ inline XmlNode parseXml(const QByteArray& bytes, QString* error = nullptr) {
 
 struct ReceivedRequest {
     QByteArray method;
-    QByteArray target;                   // path and query as sent
+    QByteArray target; // path and query as sent
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     XmlNode envelope;
@@ -100,9 +105,8 @@ public:
             conf.setPrivateKey(privateKey());
             conf.setPeerVerifyMode(QSslSocket::VerifyNone);
             s->setSslConfiguration(conf);
-            QObject::connect(s, &QSslServer::errorOccurred, s, [this](QSslSocket*, QAbstractSocket::SocketError) {
-                ++handshakeFailures;
-            });
+            QObject::connect(s, &QSslServer::errorOccurred, s,
+                             [this](QSslSocket*, QAbstractSocket::SocketError) { ++handshakeFailures; });
             m_server.reset(s);
         } else {
             m_server = std::make_unique<QTcpServer>();
@@ -126,10 +130,10 @@ public:
 
     // The answer to the next requests.
     Answer answer = Answer::Pdf;
-    QByteArray pdf;                    // bytes returned by the print operations
+    QByteArray pdf; // bytes returned by the print operations
     QString versionText = QStringLiteral("QirWebReport 1.0 (test)");
     QString faultMessage = QStringLiteral("Raportul nu exista");
-    bool wrapBase64 = false;           // split the base64 text into 76-character lines
+    bool wrapBase64 = false; // split the base64 text into 76-character lines
     QList<ReceivedRequest> requests;
     int handshakeFailures = 0;
     int connections = 0;
@@ -224,59 +228,63 @@ private:
         const QString opName = op ? op->name : QStringLiteral("unknown");
         QByteArray reply;
         switch (answer) {
-        case Answer::Silent: return; // keep the connection open, never answer
-        case Answer::Garbage:
-            reply = httpResponse(200, "OK", "text/xml; charset=utf-8", "this is not xml");
-            break;
-        case Answer::HttpError:
-            reply = httpResponse(503, "Service Unavailable", "text/html", "<html><body>down</body></html>");
-            break;
-        case Answer::Fault:
-        case Answer::FaultWithoutDetail:
-            reply = httpResponse(500, "Internal Server Error", "text/xml; charset=utf-8",
-                envelope([&](QXmlStreamWriter& w) {
-                    const QString env = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-                    w.writeStartElement(env, QStringLiteral("Fault"));
-                    w.writeTextElement(QStringLiteral("faultcode"), QStringLiteral("S:Server"));
-                    w.writeTextElement(QStringLiteral("faultstring"),
-                                       answer == Answer::Fault ? QStringLiteral("java.lang.Exception")
-                                                               : faultMessage);
-                    if (answer == Answer::Fault) {
-                        w.writeStartElement(QStringLiteral("detail"));
-                        w.writeNamespace(ns, QStringLiteral("ns2"));
-                        w.writeStartElement(ns, QStringLiteral("Exception"));
-                        w.writeTextElement(QStringLiteral("message"), faultMessage);
+            case Answer::Silent:
+                return; // keep the connection open, never answer
+            case Answer::Garbage:
+                reply = httpResponse(200, "OK", "text/xml; charset=utf-8", "this is not xml");
+                break;
+            case Answer::HttpError:
+                reply = httpResponse(503, "Service Unavailable", "text/html", "<html><body>down</body></html>");
+                break;
+            case Answer::Fault:
+            case Answer::FaultWithoutDetail:
+                reply = httpResponse(
+                    500, "Internal Server Error", "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter& w) {
+                        const QString env = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+                        w.writeStartElement(env, QStringLiteral("Fault"));
+                        w.writeTextElement(QStringLiteral("faultcode"), QStringLiteral("S:Server"));
+                        w.writeTextElement(QStringLiteral("faultstring"), answer == Answer::Fault
+                                                                              ? QStringLiteral("java.lang.Exception")
+                                                                              : faultMessage);
+                        if (answer == Answer::Fault) {
+                            w.writeStartElement(QStringLiteral("detail"));
+                            w.writeNamespace(ns, QStringLiteral("ns2"));
+                            w.writeStartElement(ns, QStringLiteral("Exception"));
+                            w.writeTextElement(QStringLiteral("message"), faultMessage);
+                            w.writeEndElement();
+                            w.writeEndElement();
+                        }
                         w.writeEndElement();
-                        w.writeEndElement();
-                    }
-                    w.writeEndElement();
-                }));
-            break;
-        case Answer::Nil:
-        case Answer::Pdf:
-            reply = httpResponse(200, "OK", "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter& w) {
-                w.writeNamespace(ns, QStringLiteral("ns2"));
-                w.writeStartElement(ns, opName + QStringLiteral("Response"));
-                w.writeStartElement(QStringLiteral("return"));
-                if (answer == Answer::Nil) {
-                    w.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
-                    w.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
-                                     QStringLiteral("nil"), QStringLiteral("true"));
-                } else if (opName == QLatin1String("version")) {
-                    w.writeCharacters(versionText);
-                } else {
-                    QByteArray b64 = pdf.toBase64();
-                    if (wrapBase64) {
-                        QByteArray wrapped;
-                        for (int i = 0; i < b64.size(); i += 76) wrapped += b64.mid(i, 76) + "\r\n";
-                        b64 = wrapped;
-                    }
-                    w.writeCharacters(QString::fromLatin1(b64));
-                }
-                w.writeEndElement();
-                w.writeEndElement();
-            }));
-            break;
+                    }));
+                break;
+            case Answer::Nil:
+            case Answer::Pdf:
+                reply =
+                    httpResponse(200, "OK", "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter& w) {
+                                     w.writeNamespace(ns, QStringLiteral("ns2"));
+                                     w.writeStartElement(ns, opName + QStringLiteral("Response"));
+                                     w.writeStartElement(QStringLiteral("return"));
+                                     if (answer == Answer::Nil) {
+                                         w.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+                                                          QStringLiteral("xsi"));
+                                         w.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+                                                          QStringLiteral("nil"), QStringLiteral("true"));
+                                     } else if (opName == QLatin1String("version")) {
+                                         w.writeCharacters(versionText);
+                                     } else {
+                                         QByteArray b64 = pdf.toBase64();
+                                         if (wrapBase64) {
+                                             QByteArray wrapped;
+                                             for (int i = 0; i < b64.size(); i += 76)
+                                                 wrapped += b64.mid(i, 76) + "\r\n";
+                                             b64 = wrapped;
+                                         }
+                                         w.writeCharacters(QString::fromLatin1(b64));
+                                     }
+                                     w.writeEndElement();
+                                     w.writeEndElement();
+                                 }));
+                break;
         }
         s->write(reply);
         s->flush();

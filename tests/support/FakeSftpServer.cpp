@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <libssh/libssh.h>
 #include <libssh/server.h>
-#define WITH_SERVER 1   // the server half of libssh's SFTP interface
+#define WITH_SERVER 1 // the server half of libssh's SFTP interface
 #include <libssh/sftp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,10 +23,12 @@ namespace qir::test {
 
 struct FakeSftpServer::Keys {
     ssh_key host = nullptr, other = nullptr;
-    ssh_bind bind = nullptr;   // owns the host key once given it
+    ssh_bind bind = nullptr; // owns the host key once given it
     ~Keys() {
-        if (bind) ssh_bind_free(bind);
-        else ssh_key_free(host);
+        if (bind)
+            ssh_bind_free(bind);
+        else
+            ssh_key_free(host);
         ssh_key_free(other);
     }
 };
@@ -36,7 +38,8 @@ namespace {
 QString publicLine(ssh_key key) {
     char* b64 = nullptr;
     ssh_pki_export_pubkey_base64(key, &b64);
-    const QString line = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key))) + QLatin1Char(' ') + QString::fromLatin1(b64);
+    const QString line =
+        QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key))) + QLatin1Char(' ') + QString::fromLatin1(b64);
     ssh_string_free_char(b64);
     return line;
 }
@@ -59,7 +62,7 @@ struct Handle {
     bool dir = false;
     QStringList names;
     bool listed = false;
-    QString path;   // on this machine
+    QString path; // on this machine
     QFile* file = nullptr;
     ~Handle() { delete file; }
 };
@@ -111,7 +114,8 @@ void FakeSftpServer::put(const QString& path, const QByteArray& content) {
     const QString p = local(path);
     QDir().mkpath(QFileInfo(p).path());
     QFile f(p);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("the fake SFTP server cannot write");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("the fake SFTP server cannot write");
     f.write(content);
 }
 
@@ -123,15 +127,19 @@ QByteArray FakeSftpServer::read(const QString& path) const {
 }
 
 QString FakeSftpServer::knownHosts(bool otherKey) const {
-    const QString path = m_hostsDir.filePath(otherKey ? QStringLiteral("known_hosts_other") : QStringLiteral("known_hosts"));
+    const QString path =
+        m_hostsDir.filePath(otherKey ? QStringLiteral("known_hosts_other") : QStringLiteral("known_hosts"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("known_hosts cannot be written");
-    f.write(QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(publicLine(otherKey ? m_keys->other : m_keys->host)).toUtf8());
+    f.write(QStringLiteral("[127.0.0.1]:%1 %2\n")
+                .arg(m_port)
+                .arg(publicLine(otherKey ? m_keys->other : m_keys->host))
+                .toUtf8());
     return QFileInfo(path).absoluteFilePath();
 }
 
 void FakeSftpServer::run() {
-    std::vector<int> held;   // connections of a silent server
+    std::vector<int> held; // connections of a silent server
     while (!m_stop) {
         pollfd p{m_listen, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
@@ -184,146 +192,156 @@ void FakeSftpServer::serve(int fd) {
     }
     if (ok) {
         sftp_session sftp = sftp_server_new(s, chan);
-        if (sftp) chan = nullptr;   // the SFTP session owns the channel
+        if (sftp) chan = nullptr; // the SFTP session owns the channel
         if (sftp && sftp_server_init(sftp) == 0) {
             std::vector<Handle*> handles;
             while (sftp_client_message msg = sftp_get_client_message(sftp)) {
                 const QString name = msg->filename ? QString::fromUtf8(msg->filename) : QString();
                 const QString path = m_root + normalise(name);
                 switch (msg->type) {
-                case SSH_FXP_REALPATH: {
-                    sftp_attributes_struct a = attributesOf(QFileInfo(path));
-                    sftp_reply_name(msg, normalise(name).toUtf8().constData(), &a);
-                    break;
-                }
-                case SSH_FXP_STAT:
-                case SSH_FXP_LSTAT: {
-                    const QFileInfo fi(path);
-                    if (!fi.exists()) {
-                        sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such file");
+                    case SSH_FXP_REALPATH: {
+                        sftp_attributes_struct a = attributesOf(QFileInfo(path));
+                        sftp_reply_name(msg, normalise(name).toUtf8().constData(), &a);
                         break;
                     }
-                    sftp_attributes_struct a = attributesOf(fi);
-                    sftp_reply_attr(msg, &a);
-                    break;
-                }
-                case SSH_FXP_FSTAT: {
-                    auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
-                    if (!h) {
-                        sftp_reply_status(msg, SSH_FX_BAD_MESSAGE, "Bad handle");
+                    case SSH_FXP_STAT:
+                    case SSH_FXP_LSTAT: {
+                        const QFileInfo fi(path);
+                        if (!fi.exists()) {
+                            sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such file");
+                            break;
+                        }
+                        sftp_attributes_struct a = attributesOf(fi);
+                        sftp_reply_attr(msg, &a);
                         break;
                     }
-                    sftp_attributes_struct a = attributesOf(QFileInfo(h->path));
-                    sftp_reply_attr(msg, &a);
-                    break;
-                }
-                case SSH_FXP_OPENDIR: {
-                    if (!QFileInfo(path).isDir()) {
-                        sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such folder");
+                    case SSH_FXP_FSTAT: {
+                        auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
+                        if (!h) {
+                            sftp_reply_status(msg, SSH_FX_BAD_MESSAGE, "Bad handle");
+                            break;
+                        }
+                        sftp_attributes_struct a = attributesOf(QFileInfo(h->path));
+                        sftp_reply_attr(msg, &a);
                         break;
                     }
-                    auto* h = new Handle;
-                    h->dir = true;
-                    h->path = path;
-                    h->names = QStringList{QStringLiteral("."), QStringLiteral("..")} +
-                               QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-                    handles.push_back(h);
-                    ssh_string hs = sftp_handle_alloc(sftp, h);
-                    sftp_reply_handle(msg, hs);
-                    ssh_string_free(hs);
-                    break;
-                }
-                case SSH_FXP_READDIR: {
-                    auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
-                    if (!h || !h->dir || h->listed) {
-                        sftp_reply_status(msg, SSH_FX_EOF, "End of folder");
+                    case SSH_FXP_OPENDIR: {
+                        if (!QFileInfo(path).isDir()) {
+                            sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such folder");
+                            break;
+                        }
+                        auto* h = new Handle;
+                        h->dir = true;
+                        h->path = path;
+                        h->names = QStringList{QStringLiteral("."), QStringLiteral("..")} +
+                                   QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+                        handles.push_back(h);
+                        ssh_string hs = sftp_handle_alloc(sftp, h);
+                        sftp_reply_handle(msg, hs);
+                        ssh_string_free(hs);
                         break;
                     }
-                    h->listed = true;
-                    for (const QString& n : h->names) {
-                        sftp_attributes_struct a = attributesOf(QFileInfo(h->path + QLatin1Char('/') + n));
-                        sftp_reply_names_add(msg, n.toUtf8().constData(), n.toUtf8().constData(), &a);
-                    }
-                    sftp_reply_names(msg);
-                    break;
-                }
-                case SSH_FXP_OPEN: {
-                    const bool write = msg->flags & SSH_FXF_WRITE;
-                    if (write && (msg->flags & SSH_FXF_EXCL) && QFileInfo::exists(path)) {
-                        sftp_reply_status(msg, SSH_FX_FAILURE, "File exists");
+                    case SSH_FXP_READDIR: {
+                        auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
+                        if (!h || !h->dir || h->listed) {
+                            sftp_reply_status(msg, SSH_FX_EOF, "End of folder");
+                            break;
+                        }
+                        h->listed = true;
+                        for (const QString& n : h->names) {
+                            sftp_attributes_struct a = attributesOf(QFileInfo(h->path + QLatin1Char('/') + n));
+                            sftp_reply_names_add(msg, n.toUtf8().constData(), n.toUtf8().constData(), &a);
+                        }
+                        sftp_reply_names(msg);
                         break;
                     }
-                    auto* h = new Handle;
-                    h->path = path;
-                    h->file = new QFile(path);
-                    QIODevice::OpenMode mode = write ? QIODevice::ReadWrite : QIODevice::ReadOnly;
-                    if (write && (msg->flags & SSH_FXF_TRUNC)) mode |= QIODevice::Truncate;
-                    if ((!write && !QFileInfo::exists(path)) || !QFileInfo(QFileInfo(path).path()).isDir() || !h->file->open(mode)) {
-                        delete h;
-                        sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such file");
+                    case SSH_FXP_OPEN: {
+                        const bool write = msg->flags & SSH_FXF_WRITE;
+                        if (write && (msg->flags & SSH_FXF_EXCL) && QFileInfo::exists(path)) {
+                            sftp_reply_status(msg, SSH_FX_FAILURE, "File exists");
+                            break;
+                        }
+                        auto* h = new Handle;
+                        h->path = path;
+                        h->file = new QFile(path);
+                        QIODevice::OpenMode mode = write ? QIODevice::ReadWrite : QIODevice::ReadOnly;
+                        if (write && (msg->flags & SSH_FXF_TRUNC)) mode |= QIODevice::Truncate;
+                        if ((!write && !QFileInfo::exists(path)) || !QFileInfo(QFileInfo(path).path()).isDir() ||
+                            !h->file->open(mode)) {
+                            delete h;
+                            sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such file");
+                            break;
+                        }
+                        handles.push_back(h);
+                        ssh_string hs = sftp_handle_alloc(sftp, h);
+                        sftp_reply_handle(msg, hs);
+                        ssh_string_free(hs);
                         break;
                     }
-                    handles.push_back(h);
-                    ssh_string hs = sftp_handle_alloc(sftp, h);
-                    sftp_reply_handle(msg, hs);
-                    ssh_string_free(hs);
-                    break;
-                }
-                case SSH_FXP_READ: {
-                    auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
-                    if (!h || !h->file || !h->file->seek(qint64(msg->offset))) {
-                        sftp_reply_status(msg, SSH_FX_EOF, "End of file");
+                    case SSH_FXP_READ: {
+                        auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
+                        if (!h || !h->file || !h->file->seek(qint64(msg->offset))) {
+                            sftp_reply_status(msg, SSH_FX_EOF, "End of file");
+                            break;
+                        }
+                        const QByteArray data = h->file->read(qint64(std::min<quint32>(msg->len, 32768)));
+                        if (data.isEmpty())
+                            sftp_reply_status(msg, SSH_FX_EOF, "End of file");
+                        else
+                            sftp_reply_data(msg, data.constData(), int(data.size()));
                         break;
                     }
-                    const QByteArray data = h->file->read(qint64(std::min<quint32>(msg->len, 32768)));
-                    if (data.isEmpty()) sftp_reply_status(msg, SSH_FX_EOF, "End of file");
-                    else sftp_reply_data(msg, data.constData(), int(data.size()));
-                    break;
-                }
-                case SSH_FXP_WRITE: {
-                    auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
-                    if (!h || !h->file || !h->file->seek(qint64(msg->offset))) {
-                        sftp_reply_status(msg, SSH_FX_FAILURE, "Cannot write");
+                    case SSH_FXP_WRITE: {
+                        auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
+                        if (!h || !h->file || !h->file->seek(qint64(msg->offset))) {
+                            sftp_reply_status(msg, SSH_FX_FAILURE, "Cannot write");
+                            break;
+                        }
+                        h->file->write(static_cast<const char*>(ssh_string_data(msg->data)),
+                                       qint64(ssh_string_len(msg->data)));
+                        sftp_reply_status(msg, SSH_FX_OK, "Ok");
                         break;
                     }
-                    h->file->write(static_cast<const char*>(ssh_string_data(msg->data)), qint64(ssh_string_len(msg->data)));
-                    sftp_reply_status(msg, SSH_FX_OK, "Ok");
-                    break;
-                }
-                case SSH_FXP_CLOSE: {
-                    auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
-                    if (h) {
-                        sftp_handle_remove(sftp, h);
-                        std::erase(handles, h);
-                        delete h;
+                    case SSH_FXP_CLOSE: {
+                        auto* h = static_cast<Handle*>(sftp_handle(sftp, msg->handle));
+                        if (h) {
+                            sftp_handle_remove(sftp, h);
+                            std::erase(handles, h);
+                            delete h;
+                        }
+                        sftp_reply_status(msg, SSH_FX_OK, "Ok");
+                        break;
                     }
-                    sftp_reply_status(msg, SSH_FX_OK, "Ok");
-                    break;
-                }
-                case SSH_FXP_REMOVE:
-                    if (QFileInfo(path).isFile() && QFile::remove(path)) sftp_reply_status(msg, SSH_FX_OK, "Ok");
-                    else sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such file");
-                    break;
-                case SSH_FXP_RENAME: {
-                    char* to = ssh_string_to_char(msg->data);
-                    const QString target = m_root + normalise(QString::fromUtf8(to));
-                    ssh_string_free_char(to);
-                    if (refuseRename) sftp_reply_status(msg, SSH_FX_PERMISSION_DENIED, "Permission denied");
-                    else if (!QFileInfo(path).isFile() || QFileInfo::exists(target) || !QFile::rename(path, target))
-                        sftp_reply_status(msg, SSH_FX_FAILURE, "Cannot rename");
-                    else sftp_reply_status(msg, SSH_FX_OK, "Ok");
-                    break;
-                }
-                case SSH_FXP_MKDIR:
-                    if (QDir().mkdir(path)) sftp_reply_status(msg, SSH_FX_OK, "Ok");
-                    else sftp_reply_status(msg, SSH_FX_FAILURE, "Cannot make the folder");
-                    break;
-                case SSH_FXP_SETSTAT:
-                case SSH_FXP_FSETSTAT:
-                    sftp_reply_status(msg, SSH_FX_OK, "Ok");
-                    break;
-                default:
-                    sftp_reply_status(msg, SSH_FX_OP_UNSUPPORTED, "Unsupported");
+                    case SSH_FXP_REMOVE:
+                        if (QFileInfo(path).isFile() && QFile::remove(path))
+                            sftp_reply_status(msg, SSH_FX_OK, "Ok");
+                        else
+                            sftp_reply_status(msg, SSH_FX_NO_SUCH_FILE, "No such file");
+                        break;
+                    case SSH_FXP_RENAME: {
+                        char* to = ssh_string_to_char(msg->data);
+                        const QString target = m_root + normalise(QString::fromUtf8(to));
+                        ssh_string_free_char(to);
+                        if (refuseRename)
+                            sftp_reply_status(msg, SSH_FX_PERMISSION_DENIED, "Permission denied");
+                        else if (!QFileInfo(path).isFile() || QFileInfo::exists(target) || !QFile::rename(path, target))
+                            sftp_reply_status(msg, SSH_FX_FAILURE, "Cannot rename");
+                        else
+                            sftp_reply_status(msg, SSH_FX_OK, "Ok");
+                        break;
+                    }
+                    case SSH_FXP_MKDIR:
+                        if (QDir().mkdir(path))
+                            sftp_reply_status(msg, SSH_FX_OK, "Ok");
+                        else
+                            sftp_reply_status(msg, SSH_FX_FAILURE, "Cannot make the folder");
+                        break;
+                    case SSH_FXP_SETSTAT:
+                    case SSH_FXP_FSETSTAT:
+                        sftp_reply_status(msg, SSH_FX_OK, "Ok");
+                        break;
+                    default:
+                        sftp_reply_status(msg, SSH_FX_OP_UNSUPPORTED, "Unsupported");
                 }
                 sftp_client_message_free(msg);
             }

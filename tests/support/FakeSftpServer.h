@@ -44,7 +44,7 @@ private:
     void run();
     void serve(int fd);
     QTemporaryDir m_dir;
-    QTemporaryDir m_hostsDir;   // the known_hosts files (outside the served folder)
+    QTemporaryDir m_hostsDir; // the known_hosts files (outside the served folder)
     QString m_root;
     int m_listen = -1;
     int m_port = 0;

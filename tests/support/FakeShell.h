@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QList>
 
-
 namespace qir::test {
 
 class FakeShell : public Shell {
@@ -19,7 +18,7 @@ public:
         QByteArray content; // the file's bytes when it was handed over (empty if unreadable)
     };
     QList<Call> calls;
-    QList<int> answers;                // answers in order; then `defaultAnswer`
+    QList<int> answers; // answers in order; then `defaultAnswer`
     int defaultAnswer = shell_answer::Success;
 
     int execute(const QString& verb, const QString& file, const QString& parameters) override {

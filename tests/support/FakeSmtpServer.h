@@ -40,8 +40,8 @@ public:
     static QString caFile() { return FakeReportServer::fixturePath("fake_report_server.crt"); }
 
     QList<Message> messages;
-    bool refuseRecipients = false;   // "550" to every RCPT
-    bool silent = false;             // never greets (the client times out)
+    bool refuseRecipients = false; // "550" to every RCPT
+    bool silent = false; // never greets (the client times out)
     int connections = 0;
 
 protected:

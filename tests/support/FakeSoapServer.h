@@ -16,7 +16,7 @@ struct SoapReply {
     int status = 200;
     QByteArray contentType = "text/xml; charset=utf-8";
     QByteArray body;
-    bool silent = false;   // keep the connection open, never answer
+    bool silent = false; // keep the connection open, never answer
 };
 
 class FakeSoapServer {
@@ -126,7 +126,8 @@ inline QString envelopeSchemaErrors(const QByteArray& envelope, bool soap12) {
     QStringList own;
     for (const XmlNode& c : root.children)
         if (c.ns == ns) own << c.name;
-    if (own != QStringList{QStringLiteral("Body")} && own != QStringList{QStringLiteral("Header"), QStringLiteral("Body")})
+    if (own != QStringList{QStringLiteral("Body")} &&
+        own != QStringList{QStringLiteral("Header"), QStringLiteral("Body")})
         return QStringLiteral("Envelope children: ") + own.join(QLatin1Char(','));
     return {};
 }

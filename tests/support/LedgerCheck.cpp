@@ -3,8 +3,7 @@
 
 namespace qir::test {
 
-QStringList ledgerViolations(Connection& c)
-{
+QStringList ledgerViolations(Connection& c) {
     const Result r = c.exec(R"(
 with intrari as (
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant as intrat

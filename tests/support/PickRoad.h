@@ -43,8 +43,7 @@ inline bool pressListOk(Form& f, const QString& okCaption = QStringLiteral("Ok")
 
 // What the operator does in the list; also records the window it met.
 inline std::function<int(Form&)> chooseRow(const QString& field, const QString& text,
-                                           const QString& okCaption = QStringLiteral("Ok"),
-                                           Form** met = nullptr) {
+                                           const QString& okCaption = QStringLiteral("Ok"), Form** met = nullptr) {
     return [=](Form& f) {
         if (met) *met = &f;
         QCoreApplication::processEvents(); // the list's grid shows what its data read

@@ -19,8 +19,8 @@ inline bool waitsForLock(Connection& observer, int pid, const std::atomic<bool>&
                          std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!finished && std::chrono::steady_clock::now() < end) {
-        const Result r = observer.exec("select wait_event_type = 'Lock' from pg_stat_activity where pid = :p",
-                                       {{"p", Value(pid)}});
+        const Result r =
+            observer.exec("select wait_event_type = 'Lock' from pg_stat_activity where pid = :p", {{"p", Value(pid)}});
         if (r.rowCount() && r.value(0, 0).asString() == QLatin1String("true")) return true;
         std::this_thread::yield();
     }
@@ -42,7 +42,9 @@ public:
               }
               m_finished = true;
           }) {}
-    ~SessionThread() { if (m_thread.joinable()) m_thread.join(); }
+    ~SessionThread() {
+        if (m_thread.joinable()) m_thread.join();
+    }
     const std::atomic<bool>& finished() const { return m_finished; }
     std::optional<QString> join() {
         if (m_thread.joinable()) m_thread.join();

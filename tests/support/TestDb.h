@@ -9,10 +9,10 @@
 namespace qir::test {
 
 struct TestCluster {
-    QString host;     // 127.0.0.1
+    QString host; // 127.0.0.1
     int port = 0;
     QString adminUser; // superuser of the throwaway cluster
-    QString appUser;   // qir
+    QString appUser; // qir
     QString appPassword;
     QString templateDb;
     QString socketDir;

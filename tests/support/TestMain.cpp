@@ -1,5 +1,5 @@
 // Test programs run with a QApplication on the offscreen platform.
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include <QApplication>
 #include <QDir>
 #include <QMap>

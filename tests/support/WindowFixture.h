@@ -4,7 +4,7 @@
 // the modal windows answered from a table by their class (`lists`; a window
 // the table does not name is rejected). Every modal shown is recorded by its
 // class. The windows are destroyed before the database fixture ends.
-#include "app/WindowKey.h"
+#include "app/door/WindowKey.h"
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"

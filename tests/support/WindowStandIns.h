@@ -2,7 +2,7 @@
 // Windows put under a class name for the length of one test: the registry's
 // previous entry (or its absence) is put back when the object goes, so that
 // the next test of the same program finds the real windows again.
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include <QHash>
 
 namespace qir::test {
@@ -18,7 +18,8 @@ public:
         save(className);
         WindowRegistry::add(className, std::move(factory));
     }
-    template <class T> void put(const QString& className) {
+    template <class T>
+    void put(const QString& className) {
         put(className, [] { return static_cast<Form*>(&form<T>()); });
     }
     void remove(const QString& className) {
@@ -27,7 +28,10 @@ public:
     }
     // The same by the window's key.
     void put(AnyWindowKey key, WindowRegistry::Factory factory) { put(key.className(), std::move(factory)); }
-    template <class T> void put(AnyWindowKey key) { put<T>(key.className()); }
+    template <class T>
+    void put(AnyWindowKey key) {
+        put<T>(key.className());
+    }
     void remove(AnyWindowKey key) { remove(key.className()); }
     // Puts back every entry changed through this object.
     void restore() {

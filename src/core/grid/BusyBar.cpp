@@ -8,22 +8,34 @@ namespace qir::grid {
 
 void BusyBarAnimator::advance() {
     switch (m_phase) {
-    case 0:
-        m_right += m_step;
-        if (m_right > m_width) { m_right = m_width; m_phase = 1; }
-        break;
-    case 1:
-        m_left += m_step;
-        if (m_left >= m_right) { m_left = m_right; m_phase = 2; }
-        break;
-    case 2:
-        m_left -= m_step;
-        if (m_left <= 0) { m_left = 0; m_phase = 3; }
-        break;
-    case 3:
-        m_right -= m_step;
-        if (m_right <= 0) { m_right = 0; m_phase = 0; }
-        break;
+        case 0:
+            m_right += m_step;
+            if (m_right > m_width) {
+                m_right = m_width;
+                m_phase = 1;
+            }
+            break;
+        case 1:
+            m_left += m_step;
+            if (m_left >= m_right) {
+                m_left = m_right;
+                m_phase = 2;
+            }
+            break;
+        case 2:
+            m_left -= m_step;
+            if (m_left <= 0) {
+                m_left = 0;
+                m_phase = 3;
+            }
+            break;
+        case 3:
+            m_right -= m_step;
+            if (m_right <= 0) {
+                m_right = 0;
+                m_phase = 0;
+            }
+            break;
     }
 }
 

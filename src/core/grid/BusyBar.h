@@ -58,8 +58,8 @@ class TAnimationThread : public QThread {
     Q_OBJECT
 public:
     // Starts at once; the thread deletes itself when it ends.
-    TAnimationThread(QWidget* paintsurface, const QRect& paintrect, const QColor& bkColor,
-                     const QColor& barColor, int interval);
+    TAnimationThread(QWidget* paintsurface, const QRect& paintrect, const QColor& bkColor, const QColor& barColor,
+                     int interval);
     // Asks the thread to stop: it notices at the next frame.
     // (out of line: an inlined store through a guarded pointer trips the
     // compiler's overflow check)

@@ -30,9 +30,9 @@ QStringList splitSections(const QString& fmt) {
 
 struct Picture {
     QString prefix, suffix;
-    int intMin = 0;      // '0' digits before the point
-    int fracMin = 0;     // '0' digits after the point
-    int fracMax = 0;     // '0' and '#' digits after the point
+    int intMin = 0; // '0' digits before the point
+    int fracMin = 0; // '0' digits after the point
+    int fracMax = 0; // '0' and '#' digits after the point
     bool thousands = false;
     bool hasDigits = false;
 };
@@ -44,11 +44,16 @@ Picture parsePicture(const QString& s) {
     QString pending; // literal text seen since the last placeholder
     for (QChar c : s) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            else pending += c;
+            if (c == quote)
+                quote = QChar();
+            else
+                pending += c;
             continue;
         }
-        if (c == u'\'' || c == u'"') { quote = c; continue; }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
         if (c == u'0' || c == u'#') {
             if (!p.hasDigits) p.prefix = pending;
             pending.clear();
@@ -60,17 +65,27 @@ Picture parsePicture(const QString& s) {
                 ++p.intMin;
             }
         } else if (c == u'.') {
-            if (!p.hasDigits) { p.prefix = pending; pending.clear(); p.hasDigits = true; }
+            if (!p.hasDigits) {
+                p.prefix = pending;
+                pending.clear();
+                p.hasDigits = true;
+            }
             afterPoint = true;
         } else if (c == u',') {
-            if (!p.hasDigits) { p.prefix = pending; pending.clear(); p.hasDigits = true; }
+            if (!p.hasDigits) {
+                p.prefix = pending;
+                pending.clear();
+                p.hasDigits = true;
+            }
             if (!afterPoint) p.thousands = true;
         } else {
             pending += c;
         }
     }
-    if (p.hasDigits) p.suffix = pending;
-    else p.prefix = pending;
+    if (p.hasDigits)
+        p.suffix = pending;
+    else
+        p.prefix = pending;
     return p;
 }
 
@@ -85,7 +100,10 @@ QString render(const Picture& p, const QString& digits, NumberSeparators sep) {
     if (!p.hasDigits) return p.prefix;
     QString ip = digits, fp;
     int dot = digits.indexOf(u'.');
-    if (dot >= 0) { ip = digits.left(dot); fp = digits.mid(dot + 1); }
+    if (dot >= 0) {
+        ip = digits.left(dot);
+        fp = digits.mid(dot + 1);
+    }
     while (fp.size() < p.fracMax) fp += u'0';
     fp.truncate(p.fracMax);
     while (fp.size() > p.fracMin && fp.endsWith(u'0')) fp.chop(1);
@@ -170,23 +188,48 @@ QString toQtDatePicture(const QString& f) {
             i = j + 1;
             continue;
         }
-        if (!c.isLetter()) { out += c; ++i; continue; }
+        if (!c.isLetter()) {
+            out += c;
+            ++i;
+            continue;
+        }
         int j = i;
         QChar lc = c.toLower();
         while (j < f.size() && f[j].toLower() == lc) ++j;
         int n = j - i;
         switch (lc.unicode()) {
-        case 'd': out += QString(qMin(n, 4), u'd'); afterHour = false; break;
-        case 'm':
-            if (afterHour && c == u'm') { out += n >= 2 ? u"mm" : u"m"; afterHour = false; }
-            else out += QString(qMin(n, 4), u'M');
-            break;
-        case 'n': out += n >= 2 ? u"mm" : u"m"; break;
-        case 'y': out += n <= 2 ? u"yy" : u"yyyy"; afterHour = false; break;
-        case 'h': out += n >= 2 ? u"HH" : u"H"; afterHour = true; break;
-        case 's': out += n >= 2 ? u"ss" : u"s"; afterHour = false; break;
-        case 'z': out += u"zzz"; break;
-        default: out += u'\'' + f.mid(i, n) + u'\''; break;
+            case 'd':
+                out += QString(qMin(n, 4), u'd');
+                afterHour = false;
+                break;
+            case 'm':
+                if (afterHour && c == u'm') {
+                    out += n >= 2 ? u"mm" : u"m";
+                    afterHour = false;
+                } else
+                    out += QString(qMin(n, 4), u'M');
+                break;
+            case 'n':
+                out += n >= 2 ? u"mm" : u"m";
+                break;
+            case 'y':
+                out += n <= 2 ? u"yy" : u"yyyy";
+                afterHour = false;
+                break;
+            case 'h':
+                out += n >= 2 ? u"HH" : u"H";
+                afterHour = true;
+                break;
+            case 's':
+                out += n >= 2 ? u"ss" : u"s";
+                afterHour = false;
+                break;
+            case 'z':
+                out += u"zzz";
+                break;
+            default:
+                out += u'\'' + f.mid(i, n) + u'\'';
+                break;
         }
         i = j;
     }
@@ -218,23 +261,23 @@ QString formatDate(const QDate& v, const QString& format) {
 QString formatValue(const Value& v, const QString& format, NumberSeparators sep) {
     if (v.isNull()) return {};
     switch (v.type()) {
-    case FieldType::Int:
-    case FieldType::BigInt:
-        return format.isEmpty() ? v.asString() : formatDecimal(Decimal(v.asInt64()), format, sep);
-    case FieldType::Decimal:
-        // without a picture a decimal shows no trailing fraction zeros
-        // (21.0000 is "21", 4.970000 is "4.97"); the stored value keeps its scale
-        return format.isEmpty() ? v.asDecimal().normalized().toString() : formatDecimal(v.asDecimal(), format, sep);
-    case FieldType::Double:
-        return formatDouble(v.asDouble(), format, sep);
-    case FieldType::Bool:
-        return v.asBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Date:
-        return formatDate(v.asDate(), format);
-    case FieldType::Timestamp:
-        return formatDateTime(v.asDateTime(), format);
-    default:
-        return v.asString();
+        case FieldType::Int:
+        case FieldType::BigInt:
+            return format.isEmpty() ? v.asString() : formatDecimal(Decimal(v.asInt64()), format, sep);
+        case FieldType::Decimal:
+            // without a picture a decimal shows no trailing fraction zeros
+            // (21.0000 is "21", 4.970000 is "4.97"); the stored value keeps its scale
+            return format.isEmpty() ? v.asDecimal().normalized().toString() : formatDecimal(v.asDecimal(), format, sep);
+        case FieldType::Double:
+            return formatDouble(v.asDouble(), format, sep);
+        case FieldType::Bool:
+            return v.asBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldType::Date:
+            return formatDate(v.asDate(), format);
+        case FieldType::Timestamp:
+            return formatDateTime(v.asDateTime(), format);
+        default:
+            return v.asString();
     }
 }
 

@@ -44,17 +44,27 @@ inline bool startsFolded(std::u16string_view t, std::u16string_view k) {
     return true;
 }
 inline int sign(int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
-template <class T> inline int cmp3(T x, T y) { return x < y ? -1 : (x > y ? 1 : 0); }
+template <class T>
+inline int cmp3(T x, T y) {
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
 
 bool holds(FilterOp op, int r) {
     switch (op) {
-    case FilterOp::Equal: return r == 0;
-    case FilterOp::NotEqual: return r != 0;
-    case FilterOp::Less: return r < 0;
-    case FilterOp::LessEqual: return r <= 0;
-    case FilterOp::Greater: return r > 0;
-    case FilterOp::GreaterEqual: return r >= 0;
-    default: return false;
+        case FilterOp::Equal:
+            return r == 0;
+        case FilterOp::NotEqual:
+            return r != 0;
+        case FilterOp::Less:
+            return r < 0;
+        case FilterOp::LessEqual:
+            return r <= 0;
+        case FilterOp::Greater:
+            return r > 0;
+        case FilterOp::GreaterEqual:
+            return r >= 0;
+        default:
+            return false;
     }
 }
 
@@ -70,9 +80,7 @@ std::u16string folded(const QString& s) {
     appendCaseFolded(s, out);
     return out;
 }
-std::u16string_view units(const QString& s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())};
-}
+std::u16string_view units(const QString& s) { return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())}; }
 
 bool asciiOnly(const QString& s) {
     for (const QChar ch : s)
@@ -88,18 +96,19 @@ Raw rawKind(const Cond& c, const Dataset& ds) {
     if (!res || c.col < 0 || c.col >= res->columnCount() || ds.packedColumn(c.col)) return Raw::None;
     const FieldType t = res->columnType(c.col);
     switch (c.op) {
-    case FilterOp::Equal:
-    case FilterOp::NotEqual:
-    case FilterOp::Less:
-    case FilterOp::LessEqual:
-    case FilterOp::Greater:
-    case FilterOp::GreaterEqual:
-        return t == FieldType::Bool && !c.null && c.value.type() == FieldType::Bool ? Raw::Bool : Raw::None;
-    case FilterOp::Like:
-    case FilterOp::NotLike:
-        if (t != FieldType::Text || !asciiOnly(c.literal)) return Raw::None;
-        return c.shape == Shape::Prefix ? Raw::Prefix : c.shape == Shape::Exact ? Raw::Exact : Raw::None;
-    default: return Raw::None;
+        case FilterOp::Equal:
+        case FilterOp::NotEqual:
+        case FilterOp::Less:
+        case FilterOp::LessEqual:
+        case FilterOp::Greater:
+        case FilterOp::GreaterEqual:
+            return t == FieldType::Bool && !c.null && c.value.type() == FieldType::Bool ? Raw::Bool : Raw::None;
+        case FilterOp::Like:
+        case FilterOp::NotLike:
+            if (t != FieldType::Text || !asciiOnly(c.literal)) return Raw::None;
+            return c.shape == Shape::Prefix ? Raw::Prefix : c.shape == Shape::Exact ? Raw::Exact : Raw::None;
+        default:
+            return Raw::None;
     }
 }
 
@@ -115,7 +124,8 @@ public:
 
     // Keeps the candidate rows for which keep(visibleRow, packedRow) holds.
     // (one loop per case, so that the loop itself holds no test of the case)
-    template <class Keep> [[gnu::flatten]] void narrow(Keep&& keep) {
+    template <class Keep>
+    [[gnu::flatten]] void narrow(Keep&& keep) {
         if (!m_started) {
             m_rows.resize(size_t(m_n));
             int* o = m_rows.data();
@@ -190,7 +200,8 @@ public:
         };
         const FilterOp op = c.op;
         const Outcome holds(op);
-        if (op == FilterOp::IsNull || op == FilterOp::NotNull) return typed([&](size_t) { return op == FilterOp::NotNull; });
+        if (op == FilterOp::IsNull || op == FilterOp::NotNull)
+            return typed([&](size_t) { return op == FilterOp::NotNull; });
         if (op == FilterOp::Like || op == FilterOp::NotLike) {
             if (col->rep() != Rep::Text) return narrow([&](int r, int) { return generic(c, r); });
             return like(c, *col, typed);
@@ -200,44 +211,48 @@ public:
         const Value& v = c.value;
         const FieldType vt = v.type();
         switch (col->rep()) {
-        case Rep::Text: {
-            // other kinds of value compare by their text
-            const QString k = vt == FieldType::Text ? std::get<QString>(v.storage()) : v.asString();
-            const PackedColumn::Texts tx = col->texts();
-            if (!m_f.ci) {
-                const std::u16string_view ku = units(k);
-                return typed([tx, ku, holds](size_t s) { return holds(sign(tx.at(s).compare(ku))); });
+            case Rep::Text: {
+                // other kinds of value compare by their text
+                const QString k = vt == FieldType::Text ? std::get<QString>(v.storage()) : v.asString();
+                const PackedColumn::Texts tx = col->texts();
+                if (!m_f.ci) {
+                    const std::u16string_view ku = units(k);
+                    return typed([tx, ku, holds](size_t s) { return holds(sign(tx.at(s).compare(ku))); });
+                }
+                const std::u16string kfs = folded(k);
+                const std::u16string_view kf(kfs);
+                if (op == FilterOp::Equal || op == FilterOp::NotEqual) {
+                    const bool eq = op == FilterOp::Equal;
+                    return typed([tx, kf, eq](size_t s) {
+                        const std::u16string_view t = tx.at(s);
+                        return (t.size() == kf.size() && startsFolded(t, kf)) == eq;
+                    });
+                }
+                return typed([tx, kf, holds](size_t s) { return holds(compareFolded(tx.at(s), kf)); });
             }
-            const std::u16string kfs = folded(k);
-            const std::u16string_view kf(kfs);
-            if (op == FilterOp::Equal || op == FilterOp::NotEqual) {
-                const bool eq = op == FilterOp::Equal;
-                return typed([tx, kf, eq](size_t s) {
-                    const std::u16string_view t = tx.at(s);
-                    return (t.size() == kf.size() && startsFolded(t, kf)) == eq;
+            case Rep::Int:
+                if (vt != FieldType::Int) break;
+                return typed([&, k = v.asInt()](size_t s) { return holds(cmp3(col->int32At(s), int32_t(k))); });
+            case Rep::BigInt:
+                if (vt != FieldType::BigInt) break;
+                return typed([&, k = int64_t(v.asInt64())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
+            case Rep::Real:
+                if (vt != FieldType::Double) break;
+                return typed([&, k = v.asDouble()](size_t s) { return holds(cmp3(col->realAt(s), k)); });
+            case Rep::Bool:
+                if (vt != FieldType::Bool) break;
+                return typed([&, k = int(v.asBool())](size_t s) { return holds(int(col->flagAt(s)) - k); });
+            case Rep::Date:
+                if (vt != FieldType::Date) break;
+                return typed(
+                    [&, k = int64_t(v.asDate().toJulianDay())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
+            case Rep::Dec:
+                if (vt != FieldType::Decimal) break;
+                return typed([&, &k = std::get<Decimal>(v.storage())](size_t s) {
+                    return holds(sign(compare(col->decAt(s), k)));
                 });
-            }
-            return typed([tx, kf, holds](size_t s) { return holds(compareFolded(tx.at(s), kf)); });
-        }
-        case Rep::Int:
-            if (vt != FieldType::Int) break;
-            return typed([&, k = v.asInt()](size_t s) { return holds(cmp3(col->int32At(s), int32_t(k))); });
-        case Rep::BigInt:
-            if (vt != FieldType::BigInt) break;
-            return typed([&, k = int64_t(v.asInt64())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
-        case Rep::Real:
-            if (vt != FieldType::Double) break;
-            return typed([&, k = v.asDouble()](size_t s) { return holds(cmp3(col->realAt(s), k)); });
-        case Rep::Bool:
-            if (vt != FieldType::Bool) break;
-            return typed([&, k = int(v.asBool())](size_t s) { return holds(int(col->flagAt(s)) - k); });
-        case Rep::Date:
-            if (vt != FieldType::Date) break;
-            return typed([&, k = int64_t(v.asDate().toJulianDay())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
-        case Rep::Dec:
-            if (vt != FieldType::Decimal) break;
-            return typed([&, &k = std::get<Decimal>(v.storage())](size_t s) { return holds(sign(compare(col->decAt(s), k))); });
-        default: break;
+            default:
+                break;
         }
         narrow([&](int r, int) { return generic(c, r); });
     }
@@ -300,63 +315,66 @@ public:
         });
     }
 
-    template <class Typed> void like(const Cond& c, const PackedColumn& col, Typed&& typed) {
+    template <class Typed>
+    void like(const Cond& c, const PackedColumn& col, Typed&& typed) {
         const bool want = c.op == FilterOp::Like;
         const bool ci = m_f.ci;
         switch (c.shape) {
-        case Shape::Exact:
-        case Shape::Prefix:
-        case Shape::Suffix: {
-            const std::u16string k = ci ? folded(c.literal) : std::u16string(units(c.literal));
-            const std::u16string_view kv(k);
-            const PackedColumn::Texts tx = col.texts();
-            const Shape shape = c.shape;
-            // the cell's first (last) units as a text of their own, as
-            // QString::startsWith (endsWith) compares them
-            auto run = [&](auto ciTag) {
-                auto same = [kv](std::u16string_view t) {
-                    if constexpr (decltype(ciTag)::value) return startsFolded(t, kv);
-                    else return t == kv;
-                };
-                if (shape == Shape::Prefix)
-                    return typed([tx, kv, same, want](size_t s) {
-                        const std::u16string_view t = tx.at(s);
-                        return (t.size() >= kv.size() && same(std::u16string_view(t.data(), kv.size()))) == want;
-                    });
-                if (shape == Shape::Suffix)
-                    return typed([tx, kv, same, want](size_t s) {
-                        const std::u16string_view t = tx.at(s);
-                        return (t.size() >= kv.size() &&
-                                same(std::u16string_view(t.data() + (t.size() - kv.size()), kv.size()))) == want;
-                    });
-                return typed([tx, kv, same, want](size_t s) {
-                    const std::u16string_view t = tx.at(s);
-                    return (t.size() == kv.size() && same(t)) == want;
-                });
-            };
-            return ci ? run(std::true_type()) : run(std::false_type());
-        }
-        case Shape::Contains: {
-            const std::u16string_view lit = units(c.literal);
-            if (!ci) {
+            case Shape::Exact:
+            case Shape::Prefix:
+            case Shape::Suffix: {
+                const std::u16string k = ci ? folded(c.literal) : std::u16string(units(c.literal));
+                const std::u16string_view kv(k);
                 const PackedColumn::Texts tx = col.texts();
-                return typed([tx, lit, want](size_t s) {
-                    return (tx.at(s).find(lit) != std::u16string_view::npos) == want;
+                const Shape shape = c.shape;
+                // the cell's first (last) units as a text of their own, as
+                // QString::startsWith (endsWith) compares them
+                auto run = [&](auto ciTag) {
+                    auto same = [kv](std::u16string_view t) {
+                        if constexpr (decltype(ciTag)::value)
+                            return startsFolded(t, kv);
+                        else
+                            return t == kv;
+                    };
+                    if (shape == Shape::Prefix)
+                        return typed([tx, kv, same, want](size_t s) {
+                            const std::u16string_view t = tx.at(s);
+                            return (t.size() >= kv.size() && same(std::u16string_view(t.data(), kv.size()))) == want;
+                        });
+                    if (shape == Shape::Suffix)
+                        return typed([tx, kv, same, want](size_t s) {
+                            const std::u16string_view t = tx.at(s);
+                            return (t.size() >= kv.size() &&
+                                    same(std::u16string_view(t.data() + (t.size() - kv.size()), kv.size()))) == want;
+                        });
+                    return typed([tx, kv, same, want](size_t s) {
+                        const std::u16string_view t = tx.at(s);
+                        return (t.size() == kv.size() && same(t)) == want;
+                    });
+                };
+                return ci ? run(std::true_type()) : run(std::false_type());
+            }
+            case Shape::Contains: {
+                const std::u16string_view lit = units(c.literal);
+                if (!ci) {
+                    const PackedColumn::Texts tx = col.texts();
+                    return typed([tx, lit, want](size_t s) {
+                        return (tx.at(s).find(lit) != std::u16string_view::npos) == want;
+                    });
+                }
+                // a literal starting with a low surrogate would be folded without
+                // the high one before it in QString's search: left to matchOne
+                if (!lit.empty() && QChar::isLowSurrogate(lit[0])) break;
+                const std::u16string k = folded(c.literal);
+                return typed([&](size_t s) { return (col.folded(s).find(k) != std::u16string_view::npos) == want; });
+            }
+            case Shape::General: {
+                const QString& p = c.text;
+                return typed([&](size_t s) {
+                    const std::u16string_view t = col.text(s);
+                    return likeMatch(QStringView(t.data(), qsizetype(t.size())), p, ci) == want;
                 });
             }
-            // a literal starting with a low surrogate would be folded without
-            // the high one before it in QString's search: left to matchOne
-            if (!lit.empty() && QChar::isLowSurrogate(lit[0])) break;
-            const std::u16string k = folded(c.literal);
-            return typed([&](size_t s) { return (col.folded(s).find(k) != std::u16string_view::npos) == want; });
-        }
-        case Shape::General: {
-            const QString& p = c.text;
-            return typed([&](size_t s) {
-                const std::u16string_view t = col.text(s);
-                return likeMatch(QStringView(t.data(), qsizetype(t.size())), p, ci) == want;
-            });
-        }
         }
         narrow([&](int r, int) {
             Value tmp;

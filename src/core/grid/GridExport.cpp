@@ -18,28 +18,37 @@ namespace qir::grid {
 
 QString exportExtension(ExportFormat f) {
     switch (f) {
-    case ExportFormat::Xlsx: return QStringLiteral("xlsx");
-    case ExportFormat::Html: return QStringLiteral("html");
-    case ExportFormat::Text: return QStringLiteral("txt");
-    case ExportFormat::Xml: return QStringLiteral("xml");
-    case ExportFormat::Csv: return QStringLiteral("csv");
+        case ExportFormat::Xlsx:
+            return QStringLiteral("xlsx");
+        case ExportFormat::Html:
+            return QStringLiteral("html");
+        case ExportFormat::Text:
+            return QStringLiteral("txt");
+        case ExportFormat::Xml:
+            return QStringLiteral("xml");
+        case ExportFormat::Csv:
+            return QStringLiteral("csv");
     }
     return {};
 }
 
 QString exportFormatTitle(ExportFormat f) {
     switch (f) {
-    case ExportFormat::Xlsx: return QStringLiteral("Excel");
-    case ExportFormat::Html: return QStringLiteral("Html");
-    case ExportFormat::Text: return QStringLiteral("Txt");
-    case ExportFormat::Xml: return QStringLiteral("Xml");
-    case ExportFormat::Csv: return QStringLiteral("Csv");
+        case ExportFormat::Xlsx:
+            return QStringLiteral("Excel");
+        case ExportFormat::Html:
+            return QStringLiteral("Html");
+        case ExportFormat::Text:
+            return QStringLiteral("Txt");
+        case ExportFormat::Xml:
+            return QStringLiteral("Xml");
+        case ExportFormat::Csv:
+            return QStringLiteral("Csv");
     }
     return {};
 }
 
-GridExporter::GridExporter(const GridView& grid, ExportFormat format, bool expanded)
-    : m_grid(grid), m_format(format) {
+GridExporter::GridExporter(const GridView& grid, ExportFormat format, bool expanded) : m_grid(grid), m_format(format) {
     m_cols = grid.visibleColumns();
     m_hasFooter = !grid.footerSummaries().isEmpty();
     m_depth = int(grid.groupColumns().size());
@@ -84,8 +93,10 @@ QString excelNumberFormat(const QString& fmt) {
     int fracMin = 0, fracMax = 0;
     if (dot >= 0)
         for (int i = dot + 1; i < s0.size(); ++i) {
-            if (s0[i] == u'0') fracMin = ++fracMax;
-            else if (s0[i] == u'#') ++fracMax;
+            if (s0[i] == u'0')
+                fracMin = ++fracMax;
+            else if (s0[i] == u'#')
+                ++fracMax;
         }
     QString p = th ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (fracMax > 0) p += u'.' + QString(fracMin, u'0') + QString(fracMax - fracMin, u'#');
@@ -100,7 +111,8 @@ QString excelNumberFormat(const QString& fmt) {
 }
 
 QString excelDateFormat(const QString& fmt, bool withTime) {
-    if (fmt.isEmpty() || !isDateFormat(fmt)) return withTime ? QStringLiteral("dd.mm.yyyy hh:mm:ss") : QStringLiteral("dd.mm.yyyy");
+    if (fmt.isEmpty() || !isDateFormat(fmt))
+        return withTime ? QStringLiteral("dd.mm.yyyy hh:mm:ss") : QStringLiteral("dd.mm.yyyy");
     QString f = fmt;
     f.replace(QStringLiteral("MM"), QStringLiteral("mm"));
     return f;
@@ -113,16 +125,28 @@ void GridExporter::write(const QString& fileName) {
     const QString tmp = tempNameFor(fileName);
     try {
         switch (m_format) {
-        case ExportFormat::Xlsx: writeXlsx(tmp); break;
-        case ExportFormat::Html: writeHtml(tmp); break;
-        case ExportFormat::Text: writeText(tmp, false); break;
-        case ExportFormat::Xml: writeXml(tmp); break;
-        case ExportFormat::Csv: writeText(tmp, true); break;
+            case ExportFormat::Xlsx:
+                writeXlsx(tmp);
+                break;
+            case ExportFormat::Html:
+                writeHtml(tmp);
+                break;
+            case ExportFormat::Text:
+                writeText(tmp, false);
+                break;
+            case ExportFormat::Xml:
+                writeXml(tmp);
+                break;
+            case ExportFormat::Csv:
+                writeText(tmp, true);
+                break;
         }
         checkCancel();
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(fileName).toStdString(), ec);
-        if (ec) throw ExportError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(fileName, QString::fromStdString(ec.message())));
+        if (ec)
+            throw ExportError(QStringLiteral("Fisierul %1 nu poate fi scris: %2")
+                                  .arg(fileName, QString::fromStdString(ec.message())));
     } catch (...) {
         QFile::remove(tmp);
         throw;
@@ -140,7 +164,9 @@ void GridExporter::writeXlsx(const QString& path) {
     struct Closer {
         lxw_workbook* wb;
         bool closed = false;
-        ~Closer() { if (!closed) workbook_close(wb); }
+        ~Closer() {
+            if (!closed) workbook_close(wb);
+        }
     } closer{wb};
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
@@ -165,7 +191,8 @@ void GridExporter::writeXlsx(const QString& path) {
     };
     lxw_row_t row = 0;
     for (int i = 0; i < m_cols.size(); ++i)
-        check(worksheet_write_string(ws, row, lxw_col_t(i), m_grid.column(m_cols[i]).caption.toUtf8().constData(), bold));
+        check(
+            worksheet_write_string(ws, row, lxw_col_t(i), m_grid.column(m_cols[i]).caption.toUtf8().constData(), bold));
     ++row;
     QByteArray buf;
     int n = 0;
@@ -190,33 +217,34 @@ void GridExporter::writeXlsx(const QString& path) {
                 if (v.isNull()) continue;
                 const lxw_col_t c = lxw_col_t(i);
                 switch (v.type()) {
-                case FieldType::Int:
-                case FieldType::BigInt:
-                case FieldType::Double:
-                    check(worksheet_write_number(ws, row, c, v.asDouble(), numFmt[i]));
-                    break;
-                case FieldType::Decimal:
-                    check(worksheet_write_number(ws, row, c, std::get<Decimal>(v.storage()).toDouble(), numFmt[i]));
-                    break;
-                case FieldType::Bool:
-                    check(worksheet_write_boolean(ws, row, c, v.asBool(), nullptr));
-                    break;
-                case FieldType::Date: {
-                    const QDate d = v.asDate();
-                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-                    check(worksheet_write_datetime(ws, row, c, &dt, dateFmt[i]));
-                    break;
-                }
-                case FieldType::Timestamp: {
-                    const QDateTime d = v.asDateTime();
-                    lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(),
-                                    d.time().minute(), d.time().second() + d.time().msec() / 1000.0};
-                    check(worksheet_write_datetime(ws, row, c, &dt, tsFmt));
-                    break;
-                }
-                default:
-                    buf = m_grid.cellText(it.index, m_cols[i]).toUtf8();
-                    check(worksheet_write_string(ws, row, c, buf.constData(), nullptr));
+                    case FieldType::Int:
+                    case FieldType::BigInt:
+                    case FieldType::Double:
+                        check(worksheet_write_number(ws, row, c, v.asDouble(), numFmt[i]));
+                        break;
+                    case FieldType::Decimal:
+                        check(worksheet_write_number(ws, row, c, std::get<Decimal>(v.storage()).toDouble(), numFmt[i]));
+                        break;
+                    case FieldType::Bool:
+                        check(worksheet_write_boolean(ws, row, c, v.asBool(), nullptr));
+                        break;
+                    case FieldType::Date: {
+                        const QDate d = v.asDate();
+                        lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                        check(worksheet_write_datetime(ws, row, c, &dt, dateFmt[i]));
+                        break;
+                    }
+                    case FieldType::Timestamp: {
+                        const QDateTime d = v.asDateTime();
+                        lxw_datetime dt{d.date().year(),   d.date().month(),
+                                        d.date().day(),    d.time().hour(),
+                                        d.time().minute(), d.time().second() + d.time().msec() / 1000.0};
+                        check(worksheet_write_datetime(ws, row, c, &dt, tsFmt));
+                        break;
+                    }
+                    default:
+                        buf = m_grid.cellText(it.index, m_cols[i]).toUtf8();
+                        check(worksheet_write_string(ws, row, c, buf.constData(), nullptr));
                 }
             }
         }
@@ -243,8 +271,13 @@ public:
         if (!m_f) throw ExportError(QStringLiteral("Fisierul %1 nu poate fi creat").arg(path));
         m_buf.reserve(1 << 20);
     }
-    ~BufferedFile() { if (m_f) std::fclose(m_f); }
-    void put(const QString& s) { m_buf += s.toUtf8(); if (m_buf.size() > (1 << 20) - 4096) flush(); }
+    ~BufferedFile() {
+        if (m_f) std::fclose(m_f);
+    }
+    void put(const QString& s) {
+        m_buf += s.toUtf8();
+        if (m_buf.size() > (1 << 20) - 4096) flush();
+    }
     void put(const char* s) { m_buf += s; }
     void flush() {
         if (!m_buf.isEmpty() && std::fwrite(m_buf.constData(), 1, size_t(m_buf.size()), m_f) != size_t(m_buf.size()))
@@ -299,8 +332,10 @@ void GridExporter::writeText(const QString& path, bool csv) {
         if ((++n & 1023) == 0) checkCancel();
         if (it.kind == Item::Group) {
             const QString t = QString(it.level * 2, u' ') + m_grid.groupRowText(it.index);
-            if (csv) line += csvQuote(t);
-            else line += t;
+            if (csv)
+                line += csvQuote(t);
+            else
+                line += t;
         } else if (it.kind == Item::GroupFooter) {
             for (int i = 0; i < m_cols.size(); ++i) addCell(i, m_grid.groupFooterText(it.index, m_cols[i]));
         } else {
@@ -325,7 +360,8 @@ void GridExporter::writeHtml(const QString& path) {
           "tr.group td{background:#D7D6B3;font-weight:bold}tr.footer td{background:#D7D6B3;color:navy}"
           "td.num{text-align:right}</style></head><body>\n<table>\n<thead><tr>");
     QString line;
-    for (int c : m_cols) line += QStringLiteral("<th>") + m_grid.column(c).caption.toHtmlEscaped() + QStringLiteral("</th>");
+    for (int c : m_cols)
+        line += QStringLiteral("<th>") + m_grid.column(c).caption.toHtmlEscaped() + QStringLiteral("</th>");
     line += QStringLiteral("</tr></thead>\n<tbody>\n");
     f.put(line);
     const int ncols = int(m_cols.size());
@@ -335,17 +371,22 @@ void GridExporter::writeHtml(const QString& path) {
         line.clear();
         if (it.kind == Item::Group) {
             line = QStringLiteral("<tr class=\"group\"><td colspan=\"%1\" style=\"padding-left:%2px\">%3</td></tr>\n")
-                       .arg(ncols).arg(4 + it.level * 16).arg(m_grid.groupRowText(it.index).toHtmlEscaped());
+                       .arg(ncols)
+                       .arg(4 + it.level * 16)
+                       .arg(m_grid.groupRowText(it.index).toHtmlEscaped());
         } else if (it.kind == Item::GroupFooter) {
             line = QStringLiteral("<tr class=\"footer\">");
-            for (int c : m_cols) line += QStringLiteral("<td>") + m_grid.groupFooterText(it.index, c).toHtmlEscaped() + QStringLiteral("</td>");
+            for (int c : m_cols)
+                line += QStringLiteral("<td>") + m_grid.groupFooterText(it.index, c).toHtmlEscaped() +
+                        QStringLiteral("</td>");
             line += QStringLiteral("</tr>\n");
         } else {
             line = QStringLiteral("<tr>");
             for (int c : m_cols) {
                 const Value v = m_grid.cell(it.index, c);
                 const FieldType t = v.type();
-                const bool num = t == FieldType::Int || t == FieldType::BigInt || t == FieldType::Decimal || t == FieldType::Double;
+                const bool num =
+                    t == FieldType::Int || t == FieldType::BigInt || t == FieldType::Decimal || t == FieldType::Double;
                 line += num ? QStringLiteral("<td class=\"num\">") : QStringLiteral("<td>");
                 line += formatValue(v, m_grid.column(c).displayFormat).toHtmlEscaped();
                 line += QStringLiteral("</td>");
@@ -357,7 +398,8 @@ void GridExporter::writeHtml(const QString& path) {
     line = QStringLiteral("</tbody>\n");
     if (m_hasFooter) {
         line += QStringLiteral("<tfoot><tr class=\"footer\">");
-        for (int c : m_cols) line += QStringLiteral("<td>") + m_grid.footerTextForColumn(c).toHtmlEscaped() + QStringLiteral("</td>");
+        for (int c : m_cols)
+            line += QStringLiteral("<td>") + m_grid.footerTextForColumn(c).toHtmlEscaped() + QStringLiteral("</td>");
         line += QStringLiteral("</tr></tfoot>\n");
     }
     line += QStringLiteral("</table>\n</body></html>\n");
@@ -386,7 +428,10 @@ void GridExporter::writeXml(const QString& path) {
     std::vector<int> open; // levels of open <group> elements
     int n = 0;
     auto closeTo = [&](int level) {
-        while (!open.empty() && open.back() >= level) { w.writeEndElement(); open.pop_back(); }
+        while (!open.empty() && open.back() >= level) {
+            w.writeEndElement();
+            open.pop_back();
+        }
     };
     for (const Item& it : m_plan) {
         if ((++n & 1023) == 0) checkCancel();

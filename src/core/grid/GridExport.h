@@ -20,7 +20,7 @@ namespace qir::grid {
 class GridView;
 
 enum class ExportFormat { Xlsx, Html, Text, Xml, Csv };
-QString exportExtension(ExportFormat f);   // "xlsx", "html", "txt", "xml", "csv"
+QString exportExtension(ExportFormat f); // "xlsx", "html", "txt", "xml", "csv"
 QString exportFormatTitle(ExportFormat f); // "Excel", "Html", "Txt", "Xml", "Csv"
 
 class ExportError : public std::runtime_error {

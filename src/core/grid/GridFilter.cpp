@@ -5,27 +5,39 @@ namespace qir::grid {
 
 QString filterOpName(FilterOp op) {
     switch (op) {
-    case FilterOp::Equal: return QStringLiteral("=");
-    case FilterOp::NotEqual: return QStringLiteral("<>");
-    case FilterOp::Less: return QStringLiteral("<");
-    case FilterOp::LessEqual: return QStringLiteral("<=");
-    case FilterOp::Greater: return QStringLiteral(">");
-    case FilterOp::GreaterEqual: return QStringLiteral(">=");
-    case FilterOp::Like: return QStringLiteral("LIKE");
-    case FilterOp::NotLike: return QStringLiteral("NOT LIKE");
-    case FilterOp::IsNull: return QStringLiteral("IS NULL");
-    case FilterOp::NotNull: return QStringLiteral("IS NOT NULL");
+        case FilterOp::Equal:
+            return QStringLiteral("=");
+        case FilterOp::NotEqual:
+            return QStringLiteral("<>");
+        case FilterOp::Less:
+            return QStringLiteral("<");
+        case FilterOp::LessEqual:
+            return QStringLiteral("<=");
+        case FilterOp::Greater:
+            return QStringLiteral(">");
+        case FilterOp::GreaterEqual:
+            return QStringLiteral(">=");
+        case FilterOp::Like:
+            return QStringLiteral("LIKE");
+        case FilterOp::NotLike:
+            return QStringLiteral("NOT LIKE");
+        case FilterOp::IsNull:
+            return QStringLiteral("IS NULL");
+        case FilterOp::NotNull:
+            return QStringLiteral("IS NOT NULL");
     }
     return {};
 }
 
 bool filterOpFromName(const QString& name, FilterOp& op) {
-    static const FilterOp all[] = {FilterOp::Equal, FilterOp::NotEqual, FilterOp::Less,
-                                   FilterOp::LessEqual, FilterOp::Greater, FilterOp::GreaterEqual,
-                                   FilterOp::Like, FilterOp::NotLike, FilterOp::IsNull,
-                                   FilterOp::NotNull};
+    static const FilterOp all[] = {FilterOp::Equal,   FilterOp::NotEqual,     FilterOp::Less, FilterOp::LessEqual,
+                                   FilterOp::Greater, FilterOp::GreaterEqual, FilterOp::Like, FilterOp::NotLike,
+                                   FilterOp::IsNull,  FilterOp::NotNull};
     for (FilterOp o : all)
-        if (filterOpName(o).compare(name.trimmed(), Qt::CaseInsensitive) == 0) { op = o; return true; }
+        if (filterOpName(o).compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+            op = o;
+            return true;
+        }
     return false;
 }
 
@@ -73,20 +85,38 @@ int compareValues(const Value& a, const Value& b, bool ci) {
     const FieldType ta = a.type(), tb = b.type();
     if (ta == tb) {
         switch (ta) {
-        case FieldType::Int: { int x = a.asInt(), y = b.asInt(); return x < y ? -1 : (x > y ? 1 : 0); }
-        case FieldType::BigInt: { auto x = a.asInt64(), y = b.asInt64(); return x < y ? -1 : (x > y ? 1 : 0); }
-        case FieldType::Decimal: return compare(std::get<Decimal>(a.storage()), std::get<Decimal>(b.storage()));
-        case FieldType::Double: { double x = a.asDouble(), y = b.asDouble(); return x < y ? -1 : (x > y ? 1 : 0); }
-        case FieldType::Bool: return int(a.asBool()) - int(b.asBool());
-        case FieldType::Date: { auto x = a.asDate(), y = b.asDate(); return x < y ? -1 : (x > y ? 1 : 0); }
-        case FieldType::Timestamp: { auto x = a.asDateTime(), y = b.asDateTime(); return x < y ? -1 : (x > y ? 1 : 0); }
-        case FieldType::Text: {
-            const QString& x = std::get<QString>(a.storage());
-            const QString& y = std::get<QString>(b.storage());
-            int c = x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
-        default: break;
+            case FieldType::Int: {
+                int x = a.asInt(), y = b.asInt();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            case FieldType::BigInt: {
+                auto x = a.asInt64(), y = b.asInt64();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            case FieldType::Decimal:
+                return compare(std::get<Decimal>(a.storage()), std::get<Decimal>(b.storage()));
+            case FieldType::Double: {
+                double x = a.asDouble(), y = b.asDouble();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            case FieldType::Bool:
+                return int(a.asBool()) - int(b.asBool());
+            case FieldType::Date: {
+                auto x = a.asDate(), y = b.asDate();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            case FieldType::Timestamp: {
+                auto x = a.asDateTime(), y = b.asDateTime();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            case FieldType::Text: {
+                const QString& x = std::get<QString>(a.storage());
+                const QString& y = std::get<QString>(b.storage());
+                int c = x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
+            default:
+                break;
         }
     }
     if (isNumeric(ta) && isNumeric(tb)) {
@@ -113,7 +143,10 @@ int GridFilter::add(const QString& field, FilterOp op, const Value& value, const
 
 bool GridFilter::remove(int id) {
     for (int i = 0; i < m_conds.size(); ++i)
-        if (m_conds[i].id == id) { m_conds.removeAt(i); return true; }
+        if (m_conds[i].id == id) {
+            m_conds.removeAt(i);
+            return true;
+        }
     return false;
 }
 
@@ -135,9 +168,9 @@ QString GridFilter::describe(const std::function<QString(const QString&)>& capti
         QString name = caption ? caption(c.field) : c.field;
         if (c.op == FilterOp::IsNull || c.op == FilterOp::NotNull)
             parts << QStringLiteral("(%1 %2)").arg(name, filterOpName(c.op));
-        else if (c.value.type() == FieldType::Bool)   // a yes/no in the operator's words
-            parts << QStringLiteral("(%1 %2 %3)").arg(name, filterOpName(c.op),
-                                                      c.value.asBool() ? QStringLiteral("Da") : QStringLiteral("Nu"));
+        else if (c.value.type() == FieldType::Bool) // a yes/no in the operator's words
+            parts << QStringLiteral("(%1 %2 %3)")
+                         .arg(name, filterOpName(c.op), c.value.asBool() ? QStringLiteral("Da") : QStringLiteral("Nu"));
         else
             parts << QStringLiteral("(%1 %2 %3)").arg(name, filterOpName(c.op), c.displayText);
     }
@@ -187,40 +220,58 @@ GridFilter::Compiled GridFilter::compile(const std::function<int(const QString&)
 
 bool GridFilter::Compiled::matchOne(const Cond& c, const Value& v) const {
     switch (c.op) {
-    case FilterOp::IsNull: return v.isNull();
-    case FilterOp::NotNull: return !v.isNull();
-    case FilterOp::Like:
-    case FilterOp::NotLike: {
-        const QString tmp = v.type() == FieldType::Text ? QString() : (v.isNull() ? QString() : v.asString());
-        const QString& t = v.type() == FieldType::Text ? std::get<QString>(v.storage()) : tmp;
-        const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        bool m;
-        switch (c.shape) {
-        case Cond::Shape::Exact: m = t.compare(c.literal, cs) == 0; break;
-        case Cond::Shape::Prefix: m = t.startsWith(c.literal, cs); break;
-        case Cond::Shape::Suffix: m = t.endsWith(c.literal, cs); break;
-        case Cond::Shape::Contains: m = t.contains(c.literal, cs); break;
-        default: m = likeMatch(t, c.text, ci); break;
+        case FilterOp::IsNull:
+            return v.isNull();
+        case FilterOp::NotNull:
+            return !v.isNull();
+        case FilterOp::Like:
+        case FilterOp::NotLike: {
+            const QString tmp = v.type() == FieldType::Text ? QString() : (v.isNull() ? QString() : v.asString());
+            const QString& t = v.type() == FieldType::Text ? std::get<QString>(v.storage()) : tmp;
+            const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            bool m;
+            switch (c.shape) {
+                case Cond::Shape::Exact:
+                    m = t.compare(c.literal, cs) == 0;
+                    break;
+                case Cond::Shape::Prefix:
+                    m = t.startsWith(c.literal, cs);
+                    break;
+                case Cond::Shape::Suffix:
+                    m = t.endsWith(c.literal, cs);
+                    break;
+                case Cond::Shape::Contains:
+                    m = t.contains(c.literal, cs);
+                    break;
+                default:
+                    m = likeMatch(t, c.text, ci);
+                    break;
+            }
+            return c.op == FilterOp::Like ? m : !m;
         }
-        return c.op == FilterOp::Like ? m : !m;
-    }
-    case FilterOp::Equal:
-        if (v.isNull() || c.null) return v.isNull() && c.null;
-        return compareValues(v, c.value, ci) == 0;
-    case FilterOp::NotEqual:
-        if (c.null) return !v.isNull();
-        if (v.isNull()) return true;
-        return compareValues(v, c.value, ci) != 0;
-    default: break;
+        case FilterOp::Equal:
+            if (v.isNull() || c.null) return v.isNull() && c.null;
+            return compareValues(v, c.value, ci) == 0;
+        case FilterOp::NotEqual:
+            if (c.null) return !v.isNull();
+            if (v.isNull()) return true;
+            return compareValues(v, c.value, ci) != 0;
+        default:
+            break;
     }
     if (v.isNull() || c.null) return false;
     const int r = compareValues(v, c.value, ci);
     switch (c.op) {
-    case FilterOp::Less: return r < 0;
-    case FilterOp::LessEqual: return r <= 0;
-    case FilterOp::Greater: return r > 0;
-    case FilterOp::GreaterEqual: return r >= 0;
-    default: return false;
+        case FilterOp::Less:
+            return r < 0;
+        case FilterOp::LessEqual:
+            return r <= 0;
+        case FilterOp::Greater:
+            return r > 0;
+        case FilterOp::GreaterEqual:
+            return r >= 0;
+        default:
+            return false;
     }
 }
 

@@ -27,15 +27,15 @@ namespace qir::grid {
 
 enum class FilterOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, NotLike, IsNull, NotNull };
 
-QString filterOpName(FilterOp op);          // "=", "<>", "<", "<=", ">", ">=", "LIKE", "NOT LIKE", ...
+QString filterOpName(FilterOp op); // "=", "<>", "<", "<=", ">", ">=", "LIKE", "NOT LIKE", ...
 bool filterOpFromName(const QString& name, FilterOp& op);
 
 struct FilterCondition {
-    int id = 0;               // given by the filter; stable while the condition lives
-    QString field;            // field name of the column
+    int id = 0; // given by the filter; stable while the condition lives
+    QString field; // field name of the column
     FilterOp op = FilterOp::Equal;
     Value value;
-    QString displayText;      // what the filter panel shows; defaults to the value's text
+    QString displayText; // what the filter panel shows; defaults to the value's text
 };
 
 // LIKE matching with "%" and "_" wildcards; every other character, the
@@ -70,10 +70,10 @@ public:
     // A filter compiled against the columns of a row source.
     struct Compiled {
         struct Cond {
-            int col = -1;      // -1: column missing, the condition fails
+            int col = -1; // -1: column missing, the condition fails
             FilterOp op;
-            Value value;       // converted to the column's type
-            QString text;      // value as text (LIKE, text comparisons)
+            Value value; // converted to the column's type
+            QString text; // value as text (LIKE, text comparisons)
             bool null = false;
             // LIKE patterns of one literal part: "abc", "abc%", "%abc", "%abc%"
             enum class Shape { General, Exact, Prefix, Suffix, Contains } shape = Shape::General;
@@ -84,7 +84,8 @@ public:
         bool alwaysTrue() const { return conds.empty(); }
         // `cell(col, tmp)` returns the row's value of a column (a reference
         // to the stored value, or to `tmp` filled with it).
-        template <class CellFn> bool matches(CellFn&& cell) const {
+        template <class CellFn>
+        bool matches(CellFn&& cell) const {
             Value tmp;
             static const Value none;
             for (const Cond& c : conds)

@@ -25,10 +25,14 @@ QString esc(const QString& s) {
     QString o;
     o.reserve(s.size());
     for (QChar c : s) {
-        if (c == u'\\') o += QStringLiteral("\\\\");
-        else if (c == u'\n') o += QStringLiteral("\\n");
-        else if (c == u'\r') o += QStringLiteral("\\r");
-        else o += c;
+        if (c == u'\\')
+            o += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            o += QStringLiteral("\\n");
+        else if (c == u'\r')
+            o += QStringLiteral("\\r");
+        else
+            o += c;
     }
     return o;
 }
@@ -49,7 +53,9 @@ QString unesc(const QString& s) {
 struct Section {
     QString name;
     QMap<QString, QString> kv; // keys lower case
-    QString get(const char* k, const QString& def = {}) const { return kv.value(QString::fromLatin1(k).toLower(), def); }
+    QString get(const char* k, const QString& def = {}) const {
+        return kv.value(QString::fromLatin1(k).toLower(), def);
+    }
     int getInt(const char* k, int def) const {
         bool ok = false;
         int v = get(k).toInt(&ok);
@@ -83,24 +89,34 @@ QList<Section> parseSections(const QString& text) {
 
 QString typeName(FieldType t) {
     switch (t) {
-    case FieldType::Text: return "text";
-    case FieldType::Int: return "int";
-    case FieldType::BigInt: return "bigint";
-    case FieldType::Decimal: return "decimal";
-    case FieldType::Double: return "double";
-    case FieldType::Bool: return "bool";
-    case FieldType::Date: return "date";
-    case FieldType::Timestamp: return "timestamp";
-    case FieldType::Time: return "time";
-    case FieldType::Bytes: return "bytes";
-    default: return "unknown";
+        case FieldType::Text:
+            return "text";
+        case FieldType::Int:
+            return "int";
+        case FieldType::BigInt:
+            return "bigint";
+        case FieldType::Decimal:
+            return "decimal";
+        case FieldType::Double:
+            return "double";
+        case FieldType::Bool:
+            return "bool";
+        case FieldType::Date:
+            return "date";
+        case FieldType::Timestamp:
+            return "timestamp";
+        case FieldType::Time:
+            return "time";
+        case FieldType::Bytes:
+            return "bytes";
+        default:
+            return "unknown";
     }
 }
 
 FieldType typeFromName(const QString& n) {
-    for (FieldType t : {FieldType::Text, FieldType::Int, FieldType::BigInt, FieldType::Decimal,
-                        FieldType::Double, FieldType::Bool, FieldType::Date, FieldType::Timestamp,
-                        FieldType::Time, FieldType::Bytes})
+    for (FieldType t : {FieldType::Text, FieldType::Int, FieldType::BigInt, FieldType::Decimal, FieldType::Double,
+                        FieldType::Bool, FieldType::Date, FieldType::Timestamp, FieldType::Time, FieldType::Bytes})
         if (typeName(t) == n) return t;
     return FieldType::Text;
 }
@@ -115,16 +131,23 @@ SortDir sortFromName(const QString& n) {
 
 QString kindName(ColumnKind k) {
     switch (k) {
-    case ColumnKind::Text: return "text";
-    case ColumnKind::Check: return "check";
-    case ColumnKind::Memo: return "memo";
-    case ColumnKind::DropDown: return "dropdown";
-    case ColumnKind::Button: return "button";
-    default: return "auto";
+        case ColumnKind::Text:
+            return "text";
+        case ColumnKind::Check:
+            return "check";
+        case ColumnKind::Memo:
+            return "memo";
+        case ColumnKind::DropDown:
+            return "dropdown";
+        case ColumnKind::Button:
+            return "button";
+        default:
+            return "auto";
     }
 }
 ColumnKind kindFromName(const QString& n) {
-    for (ColumnKind k : {ColumnKind::Text, ColumnKind::Check, ColumnKind::Memo, ColumnKind::DropDown, ColumnKind::Button})
+    for (ColumnKind k :
+         {ColumnKind::Text, ColumnKind::Check, ColumnKind::Memo, ColumnKind::DropDown, ColumnKind::Button})
         if (kindName(k) == n) return k;
     return ColumnKind::Auto;
 }
@@ -221,7 +244,8 @@ void GridView::restoreLayout(const QByteArray& layout) {
             Value v;
             if (!s.getBool("Null", false)) {
                 FieldType t = typeFromName(s.get("Type"));
-                if (t == FieldType::Text) v = Value(s.get("Value"));
+                if (t == FieldType::Text)
+                    v = Value(s.get("Value"));
                 else {
                     try {
                         v = Value::fromText(s.get("Value"), t);
@@ -260,7 +284,10 @@ void GridView::restoreLayout(const QByteArray& layout) {
 
 QByteArray GridView::convertOlderLayout(const QString& text) {
     const QList<Section> secs = parseSections(text);
-    struct Old { int index; GridColumn c; };
+    struct Old {
+        int index;
+        GridColumn c;
+    };
     std::vector<Old> cols;
     for (const Section& s : secs) {
         if (!s.name.startsWith(u"Col:")) continue;
@@ -283,7 +310,8 @@ QByteArray GridView::convertOlderLayout(const QString& text) {
     int sortIdx = 0;
     for (size_t i = 0; i < cols.size(); ++i) {
         const GridColumn& c = cols[i].c;
-        o += QStringLiteral("[Column.%1]\nName=%2\nField=%3\nCaption=%4\nWidth=%5\nVisible=%6\nSort=%7\nSortIndex=%8\nGroupIndex=%9\n")
+        o += QStringLiteral("[Column.%1]\nName=%2\nField=%3\nCaption=%4\nWidth=%5\nVisible=%6\nSort=%7\nSortIndex=%"
+                            "8\nGroupIndex=%9\n")
                  .arg(i)
                  .arg(esc(c.name), esc(c.fieldName), esc(c.caption))
                  .arg(c.width)

@@ -37,7 +37,8 @@ GridModel::Child GridModel::child(quintptr node, int row) const {
     if (g >= int(m_grid->groups().size())) return {RowKind::None, -1};
     const auto& gr = m_grid->groups()[g];
     const int n = gr.children.empty() ? gr.count : int(gr.children.size());
-    if (row < n) return gr.children.empty() ? Child{RowKind::Data, gr.first + row} : Child{RowKind::Group, gr.children[row]};
+    if (row < n)
+        return gr.children.empty() ? Child{RowKind::Data, gr.first + row} : Child{RowKind::Group, gr.children[row]};
     if (row == n && m_grid->groupFootersAlwaysVisible()) return {RowKind::GroupFooter, g};
     return {RowKind::None, -1};
 }
@@ -107,7 +108,10 @@ QModelIndex GridModel::indexOfDataRow(int row, int col) const {
     while (true) {
         int found = -1;
         for (int c : *level)
-            if (row >= groups[c].first && row < groups[c].first + groups[c].count) { found = c; break; }
+            if (row >= groups[c].first && row < groups[c].first + groups[c].count) {
+                found = c;
+                break;
+            }
         if (found < 0) return {};
         g = found;
         if (groups[g].children.empty()) break;
@@ -125,78 +129,89 @@ QVariant GridModel::data(const QModelIndex& idx, int role) const {
     if (role == GridColumnRole) return gc;
     const GridColumn& col = m_grid->column(gc);
     switch (c.kind) {
-    case RowKind::Group: {
-        if (role == GroupRole) return c.idx;
-        if (role == Qt::DisplayRole) return idx.column() == 0 ? m_grid->groupRowText(c.idx) : QString();
-        if (role == Qt::BackgroundRole) return m_style->element("Group").background;
-        if (role == Qt::FontRole) return m_style->font("Group");
-        return {};
-    }
-    case RowKind::GroupFooter: {
-        if (role == GroupRole) return c.idx;
-        if (role == Qt::DisplayRole) return m_grid->groupFooterText(c.idx, gc);
-        if (role == Qt::BackgroundRole) return m_style->element("Footer").background;
-        if (role == Qt::ForegroundRole) return m_style->element("Footer").text;
-        if (role == Qt::FontRole) return m_style->font("GroupSummary");
-        return {};
-    }
-    case RowKind::Data: break;
-    default: return {};
+        case RowKind::Group: {
+            if (role == GroupRole) return c.idx;
+            if (role == Qt::DisplayRole) return idx.column() == 0 ? m_grid->groupRowText(c.idx) : QString();
+            if (role == Qt::BackgroundRole) return m_style->element("Group").background;
+            if (role == Qt::FontRole) return m_style->font("Group");
+            return {};
+        }
+        case RowKind::GroupFooter: {
+            if (role == GroupRole) return c.idx;
+            if (role == Qt::DisplayRole) return m_grid->groupFooterText(c.idx, gc);
+            if (role == Qt::BackgroundRole) return m_style->element("Footer").background;
+            if (role == Qt::ForegroundRole) return m_style->element("Footer").text;
+            if (role == Qt::FontRole) return m_style->font("GroupSummary");
+            return {};
+        }
+        case RowKind::Data:
+            break;
+        default:
+            return {};
     }
     const int row = c.idx;
     switch (role) {
-    case DataRowRole: return row;
-    case IncSearchRole: return m_grid->incSearchMatchLength(row, gc);
-    case Qt::DisplayRole: {
-        const Value v = m_grid->cell(row, gc);
-        if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && v.type() == FieldType::Bool)) return {};
-        QString t = m_grid->cellText(row, gc);
-        if (col.kind == ColumnKind::Memo) t = t.section(u'\n', 0, 0);
-        return t;
-    }
-    case Qt::EditRole: {
-        const Value v = m_grid->cell(row, gc);
-        if (v.type() == FieldType::Decimal) return v.asString();
-        // dates are edited as text in the operator's format, never in a
-        // date editor of the system's locale
-        if (v.type() == FieldType::Date) return v.asDate().toString(dateEditFormat());
-        if (v.type() == FieldType::Timestamp) return v.asDateTime().toString(dateTimeEditFormat());
-        return v.toVariant();
-    }
-    case Qt::CheckStateRole: {
-        FieldType t = FieldType::Unknown;
-        if (m_grid->dataset() && col.fieldIndex >= 0) t = m_grid->dataset()->fieldDef(col.fieldIndex).type;
-        if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && t == FieldType::Bool))
-            return m_grid->cell(row, gc).asBool() ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    case Qt::TextAlignmentRole: {
-        const Value v = m_grid->cell(row, gc);
-        switch (v.type()) {
-        case FieldType::Int: case FieldType::BigInt: case FieldType::Decimal: case FieldType::Double:
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case DataRowRole:
+            return row;
+        case IncSearchRole:
+            return m_grid->incSearchMatchLength(row, gc);
+        case Qt::DisplayRole: {
+            const Value v = m_grid->cell(row, gc);
+            if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && v.type() == FieldType::Bool))
+                return {};
+            QString t = m_grid->cellText(row, gc);
+            if (col.kind == ColumnKind::Memo) t = t.section(u'\n', 0, 0);
+            return t;
         }
-    }
-    case Qt::BackgroundRole: {
-        if (col.cellColor)
-            if (auto cc = col.cellColor(*m_grid, row)) return *cc;
-        if (m_grid->rowColor)
-            if (auto rc = m_grid->rowColor(*m_grid, row)) return *rc;
-        return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").background;
-    }
-    case Qt::ForegroundRole: {
-        if (col.cellTextColor)
-            if (auto cc = col.cellTextColor(*m_grid, row)) return *cc;
-        if (m_grid->rowTextColor)
-            if (auto rc = m_grid->rowTextColor(*m_grid, row)) return *rc;
-        return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").text;
-    }
-    case Qt::FontRole: return m_style->font("Content");
-    case Qt::ToolTipRole:
-        if (col.kind == ColumnKind::Memo) return m_grid->cellText(row, gc);
-        return {};
-    default: return {};
+        case Qt::EditRole: {
+            const Value v = m_grid->cell(row, gc);
+            if (v.type() == FieldType::Decimal) return v.asString();
+            // dates are edited as text in the operator's format, never in a
+            // date editor of the system's locale
+            if (v.type() == FieldType::Date) return v.asDate().toString(dateEditFormat());
+            if (v.type() == FieldType::Timestamp) return v.asDateTime().toString(dateTimeEditFormat());
+            return v.toVariant();
+        }
+        case Qt::CheckStateRole: {
+            FieldType t = FieldType::Unknown;
+            if (m_grid->dataset() && col.fieldIndex >= 0) t = m_grid->dataset()->fieldDef(col.fieldIndex).type;
+            if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && t == FieldType::Bool))
+                return m_grid->cell(row, gc).asBool() ? Qt::Checked : Qt::Unchecked;
+            return {};
+        }
+        case Qt::TextAlignmentRole: {
+            const Value v = m_grid->cell(row, gc);
+            switch (v.type()) {
+                case FieldType::Int:
+                case FieldType::BigInt:
+                case FieldType::Decimal:
+                case FieldType::Double:
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+                default:
+                    return int(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        }
+        case Qt::BackgroundRole: {
+            if (col.cellColor)
+                if (auto cc = col.cellColor(*m_grid, row)) return *cc;
+            if (m_grid->rowColor)
+                if (auto rc = m_grid->rowColor(*m_grid, row)) return *rc;
+            return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").background;
+        }
+        case Qt::ForegroundRole: {
+            if (col.cellTextColor)
+                if (auto cc = col.cellTextColor(*m_grid, row)) return *cc;
+            if (m_grid->rowTextColor)
+                if (auto rc = m_grid->rowTextColor(*m_grid, row)) return *rc;
+            return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").text;
+        }
+        case Qt::FontRole:
+            return m_style->font("Content");
+        case Qt::ToolTipRole:
+            if (col.kind == ColumnKind::Memo) return m_grid->cellText(row, gc);
+            return {};
+        default:
+            return {};
     }
 }
 

@@ -18,7 +18,10 @@ class GridModel : public QAbstractItemModel {
 public:
     enum class RowKind { Data, Group, GroupFooter, None };
     enum Roles {
-        RowKindRole = Qt::UserRole + 1, DataRowRole, GroupRole, GridColumnRole,
+        RowKindRole = Qt::UserRole + 1,
+        DataRowRole,
+        GroupRole,
+        GridColumnRole,
         IncSearchRole // leading characters of the shown text matched by the incremental search
     };
 
@@ -37,9 +40,11 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     RowKind rowKind(const QModelIndex& idx) const;
-    int dataRow(const QModelIndex& idx) const;   // grid data row or -1
-    int groupOf(const QModelIndex& idx) const;   // group of a group / footer row or -1
-    int gridColumn(int modelColumn) const { return modelColumn >= 0 && modelColumn < m_cols.size() ? m_cols[modelColumn] : -1; }
+    int dataRow(const QModelIndex& idx) const; // grid data row or -1
+    int groupOf(const QModelIndex& idx) const; // group of a group / footer row or -1
+    int gridColumn(int modelColumn) const {
+        return modelColumn >= 0 && modelColumn < m_cols.size() ? m_cols[modelColumn] : -1;
+    }
     int modelColumn(int gridColumn) const { return int(m_cols.indexOf(gridColumn)); }
     QModelIndex indexOfDataRow(int row, int modelColumn = 0) const;
     QModelIndex indexOfGroup(int g) const;
@@ -47,7 +52,10 @@ public:
     bool setCellValue(int row, int gridCol, const Value& v);
 
 private:
-    struct Child { RowKind kind; int idx; };
+    struct Child {
+        RowKind kind;
+        int idx;
+    };
     Child child(quintptr parentNode, int row) const;
     // A new-row-only column takes values only in the row being inserted.
     bool newRowOnlyAllows(int row, const GridColumn& col) const;

@@ -9,10 +9,10 @@
 namespace qir::grid {
 
 struct StyleElement {
-    QColor background;   // invalid: default
-    QColor text;         // invalid: default
+    QColor background; // invalid: default
+    QColor text; // invalid: default
     bool bold = false;
-    QString fontFamily;  // empty: the sheet's font
+    QString fontFamily; // empty: the sheet's font
 };
 
 struct GridStyleSheet {

@@ -10,20 +10,29 @@ namespace qir::grid {
 
 QString summaryKindName(SummaryKind k) {
     switch (k) {
-    case SummaryKind::Sum: return QStringLiteral("sum");
-    case SummaryKind::Count: return QStringLiteral("count");
-    case SummaryKind::Min: return QStringLiteral("min");
-    case SummaryKind::Max: return QStringLiteral("max");
-    case SummaryKind::Average: return QStringLiteral("avg");
-    case SummaryKind::None: break;
+        case SummaryKind::Sum:
+            return QStringLiteral("sum");
+        case SummaryKind::Count:
+            return QStringLiteral("count");
+        case SummaryKind::Min:
+            return QStringLiteral("min");
+        case SummaryKind::Max:
+            return QStringLiteral("max");
+        case SummaryKind::Average:
+            return QStringLiteral("avg");
+        case SummaryKind::None:
+            break;
     }
     return QStringLiteral("none");
 }
 
 bool summaryKindFromName(const QString& n, SummaryKind& k) {
-    for (SummaryKind x : {SummaryKind::None, SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min,
-                          SummaryKind::Max, SummaryKind::Average})
-        if (summaryKindName(x).compare(n.trimmed(), Qt::CaseInsensitive) == 0) { k = x; return true; }
+    for (SummaryKind x : {SummaryKind::None, SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max,
+                          SummaryKind::Average})
+        if (summaryKindName(x).compare(n.trimmed(), Qt::CaseInsensitive) == 0) {
+            k = x;
+            return true;
+        }
     return false;
 }
 
@@ -44,13 +53,21 @@ void GridView::setDataset(Dataset* ds, bool createColumns) {
             m_selected.clear();
             rebuild();
         });
-        m_dsConns << connect(ds, &Dataset::rowInserted, this, [this](int) { m_selected.clear(); rebuild(); });
-        m_dsConns << connect(ds, &Dataset::rowRemoved, this, [this](int) { m_selected.clear(); rebuild(); });
+        m_dsConns << connect(ds, &Dataset::rowInserted, this, [this](int) {
+            m_selected.clear();
+            rebuild();
+        });
+        m_dsConns << connect(ds, &Dataset::rowRemoved, this, [this](int) {
+            m_selected.clear();
+            rebuild();
+        });
         m_dsConns << connect(ds, &Dataset::rowChanged, this, [this, re](int dsRow) {
             // while a row is edited only its cells are repainted; the row
             // takes its place (filter, order, groups) when it is posted
-            if (m_ds && m_ds->isEditing()) emit rowValuesChanged(rowOfDatasetRow(dsRow));
-            else re();
+            if (m_ds && m_ds->isEditing())
+                emit rowValuesChanged(rowOfDatasetRow(dsRow));
+            else
+                re();
         });
         // the end of an edit (post or cancel) is followed by the row's own
         // signal (changed or removed), which rebuilds: no rebuild on the state
@@ -125,8 +142,10 @@ void GridView::createColumnsFromFields() {
         c.readOnly = f.readOnly;
         c.displayFormat = f.displayFormat;
         c.fieldIndex = i;
-        if (f.displayWidth > 0) c.width = qBound(30, f.displayWidth * 7 + 8, 600);
-        else if (f.type == FieldType::Bool) c.width = 50;
+        if (f.displayWidth > 0)
+            c.width = qBound(30, f.displayWidth * 7 + 8, 600);
+        else if (f.type == FieldType::Bool)
+            c.width = 50;
         m_cols.push_back(c);
     }
     emit columnsChanged();
@@ -193,9 +212,15 @@ void GridView::applyColumnVisibility(const QList<QPair<QString, bool>>& rows) {
         GridColumn* c = column(name);
         if (!c) {
             for (auto& col : m_cols)
-                if (col.fieldName.compare(name, Qt::CaseInsensitive) == 0) { c = &col; break; }
+                if (col.fieldName.compare(name, Qt::CaseInsensitive) == 0) {
+                    c = &col;
+                    break;
+                }
         }
-        if (c && c->visible != vis) { c->visible = vis; changed = true; }
+        if (c && c->visible != vis) {
+            c->visible = vis;
+            changed = true;
+        }
     }
     if (changed) emit columnsChanged();
 }
@@ -211,7 +236,10 @@ void GridView::setSort(const QString& name, SortDir dir, bool add) {
     if (idx < 0) return;
     if (!add) {
         for (auto& c : m_cols)
-            if (&c != &m_cols[idx]) { c.sortDir = SortDir::None; c.sortIndex = -1; }
+            if (&c != &m_cols[idx]) {
+                c.sortDir = SortDir::None;
+                c.sortIndex = -1;
+            }
     }
     GridColumn& c = m_cols[idx];
     if (dir == SortDir::None) {
@@ -232,12 +260,18 @@ void GridView::setSort(const QString& name, SortDir dir, bool add) {
 }
 
 void GridView::clearSort() {
-    for (auto& c : m_cols) { c.sortDir = SortDir::None; c.sortIndex = -1; }
+    for (auto& c : m_cols) {
+        c.sortDir = SortDir::None;
+        c.sortIndex = -1;
+    }
     rebuild();
 }
 
 void GridView::setSortOrder(const QList<QPair<QString, SortDir>>& order) {
-    for (auto& c : m_cols) { c.sortDir = SortDir::None; c.sortIndex = -1; }
+    for (auto& c : m_cols) {
+        c.sortDir = SortDir::None;
+        c.sortIndex = -1;
+    }
     int n = 0;
     for (const auto& [name, dir] : order)
         if (GridColumn* c = column(name); c && dir != SortDir::None && c->sortIndex < 0) {
@@ -368,50 +402,57 @@ void GridView::accumulate(SummaryAcc& a, SummaryKind kind, bool dbl, const Value
     if (v.isNull()) return;
     ++a.n;
     switch (kind) {
-    case SummaryKind::Sum:
-    case SummaryKind::Average:
-        if (dbl) a.fsum += v.asDouble();
-        else a.dsum += v.asDecimal();
-        break;
-    case SummaryKind::Min:
-        if (a.best.isNull() || compareValues(v, a.best, true) < 0) a.best = v;
-        break;
-    case SummaryKind::Max:
-        if (a.best.isNull() || compareValues(v, a.best, true) > 0) a.best = v;
-        break;
-    default: break;
+        case SummaryKind::Sum:
+        case SummaryKind::Average:
+            if (dbl)
+                a.fsum += v.asDouble();
+            else
+                a.dsum += v.asDecimal();
+            break;
+        case SummaryKind::Min:
+            if (a.best.isNull() || compareValues(v, a.best, true) < 0) a.best = v;
+            break;
+        case SummaryKind::Max:
+            if (a.best.isNull() || compareValues(v, a.best, true) > 0) a.best = v;
+            break;
+        default:
+            break;
     }
 }
 
 void GridView::merge(SummaryAcc& into, SummaryKind kind, bool dbl, const SummaryAcc& next) {
     into.n += next.n;
     switch (kind) {
-    case SummaryKind::Sum:
-    case SummaryKind::Average:
-        if (!dbl) into.dsum += next.dsum; // double sums are accumulated row by row
-        break;
-    case SummaryKind::Min:
-        if (!next.best.isNull() && (into.best.isNull() || compareValues(next.best, into.best, true) < 0))
-            into.best = next.best;
-        break;
-    case SummaryKind::Max:
-        if (!next.best.isNull() && (into.best.isNull() || compareValues(next.best, into.best, true) > 0))
-            into.best = next.best;
-        break;
-    default: break;
+        case SummaryKind::Sum:
+        case SummaryKind::Average:
+            if (!dbl) into.dsum += next.dsum; // double sums are accumulated row by row
+            break;
+        case SummaryKind::Min:
+            if (!next.best.isNull() && (into.best.isNull() || compareValues(next.best, into.best, true) < 0))
+                into.best = next.best;
+            break;
+        case SummaryKind::Max:
+            if (!next.best.isNull() && (into.best.isNull() || compareValues(next.best, into.best, true) > 0))
+                into.best = next.best;
+            break;
+        default:
+            break;
     }
 }
 
 Value GridView::finish(const SummaryAcc& a, SummaryKind kind, bool dbl) {
     switch (kind) {
-    case SummaryKind::Sum: return dbl ? Value(a.fsum) : Value(a.dsum);
-    case SummaryKind::Average:
-        if (a.n == 0) return {};
-        if (dbl) return Value(a.fsum / a.n);
-        return Value(Decimal::divide(a.dsum, Decimal(a.n), std::max(a.dsum.scale(), 2) + 4));
-    case SummaryKind::Min:
-    case SummaryKind::Max: return a.best;
-    default: return {};
+        case SummaryKind::Sum:
+            return dbl ? Value(a.fsum) : Value(a.dsum);
+        case SummaryKind::Average:
+            if (a.n == 0) return {};
+            if (dbl) return Value(a.fsum / a.n);
+            return Value(Decimal::divide(a.dsum, Decimal(a.n), std::max(a.dsum.scale(), 2) + 4));
+        case SummaryKind::Min:
+        case SummaryKind::Max:
+            return a.best;
+        default:
+            return {};
     }
 }
 
@@ -513,7 +554,8 @@ void GridView::computeSummaries() {
         const int ci = columnIndex(s.field);
         bool wanted = false;
         for (qsizetype f = 0; f < m_footerSums.size(); ++f)
-            wanted = wanted || (!fromGroups[f] && m_footerSums[f].kind == s.kind && columnIndex(m_footerSums[f].field) == ci);
+            wanted = wanted ||
+                     (!fromGroups[f] && m_footerSums[f].kind == s.kind && columnIndex(m_footerSums[f].field) == ci);
         if (!wanted) continue;
         for (int t : m_top) merge(all, s.kind, dbl, acc[t]);
         const Value total = finish(all, s.kind, dbl);
@@ -566,9 +608,7 @@ QString GridView::groupRowText(int g) const {
 
 // --- rows -------------------------------------------------------------------------
 
-int GridView::rowOfDatasetRow(int r) const {
-    return (r >= 0 && r < int(m_posOf.size())) ? m_posOf[r] : -1;
-}
+int GridView::rowOfDatasetRow(int r) const { return (r >= 0 && r < int(m_posOf.size())) ? m_posOf[r] : -1; }
 
 Value GridView::cell(int row, int col) const {
     const GridColumn& c = m_cols.at(col);
@@ -576,9 +616,7 @@ Value GridView::cell(int row, int col) const {
     return m_ds->valueAt(m_rows[row], c.fieldIndex);
 }
 
-QString GridView::cellText(int row, int col) const {
-    return formatValue(cell(row, col), m_cols.at(col).displayFormat);
-}
+QString GridView::cellText(int row, int col) const { return formatValue(cell(row, col), m_cols.at(col).displayFormat); }
 
 void GridView::rebuild() {
     incSearchCancel(); // the rows it found may have moved
@@ -596,9 +634,8 @@ void GridView::rebuild() {
     resolveFields();
     const Dataset& ds = *m_ds;
     const int n = ds.recordCount();
-    const GridFilter::Compiled f = m_filter.compile(
-        [&](const QString& name) { return ds.fieldIndex(name); },
-        [&](int c) { return ds.fieldDef(c).type; });
+    const GridFilter::Compiled f = m_filter.compile([&](const QString& name) { return ds.fieldIndex(name); },
+                                                    [&](int c) { return ds.fieldDef(c).type; });
     // the columns read for every row (filter, order, groups, summaries) are
     // converted once and kept while they are used; a filter condition read
     // on libpq's own bytes needs no conversion of its column
@@ -677,7 +714,8 @@ void GridView::computeGroups() {
         int i = first, end = first + count, idx = 0;
         while (i < end) {
             int j = i + 1;
-            if (rank.empty()) j = end; // an unbound column: one group
+            if (rank.empty())
+                j = end; // an unbound column: one group
             else
                 while (j < end && rank[j] == rank[i]) ++j;
             Group g;
@@ -690,8 +728,10 @@ void GridView::computeGroups() {
             g.indexInParent = idx++;
             m_groups.push_back(g);
             const int gi = int(m_groups.size()) - 1;
-            if (parent < 0) m_top.push_back(gi);
-            else m_groups[parent].children.push_back(gi);
+            if (parent < 0)
+                m_top.push_back(gi);
+            else
+                m_groups[parent].children.push_back(gi);
             if (level + 1 < int(m_groupCols.size())) build(level + 1, i, j - i, gi);
             i = j;
         }
@@ -716,8 +756,13 @@ bool GridView::isExpanded(int g) const {
 void GridView::setExpanded(int g, bool on) {
     if (g < 0 || g >= int(m_groups.size())) return;
     const QString p = groupPath(g);
-    if (on) { m_expandedSet.insert(p); m_collapsedSet.remove(p); }
-    else { m_collapsedSet.insert(p); m_expandedSet.remove(p); }
+    if (on) {
+        m_expandedSet.insert(p);
+        m_collapsedSet.remove(p);
+    } else {
+        m_collapsedSet.insert(p);
+        m_expandedSet.remove(p);
+    }
 }
 
 void GridView::expandAll(bool on) {
@@ -868,8 +913,10 @@ void applyRolForma(GridView& grid, Dataset& ds, const QString& emitent, const QS
     ds.setParam(QStringLiteral("pemitent"), emitent);
     ds.setParam(QStringLiteral("pforma_win"), formaWin);
     ds.setParam(QStringLiteral("ptabela"), tabela);
-    if (ds.isActive()) ds.refresh();
-    else ds.open();
+    if (ds.isActive())
+        ds.refresh();
+    else
+        ds.open();
     QList<QPair<QString, bool>> rows;
     for (int r = 0; r < ds.recordCount(); ++r)
         rows << qMakePair(ds.valueAt(r, QStringLiteral("coloana")).asString(),
@@ -888,7 +935,10 @@ void SearchBoxFilter::setColumn(const QString& c) {
 void SearchBoxFilter::setText(const QString& text) {
     m_text = text;
     GridFilter& f = m_grid->filter();
-    if (m_condId) { f.remove(m_condId); m_condId = 0; }
+    if (m_condId) {
+        f.remove(m_condId);
+        m_condId = 0;
+    }
     if (!m_column.isEmpty()) {
         const GridColumn* c = m_grid->column(m_column);
         const QString field = c ? c->fieldName : m_column;

@@ -29,38 +29,38 @@ bool summaryKindFromName(const QString& n, SummaryKind& k);
 class GridView;
 
 struct GridColumn {
-    QString name;            // unique within the grid (the field name unless given)
-    QString fieldName;       // dataset field; empty or missing: an unbound, empty column
+    QString name; // unique within the grid (the field name unless given)
+    QString fieldName; // dataset field; empty or missing: an unbound, empty column
     QString caption;
-    int width = 80;          // pixels
+    int width = 80; // pixels
     bool visible = true;
     bool readOnly = false;
     // A key: typed only in a new row; on a row already written it is read-only
     // (its "..." still opens, for a change the window asks about).
     bool newRowOnly = false;
-    bool hideable = true;    // the operator may hide it
+    bool hideable = true; // the operator may hide it
     QString displayFormat;
     ColumnKind kind = ColumnKind::Auto;
-    QStringList items;       // drop-down choices
+    QStringList items; // drop-down choices
     bool postOnChange = false; // tick columns over staging tables: post each change at once
     // "..." pressed in a cell: (grid, grid data row). Typically opens a pick
     // list and copies the chosen code into the row (left in edit state).
     std::function<void(GridView&, int row)> onButton;
     SortDir sortDir = SortDir::None;
-    int sortIndex = -1;      // order among sorted columns
-    int groupIndex = -1;     // order among grouping columns
+    int sortIndex = -1; // order among sorted columns
+    int groupIndex = -1; // order among grouping columns
     // Colours of a cell by its row (grid data row): background / text.
     std::function<std::optional<QColor>(const GridView&, int row)> cellColor;
     std::function<std::optional<QColor>(const GridView&, int row)> cellTextColor;
 
-    int fieldIndex = -1;     // resolved against the dataset
+    int fieldIndex = -1; // resolved against the dataset
     ColumnKind effectiveKind() const;
 };
 
 struct SummaryItem {
-    QString field;           // column name
+    QString field; // column name
     SummaryKind kind = SummaryKind::Sum;
-    QString format;          // number format; empty: the column's format
+    QString format; // number format; empty: the column's format
 };
 
 class GridView : public QObject {
@@ -99,7 +99,10 @@ public:
     void resolveFields();
     // Grouped columns are not shown as data columns (default true).
     bool hideGroupedColumns() const { return m_hideGrouped; }
-    void setHideGroupedColumns(bool on) { m_hideGrouped = on; emit columnsChanged(); }
+    void setHideGroupedColumns(bool on) {
+        m_hideGrouped = on;
+        emit columnsChanged();
+    }
 
     // --- sorting ---------------------------------------------------------------
     // Sorts by one column (replacing the others unless `add`); SortDir::None removes it.
@@ -113,7 +116,10 @@ public:
     GridFilter& filter() { return m_filter; }
     const GridFilter& filter() const { return m_filter; }
     // Call after changing filter() to recompute the rows.
-    void applyFilter() { rebuild(); emit filterChanged(); }
+    void applyFilter() {
+        rebuild();
+        emit filterChanged();
+    }
     QString filterText() const; // the filter panel's line (captions instead of names)
     // Filter row: one condition per column (LIKE text% for text columns,
     // equality otherwise); empty text removes the column's condition.
@@ -126,7 +132,10 @@ public:
     void removeGroupColumn(const QString& column);
     QStringList groupColumns() const;
     bool groupFootersAlwaysVisible() const { return m_groupFooters; }
-    void setGroupFootersAlwaysVisible(bool on) { m_groupFooters = on; emit rowsChanged(); }
+    void setGroupFootersAlwaysVisible(bool on) {
+        m_groupFooters = on;
+        emit rowsChanged();
+    }
 
     // --- summaries ---------------------------------------------------------------
     QList<SummaryItem>& footerSummaries() { return m_footerSums; }
@@ -151,9 +160,9 @@ public:
 
     // --- groups --------------------------------------------------------------------
     struct Group {
-        int parent = -1;        // index of the parent group, -1 at top level
+        int parent = -1; // index of the parent group, -1 at top level
         int level = 0;
-        int column = -1;        // grid column grouped on
+        int column = -1; // grid column grouped on
         Value key;
         int first = 0, count = 0; // range of grid data rows
         int indexInParent = 0;
@@ -163,7 +172,7 @@ public:
     const std::vector<Group>& groups() const { return m_groups; }
     const std::vector<int>& topGroups() const { return m_top; }
     bool isGrouped() const { return !m_groupCols.empty(); }
-    QString groupRowText(int g) const;     // "Caption : key" and the summaries
+    QString groupRowText(int g) const; // "Caption : key" and the summaries
     QString groupFooterText(int g, int col) const;
     QString groupSummaryText(int g, int i) const;
     // Expansion of group rows (kept by the group's keys across recomputations).
@@ -181,14 +190,17 @@ public:
     QList<int> selectedRows() const; // grid data rows, ascending
     void setSelectedRows(const QList<int>& rows);
     void selectAll();
-    void clearSelection() { m_selected.clear(); emit selectionChanged(); }
+    void clearSelection() {
+        m_selected.clear();
+        emit selectionChanged();
+    }
     bool isSelected(int row) const;
 
     // --- searching -------------------------------------------------------------------
     enum class MatchPos { Start, Middle, End };
     // First data row at or after `from` whose column text matches; -1 when none.
-    int findText(const QString& column, const QString& text, MatchPos pos = MatchPos::Start,
-                 bool caseSensitive = false, int from = 0) const;
+    int findText(const QString& column, const QString& text, MatchPos pos = MatchPos::Start, bool caseSensitive = false,
+                 int from = 0) const;
     // Finds the first row whose column text starts with `text` and focuses
     // it; returns the row or -1.
     int incrementalSearch(const QString& column, const QString& text, bool caseSensitive = false);
@@ -230,9 +242,9 @@ public:
     std::function<std::optional<QColor>(const GridView&, int row)> rowTextColor;
 
 signals:
-    void rowsChanged();      // rows, groups or summaries recomputed
+    void rowsChanged(); // rows, groups or summaries recomputed
     void rowValuesChanged(int row); // values of a row changed while it is being edited
-    void columnsChanged();   // columns added, removed, moved, shown or hidden
+    void columnsChanged(); // columns added, removed, moved, shown or hidden
     void filterChanged();
     void focusChanged(int row);
     void selectionChanged();
@@ -260,14 +272,14 @@ private:
     GridFilter m_filter;
     QHash<QString, int> m_filterRowIds; // column name (lower) -> condition id
     QHash<QString, QString> m_filterRowTexts;
-    std::vector<int> m_groupCols;       // grid column indices, in grouping order
+    std::vector<int> m_groupCols; // grid column indices, in grouping order
     QList<SummaryItem> m_footerSums, m_groupSums;
     std::vector<Value> m_footerVals;
-    std::vector<int> m_rows;            // grid data row -> dataset visible row
-    std::vector<int> m_posOf;           // dataset visible row -> grid data row / -1
+    std::vector<int> m_rows; // grid data row -> dataset visible row
+    std::vector<int> m_posOf; // dataset visible row -> grid data row / -1
     std::vector<Group> m_groups;
     std::vector<int> m_top;
-    QSet<int> m_selected;               // dataset rows
+    QSet<int> m_selected; // dataset rows
     QString groupPath(int g) const;
     QSet<QString> m_expandedSet, m_collapsedSet;
     bool m_expandDefault = false;

@@ -104,16 +104,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (state() != EditingState && m_owner->incSearchKey(e)) return;
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
-            if ((e->modifiers() & Qt::ShiftModifier) && m_owner->shiftEnterMovesBack()) m_owner->moveToPreviousCell();
-            else m_owner->moveToNextCell();
+            if ((e->modifiers() & Qt::ShiftModifier) && m_owner->shiftEnterMovesBack())
+                m_owner->moveToPreviousCell();
+            else
+                m_owner->moveToNextCell();
             return;
         }
         if (e->key() == Qt::Key_Down && m_owner->appendAllowed()) {
             auto& g = m_owner->grid();
             auto* m = static_cast<GridModel*>(model());
             int row = m->dataRow(currentIndex());
-            if (row >= 0 && row == g.rowCount() - 1 && !g.isGrouped() && g.dataset() &&
-                !g.dataset()->isEditing()) {
+            if (row >= 0 && row == g.rowCount() - 1 && !g.isGrouped() && g.dataset() && !g.dataset()->isEditing()) {
                 m_owner->navigatorAction(NavInsert);
                 return;
             }
@@ -153,30 +154,36 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
         // an open editor holds a change of the row: post and cancel apply to it
         // at once, as soon as the view has entered its editing state
-        QMetaObject::invokeMethod(m_owner, [o = QPointer<GridWidget>(m_owner)] { if (o) o->updateNavigator(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_owner,
+            [o = QPointer<GridWidget>(m_owner)] {
+                if (o) o->updateNavigator();
+            },
+            Qt::QueuedConnection);
         auto& model = m_owner->model();
         const int gc = model.gridColumn(idx.column());
         const int row = model.dataRow(idx);
         if (gc < 0 || row < 0) return nullptr;
         const GridColumn& c = m_owner->grid().column(gc);
         switch (c.kind) {
-        case ColumnKind::DropDown: {
-            auto* cb = new QComboBox(parent);
-            cb->setEditable(true);
-            cb->addItems(c.items);
-            return cb;
-        }
-        case ColumnKind::Memo: return new QPlainTextEdit(parent);
-        case ColumnKind::Button: {
-            GridWidget* owner = m_owner;
-            QString name = c.name;
-            return new ButtonEditor(parent, [owner, name, row] {
-                if (GridColumn* col = owner->grid().column(name))
-                    if (col->onButton) col->onButton(owner->grid(), row);
-            });
-        }
-        default: return QStyledItemDelegate::createEditor(parent, opt, idx);
+            case ColumnKind::DropDown: {
+                auto* cb = new QComboBox(parent);
+                cb->setEditable(true);
+                cb->addItems(c.items);
+                return cb;
+            }
+            case ColumnKind::Memo:
+                return new QPlainTextEdit(parent);
+            case ColumnKind::Button: {
+                GridWidget* owner = m_owner;
+                QString name = c.name;
+                return new ButtonEditor(parent, [owner, name, row] {
+                    if (GridColumn* col = owner->grid().column(name))
+                        if (col->onButton) col->onButton(owner->grid(), row);
+                });
+            }
+            default:
+                return QStyledItemDelegate::createEditor(parent, opt, idx);
         }
     }
     // "..." and drop-down cells of the focused row show their button at the
@@ -202,7 +209,8 @@ public:
         if (buttonKind(idx) == ColumnKind::Auto) return {};
         return buttonRectIn(m_owner->view()->visualRect(idx));
     }
-    bool editorEvent(QEvent* ev, QAbstractItemModel* m, const QStyleOptionViewItem& option, const QModelIndex& idx) override {
+    bool editorEvent(QEvent* ev, QAbstractItemModel* m, const QStyleOptionViewItem& option,
+                     const QModelIndex& idx) override {
         if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonRelease ||
             ev->type() == QEvent::MouseButtonDblClick) {
             auto* me = static_cast<QMouseEvent*>(ev);
@@ -232,7 +240,9 @@ public:
         v->edit(idx);
         if (auto* cb = qobject_cast<QComboBox*>(v->indexWidget(idx))) {
             QPointer<QComboBox> box = cb;
-            QTimer::singleShot(0, cb, [box] { if (box) box->showPopup(); });
+            QTimer::singleShot(0, cb, [box] {
+                if (box) box->showPopup();
+            });
         }
     }
     // The characters matched by the incremental search are drawn over the
@@ -288,8 +298,10 @@ public:
         const QFontMetrics fm(opt.font);
         const int full = fm.horizontalAdvance(opt.text);
         int x = r.left();
-        if (opt.displayAlignment & Qt::AlignRight) x = r.right() + 1 - full;
-        else if (opt.displayAlignment & Qt::AlignHCenter) x = r.left() + (r.width() - full) / 2;
+        if (opt.displayAlignment & Qt::AlignRight)
+            x = r.right() + 1 - full;
+        else if (opt.displayAlignment & Qt::AlignHCenter)
+            x = r.left() + (r.width() - full) / 2;
         const QRect mark = QRect(x, r.top(), fm.horizontalAdvance(opt.text.left(len)), r.height()).intersected(r);
         if (mark.isEmpty()) return;
         const StyleElement e = m_owner->model().styleSheet()->element(QStringLiteral("IncSearch"));
@@ -298,25 +310,37 @@ public:
         p->fillRect(mark, e.background.isValid() ? e.background : opt.palette.color(QPalette::Highlight));
         p->setPen(e.text.isValid() ? e.text : opt.palette.color(QPalette::Text));
         p->setFont(opt.font);
-        p->drawText(QRect(x, r.top(), full, r.height()), Qt::AlignLeft | (opt.displayAlignment & Qt::AlignVertical_Mask),
-                    opt.text);
+        p->drawText(QRect(x, r.top(), full, r.height()),
+                    Qt::AlignLeft | (opt.displayAlignment & Qt::AlignVertical_Mask), opt.text);
         p->restore();
     }
     void setEditorData(QWidget* e, const QModelIndex& idx) const override {
         const QString t = idx.data(Qt::EditRole).toString();
-        if (auto* cb = dynamic_cast<QComboBox*>(e)) cb->setCurrentText(t);
-        else if (auto* pe = dynamic_cast<QPlainTextEdit*>(e)) pe->setPlainText(t);
-        else if (auto* be = dynamic_cast<ButtonEditor*>(e)) be->edit->setText(t);
-        else if (auto* le = dynamic_cast<QLineEdit*>(e)) le->setText(t);
-        else QStyledItemDelegate::setEditorData(e, idx);
+        if (auto* cb = dynamic_cast<QComboBox*>(e))
+            cb->setCurrentText(t);
+        else if (auto* pe = dynamic_cast<QPlainTextEdit*>(e))
+            pe->setPlainText(t);
+        else if (auto* be = dynamic_cast<ButtonEditor*>(e))
+            be->edit->setText(t);
+        else if (auto* le = dynamic_cast<QLineEdit*>(e))
+            le->setText(t);
+        else
+            QStyledItemDelegate::setEditorData(e, idx);
     }
     void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& idx) const override {
         QString t;
-        if (auto* cb = dynamic_cast<QComboBox*>(e)) t = cb->currentText();
-        else if (auto* pe = dynamic_cast<QPlainTextEdit*>(e)) t = pe->toPlainText();
-        else if (auto* be = dynamic_cast<ButtonEditor*>(e)) t = be->edit->text();
-        else if (auto* le = dynamic_cast<QLineEdit*>(e)) t = le->text();
-        else { QStyledItemDelegate::setModelData(e, m, idx); return; }
+        if (auto* cb = dynamic_cast<QComboBox*>(e))
+            t = cb->currentText();
+        else if (auto* pe = dynamic_cast<QPlainTextEdit*>(e))
+            t = pe->toPlainText();
+        else if (auto* be = dynamic_cast<ButtonEditor*>(e))
+            t = be->edit->text();
+        else if (auto* le = dynamic_cast<QLineEdit*>(e))
+            t = le->text();
+        else {
+            QStyledItemDelegate::setModelData(e, m, idx);
+            return;
+        }
         if (t != idx.data(Qt::EditRole).toString()) m->setData(idx, t, Qt::EditRole);
     }
     bool eventFilter(QObject* o, QEvent* ev) override {
@@ -325,15 +349,18 @@ public:
             auto* w = qobject_cast<QWidget*>(o);
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !dynamic_cast<QPlainTextEdit*>(o) && w) {
                 QWidget* editor = w;
-                while (editor->parentWidget() && dynamic_cast<ButtonEditor*>(editor->parentWidget())) editor = editor->parentWidget();
+                while (editor->parentWidget() && dynamic_cast<ButtonEditor*>(editor->parentWidget()))
+                    editor = editor->parentWidget();
                 emit commitData(editor);
                 emit closeEditor(editor, NoHint);
                 QPointer<GridWidget> owner = m_owner;
                 const bool back = (k->modifiers() & Qt::ShiftModifier) && m_owner->shiftEnterMovesBack();
                 QTimer::singleShot(0, m_owner, [owner, back] {
                     if (!owner) return;
-                    if (back) owner->moveToPreviousCell();
-                    else owner->moveToNextCell();
+                    if (back)
+                        owner->moveToPreviousCell();
+                    else
+                        owner->moveToNextCell();
                 });
                 return true;
             }
@@ -375,8 +402,10 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     m_delegate = new GridDelegate(this);
     m_view->setItemDelegate(m_delegate);
     // an editor closed without a change (Escape) gives the buttons back
-    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { updateNavigator(); }, Qt::QueuedConnection); });
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { updateNavigator(); }, Qt::QueuedConnection);
+    });
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
     m_view->setIndentation(12);
@@ -426,7 +455,10 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     lay->addWidget(m_filterPanel);
     connect(clear, &QToolButton::clicked, this, [this] {
         m_grid->filter().clear();
-        for (auto* e : m_filterEdits) { QSignalBlocker b(e); e->clear(); }
+        for (auto* e : m_filterEdits) {
+            QSignalBlocker b(e);
+            e->clear();
+        }
         m_grid->applyFilter();
     });
     connect(m_filterActive, &QCheckBox::toggled, this, [this](bool on) {
@@ -439,13 +471,18 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     auto* nl = new QHBoxLayout(m_nav);
     nl->setContentsMargins(2, 1, 2, 1);
     nl->setSpacing(1);
-    struct B { NavButton b; const char* text; const char* hint; const char* name; };
-    const B btns[] = {{NavFirst, "|<", "Primul", "navFirst"}, {NavPrior, "<", "Anterior", "navPrior"},
-                      {NavNext, ">", "Urmator", "navNext"}, {NavLast, ">|", "Ultimul", "navLast"},
-                      {NavInsert, "+", "Adauga", "navInsert"}, {NavDelete, "-", "Sterge", "navDelete"},
-                      {NavEdit, "^", "Modifica", "navEdit"}, {NavPost, "\u2713", "Salveaza", "navPost"},
-                      {NavCancel, "\u2717", "Renunta", "navCancel"},
-                      {NavRefresh, "\u21bb", "Reimprospateaza", "navRefresh"}};
+    struct B {
+        NavButton b;
+        const char* text;
+        const char* hint;
+        const char* name;
+    };
+    const B btns[] = {
+        {NavFirst, "|<", "Primul", "navFirst"},        {NavPrior, "<", "Anterior", "navPrior"},
+        {NavNext, ">", "Urmator", "navNext"},          {NavLast, ">|", "Ultimul", "navLast"},
+        {NavInsert, "+", "Adauga", "navInsert"},       {NavDelete, "-", "Sterge", "navDelete"},
+        {NavEdit, "^", "Modifica", "navEdit"},         {NavPost, "\u2713", "Salveaza", "navPost"},
+        {NavCancel, "\u2717", "Renunta", "navCancel"}, {NavRefresh, "\u21bb", "Reimprospateaza", "navRefresh"}};
     for (const B& b : btns) {
         auto* t = new QToolButton(m_nav);
         t->setObjectName(QString::fromLatin1(b.name));
@@ -464,11 +501,13 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     lay->addWidget(m_nav);
 
     QHeaderView* h = m_view->header();
-    connect(h, &QHeaderView::sectionClicked, this, [this](int s) {
-        headerClicked(s, QApplication::keyboardModifiers() & Qt::ControlModifier);
-    });
+    connect(h, &QHeaderView::sectionClicked, this,
+            [this](int s) { headerClicked(s, QApplication::keyboardModifiers() & Qt::ControlModifier); });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_inReset) { layoutOverlays(); return; }
+        if (m_inReset) {
+            layoutOverlays();
+            return;
+        }
         m_grid->setColumnWidth(m_model->gridColumn(logical), size);
         layoutOverlays();
     });
@@ -562,7 +601,10 @@ void GridWidget::setFilterRowVisible(bool on) {
     layoutOverlays();
 }
 void GridWidget::setGroupByBoxVisible(bool on) { m_groupBox->setVisible(on); }
-void GridWidget::setFooterVisible(bool on) { m_footerOn = on; rebuildChrome(); }
+void GridWidget::setFooterVisible(bool on) {
+    m_footerOn = on;
+    rebuildChrome();
+}
 
 void GridWidget::setNavigatorButtons(unsigned buttons) {
     m_navButtons = buttons;
@@ -694,13 +736,24 @@ bool GridWidget::isNavEnabled(NavButton b) const {
     const bool editing = ds->isEditing() || m_view->isEditingCell();
     const bool rows = m_grid->rowCount() > 0;
     switch (b) {
-    case NavFirst: case NavPrior: return rows && m_grid->focusedRow() > 0;
-    case NavNext: case NavLast: return rows && m_grid->focusedRow() < m_grid->rowCount() - 1;
-    case NavInsert: return !editing && !m_readOnly;
-    case NavDelete: case NavEdit: return !editing && rows && !m_readOnly;
-    case NavPost: case NavCancel: return editing;
-    case NavRefresh: return !editing;
-    default: return false;
+        case NavFirst:
+        case NavPrior:
+            return rows && m_grid->focusedRow() > 0;
+        case NavNext:
+        case NavLast:
+            return rows && m_grid->focusedRow() < m_grid->rowCount() - 1;
+        case NavInsert:
+            return !editing && !m_readOnly;
+        case NavDelete:
+        case NavEdit:
+            return !editing && rows && !m_readOnly;
+        case NavPost:
+        case NavCancel:
+            return editing;
+        case NavRefresh:
+            return !editing;
+        default:
+            return false;
     }
 }
 
@@ -709,30 +762,56 @@ void GridWidget::navigatorAction(NavButton b) {
     if (!ds) return;
     // the text of an open cell editor belongs to the row: posted with it,
     // dropped by cancel, never left behind by a move or a refresh
-    if (b == NavCancel) discardEditor();
-    else if (m_navButtons & b) commitEditor();
+    if (b == NavCancel)
+        discardEditor();
+    else if (m_navButtons & b)
+        commitEditor();
     if (!isNavEnabled(b)) return;
-    auto leaveEdit = [&] { if (ds->isEditing()) ds->post(); };
+    auto leaveEdit = [&] {
+        if (ds->isEditing()) ds->post();
+    };
     switch (b) {
-    case NavFirst: leaveEdit(); m_grid->setFocusedRow(0); break;
-    case NavPrior: leaveEdit(); m_grid->setFocusedRow(m_grid->focusedRow() - 1); break;
-    case NavNext: leaveEdit(); m_grid->setFocusedRow(m_grid->focusedRow() + 1); break;
-    case NavLast: leaveEdit(); m_grid->setFocusedRow(m_grid->rowCount() - 1); break;
-    case NavInsert:
-        ds->append();
-        m_grid->rebuild();
-        m_grid->setFocusedRow(m_grid->rowOfDatasetRow(ds->recNo()));
-        focusNewRow();
-        break;
-    case NavDelete:
-        if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
-        ds->remove();
-        break;
-    case NavEdit: ds->edit(); break;
-    case NavPost: ds->post(); break;
-    case NavCancel: ds->cancel(); m_grid->rebuild(); break;
-    case NavRefresh: ds->refresh(); break;
-    default: break;
+        case NavFirst:
+            leaveEdit();
+            m_grid->setFocusedRow(0);
+            break;
+        case NavPrior:
+            leaveEdit();
+            m_grid->setFocusedRow(m_grid->focusedRow() - 1);
+            break;
+        case NavNext:
+            leaveEdit();
+            m_grid->setFocusedRow(m_grid->focusedRow() + 1);
+            break;
+        case NavLast:
+            leaveEdit();
+            m_grid->setFocusedRow(m_grid->rowCount() - 1);
+            break;
+        case NavInsert:
+            ds->append();
+            m_grid->rebuild();
+            m_grid->setFocusedRow(m_grid->rowOfDatasetRow(ds->recNo()));
+            focusNewRow();
+            break;
+        case NavDelete:
+            if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
+            ds->remove();
+            break;
+        case NavEdit:
+            ds->edit();
+            break;
+        case NavPost:
+            ds->post();
+            break;
+        case NavCancel:
+            ds->cancel();
+            m_grid->rebuild();
+            break;
+        case NavRefresh:
+            ds->refresh();
+            break;
+        default:
+            break;
     }
     updateNavigator();
 }
@@ -836,8 +915,11 @@ void GridWidget::rebuildChrome() {
     if (!sorted.isEmpty()) {
         const int gc = m_grid->columnIndex(sorted[0]);
         const int mc = m_model->modelColumn(gc);
-        if (mc >= 0) h->setSortIndicator(mc, m_grid->column(gc).sortDir == SortDir::Desc ? Qt::DescendingOrder : Qt::AscendingOrder);
-        else h->setSortIndicatorShown(false);
+        if (mc >= 0)
+            h->setSortIndicator(mc,
+                                m_grid->column(gc).sortDir == SortDir::Desc ? Qt::DescendingOrder : Qt::AscendingOrder);
+        else
+            h->setSortIndicatorShown(false);
     }
     m_view->setRootIsDecorated(m_grid->isGrouped());
     applyExpansion();
@@ -857,7 +939,8 @@ void GridWidget::rebuildChrome() {
             QPalette p = e->palette();
             p.setColor(QPalette::Base, standardQIR().element("IncSearch").background);
             e->setPalette(p);
-            connect(e, &QLineEdit::textChanged, this, [this, i](const QString& t) { runGuarded([&] { setFilterRowCell(i, t); }); });
+            connect(e, &QLineEdit::textChanged, this,
+                    [this, i](const QString& t) { runGuarded([&] { setFilterRowCell(i, t); }); });
             m_filterEdits << e;
         }
     }
@@ -918,7 +1001,9 @@ bool GridWidget::eventFilter(QObject* o, QEvent* e) {
     if ((o == m_view->viewport() || o == m_view->header()->viewport()) && e->type() == QEvent::Resize) {
         layoutOverlays();
         // the header stretches its last section after this event: follow it
-        QTimer::singleShot(0, this, [p = QPointer<GridWidget>(this)] { if (p) p->layoutOverlays(); });
+        QTimer::singleShot(0, this, [p = QPointer<GridWidget>(this)] {
+            if (p) p->layoutOverlays();
+        });
     }
     return QWidget::eventFilter(o, e);
 }
@@ -929,26 +1014,33 @@ void GridWidget::headerMenu(const QPoint& pos) {
     QMenu menu(this);
     if (gc >= 0) {
         const QString name = m_grid->column(gc).name;
-        menu.addAction(QStringLiteral("Sorteaza crescator"), this, [this, name] { m_grid->setSort(name, SortDir::Asc); });
-        menu.addAction(QStringLiteral("Sorteaza descrescator"), this, [this, name] { m_grid->setSort(name, SortDir::Desc); });
+        menu.addAction(QStringLiteral("Sorteaza crescator"), this,
+                       [this, name] { m_grid->setSort(name, SortDir::Asc); });
+        menu.addAction(QStringLiteral("Sorteaza descrescator"), this,
+                       [this, name] { m_grid->setSort(name, SortDir::Desc); });
         menu.addAction(QStringLiteral("Fara sortare"), this, [this, name] { m_grid->setSort(name, SortDir::None); });
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Grupeaza dupa aceasta coloana"), this, [this, name] { m_grid->addGroupColumn(name); });
+        menu.addAction(QStringLiteral("Grupeaza dupa aceasta coloana"), this,
+                       [this, name] { m_grid->addGroupColumn(name); });
         QMenu* sums = menu.addMenu(QStringLiteral("Total in subsol"));
-        for (SummaryKind k : {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
+        for (SummaryKind k :
+             {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
             sums->addAction(summaryKindName(k), this, [this, name, k] { m_grid->addFooterSummary(name, k); });
         sums->addAction(QStringLiteral("none"), this, [this, name] {
-            m_grid->footerSummaries().removeIf([&](const SummaryItem& s) { return s.field.compare(name, Qt::CaseInsensitive) == 0; });
+            m_grid->footerSummaries().removeIf(
+                [&](const SummaryItem& s) { return s.field.compare(name, Qt::CaseInsensitive) == 0; });
             m_grid->rebuild();
         });
         QMenu* gsums = menu.addMenu(QStringLiteral("Total pe grupa"));
-        for (SummaryKind k : {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
+        for (SummaryKind k :
+             {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
             gsums->addAction(summaryKindName(k), this, [this, name, k] {
                 m_grid->addGroupSummary(name, k);
                 m_grid->setGroupFootersAlwaysVisible(true);
             });
         if (m_grid->column(gc).hideable)
-            menu.addAction(QStringLiteral("Ascunde coloana"), this, [this, name] { m_grid->setColumnVisible(name, false); });
+            menu.addAction(QStringLiteral("Ascunde coloana"), this,
+                           [this, name] { m_grid->setColumnVisible(name, false); });
     }
     if (m_grid->isGrouped()) menu.addAction(QStringLiteral("Fara grupare"), this, [this] { m_grid->groupBy({}); });
     menu.addAction(QStringLiteral("Extinde tot"), this, [this] { m_grid->expandAll(true); });
@@ -963,7 +1055,8 @@ void GridWidget::headerMenu(const QPoint& pos) {
         const QString name = c.name;
         connect(a, &QAction::toggled, this, [this, name](bool on) { m_grid->setColumnVisible(name, on); });
     }
-    menu.addAction(m_filterRowOn ? QStringLiteral("Ascunde randul de filtrare") : QStringLiteral("Arata randul de filtrare"),
+    menu.addAction(m_filterRowOn ? QStringLiteral("Ascunde randul de filtrare")
+                                 : QStringLiteral("Arata randul de filtrare"),
                    this, [this] { setFilterRowVisible(!m_filterRowOn); });
     menu.addAction(QStringLiteral("Filtru..."), this, [this] { editFilter(); });
     menu.exec(m_view->header()->mapToGlobal(pos));
@@ -974,15 +1067,18 @@ void GridWidget::editFilter() {
     dlg.setWindowTitle(QStringLiteral("Filtru"));
     auto* lay = new QVBoxLayout(&dlg);
     auto* table = new QTableWidget(0, 3, &dlg);
-    table->setHorizontalHeaderLabels({QStringLiteral("Coloana"), QStringLiteral("Operator"), QStringLiteral("Valoare")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Coloana"), QStringLiteral("Operator"), QStringLiteral("Valoare")});
     lay->addWidget(table);
-    const FilterOp ops[] = {FilterOp::Equal, FilterOp::NotEqual, FilterOp::Less, FilterOp::LessEqual, FilterOp::Greater,
-                            FilterOp::GreaterEqual, FilterOp::Like, FilterOp::NotLike, FilterOp::IsNull, FilterOp::NotNull};
+    const FilterOp ops[] = {FilterOp::Equal,   FilterOp::NotEqual,     FilterOp::Less, FilterOp::LessEqual,
+                            FilterOp::Greater, FilterOp::GreaterEqual, FilterOp::Like, FilterOp::NotLike,
+                            FilterOp::IsNull,  FilterOp::NotNull};
     auto addRow = [&](const FilterCondition* c) {
         const int r = table->rowCount();
         table->insertRow(r);
         auto* colBox = new QComboBox(table);
-        for (int i = 0; i < m_grid->columnCount(); ++i) colBox->addItem(m_grid->column(i).caption, m_grid->column(i).fieldName);
+        for (int i = 0; i < m_grid->columnCount(); ++i)
+            colBox->addItem(m_grid->column(i).caption, m_grid->column(i).fieldName);
         auto* opBox = new QComboBox(table);
         for (FilterOp o : ops) opBox->addItem(filterOpName(o));
         table->setCellWidget(r, 0, colBox);
@@ -1005,7 +1101,9 @@ void GridWidget::editFilter() {
     btns->addStretch(1);
     lay->addLayout(btns);
     connect(add, &QToolButton::clicked, &dlg, [&] { addRow(nullptr); });
-    connect(del, &QToolButton::clicked, &dlg, [&] { if (table->currentRow() >= 0) table->removeRow(table->currentRow()); });
+    connect(del, &QToolButton::clicked, &dlg, [&] {
+        if (table->currentRow() >= 0) table->removeRow(table->currentRow());
+    });
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     lay->addWidget(bb);
     connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
@@ -1032,7 +1130,8 @@ QString GridWidget::toHtml(const QString& title) const {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     QString html = QString::fromUtf8(f.readAll());
-    html.replace(QStringLiteral("<body>"), QStringLiteral("<body><h3>") + title.toHtmlEscaped() + QStringLiteral("</h3>"));
+    html.replace(QStringLiteral("<body>"),
+                 QStringLiteral("<body><h3>") + title.toHtmlEscaped() + QStringLiteral("</h3>"));
     return html;
 }
 

@@ -21,8 +21,16 @@ class QKeyEvent;
 namespace qir::grid {
 
 enum NavButton : unsigned {
-    NavFirst = 1, NavPrior = 2, NavNext = 4, NavLast = 8, NavInsert = 16, NavDelete = 32,
-    NavEdit = 64, NavPost = 128, NavCancel = 256, NavRefresh = 512,
+    NavFirst = 1,
+    NavPrior = 2,
+    NavNext = 4,
+    NavLast = 8,
+    NavInsert = 16,
+    NavDelete = 32,
+    NavEdit = 64,
+    NavPost = 128,
+    NavCancel = 256,
+    NavRefresh = 512,
     NavAll = 1023
 };
 
@@ -81,8 +89,8 @@ public:
     // cancels, prints, exports or closes does one of the two first.
     void commitEditor();
     void discardEditor();
-    void moveToNextCell();      // Enter: next cell, next row, a new row past the last
-    void moveToPreviousCell();  // Shift+Enter: previous cell, the previous row's last
+    void moveToNextCell(); // Enter: next cell, next row, a new row past the last
+    void moveToPreviousCell(); // Shift+Enter: previous cell, the previous row's last
     void navigatorAction(NavButton b);
     bool isNavEnabled(NavButton b) const;
     QString recordCounter() const { return m_grid->recordCounterText(); }
@@ -110,8 +118,8 @@ protected:
 
 private:
     friend class GridDelegate; // refreshes the navigator when a cell editor opens
-    void rebuildChrome();   // filter row, footer, navigator state after changes
-    void layoutOverlays();  // filter-row editors and footer cells under the sections
+    void rebuildChrome(); // filter row, footer, navigator state after changes
+    void layoutOverlays(); // filter-row editors and footer cells under the sections
     void updateNavigator();
     void syncSelection();
     void focusNewRow();

@@ -25,7 +25,7 @@ using qir::appendCaseFolded;
 
 struct RankedKey {
     std::vector<uint32_t> rank; // one per row given to rankColumn
-    uint32_t count = 1;         // ranks in use (0 .. count-1)
+    uint32_t count = 1; // ranks in use (0 .. count-1)
     bool desc = false;
 };
 

@@ -6,11 +6,26 @@ namespace qir {
 
 namespace {
 
-const char* const kMasculine[20] = {"",           "unu",          "doi",           "trei",
-                                    "patru",      "cinci",        "sase",          "sapte",
-                                    "opt",        "noua",         "zece",          "unsprezece",
-                                    "doisprezece", "treisprezece", "paisprezece",  "cinsprezece",
-                                    "saisprezece", "saptisprezece", "optisprezece", "nouasprezece"};
+const char* const kMasculine[20] = {"",
+                                    "unu",
+                                    "doi",
+                                    "trei",
+                                    "patru",
+                                    "cinci",
+                                    "sase",
+                                    "sapte",
+                                    "opt",
+                                    "noua",
+                                    "zece",
+                                    "unsprezece",
+                                    "doisprezece",
+                                    "treisprezece",
+                                    "paisprezece",
+                                    "cinsprezece",
+                                    "saisprezece",
+                                    "saptisprezece",
+                                    "optisprezece",
+                                    "nouasprezece"};
 const char* const kPlural[5] = {"", "", "mii", "milioane", "miliarde"};
 
 QString masculine(int n) { return QString::fromLatin1(kMasculine[n]); }
@@ -32,18 +47,21 @@ QString TripletInLitere(const QString& group, int index) {
     if (group.size() != 3 || !group[0].isDigit() || !group[1].isDigit() || !group[2].isDigit() ||
         group[0].unicode() > '9' || group[1].unicode() > '9' || group[2].unicode() > '9')
         throw UserError(QStringLiteral("Grupul \"%1\" nu are exact trei cifre.").arg(group));
-    if (index < 1 || index > 4)
-        throw UserError(QStringLiteral("Indicele de grup %1 nu este intre 1 si 4.").arg(index));
+    if (index < 1 || index > 4) throw UserError(QStringLiteral("Indicele de grup %1 nu este intre 1 si 4.").arg(index));
     const int h = group[0].unicode() - '0', t = group[1].unicode() - '0', u = group[2].unicode() - '0';
     const int n = h * 100 + t * 10 + u, r = t * 10 + u;
     const QString name = QString::fromLatin1(kPlural[index]);
     if (n == 0) return {};
     if (n == 1) {
         switch (index) {
-        case 1: return QStringLiteral("unu");
-        case 2: return QStringLiteral("omie");
-        case 3: return QStringLiteral("unmilion");
-        default: return QStringLiteral("unmiliard");
+            case 1:
+                return QStringLiteral("unu");
+            case 2:
+                return QStringLiteral("omie");
+            case 3:
+                return QStringLiteral("unmilion");
+            default:
+                return QStringLiteral("unmiliard");
         }
     }
     // Thousands, millions and thousands of millions count a feminine noun in

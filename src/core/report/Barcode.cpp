@@ -31,18 +31,27 @@ BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data, bool withText
         const QString t = data.trimmed();
         bool digits = !t.isEmpty();
         for (QChar c : t) digits = digits && c >= u'0' && c <= u'9';
-        if (digits && (t.size() == 12 || t.size() == 13)) type = BarcodeType::Ean13;
-        else if (digits && (t.size() == 7 || t.size() == 8)) type = BarcodeType::Ean8;
-        else type = BarcodeType::Code128;
+        if (digits && (t.size() == 12 || t.size() == 13))
+            type = BarcodeType::Ean13;
+        else if (digits && (t.size() == 7 || t.size() == 8))
+            type = BarcodeType::Ean8;
+        else
+            type = BarcodeType::Code128;
     }
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> sym(ZBarcode_Create(), ZBarcode_Delete);
     if (!sym) throw ReportError(QStringLiteral("Codul de bare nu poate fi creat."));
     switch (type) {
-    case BarcodeType::Ean13:
-    case BarcodeType::Ean8: sym->symbology = BARCODE_EANX_CHK; break;
-    case BarcodeType::Code128:
-    case BarcodeType::Auto: sym->symbology = BARCODE_CODE128; break;
-    case BarcodeType::Qr: sym->symbology = BARCODE_QRCODE; break;
+        case BarcodeType::Ean13:
+        case BarcodeType::Ean8:
+            sym->symbology = BARCODE_EANX_CHK;
+            break;
+        case BarcodeType::Code128:
+        case BarcodeType::Auto:
+            sym->symbology = BARCODE_CODE128;
+            break;
+        case BarcodeType::Qr:
+            sym->symbology = BARCODE_QRCODE;
+            break;
     }
     QString input = data.trimmed();
     if (type == BarcodeType::Ean13 || type == BarcodeType::Ean8) {
@@ -63,8 +72,8 @@ BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data, bool withText
     int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), utf8.size());
     if (rc < ZINT_ERROR) rc = ZBarcode_Buffer_Vector(sym.get(), 0);
     if (rc >= ZINT_ERROR)
-        throw ReportError(QStringLiteral("Codul de bare \"%1\" nu poate fi scris: %2")
-                              .arg(input, QString::fromLatin1(sym->errtxt)));
+        throw ReportError(
+            QStringLiteral("Codul de bare \"%1\" nu poate fi scris: %2").arg(input, QString::fromLatin1(sym->errtxt)));
     BarcodeSymbol out;
     out.data = input;
     const zint_vector* v = sym->vector;
@@ -73,8 +82,8 @@ BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data, bool withText
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
         if (r->colour <= 0 || r->colour == 7) out.bars.emplace_back(r->x, r->y, r->width, r->height);
     for (const zint_vector_string* s = v->strings; s; s = s->next)
-        out.texts.push_back({QPointF(s->x, s->y), s->fsize,
-                             QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
+        out.texts.push_back(
+            {QPointF(s->x, s->y), s->fsize, QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
     return out;
 }
 

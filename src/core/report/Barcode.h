@@ -11,15 +11,15 @@ class QPainter;
 namespace qir::report {
 
 struct BarcodeSymbol {
-    double width = 0, height = 0;      // the symbol's units
-    std::vector<QRectF> bars;          // dark modules
+    double width = 0, height = 0; // the symbol's units
+    std::vector<QRectF> bars; // dark modules
     struct Text {
-        QPointF at;                    // baseline point, centre-aligned
-        double size = 0;               // font height in the symbol's units
+        QPointF at; // baseline point, centre-aligned
+        double size = 0; // font height in the symbol's units
         QString text;
     };
-    std::vector<Text> texts;           // human-readable digits of linear codes
-    QString data;                      // what was encoded
+    std::vector<Text> texts; // human-readable digits of linear codes
+    QString data; // what was encoded
 };
 
 // The GS1 check digit of the digits of an EAN-8 or EAN-13 code without its

@@ -102,8 +102,8 @@ public:
         if (!r.data.isEmpty()) {
             m_ds = d.connection(r.data);
             if (!m_ds)
-                throw ReportError(QStringLiteral("Conexiunea de date %1 a raportului %2 nu este legata.")
-                                      .arg(r.data, r.name));
+                throw ReportError(
+                    QStringLiteral("Conexiunea de date %1 a raportului %2 nu este legata.").arg(r.data, r.name));
             for (const QString& g : r.groupFields()) {
                 const int c = m_ds->fieldIndex(g);
                 if (c < 0)
@@ -242,7 +242,9 @@ private:
         a.items.resize(b.elements.size());
         a.height = b.height;
         const auto top = [](const Element& e) { return e.kind == ElementKind::Line ? std::min(e.y, e.y + e.h) : e.y; };
-        const auto bottom = [](const Element& e) { return e.kind == ElementKind::Line ? std::max(e.y, e.y + e.h) : e.y + e.h; };
+        const auto bottom = [](const Element& e) {
+            return e.kind == ElementKind::Line ? std::max(e.y, e.y + e.h) : e.y + e.h;
+        };
         std::vector<size_t> order(b.elements.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
@@ -271,8 +273,10 @@ private:
                     pushes.push_back({bottom(e), shift + needed - e.h});
                 }
             }
-            if (grew) a.height = std::max(a.height, p.y + p.h);
-            else if (shift > 0) a.height = std::max(a.height, b.height + shift);
+            if (grew)
+                a.height = std::max(a.height, p.y + p.h);
+            else if (shift > 0)
+                a.height = std::max(a.height, b.height + shift);
         }
         return a;
     }
@@ -313,53 +317,59 @@ private:
             it.fill = e.fill;
             it.penWidth = e.penWidth;
             switch (e.kind) {
-            case ElementKind::Text:
-            case ElementKind::Field:
-                it.kind = PageItem::Text;
-                it.text = at.text;
-                if (it.text.isEmpty()) continue;
-                break;
-            case ElementKind::Line: it.kind = PageItem::Line; break;
-            case ElementKind::Box: it.kind = PageItem::Box; break;
-            case ElementKind::Barcode: {
-                it.kind = PageItem::Barcode;
-                it.text = at.text;
-                if (it.text.trimmed().isEmpty()) continue;
-                try {
-                    it.barcode = std::make_shared<BarcodeSymbol>(encodeBarcode(e.barcode, it.text, e.barcodeText));
-                } catch (const ReportError& x) {
-                    // one bad code does not stop the others: its place shows
-                    // the code as text, and the run names it
-                    if (m_unprintable && !m_unprintable->contains(x.message())) m_unprintable->append(x.message());
+                case ElementKind::Text:
+                case ElementKind::Field:
                     it.kind = PageItem::Text;
-                    it.align = Qt::AlignHCenter | Qt::AlignVCenter;
-                    it.wrap = true;
-                    it.rect.setHeight(std::max(it.rect.height(), textHeightMm(it.font, it.rect.width(), it.text)));
+                    it.text = at.text;
+                    if (it.text.isEmpty()) continue;
+                    break;
+                case ElementKind::Line:
+                    it.kind = PageItem::Line;
+                    break;
+                case ElementKind::Box:
+                    it.kind = PageItem::Box;
+                    break;
+                case ElementKind::Barcode: {
+                    it.kind = PageItem::Barcode;
+                    it.text = at.text;
+                    if (it.text.trimmed().isEmpty()) continue;
+                    try {
+                        it.barcode = std::make_shared<BarcodeSymbol>(encodeBarcode(e.barcode, it.text, e.barcodeText));
+                    } catch (const ReportError& x) {
+                        // one bad code does not stop the others: its place shows
+                        // the code as text, and the run names it
+                        if (m_unprintable && !m_unprintable->contains(x.message())) m_unprintable->append(x.message());
+                        it.kind = PageItem::Text;
+                        it.align = Qt::AlignHCenter | Qt::AlignVCenter;
+                        it.wrap = true;
+                        it.rect.setHeight(std::max(it.rect.height(), textHeightMm(it.font, it.rect.width(), it.text)));
+                        break;
+                    }
+                    it.barcodeType = e.barcode;
                     break;
                 }
-                it.barcodeType = e.barcode;
-                break;
-            }
-            case ElementKind::Image: {
-                it.kind = PageItem::Image;
-                if (!e.imageFile.isEmpty()) {
-                    const QString path = QFileInfo(R.file).dir().filePath(e.imageFile);
-                    auto f = m_images.find(path);
-                    if (f == m_images.end()) f = m_images.insert(path, QImage(path));
-                    it.image = *f;
-                } else {
-                    Value v;
-                    try {
-                        v = e.value->eval(m_ctx);
-                    } catch (const ReportError& x) {
-                        rethrow(e, x.message());
+                case ElementKind::Image: {
+                    it.kind = PageItem::Image;
+                    if (!e.imageFile.isEmpty()) {
+                        const QString path = QFileInfo(R.file).dir().filePath(e.imageFile);
+                        auto f = m_images.find(path);
+                        if (f == m_images.end()) f = m_images.insert(path, QImage(path));
+                        it.image = *f;
+                    } else {
+                        Value v;
+                        try {
+                            v = e.value->eval(m_ctx);
+                        } catch (const ReportError& x) {
+                            rethrow(e, x.message());
+                        }
+                        if (v.type() == FieldType::Bytes)
+                            it.image = QImage::fromData(v.asBytes());
+                        else if (!v.isNull())
+                            it.image = QImage(v.asString());
                     }
-                    if (v.type() == FieldType::Bytes) it.image = QImage::fromData(v.asBytes());
-                    else if (!v.isNull()) it.image = QImage(v.asString());
+                    if (it.image.isNull()) continue; // a missing picture leaves its place empty
+                    break;
                 }
-                if (it.image.isNull()) continue; // a missing picture leaves its place empty
-                break;
-            }
             }
             m_items.push_back(std::move(it));
         }
@@ -507,47 +517,51 @@ void paintPage(QPainter& p, const Page& items, double pxPerMm, double zoom) {
     p.setRenderHint(QPainter::Antialiasing, false);
     for (const PageItem& it : items) {
         switch (it.kind) {
-        case PageItem::Text: {
-            QFont f = it.font;
-            f.setPointSizeF(it.font.pointSizeF() * zoom);
-            p.setFont(f);
-            p.setPen(it.color);
-            if (it.wrap) { // broken into lines of the box's width, as the engine measured it
+            case PageItem::Text: {
+                QFont f = it.font;
+                f.setPointSizeF(it.font.pointSizeF() * zoom);
+                p.setFont(f);
+                p.setPen(it.color);
+                if (it.wrap) { // broken into lines of the box's width, as the engine measured it
+                    const QRectF r = px(it.rect);
+                    QTextLayout layout(layoutTextOf(it.text), f, p.device());
+                    const QSizeF used = layoutLines(layout, r.width(), it.align);
+                    double y = r.top();
+                    if (it.align & Qt::AlignBottom)
+                        y = r.bottom() - used.height();
+                    else if (it.align & Qt::AlignVCenter)
+                        y = r.top() + (r.height() - used.height()) / 2;
+                    p.save();
+                    p.setClipRect(r.adjusted(-1, -1, 1, 1));
+                    layout.draw(&p, QPointF(r.left(), y));
+                    p.restore();
+                } else
+                    p.drawText(px(it.rect), int(it.align) | (it.text.contains(u'\n') ? 0 : Qt::TextSingleLine),
+                               it.text);
+                break;
+            }
+            case PageItem::Line:
+                p.setPen(QPen(it.color, std::max(0.0, it.penWidth * pxPerMm)));
+                p.drawLine(QPointF(it.rect.left() * pxPerMm, it.rect.top() * pxPerMm),
+                           QPointF((it.rect.left() + it.rect.width()) * pxPerMm,
+                                   (it.rect.top() + it.rect.height()) * pxPerMm));
+                break;
+            case PageItem::Box:
+                p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth * pxPerMm) : QPen(Qt::NoPen));
+                p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+                p.drawRect(px(it.rect));
+                p.setBrush(Qt::NoBrush);
+                break;
+            case PageItem::Image: {
                 const QRectF r = px(it.rect);
-                QTextLayout layout(layoutTextOf(it.text), f, p.device());
-                const QSizeF used = layoutLines(layout, r.width(), it.align);
-                double y = r.top();
-                if (it.align & Qt::AlignBottom) y = r.bottom() - used.height();
-                else if (it.align & Qt::AlignVCenter) y = r.top() + (r.height() - used.height()) / 2;
-                p.save();
-                p.setClipRect(r.adjusted(-1, -1, 1, 1));
-                layout.draw(&p, QPointF(r.left(), y));
-                p.restore();
-            } else
-                p.drawText(px(it.rect), int(it.align) | (it.text.contains(u'\n') ? 0 : Qt::TextSingleLine), it.text);
-            break;
-        }
-        case PageItem::Line:
-            p.setPen(QPen(it.color, std::max(0.0, it.penWidth * pxPerMm)));
-            p.drawLine(QPointF(it.rect.left() * pxPerMm, it.rect.top() * pxPerMm),
-                       QPointF((it.rect.left() + it.rect.width()) * pxPerMm, (it.rect.top() + it.rect.height()) * pxPerMm));
-            break;
-        case PageItem::Box:
-            p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth * pxPerMm) : QPen(Qt::NoPen));
-            p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
-            p.drawRect(px(it.rect));
-            p.setBrush(Qt::NoBrush);
-            break;
-        case PageItem::Image: {
-            const QRectF r = px(it.rect);
-            QSizeF s = it.image.size();
-            s.scale(r.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRectF(r.topLeft(), s), it.image);
-            break;
-        }
-        case PageItem::Barcode:
-            if (it.barcode) drawBarcode(p, *it.barcode, px(it.rect), it.barcodeType);
-            break;
+                QSizeF s = it.image.size();
+                s.scale(r.size(), Qt::KeepAspectRatio);
+                p.drawImage(QRectF(r.topLeft(), s), it.image);
+                break;
+            }
+            case PageItem::Barcode:
+                if (it.barcode) drawBarcode(p, *it.barcode, px(it.rect), it.barcodeType);
+                break;
         }
     }
     p.restore();
@@ -618,69 +632,92 @@ public:
                                     .arg(std::abs(r.width()), 0, 'f', 2)
                                     .arg(std::abs(r.height()), 0, 'f', 2);
             switch (it.kind) {
-            case PageItem::Text: {
-                const char* ta = it.align & Qt::AlignRight ? "right" : it.align & Qt::AlignHCenter ? "center" : "left";
-                write(QStringLiteral("<div style=\"%1font:%2%3%4pt '%5';text-align:%6;color:%7;%8\">%9</div>\n")
-                          .arg(pos)
-                          .arg(it.font.italic() ? QStringLiteral("italic ") : QString())
-                          .arg(it.font.bold() ? QStringLiteral("bold ") : QString())
-                          .arg(it.font.pointSizeF())
-                          .arg(htmlEscape(it.font.family()))
-                          .arg(QLatin1String(ta))
-                          .arg(it.color.name())
-                          .arg(it.wrap ? QStringLiteral("overflow-wrap:anywhere;") : QStringLiteral("white-space:pre;"))
-                          .arg(htmlEscape(it.text)));
-                break;
-            }
-            case PageItem::Line:
-            case PageItem::Box: {
-                const bool line = it.kind == PageItem::Line;
-                const double x = std::min(r.left(), r.left() + r.width()), y = std::min(r.top(), r.top() + r.height());
-                write(QStringLiteral("<svg style=\"left:%1mm;top:%2mm;width:%3mm;height:%4mm;overflow:visible\" "
-                                     "viewBox=\"0 0 %5 %6\">")
-                          .arg(x, 0, 'f', 2).arg(y, 0, 'f', 2)
-                          .arg(std::max(0.01, std::abs(r.width())), 0, 'f', 2)
-                          .arg(std::max(0.01, std::abs(r.height())), 0, 'f', 2)
-                          .arg(std::max(0.01, std::abs(r.width())), 0, 'f', 2)
-                          .arg(std::max(0.01, std::abs(r.height())), 0, 'f', 2));
-                if (line)
-                    write(QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
-                              .arg(r.left() - x).arg(r.top() - y).arg(r.left() + r.width() - x).arg(r.top() + r.height() - y)
-                              .arg(it.color.name()).arg(it.penWidth));
-                else
-                    write(QStringLiteral("<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" fill=\"%3\" stroke=\"%4\" stroke-width=\"%5\"/>")
-                              .arg(r.width()).arg(r.height())
-                              .arg(it.fill.isValid() ? it.fill.name() : QStringLiteral("none"))
-                              .arg(it.penWidth > 0 ? it.color.name() : QStringLiteral("none")).arg(it.penWidth));
-                write(QStringLiteral("</svg>\n"));
-                break;
-            }
-            case PageItem::Image: {
-                QByteArray png;
-                QBuffer buf(&png);
-                buf.open(QIODevice::WriteOnly);
-                it.image.save(&buf, "PNG");
-                write(QStringLiteral("<img style=\"%1object-fit:contain;object-position:left top\" src=\"data:image/png;base64,%2\">\n")
-                          .arg(pos, QString::fromLatin1(png.toBase64())));
-                break;
-            }
-            case PageItem::Barcode: {
-                const BarcodeSymbol& s = *it.barcode;
-                write(QStringLiteral("<svg style=\"%1\" viewBox=\"0 0 %2 %3\" preserveAspectRatio=\"%4\" "
-                                     "data-code=\"%5\"><g fill=\"#000\">")
-                          .arg(pos).arg(s.width).arg(s.height)
-                          .arg(it.barcodeType == BarcodeType::Qr ? QStringLiteral("xMidYMid meet") : QStringLiteral("none"))
-                          .arg(htmlEscape(s.data)));
-                for (const QRectF& b : s.bars)
-                    write(QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")
-                              .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height()));
-                for (const auto& t : s.texts)
-                    write(QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"%3\" text-anchor=\"middle\" "
-                                         "font-family=\"DejaVu Sans\">%4</text>")
-                              .arg(t.at.x()).arg(t.at.y()).arg(t.size * 0.9).arg(htmlEscape(t.text)));
-                write(QStringLiteral("</g></svg>\n"));
-                break;
-            }
+                case PageItem::Text: {
+                    const char* ta = it.align & Qt::AlignRight     ? "right"
+                                     : it.align & Qt::AlignHCenter ? "center"
+                                                                   : "left";
+                    write(QStringLiteral("<div style=\"%1font:%2%3%4pt '%5';text-align:%6;color:%7;%8\">%9</div>\n")
+                              .arg(pos)
+                              .arg(it.font.italic() ? QStringLiteral("italic ") : QString())
+                              .arg(it.font.bold() ? QStringLiteral("bold ") : QString())
+                              .arg(it.font.pointSizeF())
+                              .arg(htmlEscape(it.font.family()))
+                              .arg(QLatin1String(ta))
+                              .arg(it.color.name())
+                              .arg(it.wrap ? QStringLiteral("overflow-wrap:anywhere;")
+                                           : QStringLiteral("white-space:pre;"))
+                              .arg(htmlEscape(it.text)));
+                    break;
+                }
+                case PageItem::Line:
+                case PageItem::Box: {
+                    const bool line = it.kind == PageItem::Line;
+                    const double x = std::min(r.left(), r.left() + r.width()),
+                                 y = std::min(r.top(), r.top() + r.height());
+                    write(QStringLiteral("<svg style=\"left:%1mm;top:%2mm;width:%3mm;height:%4mm;overflow:visible\" "
+                                         "viewBox=\"0 0 %5 %6\">")
+                              .arg(x, 0, 'f', 2)
+                              .arg(y, 0, 'f', 2)
+                              .arg(std::max(0.01, std::abs(r.width())), 0, 'f', 2)
+                              .arg(std::max(0.01, std::abs(r.height())), 0, 'f', 2)
+                              .arg(std::max(0.01, std::abs(r.width())), 0, 'f', 2)
+                              .arg(std::max(0.01, std::abs(r.height())), 0, 'f', 2));
+                    if (line)
+                        write(QStringLiteral(
+                                  "<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
+                                  .arg(r.left() - x)
+                                  .arg(r.top() - y)
+                                  .arg(r.left() + r.width() - x)
+                                  .arg(r.top() + r.height() - y)
+                                  .arg(it.color.name())
+                                  .arg(it.penWidth));
+                    else
+                        write(QStringLiteral("<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" fill=\"%3\" "
+                                             "stroke=\"%4\" stroke-width=\"%5\"/>")
+                                  .arg(r.width())
+                                  .arg(r.height())
+                                  .arg(it.fill.isValid() ? it.fill.name() : QStringLiteral("none"))
+                                  .arg(it.penWidth > 0 ? it.color.name() : QStringLiteral("none"))
+                                  .arg(it.penWidth));
+                    write(QStringLiteral("</svg>\n"));
+                    break;
+                }
+                case PageItem::Image: {
+                    QByteArray png;
+                    QBuffer buf(&png);
+                    buf.open(QIODevice::WriteOnly);
+                    it.image.save(&buf, "PNG");
+                    write(QStringLiteral("<img style=\"%1object-fit:contain;object-position:left top\" "
+                                         "src=\"data:image/png;base64,%2\">\n")
+                              .arg(pos, QString::fromLatin1(png.toBase64())));
+                    break;
+                }
+                case PageItem::Barcode: {
+                    const BarcodeSymbol& s = *it.barcode;
+                    write(QStringLiteral("<svg style=\"%1\" viewBox=\"0 0 %2 %3\" preserveAspectRatio=\"%4\" "
+                                         "data-code=\"%5\"><g fill=\"#000\">")
+                              .arg(pos)
+                              .arg(s.width)
+                              .arg(s.height)
+                              .arg(it.barcodeType == BarcodeType::Qr ? QStringLiteral("xMidYMid meet")
+                                                                     : QStringLiteral("none"))
+                              .arg(htmlEscape(s.data)));
+                    for (const QRectF& b : s.bars)
+                        write(QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")
+                                  .arg(b.x())
+                                  .arg(b.y())
+                                  .arg(b.width())
+                                  .arg(b.height()));
+                    for (const auto& t : s.texts)
+                        write(QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"%3\" text-anchor=\"middle\" "
+                                             "font-family=\"DejaVu Sans\">%4</text>")
+                                  .arg(t.at.x())
+                                  .arg(t.at.y())
+                                  .arg(t.size * 0.9)
+                                  .arg(htmlEscape(t.text)));
+                    write(QStringLiteral("</g></svg>\n"));
+                    break;
+                }
             }
         }
         write(QStringLiteral("</div>\n"));
@@ -690,7 +727,8 @@ public:
 private:
     void write(const QString& s) {
         const QByteArray b = s.toUtf8();
-        if (m_out.write(b) != b.size()) throw ReportError(QStringLiteral("Fisierul nu poate fi scris: %1").arg(m_out.errorString()));
+        if (m_out.write(b) != b.size())
+            throw ReportError(QStringLiteral("Fisierul nu poate fi scris: %1").arg(m_out.errorString()));
     }
     QIODevice& m_out;
     QSizeF m_size;
@@ -733,17 +771,24 @@ public:
             const int width = std::max(1, int(std::lround(it.rect.width() / kColMm)));
             if (it.kind == PageItem::Text || it.kind == PageItem::Barcode) {
                 QStringList lines;
-                if (it.wrap) lines = wrap(it.text, width);
-                else lines = it.text.split(u'\n');
+                if (it.wrap)
+                    lines = wrap(it.text, width);
+                else
+                    lines = it.text.split(u'\n');
                 nextFree = std::max(nextFree, row + int(lines.size()));
                 for (int k = 0; k < lines.size(); ++k) {
                     QString s = lines[k];
-                    if (it.align & Qt::AlignRight) put(row + k, std::max(col, col + width - int(s.size())), s);
-                    else if (it.align & Qt::AlignHCenter) put(row + k, std::max(col, col + (width - int(s.size())) / 2), s);
-                    else put(row + k, col, s);
+                    if (it.align & Qt::AlignRight)
+                        put(row + k, std::max(col, col + width - int(s.size())), s);
+                    else if (it.align & Qt::AlignHCenter)
+                        put(row + k, std::max(col, col + (width - int(s.size())) / 2), s);
+                    else
+                        put(row + k, col, s);
                 }
-            } else if (it.kind == PageItem::Line && std::abs(it.rect.height()) < kRowMm / 2 && std::abs(it.rect.width()) >= kColMm) {
-                put(row, std::min(col, col + int(std::lround(it.rect.width() / kColMm))), QString(std::abs(width), u'-'));
+            } else if (it.kind == PageItem::Line && std::abs(it.rect.height()) < kRowMm / 2 &&
+                       std::abs(it.rect.width()) >= kColMm) {
+                put(row, std::min(col, col + int(std::lround(it.rect.width() / kColMm))),
+                    QString(std::abs(width), u'-'));
             }
         }
         QString text;
@@ -753,7 +798,8 @@ public:
             text += l + u'\n';
         }
         const QByteArray b = text.toUtf8();
-        if (m_out.write(b) != b.size()) throw ReportError(QStringLiteral("Fisierul nu poate fi scris: %1").arg(m_out.errorString()));
+        if (m_out.write(b) != b.size())
+            throw ReportError(QStringLiteral("Fisierul nu poate fi scris: %1").arg(m_out.errorString()));
     }
 
 private:
@@ -810,7 +856,9 @@ public:
             for (size_t k = i; k < j; ++k) {
                 const PageItem& it = *texts[k];
                 const char* kind = it.align & Qt::AlignRight ? "\\tqr" : it.align & Qt::AlignHCenter ? "\\tqc" : "";
-                const double at = it.align & Qt::AlignRight ? it.rect.right() : it.align & Qt::AlignHCenter ? it.rect.center().x() : it.rect.left();
+                const double at = it.align & Qt::AlignRight     ? it.rect.right()
+                                  : it.align & Qt::AlignHCenter ? it.rect.center().x()
+                                                                : it.rect.left();
                 par += QStringLiteral("%1\\tx%2").arg(QLatin1String(kind)).arg(twips(at));
                 body += QStringLiteral("\\tab{\\fs%1%2%3 %4}")
                             .arg(int(std::lround(it.font.pointSizeF() * 2)))
@@ -829,16 +877,21 @@ private:
     static QString escape(const QString& s) {
         QString out;
         for (QChar c : s) {
-            if (c == u'\\' || c == u'{' || c == u'}') out += u'\\' + QString(c);
-            else if (c == u'\n') out += QStringLiteral("\\line ");
-            else if (c.unicode() < 128) out += c;
-            else out += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+            if (c == u'\\' || c == u'{' || c == u'}')
+                out += u'\\' + QString(c);
+            else if (c == u'\n')
+                out += QStringLiteral("\\line ");
+            else if (c.unicode() < 128)
+                out += c;
+            else
+                out += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
         }
         return out;
     }
     void write(const QString& s) {
         const QByteArray b = s.toLatin1();
-        if (m_out.write(b) != b.size()) throw ReportError(QStringLiteral("Fisierul nu poate fi scris: %1").arg(m_out.errorString()));
+        if (m_out.write(b) != b.size())
+            throw ReportError(QStringLiteral("Fisierul nu poate fi scris: %1").arg(m_out.errorString()));
     }
     QIODevice& m_out;
 };
@@ -879,10 +932,14 @@ OutputFormat formatForFile(const QString& path) {
 
 std::unique_ptr<PageSink> makeFileSink(OutputFormat f, QIODevice& out) {
     switch (f) {
-    case OutputFormat::Html: return std::make_unique<HtmlSink>(out);
-    case OutputFormat::Text: return std::make_unique<TextSink>(out);
-    case OutputFormat::Rtf: return std::make_unique<RtfSink>(out);
-    default: return std::make_unique<PdfSink>(out);
+        case OutputFormat::Html:
+            return std::make_unique<HtmlSink>(out);
+        case OutputFormat::Text:
+            return std::make_unique<TextSink>(out);
+        case OutputFormat::Rtf:
+            return std::make_unique<RtfSink>(out);
+        default:
+            return std::make_unique<PdfSink>(out);
     }
 }
 
@@ -893,8 +950,8 @@ int writeReport(const Report& report, const ReportData& data, OutputFormat forma
     return pages;
 }
 
-int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format,
-                            const QString& path, QWidget* parent) {
+int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format, const QString& path,
+                            QWidget* parent) {
     int pages = 0;
     QStringList unprintable;
     runWithBusyBar([&] { pages = writeReport(report, data, format, path, &unprintable); }, parent);

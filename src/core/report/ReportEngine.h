@@ -19,8 +19,8 @@ namespace qir::report {
 
 struct PageItem {
     enum Kind { Text, Line, Box, Image, Barcode } kind = Text;
-    QRectF rect;                        // millimetres on the page (Line: from topLeft by size)
-    QString text;                       // Text; Barcode: the encoded data
+    QRectF rect; // millimetres on the page (Line: from topLeft by size)
+    QString text; // Text; Barcode: the encoded data
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
@@ -75,15 +75,15 @@ void tellUnprintable(const QStringList& unprintable);
 
 // The same off the interface thread, with the busy bar over `parent`; what
 // windows call.
-int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format,
-                            const QString& path, QWidget* parent = nullptr);
+int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format, const QString& path,
+                            QWidget* parent = nullptr);
 
 // The pages kept in memory (the preview).
 struct RecordedReport {
     QString title;
     QSizeF pageSize{210, 297};
     std::vector<Page> pages;
-    QStringList unprintable;            // the bar codes that could not be written
+    QStringList unprintable; // the bar codes that could not be written
 };
 RecordedReport recordReport(const Report& report, const ReportData& data);
 // Writes kept pages (the preview's "save as"), temporary name then rename.

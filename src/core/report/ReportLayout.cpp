@@ -28,11 +28,13 @@ namespace {
 
 bool isNumeric(const Value& v) {
     switch (v.type()) {
-    case FieldType::Int:
-    case FieldType::BigInt:
-    case FieldType::Decimal:
-    case FieldType::Double: return true;
-    default: return false;
+        case FieldType::Int:
+        case FieldType::BigInt:
+        case FieldType::Decimal:
+        case FieldType::Double:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -89,7 +91,10 @@ struct Unary : Expr {
         if (v.isNull()) return {};
         return Value(-toDecimal(v));
     }
-    void visit(const std::function<void(Expr&)>& f) override { f(*this); a->visit(f); }
+    void visit(const std::function<void(Expr&)>& f) override {
+        f(*this);
+        a->visit(f);
+    }
 };
 
 struct Binary : Expr {
@@ -102,15 +107,22 @@ struct Binary : Expr {
         if (x.isNull() && y.isNull()) return {};
         const Decimal dx = x.isNull() ? Decimal() : toDecimal(x), dy = y.isNull() ? Decimal() : toDecimal(y);
         switch (op.unicode()) {
-        case '+': return Value(dx + dy);
-        case '-': return Value(dx - dy);
-        case '*': return Value(dx * dy);
-        default:
-            if (dy.isZero()) return {};
-            return Value(Decimal::divide(dx, dy, 6).normalized());
+            case '+':
+                return Value(dx + dy);
+            case '-':
+                return Value(dx - dy);
+            case '*':
+                return Value(dx * dy);
+            default:
+                if (dy.isZero()) return {};
+                return Value(Decimal::divide(dx, dy, 6).normalized());
         }
     }
-    void visit(const std::function<void(Expr&)>& f) override { f(*this); a->visit(f); b->visit(f); }
+    void visit(const std::function<void(Expr&)>& f) override {
+        f(*this);
+        a->visit(f);
+        b->visit(f);
+    }
 };
 
 struct Call : Expr {
@@ -132,9 +144,12 @@ struct Call : Expr {
                 const Value v = args[0]->eval(rc);
                 if (v.isNull()) continue;
                 const Decimal d = toDecimal(v);
-                if (!any) acc = d;
-                else if (fn == u"sum" || running) acc += d;
-                else if (fn == u"min" ? d < acc : d > acc) acc = d;
+                if (!any)
+                    acc = d;
+                else if (fn == u"sum" || running)
+                    acc += d;
+                else if (fn == u"min" ? d < acc : d > acc)
+                    acc = d;
                 any = true;
             }
             if (!any) return fn == u"sum" || running ? Value(Decimal()) : Value();
@@ -290,10 +305,9 @@ private:
                     if (!eat(u')')) fail(QStringLiteral("lipseste ')' dupa argumentele lui %1").arg(name));
                 }
                 static const QHash<QString, QPair<int, int>> arity = {
-                    {"page", {0, 0}},  {"pages", {0, 0}}, {"line", {0, 0}},   {"count", {0, 0}},
-                    {"sum", {1, 1}},   {"min", {1, 1}},   {"max", {1, 1}},    {"words", {1, 2}},
-                    {"format", {2, 2}}, {"upper", {1, 1}}, {"trim", {1, 1}},  {"iif", {3, 3}},
-                    {"runsum", {1, 1}}, {"plural", {3, 3}}};
+                    {"page", {0, 0}}, {"pages", {0, 0}}, {"line", {0, 0}},   {"count", {0, 0}},  {"sum", {1, 1}},
+                    {"min", {1, 1}},  {"max", {1, 1}},   {"words", {1, 2}},  {"format", {2, 2}}, {"upper", {1, 1}},
+                    {"trim", {1, 1}}, {"iif", {3, 3}},   {"runsum", {1, 1}}, {"plural", {3, 3}}};
                 auto it = arity.find(c->fn);
                 if (it == arity.end()) fail(QStringLiteral("functie necunoscuta %1").arg(name));
                 if (int(c->args.size()) < it->first || int(c->args.size()) > it->second)
@@ -560,11 +574,16 @@ private:
     void pageLine(Report& r, const std::vector<Token>& toks) {
         Attrs a(this, toks, 1);
         const QString size = a.text(QStringLiteral("size"), QStringLiteral("A4")).toUpper();
-        if (size == u"A4") r.pageSize = {210, 297};
-        else if (size == u"A6") r.pageSize = {105, 148};
-        else if (size == u"A5") r.pageSize = {148, 210};
-        else if (size == u"A3") r.pageSize = {297, 420};
-        else if (size == u"LETTER") r.pageSize = {215.9, 279.4};
+        if (size == u"A4")
+            r.pageSize = {210, 297};
+        else if (size == u"A6")
+            r.pageSize = {105, 148};
+        else if (size == u"A5")
+            r.pageSize = {148, 210};
+        else if (size == u"A3")
+            r.pageSize = {297, 420};
+        else if (size == u"LETTER")
+            r.pageSize = {215.9, 279.4};
         else {
             const QStringList wh = size.split(u'X');
             bool ok1 = false, ok2 = false;
@@ -574,8 +593,10 @@ private:
                          .arg(size));
         }
         const QString orient = a.text(QStringLiteral("orientation"), QStringLiteral("portrait")).toLower();
-        if (orient == u"landscape") r.pageSize.transpose();
-        else if (orient != u"portrait") fail(QStringLiteral("orientare necunoscuta %1").arg(orient));
+        if (orient == u"landscape")
+            r.pageSize.transpose();
+        else if (orient != u"portrait")
+            fail(QStringLiteral("orientare necunoscuta %1").arg(orient));
         if (a.has(QStringLiteral("margins"))) {
             const QStringList m = a.text(QStringLiteral("margins")).split(u',');
             QList<double> v;
@@ -584,16 +605,22 @@ private:
                 v << s.toDouble(&ok);
                 if (!ok) fail(QStringLiteral("margini gresite"));
             }
-            if (v.size() == 1) r.margins = {v[0], v[0], v[0], v[0]};
-            else if (v.size() == 4) r.margins = {v[0], v[1], v[2], v[3]};
-            else fail(QStringLiteral("margins= are una sau patru valori (stanga,sus,dreapta,jos)"));
+            if (v.size() == 1)
+                r.margins = {v[0], v[0], v[0], v[0]};
+            else if (v.size() == 4)
+                r.margins = {v[0], v[1], v[2], v[3]};
+            else
+                fail(QStringLiteral("margins= are una sau patru valori (stanga,sus,dreapta,jos)"));
         }
         r.font.setFamily(a.text(QStringLiteral("font"), r.font.family()));
         r.font.setPointSizeF(a.number(QStringLiteral("fontsize"), r.font.pointSizeF()));
         const QString numbers = a.text(QStringLiteral("numbers"), QStringLiteral("ro")).toLower();
-        if (numbers == u"ro") r.numbers = NumberStyle{};
-        else if (numbers == u"en") r.numbers = NumberStyle{u',', u'.'};
-        else fail(QStringLiteral("numbers= este ro (6.750.271,92) sau en (6,750,271.92), nu %1").arg(numbers));
+        if (numbers == u"ro")
+            r.numbers = NumberStyle{};
+        else if (numbers == u"en")
+            r.numbers = NumberStyle{u',', u'.'};
+        else
+            fail(QStringLiteral("numbers= este ro (6.750.271,92) sau en (6,750,271.92), nu %1").arg(numbers));
         a.done();
         if (r.pageSize.width() <= r.margins.left() + r.margins.right() ||
             r.pageSize.height() <= r.margins.top() + r.margins.bottom())
@@ -621,11 +648,13 @@ private:
 
     Band bandLine(const std::vector<Token>& toks) {
         if (toks.size() < 2 || toks[1].hasValue) fail(QStringLiteral("se astepta: band <tip> height=<mm>"));
-        static const QHash<QString, BandKind> kinds = {
-            {"title", BandKind::Title},           {"pageheader", BandKind::PageHeader},
-            {"groupheader", BandKind::GroupHeader}, {"detail", BandKind::Detail},
-            {"groupfooter", BandKind::GroupFooter}, {"summary", BandKind::Summary},
-            {"pagefooter", BandKind::PageFooter}};
+        static const QHash<QString, BandKind> kinds = {{"title", BandKind::Title},
+                                                       {"pageheader", BandKind::PageHeader},
+                                                       {"groupheader", BandKind::GroupHeader},
+                                                       {"detail", BandKind::Detail},
+                                                       {"groupfooter", BandKind::GroupFooter},
+                                                       {"summary", BandKind::Summary},
+                                                       {"pagefooter", BandKind::PageFooter}};
         auto it = kinds.find(toks[1].key.toLower());
         if (it == kinds.end()) fail(QStringLiteral("tip de banda necunoscut %1").arg(toks[1].key));
         Band b;
@@ -646,14 +675,22 @@ private:
 
     static Qt::Alignment alignment(const QString& h, const QString& v, const ProjectParser* p) {
         Qt::Alignment a;
-        if (h == u"left" || h.isEmpty()) a |= Qt::AlignLeft;
-        else if (h == u"center") a |= Qt::AlignHCenter;
-        else if (h == u"right") a |= Qt::AlignRight;
-        else p->fail(QStringLiteral("aliniere necunoscuta %1").arg(h));
-        if (v == u"top" || v.isEmpty()) a |= Qt::AlignTop;
-        else if (v == u"middle") a |= Qt::AlignVCenter;
-        else if (v == u"bottom") a |= Qt::AlignBottom;
-        else p->fail(QStringLiteral("aliniere verticala necunoscuta %1").arg(v));
+        if (h == u"left" || h.isEmpty())
+            a |= Qt::AlignLeft;
+        else if (h == u"center")
+            a |= Qt::AlignHCenter;
+        else if (h == u"right")
+            a |= Qt::AlignRight;
+        else
+            p->fail(QStringLiteral("aliniere necunoscuta %1").arg(h));
+        if (v == u"top" || v.isEmpty())
+            a |= Qt::AlignTop;
+        else if (v == u"middle")
+            a |= Qt::AlignVCenter;
+        else if (v == u"bottom")
+            a |= Qt::AlignBottom;
+        else
+            p->fail(QStringLiteral("aliniere verticala necunoscuta %1").arg(v));
         return a;
     }
 
@@ -688,7 +725,8 @@ private:
         e.font.setBold(a.flag(QStringLiteral("bold")));
         e.font.setItalic(a.flag(QStringLiteral("italic")));
         e.font.setUnderline(a.flag(QStringLiteral("underline")));
-        e.align = alignment(a.text(QStringLiteral("align")).toLower(), a.text(QStringLiteral("valign")).toLower(), this);
+        e.align =
+            alignment(a.text(QStringLiteral("align")).toLower(), a.text(QStringLiteral("valign")).toLower(), this);
         e.wrap = a.flag(QStringLiteral("wrap"));
         if (a.has(QStringLiteral("color"))) {
             e.color = QColor::fromString(a.text(QStringLiteral("color")));
@@ -701,7 +739,8 @@ private:
             splitText(a.positional[0], e);
         } else if (kw == u"field" || kw == u"barcode" || kw == u"image") {
             e.kind = kw == u"field" ? ElementKind::Field : kw == u"barcode" ? ElementKind::Barcode : ElementKind::Image;
-            if (kw == u"image" && a.has(QStringLiteral("file"))) e.imageFile = a.text(QStringLiteral("file"));
+            if (kw == u"image" && a.has(QStringLiteral("file")))
+                e.imageFile = a.text(QStringLiteral("file"));
             else {
                 const QString v = a.text(QStringLiteral("value"));
                 if (v.isEmpty()) fail(QStringLiteral("lipseste value=\"<expresie>\""));
@@ -715,7 +754,8 @@ private:
                                                                   {"qr", BarcodeType::Qr},
                                                                   {"auto", BarcodeType::Auto}};
                 const QString t = a.text(QStringLiteral("type")).toLower();
-                if (!types.contains(t)) fail(QStringLiteral("tip de cod de bare necunoscut '%1' (ean13, ean8, code128, qr, auto)").arg(t));
+                if (!types.contains(t))
+                    fail(QStringLiteral("tip de cod de bare necunoscut '%1' (ean13, ean8, code128, qr, auto)").arg(t));
                 e.barcode = types[t];
                 e.barcodeText = !a.flag(QStringLiteral("notext"));
             }
@@ -770,13 +810,13 @@ private:
                 m_line = b.line;
                 fail(QStringLiteral("subsolul de grup by=%1 nu are antet de grup").arg(b.groupBy));
             }
-            if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter ||
-                 b.kind == BandKind::Detail) && r.data.isEmpty()) {
+            if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter || b.kind == BandKind::Detail) &&
+                r.data.isEmpty()) {
                 m_line = b.line;
                 fail(QStringLiteral("banda de date fara 'data <conexiune>'"));
             }
-            const double room = r.labels.across ? r.labels.width
-                                                : (r.pageSize.width() - r.margins.left() - r.margins.right());
+            const double room =
+                r.labels.across ? r.labels.width : (r.pageSize.width() - r.margins.left() - r.margins.right());
             for (const Element& el : b.elements)
                 if (el.kind != ElementKind::Line && el.x + el.w > room + 0.01) {
                     m_line = el.line;

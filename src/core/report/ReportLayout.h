@@ -49,7 +49,7 @@
 namespace qir {
 class Dataset;
 class Params;
-}
+} // namespace qir
 
 namespace qir::report {
 
@@ -103,36 +103,36 @@ enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summa
 
 struct Element {
     ElementKind kind = ElementKind::Text;
-    int line = 0;                       // line of the layout file
-    double x = 0, y = 0, w = 0, h = 0;  // millimetres from the band's top-left corner
+    int line = 0; // line of the layout file
+    double x = 0, y = 0, w = 0, h = 0; // millimetres from the band's top-left corner
     // Text: fixed text with {expression} parts (parts[i] odd entries are expressions).
-    std::vector<QString> literal;       // pieces of text between the expressions
-    std::vector<ExprPtr> parts;         // parts.size() == literal.size() - 1
-    ExprPtr value;                      // Field, Image (file name or bytes), Barcode
-    QString format;                     // display format of a field
+    std::vector<QString> literal; // pieces of text between the expressions
+    std::vector<ExprPtr> parts; // parts.size() == literal.size() - 1
+    ExprPtr value; // Field, Image (file name or bytes), Barcode
+    QString format; // display format of a field
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    bool wrap = false;                  // long text wraps (a text too wide for one line wraps anyway)
+    bool wrap = false; // long text wraps (a text too wide for one line wraps anyway)
     QColor color = Qt::black;
-    QColor fill;                        // boxes: invalid = no fill
-    double penWidth = 0.2;              // lines and boxes, millimetres
+    QColor fill; // boxes: invalid = no fill
+    double penWidth = 0.2; // lines and boxes, millimetres
     BarcodeType barcode = BarcodeType::Ean13;
-    bool barcodeText = true;            // human-readable text under linear codes
-    QString imageFile;                  // fixed image, relative to the layout folder
+    bool barcodeText = true; // human-readable text under linear codes
+    QString imageFile; // fixed image, relative to the layout folder
 };
 
 struct Band {
     BandKind kind = BandKind::Detail;
     int line = 0;
     double height = 0;
-    bool grow = false;                  // written in layouts; every band grows to fit its texts
-    bool keepTogether = false;          // group header: the group starts on a new page when it would be split
-    QString groupBy;                    // group bands: the field
+    bool grow = false; // written in layouts; every band grows to fit its texts
+    bool keepTogether = false; // group header: the group starts on a new page when it would be split
+    QString groupBy; // group bands: the field
     std::vector<Element> elements;
 };
 
 struct LabelSheet {
-    int across = 0, down = 0;           // 0 = no label sheet
+    int across = 0, down = 0; // 0 = no label sheet
     double width = 0, height = 0, gapX = 0, gapY = 0, left = 0, top = 0;
 };
 
@@ -146,17 +146,17 @@ struct NumberStyle {
 
 struct Report {
     QString name;
-    QString file;                       // the project file it came from
+    QString file; // the project file it came from
     int line = 0;
-    QSizeF pageSize{210, 297};          // millimetres
+    QSizeF pageSize{210, 297}; // millimetres
     QMarginsF margins{10, 10, 10, 10};
     QFont font;
-    NumberStyle numbers;                // page numbers=ro (the default) or numbers=en
-    QString data;                       // the data connection of the detail rows
+    NumberStyle numbers; // page numbers=ro (the default) or numbers=en
+    QString data; // the data connection of the detail rows
     int columns = 1;
     double columnGap = 0;
     LabelSheet labels;
-    std::vector<Band> bands;            // in file order
+    std::vector<Band> bands; // in file order
 
     const Band* band(BandKind k) const;
     // Group headers/footers by level (outermost first, in the order of the headers).
@@ -166,7 +166,7 @@ struct Report {
 };
 
 struct ReportProject {
-    QString name;                       // file base name, e.g. "Rv_Retail"
+    QString name; // file base name, e.g. "Rv_Retail"
     QString file;
     std::vector<Report> reports;
     const Report& report(const QString& name) const; // raises ReportError when absent
@@ -200,12 +200,12 @@ struct ReportData {
 
 struct EvalContext {
     const ReportData* data = nullptr;
-    const Dataset* ds = nullptr;  // the detail rows
-    int row = -1;                 // current row of ds, -1 when none
-    int aggFrom = 0, aggTo = 0;   // rows summed by aggregates
-    int groupFirst = 0;           // first row of the innermost group (line())
+    const Dataset* ds = nullptr; // the detail rows
+    int row = -1; // current row of ds, -1 when none
+    int aggFrom = 0, aggTo = 0; // rows summed by aggregates
+    int groupFirst = 0; // first row of the innermost group (line())
     int page = 1, pages = 0;
-    NumberStyle numbers;          // the report's
+    NumberStyle numbers; // the report's
 };
 
 // Text of a value with a display format (the grid's formats), numbers with

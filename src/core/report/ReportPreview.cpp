@@ -22,7 +22,8 @@ public:
         p.fillRect(rect(), Qt::white);
         const auto& r = m_owner->pages();
         if (m_owner->currentPage() >= 1 && m_owner->currentPage() <= int(r.pages.size()))
-            paintPage(p, r.pages[size_t(m_owner->currentPage() - 1)], logicalDpiX() / 25.4 * m_owner->zoom(), m_owner->zoom());
+            paintPage(p, r.pages[size_t(m_owner->currentPage() - 1)], logicalDpiX() / 25.4 * m_owner->zoom(),
+                      m_owner->zoom());
     }
 
 private:
@@ -116,8 +117,9 @@ void ReportPreview::printClicked() {
 }
 
 void ReportPreview::saveClicked() {
-    const QString path = dialogs().saveFileName(QStringLiteral("Salveaza raportul"), m_report.title + QStringLiteral(".pdf"),
-                                                QStringLiteral("PDF (*.pdf);;HTML (*.html);;Text (*.txt);;RTF (*.rtf)"));
+    const QString path =
+        dialogs().saveFileName(QStringLiteral("Salveaza raportul"), m_report.title + QStringLiteral(".pdf"),
+                               QStringLiteral("PDF (*.pdf);;HTML (*.html);;Text (*.txt);;RTF (*.rtf)"));
     if (path.isEmpty()) return;
     try {
         saveAs(path);

@@ -17,10 +17,10 @@ public:
     explicit ReportPreview(RecordedReport pages, QWidget* parent = nullptr);
 
     int pageCount() const { return int(m_report.pages.size()); }
-    int currentPage() const { return m_page; }      // 1-based
+    int currentPage() const { return m_page; } // 1-based
     void setPage(int page);
     double zoom() const { return m_zoom; }
-    void setZoom(double zoom);                        // 1 = actual size
+    void setZoom(double zoom); // 1 = actual size
     // The current page as drawn on the screen.
     QImage pageImage() const;
     // Prints every page on a printer already set up (the print button asks

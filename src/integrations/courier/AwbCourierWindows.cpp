@@ -1,6 +1,6 @@
 #include "integrations/courier/AwbCourierWindows.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
@@ -23,7 +23,8 @@ const QString kNemoAccounts = QStringLiteral(
 const QString kLocalityPostalCode = QStringLiteral(
     "select cod_postal_localitate from localitate_judet_tara where localitate = :localitate and judet = :judet "
     "order by cod_postal_localitate limit 1");
-const QString kArticlesText = QStringLiteral("select varticol from o_awb_articole_concatenat(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kArticlesText =
+    QStringLiteral("select varticol from o_awb_articole_concatenat(:pdatadoc, :ptipdoc, :pnrdoc)");
 // the own company as the sender of a Memex shipment
 const QString kOwnCompany = QStringLiteral(
     "select eu, telefon, fax, email_adr, localit, cod_postal_adresa, strada, nr_strada, bloc, scara, etaj, apt, sector "
@@ -66,7 +67,8 @@ QString remarkOf(const DocumentLineRef& d) {
 } // namespace
 
 void logMemexMessage(Connection& c, const QString& actiune, const QByteArray& xml) {
-    c.exec(kLogMemex, {{QStringLiteral("actiune"), Value(actiune)}, {QStringLiteral("xml"), Value(QString::fromUtf8(xml))}});
+    c.exec(kLogMemex,
+           {{QStringLiteral("actiune"), Value(actiune)}, {QStringLiteral("xml"), Value(QString::fromUtf8(xml))}});
 }
 
 // ------------------------------------------------------------ UrgentCurier
@@ -76,11 +78,13 @@ TfrmAWB_URGENT_Trimite::TfrmAWB_URGENT_Trimite(QWidget* parent)
     const auto locality = [this] { pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet")); };
     for (const char* c : {"Persoana de Contact", "Judet", "Localitate", "Strada", "Numar", "Adresa", "Email", "Telefon",
                           "Observatii", "ContinutColet"})
-        addEdit(QString::fromLatin1(c), QLatin1String(c) == QLatin1String("Localitate") ? locality : std::function<void()>());
+        addEdit(QString::fromLatin1(c),
+                QLatin1String(c) == QLatin1String("Localitate") ? locality : std::function<void()>());
     cbSambata = new QCheckBox(this);
     cbSambata->setObjectName(QStringLiteral("Livrare Sambata"));
     m_form->addRow(QStringLiteral("Livrare Sambata"), cbSambata);
-    for (const char* c : {"NumarColete", "NumarPlicuri", "GreutateTotala", "ValoareDeclarata", "Ramburs", "CinePlateste"})
+    for (const char* c :
+         {"NumarColete", "NumarPlicuri", "GreutateTotala", "ValoareDeclarata", "Ramburs", "CinePlateste"})
         addEdit(QString::fromLatin1(c));
     m_form->addRow(QString(), new QLabel(QStringLiteral("Se va scrie 1 (cand plateste cel care trimite) sau 2 (cand "
                                                         "plateste cel care primeste)"),
@@ -165,12 +169,35 @@ TfrmAWB_NEMO_Trimite::TfrmAWB_NEMO_Trimite(QWidget* parent)
     const auto locality = [this] {
         pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet"), QStringLiteral("CodPostal"));
     };
-    for (const char* c : {"Destinatar", "Persoana de Contact", "Judet", "Localitate", "Strada", "Numar", "CodPostal",
-                          "Adresa", "Telefon", "Email", "TipLivrare", "NumarPlicuri", "NumarColete", "NumarPaleti",
-                          "Greutate(kg)", "Volum(mc)", "Platitor", "ModPlataLaLivrare", "Banca", "IBAN",
-                          "ValoareDeclarata", "Ramburs", "ContinutColet", "ConditiiSpeciale", "Observatii", "Extra1",
+    for (const char* c : {"Destinatar",
+                          "Persoana de Contact",
+                          "Judet",
+                          "Localitate",
+                          "Strada",
+                          "Numar",
+                          "CodPostal",
+                          "Adresa",
+                          "Telefon",
+                          "Email",
+                          "TipLivrare",
+                          "NumarPlicuri",
+                          "NumarColete",
+                          "NumarPaleti",
+                          "Greutate(kg)",
+                          "Volum(mc)",
+                          "Platitor",
+                          "ModPlataLaLivrare",
+                          "Banca",
+                          "IBAN",
+                          "ValoareDeclarata",
+                          "Ramburs",
+                          "ContinutColet",
+                          "ConditiiSpeciale",
+                          "Observatii",
+                          "Extra1",
                           "Extra2"})
-        addEdit(QString::fromLatin1(c), QLatin1String(c) == QLatin1String("Localitate") ? locality : std::function<void()>());
+        addEdit(QString::fromLatin1(c),
+                QLatin1String(c) == QLatin1String("Localitate") ? locality : std::function<void()>());
     edit(QStringLiteral("Destinatar"))->setReadOnly(true);
     m_form->addRow(QString(), new QLabel(QStringLiteral("NDD=NEXT DAY DELIVERY , SDD=SAME DAY DELIVERY\n"
                                                         "EXP=Expeditor , DEST=Destinatar\n"
@@ -262,8 +289,9 @@ void TfrmAWB_NEMO_Trimite::FormShow() {
 }
 
 void TfrmAWB_NEMO_Trimite::cautaCodPostal() {
-    const Result r = conn(*this).exec(kLocalityPostalCode, {{QStringLiteral("localitate"), Value(text(QStringLiteral("Localitate")))},
-                                                            {QStringLiteral("judet"), Value(text(QStringLiteral("Judet")))}});
+    const Result r = conn(*this).exec(kLocalityPostalCode,
+                                      {{QStringLiteral("localitate"), Value(text(QStringLiteral("Localitate")))},
+                                       {QStringLiteral("judet"), Value(text(QStringLiteral("Judet")))}});
     setText(QStringLiteral("CodPostal"), r.rowCount() ? r.value(0, 0).asString() : QString());
 }
 
@@ -306,24 +334,22 @@ TfrmAWB_Memex_Trimite::TfrmAWB_Memex_Trimite(QWidget* parent)
     cbProfil->addItem(QStringLiteral("Vanzari")); // Memex ships from the sales account
     const QString to = QStringLiteral("Date destinatar"), from = QStringLiteral("Date Expeditor");
     m_form->addRow(new QLabel(to, this));
-    for (const char* c : {"Nume", "Persoana contact", "Telefon", "Fax", "Cod Postal", "Judet", "Email", "Localitate",
-                          "Adresa"}) {
+    for (const char* c :
+         {"Nume", "Persoana contact", "Telefon", "Fax", "Cod Postal", "Judet", "Email", "Localitate", "Adresa"}) {
         const QString cap = QString::fromLatin1(c);
         const bool pick = cap == QLatin1String("Judet") || cap == QLatin1String("Localitate");
-        addEdit(cap, pick ? std::function<void()>([this] {
-                                pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet"));
-                            })
+        addEdit(cap, pick ? std::function<void()>(
+                                [this] { pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet")); })
                           : std::function<void()>());
     }
     m_form->addRow(new QLabel(from, this));
-    for (const char* c : {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Cod Postal",
-                          "Adresa"}) {
+    for (const char* c :
+         {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Cod Postal", "Adresa"}) {
         const QString cap = QString::fromLatin1(c);
         const bool pick = cap == QLatin1String("Judet") || cap == QLatin1String("Localitate");
         addEdit(sender(cap), pick ? std::function<void()>([this] {
-                                        pickLocality(*this, sender(QStringLiteral("Localitate")),
-                                                     sender(QStringLiteral("Judet")));
-                                    })
+                    pickLocality(*this, sender(QStringLiteral("Localitate")), sender(QStringLiteral("Judet")));
+                })
                                   : std::function<void()>());
     }
     cbServiceId = new QComboBox(this);
@@ -331,9 +357,10 @@ TfrmAWB_Memex_Trimite::TfrmAWB_Memex_Trimite(QWidget* parent)
     cbServiceId->addItem(QString());
     cbServiceId->addItems(MemexClient::serviceIds());
     m_form->addRow(QStringLiteral("ServiceId"), cbServiceId);
-    m_form->addRow(QString(), new QLabel(QStringLiteral("38=National Strandard, 112=Express 6h Bucuresti, 113=Express 2h "
-                                                        "Bucuresti, 121=Loco Standard"),
-                                         this));
+    m_form->addRow(QString(),
+                   new QLabel(QStringLiteral("38=National Strandard, 112=Express 6h Bucuresti, 113=Express 2h "
+                                             "Bucuresti, 121=Loco Standard"),
+                              this));
     for (const char* c : {"Greutate Kg", "D(lungime) cm", "W(inaltime) cm", "S(latime) cm", "Nr Colete", "Type",
                           "Ramburs", "Valoare Asigurare", "Continut"})
         addEdit(QString::fromLatin1(c));
@@ -423,7 +450,8 @@ void TfrmAWB_Memex_Trimite::FormShow() {
     const AwbSelectionValues v = flow.values();
     const std::optional<Decimal> g = Decimal::tryParse(v.greutate);
     setText(QStringLiteral("Greutate Kg"), g && g->sign() > 0 ? v.greutate : QStringLiteral("1"));
-    for (const char* d : {"D(lungime) cm", "W(inaltime) cm", "S(latime) cm"}) setText(QString::fromLatin1(d), QStringLiteral("1"));
+    for (const char* d : {"D(lungime) cm", "W(inaltime) cm", "S(latime) cm"})
+        setText(QString::fromLatin1(d), QStringLiteral("1"));
     const bool cod = c.scalar(kPaidOnDelivery, {{QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
                                                 {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
                                                 {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)}})

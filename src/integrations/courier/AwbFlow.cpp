@@ -24,16 +24,17 @@ const QString kSelectionCost = QStringLiteral("select o_awb_cost_selectie()");
 const QString kRecipient = QStringLiteral("select * from view_doc_adr_livrare where data_doc = :pdata_doc and "
                                           "tip_doc = :ptip_doc and nr_doc = :pnr_doc");
 // the valid invoices of the selected repair lines (each counted once)
-const QString kRepairInvoicesValue = QStringLiteral(
-    "select sum(doc.val_mon) from doc where tip_doc in ('FactCI','FactCE') and data_anulare is null and "
-    "(data_doc,nr_doc) in (select data_fact,nr_fact from temp_awb_select_pozdoc where selectat)");
+const QString kRepairInvoicesValue =
+    QStringLiteral("select sum(doc.val_mon) from doc where tip_doc in ('FactCI','FactCE') and data_anulare is null and "
+                   "(data_doc,nr_doc) in (select data_fact,nr_fact from temp_awb_select_pozdoc where selectat)");
 const QString kFanCourierJson = QStringLiteral(
     "select pjson from o_awb_fan_v2_genereaza(:pclientid, :pservice, :pbank, :pbankaccount, cast(:pparcel as integer), "
     "cast(:penvelopes as integer), cast(:pweight as float8), cast(:pcod as float8), cast(:pdeclaredvalue as float8), "
     ":ppayment, :prefund, :preturnpayment, :pobservation, :pcontent, 0.1, 0.1, 0.1, '', '', :pname, :pcontactperson, "
     ":pphone, :pemail, :pcounty, :plocality, :pstreet, '', :pzipcode)");
-const QString kRecord = QStringLiteral("select o_awb_inregistreaza(:pawb, :pfirma, :pdata_doc, :ptip_doc, :pnr_doc, :pflux, "
-                                       ":ptip, :ploc, :ptarif, :pcolete, :pmarcheaza)");
+const QString kRecord =
+    QStringLiteral("select o_awb_inregistreaza(:pawb, :pfirma, :pdata_doc, :ptip_doc, :pnr_doc, :pflux, "
+                   ":ptip, :ploc, :ptarif, :pcolete, :pmarcheaza)");
 const QString kStoreLabel = QStringLiteral(
     "insert into awb_eticheta (awb, firma_curier, nr_colet, format_pagina, pdf) values (:a, :f, :c, :fmt, :pdf) on "
     "conflict (awb, firma_curier, nr_colet, format_pagina) do update set pdf = excluded.pdf, data_eticheta = "
@@ -97,7 +98,8 @@ QString AwbFlow::refusal(bool fanCourier) const {
         return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (doc_creare)");
     if (m_c.exec(kInvoiceLinesFromNote, key()).rowCount())
         return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
-    if (fanCourier && h.rowCount() && h.value(0, 1).asBool()) return QStringLiteral("Document anulat, nu se trimite AWB!");
+    if (fanCourier && h.rowCount() && h.value(0, 1).asBool())
+        return QStringLiteral("Document anulat, nu se trimite AWB!");
     return {};
 }
 
@@ -111,9 +113,7 @@ QString AwbFlow::refusalFor(const QString& firma) const {
     return {};
 }
 
-int AwbFlow::fillSelection() {
-    return m_c.scalar(kFillSelection, key()).asInt();
-}
+int AwbFlow::fillSelection() { return m_c.scalar(kFillSelection, key()).asInt(); }
 
 AwbSelectionValues AwbFlow::values() const {
     const Result r = m_c.exec(kSelectionValues);
@@ -218,7 +218,7 @@ DpdShipment AwbFlow::dpdProposal(const QString& profile) const {
     s.remark = v.continut + QLatin1Char(' ') + m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc +
                QStringLiteral(" din ") + m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
     if (profile == QLatin1String("Vanzari"))
-        s.parcelType = m_doc.tipDoc == QLatin1String("FactCI") ? QStringLiteral("D-COD-B2C")
+        s.parcelType = m_doc.tipDoc == QLatin1String("FactCI")  ? QStringLiteral("D-COD-B2C")
                        : m_doc.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("D")
                                                                 : QString();
     else if (profile == QLatin1String("Service"))
@@ -256,10 +256,7 @@ QByteArray AwbFlow::fanCourierApiJson(const CourierAccount& a, const FanCourierS
                 {QStringLiteral("plocality"), Value(s.localitate)},
                 {QStringLiteral("pstreet"), Value(s.adresa)},
                 {QStringLiteral("pzipcode"), Value(s.codPostal)}};
-    return m_c
-        .scalar(kFanCourierJson, p)
-        .asString()
-        .toUtf8();
+    return m_c.scalar(kFanCourierJson, p).asString().toUtf8();
 }
 
 void AwbFlow::record(const QString& firma, const CourierOutcome& o, const QString& tipAwb, const QString& profile,
@@ -278,21 +275,19 @@ void AwbFlow::record(const QString& firma, const CourierOutcome& o, const QStrin
 
 void AwbFlow::storeLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
                          const QString& format, const QByteArray& pdf) {
-    c.exec(kStoreLabel,
-           {{QStringLiteral("a"), Value(awb)},
-            {QStringLiteral("f"), Value(firma)},
-            {QStringLiteral("c"), Value(colet)},
-            {QStringLiteral("fmt"), Value(format)},
-            {QStringLiteral("pdf"), Value(pdf)}});
+    c.exec(kStoreLabel, {{QStringLiteral("a"), Value(awb)},
+                         {QStringLiteral("f"), Value(firma)},
+                         {QStringLiteral("c"), Value(colet)},
+                         {QStringLiteral("fmt"), Value(format)},
+                         {QStringLiteral("pdf"), Value(pdf)}});
 }
 
 QByteArray AwbFlow::storedLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
                                 const QString& format) {
-    const Result r = c.exec(kStoredLabel,
-                            {{QStringLiteral("a"), Value(awb)},
-                             {QStringLiteral("f"), Value(firma)},
-                             {QStringLiteral("c"), Value(colet)},
-                             {QStringLiteral("fmt"), Value(format)}});
+    const Result r = c.exec(kStoredLabel, {{QStringLiteral("a"), Value(awb)},
+                                           {QStringLiteral("f"), Value(firma)},
+                                           {QStringLiteral("c"), Value(colet)},
+                                           {QStringLiteral("fmt"), Value(format)}});
     return r.rowCount() ? r.value(0, 0).asBytes() : QByteArray();
 }
 
@@ -318,10 +313,9 @@ AwbBankAccount AwbFlow::defaultBank(Connection& c) {
 namespace qir {
 
 std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const DocumentLineRef& doc) {
-    const Result r = c.exec(
-        kCollectionParty,
-        {{QStringLiteral("d"), Value(doc.dataDoc)}, {QStringLiteral("t"), Value(doc.tipDoc)},
-         {QStringLiteral("n"), Value(doc.nrDoc)}});
+    const Result r = c.exec(kCollectionParty, {{QStringLiteral("d"), Value(doc.dataDoc)},
+                                               {QStringLiteral("t"), Value(doc.tipDoc)},
+                                               {QStringLiteral("n"), Value(doc.nrDoc)}});
     if (r.rowCount() == 0) return std::nullopt;
     const auto s = [&r](const QString& f) { return r.value(0, f).asString().trimmed(); };
     const auto street = [&s](const QString& prefix) {
@@ -349,8 +343,7 @@ std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const Docum
 }
 
 QStringList AwbFlow::dpdParcels(Connection& c, const QString& awb) {
-    const Result r = c.exec(kDpdParcels,
-                            {{QStringLiteral("a"), Value(awb)}});
+    const Result r = c.exec(kDpdParcels, {{QStringLiteral("a"), Value(awb)}});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     return out;
@@ -362,11 +355,10 @@ QList<Value> AwbFlow::stageTransportArticles(Connection& c, const QStringList& a
     QList<Value> weights;
     int nr = 0;
     for (const QString& a : articole) {
-        const Value g = c.scalar(kArticleWeight,
-                                 {{QStringLiteral("articol"), Value(a)}});
-        c.execCommand(kStageTransportArticle,
-                      {{QStringLiteral("nr"), Value(++nr)}, {QStringLiteral("articol"), Value(a)},
-                       {QStringLiteral("g"), g}});
+        const Value g = c.scalar(kArticleWeight, {{QStringLiteral("articol"), Value(a)}});
+        c.execCommand(
+            kStageTransportArticle,
+            {{QStringLiteral("nr"), Value(++nr)}, {QStringLiteral("articol"), Value(a)}, {QStringLiteral("g"), g}});
         weights << g;
     }
     return weights;

@@ -5,7 +5,7 @@
 // invoice entries, the lines offered, what the chosen lines weigh and cost,
 // the recipient the courier windows propose, and what an issued, labelled
 // or deleted note writes.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Params.h"
 #include "integrations/courier/Dpd.h"
 #include "integrations/courier/FanCourier.h"
@@ -23,9 +23,9 @@ inline const QString kNemoExpres = QStringLiteral("NemoExpres");
 inline const QString kMemex = QStringLiteral("Memex");
 
 struct AwbSelectionValues {
-    QString greutate;   // whole kilograms, rounded up
-    QString ramburs;    // the chosen lines with VAT
-    QString continut;   // short names, comma separated
+    QString greutate; // whole kilograms, rounded up
+    QString ramburs; // the chosen lines with VAT
+    QString continut; // short names, comma separated
     int linii = 0;
     int facturabile = 0; // billable repair lines among them
 };

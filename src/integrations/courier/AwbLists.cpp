@@ -1,5 +1,5 @@
 #include "integrations/courier/AwbLists.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 
@@ -30,8 +30,7 @@ CodeListSpec tipAwbSpec() {
 } // namespace
 
 Tfrmfc_tip_serviciu::Tfrmfc_tip_serviciu(QWidget* parent)
-    : TCodeListWindow(oneColumn("frmfc_tip_serviciu", "Tip serviciu", "fc_tip_serviciu", "tip_serviciu",
-                                "TipServiciu"),
+    : TCodeListWindow(oneColumn("frmfc_tip_serviciu", "Tip serviciu", "fc_tip_serviciu", "tip_serviciu", "TipServiciu"),
                       parent) {}
 
 Tfrmfc_tip_plata::Tfrmfc_tip_plata(QWidget* parent)

@@ -3,7 +3,7 @@
 // types (fc_tip_serviciu), payers (fc_tip_plata) and standard remarks
 // (fc_observatii, several chosen at once), and the consignment-note types of
 // one courier (tip_awb). Each can be extended in place.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

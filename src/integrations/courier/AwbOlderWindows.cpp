@@ -1,6 +1,6 @@
 #include "integrations/courier/AwbOlderWindows.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "integrations/courier/AwbLists.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -85,8 +85,8 @@ void printLabel(Connection& c, FanCourierClient& client, const QString& awb, con
 } // namespace
 
 void openAwbLabel(const QString& awb, const QByteArray& pdf) {
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
         throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
@@ -107,10 +107,16 @@ TfrmAWB_doc_select::TfrmAWB_doc_select(QWidget* parent) : Form(QStringLiteral("f
     auto* root = new QVBoxLayout(this);
     m_grid = new grid::GridWidget(this);
     m_grid->setDataset(&dsTempAwb, false);
-    const QList<QPair<const char*, const char*>> cols = {
-        {"scv", "Scv"},   {"articol", "Articol"}, {"detaliu_articol", "DetaliuArticol"}, {"um", "UM"},
-        {"pret", "Pret"}, {"cant", "Cant"},       {"facturabil", "Facturabil"},          {"data_fact", "DataFact"},
-        {"nr_fact", "NrFact"}, {"selectat", "Selectat"}};
+    const QList<QPair<const char*, const char*>> cols = {{"scv", "Scv"},
+                                                         {"articol", "Articol"},
+                                                         {"detaliu_articol", "DetaliuArticol"},
+                                                         {"um", "UM"},
+                                                         {"pret", "Pret"},
+                                                         {"cant", "Cant"},
+                                                         {"facturabil", "Facturabil"},
+                                                         {"data_fact", "DataFact"},
+                                                         {"nr_fact", "NrFact"},
+                                                         {"selectat", "Selectat"}};
     for (const auto& [f, cap] : cols) {
         grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
         c.readOnly = QLatin1String(f) != QLatin1String("selectat");
@@ -156,15 +162,20 @@ void TfrmAWB_doc_select::proceseaza() {
         const Result r = c.exec(kBillableWithoutInvoice);
         tip = r.value(0, 1).asInt() > 0 ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
         if (r.value(0, 0).asInt() > 0) {
-            dialogs().message(QStringLiteral("Aveti selectate pozitii RepServ facturabile, dar fara factura generata.."));
+            dialogs().message(
+                QStringLiteral("Aveti selectate pozitii RepServ facturabile, dar fara factura generata.."));
             return;
         }
     }
     const auto s = [this](const char* f) { return dsTempAwb.value(QString::fromLatin1(f)).asString().trimmed(); };
     auto& w = form<TfrmAWB>();
-    w.params = {{dsTempAwb.value(QStringLiteral("data_doc")).asDate(), s("tip_doc"), s("nr_doc"), 0, {}}, params.clientDen};
-    w.row = {s("partener"), s("partener_punct_lucru"), s("delegat_nume"), s("telefon"), s("email_adr"),
-             s("judet"),    s("localit"),              s("adresa"),       s("val_mon")};
+    w.params = {{dsTempAwb.value(QStringLiteral("data_doc")).asDate(), s("tip_doc"), s("nr_doc"), 0, {}},
+                params.clientDen};
+    w.row = {s("partener"),     s("partener_punct_lucru"),
+             s("delegat_nume"), s("telefon"),
+             s("email_adr"),    s("judet"),
+             s("localit"),      s("adresa"),
+             s("val_mon")};
     w.tipServiciu = tip;
     w.cbProfil->setCurrentIndex(profileIndex);
     const bool open = w.isVisible();
@@ -182,18 +193,36 @@ TfrmAWB::TfrmAWB(QWidget* parent)
     };
     const QMap<QString, std::function<void()>> pick = {
         {QStringLiteral("Judet"), [listValue] { listValue(win::TfrmJudet, "judet", QStringLiteral("Judet")); }},
-        {QStringLiteral("Localitate"), [listValue] { listValue(win::TfrmLocalitate, "localit", QStringLiteral("Localitate")); }},
+        {QStringLiteral("Localitate"),
+         [listValue] { listValue(win::TfrmLocalitate, "localit", QStringLiteral("Localitate")); }},
         {QStringLiteral("Tip serviciu"),
          [listValue] { listValue(win::Tfrmfc_tip_serviciu, "tip_serviciu", QStringLiteral("Tip serviciu")); }},
         {QStringLiteral("Plata expeditie"),
          [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata expeditie")); }},
         {QStringLiteral("Plata transport ramburs"),
          [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata transport ramburs")); }},
-        {QStringLiteral("Observatii"),
-         [this] { setText(QStringLiteral("Observatii"), form<Tfrmfc_observatii>().chooseRemarks().join(QLatin1Char(';'))); }}};
-    for (const char* c : {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Adresa",
-                          "Tip serviciu", "Banca", "IBAN", "Nr.de plicuri", "Nr.de colete", "Greutate totala",
-                          "Plata expeditie", "Ramburs", "Plata transport ramburs", "Valoare declarata", "Continut",
+        {QStringLiteral("Observatii"), [this] {
+             setText(QStringLiteral("Observatii"), form<Tfrmfc_observatii>().chooseRemarks().join(QLatin1Char(';')));
+         }}};
+    for (const char* c : {"Nume",
+                          "Persoana contact",
+                          "Telefon",
+                          "Fax",
+                          "Email",
+                          "Judet",
+                          "Localitate",
+                          "Adresa",
+                          "Tip serviciu",
+                          "Banca",
+                          "IBAN",
+                          "Nr.de plicuri",
+                          "Nr.de colete",
+                          "Greutate totala",
+                          "Plata expeditie",
+                          "Ramburs",
+                          "Plata transport ramburs",
+                          "Valoare declarata",
+                          "Continut",
                           "Observatii"})
         addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
     btnListeaza = button(this, QStringLiteral("Listeaza AWB"), [this] { listeaza(); });
@@ -231,7 +260,8 @@ void TfrmAWB::propose() {
     Connection& c = conn(*this);
     const TempAwbValues v = tempAwbValues(c);
     setText(QStringLiteral("Nume"), row.partener);
-    setText(QStringLiteral("Persoana contact"), (row.partenerPunctLucru + QLatin1Char(' ') + row.delegatNume).trimmed());
+    setText(QStringLiteral("Persoana contact"),
+            (row.partenerPunctLucru + QLatin1Char(' ') + row.delegatNume).trimmed());
     setText(QStringLiteral("Telefon"), row.telefon);
     setText(QStringLiteral("Fax"), QString());
     setText(QStringLiteral("Email"), row.email);
@@ -249,9 +279,9 @@ void TfrmAWB::propose() {
     setText(QStringLiteral("Plata expeditie"), QStringLiteral("Expeditor"));
     setText(QStringLiteral("Plata transport ramburs"), QStringLiteral("Expeditor"));
     setText(QStringLiteral("Valoare declarata"), collector ? v.cost : QString());
-    setText(QStringLiteral("Ramburs"), !collector                                           ? QString()
+    setText(QStringLiteral("Ramburs"), !collector                                      ? QString()
                                        : params.doc.tipDoc == QLatin1String("RepServ") ? v.rambursFacturi
-                                                                                        : row.valMon);
+                                                                                       : row.valMon);
     setText(QStringLiteral("Continut"), v.continut);
     setText(QStringLiteral("Observatii"), QString());
     numar_awb.clear();
@@ -264,8 +294,9 @@ void TfrmAWB::send() {
     Connection& c = conn(*this);
     const CourierAccount a = readCourierAccount(c, kFanCourier, profile());
     if (FanCourierClient::usesApi(a)) {
-        dialogs().message(QStringLiteral("Contul Fan Courier (%1) lucreaza prin API; folositi \"AWB FanCourier - Trimite\"")
-                              .arg(profile()));
+        dialogs().message(
+            QStringLiteral("Contul Fan Courier (%1) lucreaza prin API; folositi \"AWB FanCourier - Trimite\"")
+                .arg(profile()));
         return;
     }
     numar_awb.clear();
@@ -315,9 +346,9 @@ TAwbOlderList::TAwbOlderList(const QString& name, const QString& buttonCaption, 
     auto* g = new grid::GridWidget(this);
     g->setDataset(&dsawb, false);
     g->setReadOnly(true);
-    const QList<QPair<const char*, const char*>> cols = {{"awb", "AWB"},           {"firma_curier", "FirmaCurier"},
-                                                         {"data_doc", "DataDoc"},  {"tip_doc", "TipDoc"},
-                                                         {"nr_doc", "NrDoc"},      {"loc_emitere_awb", "LocEmitereAWB"}};
+    const QList<QPair<const char*, const char*>> cols = {{"awb", "AWB"},          {"firma_curier", "FirmaCurier"},
+                                                         {"data_doc", "DataDoc"}, {"tip_doc", "TipDoc"},
+                                                         {"nr_doc", "NrDoc"},     {"loc_emitere_awb", "LocEmitereAWB"}};
     for (const auto& [f, cap] : cols) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit g->grid().columnsChanged();
     root->addWidget(g, 1);
@@ -364,8 +395,8 @@ void TfrmAWBStergere::run() {
     if (!dsawb.isActive() || dsawb.isEmpty()) return;
     const QString awb = dsawb.value(QStringLiteral("awb")).asString();
     const QString firma = dsawb.value(QStringLiteral("firma_curier")).asString();
-    if (!dialogs().question(QStringLiteral("Stergeti AWB %1 (%2) doar din baza de date? Curierul nu este anuntat.")
-                                .arg(awb, firma)))
+    if (!dialogs().question(
+            QStringLiteral("Stergeti AWB %1 (%2) doar din baza de date? Curierul nu este anuntat.").arg(awb, firma)))
         return;
     AwbFlow::forget(conn(*this), awb, firma);
     dsawb.refresh();

@@ -1,8 +1,8 @@
 #include "integrations/courier/AwbWindows.h"
 #include "integrations/courier/AwbCourierWindows.h"
 #include "integrations/courier/AwbOlderWindows.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "integrations/courier/AwbLists.h"
 #include "integrations/courier/PostalCodes.h"
 #include "core/Connection.h"
@@ -67,25 +67,31 @@ TfrmAWB_Select_PozDoc::TfrmAWB_Select_PozDoc(QWidget* parent) : Form(QStringLite
     dsSelectie.setParent(this);
     dsSelectie.setObjectName(QStringLiteral("dsSelectie"));
     dsSelectie.setSql(QStringLiteral("select * from temp_awb_select_pozdoc order by scv"));
-    dsSelectie.setUpdateTable(QStringLiteral("temp_awb_select_pozdoc"),
-                              {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                               QStringLiteral("scv")});
+    dsSelectie.setUpdateTable(
+        QStringLiteral("temp_awb_select_pozdoc"),
+        {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"), QStringLiteral("scv")});
     dsSelectie.beforePost += [](Dataset& d) {
         if (d.value(QStringLiteral("tip_doc")).asString() == QLatin1String("RepServ") &&
             d.value(QStringLiteral("selectat")).asBool() && d.value(QStringLiteral("facturabil")).asBool() &&
             d.value(QStringLiteral("data_fact")).isNull())
-            throw UserError(QStringLiteral("Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."));
+            throw UserError(
+                QStringLiteral("Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."));
     };
     auto* root = new QVBoxLayout(this);
     m_caption = new QLabel(this);
     root->addWidget(m_caption);
     m_grid = new grid::GridWidget(this);
     m_grid->setDataset(&dsSelectie, false);
-    const QList<QPair<const char*, const char*>> cols = {
-        {"scv", "Scv"},       {"articol", "Articol"},       {"detaliu_articol", "DetaliuArticol"},
-        {"um", "UM"},         {"pret", "Pret"},             {"cant", "Cant"},
-        {"facturabil", "Facturabil"}, {"data_fact", "DataFact"}, {"nr_fact", "NrFact"},
-        {"selectat", "Selectat"}};
+    const QList<QPair<const char*, const char*>> cols = {{"scv", "Scv"},
+                                                         {"articol", "Articol"},
+                                                         {"detaliu_articol", "DetaliuArticol"},
+                                                         {"um", "UM"},
+                                                         {"pret", "Pret"},
+                                                         {"cant", "Cant"},
+                                                         {"facturabil", "Facturabil"},
+                                                         {"data_fact", "DataFact"},
+                                                         {"nr_fact", "NrFact"},
+                                                         {"selectat", "Selectat"}};
     for (const auto& [f, cap] : cols) {
         grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
         c.readOnly = QLatin1String(f) != QLatin1String("selectat");
@@ -229,7 +235,7 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
         {QStringLiteral("Tip serviciu"),
          [this, listValue] {
              listValue(win::Tfrmfc_tip_serviciu, "tip_serviciu", QStringLiteral("Tip serviciu"));
-             bankForServiceType();   // whatever the answer
+             bankForServiceType(); // whatever the answer
          }},
         {QStringLiteral("Banca"),
          [this] {
@@ -242,16 +248,32 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
          [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata expeditie")); }},
         {QStringLiteral("Plata transport ramburs"),
          [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata transport ramburs")); }},
-        {QStringLiteral("Observatii"),
-         [this] {
+        {QStringLiteral("Observatii"), [this] {
              QString obs = edit(QStringLiteral("Observatii"))->text();
              for (const QString& r : form<Tfrmfc_observatii>().chooseRemarks()) obs += QLatin1Char(';') + r;
              setText(QStringLiteral("Observatii"), obs);
          }}};
-    for (const char* c : {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Adresa",
-                          "Cod postal", "Tip serviciu", "Banca", "IBAN", "Nr.de plicuri", "Nr.de colete",
-                          "Greutate totala", "Plata expeditie", "Ramburs", "Plata transport ramburs",
-                          "Valoare declarata", "Continut", "Observatii"})
+    for (const char* c : {"Nume",
+                          "Persoana contact",
+                          "Telefon",
+                          "Fax",
+                          "Email",
+                          "Judet",
+                          "Localitate",
+                          "Adresa",
+                          "Cod postal",
+                          "Tip serviciu",
+                          "Banca",
+                          "IBAN",
+                          "Nr.de plicuri",
+                          "Nr.de colete",
+                          "Greutate totala",
+                          "Plata expeditie",
+                          "Ramburs",
+                          "Plata transport ramburs",
+                          "Valoare declarata",
+                          "Continut",
+                          "Observatii"})
         addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
     btnScrieApi = makeButton(this, QStringLiteral("Scrie AWB (Api)"), [this] { send(); });
     addButtons({btnScrieApi});
@@ -332,8 +354,8 @@ void TfrmAWB_FanCourier_Trimite::send() {
     numar_awb.clear();
     const CourierAccount a = readCourierAccount(conn(*this), kFanCourier, profile());
     const FanCourierShipment s = shipment();
-    const QByteArray json = FanCourierClient::usesApi(a) ? AwbFlow(conn(*this), params.doc).fanCourierApiJson(a, s)
-                                                         : QByteArray();
+    const QByteArray json =
+        FanCourierClient::usesApi(a) ? AwbFlow(conn(*this), params.doc).fanCourierApiJson(a, s) : QByteArray();
     QPushButton* used = FanCourierClient::usesApi(a) ? btnScrieApi : btnScrie;
     used->setEnabled(false);
     m_client.issue(a, s, json, [this, used, s](const CourierOutcome& o) {
@@ -422,8 +444,9 @@ void TfrmAWB_DPD_Trimite::cautaCodPostal() {
 void TfrmAWB_DPD_Trimite::cautaLaPostaRomana() {
     const QString base = qEnvironmentVariable("QIR_POSTA_ROMANA_URL", QStringLiteral("https://www.posta-romana.ro"));
     QUrl url(base + QStringLiteral("/posta-romana/servicii-online/Coduri-postale.html"));
-    url.setQuery(QStringLiteral("cploc=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Localitate")))) +
-                 QStringLiteral("&cpstr=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Adresa")))));
+    url.setQuery(
+        QStringLiteral("cploc=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Localitate")))) +
+        QStringLiteral("&cpstr=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Adresa")))));
     const int answer = shell().execute(QStringLiteral("open"), url.toString(QUrl::FullyEncoded));
     if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
 }
@@ -462,8 +485,9 @@ TfrmAWB_Vizualizare_Gen::TfrmAWB_Vizualizare_Gen(QWidget* parent)
                                 ":nr_doc order by awb"));
     dsColete.setParent(this);
     dsColete.setObjectName(QStringLiteral("dsColete"));
-    dsColete.setSql(QStringLiteral("select * from awb_colete where awb = :awb and firma_curier = :firma_curier order by "
-                                   "nr_colet"));
+    dsColete.setSql(
+        QStringLiteral("select * from awb_colete where awb = :awb and firma_curier = :firma_curier order by "
+                       "nr_colet"));
     dsAwb.afterScroll += [this](Dataset& d) {
         dsColete.close();
         if (d.isEmpty()) return;
@@ -486,11 +510,17 @@ TfrmAWB_Vizualizare_Gen::TfrmAWB_Vizualizare_Gen(QWidget* parent)
     auto* g = new grid::GridWidget(this);
     g->setDataset(&dsAwb, false);
     g->setReadOnly(true);
-    const QList<QPair<const char*, const char*>> cols = {
-        {"awb", "AWB"},           {"firma_curier", "FirmaCurier"}, {"data_doc", "DataDoc"},
-        {"tip_doc", "TipDoc"},    {"nr_doc", "NrDoc"},             {"data_awb", "Data AWB"},
-        {"tip_flux_awb", "TipFlux AWB"}, {"tip_awb", "Tip AWB"},   {"loc_emitere_awb", "LocEmitere AWB"},
-        {"tarif", "Tarif"},       {"stare", "Stare"}};
+    const QList<QPair<const char*, const char*>> cols = {{"awb", "AWB"},
+                                                         {"firma_curier", "FirmaCurier"},
+                                                         {"data_doc", "DataDoc"},
+                                                         {"tip_doc", "TipDoc"},
+                                                         {"nr_doc", "NrDoc"},
+                                                         {"data_awb", "Data AWB"},
+                                                         {"tip_flux_awb", "TipFlux AWB"},
+                                                         {"tip_awb", "Tip AWB"},
+                                                         {"loc_emitere_awb", "LocEmitere AWB"},
+                                                         {"tarif", "Tarif"},
+                                                         {"stare", "Stare"}};
     for (const auto& [f, cap] : cols) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit g->grid().columnsChanged();
     root->addWidget(g, 2);
@@ -541,14 +571,13 @@ void TfrmAWB_Vizualizare_Gen::reload() {
 }
 
 QString TfrmAWB_Vizualizare_Gen::courierOfEntry(const QString& caption) {
-    static const QHash<QString, QString> couriers = {
-        {QStringLiteral("AWB FanCourier - Trimite"), kFanCourier},
-        {QStringLiteral("AWB Fan Courier-Trimite"), kFanCourier},
-        {QStringLiteral("AWB DPD - Trimite"), kDpd},
-        {QStringLiteral("AWB URGENT - Trimite"), kUrgentCurier},
-        {QStringLiteral("AWB NEMO - Trimite"), kNemoExpres},
-        {QStringLiteral("AWB Memex - Trimite"), kMemex},
-        {QStringLiteral("AWB MEMEX - Trimite"), kMemex}};
+    static const QHash<QString, QString> couriers = {{QStringLiteral("AWB FanCourier - Trimite"), kFanCourier},
+                                                     {QStringLiteral("AWB Fan Courier-Trimite"), kFanCourier},
+                                                     {QStringLiteral("AWB DPD - Trimite"), kDpd},
+                                                     {QStringLiteral("AWB URGENT - Trimite"), kUrgentCurier},
+                                                     {QStringLiteral("AWB NEMO - Trimite"), kNemoExpres},
+                                                     {QStringLiteral("AWB Memex - Trimite"), kMemex},
+                                                     {QStringLiteral("AWB MEMEX - Trimite"), kMemex}};
     return couriers.value(caption);
 }
 
@@ -566,7 +595,8 @@ void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLin
         const bool sheet = doc.tipDoc == QLatin1String("RepServ");
         sel.params.clientDen = clientDenOf(*this);
         sel.profileIndex = sheet ? 1 : 0;
-        sel.tipServiciu = doc.tipDoc == QLatin1String("FactCI") ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
+        sel.tipServiciu =
+            doc.tipDoc == QLatin1String("FactCI") ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
         sel.openOn(doc, sheet);
         return;
     }
@@ -599,7 +629,7 @@ void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& 
         fan.cbProfil->setCurrentIndex(sheet ? 1 : 0);
         // an invoice ships into the collector account, a delivery note as a standard parcel,
         // a repair sheet into the collector account when a billable line goes
-        fan.tipServiciu = doc.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("Standard")
+        fan.tipServiciu = doc.tipDoc == QLatin1String("AVZ_C")   ? QStringLiteral("Standard")
                           : !sheet || sel.billableSelected() > 0 ? QStringLiteral("Cont Colector")
                                                                  : QStringLiteral("Standard");
         w = &fan;
@@ -641,7 +671,8 @@ void TfrmAWB_Vizualizare_Gen::collectFromClient(const DocumentLineRef& doc) {
 }
 
 void TfrmAWB_Vizualizare_Gen::openPdf(const QString& awb, const QByteArray& pdf) {
-    const QString path = QDir::temp().filePath(QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
         throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
@@ -657,8 +688,8 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     const QString profil = dsAwb.value(QStringLiteral("loc_emitere_awb")).asString();
     if (firma == kNemoExpres) {
         // the courier's label page, opened in the browser (the address carries no key)
-        const QString url =
-            NemoExpresClient::labelUrl(readCourierAccount(conn(*this), firma, profil), awb).toString(QUrl::FullyEncoded);
+        const QString url = NemoExpresClient::labelUrl(readCourierAccount(conn(*this), firma, profil), awb)
+                                .toString(QUrl::FullyEncoded);
         const int answer = shell().execute(QStringLiteral("open"), url);
         if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
         return;
@@ -772,8 +803,8 @@ void TfrmAWB_Vizualizare_Gen::deleteNote() {
 }
 
 void TfrmAWB_Vizualizare_Gen::confirmTransfer() {
-    const QString firma = dsAwb.isActive() && !dsAwb.isEmpty() ? dsAwb.value(QStringLiteral("firma_curier")).asString()
-                                                               : QString();
+    const QString firma =
+        dsAwb.isActive() && !dsAwb.isEmpty() ? dsAwb.value(QStringLiteral("firma_curier")).asString() : QString();
     if (firma != kDpd) {
         dialogs().message(QStringLiteral("Functie neimplementata pentru firma ") + firma);
         return;

@@ -6,7 +6,7 @@
 // (TfrmAWB_Vizualizare_Gen), which also runs the courier entries of the
 // document menus (the ConsignmentNotes contract). The courier requests do
 // not block: the window stays usable and its send button waits disabled.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "integrations/courier/AwbFlow.h"
@@ -57,7 +57,7 @@ class TAwbSendWindow : public Form {
 public:
     TAwbSendWindow(const QString& name, const QString& title, QWidget* parent);
     AwbParams params;
-    QString numar_awb;   // the last number written (empty until a send succeeds)
+    QString numar_awb; // the last number written (empty until a send succeeds)
     QComboBox* cbProfil = nullptr; // "LocRidicareColete": Vanzari, Service
     QLineEdit* edit(const QString& caption) const { return m_edits.value(caption); }
     void setText(const QString& caption, const QString& v);

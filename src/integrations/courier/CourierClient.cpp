@@ -1,5 +1,5 @@
 #include "integrations/courier/CourierClient.h"
-#include "app/SecretKey.h"
+#include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
@@ -13,13 +13,15 @@ CourierAccount accountOf(Connection& c, const Result& r);
 } // namespace
 
 CourierAccount readCourierAccount(Connection& c, const QString& firma, const QString& clientDen) {
-    const Result r = c.exec(QStringLiteral("select id, firma, client_den, client_id, user_name, adresa_ip, "
-                                           "protocol_transmisie, coalesce(user_pass, '') <> '' as are_parola "
-                                           "from firma_servicii_web where firma = :firma and client_den = :client_den "
-                                           "order by id limit 1"),
-                            {{QStringLiteral("firma"), Value(firma)}, {QStringLiteral("client_den"), Value(clientDen)}});
+    const Result r =
+        c.exec(QStringLiteral("select id, firma, client_den, client_id, user_name, adresa_ip, "
+                              "protocol_transmisie, coalesce(user_pass, '') <> '' as are_parola "
+                              "from firma_servicii_web where firma = :firma and client_den = :client_den "
+                              "order by id limit 1"),
+               {{QStringLiteral("firma"), Value(firma)}, {QStringLiteral("client_den"), Value(clientDen)}});
     if (r.rowCount() == 0)
-        throw UserError(QStringLiteral("Contul %1 (%2) nu este configurat in firma_servicii_web").arg(firma, clientDen));
+        throw UserError(
+            QStringLiteral("Contul %1 (%2) nu este configurat in firma_servicii_web").arg(firma, clientDen));
     return accountOf(c, r);
 }
 
@@ -43,9 +45,10 @@ CourierAccount accountOf(Connection& c, const Result& r) {
     a.host = r.value(0, 5).asString().trimmed();
     a.protocol = r.value(0, 6).asString().trimmed();
     if (r.value(0, 7).asBool())
-        a.password = c.scalar(QStringLiteral("select o_firma_servicii_web_parola(:id, :k)"),
-                              {{QStringLiteral("id"), Value(a.id)}, {QStringLiteral("k"), Value(deploymentSecretKey())}})
-                         .asString();
+        a.password =
+            c.scalar(QStringLiteral("select o_firma_servicii_web_parola(:id, :k)"),
+                     {{QStringLiteral("id"), Value(a.id)}, {QStringLiteral("k"), Value(deploymentSecretKey())}})
+                .asString();
     return a;
 }
 } // namespace
@@ -59,9 +62,9 @@ void storeCourierPassword(Connection& c, qint64 accountId, const QString& passwo
 
 QByteArray requirePdf(const QByteArray& body, const QString& courier) {
     if (!body.startsWith("%PDF"))
-        throw WebServiceError(WebServiceError::Kind::Answer,
-                              QStringLiteral("Raspunsul %1 nu este o eticheta PDF: %2")
-                                  .arg(courier, QString::fromUtf8(body.left(200))));
+        throw WebServiceError(
+            WebServiceError::Kind::Answer,
+            QStringLiteral("Raspunsul %1 nu este o eticheta PDF: %2").arg(courier, QString::fromUtf8(body.left(200))));
     return body;
 }
 
@@ -126,8 +129,9 @@ void CourierClient::step(const QString& base, const QByteArray& verb, const QStr
 void CourierClient::request(const QString& base, const QByteArray& verb, const QString& pathAndQuery,
                             const QByteArray& body, const QByteArray& contentType,
                             const QList<QPair<QByteArray, QByteArray>>& headers, Handle handle, Done done) {
-    step(base, verb, pathAndQuery, body, contentType, headers,
-         [this, handle, done](const WebServiceReply& r) { finish(handle(r), done); }, done);
+    step(
+        base, verb, pathAndQuery, body, contentType, headers,
+        [this, handle, done](const WebServiceReply& r) { finish(handle(r), done); }, done);
 }
 
 void CourierClient::refuse(const QString& message, Done done) {

@@ -40,12 +40,12 @@ void storeCourierPassword(Connection& c, qint64 accountId, const QString& passwo
 struct CourierOutcome {
     bool ok = false;
     QString message;
-    QString awb;            // the note's number
+    QString awb; // the note's number
     QString tariff;
-    QStringList parcels;    // DPD
-    QByteArray pdf;         // a label
+    QStringList parcels; // DPD
+    QByteArray pdf; // a label
     QList<QByteArray> labels; // the labels of a note of several parcels, in order (Memex)
-    QString detail;         // a confirmation's text
+    QString detail; // a confirmation's text
 };
 
 // A body that is a PDF, else WebServiceError(Answer) naming the courier.
@@ -89,15 +89,14 @@ protected:
     // the outcome (it may raise WebServiceError for a malformed answer).
     using Handle = std::function<CourierOutcome(const WebServiceReply&)>;
     void request(const QString& base, const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
-                 const QByteArray& contentType, const QList<QPair<QByteArray, QByteArray>>& headers,
-                 Handle handle, Done done);
+                 const QByteArray& contentType, const QList<QPair<QByteArray, QByteArray>>& headers, Handle handle,
+                 Done done);
     // A step of a call of several requests: `next` gets the reply and
     // goes on (another step) or ends the call; an error, or a
     // WebServiceError raised by `next`, ends it as a refusal.
     using Next = std::function<void(const WebServiceReply&)>;
     void step(const QString& base, const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
-              const QByteArray& contentType, const QList<QPair<QByteArray, QByteArray>>& headers, Next next,
-              Done done);
+              const QByteArray& contentType, const QList<QPair<QByteArray, QByteArray>>& headers, Next next, Done done);
     // Ends the call as refused with `message` (told from the event loop).
     void refuse(const QString& message, Done done);
     // The operator's text of a failed exchange (a client that reads its

@@ -12,9 +12,7 @@ const QString kDpd = QStringLiteral("DPD");
 
 // a value inside the query: "&" (and the characters that would end or split
 // a key) escaped; the rest is encoded by the address itself
-QString q(const QString& v) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(v, " ,;:/@()'!*"));
-}
+QString q(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v, " ,;:/@()'!*")); }
 
 QString credentials(const CourierAccount& a, const char* userKey = "username") {
     return QString::fromLatin1(userKey) + QLatin1Char('=') + q(a.user) + QStringLiteral("&password=") + q(a.password);
@@ -157,8 +155,8 @@ CourierOutcome DpdClient::readDataSend(const QByteArray& reply) {
         return o;
     }
     o.ok = true;
-    o.detail = QStringLiteral("Au fost transferate ") + text(obj.value(QStringLiteral("parcels"))) +
-               QStringLiteral(" colete");
+    o.detail =
+        QStringLiteral("Au fost transferate ") + text(obj.value(QStringLiteral("parcels"))) + QStringLiteral(" colete");
     return o;
 }
 
@@ -180,20 +178,23 @@ void DpdClient::create(const CourierAccount& a, const DpdShipment& s, Done done)
     if (const QString r = refusal(s); !r.isEmpty()) return refuse(r, done);
     const QString path = createPath(a, s);
     const QString shown = masked(a.base(), path, a);
-    request(a.base(), "GET", path, {}, "application/x-www-form-urlencoded; charset=utf-8", {},
-            [shown](const WebServiceReply& r) { return readCreate(r.body, shown); }, done);
+    request(
+        a.base(), "GET", path, {}, "application/x-www-form-urlencoded; charset=utf-8", {},
+        [shown](const WebServiceReply& r) { return readCreate(r.body, shown); }, done);
 }
 
 void DpdClient::cancel(const CourierAccount& a, const QString& shipmentId, Done done) {
-    request(a.base(), "GET",
-            QStringLiteral("/shipment/cancel?") + credentials(a) + QStringLiteral("&shipmentId=") + q(shipmentId) +
-                QStringLiteral("&comment=ne-am razgandit"),
-            {}, {}, {}, [](const WebServiceReply& r) { return readCancel(r.body); }, done);
+    request(
+        a.base(), "GET",
+        QStringLiteral("/shipment/cancel?") + credentials(a) + QStringLiteral("&shipmentId=") + q(shipmentId) +
+            QStringLiteral("&comment=ne-am razgandit"),
+        {}, {}, {}, [](const WebServiceReply& r) { return readCancel(r.body); }, done);
 }
 
 void DpdClient::confirmTransfer(const CourierAccount& a, Done done) {
-    request(a.base(), "GET", QStringLiteral("/parcel_interface/parcel_datasend.php?") + credentials(a), {}, {}, {},
-            [](const WebServiceReply& r) { return readDataSend(r.body); }, done);
+    request(
+        a.base(), "GET", QStringLiteral("/parcel_interface/parcel_datasend.php?") + credentials(a), {}, {}, {},
+        [](const WebServiceReply& r) { return readDataSend(r.body); }, done);
 }
 
 void DpdClient::requestCollection(const CourierAccount& a, const DpdCollection& c, Done done) {
@@ -216,25 +217,26 @@ void DpdClient::requestCollection(const CourierAccount& a, const DpdCollection& 
     for (const auto& [k, v] : optional)
         if (!v.isEmpty()) f.addField(QString::fromLatin1(k), v);
     const QByteArray auth = "Basic " + (a.user + QLatin1Char(':') + a.password).toUtf8().toBase64();
-    request(a.base(), "POST", QStringLiteral("/cr/cr_applet_upload.php?"), f.body(), f.contentType(),
-            {{"Authorization", auth}}, [](const WebServiceReply& r) { return readCollection(r.body); }, done);
+    request(
+        a.base(), "POST", QStringLiteral("/cr/cr_applet_upload.php?"), f.body(), f.contentType(),
+        {{"Authorization", auth}}, [](const WebServiceReply& r) { return readCollection(r.body); }, done);
 }
 
 void DpdClient::label(const CourierAccount& a, const QString& parcel, Done done) {
-    request(a.base(), "GET",
-            QStringLiteral("/print?") + credentials(a, "user_name") + QStringLiteral("&paper_size=A4&parcels=") +
-                q(parcel),
-            {}, {}, {},
-            [](const WebServiceReply& r) {
-                if (r.body.trimmed().startsWith('{'))
-                    throw WebServiceError(WebServiceError::Kind::Answer,
-                                          QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(r.body));
-                CourierOutcome o;
-                o.pdf = requirePdf(r.body, kDpd);
-                o.ok = true;
-                return o;
-            },
-            done);
+    request(
+        a.base(), "GET",
+        QStringLiteral("/print?") + credentials(a, "user_name") + QStringLiteral("&paper_size=A4&parcels=") + q(parcel),
+        {}, {}, {},
+        [](const WebServiceReply& r) {
+            if (r.body.trimmed().startsWith('{'))
+                throw WebServiceError(WebServiceError::Kind::Answer,
+                                      QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(r.body));
+            CourierOutcome o;
+            o.pdf = requirePdf(r.body, kDpd);
+            o.ok = true;
+            return o;
+        },
+        done);
 }
 
 } // namespace qir

@@ -15,12 +15,13 @@ namespace qir {
 
 struct DpdShipment {
     QString name1, name2, street, city, country = QStringLiteral("RO"), pcode, email, phone, remark, weight,
-            numOfParcel = QStringLiteral("1"), parcelType, codAmount, codPurpose, serviceId = QStringLiteral("2002");
+                                        numOfParcel = QStringLiteral("1"), parcelType, codAmount, codPurpose,
+                                        serviceId = QStringLiteral("2002");
 };
 
 struct DpdCollection {
-    QString partener, pcode, country, city, street, phone, email, info1 = QStringLiteral("info1"),
-            info2 = QStringLiteral("info2"), rname, rpcode, rcity, rstreet;
+    QString partener, pcode, country, city, street, phone, email,
+        info1 = QStringLiteral("info1"), info2 = QStringLiteral("info2"), rname, rpcode, rcity, rstreet;
 };
 
 class DpdClient : public CourierClient {

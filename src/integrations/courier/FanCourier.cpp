@@ -53,7 +53,8 @@ QString FanCourierClient::refusal(const FanCourierShipment& s, bool api) {
     if (number(s.valoareDeclarata) < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
     // whole counts, at least one parcel or envelope
     const std::optional<int> colete = count(s.nrColete), plicuri = count(s.nrPlicuri);
-    if (!colete || !plicuri) return QStringLiteral("Numarul de colete si de plicuri trebuie sa fie numere intregi, minim 0");
+    if (!colete || !plicuri)
+        return QStringLiteral("Numarul de colete si de plicuri trebuie sa fie numere intregi, minim 0");
     if (*colete + *plicuri == 0) return QStringLiteral("Trebuie trimis cel putin un colet sau un plic");
     if (s.nume.trimmed().size() > kMaxNume)
         return QStringLiteral("Numele destinatarului este prea lung (maxim %1 caractere)").arg(kMaxNume);
@@ -90,13 +91,36 @@ QString FanCourierClient::csvField(const QString& v) {
 }
 
 QByteArray FanCourierClient::legacyCsv(const FanCourierShipment& s) {
-    const QStringList values = {s.tipServiciu, s.banca,     s.iban,     s.nrPlicuri,     s.nrColete,
-                                s.greutate,    s.plataExpeditie, amountText(s.ramburs), s.plataRamburs,
+    const QStringList values = {s.tipServiciu,
+                                s.banca,
+                                s.iban,
+                                s.nrPlicuri,
+                                s.nrColete,
+                                s.greutate,
+                                s.plataExpeditie,
+                                amountText(s.ramburs),
+                                s.plataRamburs,
                                 amountText(s.valoareDeclarata),
-                                s.persoanaContact, s.observatii, s.continut, s.nume,    s.persoanaContact,
-                                s.telefon,     s.fax,       s.email,    s.judet,         s.localitate,
-                                s.adresa,      QString(),   QString(),  QString(),       QString(),
-                                QString(),     QString(),   QString(),  QString(),       QString()};
+                                s.persoanaContact,
+                                s.observatii,
+                                s.continut,
+                                s.nume,
+                                s.persoanaContact,
+                                s.telefon,
+                                s.fax,
+                                s.email,
+                                s.judet,
+                                s.localitate,
+                                s.adresa,
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString()};
     QStringList quoted;
     for (const QString& v : values) quoted << csvField(v);
     return QString(29, QLatin1Char(',')).toLatin1() + "\r\n" + quoted.join(QLatin1Char(',')).toLatin1() + "\r\n";
@@ -156,8 +180,7 @@ QString FanCourierClient::readToken(const QByteArray& reply) {
     if (!d.isObject())
         throw WebServiceError(WebServiceError::Kind::Answer,
                               QStringLiteral("(GetTokenFanCourierApi) - Eroare obtinere token. Json invalid"));
-    const QString token =
-        d.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("token")).toString();
+    const QString token = d.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("token")).toString();
     if (token.isEmpty())
         throw WebServiceError(WebServiceError::Kind::Answer,
                               QStringLiteral("(GetTokenFanCourierApi) - Eroare obtinere token: ") +
@@ -169,8 +192,9 @@ void FanCourierClient::withToken(const CourierAccount& a, std::function<void(con
     MultipartForm f;
     f.addField(QStringLiteral("username"), a.user);
     f.addField(QStringLiteral("password"), a.password);
-    step(QStringLiteral("https://") + apiHost(), "POST", QStringLiteral("/login"), f.body(), f.contentType(), {},
-         [next](const WebServiceReply& r) { next(readToken(r.body).toUtf8()); }, done);
+    step(
+        QStringLiteral("https://") + apiHost(), "POST", QStringLiteral("/login"), f.body(), f.contentType(), {},
+        [next](const WebServiceReply& r) { next(readToken(r.body).toUtf8()); }, done);
 }
 
 void FanCourierClient::issue(const CourierAccount& a, const FanCourierShipment& shipment, const QByteArray& apiJson,
@@ -184,14 +208,16 @@ void FanCourierClient::issue(const CourierAccount& a, const FanCourierShipment& 
         f.addField(QStringLiteral("client_id"), a.clientId);
         f.addField(QStringLiteral("user_pass"), a.password);
         f.addFile(QStringLiteral("fisier"), QStringLiteral("awb.csv"), legacyCsv(s));
-        return request(a.base(), "POST", QStringLiteral("/import_awb_integrat.php"), f.body(), f.contentType(), {},
-                       [](const WebServiceReply& r) { return readLegacyCreate(r.body); }, done);
+        return request(
+            a.base(), "POST", QStringLiteral("/import_awb_integrat.php"), f.body(), f.contentType(), {},
+            [](const WebServiceReply& r) { return readLegacyCreate(r.body); }, done);
     }
     withToken(
         a,
         [this, a, apiJson, done](const QByteArray& token) {
-            request(a.base(), "POST", QStringLiteral("/intern-awb"), apiJson, "application/json", bearer(token),
-                    [](const WebServiceReply& r) { return readApiCreate(r.body); }, done);
+            request(
+                a.base(), "POST", QStringLiteral("/intern-awb"), apiJson, "application/json", bearer(token),
+                [](const WebServiceReply& r) { return readApiCreate(r.body); }, done);
         },
         done);
 }
@@ -208,8 +234,9 @@ void FanCourierClient::label(const CourierAccount& a, const QString& awb, const 
         return request(a.base(), "POST", QStringLiteral("/view_awb_integrat_pdf.php"), f.body(), f.contentType(), {},
                        toPdf, done);
     }
-    const QString path = QStringLiteral("/awb/label?clientId=") + QString::fromLatin1(QUrl::toPercentEncoding(a.clientId)) +
-                         QStringLiteral("&awbs[]=") + QString::fromLatin1(QUrl::toPercentEncoding(awb)) +
+    const QString path = QStringLiteral("/awb/label?clientId=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(a.clientId)) + QStringLiteral("&awbs[]=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(awb)) +
                          QStringLiteral("&pdf=1&language=ro&format=") + pageFormat;
     withToken(
         a,
@@ -232,20 +259,21 @@ void FanCourierClient::remove(const CourierAccount& a, const QString& awb, Done 
     };
     if (!usesApi(a)) {
         const MultipartForm f = legacyNoteForm(QStringLiteral("AWB"), awb, a);
-        return request(a.base(), "POST", QStringLiteral("/delete_awb_integrat.php"), f.body(), f.contentType(), {},
-                       [confirmed, awb](const WebServiceReply& r) { return confirmed(r.body, awb.toUtf8() + " DELETED"); },
-                       done);
+        return request(
+            a.base(), "POST", QStringLiteral("/delete_awb_integrat.php"), f.body(), f.contentType(), {},
+            [confirmed, awb](const WebServiceReply& r) { return confirmed(r.body, awb.toUtf8() + " DELETED"); }, done);
     }
     const QString path = QStringLiteral("/awb?clientId=") + QString::fromLatin1(QUrl::toPercentEncoding(a.clientId)) +
                          QStringLiteral("&awb=") + QString::fromLatin1(QUrl::toPercentEncoding(awb));
     withToken(
         a,
         [this, a, path, confirmed, done](const QByteArray& token) {
-            request(a.base(), "DELETE", path, {}, {}, bearer(token),
-                    [confirmed](const WebServiceReply& r) {
-                        return confirmed(r.body, R"({"status":"success","data":"AWB-ul a fost sters cu succes"})");
-                    },
-                    done);
+            request(
+                a.base(), "DELETE", path, {}, {}, bearer(token),
+                [confirmed](const WebServiceReply& r) {
+                    return confirmed(r.body, R"({"status":"success","data":"AWB-ul a fost sters cu succes"})");
+                },
+                done);
         },
         done);
 }

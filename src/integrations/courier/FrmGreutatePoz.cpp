@@ -1,5 +1,5 @@
 #include "integrations/courier/FrmGreutatePoz.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"

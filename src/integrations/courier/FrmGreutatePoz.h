@@ -3,7 +3,7 @@
 // the client-order, delivery-note and invoice editors open beside their
 // courier functions ("GreutatiArticole"): one row per line with the unit and
 // total gross weight, the total in the footer.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 

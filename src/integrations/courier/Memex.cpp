@@ -160,12 +160,13 @@ QString MemexClient::failureText(const WebServiceError& e) {
 void MemexClient::call(const CourierAccount& a, const QString& operation, const QByteArray& body,
                        std::function<CourierOutcome(const QByteArray&)> read, Done done) {
     log(QStringLiteral("Request"), body);
-    request(a.host.trimmed(), "POST", QString(), body, soap12::contentType(ns() + operation), {},
-            [this, read](const WebServiceReply& r) {
-                log(QStringLiteral("Response"), r.body);
-                return read(r.body);
-            },
-            done);
+    request(
+        a.host.trimmed(), "POST", QString(), body, soap12::contentType(ns() + operation), {},
+        [this, read](const WebServiceReply& r) {
+            log(QStringLiteral("Response"), r.body);
+            return read(r.body);
+        },
+        done);
 }
 
 void MemexClient::create(const CourierAccount& a, const MemexShipment& s, Done done) {

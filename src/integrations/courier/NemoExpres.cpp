@@ -21,9 +21,8 @@ QJsonObject objectOf(const QByteArray& reply) {
     QJsonParseError err;
     const QJsonDocument d = QJsonDocument::fromJson(reply, &err);
     if (err.error != QJsonParseError::NoError || !d.isObject())
-        throw WebServiceError(WebServiceError::Kind::Answer,
-                              QStringLiteral("Raspuns neasteptat de la NemoExpres: ") +
-                                  QString::fromUtf8(reply.left(300)));
+        throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("Raspuns neasteptat de la NemoExpres: ") +
+                                                                 QString::fromUtf8(reply.left(300)));
     return d.object();
 }
 
@@ -51,14 +50,18 @@ QString memberName(const QByteArray& reply, int n) {
     for (int i = 0; i < t.size(); ++i) {
         const QChar c = t[i];
         if (inString) {
-            if (c == QLatin1Char('\\')) ++i;
-            else if (c == QLatin1Char('"')) inString = false;
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inString = false;
             continue;
         }
-        if (c == QLatin1Char('"')) inString = true;
+        if (c == QLatin1Char('"'))
+            inString = true;
         else if (c == QLatin1Char('{') || c == QLatin1Char('['))
             ++depth;
-        else if (c == QLatin1Char('}') || c == QLatin1Char(']')) --depth;
+        else if (c == QLatin1Char('}') || c == QLatin1Char(']'))
+            --depth;
         if (depth == 1 && (c == QLatin1Char('{') || c == QLatin1Char(','))) {
             const QRegularExpressionMatch m = key.match(t.mid(i));
             if (m.hasMatch() && found++ == n) return m.captured(1);
@@ -97,7 +100,8 @@ QString NemoExpresClient::refusal(const NemoShipment& s) {
     if (*greutate <= 0) return QStringLiteral("Greutatea totala trebuie sa fie de cel putin 1 kg");
     if (*colete < 0 || *plicuri < 0 || *paleti < 0)
         return QStringLiteral("Numarul de colete, plicuri si paleti nu poate fi negativ");
-    if (*colete + *plicuri + *paleti == 0) return QStringLiteral("Trebuie trimis cel putin un colet, un plic sau un palet");
+    if (*colete + *plicuri + *paleti == 0)
+        return QStringLiteral("Trebuie trimis cel putin un colet, un plic sau un palet");
     if (*volum < 0) return QStringLiteral("Volumul nu poate fi negativ");
     if (declarata->sign() < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
     if (ramburs->sign() < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
@@ -122,30 +126,29 @@ QString NemoExpresClient::refusal(const NemoShipment& s) {
 QByteArray NemoExpresClient::issueJson(const NemoShipment& s) {
     const auto whole = [](const QString& t) { return QString::number(t.trimmed().toInt()); };
     const auto money = [](const QString& t) { return amountText(amount(t).value_or(Decimal())); };
-    const QList<QPair<const char*, QString>> members = {
-        {"recipient", s.recipient},
-        {"contact_person", s.contactPerson},
-        {"postal_code", postalCodeText(s.postalCode)},
-        {"address", s.address},
-        {"phone", s.phone},
-        {"email", s.email},
-        {"service_type", s.serviceType},
-        {"envelope_nr", whole(s.envelopeNr)},
-        {"package_nr", whole(s.packageNr)},
-        {"pallet_nr", whole(s.palletNr)},
-        {"weight", whole(s.weight)},
-        {"volume", whole(s.volume)},
-        {"payer", s.payer},
-        {"cash_on_delivery_type", s.codType},
-        {"cash_on_delivery", money(s.cashOnDelivery)},
-        {"bank", s.bank},
-        {"iban", s.iban},
-        {"declared_value", money(s.declaredValue)},
-        {"content", s.content},
-        {"special_conditions", s.specialConditions},
-        {"observations", s.observations},
-        {"extra_1", s.extra1},
-        {"extra_2", s.extra2}};
+    const QList<QPair<const char*, QString>> members = {{"recipient", s.recipient},
+                                                        {"contact_person", s.contactPerson},
+                                                        {"postal_code", postalCodeText(s.postalCode)},
+                                                        {"address", s.address},
+                                                        {"phone", s.phone},
+                                                        {"email", s.email},
+                                                        {"service_type", s.serviceType},
+                                                        {"envelope_nr", whole(s.envelopeNr)},
+                                                        {"package_nr", whole(s.packageNr)},
+                                                        {"pallet_nr", whole(s.palletNr)},
+                                                        {"weight", whole(s.weight)},
+                                                        {"volume", whole(s.volume)},
+                                                        {"payer", s.payer},
+                                                        {"cash_on_delivery_type", s.codType},
+                                                        {"cash_on_delivery", money(s.cashOnDelivery)},
+                                                        {"bank", s.bank},
+                                                        {"iban", s.iban},
+                                                        {"declared_value", money(s.declaredValue)},
+                                                        {"content", s.content},
+                                                        {"special_conditions", s.specialConditions},
+                                                        {"observations", s.observations},
+                                                        {"extra_1", s.extra1},
+                                                        {"extra_2", s.extra2}};
     QByteArray out = "[{";
     for (qsizetype i = 0; i < members.size(); ++i) {
         if (i) out += ',';
@@ -156,7 +159,9 @@ QByteArray NemoExpresClient::issueJson(const NemoShipment& s) {
 
 QByteArray NemoExpresClient::awbJson(const QString& awb) { return "[{\"awb\":" + jsonString(awb) + "}]"; }
 
-QByteArray NemoExpresClient::form(const QByteArray& json) { return "data=" + QUrl::toPercentEncoding(QString::fromUtf8(json)); }
+QByteArray NemoExpresClient::form(const QByteArray& json) {
+    return "data=" + QUrl::toPercentEncoding(QString::fromUtf8(json));
+}
 
 QUrl NemoExpresClient::labelUrl(const CourierAccount& a, const QString& awb) {
     return QUrl(a.base() + QStringLiteral("/label.php?code=") + QString::fromLatin1(QUrl::toPercentEncoding(awb)) +
@@ -209,21 +214,21 @@ CourierOutcome NemoExpresClient::readStatus(const QByteArray& reply) {
 
 void NemoExpresClient::issue(const CourierAccount& a, const NemoShipment& s, Done done) {
     if (const QString r = refusal(s); !r.isEmpty()) return refuse(r, done);
-    request(a.base(), "POST", QStringLiteral("/newawb.php?key=") + keyOf(a), form(issueJson(s)),
-            "application/x-www-form-urlencoded", {}, [](const WebServiceReply& r) { return readIssue(r.body); },
-            done);
+    request(
+        a.base(), "POST", QStringLiteral("/newawb.php?key=") + keyOf(a), form(issueJson(s)),
+        "application/x-www-form-urlencoded", {}, [](const WebServiceReply& r) { return readIssue(r.body); }, done);
 }
 
 void NemoExpresClient::remove(const CourierAccount& a, const QString& awb, Done done) {
-    request(a.base(), "POST", QStringLiteral("/deleteawb.php?key=") + keyOf(a), form(awbJson(awb)),
-            "application/x-www-form-urlencoded", {}, [](const WebServiceReply& r) { return readDelete(r.body); },
-            done);
+    request(
+        a.base(), "POST", QStringLiteral("/deleteawb.php?key=") + keyOf(a), form(awbJson(awb)),
+        "application/x-www-form-urlencoded", {}, [](const WebServiceReply& r) { return readDelete(r.body); }, done);
 }
 
 void NemoExpresClient::status(const CourierAccount& a, const QString& awb, Done done) {
-    request(a.base(), "POST", QStringLiteral("/statusawb/") + keyOf(a), form(awbJson(awb)),
-            "application/x-www-form-urlencoded", {}, [](const WebServiceReply& r) { return readStatus(r.body); },
-            done);
+    request(
+        a.base(), "POST", QStringLiteral("/statusawb/") + keyOf(a), form(awbJson(awb)),
+        "application/x-www-form-urlencoded", {}, [](const WebServiceReply& r) { return readStatus(r.body); }, done);
 }
 
 } // namespace qir

@@ -1,5 +1,5 @@
 #include "integrations/courier/PostalCodes.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "integrations/courier/OkBar.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
@@ -17,7 +17,9 @@ namespace qir {
 
 namespace {
 QString esc(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); }
-QString text(const QJsonValue& v) { return v.isString() ? v.toString() : v.isDouble() ? v.toVariant().toString() : QString(); }
+QString text(const QJsonValue& v) {
+    return v.isString() ? v.toString() : v.isDouble() ? v.toVariant().toString() : QString();
+}
 } // namespace
 
 QString postalSearchPath(const QString& judet, const QString& localitate, const QString& strada) {

@@ -60,8 +60,10 @@ std::optional<Node> readTree(const QByteArray& xml) {
         } else if (r.isEndElement() && !stack.isEmpty()) {
             Node n = stack.takeLast();
             n.text = n.text.trimmed().isEmpty() && !n.children.isEmpty() ? QString() : n.text;
-            if (stack.isEmpty()) root = n;
-            else stack.last().children.append(n);
+            if (stack.isEmpty())
+                root = n;
+            else
+                stack.last().children.append(n);
         }
     }
     if (r.hasError() || !root) return std::nullopt;

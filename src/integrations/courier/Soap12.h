@@ -38,7 +38,7 @@ struct Node {
     // The first child named so (any depth when `deep`), or nullptr.
     const Node* child(const QString& n, bool deep = false) const;
     QList<const Node*> all(const QString& n) const; // the direct children named so
-    QString value(const QString& n) const;          // a direct child's text, empty when absent
+    QString value(const QString& n) const; // a direct child's text, empty when absent
 };
 
 // The Body's first element; std::nullopt when the answer is no SOAP envelope.

@@ -1,6 +1,6 @@
 #include "integrations/courier/TransportCalculator.h"
 #include "integrations/courier/AwbFlow.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "integrations/courier/OkBar.h"
 #include "core/Connection.h"
 #include "core/Session.h"
@@ -69,7 +69,8 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& name) {
 
 } // namespace
 
-TfrmCalculatorTransport::TfrmCalculatorTransport(QWidget* parent) : Form(QStringLiteral("frmCalculatorTransport"), parent) {
+TfrmCalculatorTransport::TfrmCalculatorTransport(QWidget* parent)
+    : Form(QStringLiteral("frmCalculatorTransport"), parent) {
     setWindowTitle(QStringLiteral("Calculator Transport"));
     dsarticole.setParent(this);
     dsarticole.setObjectName(QStringLiteral("dsarticole"));
@@ -91,9 +92,8 @@ TfrmCalculatorTransport::TfrmCalculatorTransport(QWidget* parent) : Form(QString
     middle->addWidget(g, 2);
     auto* tarif = new QVBoxLayout;
     for (const char* t : {"Plic   -  Bucuresti   = 5 Lei", "Plic   -  Provincie   = 7 Lei",
-                          "Colet - Bucuresti  = 5 Lei", "Colet - Provincie  = 9 Lei",
-                          "Kg.suplimentare  = 0.7 Lei / kg", "Km.suplimentari  = 0.6 Lei / km",
-                          "Cont colector      = 5 Lei"})
+                          "Colet - Bucuresti  = 5 Lei", "Colet - Provincie  = 9 Lei", "Kg.suplimentare  = 0.7 Lei / kg",
+                          "Km.suplimentari  = 0.6 Lei / km", "Cont colector      = 5 Lei"})
         tarif->addWidget(new QLabel(QString::fromLatin1(t), this));
     tarif->addStretch();
     middle->addLayout(tarif, 1);

@@ -4,7 +4,7 @@
 // weight rounded up to whole kilograms, the tariff by the client's locality
 // (Bucharest or the provinces), extra kilometres and the collector-account
 // fee. The tariff is the one the window states on its labels.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
 #include "core/Window.h"
@@ -22,8 +22,8 @@ Decimal roundedUpKg(const Decimal& kg);
 // elsewhere); above, 0.7 a kilogram over the first plus the parcel rate (5 in
 // Bucharest, 9 elsewhere). Bucharest is the locality "BUCURESTI" in any case.
 Decimal weightValue(const Decimal& kg, const QString& localitate);
-Decimal kmValue(const Decimal& km);                 // 0.6 a kilometre
-Decimal collectorValue(bool contColector);          // 5 when ticked
+Decimal kmValue(const Decimal& km); // 0.6 a kilometre
+Decimal collectorValue(bool contColector); // 5 when ticked
 
 // The calculator's row (dscalcule).
 struct Calcule {
@@ -48,10 +48,10 @@ public:
     const transport::Calcule& calcule() const { return m_calc; }
     QLineEdit* edPartener = nullptr;
     QLineEdit* edLocalitate = nullptr;
-    QLineEdit* edTotalG = nullptr;         // "Total Greutate" (typed)
+    QLineEdit* edTotalG = nullptr; // "Total Greutate" (typed)
     QLineEdit* edKmSuplimentari = nullptr; // "Km.suplimentari" (typed)
-    QCheckBox* cbContColector = nullptr;   // "Cont Colector"
-    QLineEdit* edValTransport = nullptr;   // "Valoare Transport"
+    QCheckBox* cbContColector = nullptr; // "Cont Colector"
+    QLineEdit* edValTransport = nullptr; // "Valoare Transport"
 
 private:
     // Fills temp_articole and proposes the values.

@@ -22,9 +22,8 @@ void location(soap12::Writer& w, const QString& element, const UrgentShipment* s
     if (s) {
         w.text(QStringLiteral("StreetName"), s->strada);
         w.text(QStringLiteral("BuildingNumber"), s->nrStrada);
-        w.text(QStringLiteral("Address"),
-               QStringLiteral("strada ") + s->strada + QStringLiteral(", nr.") + s->nrStrada + QStringLiteral(", ") +
-                   s->adresa);
+        w.text(QStringLiteral("Address"), QStringLiteral("strada ") + s->strada + QStringLiteral(", nr.") +
+                                              s->nrStrada + QStringLiteral(", ") + s->adresa);
         w.text(QStringLiteral("ContactPerson"), s->persoanaContact);
         w.text(QStringLiteral("PhoneNumber"), s->telefon);
         w.text(QStringLiteral("Email"), s->email);
@@ -127,15 +126,16 @@ void UrgentCurierClient::call(const CourierAccount& a, const QString& operation,
 }
 
 void UrgentCurierClient::withToken(const CourierAccount& a, std::function<void(const QString&)> next, Done done) {
-    call(a, QStringLiteral("LoginUser"), loginRequest(a),
-         [next](const WebServiceReply& r) {
-             const QString token = result(r.body, QStringLiteral("LoginUser"));
-             if (token.isEmpty())
-                 throw WebServiceError(WebServiceError::Kind::Answer,
-                                       QStringLiteral("UrgentCurier nu a acceptat utilizatorul contului"));
-             next(token);
-         },
-         done);
+    call(
+        a, QStringLiteral("LoginUser"), loginRequest(a),
+        [next](const WebServiceReply& r) {
+            const QString token = result(r.body, QStringLiteral("LoginUser"));
+            if (token.isEmpty())
+                throw WebServiceError(WebServiceError::Kind::Answer,
+                                      QStringLiteral("UrgentCurier nu a acceptat utilizatorul contului"));
+            next(token);
+        },
+        done);
 }
 
 void UrgentCurierClient::issue(const CourierAccount& a, const UrgentShipment& s, Done done) {
@@ -148,15 +148,16 @@ void UrgentCurierClient::issue(const CourierAccount& a, const UrgentShipment& s,
     withToken(
         a,
         [this, a, s, prefixed](const QString& token) {
-            call(a, QStringLiteral("NewAwb"), newAwbRequest(token, s),
-                 [this, prefixed](const WebServiceReply& r) {
-                     CourierOutcome o;
-                     o.awb = result(r.body, QStringLiteral("NewAwb"));
-                     o.ok = !o.awb.isEmpty();
-                     if (!o.ok) o.message = QStringLiteral("curierul nu a dat numarul AWB");
-                     finish(o, prefixed);
-                 },
-                 prefixed);
+            call(
+                a, QStringLiteral("NewAwb"), newAwbRequest(token, s),
+                [this, prefixed](const WebServiceReply& r) {
+                    CourierOutcome o;
+                    o.awb = result(r.body, QStringLiteral("NewAwb"));
+                    o.ok = !o.awb.isEmpty();
+                    if (!o.ok) o.message = QStringLiteral("curierul nu a dat numarul AWB");
+                    finish(o, prefixed);
+                },
+                prefixed);
         },
         prefixed);
 }
@@ -165,15 +166,16 @@ void UrgentCurierClient::label(const CourierAccount& a, const QString& awb, Done
     withToken(
         a,
         [this, a, awb, done](const QString& token) {
-            call(a, QStringLiteral("PrintLabels"), barCodesRequest(QStringLiteral("PrintLabels"), token, awb),
-                 [this, done](const WebServiceReply& r) {
-                     CourierOutcome o;
-                     o.pdf = requirePdf(QByteArray::fromBase64(result(r.body, QStringLiteral("PrintLabels")).toLatin1()),
-                                        kUrgent);
-                     o.ok = true;
-                     finish(o, done);
-                 },
-                 done);
+            call(
+                a, QStringLiteral("PrintLabels"), barCodesRequest(QStringLiteral("PrintLabels"), token, awb),
+                [this, done](const WebServiceReply& r) {
+                    CourierOutcome o;
+                    o.pdf = requirePdf(QByteArray::fromBase64(result(r.body, QStringLiteral("PrintLabels")).toLatin1()),
+                                       kUrgent);
+                    o.ok = true;
+                    finish(o, done);
+                },
+                done);
         },
         done);
 }
@@ -182,16 +184,17 @@ void UrgentCurierClient::remove(const CourierAccount& a, const QString& awb, Don
     withToken(
         a,
         [this, a, awb, done](const QString& token) {
-            call(a, QStringLiteral("DeleteAwb"), barCodesRequest(QStringLiteral("DeleteAwb"), token, awb),
-                 [this, awb, done](const WebServiceReply& r) {
-                     CourierOutcome o;
-                     o.ok = result(r.body, QStringLiteral("DeleteAwb")).compare(QLatin1String("true"),
-                                                                                Qt::CaseInsensitive) == 0;
-                     o.awb = awb;
-                     if (!o.ok) o.message = QStringLiteral("UrgentCurier nu mai permite stergerea AWB=") + awb;
-                     finish(o, done);
-                 },
-                 done);
+            call(
+                a, QStringLiteral("DeleteAwb"), barCodesRequest(QStringLiteral("DeleteAwb"), token, awb),
+                [this, awb, done](const WebServiceReply& r) {
+                    CourierOutcome o;
+                    o.ok = result(r.body, QStringLiteral("DeleteAwb"))
+                               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                    o.awb = awb;
+                    if (!o.ok) o.message = QStringLiteral("UrgentCurier nu mai permite stergerea AWB=") + awb;
+                    finish(o, done);
+                },
+                done);
         },
         done);
 }

@@ -1,31 +1,29 @@
 #include "masterdata/accounts/FrmBanca.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include <QGroupBox>
 #include "masterdata/accounts/FrmBanca_centrala.h"
 
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmBanca"), QStringLiteral("frmBanca"), QStringLiteral("Banca"), QStringLiteral("banca"),
-                   {QStringLiteral("banca")});
-    s.columns = {
-        {QStringLiteral("banca"), QStringLiteral("Banca"), 40},
-        {QStringLiteral("da_nu_trezorerie"), QStringLiteral("Trezorerie")},
-        {QStringLiteral("banca_centrala"), QStringLiteral("BancaCentrala"), 30},
-        {QStringLiteral("localit"), QStringLiteral("Localitate"), 20},
-        {QStringLiteral("swift"), QStringLiteral("Swift"), 11},
-        {QStringLiteral("cod_bic"), QStringLiteral("CodBIC"), 11},
-        {QStringLiteral("cod_bnr"), QStringLiteral("CodBNR"), 10},
-        {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    CodeListSpec s(QStringLiteral("frmBanca"), QStringLiteral("frmBanca"), QStringLiteral("Banca"),
+                   QStringLiteral("banca"), {QStringLiteral("banca")});
+    s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 40},
+                 {QStringLiteral("da_nu_trezorerie"), QStringLiteral("Trezorerie")},
+                 {QStringLiteral("banca_centrala"), QStringLiteral("BancaCentrala"), 30},
+                 {QStringLiteral("localit"), QStringLiteral("Localitate"), 20},
+                 {QStringLiteral("swift"), QStringLiteral("Swift"), 11},
+                 {QStringLiteral("cod_bic"), QStringLiteral("CodBIC"), 11},
+                 {QStringLiteral("cod_bnr"), QStringLiteral("CodBNR"), 10},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.filterRow = true;
     s.search = SearchBoxKind::KeyOnly;
     s.focus = ShowFocus::SearchBox;
-    s.pickers = {
-        listPicker(QStringLiteral("banca_centrala"), win::TfrmBanca_centrala,
-         {{QStringLiteral("banca_centrala"), QStringLiteral("banca_centrala")}}),
-        listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
-         {{QStringLiteral("localit"), QStringLiteral("localit")}})};
+    s.pickers = {listPicker(QStringLiteral("banca_centrala"), win::TfrmBanca_centrala,
+                            {{QStringLiteral("banca_centrala"), QStringLiteral("banca_centrala")}}),
+                 listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
+                            {{QStringLiteral("localit"), QStringLiteral("localit")}})};
     return s;
 }
 

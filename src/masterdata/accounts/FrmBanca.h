@@ -1,6 +1,6 @@
 #pragma once
 // Banks (`banca`), with the key-only search box " Caut Banca ". Callers read `banca`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Central banks (`banca_centrala`); the table has no "Inactiv" column. Callers read `banca_centrala`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,7 +1,7 @@
 #include "masterdata/accounts/FrmCasa.h"
 #include "core/Session.h"
 #include "masterdata/codelists/ListPickers.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/company/FrmEu_Banca.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
@@ -21,16 +21,14 @@ static CodeListSpec windowSpec() {
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     const auto conta = win::TfrmConta;
     const QList<PickCopy> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
-                                                 {QStringLiteral("conta"), QStringLiteral("conta")}};
+                                  {QStringLiteral("conta"), QStringLiteral("conta")}};
     s.pickers = {
-        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
-        listPicker(QStringLiteral("conts"), conta, pair),
-        listPicker(QStringLiteral("conta"), conta, pair),
-        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal,
-         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda, {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
+        listPicker(QStringLiteral("conts"), conta, pair), listPicker(QStringLiteral("conta"), conta, pair),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal, {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
         withRight(listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}), dreptSchimbarePunctLucru)};
+                             {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+                  dreptSchimbarePunctLucru)};
     return s;
 }
 

@@ -2,7 +2,7 @@
 // Cash desks (`casa`). A new cash desk belongs to the operator's work point;
 // moving one to another work point needs the operator's right. Callers read
 // `casa` (and `moneda`, `conts`, `conta`).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

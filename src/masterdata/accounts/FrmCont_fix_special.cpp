@@ -1,5 +1,5 @@
 #include "masterdata/accounts/FrmCont_fix_special.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 
@@ -8,7 +8,8 @@ namespace qir {
 static CodeListSpec windowSpec() {
     CodeListSpec s(QStringLiteral("frmCont_fix_spec"), QStringLiteral("Conturi fixe"), QStringLiteral("Cont_fix"),
                    QStringLiteral("cont_fix"), {QStringLiteral("functionalitate_conts")});
-    s.sql = QStringLiteral("select * from cont_fix where functionalitate_conts like :pfunc order by functionalitate_conts");
+    s.sql =
+        QStringLiteral("select * from cont_fix where functionalitate_conts like :pfunc order by functionalitate_conts");
     s.columns = {{QStringLiteral("functionalitate_conts"), QStringLiteral("functionalitate_conts"), 40},
                  {QStringLiteral("conts"), QStringLiteral("conts"), 7},
                  {QStringLiteral("conta"), QStringLiteral("conta"), 25}};
@@ -36,8 +37,8 @@ std::optional<ContPereche> TfrmCont_fix_spec::alege(const QString& pfunc) {
     w.setPfunc(pfunc);
     const std::optional<PickedRow> row = w.pickRow({});
     if (!row) return std::nullopt;
-    return ContPereche{row->value(QStringLiteral("conts")).asString(), row->value(QStringLiteral("conta")).asString(),
-                       {}, {}};
+    return ContPereche{
+        row->value(QStringLiteral("conts")).asString(), row->value(QStringLiteral("conta")).asString(), {}, {}};
 }
 
 QIR_REGISTER_WINDOW(TfrmCont_fix_spec)

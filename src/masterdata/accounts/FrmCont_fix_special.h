@@ -2,7 +2,7 @@
 // Accounts fixed for a function (`cont_fix`), read-only. The caller sets the
 // LIKE pattern `pfunc` (the storno windows pass "Diferente de curs %"),
 // reopens and shows the list, then reads `conts` and `conta`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "masterdata/accounts/FrmConta.h"
 #include <optional>
 

@@ -1,5 +1,5 @@
 #include "masterdata/accounts/FrmConta.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 // The chart of analytic accounts as a read-only pick list. An account is the
 // pair (`conts`, `conta`): callers always copy both, some also
 // `gr_chelt_ven_postc` and `moneda`.
@@ -11,7 +11,7 @@
 //   pick({win::TfrmConta, {.conts = "5121%", .moneda = moneda}});
 //   if (auto c = TfrmConta::alege("5121%", moneda)) ...;
 //   TfrmConta::alegeIn(ds, "conts_gest", "conta_gest", "371%");
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <optional>
 
 namespace qir {
@@ -41,8 +41,8 @@ public:
     static std::optional<ContPereche> alege(const QString& conts = {}, const QString& moneda = {});
     // The same, copying the pair into the current row of `ds` (put into edit
     // state, not posted). True when an account was chosen.
-    static bool alegeIn(Dataset& ds, const QString& contsField, const QString& contaField,
-                        const QString& conts = {}, const QString& moneda = {});
+    static bool alegeIn(Dataset& ds, const QString& contsField, const QString& contaField, const QString& conts = {},
+                        const QString& moneda = {});
 
 protected:
     void FormShow() override;

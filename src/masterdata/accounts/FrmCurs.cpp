@@ -1,5 +1,5 @@
 #include "masterdata/accounts/FrmCurs.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 
 namespace qir {

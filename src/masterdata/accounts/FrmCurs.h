@@ -1,7 +1,7 @@
 #pragma once
 // The rates of one currency (`curs`), read-only. Callers open it with
 // `arataCurs` and never touch its list.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Expense and revenue groups of post-calculation (`gr_chelt_ven_postc`, a tree). Callers read `gr_chelt_ven_postc`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The superior-group pick list of `TfrmGr_Chelt_Ven_Postc`. Callers read `gr_chelt_ven_postc`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Accounting journals (`jurnal`). Callers read `jurnal`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Locations, the cost centres (`loc`, a tree). Callers read `loc` (some callers also `com_int`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,23 +1,23 @@
 #include "masterdata/accounts/FrmLoc_sup.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include "masterdata/accounts/FrmConta.h"
 
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmLoc_sup"), QStringLiteral("Loc superior"), QStringLiteral("Loc_sup"), QStringLiteral("loc"),
-                   {QStringLiteral("loc")});
-    s.columns = {
-        {QStringLiteral("loc"), QStringLiteral("Loc"), 25},
-        {QStringLiteral("conts_gest"), QStringLiteral("ContsGest"), 7},
-        {QStringLiteral("conta_gest"), QStringLiteral("ContaGest"), 25},
-        {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    s.pickers = {
-        listPicker(QStringLiteral("conts_gest"), win::TfrmConta,
-         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}),
-        listPicker(QStringLiteral("conta_gest"), win::TfrmConta,
-         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}})};
+    CodeListSpec s(QStringLiteral("frmLoc_sup"), QStringLiteral("Loc superior"), QStringLiteral("Loc_sup"),
+                   QStringLiteral("loc"), {QStringLiteral("loc")});
+    s.columns = {{QStringLiteral("loc"), QStringLiteral("Loc"), 25},
+                 {QStringLiteral("conts_gest"), QStringLiteral("ContsGest"), 7},
+                 {QStringLiteral("conta_gest"), QStringLiteral("ContaGest"), 25},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.pickers = {listPicker(QStringLiteral("conts_gest"), win::TfrmConta,
+                            {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
+                             {QStringLiteral("conta"), QStringLiteral("conta_gest")}}),
+                 listPicker(QStringLiteral("conta_gest"), win::TfrmConta,
+                            {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
+                             {QStringLiteral("conta"), QStringLiteral("conta_gest")}})};
     return s;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The superior-location pick list of `TfrmLoc`. Callers read `loc`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

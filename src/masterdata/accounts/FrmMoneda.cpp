@@ -1,8 +1,8 @@
 #include "masterdata/accounts/FrmMoneda.h"
 #include "masterdata/accounts/AccountService.h"
 
-#include "app/DataModule.h"
-#include "app/WindowRegistry.h"
+#include "app/services/DataModule.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "integrations/CursBnr.h"
@@ -77,9 +77,7 @@ void TfrmMoneda::FormShow() {
     TCodeListWindow::FormShow();
 }
 
-QDate TfrmMoneda::serverDate() {
-    return AccountService(rateConnection(ds())).serverDate();
-}
+QDate TfrmMoneda::serverDate() { return AccountService(rateConnection(ds())).serverDate(); }
 
 void TfrmMoneda::preluareCursBNR() {
     const QDate d = dataCurs();
@@ -146,9 +144,7 @@ void TfrmMoneda::refreshCurs() {
     TfrmCurs::reciteste();
 }
 
-void TfrmMoneda::showCurs() {
-    TfrmCurs::arataCurs(value(QStringLiteral("moneda")));
-}
+void TfrmMoneda::showCurs() { TfrmCurs::arataCurs(value(QStringLiteral("moneda"))); }
 
 QIR_REGISTER_WINDOW(TfrmMoneda)
 

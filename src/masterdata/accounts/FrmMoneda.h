@@ -2,7 +2,7 @@
 // Currencies (`moneda`): the list, the currency pick list of the document
 // windows (callers read `moneda`), and the import of the central bank's
 // rates for the date in "Data Curs".
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <QDate>
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // Financing sources (`sursa_finantare`). Callers read `sursa_finantare`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

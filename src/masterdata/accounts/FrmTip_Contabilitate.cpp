@@ -1,11 +1,12 @@
 #include "masterdata/accounts/FrmTip_Contabilitate.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec specTip_Contabilitate() {
-    CodeListSpec s(QStringLiteral("frmTip_Contabilitate"), QStringLiteral("Tip contabilitate"), QStringLiteral("Tip_Contabilitate"),
-                   QStringLiteral("tip_contabilitate"), {QStringLiteral("tip_contabilitate")});
+    CodeListSpec s(QStringLiteral("frmTip_Contabilitate"), QStringLiteral("Tip contabilitate"),
+                   QStringLiteral("Tip_Contabilitate"), QStringLiteral("tip_contabilitate"),
+                   {QStringLiteral("tip_contabilitate")});
     s.sql = QStringLiteral("select * from tip_contabilitate");
     s.columns = {{QStringLiteral("tip_contabilitate"), QStringLiteral("TipContabilitate"), 50},
                  {QStringLiteral("tip_contabilitate_den"), QStringLiteral("Denumire"), 200},

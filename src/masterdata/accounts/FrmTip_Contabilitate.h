@@ -1,6 +1,6 @@
 #pragma once
 // The kinds of bookkeeping (`tip_contabilitate`); callers read `tip_contabilitate`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

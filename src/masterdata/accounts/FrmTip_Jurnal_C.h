@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of accounting journal (`tip_jurnal_c`). Callers read `tip_jurnal_c`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

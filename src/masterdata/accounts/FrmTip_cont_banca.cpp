@@ -1,14 +1,14 @@
 #include "masterdata/accounts/FrmTip_cont_banca.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmTip_cont_banca"), QStringLiteral("Tip cont banca"), QStringLiteral("Tip_cont_banca"), QStringLiteral("tip_cont_banca"),
+    CodeListSpec s(QStringLiteral("frmTip_cont_banca"), QStringLiteral("Tip cont banca"),
+                   QStringLiteral("Tip_cont_banca"), QStringLiteral("tip_cont_banca"),
                    {QStringLiteral("tip_cont_banca")});
-    s.columns = {
-        {QStringLiteral("tip_cont_banca"), QStringLiteral("TipContBanca"), 10},
-        {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.columns = {{QStringLiteral("tip_cont_banca"), QStringLiteral("TipContBanca"), 10},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.closing = ClosingCheck::None;
     return s;
 }

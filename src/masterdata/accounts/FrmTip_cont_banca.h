@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of own bank account (`tip_cont_banca`). Callers read `tip_cont_banca`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -12,7 +12,8 @@ using S = QString;
 const QString kNewBarCode = S("select * from o_gen_generare_cod_bare_firma()");
 const QString kModelValues =
     S("select um, proc_tva, grupa_articol, da_nu_stocabil, cod_art, rotunjire_lei, proc_subventie, conts_cump, "
-      "conta_cump, conts_chelt, conta_chelt, conts_venit, conta_venit, data_aparitie from articol where articol = :particol");
+      "conta_cump, conts_chelt, conta_chelt, conts_venit, conta_venit, data_aparitie from articol where articol = "
+      ":particol");
 const QString kAddAnimalDetail =
     S("insert into articol_detalii_animale (articol, sex, categorie, magazie_sursa, magazie_curenta, data_nastere, "
       "explicatie, informatii_generale) values (:articol, :sex, :categorie, :magazie_sursa, :magazie_curenta, "
@@ -33,10 +34,10 @@ bool ArticleService::importFromCatalog(const QString& codArt) {
 }
 
 const QStringList& ArticleService::modelColumns() {
-    static const QStringList c = {S("um"), S("proc_tva"), S("grupa_articol"), S("da_nu_stocabil"), S("cod_art"),
-                                  S("rotunjire_lei"), S("proc_subventie"), S("conts_cump"), S("conta_cump"),
-                                  S("conts_chelt"), S("conta_chelt"), S("conts_venit"), S("conta_venit"),
-                                  S("data_aparitie")};
+    static const QStringList c = {S("um"),          S("proc_tva"),      S("grupa_articol"),  S("da_nu_stocabil"),
+                                  S("cod_art"),     S("rotunjire_lei"), S("proc_subventie"), S("conts_cump"),
+                                  S("conta_cump"),  S("conts_chelt"),   S("conta_chelt"),    S("conts_venit"),
+                                  S("conta_venit"), S("data_aparitie")};
     return c;
 }
 

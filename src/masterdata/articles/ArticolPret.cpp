@@ -49,7 +49,10 @@ void setVanzLei(ArticolPreturi& r, const Decimal& v, const QDate& today) {
 Decimal ArticolPret::round(const Decimal& x, int n) {
     if (n < kMinRounding || n > kMaxRounding)
         throw PriceError(QStringLiteral("Rotunjirea trebuie sa fie intre %1 si %2 zecimale (este %3).")
-                             .arg(kMinRounding).arg(kMaxRounding).arg(n).toStdString());
+                             .arg(kMinRounding)
+                             .arg(kMaxRounding)
+                             .arg(n)
+                             .toStdString());
     if (n >= 0) {
         if (n >= x.scale()) return x;
         return x.rounded(n, Decimal::Rounding::HalfEven);
@@ -65,33 +68,33 @@ void ArticolPret::onLeave(Editor editor, bool editing, ArticolPreturi& row, cons
     ArticolPreturi r = row;
     const Decimal p = *r.proc_adaos;
     switch (editor) {
-    case Editor::ProcAdaos:
-        if (r.pret_fara_adaos_lei) setVanzLei(r, round(markup(*r.pret_fara_adaos_lei, p), rl(r)), today);
-        if (r.pret_fara_adaos_mon) r.pret_vanz_mon = round(markup(*r.pret_fara_adaos_mon, p), rm(r));
-        if (r.pret_vanz_mon) setVanzLei(r, round(*r.pret_vanz_mon * rateOrOne(r), rl(r)), today);
-        break;
-    case Editor::RotunjireLei:
-        if (r.pret_fara_adaos_lei) setVanzLei(r, round(markup(*r.pret_fara_adaos_lei, p), rl(r)), today);
-        break;
-    case Editor::PretVanzLei:
-        if (r.pret_vanz_lei) r.pret_fara_adaos_lei = round(markdown(*r.pret_vanz_lei, p), rl(r));
-        break;
-    case Editor::PretFaraAdaosMon:
-        // An empty currency rounding keeps whole units here (and only here).
-        if (r.pret_fara_adaos_mon)
-            r.pret_vanz_mon = round(markup(*r.pret_fara_adaos_mon, p), r.rotunjire_mon.value_or(0));
-        break;
-    case Editor::PretVanzMon:
-        if (r.pret_vanz_mon) {
-            r.pret_fara_adaos_mon = round(markdown(*r.pret_vanz_mon, p), rm(r));
-            setVanzLei(r, round(*r.pret_vanz_mon * rateOrOne(r), rl(r)), today);
-        }
-        break;
-    case Editor::Curs:
-        if (r.pret_vanz_mon) setVanzLei(r, round(*r.pret_vanz_mon * rateOrOne(r), rl(r)), today);
-        break;
-    case Editor::Other:
-        break;
+        case Editor::ProcAdaos:
+            if (r.pret_fara_adaos_lei) setVanzLei(r, round(markup(*r.pret_fara_adaos_lei, p), rl(r)), today);
+            if (r.pret_fara_adaos_mon) r.pret_vanz_mon = round(markup(*r.pret_fara_adaos_mon, p), rm(r));
+            if (r.pret_vanz_mon) setVanzLei(r, round(*r.pret_vanz_mon * rateOrOne(r), rl(r)), today);
+            break;
+        case Editor::RotunjireLei:
+            if (r.pret_fara_adaos_lei) setVanzLei(r, round(markup(*r.pret_fara_adaos_lei, p), rl(r)), today);
+            break;
+        case Editor::PretVanzLei:
+            if (r.pret_vanz_lei) r.pret_fara_adaos_lei = round(markdown(*r.pret_vanz_lei, p), rl(r));
+            break;
+        case Editor::PretFaraAdaosMon:
+            // An empty currency rounding keeps whole units here (and only here).
+            if (r.pret_fara_adaos_mon)
+                r.pret_vanz_mon = round(markup(*r.pret_fara_adaos_mon, p), r.rotunjire_mon.value_or(0));
+            break;
+        case Editor::PretVanzMon:
+            if (r.pret_vanz_mon) {
+                r.pret_fara_adaos_mon = round(markdown(*r.pret_vanz_mon, p), rm(r));
+                setVanzLei(r, round(*r.pret_vanz_mon * rateOrOne(r), rl(r)), today);
+            }
+            break;
+        case Editor::Curs:
+            if (r.pret_vanz_mon) setVanzLei(r, round(*r.pret_vanz_mon * rateOrOne(r), rl(r)), today);
+            break;
+        case Editor::Other:
+            break;
     }
     row = r;
 }
@@ -136,7 +139,10 @@ std::optional<int> ArticolPret::parseRounding(const QString& text, const QString
     if (!ok) throw PriceError(QStringLiteral("%1: \"%2\" nu este un numar intreg.").arg(what, t).toStdString());
     if (n < kMinRounding || n > kMaxRounding)
         throw PriceError(QStringLiteral("%1: rotunjirea trebuie sa fie intre %2 si %3 zecimale.")
-                             .arg(what).arg(kMinRounding).arg(kMaxRounding).toStdString());
+                             .arg(what)
+                             .arg(kMinRounding)
+                             .arg(kMaxRounding)
+                             .toStdString());
     return n;
 }
 

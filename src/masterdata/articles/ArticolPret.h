@@ -34,13 +34,13 @@ class ArticolPret {
 public:
     // The editors whose leaving starts a recalculation.
     enum class Editor {
-        ProcAdaos,          // "%Adaos" (and the price group picker)
-        RotunjireLei,       // "Rotunjire_lei"
-        PretVanzLei,        // "Pret_vanz_lei"
-        PretFaraAdaosMon,   // "Pret_fara_adaos_valuta"
-        PretVanzMon,        // "Pret_vanz_valuta"
-        Curs,               // "Curs"
-        Other               // entry prices, currency, currency rounding: nothing
+        ProcAdaos, // "%Adaos" (and the price group picker)
+        RotunjireLei, // "Rotunjire_lei"
+        PretVanzLei, // "Pret_vanz_lei"
+        PretFaraAdaosMon, // "Pret_fara_adaos_valuta"
+        PretVanzMon, // "Pret_vanz_valuta"
+        Curs, // "Curs"
+        Other // entry prices, currency, currency rounding: nothing
     };
 
     // x rounded to n places, ties to the even neighbour; n in -20..20

@@ -1,13 +1,13 @@
 #include "masterdata/articles/FrmArticol.h"
-#include "app/WindowContracts.h"
-#include "app/NotAvailable.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/NotAvailable.h"
 
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmExportGrid.h"
-#include "app/FrmGridStyle.h"
-#include "app/FrmProcedures.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmExportGrid.h"
+#include "app/windows/FrmGridStyle.h"
+#include "app/windows/FrmProcedures.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticolForma.h"
@@ -41,8 +41,7 @@ const MenuItemDef kMenu[] = {
     {"ExportGrid", win::Tfrm_Export_Grid, true},
     {"Articole cu grupa_articol care nu e frunza", win::TfrmArticoleCuGrupa_articolNonFrunza, false},
     {"Actualizare CANA (medicamente)", win::TfrmActualizareCana, false},
-    {"Listare etichete si coduri bare pentru articole cu coduri bare", win::TfrmListareArticol_etichete_cod_bare,
-     true},
+    {"Listare etichete si coduri bare pentru articole cu coduri bare", win::TfrmListareArticol_etichete_cod_bare, true},
     {"Articole Detalii Animale", win::TfrmArticoleDetaliiAnimale, false},
     {"Actualizare cod la producator", win::TfrmImportExcelCodLaProducator, false},
     {"Articole \u2013 Ultima aparitie in QIR", win::TfrmExtragereArtUltimaApar, false},
@@ -52,22 +51,51 @@ const MenuItemDef kMenu[] = {
 // The grid's columns in order, with their captions where they differ.
 const QList<QPair<QString, QString>>& gridColumns() {
     static const QList<QPair<QString, QString>> cols = {
-        {"articol", "Articol"}, {"cod_art", "CodArt"}, {"gr_articol_pret", "GrupaArticolPret"},
-        {"taxa_verde", "TaxaVerde"}, {"locatie_linie", "LocatieLinie"}, {"cod_bare", "CodBare"},
-        {"cod_ean", "Cod EAN"}, {"cod_nc", "CodNc"}, {"cod_la_producator", "CodLaProducator1"},
-        {"cod_cpv", "CodCPV"}, {"da_nu_contact_alimentar", "DaNuContactAlimentar"}, {"da_nu_stocabil", "Stoc"},
-        {"pret_vanz_lei", "PretVanzLei"}, {"conts_cump", "ContsCump"}, {"conta_cump", "ContaCump"},
-        {"conts_chelt", "ContsChelt"}, {"conta_chelt", "ContaChelt"}, {"conts_venit", "ContsVenit"},
-        {"conta_venit", "ContaVenit"}, {"isbn_carte", "ISBN Carte"}, {"categorie", "ObsDistibutie"},
-        {"gr_art_contare", "GrArtContare"}, {"articol_lang", "ArticolLang"}, {"producator", "Producator"},
-        {"brand", "Brand"}, {"grupa_articol", "GrupaArticol"}, {"grupa_articol_sup", "GrupaArticolSup"},
-        {"grupa_articol_sup_sup", "GrupaArticolSup2"}, {"grupa_articol_sup_sup_sup", "GrupaArticolSup3"},
-        {"proc_tva", "%TVA"}, {"cod_cnpm", "Cod CNPM"}, {"pret_producator", "PretProducator"},
-        {"pret_amanunt", "PretAmanunt"}, {"nr_zile_perisabilitate", "NrZilePerisabilitate"},
-        {"da_nu_discount", "Discount"}, {"da_nu_produs_finit", "ProdusFinit"}, {"um", "UM"},
-        {"moneda", "Moneda"}, {"pret_vanz_mon", "PretVanzMon"}, {"proc_adaos", "ProcAdaos"},
-        {"data_pret", "DataPret"}, {"den_scurta", "DenumireScurta"}, {"data_ins", "DataInserarii"},
-        {"emitent", "Emitent"}, {"discontinued", "Inactiv"},
+        {"articol", "Articol"},
+        {"cod_art", "CodArt"},
+        {"gr_articol_pret", "GrupaArticolPret"},
+        {"taxa_verde", "TaxaVerde"},
+        {"locatie_linie", "LocatieLinie"},
+        {"cod_bare", "CodBare"},
+        {"cod_ean", "Cod EAN"},
+        {"cod_nc", "CodNc"},
+        {"cod_la_producator", "CodLaProducator1"},
+        {"cod_cpv", "CodCPV"},
+        {"da_nu_contact_alimentar", "DaNuContactAlimentar"},
+        {"da_nu_stocabil", "Stoc"},
+        {"pret_vanz_lei", "PretVanzLei"},
+        {"conts_cump", "ContsCump"},
+        {"conta_cump", "ContaCump"},
+        {"conts_chelt", "ContsChelt"},
+        {"conta_chelt", "ContaChelt"},
+        {"conts_venit", "ContsVenit"},
+        {"conta_venit", "ContaVenit"},
+        {"isbn_carte", "ISBN Carte"},
+        {"categorie", "ObsDistibutie"},
+        {"gr_art_contare", "GrArtContare"},
+        {"articol_lang", "ArticolLang"},
+        {"producator", "Producator"},
+        {"brand", "Brand"},
+        {"grupa_articol", "GrupaArticol"},
+        {"grupa_articol_sup", "GrupaArticolSup"},
+        {"grupa_articol_sup_sup", "GrupaArticolSup2"},
+        {"grupa_articol_sup_sup_sup", "GrupaArticolSup3"},
+        {"proc_tva", "%TVA"},
+        {"cod_cnpm", "Cod CNPM"},
+        {"pret_producator", "PretProducator"},
+        {"pret_amanunt", "PretAmanunt"},
+        {"nr_zile_perisabilitate", "NrZilePerisabilitate"},
+        {"da_nu_discount", "Discount"},
+        {"da_nu_produs_finit", "ProdusFinit"},
+        {"um", "UM"},
+        {"moneda", "Moneda"},
+        {"pret_vanz_mon", "PretVanzMon"},
+        {"proc_adaos", "ProcAdaos"},
+        {"data_pret", "DataPret"},
+        {"den_scurta", "DenumireScurta"},
+        {"data_ins", "DataInserarii"},
+        {"emitent", "Emitent"},
+        {"discontinued", "Inactiv"},
     };
     return cols;
 }
@@ -90,7 +118,7 @@ TfrmArticol::TfrmArticol(QWidget* parent)
 }
 
 QStringList TfrmArticol::criterii() {
-    return {QStringLiteral("articol"), QStringLiteral("cod_art"), QStringLiteral("isbn_carte"),
+    return {QStringLiteral("articol"),  QStringLiteral("cod_art"),       QStringLiteral("isbn_carte"),
             QStringLiteral("cod_bare"), QStringLiteral("grupa_articol"), QStringLiteral("articol_lang")};
 }
 
@@ -99,9 +127,8 @@ QString TfrmArticol::baseSql(bool translated) {
     // an operator without a language has none, and the statement then skips
     // that join (the column stays, empty). The superior groups, three levels
     // up the article-group tree, come from grupa_articol_nivel in one join.
-    const QString lang = translated
-                             ? QStringLiteral("articol_lang.articol_lang")
-                             : QStringLiteral("null::varchar(80) as articol_lang");
+    const QString lang =
+        translated ? QStringLiteral("articol_lang.articol_lang") : QStringLiteral("null::varchar(80) as articol_lang");
     const QString langJoin = translated ? QStringLiteral("left outer join articol_lang on articol_lang.articol = "
                                                          "articol.articol and articol_lang.lang = :pLang ")
                                         : QString();
@@ -136,8 +163,7 @@ const QStringList& TfrmArticol::listColumns() {
 }
 
 QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) {
-    if (!criterii().contains(column))
-        throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
+    if (!criterii().contains(column)) throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
     // the columns have trigram indexes (db/masterdata/articles/33_articol_cautare.sql)
     QString cond;
     if (column != QLatin1String("articol_lang"))
@@ -156,16 +182,16 @@ void TfrmArticol::buildWidgets() {
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    const SearchBox& box = addSearchBox(top, {.title = QStringLiteral(" Articol "),
-                                              .columnBox = QStringLiteral("cxComboBox_Criteriu"),
-                                              .matchBox = QStringLiteral("cxComboBox_Cauta"),
-                                              .textBox = QStringLiteral("cxTextEdit1"),
-                                              .columns = criterii(),
-                                              .stareTitle = QStringLiteral(" Produse "),
-                                              .stareName = QStringLiteral("cxRadioGroup_Produse"),
-                                              .stareCaptions = {QStringLiteral("active"), QStringLiteral("inactive"),
-                                                                QStringLiteral("toate")},
-                                              .button = true});
+    const SearchBox& box = addSearchBox(
+        top, {.title = QStringLiteral(" Articol "),
+              .columnBox = QStringLiteral("cxComboBox_Criteriu"),
+              .matchBox = QStringLiteral("cxComboBox_Cauta"),
+              .textBox = QStringLiteral("cxTextEdit1"),
+              .columns = criterii(),
+              .stareTitle = QStringLiteral(" Produse "),
+              .stareName = QStringLiteral("cxRadioGroup_Produse"),
+              .stareCaptions = {QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("toate")},
+              .button = true});
     cxComboBox_Criteriu = box.column;
     cxComboBox_Cauta = box.match;
     cxTextEdit1 = box.text;
@@ -249,8 +275,8 @@ void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivir
     setSearchBox(text, column, mod, s);
 }
 
-void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
-                            const QString& text, Potrivire mod) {
+void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang, const QString& text,
+                            Potrivire mod) {
     ds.setSql(searchSql(column, stare, !lang.isEmpty()));
     ds.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(text, mod)));
     if (!lang.isEmpty()) ds.setParam(QStringLiteral("pLang"), Value(lang));
@@ -271,7 +297,8 @@ void TfrmArticol::setFiltru(const QString& text) { applyContainsFilter(grid(), Q
 
 void TfrmArticol::applyPickParams(const PickParams& params) {
     form<TfrmArticolForma>(); // the card exists before "Ok" opens it
-    if (params.articles == ArticleChoice::FinishedProducts) dsArticol.setFilter(&finishedProducts);
+    if (params.articles == ArticleChoice::FinishedProducts)
+        dsArticol.setFilter(&finishedProducts);
     else if (params.articles == ArticleChoice::Operations)
         dsArticol.setFilter([](const Dataset& d, int sourceRow) {
             return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_operatie"))).asBool();
@@ -318,7 +345,7 @@ void TfrmArticol::printCodBare() {
     art.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString where = QStringLiteral(" where articol = '%1' ").arg(art);
     ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, where, r.r_java_service, r.r_java_service,
-                                              QStringLiteral("Open"), 1);
+                                                       QStringLiteral("Open"), 1);
 }
 
 QStringList TfrmArticol::alteFunctiuni() {
@@ -344,8 +371,10 @@ void TfrmArticol::runAlteFunctiuni(const QString& caption) {
         Form* f = windowOrNotAvailable(d.window, caption);
         if (!f) return;
         if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(currentKey());
-        if (d.modal) f->showModal();
-        else f->showForm();
+        if (d.modal)
+            f->showModal();
+        else
+            f->showForm();
         return;
     }
 }

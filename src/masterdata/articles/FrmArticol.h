@@ -3,7 +3,7 @@
 // master-data windows, the hub that opens the article card and the article
 // tools, and (for operators who may add articles) an editable grid.
 //
-// Picker (app/Pick.h): `pick({win::TfrmArticol, {.articles = ...}})` shows
+// Picker (app/door/Pick.h): `pick({win::TfrmArticol, {.articles = ...}})` shows
 // the list modally (finished products or operations only when asked, for
 // that pick); the chosen article is the card's row, which "Ok" has just
 // re-opened on the list's current row. A failure to re-open the card's
@@ -14,9 +14,9 @@
 // "articol_lang"), the pattern being the typed text at the start, in the
 // middle or at the end; over active, inactive or all articles (ServerSearch:
 // the text is bound, "%" and "_" are wildcards as typed, a backslash is plain).
-#include "app/ServerSearch.h"
+#include "app/families/ServerSearch.h"
 #include "core/Dataset.h"
-#include "app/CardListWindow.h"
+#include "app/families/CardListWindow.h"
 #include <QString>
 #include <QStringList>
 
@@ -55,8 +55,8 @@ public:
     static QString searchSql(const QString& column, Stare stare, bool translated = true);
     // Sets `ds` up for the server search (statement, bound text and language);
     // the statement stays prepared on the connection from one search to the next.
-    static void setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
-                          const QString& text, Potrivire mod);
+    static void setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang, const QString& text,
+                          Potrivire mod);
     // The statement of the dataset before any search.
     static QString baseSql(bool translated = true);
     // The name under which the grid's layouts are kept.

@@ -1,6 +1,6 @@
 #include "masterdata/articles/FrmArticolAlteInformatii.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/FieldBinder.h"
@@ -40,30 +40,32 @@ TfrmArticolAlteInformatii::TfrmArticolAlteInformatii(QWidget* parent)
         if (ArticleCardRow* card = openArticleCardRow()) card->refreshCardRow();
     };
     m_binder = new FieldBinder(m_ds, this);
-    static const QList<Editor> editors = {
-        {"Data_aparitie", "data_aparitie", Editor::Date},
-        {"Data_ins", "data_ins", Editor::Text, true},
-        {"Emitent", "emitent", Editor::Text, true},
-        {"An_aparitie", "an_aparitie_carte"},
-        {"Nr_pag_carte", "nr_pagini_carte"},
-        {"ISBN", "isbn_carte"},
-        {"ObsDistributie", "articol_corect"},
-        {"Contract", "data_contract_drept_autor", Editor::Date},
-        {"Nr contract", "nr_contract_drept_autor"},
-        {"Durata_contract", "nr_ani_valabilitate_contract"},
-        {"Data_expirare", "data_valabilitate_contract_drept_autor", Editor::Date},
-        {"CarteElectronica", "da_nu_carte_electronica", Editor::Check},
-        {"categorie", "categorie"},
-        {"% DA carte", "procent_drept_autor_carte"},
-        {"% Deducere editor", "procent_deducere_editor"}};
+    static const QList<Editor> editors = {{"Data_aparitie", "data_aparitie", Editor::Date},
+                                          {"Data_ins", "data_ins", Editor::Text, true},
+                                          {"Emitent", "emitent", Editor::Text, true},
+                                          {"An_aparitie", "an_aparitie_carte"},
+                                          {"Nr_pag_carte", "nr_pagini_carte"},
+                                          {"ISBN", "isbn_carte"},
+                                          {"ObsDistributie", "articol_corect"},
+                                          {"Contract", "data_contract_drept_autor", Editor::Date},
+                                          {"Nr contract", "nr_contract_drept_autor"},
+                                          {"Durata_contract", "nr_ani_valabilitate_contract"},
+                                          {"Data_expirare", "data_valabilitate_contract_drept_autor", Editor::Date},
+                                          {"CarteElectronica", "da_nu_carte_electronica", Editor::Check},
+                                          {"categorie", "categorie"},
+                                          {"% DA carte", "procent_drept_autor_carte"},
+                                          {"% Deducere editor", "procent_deducere_editor"}};
     auto* root = new QVBoxLayout(this);
     auto* fl = new QFormLayout;
     root->addLayout(fl);
     for (const Editor& e : editors) {
         QWidget* w = nullptr;
-        if (e.kind == Editor::Date) w = new QDateEdit(this);
-        else if (e.kind == Editor::Check) w = new QCheckBox(this);
-        else w = new QLineEdit(this);
+        if (e.kind == Editor::Date)
+            w = new QDateEdit(this);
+        else if (e.kind == Editor::Check)
+            w = new QCheckBox(this);
+        else
+            w = new QLineEdit(this);
         w->setObjectName(QString::fromLatin1(e.field));
         m_binder->bind(w, QString::fromLatin1(e.field), e.readOnly);
         fl->addRow(QString::fromLatin1(e.caption), w);

@@ -5,7 +5,7 @@
 // it reads the article into its own dataset; what was typed is saved when
 // it closes or is opened on another article (the card's own edit saved
 // first, through the card), and the card reads its row again after.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 

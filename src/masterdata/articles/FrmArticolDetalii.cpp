@@ -1,7 +1,7 @@
 #include "masterdata/articles/FrmArticolDetalii.h"
 #include "masterdata/articles/ArticleService.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "masterdata/codelists/ListPickers.h"
 #include <algorithm>
@@ -26,8 +26,10 @@ void TArticolDetaliuWindow::openOnArticle(const Value& a) {
 
 void TArticolDetaliuWindow::reopen() {
     if (ds().isEditing()) return;
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 // ---------------------------------------------------------------- code lists
@@ -43,8 +45,10 @@ TfrmTip_Chelt_Pr::TfrmTip_Chelt_Pr(QWidget* parent) : TCodeListWindow(tipCheltPr
 
 static CodeListSpec tipDealerSpec() {
     CodeListSpec s(S("frmTip_Dealer"), S("Tip dealer"), S("Tip_Dealer"), S("tip_dealer"), {S("tip_dealer")});
-    s.columns = {{S("tip_dealer"), S("TipDealer"), 15}, {S("proc_dealer"), S("%Dealer"), 8},
-                 {S("tip_politica_pret"), S("TipPoliticaPret"), 15}, {S("discontinued"), S("Inactiv")}};
+    s.columns = {{S("tip_dealer"), S("TipDealer"), 15},
+                 {S("proc_dealer"), S("%Dealer"), 8},
+                 {S("tip_politica_pret"), S("TipPoliticaPret"), 15},
+                 {S("discontinued"), S("Inactiv")}};
     s.newRow = {{S("discontinued"), Value(false)}};
     return s;
 }
@@ -82,8 +86,8 @@ static CodeListSpec tipIesMifSpec() {
 TfrmTip_ies_mif::TfrmTip_ies_mif(QWidget* parent) : TCodeListWindow(tipIesMifSpec(), parent) {}
 
 static CodeListSpec drepturiSpec() {
-    CodeListSpec s(S("frmDrepturiAutorRegCalcul"), S("Reguli calcul drepturi de autor"),
-                   S("DrepturiAutorRegCalcul"), S("drepturi_autor_reguli_calcul"), {S("regula_calcul")});
+    CodeListSpec s(S("frmDrepturiAutorRegCalcul"), S("Reguli calcul drepturi de autor"), S("DrepturiAutorRegCalcul"),
+                   S("drepturi_autor_reguli_calcul"), {S("regula_calcul")});
     s.sql = S("select * from drepturi_autor_reguli_calcul order by regula_calcul ;");
     s.readOnly = true;
     s.columns = {{S("regula_calcul"), S("RegulaCalcul"), 10},
@@ -101,8 +105,10 @@ TfrmDrepturiAutorRegCalcul::TfrmDrepturiAutorRegCalcul(QWidget* parent) : TCodeL
 static CodeListSpec articolCSpec() {
     CodeListSpec s(S("frmArticolC"), S("Articole"), S("ArticolC"), S("articol"), {S("articol")});
     s.sql = S("select * from articol order by articol");
-    s.columns = {{S("articol"), S("articol"), 40}, {S("pret_amanunt"), S("pret_cu_tva"), 12},
-                 {S("cod_art"), S("cod_art"), 15}, {S("discontinued"), S("inactiv")}};
+    s.columns = {{S("articol"), S("articol"), 40},
+                 {S("pret_amanunt"), S("pret_cu_tva"), 12},
+                 {S("cod_art"), S("cod_art"), 15},
+                 {S("discontinued"), S("inactiv")}};
     s.inactivCaption = S("inactiv");
     s.closing = ClosingCheck::None;
     s.translate = false;
@@ -146,8 +152,10 @@ TfrmArticol_Tip_Dealer::TfrmArticol_Tip_Dealer(QWidget* parent) : TArticolDetali
 static CodeListSpec articolLangSpec() {
     CodeListSpec s(S("frmArticol_lang"), S("Limba"), S("Articol_lang"), S("articol_lang"), {S("articol"), S("lang")});
     s.sql = S("select * from articol_lang where articol = :articol");
-    s.columns = {{S("lang"), S("lang"), 15}, {S("articol_lang"), S("articol_lang"), 40},
-                 {S("detaliu_articol_lang"), S("detaliu_articol_lang"), 40}, {S("um_lang"), S("um_lang"), 8}};
+    s.columns = {{S("lang"), S("lang"), 15},
+                 {S("articol_lang"), S("articol_lang"), 40},
+                 {S("detaliu_articol_lang"), S("detaliu_articol_lang"), 40},
+                 {S("um_lang"), S("um_lang"), 8}};
     s.inactiv = InactivFilter::None;
     s.pickers = {listPicker(S("lang"), win::TfrmLang, {{S("lang"), S("lang")}})};
     return s;
@@ -158,10 +166,12 @@ static CodeListSpec componentSpec() {
     CodeListSpec s(S("frmArticol_component"), S("Componenta"), S("Articol_component"), S("articol_component"),
                    {S("articol"), S("scv")});
     s.sql = S("select * from articol_component where articol = :articol order by articol, scv ;");
-    s.columns = {{S("scv"), S("Scv"), 5}, {S("articol_component"), S("ArticolComponent"), 40}, {S("cant"), S("Cant"), 10}};
+    s.columns = {
+        {S("scv"), S("Scv"), 5}, {S("articol_component"), S("ArticolComponent"), 40}, {S("cant"), S("Cant"), 10}};
     s.inactiv = InactivFilter::None;
     // the article list, told which article a new one copies its columns from
-    CodeListPicker component = listPicker(S("articol_component"), win::TfrmArticolC, {{S("articol"), S("articol_component")}});
+    CodeListPicker component =
+        listPicker(S("articol_component"), win::TfrmArticolC, {{S("articol"), S("articol_component")}});
     component.request = [](TCodeListWindow&) {
         form<TfrmArticolC>().setModelArticol(form<TfrmArticol_component>().articol());
         return PickRequest{win::TfrmArticolC};
@@ -204,15 +214,55 @@ static CodeListSpec baxareSpec() {
     s.sql = S("select * from articol_baxare where articol = :articol order by articol ;");
     s.inactiv = InactivFilter::None;
     s.translate = false;
-    const char* fields[] = {
-        "lot", "greutate_neta_box", "greutate_bruta_box", "lungime_cm_box", "adancime_cm_box", "inaltime_cm_box",
-        "volum_box", "uv_box", "cod_ean_box", "box_pe_rand_palet", "randuri_pe_palet", "uv_pe_strat_palet",
-        "uv_pe_palet", "box_pe_palet", "indicativ_h_strat_palet", "inaltime_h_palet", "volum_mc_palet",
-        "masa_bruta_palet", "greutate_sticla", "greutate_aluminiu", "greutate_lemn", "greutate_metal",
-        "greutate_plastic", "greutate_pet", "greutate_carton", "pet", "palet_lung", "palet_lat", "palet_h",
-        "palet_volum", "palet_gross", "package_type", "lung_mm", "lat_mm", "h_mm", "volum_ml", "net_weight_in_kg",
-        "gross_weight_in_kg", "box_lung", "box_lat", "box_h", "box_net", "box_gross", "cases_layer",
-        "layers_pallet", "casse_palet", "units_palet", "composite", "cork"};
+    const char* fields[] = {"lot",
+                            "greutate_neta_box",
+                            "greutate_bruta_box",
+                            "lungime_cm_box",
+                            "adancime_cm_box",
+                            "inaltime_cm_box",
+                            "volum_box",
+                            "uv_box",
+                            "cod_ean_box",
+                            "box_pe_rand_palet",
+                            "randuri_pe_palet",
+                            "uv_pe_strat_palet",
+                            "uv_pe_palet",
+                            "box_pe_palet",
+                            "indicativ_h_strat_palet",
+                            "inaltime_h_palet",
+                            "volum_mc_palet",
+                            "masa_bruta_palet",
+                            "greutate_sticla",
+                            "greutate_aluminiu",
+                            "greutate_lemn",
+                            "greutate_metal",
+                            "greutate_plastic",
+                            "greutate_pet",
+                            "greutate_carton",
+                            "pet",
+                            "palet_lung",
+                            "palet_lat",
+                            "palet_h",
+                            "palet_volum",
+                            "palet_gross",
+                            "package_type",
+                            "lung_mm",
+                            "lat_mm",
+                            "h_mm",
+                            "volum_ml",
+                            "net_weight_in_kg",
+                            "gross_weight_in_kg",
+                            "box_lung",
+                            "box_lat",
+                            "box_h",
+                            "box_net",
+                            "box_gross",
+                            "cases_layer",
+                            "layers_pallet",
+                            "casse_palet",
+                            "units_palet",
+                            "composite",
+                            "cork"};
     for (const char* f : fields)
         s.columns << CodeListColumn{S(f), S(f) == QLatin1String("layers_pallet") ? S("layers_palet") : S(f), 0};
     return s;
@@ -225,18 +275,23 @@ static CodeListSpec autoriSpec() {
     s.sql = S("SELECT articol, autor_carte, drept_autor_pe_carte, proc_drept_autor_pret_net, tip_plata, obs, "
               "avans_autor, proc_deducere_editor, moneda, regula_calcul, tiraj_contractat FROM articol_autor_carte "
               "where articol = :articol order by articol, autor_carte ;");
-    s.columns = {{S("autor_carte"), S("AutorCarte"), 30}, {S("regula_calcul"), S("RegCalc"), 10},
-                 {S("proc_drept_autor_pret_net"), S("PondereDAcarte"), 10}, {S("avans_autor"), S("Avans"), 10},
-                 {S("drept_autor_pe_carte"), S("SumaFixa"), 10}, {S("tiraj_contractat"), S("TirajContractat"), 10},
-                 {S("moneda"), S("Mon"), 5}, {S("obs"), S("Obs"), 30}};
+    s.columns = {{S("autor_carte"), S("AutorCarte"), 30},
+                 {S("regula_calcul"), S("RegCalc"), 10},
+                 {S("proc_drept_autor_pret_net"), S("PondereDAcarte"), 10},
+                 {S("avans_autor"), S("Avans"), 10},
+                 {S("drept_autor_pe_carte"), S("SumaFixa"), 10},
+                 {S("tiraj_contractat"), S("TirajContractat"), 10},
+                 {S("moneda"), S("Mon"), 5},
+                 {S("obs"), S("Obs"), 30}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.translate = false;
     // the chosen author also writes the row's article, even on a new row
     CodeListPicker autor = partnerPicker(S("autor_carte"), S("autor_carte"));
-    s.pickers = {autor,
-                 listPicker(S("regula_calcul"), win::TfrmDrepturiAutorRegCalcul, {{S("regula_calcul"), S("regula_calcul")}}),
-                 listPicker(S("moneda"), win::TfrmMoneda, {{S("moneda"), S("moneda")}})};
+    s.pickers = {
+        autor,
+        listPicker(S("regula_calcul"), win::TfrmDrepturiAutorRegCalcul, {{S("regula_calcul"), S("regula_calcul")}}),
+        listPicker(S("moneda"), win::TfrmMoneda, {{S("moneda"), S("moneda")}})};
     return s;
 }
 TfrmArtAutoriCarte::TfrmArtAutoriCarte(QWidget* parent) : TArticolDetaliuWindow(autoriSpec(), parent) {
@@ -253,8 +308,8 @@ static CodeListSpec comIntSpec() {
               "com_int_tipografie left outer join com_int on com_int_tipografie.com_int = com_int.com_int where "
               "articol = :articol order by com_int.data_emitere, com_int_tipografie.com_int ;");
     s.readOnly = true;
-    s.columns = {{S("data_emitere"), S("data_emitere"), 10}, {S("com_int"), S("com_int"), 25},
-                 {S("tiraj"), S("tiraj"), 10}};
+    s.columns = {
+        {S("data_emitere"), S("data_emitere"), 10}, {S("com_int"), S("com_int"), 25}, {S("tiraj"), S("tiraj"), 10}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     return s;

@@ -4,8 +4,8 @@
 // production cost types, dealer types, languages, components, extra EAN
 // codes (the database refuses a wrong check digit), packing per lot, book
 // authors and the printing orders of a title.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 

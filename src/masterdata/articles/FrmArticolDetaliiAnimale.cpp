@@ -1,8 +1,8 @@
 #include "masterdata/articles/FrmArticolDetaliiAnimale.h"
 
 #include "ui_FrmArticolDetaliiAnimale.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/FieldBinder.h"
 #include <QPushButton>
@@ -43,8 +43,10 @@ TfrmArticolDetaliiAnimale::TfrmArticolDetaliiAnimale(QWidget* parent)
     m_binder->beforeChange = [this] {
         Dataset& d = dsArticol_detalii_animale;
         if (d.isEditing()) return;
-        if (d.isEmpty()) d.append();
-        else d.edit();
+        if (d.isEmpty())
+            d.append();
+        else
+            d.edit();
     };
     for (const char* f : {"sex", "categorie", "magazie_sursa", "magazie_curenta", "data_nastere", "data_iesire",
                           "tip_ies_mif", "explicatie", "informatii_generale"})
@@ -77,8 +79,10 @@ void TfrmArticolDetaliiAnimale::FormShow() {
     ui->lblArticol->setText(dsArticol_detalii_animale.param(S("articol")).asString());
     for (Dataset* d : {&dsArticol_detalii_animale, &dsSex}) {
         if (d->isEditing()) continue;
-        if (d->isActive()) d->refresh();
-        else d->open();
+        if (d->isActive())
+            d->refresh();
+        else
+            d->open();
     }
     m_binder->refresh();
 }
@@ -110,6 +114,5 @@ void TfrmArticolDetaliiAnimale::salveaza() {
 }
 
 QIR_REGISTER_WINDOW(TfrmArticolDetaliiAnimale)
-
 
 } // namespace qir

@@ -4,7 +4,7 @@
 // the window edits the article's one record; when there is none, typing in
 // an editor starts it for the article. Sex is one of the `sex` list; the
 // category, the warehouses and the exit type are picked with "...".
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 

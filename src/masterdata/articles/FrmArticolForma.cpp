@@ -1,19 +1,19 @@
 #include "qir_paths.h"
 #include "masterdata/articles/FrmArticolForma.h"
 #include "masterdata/articles/ArticleService.h"
-#include "app/NotAvailable.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/door/NotAvailable.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 #include "core/report/Barcode.h"
 #include "core/DbErrorTexts.h"
 #include "core/grid/GridView.h"
 #include "ui_FrmArticolForma.h"
 
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
 #include "core/Session.h"
-#include "app/Utilities.h"
-#include "app/WindowRegistry.h"
+#include "app/services/Utilities.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
@@ -52,7 +52,8 @@ const QList<PickDef>& pickDefs() {
         {"proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}},
         {"moneda", win::TfrmMoneda, {{"moneda", "moneda"}}},
         {"gr_articol_pret", win::TfrmGrArticolPret, {{"gr_articol_pret", "gr_articol_pret"}}},
-        {"comis_vandabilitate_art", win::TfrmComis_vandabilitate_articol,
+        {"comis_vandabilitate_art",
+         win::TfrmComis_vandabilitate_articol,
          {{"comis_vandabilitate_art", "comis_vandabilitate_art"}}},
         {"magazie_implicita_lansare", win::TfrmMagazie, {{"magazie", "magazie_implicita_lansare"}}},
         {"poz_tarifara", win::TfrmTarif_Vamal, {{"poz_tarifara", "poz_tarifara"}}},
@@ -67,11 +68,14 @@ const QList<PickDef>& pickDefs() {
         {"taxa_verde", win::TfrmTaxa_verde, {{"taxa_verde", "taxa_verde"}}},
         {"activitate", win::TfrmActivitate, {{"activitate", "activitate"}}},
         {"cod_gr_articol_394", win::TfrmGr_articol_394, {{"cod_gr_articol_394", "cod_gr_articol_394"}}},
-        {"conts_cump", win::TfrmConta,
+        {"conts_cump",
+         win::TfrmConta,
          {{"conts", "conts_cump"}, {"conta", "conta_cump"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"conts_chelt", win::TfrmConta,
+        {"conts_chelt",
+         win::TfrmConta,
          {{"conts", "conts_chelt"}, {"conta", "conta_chelt"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"conts_venit", win::TfrmConta,
+        {"conts_venit",
+         win::TfrmConta,
          {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
         {"gr_art_contare", win::TfrmGr_art_contare, {{"gr_art_contare", "gr_art_contare"}}},
         {"cod_cpv", win::TfrmCodCPV, {{"cod_cpv", "cod_cpv"}}},
@@ -107,10 +111,10 @@ const QList<DetailDef>& detailDefs() {
 const QList<QPair<QString, ArticolPret::Editor>>& priceEditors() {
     using E = ArticolPret::Editor;
     static const QList<QPair<QString, E>> l = {
-        {"proc_adaos", E::ProcAdaos},         {"rotunjire_lei", E::RotunjireLei},
-        {"pret_vanz_lei", E::PretVanzLei},    {"pret_fara_adaos_mon", E::PretFaraAdaosMon},
-        {"pret_vanz_mon", E::PretVanzMon},    {"curs_de_schimb", E::Curs},
-        {"pret_intrare_lei", E::Other},       {"pret_intrare_mon", E::Other},
+        {"proc_adaos", E::ProcAdaos},      {"rotunjire_lei", E::RotunjireLei},
+        {"pret_vanz_lei", E::PretVanzLei}, {"pret_fara_adaos_mon", E::PretFaraAdaosMon},
+        {"pret_vanz_mon", E::PretVanzMon}, {"curs_de_schimb", E::Curs},
+        {"pret_intrare_lei", E::Other},    {"pret_intrare_mon", E::Other},
         {"rotunjire_mon", E::Other},
     };
     return l;
@@ -149,7 +153,8 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
                                                    "order by articol")),
       ui(new Ui::TfrmArticolForma) {
     ui->setupUi(this);
-    for (auto [ds, name] : {std::pair{&dsArticol, "dsArticol"}, {&dsArticolCop, "dsArticolCop"},
+    for (auto [ds, name] : {std::pair{&dsArticol, "dsArticol"},
+                            {&dsArticolCop, "dsArticolCop"},
                             {&dsarticol_detalii_animale_cop, "dsarticol_detalii_animale_cop"},
                             {&dsCod_Bare, "dsCod_Bare"}}) {
         ds->setObjectName(QString::fromLatin1(name));
@@ -209,7 +214,8 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
     dsArticol.beforePost += [this](Dataset& d) { beforeSave(d, profile()); };
     dsArticol.afterPost += [this](Dataset&) { afterSave(); };
     dsArticol.onFieldChange += [](Dataset& d, const QString& field) {
-        if (field == QLatin1String("pret_vanz_lei")) d.setValueQuiet(QStringLiteral("data_pret"), Value(QDate::currentDate()));
+        if (field == QLatin1String("pret_vanz_lei"))
+            d.setValueQuiet(QStringLiteral("data_pret"), Value(QDate::currentDate()));
     };
     dsArticol.onFieldChange += [this](Dataset&, const QString& field) {
         if (field == QLatin1String("cod_culoare")) showColour();
@@ -325,8 +331,10 @@ void TfrmArticolForma::beforeSave(Dataset& d, const OperatorProfile& profile) {
 // --- navigator ---------------------------------------------------------------
 
 void TfrmArticolForma::query() {
-    if (dsArticol.isActive()) dsArticol.refresh();
-    else dsArticol.open();
+    if (dsArticol.isActive())
+        dsArticol.refresh();
+    else
+        dsArticol.open();
 }
 void TfrmArticolForma::adauga() {
     if (!dsArticol.isActive()) openOn(Value(QString()));
@@ -382,10 +390,18 @@ void TfrmArticolForma::navigate(Nav to) {
     const int cur = m_navSource->focusedRow();
     int target = 0;
     switch (to) {
-    case Nav::First: target = 0; break;
-    case Nav::Prior: target = cur < 0 ? 0 : std::max(cur - 1, 0); break;
-    case Nav::Next: target = cur < 0 ? 0 : std::min(cur + 1, n - 1); break;
-    case Nav::Last: target = n - 1; break;
+        case Nav::First:
+            target = 0;
+            break;
+        case Nav::Prior:
+            target = cur < 0 ? 0 : std::max(cur - 1, 0);
+            break;
+        case Nav::Next:
+            target = cur < 0 ? 0 : std::min(cur + 1, n - 1);
+            break;
+        case Nav::Last:
+            target = n - 1;
+            break;
     }
     m_navSource->setFocusedRow(target);
     openOn(m_navSource->dataset()->value(QStringLiteral("articol")));
@@ -405,10 +421,10 @@ QColor TfrmArticolForma::colourOf(const QString& code) {
 void TfrmArticolForma::showColour() {
     const bool row = dsArticol.isActive() && (!dsArticol.isEmpty() || dsArticol.isEditing());
     m_panelColour = row ? colourOf(dsArticol.asString(QStringLiteral("cod_culoare"))) : QColor();
-    ui->pnlCuloare->setStyleSheet(m_panelColour.isValid()
-                                      ? QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }")
-                                            .arg(m_panelColour.name())
-                                      : QString());
+    ui->pnlCuloare->setStyleSheet(
+        m_panelColour.isValid() ? QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }")
+                                      .arg(m_panelColour.name())
+                                : QString());
 }
 
 void TfrmArticolForma::alegeCuloare() {
@@ -427,7 +443,8 @@ void TfrmArticolForma::alegeCuloare() {
 // --- copy --------------------------------------------------------------------
 
 void TfrmArticolForma::copiere() {
-    if (!dsArticol.isActive() || dsArticol.isEmpty()) throw UserError(QStringLiteral("Nu exista un articol de copiat."));
+    if (!dsArticol.isActive() || dsArticol.isEmpty())
+        throw UserError(QStringLiteral("Nu exista un articol de copiat."));
     requireBrowse(dsArticol, ui->articol);
     const Value src = dsArticol.value(QStringLiteral("articol"));
     dsArticolCop.close();
@@ -473,8 +490,10 @@ void TfrmArticolForma::genereazaCodBare() {
     BusyCursor busy;
     const Value code = ArticleService(*dsArticol.connection()).newBarCode();
     if (!dsArticol.isEditing()) {
-        if (dsArticol.isEmpty()) dsArticol.append();
-        else dsArticol.edit();
+        if (dsArticol.isEmpty())
+            dsArticol.append();
+        else
+            dsArticol.edit();
     }
     dsArticol.setValue(QStringLiteral("cod_bare"), code);
 }
@@ -521,7 +540,9 @@ void TfrmArticolForma::showPrices() {
     for (const auto& [f, kind] : priceEditors()) {
         if (auto* e = findChild<QLineEdit*>(f)) {
             const Value v = row ? dsArticol.value(f) : Value();
-            e->setText(v.isNull() ? QString() : isRoundingField(f) ? QString::number(v.asInt()) : v.asDecimal().normalized().toString());
+            e->setText(v.isNull()           ? QString()
+                       : isRoundingField(f) ? QString::number(v.asInt())
+                                            : v.asDecimal().normalized().toString());
         }
     }
     m_showingPrices = false;
@@ -550,8 +571,10 @@ bool TfrmArticolForma::storePriceEditor(QLineEdit* e, const QString& field) {
                        (isRoundingField(field) ? old.asInt() == v.asInt() : old.asDecimal() == v.asDecimal()));
     if (!same) {
         if (!dsArticol.isEditing()) {
-            if (dsArticol.isEmpty()) dsArticol.append();
-            else dsArticol.edit();
+            if (dsArticol.isEmpty())
+                dsArticol.append();
+            else
+                dsArticol.edit();
         }
         dsArticol.setValue(field, v);
     }
@@ -578,8 +601,10 @@ void TfrmArticolForma::leavePriceEditor(const QString& field) {
 void TfrmArticolForma::calcul() {
     if (!dsArticol.isActive()) throw UserError(QStringLiteral("Nu exista un articol deschis."));
     if (!dsArticol.isEditing()) {
-        if (dsArticol.isEmpty()) dsArticol.append();
-        else dsArticol.edit();
+        if (dsArticol.isEmpty())
+            dsArticol.append();
+        else
+            dsArticol.edit();
     }
     const ArticolPreturi before = readPrices();
     ArticolPreturi after = before;
@@ -610,10 +635,12 @@ void TfrmArticolForma::preiaDinCatalog(const QString& codArt) {
     if (!c) return;
     try {
         const bool created = ArticleService(*c).importFromCatalog(codArt);
-        if (created) dialogs().message(QStringLiteral("Articolul a fost preluat cu succes!"), MessageKind::Information);
+        if (created)
+            dialogs().message(QStringLiteral("Articolul a fost preluat cu succes!"), MessageKind::Information);
         else
             dialogs().message(QStringLiteral("Articolul cu codul \"%1\" nu a fost preluat: exista deja sau nu este in "
-                                             "catalog.").arg(codArt),
+                                             "catalog.")
+                                  .arg(codArt),
                               MessageKind::Information);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
@@ -638,9 +665,11 @@ QString TfrmArticolForma::afiseazaImagine() {
             msg = QStringLiteral("Fisierul nu exista") + QStringLiteral(": ") + QDir::toNativeSeparators(path);
         } else {
             const QImage img = decodeJpeg(f.readAll());
-            if (img.isNull()) msg = QStringLiteral("Fisierul imagine nu poate fi citi de pe disk");
-            else ui->dspImage->setPixmap(QPixmap::fromImage(img).scaled(ui->dspImage->minimumSize(), Qt::KeepAspectRatio,
-                                                                        Qt::SmoothTransformation));
+            if (img.isNull())
+                msg = QStringLiteral("Fisierul imagine nu poate fi citi de pe disk");
+            else
+                ui->dspImage->setPixmap(QPixmap::fromImage(img).scaled(ui->dspImage->minimumSize(), Qt::KeepAspectRatio,
+                                                                       Qt::SmoothTransformation));
         }
     }
     ui->lblImagineStare->setText(msg);
@@ -658,8 +687,9 @@ void TfrmArticolForma::printEtichetaArt() {
     BusyCursor busy;
     QString art = ui->articol->text();
     art.replace(QLatin1Char('\''), QStringLiteral("''"));
-    ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, QStringLiteral(" where articol = '%1' ").arg(art),
-                                              r.r_java_service, r.r_java_service, QStringLiteral("Open"), 1);
+    ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service,
+                                                       QStringLiteral(" where articol = '%1' ").arg(art),
+                                                       r.r_java_service, r.r_java_service, QStringLiteral("Open"), 1);
 }
 
 int TfrmArticolForma::printCodBareLocal(const QString& pdfPath) {
@@ -691,12 +721,13 @@ int TfrmArticolForma::printLocal(const QString& reportName, const QString& promp
         // product is exact at two more decimals), then rounded once to the
         // cent, halves up as prices are
         const Decimal product = p * (Decimal(100) + t);
-        cuTva = Value(Decimal::divide(product, Decimal(100), product.scale() + 2).rounded(2, Decimal::Rounding::HalfUp));
+        cuTva =
+            Value(Decimal::divide(product, Decimal(100), product.scale() + 2).rounded(2, Decimal::Rounding::HalfUp));
     }
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= n; ++i)
-        rows.push_back({Value(i), dsArticol.value(QStringLiteral("articol")), dsArticol.value(QStringLiteral("cod_bare")),
-                        withPrice ? pvl : Value(), cuTva,
+        rows.push_back({Value(i), dsArticol.value(QStringLiteral("articol")),
+                        dsArticol.value(QStringLiteral("cod_bare")), withPrice ? pvl : Value(), cuTva,
                         withPrice ? dsArticol.value(QStringLiteral("um")) : Value()});
     dsCod_Bare.close();
     dsCod_Bare.loadRows(std::move(rows));
@@ -756,8 +787,10 @@ void TfrmArticolForma::openDetail(const QString& caption) {
         Form* f = windowOrNotAvailable(d.window, caption);
         if (!f) return;
         if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(dsArticol.value(QStringLiteral("articol")));
-        if (d.modal) f->showModal();
-        else f->showForm();
+        if (d.modal)
+            f->showModal();
+        else
+            f->showForm();
         return;
     }
 }

@@ -31,7 +31,7 @@
 //   list's rows in the list's order and re-open the card on each.
 // - Pickers and detail windows open through the window registry; those not
 //   in this build say that they are not available yet.
-#include "app/CardListWindow.h"
+#include "app/families/CardListWindow.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
@@ -60,7 +60,7 @@ public:
     Dataset dsArticol;
     Dataset dsArticolCop;
     Dataset dsarticol_detalii_animale_cop;
-    Dataset dsCod_Bare;       // in memory: the rows of the local labels
+    Dataset dsCod_Bare; // in memory: the rows of the local labels
 
     // Closes the dataset, sets pArticol and opens it (an empty text: no row).
     // Errors propagate; the dataset then stays closed.

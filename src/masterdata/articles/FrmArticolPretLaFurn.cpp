@@ -1,7 +1,7 @@
 #include "masterdata/articles/FrmArticolPretLaFurn.h"
 #include "core/Session.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Decimal.h"
 #include "masterdata/codelists/ListPickers.h"
@@ -33,8 +33,7 @@ static CodeListSpec pretLaFurnSpec() {
     // the partner's default currency, when it has one, becomes the row's
     CodeListPicker furnizor = partnerPicker(S("partener"), S("partener"), S("furnizor"),
                                             {{S("moneda_default"), S("moneda"), CopyWhen::SourceNotEmpty}});
-    s.pickers = {furnizor,
-                 listPicker(S("um_la_furnizor"), win::TfrmUm, {{S("um"), S("um_la_furnizor")}}),
+    s.pickers = {furnizor, listPicker(S("um_la_furnizor"), win::TfrmUm, {{S("um"), S("um_la_furnizor")}}),
                  listPicker(S("moneda"), win::TfrmMoneda, {{S("moneda"), S("moneda")}})};
     return s;
 }
@@ -75,9 +74,9 @@ static CodeListSpec catalogSpec() {
     CodeListSpec s(S("frmCatalog_pret_furn"), S("Catalog preturi furnizori"), S("Catalog_pret_furn"),
                    S("catalog_pret_furn"), {S("partener"), S("cod_art")});
     s.sql = S("select * from catalog_pret_furn order by partener, articol");
-    for (const char* f : {"partener", "cod_art", "articol", "articol_romana", "detaliu_articol", "detaliu_articol_romana",
-                          "um", "grupa_articol", "greutate_neta", "greutate_bruta", "pret", "moneda", "producator",
-                          "discount", "cod_bare", "tip_cod_bare"})
+    for (const char* f : {"partener", "cod_art", "articol", "articol_romana", "detaliu_articol",
+                          "detaliu_articol_romana", "um", "grupa_articol", "greutate_neta", "greutate_bruta", "pret",
+                          "moneda", "producator", "discount", "cod_bare", "tip_cod_bare"})
         s.columns << CodeListColumn{S(f), S(f), 0};
     s.inactiv = InactivFilter::None;
     s.pickers = {partnerPicker(S("partener"), S("partener"))};

@@ -8,8 +8,8 @@
 // `pret_la_furnizor_lei` to the price (in "Lei") or to rate x price (another
 // currency), rounded to 2 decimals, halves to the even digit. A change of the
 // currency alone recomputes nothing.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #include "masterdata/articles/FrmGrupeArticol.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "masterdata/codelists/ListPickers.h"
 #include <QHBoxLayout>
@@ -22,8 +22,8 @@ static CodeListSpec grupaSpec() {
                  {S("den_grupa_articol"), S("DenumireGrupaArticol"), 50},
                  {S("discontinued"), S("Inactiv")}};
     s.newRow = {{S("discontinued"), Value(false)}};
-    s.pickers = {listPicker(S("grupa_articol_sup"), win::TfrmGrupa_articol_sup,
-                            {{S("grupa_articol"), S("grupa_articol_sup")}})};
+    s.pickers = {
+        listPicker(S("grupa_articol_sup"), win::TfrmGrupa_articol_sup, {{S("grupa_articol"), S("grupa_articol_sup")}})};
     s.filterRow = true;
     return s;
 }
@@ -80,8 +80,8 @@ static CodeListSpec articolGrupaLaPartenerSpec() {
     CodeListSpec s(S("frmArticolGrupaLaPartener"), S("Grupa articolului la parteneri"), S("ArtGrPart"),
                    S("articol_site_gr_art"), {S("articol"), S("partener")});
     s.sql = S("select * from articol_site_gr_art where articol = :articol order by partener");
-    s.columns = {{S("partener"), S("Partener"), 40}, {S("gr_art"), S("GrupaArticol"), 30},
-                 {S("articol"), S("Articol"), 40}};
+    s.columns = {
+        {S("partener"), S("Partener"), 40}, {S("gr_art"), S("GrupaArticol"), 30}, {S("articol"), S("Articol"), 40}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     // the partner's group fills both the partner and the group; the group
@@ -108,8 +108,10 @@ void TfrmArticolGrupaLaPartener::openOnArticle(const Value& articol) {
 
 void TfrmArticolGrupaLaPartener::reopen() {
     if (ds().isEditing()) return;
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 void TfrmArticolGrupaLaPartener::FormClose() { ds().close(); }
@@ -137,10 +139,14 @@ static CodeListSpec grArtContareSpec() {
     CodeListSpec s(S("frmGr_art_contare"), S("Grupe articol contare"), S("Gr_art_contare"), S("gr_art_contare"),
                    {S("gr_art_contare")});
     s.columns = {{S("gr_art_contare"), S("GrupaArticolContare"), 30},
-                 {S("conts_cump"), S("conts_cump"), 9},  {S("conta_cump"), S("conta_cump"), 14},
-                 {S("conts_chelt"), S("conts_chelt"), 9}, {S("conta_chelt"), S("conta_chelt"), 14},
-                 {S("conts_vanz"), S("conts_vanz"), 9},  {S("conta_vanz"), S("conta_vanz"), 14},
-                 {S("da_nu_stocabil"), S("da_nu_stocabil")}, {S("da_nu_produs"), S("da_nu_produs")}};
+                 {S("conts_cump"), S("conts_cump"), 9},
+                 {S("conta_cump"), S("conta_cump"), 14},
+                 {S("conts_chelt"), S("conts_chelt"), 9},
+                 {S("conta_chelt"), S("conta_chelt"), 14},
+                 {S("conts_vanz"), S("conts_vanz"), 9},
+                 {S("conta_vanz"), S("conta_vanz"), 14},
+                 {S("da_nu_stocabil"), S("da_nu_stocabil")},
+                 {S("da_nu_produs"), S("da_nu_produs")}};
     s.inactiv = InactivFilter::None;
     for (const char* kind : {"cump", "chelt", "vanz"})
         s.pickers << listPicker(S("conts_") + kind, win::TfrmConta,

@@ -11,8 +11,8 @@
 // - price groups, accounting groups (the purchase, expense and sales
 //   accounts of their articles) and the product groups of declaration 394.
 // Callers copy the key of the chosen row.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 

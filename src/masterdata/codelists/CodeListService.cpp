@@ -18,8 +18,9 @@ Value CodeListService::nextExciseId() { return m_c.scalar(kNextExciseId); }
 
 void CodeListService::distributeSplitVat(const Value& dataDoc, const Value& tipDoc, const Value& nrDoc,
                                          const Value& dataIncep) {
-    m_c.scalar(kSplitVat, {{S("pdatadoc"), dataDoc}, {S("ptipdoc"), tipDoc}, {S("pnrdoc"), nrDoc},
-                           {S("pdataincepsplittva"), dataIncep}});
+    m_c.scalar(
+        kSplitVat,
+        {{S("pdatadoc"), dataDoc}, {S("ptipdoc"), tipDoc}, {S("pnrdoc"), nrDoc}, {S("pdataincepsplittva"), dataIncep}});
 }
 
 } // namespace qir

@@ -1,6 +1,6 @@
 #include "masterdata/codelists/FrmBilete.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // Pick list of air tickets issued since a date (on the grid connection).
 // Callers copy `ticket` into a line's `lot`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <QDate>
 
 class QDateEdit;

@@ -1,6 +1,6 @@
 #pragma once
 // Health-insurance houses (`casa_asig_sanatate`); callers read `casa_asig_sanatate`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

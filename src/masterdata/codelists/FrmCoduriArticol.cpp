@@ -2,8 +2,8 @@
 #include "masterdata/codelists/CodeListService.h"
 #include "masterdata/company/CompanyService.h"
 
-#include "app/Utilities.h"
-#include "app/WindowRegistry.h"
+#include "app/services/Utilities.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -24,7 +24,8 @@ using S = QString;
 static CodeListSpec culoareSpec() {
     CodeListSpec s(S("frmCuloare"), S("Culori articol"), S("Culoare"), S("articol_culoare"), {S("cod_culoare")});
     s.sql = S("select * from articol_culoare");
-    s.columns = {{S("cod_culoare"), S("CodCuloare"), 8}, {S("den_culoare"), S("DenumireCuloare"), 30},
+    s.columns = {{S("cod_culoare"), S("CodCuloare"), 8},
+                 {S("den_culoare"), S("DenumireCuloare"), 30},
                  {S("discontinued"), S("Inactiv")}};
     s.closing = ClosingCheck::None;
     s.search = SearchBoxKind::DropDown;
@@ -48,7 +49,8 @@ void TfrmCuloare::paintPanel() {
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    const QString code = ds().isActive() && ds().recordCount() > 0 ? ds().asString(S("cod_culoare")).trimmed() : QString();
+    const QString code =
+        ds().isActive() && ds().recordCount() > 0 ? ds().asString(S("cod_culoare")).trimmed() : QString();
     QPalette p = m_panel->palette();
     if (code.isEmpty()) {
         m_color = -1;
@@ -74,10 +76,11 @@ static CodeListSpec tipTratareTvaSpec() {
                    {S("tip_tratare_tva")});
     s.sql = S("select * from tip_tratare_tva order by tip_tratare_tva ;");
     s.readOnly = true;
-    s.columns = {{S("tip_tratare_tva"), S("TipTratareTVA"), 10}, {S("den_tip_tratare_tva"), S("DenumireTipTratareTVA"), 40},
-                 {S("da_nu_jurnal_cump"), S("JurnalCump")},  {S("da_nu_jurnal_vanz"), S("JurnalVanz")},
-                 {S("da_nu_tva_mare"), S("TVA Mare")},       {S("da_nu_tva_mic"), S("TVA Mic")},
-                 {S("da_nu_tva_zero"), S("TVA Zero")},       {S("discontinued"), S("Inactiv")}};
+    s.columns = {
+        {S("tip_tratare_tva"), S("TipTratareTVA"), 10}, {S("den_tip_tratare_tva"), S("DenumireTipTratareTVA"), 40},
+        {S("da_nu_jurnal_cump"), S("JurnalCump")},      {S("da_nu_jurnal_vanz"), S("JurnalVanz")},
+        {S("da_nu_tva_mare"), S("TVA Mare")},           {S("da_nu_tva_mic"), S("TVA Mic")},
+        {S("da_nu_tva_zero"), S("TVA Zero")},           {S("discontinued"), S("Inactiv")}};
     return s;
 }
 TfrmTip_tratare_tva::TfrmTip_tratare_tva(QWidget* parent) : TCodeListWindow(tipTratareTvaSpec(), parent) {}
@@ -94,8 +97,10 @@ TfrmTip_deductibilitate::TfrmTip_deductibilitate(QWidget* parent) : TCodeListWin
 
 static CodeListSpec tarifVamalSpec() {
     CodeListSpec s(S("frmTarif_Vamal"), S("Tarif vamal"), S("Tarif_Vamal"), S("tarif_vamal"), {S("poz_tarifara")});
-    s.columns = {{S("poz_tarifara"), S("PozTarifara"), 12}, {S("den_poz_tarifara"), S("DenumirePozTarifara"), 50},
-                 {S("proc_taxa_vamala"), S("%TaxaVamala"), 8}, {S("saft_poz_tarifara"), S("SaftPozitieTarifara"), 15},
+    s.columns = {{S("poz_tarifara"), S("PozTarifara"), 12},
+                 {S("den_poz_tarifara"), S("DenumirePozTarifara"), 50},
+                 {S("proc_taxa_vamala"), S("%TaxaVamala"), 8},
+                 {S("saft_poz_tarifara"), S("SaftPozitieTarifara"), 15},
                  {S("discontinued"), S("Inactiv")}};
     s.newRow = {{S("discontinued"), Value(false)}};
     return s;
@@ -105,7 +110,8 @@ TfrmTarif_Vamal::TfrmTarif_Vamal(QWidget* parent) : TCodeListWindow(tarifVamalSp
 static CodeListSpec comisSpec() {
     CodeListSpec s(S("frmComis_vandabilitate_articol"), S("Comision vandabilitate articol"),
                    S("Comis_vandabilitate_art"), S("comis_vandabilitate_art"), {S("comis_vandabilitate_art")});
-    s.columns = {{S("comis_vandabilitate_art"), S("ComisVandabilitateArticol"), 25}, {S("proc_comis"), S("%Comis"), 8},
+    s.columns = {{S("comis_vandabilitate_art"), S("ComisVandabilitateArticol"), 25},
+                 {S("proc_comis"), S("%Comis"), 8},
                  {S("discontinued"), S("Inactiv")}};
     s.newRow = {{S("discontinued"), Value(false)}};
     return s;
@@ -165,7 +171,8 @@ static CodeListSpec euCaenSpec() {
     CodeListSpec s(S("frmEu_caen"), S("CAEN societate"), S("Eu_caen"), S("eu_caen"), {S("cod_cci"), S("cod_caen")});
     s.sql = S("select eu_caen.*,caen.descriere from eu_caen left join caen on eu_caen.cod_caen=caen.cod_caen order by "
               "eu_caen.cod_caen");
-    s.columns = {{S("cod_cci"), S("cod_cci"), 14}, {S("cod_caen"), S("cod_caen"), 8},
+    s.columns = {{S("cod_cci"), S("cod_cci"), 14},
+                 {S("cod_caen"), S("cod_caen"), 8},
                  {S("descriere"), S("descriere"), 60, true}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
@@ -194,10 +201,14 @@ QString TfrmEu_caen::ownCodCci() {
 static CodeListSpec accizaSpec() {
     CodeListSpec s(S("frmAcciza"), S("Acciza"), S("Acciza"), S("acciza"), {S("acciza_id")});
     s.sql = S("select * from acciza order by acciza_id ;");
-    s.columns = {{S("acciza_id"), S("acciza_id"), 8},     {S("den_acciza"), S("den_acciza"), 30},
-                 {S("cod_acciza_ro"), S("cod_acciza_ro"), 12}, {S("val_acciza_um"), S("val_acciza_um"), 10},
-                 {S("um"), S("um"), 5},                   {S("saft_acciza"), S("saft_acciza"), 10},
-                 {S("conts"), S("conts"), 8},             {S("conta"), S("conta"), 12},
+    s.columns = {{S("acciza_id"), S("acciza_id"), 8},
+                 {S("den_acciza"), S("den_acciza"), 30},
+                 {S("cod_acciza_ro"), S("cod_acciza_ro"), 12},
+                 {S("val_acciza_um"), S("val_acciza_um"), 10},
+                 {S("um"), S("um"), 5},
+                 {S("saft_acciza"), S("saft_acciza"), 10},
+                 {S("conts"), S("conts"), 8},
+                 {S("conta"), S("conta"), 12},
                  {S("discontinued"), S("discontinued")}};
     s.inactivCaption = S("discontinued");
     s.inactiv = InactivFilter::None;
@@ -222,8 +233,10 @@ TfrmAcciza::TfrmAcciza(QWidget* parent) : TCodeListWindow(accizaSpec(), parent) 
 
 void TfrmAcciza::reopen() {
     if (ds().isEditing()) return;
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 // ---------------------------------------------------------------- central nomenclatures
@@ -245,19 +258,22 @@ static CodeListSpec centralSpec(const char* name, const char* caption, const cha
 TfrmSaftTaxe::TfrmSaftTaxe(QWidget* parent)
     : TCodeListWindow(
           [] {
-              CodeListSpec s = centralSpec("frmSaftTaxe", "Taxe SAF-T", "SaftTaxe", "select * from saft_taxe order by cod_imp ;",
-                                           {{S("cod_imp"), S("cod_imp"), 8}, {S("denumire"), S("denumire"), 40},
-                                            {S("tax_description"), S("tax_description"), 40},
-                                            {S("categorie_buget"), S("categorie_buget"), 20}});
+              CodeListSpec s =
+                  centralSpec("frmSaftTaxe", "Taxe SAF-T", "SaftTaxe", "select * from saft_taxe order by cod_imp ;",
+                              {{S("cod_imp"), S("cod_imp"), 8},
+                               {S("denumire"), S("denumire"), 40},
+                               {S("tax_description"), S("tax_description"), 40},
+                               {S("categorie_buget"), S("categorie_buget"), 20}});
               s.exportOpen = true;
               return s;
           }(),
           parent) {}
 
 TfrmCodNC::TfrmCodNC(QWidget* parent)
-    : TCodeListWindow(centralSpec("frmCodNC", "Nomenclatura combinata", "CodNC", "select * from nc order by cnkey ;",
-                                  {{S("cod_nc"), S("CodNC"), 12}, {S("dm_ro"), S("DmRo"), 50}, {S("dm_en"), S("DmEn"), 50}}),
-                      parent) {}
+    : TCodeListWindow(
+          centralSpec("frmCodNC", "Nomenclatura combinata", "CodNC", "select * from nc order by cnkey ;",
+                      {{S("cod_nc"), S("CodNC"), 12}, {S("dm_ro"), S("DmRo"), 50}, {S("dm_en"), S("DmEn"), 50}}),
+          parent) {}
 
 TfrmCodCPV::TfrmCodCPV(QWidget* parent)
     : TCodeListWindow(centralSpec("frmCodCPV", "Coduri CPV", "CodCPV", "select * from n_cpv order by cod_cpv ;",
@@ -268,8 +284,11 @@ TfrmCodCPV::TfrmCodCPV(QWidget* parent)
 
 static CodeListSpec taxaVerdeSpec() {
     CodeListSpec s(S("frmTaxa_verde"), S("Taxa verde"), S("Taxa_verde"), S("taxa_verde"), {S("taxa_verde")});
-    s.columns = {{S("taxa_verde"), S("taxa_verde"), 20}, {S("den_taxa_verde"), S("den_taxa_verde"), 40},
-                 {S("temei_legal"), S("temei_legal"), 30}, {S("um"), S("um"), 5}, {S("discontinued"), S("inactiv")}};
+    s.columns = {{S("taxa_verde"), S("taxa_verde"), 20},
+                 {S("den_taxa_verde"), S("den_taxa_verde"), 40},
+                 {S("temei_legal"), S("temei_legal"), 30},
+                 {S("um"), S("um"), 5},
+                 {S("discontinued"), S("inactiv")}};
     s.inactivCaption = S("inactiv");
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
@@ -279,9 +298,9 @@ static CodeListSpec taxaVerdeSpec() {
 }
 
 TfrmTaxa_verde::TfrmTaxa_verde(QWidget* parent) : TCodeListWindow(taxaVerdeSpec(), parent) {
-    m_valori = new Dataset(ds().connection(),
-                           S("select * from taxa_verde_val where taxa_verde = :taxa_verde order by taxa_verde, data_aplicare"),
-                           this);
+    m_valori = new Dataset(
+        ds().connection(),
+        S("select * from taxa_verde_val where taxa_verde = :taxa_verde order by taxa_verde, data_aplicare"), this);
     m_valori->setObjectName(S("dsTaxa_verde_val"));
     m_valori->setUpdateTable(S("taxa_verde_val"), {S("taxa_verde"), S("data_aplicare")});
     m_valori->setMaster(&ds(), {{S("taxa_verde"), S("taxa_verde")}});
@@ -296,8 +315,10 @@ void TfrmTaxa_verde::reopen() {
     TCodeListWindow::reopen();
     if (m_valori->isEditing()) return;
     m_valori->setParam(S("taxa_verde"), ds().recordCount() > 0 ? ds().value(S("taxa_verde")) : Value());
-    if (m_valori->isActive()) m_valori->refresh();
-    else m_valori->open();
+    if (m_valori->isActive())
+        m_valori->refresh();
+    else
+        m_valori->open();
 }
 
 QIR_REGISTER_WINDOW(TfrmCuloare)

@@ -7,7 +7,7 @@
 // nomenclatures (SAF-T taxes, combined nomenclature, CPV) and green taxes
 // with their values by date. A code written on an article cannot be
 // deleted; a duplicate code is refused.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 class QLabel;
 

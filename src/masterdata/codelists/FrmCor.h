@@ -1,6 +1,6 @@
 #pragma once
 // The occupation nomenclature (`cor`). Callers read `cod_cor`, `den_ocupatie`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Advance-pay formulas (`formula_calcul_avans_q`), a browse-only list; callers read `formula_calcul_avans_q`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Holiday-pay formulas (`formula_calcul_co`), a browse-only list; callers read `formula_calcul_co`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

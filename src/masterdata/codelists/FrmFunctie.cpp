@@ -1,6 +1,6 @@
 #include "masterdata/codelists/FrmFunctie.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include "masterdata/codelists/FrmCor.h"
 #include "masterdata/codelists/FrmFunctie_sup.h"
 
@@ -17,10 +17,11 @@ static CodeListSpec functieSpec() {
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     const auto cor = win::TfrmCor;
     s.pickers = {
-        listPicker(QStringLiteral("den_functie_cor"), cor, {{QStringLiteral("den_ocupatie"), QStringLiteral("den_functie_cor")}}),
+        listPicker(QStringLiteral("den_functie_cor"), cor,
+                   {{QStringLiteral("den_ocupatie"), QStringLiteral("den_functie_cor")}}),
         listPicker(QStringLiteral("cod_cor"), cor, {{QStringLiteral("cod_cor"), QStringLiteral("cod_cor")}}),
         listPicker(QStringLiteral("functie_sup"), win::TfrmFunctie_sup,
-         {{QStringLiteral("functie"), QStringLiteral("functie_sup")}}),
+                   {{QStringLiteral("functie"), QStringLiteral("functie_sup")}}),
     };
     return s;
 }

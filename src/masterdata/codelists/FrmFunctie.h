@@ -1,6 +1,6 @@
 #pragma once
 // Job functions (`functie`), with their occupation code and superior function.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

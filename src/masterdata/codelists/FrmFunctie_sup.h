@@ -1,6 +1,6 @@
 #pragma once
 // Pick list of the superior function of a job function (over `functie`). Callers read `functie`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

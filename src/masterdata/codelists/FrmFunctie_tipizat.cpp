@@ -1,5 +1,5 @@
 #include "masterdata/codelists/FrmFunctie_tipizat.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include <QPushButton>
 

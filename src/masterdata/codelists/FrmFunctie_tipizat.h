@@ -2,7 +2,7 @@
 // Who holds each function named on printed forms (`functie_tipizat`): the
 // rows come with the database, the operator fills in the names. Shown
 // without waiting; no "Ok", no insert or delete.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

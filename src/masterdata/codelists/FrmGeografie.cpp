@@ -1,8 +1,8 @@
 #include "masterdata/codelists/FrmGeografie.h"
 
-#include "app/CodeListLinks.h"
-#include "app/HelpSite.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/services/HelpSite.h"
+#include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "masterdata/codelists/ListPickers.h"
@@ -25,9 +25,12 @@ TfrmZona::TfrmZona(QWidget* parent) : TCodeListWindow(zonaSpec(), parent) {}
 static CodeListSpec judetSpec() {
     CodeListSpec s(S("frmJudet"), S("Judet"), S("Judet"), S("judet"), {S("judet")});
     s.sql = S("select * from judet order by judet");
-    s.columns = {{S("judet"), S("Judet"), 15},           {S("zona"), S("Zona"), 15},
-                 {S("cod_judet"), S("CodJudet"), 4},     {S("cod_postal_judet"), S("CodPostalJudet"), 5},
-                 {S("cod_numeric_judet"), S("cod_numeric_judet"), 4}, {S("reges_cod_judet"), S("reges_cod_judet"), 6},
+    s.columns = {{S("judet"), S("Judet"), 15},
+                 {S("zona"), S("Zona"), 15},
+                 {S("cod_judet"), S("CodJudet"), 4},
+                 {S("cod_postal_judet"), S("CodPostalJudet"), 5},
+                 {S("cod_numeric_judet"), S("cod_numeric_judet"), 4},
+                 {S("reges_cod_judet"), S("reges_cod_judet"), 6},
                  {S("discontinued"), S("Inactiv")}};
     s.search = SearchBoxKind::DropDown;
     s.searchItems = {S("judet"), S("zona")};
@@ -67,7 +70,8 @@ static CodeListSpec taraSpec() {
 }
 
 TfrmTara::TfrmTara(QWidget* parent) : TCodeListWindow(taraSpec(), parent) {
-    auto* iso = codeListLinkLabel(S(" Codificare ISO a tarilor "), [this] { openIsoReference(); }, this);
+    auto* iso = codeListLinkLabel(
+        S(" Codificare ISO a tarilor "), [this] { openIsoReference(); }, this);
     iso->setObjectName(S("lblCodificareISO"));
     topBar()->addWidget(iso);
 }
@@ -85,8 +89,10 @@ static CodeListSpec postalSpec() {
     s.sql = S("select localitate, judet, cod_postal_localitate, cod_iso_tara, cod_judet from "
               "view_localitate_judet_tara order by localitate");
     s.readOnly = true;
-    s.columns = {{S("localitate"), S("Localitate"), 30}, {S("judet"), S("Judet"), 15},
-                 {S("cod_postal_localitate"), S("CodPostal"), 8}, {S("cod_iso_tara"), S("Cod ISO Tara"), 5},
+    s.columns = {{S("localitate"), S("Localitate"), 30},
+                 {S("judet"), S("Judet"), 15},
+                 {S("cod_postal_localitate"), S("CodPostal"), 8},
+                 {S("cod_iso_tara"), S("Cod ISO Tara"), 5},
                  {S("cod_judet"), S("CodJudet"), 4}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
@@ -99,8 +105,11 @@ static CodeListSpec sirutaSpec() {
     CodeListSpec s(S("frmSIRUTA"), S("frmSIRUTA"), S("SIRUTA"), QString(), {S("cod_siruta")});
     s.sql = S("select * from siruta order by denumire_localitate");
     s.readOnly = true;
-    s.columns = {{S("cod_siruta"), S("cod_siruta"), 7}, {S("denumire_localitate"), S("denumire_localitate"), 30},
-                 {S("mediu"), S("mediu"), 6}, {S("cod_judet"), S("cod_judet"), 4}, {S("den_loc_sup"), S("den_loc_sup"), 30}};
+    s.columns = {{S("cod_siruta"), S("cod_siruta"), 7},
+                 {S("denumire_localitate"), S("denumire_localitate"), 30},
+                 {S("mediu"), S("mediu"), 6},
+                 {S("cod_judet"), S("cod_judet"), 4},
+                 {S("den_loc_sup"), S("den_loc_sup"), 30}};
     s.search = SearchBoxKind::DropDown;
     s.searchItems = {S("denumire_localitate"), S("cod_siruta")};
     s.focus = ShowFocus::SearchBox;

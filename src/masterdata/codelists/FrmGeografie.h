@@ -3,7 +3,7 @@
 // 3166-1), the postal localities that fill a whole address at once (read
 // only, with the letter code of the county) and the official register of
 // localities (SIRUTA, read only).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,5 +1,5 @@
 #include "masterdata/codelists/FrmMetoda_Stoc.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Stock-discharge methods (`metoda_stoc`); callers read `metoda_stoc`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

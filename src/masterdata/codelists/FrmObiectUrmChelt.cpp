@@ -1,5 +1,5 @@
 #include "masterdata/codelists/FrmObiectUrmChelt.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
@@ -36,9 +36,9 @@ CodeListSpec mifixSpec() {
 } // namespace
 
 TfrmTip_obiect_urm_chelt_grupa::TfrmTip_obiect_urm_chelt_grupa(QWidget* parent)
-    : TCodeListWindow(grupaSpec("frmTip_obiect_urm_chelt_grupa", "Grupe obiecte", "Tip_Obiect_grupa",
-                                "tip_obiect_urm_chelt_grupa"),
-                      parent) {}
+    : TCodeListWindow(
+          grupaSpec("frmTip_obiect_urm_chelt_grupa", "Grupe obiecte", "Tip_Obiect_grupa", "tip_obiect_urm_chelt_grupa"),
+          parent) {}
 
 TfrmTip_obiect_urm_chelt_subgrupa::TfrmTip_obiect_urm_chelt_subgrupa(QWidget* parent)
     : TCodeListWindow(grupaSpec("frmTip_obiect_urm_chelt_subgrupa", "Subgrupe obiecte", "Tip_Obiect_subgrupa",

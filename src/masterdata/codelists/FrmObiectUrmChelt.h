@@ -2,7 +2,7 @@
 // The pick lists of a cost-tracking object's columns: its group, its
 // subgroup, and the fixed assets still in use (read only; an asset with an
 // exit document is not offered).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

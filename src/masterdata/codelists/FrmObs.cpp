@@ -1,7 +1,7 @@
 #include "masterdata/codelists/FrmObs.h"
-#include "app/NotAvailable.h"
+#include "app/door/NotAvailable.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "masterdata/partners/FrmPartener.h"
 

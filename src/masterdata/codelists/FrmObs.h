@@ -1,7 +1,7 @@
 #pragma once
 // Standard remarks (`obs`) printed on documents, per document kind; edited
 // in place and used as a pick list (callers read `cod_obs` of `dsObs`).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // VAT rates (`tva`, keyed by the percentage). Callers read `proc_tva`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

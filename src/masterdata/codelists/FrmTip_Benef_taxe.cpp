@@ -1,11 +1,12 @@
 #include "masterdata/codelists/FrmTip_Benef_taxe.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec tipBenefTaxeSpec() {
     CodeListSpec s(QStringLiteral("frmTip_Benef_taxe"), QStringLiteral("Tip beneficiar taxe"),
-                   QStringLiteral("Tip_Benef_taxe"), QStringLiteral("tip_benef_taxe"), {QStringLiteral("tip_benef_taxe")});
+                   QStringLiteral("Tip_Benef_taxe"), QStringLiteral("tip_benef_taxe"),
+                   {QStringLiteral("tip_benef_taxe")});
     s.columns = {{QStringLiteral("tip_benef_taxe"), QStringLiteral("Tip beneficiar taxe"), 30},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     return s;

@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of tax beneficiary (`tip_benef_taxe`). Callers read `tip_benef_taxe`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,5 +1,5 @@
 #include "masterdata/codelists/FrmTip_Garantie.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 

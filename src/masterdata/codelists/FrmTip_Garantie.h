@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of guarantee (`tip_garantie`). Callers read `tip_garantie`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

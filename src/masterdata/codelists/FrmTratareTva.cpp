@@ -1,7 +1,7 @@
 #include "masterdata/codelists/FrmTratareTva.h"
 #include "masterdata/codelists/CodeListService.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
@@ -23,18 +23,24 @@ using S = QString;
 static CodeListSpec tipTratareSpec() {
     CodeListSpec s(S("frmTipTratareTVA"), S("frmTipTratareTVA"), S("TipTratareTVA"), S("tip_tratare_tva"),
                    {S("tip_tratare_tva")});
-    s.columns = {{S("tip_tratare_tva"), S("TipTratareTVA"), 10}, {S("vatex_code"), S("VatexCode"), 18},
-                 {S("tip_tratare_tva_sup"), S("TipTratareTVAsup"), 10}, {S("den_tip_tratare_tva"), S("Denumire"), 40},
-                 {S("da_nu_jurnal_cump"), S("JurnalCump")}, {S("da_nu_jurnal_vanz"), S("JurnalVanz")},
-                 {S("da_nu_tva_mare"), S("TVAmare")}, {S("da_nu_tva_mic"), S("TVAmic")},
-                 {S("da_nu_tva_zero"), S("TVAzero")}, {S("discontinued"), S("Discontinued")}};
+    s.columns = {{S("tip_tratare_tva"), S("TipTratareTVA"), 10},
+                 {S("vatex_code"), S("VatexCode"), 18},
+                 {S("tip_tratare_tva_sup"), S("TipTratareTVAsup"), 10},
+                 {S("den_tip_tratare_tva"), S("Denumire"), 40},
+                 {S("da_nu_jurnal_cump"), S("JurnalCump")},
+                 {S("da_nu_jurnal_vanz"), S("JurnalVanz")},
+                 {S("da_nu_tva_mare"), S("TVAmare")},
+                 {S("da_nu_tva_mic"), S("TVAmic")},
+                 {S("da_nu_tva_zero"), S("TVAzero")},
+                 {S("discontinued"), S("Discontinued")}};
     s.inactivCaption = S("Discontinued");
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.translate = false;
     s.refreshAfterPost = false;
-    s.pickers = {listPicker(S("vatex_code"), win::TfrmVatexEU, {{S("vatex_code"), S("vatex_code")}}), listPicker(S("tip_tratare_tva_sup"), win::TfrmTipTratareTVAsup,
-                                   {{S("tip_tratare_tva"), S("tip_tratare_tva_sup")}})};
+    s.pickers = {listPicker(S("vatex_code"), win::TfrmVatexEU, {{S("vatex_code"), S("vatex_code")}}),
+                 listPicker(S("tip_tratare_tva_sup"), win::TfrmTipTratareTVAsup,
+                            {{S("tip_tratare_tva"), S("tip_tratare_tva_sup")}})};
     return s;
 }
 TfrmTipTratareTVA::TfrmTipTratareTVA(QWidget* parent) : TCodeListWindow(tipTratareSpec(), parent) {}
@@ -42,9 +48,11 @@ TfrmTipTratareTVA::TfrmTipTratareTVA(QWidget* parent) : TCodeListWindow(tipTrata
 static CodeListSpec tipTratareSupSpec() {
     CodeListSpec s(S("frmTipTratareTVAsup"), S("frmTipTratareTVAsup"), S("TipTratareTVAsup"), QString(),
                    {S("tip_tratare_tva")});
-    s.sql = S("select tip_tratare_tva, den_tip_tratare_tva, discontinued from tip_tratare_tva order by tip_tratare_tva");
+    s.sql =
+        S("select tip_tratare_tva, den_tip_tratare_tva, discontinued from tip_tratare_tva order by tip_tratare_tva");
     s.readOnly = true;
-    s.columns = {{S("tip_tratare_tva"), S("TipTratareTVA"), 10}, {S("den_tip_tratare_tva"), S("Denumire"), 40},
+    s.columns = {{S("tip_tratare_tva"), S("TipTratareTVA"), 10},
+                 {S("den_tip_tratare_tva"), S("Denumire"), 40},
                  {S("discontinued"), S("Discontinued")}};
     s.inactivCaption = S("Discontinued");
     s.inactiv = InactivFilter::None;
@@ -54,8 +62,10 @@ static CodeListSpec tipTratareSupSpec() {
 }
 TfrmTipTratareTVAsup::TfrmTipTratareTVAsup(QWidget* parent) : TCodeListWindow(tipTratareSupSpec(), parent) {}
 void TfrmTipTratareTVAsup::reopen() {
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 // ---------------------------------------------------------------- VATEX
@@ -65,8 +75,10 @@ static CodeListSpec vatexSpec() {
     s.sql = S("select * from vatex_eu order by vatex_code");
     s.role = ConnectionRole::PgConQirGen;
     s.readOnly = true;
-    s.columns = {{S("vatex_code"), S("VatexCode"), 18}, {S("vatex_name_en"), S("VatexNameEn"), 50},
-                 {S("vatex_name_ro"), S("VatexNameRo"), 50}, {S("vatex_categ_code"), S("VatexCategCode"), 4}};
+    s.columns = {{S("vatex_code"), S("VatexCode"), 18},
+                 {S("vatex_name_en"), S("VatexNameEn"), 50},
+                 {S("vatex_name_ro"), S("VatexNameRo"), 50},
+                 {S("vatex_categ_code"), S("VatexCategCode"), 4}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.filterRow = true;
@@ -80,8 +92,10 @@ TfrmVatexEU::TfrmVatexEU(QWidget* parent) : TCodeListWindow(vatexSpec(), parent)
 
 void TfrmVatexEU::reopen() {
     // the central connection is opened again by the first statement
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 // The rows read stay in the window.
@@ -106,9 +120,12 @@ static CodeListSpec splitSpec() {
     CodeListSpec s(S("frmSplitTVA"), S("frmSplitTVA"), S("SplitTVA"), QString(), {S("proc_tva")});
     s.sql = S("select * from adoc_poz_tva where session_key = qir_session_key() order by proc_tva desc");
     s.readOnly = true;
-    s.columns = {{S("moneda"), S("Moneda"), 5},          {S("proc_tva"), S("ProcTVA"), 8},
-                 {S("val_poz_marfa"), S("ValPozMarfa"), 12}, {S("val_poz_tva"), S("ValPozTVA"), 12},
-                 {S("rest_plata_baza"), S("RestPlataBaza"), 12}, {S("rest_plata_tva"), S("RestPlataTVA"), 12}};
+    s.columns = {{S("moneda"), S("Moneda"), 5},
+                 {S("proc_tva"), S("ProcTVA"), 8},
+                 {S("val_poz_marfa"), S("ValPozMarfa"), 12},
+                 {S("val_poz_tva"), S("ValPozTVA"), 12},
+                 {S("rest_plata_baza"), S("RestPlataBaza"), 12},
+                 {S("rest_plata_tva"), S("RestPlataTVA"), 12}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.filterRow = true;
@@ -134,9 +151,9 @@ static CodeListSpec platiSplitSpec() {
     s.sql = S("select * from plati_repartizate_split where session_key = qir_session_key() order by data_crono, "
               "cota_tva desc");
     s.readOnly = true;
-    s.columns = {{S("data_doc"), S("data_doc"), 10}, {S("tip_doc"), S("tip_doc"), 7},
-                 {S("nr_doc"), S("nr_doc"), 10},     {S("val_baza"), S("val_baza"), 12},
-                 {S("val_tva"), S("val_tva"), 12},   {S("cota_tva"), S("cota_tva"), 8},
+    s.columns = {{S("data_doc"), S("data_doc"), 10},     {S("tip_doc"), S("tip_doc"), 7},
+                 {S("nr_doc"), S("nr_doc"), 10},         {S("val_baza"), S("val_baza"), 12},
+                 {S("val_tva"), S("val_tva"), 12},       {S("cota_tva"), S("cota_tva"), 8},
                  {S("cont_banca"), S("cont_banca"), 24}, {S("data_crono"), S("data_crono"), 16}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;

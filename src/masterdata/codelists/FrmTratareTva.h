@@ -2,8 +2,8 @@
 // VAT treatments with their exemption reason (VATEX) and superior treatment,
 // the VATEX pick list of the central database, the split-VAT views of a
 // client invoice and its discount dialog.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 class QLineEdit;
 

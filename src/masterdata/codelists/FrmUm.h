@@ -1,6 +1,6 @@
 #pragma once
 // Units of measure (`um`). Callers read `um`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

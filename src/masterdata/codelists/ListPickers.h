@@ -1,9 +1,9 @@
 #pragma once
 // "..." buttons of the master-data code lists: another list reached by its
-// key (listPicker, app/CodeListLinks.h), the right that may refuse the copy,
+// key (listPicker, app/families/CodeListLinks.h), the right that may refuse the copy,
 // and the partner list.
-#include "app/CodeListLinks.h"
-#include "app/WindowKeys.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowKeys.h"
 #include <functional>
 
 namespace qir {

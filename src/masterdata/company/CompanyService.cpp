@@ -26,7 +26,8 @@ void CompanyService::setPassword(const QString& emitent, const QString& parola) 
 }
 
 void CompanyService::setEmailPassword(const QString& emitent, const QString& parola, const QString& key) {
-    m_c.exec(kSetEmailPassword, {{S("pemitent"), Value(emitent)}, {S("pparola"), Value(parola)}, {S("pcheie"), Value(key)}});
+    m_c.exec(kSetEmailPassword,
+             {{S("pemitent"), Value(emitent)}, {S("pparola"), Value(parola)}, {S("pcheie"), Value(key)}});
 }
 
 QString CompanyService::emailPassword(const QString& emitent, const QString& key) {

@@ -1,7 +1,7 @@
 #include "masterdata/company/FrmConfigQirText.h"
 #include "masterdata/company/CompanyService.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -81,8 +81,10 @@ QPlainTextEdit* TfrmConfigQirText::memo(const QString& field) const {
 void TfrmConfigQirText::FormShow() {
     Dataset& d = ds();
     if (m_editing) return; // a pending edit survives
-    if (d.isActive()) d.refresh();
-    else d.open();
+    if (d.isActive())
+        d.refresh();
+    else
+        d.open();
     loadMemos();
 }
 
@@ -118,7 +120,8 @@ void TfrmConfigQirText::postRow() {
     if (!conn) throw UserError(QStringLiteral("Nu exista conexiune la baza de date."));
     QList<QPair<QString, QString>> texts;
     for (const auto& [field, memo] : m_memos) texts.append({field, memo->toPlainText()});
-    if (!CompanyService(*conn).saveConfigTexts(texts)) throw UserError(QStringLiteral("Randul de configurare nu exista."));
+    if (!CompanyService(*conn).saveConfigTexts(texts))
+        throw UserError(QStringLiteral("Randul de configurare nu exista."));
     m_editing = false;
     d.refresh();
     loadMemos();

@@ -2,7 +2,7 @@
 // Issuers and operators (`emitent` rows with `este_emitent`), editable in
 // place. "Comisionari" switches the list to every commission agent for the
 // rest of the run; "Adauga" opens the person card modally.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 class QPushButton;
 
@@ -13,7 +13,7 @@ class TfrmEmitent : public TCodeListWindow {
 public:
     explicit TfrmEmitent(QWidget* parent = nullptr);
     void comisionari(); // "Comisionari"
-    void adauga();      // "Adauga"
+    void adauga(); // "Adauga"
 };
 
 } // namespace qir

@@ -1,14 +1,14 @@
 #include "masterdata/company/FrmEmitentForma.h"
 #include "masterdata/company/CompanyService.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "masterdata/accounts/FrmCasa.h"
 #include "masterdata/company/FrmEu_Banca.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/company/FrmMagazie.h"
-#include "app/SecretKey.h"
+#include "app/services/SecretKey.h"
 #include "ui_FrmEmitentForma.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -31,19 +31,17 @@ struct CardPicker {
 
 const QList<CardPicker>& cardPickers() {
     static const QList<CardPicker> p = {
-        {"eu_punct_lucru", win::TfrmEu_punct_lucru,
-         {{"eu_punct_lucru", "eu_punct_lucru"}}},
-        {"moneda", win::TfrmMoneda,
-         {{"moneda", "moneda"}}},
-        {"banca_eu_default", win::TfrmEu_Banca,
+        {"eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}}},
+        {"moneda", win::TfrmMoneda, {{"moneda", "moneda"}}},
+        {"banca_eu_default",
+         win::TfrmEu_Banca,
          {{"banca", "banca_eu_default"}, {"cont_banca", "cont_banca_eu_default"}}},
-        {"cont_banca_eu_default", win::TfrmEu_Banca,
+        {"cont_banca_eu_default",
+         win::TfrmEu_Banca,
          {{"banca", "banca_eu_default"}, {"cont_banca", "cont_banca_eu_default"}}},
         {"casa", win::TfrmCasa, {{"casa", "casa"}}},
-        {"magazie_sursa_default", win::TfrmMagazie,
-         {{"magazie", "magazie_sursa_default"}}},
-        {"magazie_dest_default", win::TfrmMagazie,
-         {{"magazie", "magazie_dest_default"}}}};
+        {"magazie_sursa_default", win::TfrmMagazie, {{"magazie", "magazie_sursa_default"}}},
+        {"magazie_dest_default", win::TfrmMagazie, {{"magazie", "magazie_dest_default"}}}};
     return p;
 }
 
@@ -58,7 +56,8 @@ bool isSecret(const QString& field) {
 TfrmEmitentForma::TfrmEmitentForma(QWidget* parent)
     : Form(QStringLiteral("frmEmitentForma"), parent), ui(std::make_unique<Ui::TfrmEmitentForma>()) {
     ui->setupUi(this);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from emitent order by emitent"), this);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from emitent order by emitent"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsEmitent"));
     m_ds->setUpdateTable(QStringLiteral("emitent"), {QStringLiteral("emitent")});
     // the secrets are written only by their own functions
@@ -78,7 +77,10 @@ TfrmEmitentForma::TfrmEmitentForma(QWidget* parent)
     nav(ui->btnPrior, [this] { m_ds->prior(); });
     nav(ui->btnNext, [this] { m_ds->next(); });
     nav(ui->btnLast, [this] { m_ds->last(); });
-    nav(ui->btnInsert, [this] { m_ds->append(); loadFields(); });
+    nav(ui->btnInsert, [this] {
+        m_ds->append();
+        loadFields();
+    });
     nav(ui->btnDelete, [this] {
         if (m_ds->isEmpty()) return;
         if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
@@ -87,7 +89,10 @@ TfrmEmitentForma::TfrmEmitentForma(QWidget* parent)
     });
     nav(ui->btnPost, [this] { m_ds->post(); });
     nav(ui->btnCancel, [this] { m_ds->cancel(); });
-    nav(ui->btnRefresh, [this] { m_ds->refresh(); loadFields(); });
+    nav(ui->btnRefresh, [this] {
+        m_ds->refresh();
+        loadFields();
+    });
     connect(ui->btnParola, &QPushButton::clicked, this, [this] { runGuarded([this] { schimbaParola(); }); });
     connect(ui->btnParolaEmail, &QPushButton::clicked, this, [this] { runGuarded([this] { schimbaParolaEmail(); }); });
 }
@@ -120,8 +125,10 @@ void TfrmEmitentForma::bindWidgets() {
 
 void TfrmEmitentForma::FormShow() {
     if (!m_ds->isEditing()) {
-        if (m_ds->isActive()) m_ds->refresh();
-        else m_ds->open();
+        if (m_ds->isActive())
+            m_ds->refresh();
+        else
+            m_ds->open();
     }
     loadFields();
 }
@@ -133,8 +140,10 @@ void TfrmEmitentForma::loadFields() {
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         const QString f = e->objectName();
         if (f.isEmpty() || qobject_cast<QDateEdit*>(e->parentWidget())) continue;
-        if (isSecret(f)) e->setText(val(f).isNull() ? QString() : kMask);
-        else e->setText(val(f).asString());
+        if (isSecret(f))
+            e->setText(val(f).isNull() ? QString() : kMask);
+        else
+            e->setText(val(f).asString());
     }
     for (QCheckBox* c : findChildren<QCheckBox*>()) c->setChecked(val(c->objectName()).asBool());
     const Value d = val(QStringLiteral("data_ins"));
@@ -146,8 +155,10 @@ void TfrmEmitentForma::setField(const QString& field, const Value& v) {
     if (m_loading) return;
     if (!m_ds->isActive()) return;
     if (!m_ds->isEditing()) {
-        if (m_ds->isEmpty()) m_ds->append();
-        else m_ds->edit();
+        if (m_ds->isEmpty())
+            m_ds->append();
+        else
+            m_ds->edit();
     }
     m_ds->setValue(field, v);
 }
@@ -167,8 +178,10 @@ bool TfrmEmitentForma::pickFor(const QString& field) {
         const std::optional<PickedRow> row = qir::pick({p.list});
         if (!row) return false;
         if (!m_ds->isEditing()) {
-            if (m_ds->isEmpty()) m_ds->append();
-            else m_ds->edit();
+            if (m_ds->isEmpty())
+                m_ds->append();
+            else
+                m_ds->edit();
         }
         for (const PickCopy& c : p.copy) m_ds->setValue(c.to, row->value(c.from));
         loadFields();
@@ -180,7 +193,8 @@ bool TfrmEmitentForma::pickFor(const QString& field) {
 QString TfrmEmitentForma::emitentCurent(const QString& what) {
     if (!m_ds->isActive() || m_ds->isEmpty() || m_ds->state() == DsState::Insert ||
         m_ds->value(QStringLiteral("emitent")).isNull()) {
-        dialogs().message(QStringLiteral("Salvati persoana inainte de a-i stabili %1!").arg(what), MessageKind::Warning);
+        dialogs().message(QStringLiteral("Salvati persoana inainte de a-i stabili %1!").arg(what),
+                          MessageKind::Warning);
         throw AbortSilently();
     }
     return m_ds->state() == DsState::Edit ? m_ds->oldValue(QStringLiteral("emitent")).asString()
@@ -204,7 +218,8 @@ void TfrmEmitentForma::schimbaParola() {
     const std::optional<QString> p = parolaDeDouaOri(QStringLiteral("Parola"));
     if (!p) return;
     if (p->isEmpty()) {
-        dialogs().message(QStringLiteral("Parola nu poate fi goala! Parola nu a fost schimbata."), MessageKind::Warning);
+        dialogs().message(QStringLiteral("Parola nu poate fi goala! Parola nu a fost schimbata."),
+                          MessageKind::Warning);
         return;
     }
     CompanyService(*m_ds->connection()).setPassword(emitent, *p);

@@ -3,8 +3,8 @@
 // (one also `loc`). A pick with `commissionAgentsOnly` offers only the
 // commission agents; the list's own query is back afterwards, closed,
 // whatever the answer.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 #include <QList>
 #include <QStringList>
 #include <optional>
@@ -15,7 +15,7 @@ class TfrmEmitenti : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmEmitenti(QWidget* parent = nullptr);
-    static const QString sqlToti;        // "select * from emitent"
+    static const QString sqlToti; // "select * from emitent"
     static const QString sqlComisionari; // "select * from emitent where este_comisionar"
     // Replaces the query text (re-reading the list when it is open).
     void setDoarComisionari(bool on);

@@ -2,11 +2,11 @@
 #include "ui_FrmEu.h"
 
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,9 +37,9 @@ const QList<QPair<QString, QString>>& regesTables() {
 }
 
 const QStringList& windowButtons() {
-    static const QStringList b = {QStringLiteral("PuncteLucru"), QStringLiteral("CifraAfaceri"),
+    static const QStringList b = {QStringLiteral("PuncteLucru"),    QStringLiteral("CifraAfaceri"),
                                   QStringLiteral("FunctiiInFirma"), QStringLiteral("PRORATA"),
-                                  QStringLiteral("CodCAEN"), QStringLiteral("ConfigurareQIR"),
+                                  QStringLiteral("CodCAEN"),        QStringLiteral("ConfigurareQIR"),
                                   QStringLiteral("Reges")};
     return b;
 }
@@ -55,36 +55,56 @@ AnyWindowKey windowOfButton(const QString& caption) {
     return {};
 }
 
-
 } // namespace
 
 const QList<TfrmEu::Picker>& TfrmEu::pickers() {
     static const QList<Picker> p = {
-        {QStringLiteral("tip_contabilitate"), win::TfrmTip_Contabilitate,
-         {{QStringLiteral("tip_contabilitate"), QStringLiteral("tip_contabilitate")}}, false},
-        {QStringLiteral("localit"), win::TfrmLocalitate,
-         {{QStringLiteral("localit"), QStringLiteral("localit")}}, true},
-        {QStringLiteral("cod_siruta"), win::TfrmSIRUTA,
-         {{QStringLiteral("cod_siruta"), QStringLiteral("cod_siruta")}}, false},
-        {QStringLiteral("trezoreria"), win::TfrmEu_Banca,
-         {{QStringLiteral("banca"), QStringLiteral("trezoreria")},
-          {QStringLiteral("cont_banca"), QStringLiteral("trezoreria_cont")}}, true},
-        {QStringLiteral("metoda_stoc"), win::TfrmMetoda_Stoc,
-         {{QStringLiteral("metoda_stoc"), QStringLiteral("metoda_stoc")}}, true},
-        {QStringLiteral("reges_cod_forma_organizare"), win::TfrmRegesFormaOrganizare,
-         {{QStringLiteral("reges_cod_forma_organizare"), QStringLiteral("reges_cod_forma_organizare")}}, false},
-        {QStringLiteral("reges_cod_tip_societate"), win::TfrmRegesTipSocietate,
-         {{QStringLiteral("reges_cod_tip_societate"), QStringLiteral("reges_cod_tip_societate")}}, false},
-        {QStringLiteral("reges_cod_forma_proprietate"), win::TfrmRegesFormaProprietate,
-         {{QStringLiteral("reges_cod_forma_proprietate"), QStringLiteral("reges_cod_forma_proprietate")}}, false},
-        {QStringLiteral("formula_calcul_co"), win::TfrmFormulaCalcul_CO,
-         {{QStringLiteral("formula_calcul_co"), QStringLiteral("formula_calcul_co")}}, false},
-        {QStringLiteral("formula_calcul_avans_q"), win::TfrmFormulaCalcul_Avans,
-         {{QStringLiteral("formula_calcul_avans_q"), QStringLiteral("formula_calcul_avans_q")}}, false},
-        {QStringLiteral("casa_asig_sanatate"), win::TfrmCasa_asig_sanatate,
-         {{QStringLiteral("casa_asig_sanatate"), QStringLiteral("casa_asig_sanatate")}}, false},
-        {QStringLiteral("cod_caen"), win::Tfrmcaen, {{QStringLiteral("cod_caen"), QStringLiteral("cod_caen")}},
+        {QStringLiteral("tip_contabilitate"),
+         win::TfrmTip_Contabilitate,
+         {{QStringLiteral("tip_contabilitate"), QStringLiteral("tip_contabilitate")}},
          false},
+        {QStringLiteral("localit"),
+         win::TfrmLocalitate,
+         {{QStringLiteral("localit"), QStringLiteral("localit")}},
+         true},
+        {QStringLiteral("cod_siruta"),
+         win::TfrmSIRUTA,
+         {{QStringLiteral("cod_siruta"), QStringLiteral("cod_siruta")}},
+         false},
+        {QStringLiteral("trezoreria"),
+         win::TfrmEu_Banca,
+         {{QStringLiteral("banca"), QStringLiteral("trezoreria")},
+          {QStringLiteral("cont_banca"), QStringLiteral("trezoreria_cont")}},
+         true},
+        {QStringLiteral("metoda_stoc"),
+         win::TfrmMetoda_Stoc,
+         {{QStringLiteral("metoda_stoc"), QStringLiteral("metoda_stoc")}},
+         true},
+        {QStringLiteral("reges_cod_forma_organizare"),
+         win::TfrmRegesFormaOrganizare,
+         {{QStringLiteral("reges_cod_forma_organizare"), QStringLiteral("reges_cod_forma_organizare")}},
+         false},
+        {QStringLiteral("reges_cod_tip_societate"),
+         win::TfrmRegesTipSocietate,
+         {{QStringLiteral("reges_cod_tip_societate"), QStringLiteral("reges_cod_tip_societate")}},
+         false},
+        {QStringLiteral("reges_cod_forma_proprietate"),
+         win::TfrmRegesFormaProprietate,
+         {{QStringLiteral("reges_cod_forma_proprietate"), QStringLiteral("reges_cod_forma_proprietate")}},
+         false},
+        {QStringLiteral("formula_calcul_co"),
+         win::TfrmFormulaCalcul_CO,
+         {{QStringLiteral("formula_calcul_co"), QStringLiteral("formula_calcul_co")}},
+         false},
+        {QStringLiteral("formula_calcul_avans_q"),
+         win::TfrmFormulaCalcul_Avans,
+         {{QStringLiteral("formula_calcul_avans_q"), QStringLiteral("formula_calcul_avans_q")}},
+         false},
+        {QStringLiteral("casa_asig_sanatate"),
+         win::TfrmCasa_asig_sanatate,
+         {{QStringLiteral("casa_asig_sanatate"), QStringLiteral("casa_asig_sanatate")}},
+         false},
+        {QStringLiteral("cod_caen"), win::Tfrmcaen, {{QStringLiteral("cod_caen"), QStringLiteral("cod_caen")}}, false},
     };
     return p;
 }
@@ -105,8 +125,8 @@ TfrmEu::TfrmEu(QWidget* parent) : Form(QStringLiteral("frmEu"), parent), ui(std:
     m_dsEu->setUpdateTable(QStringLiteral("eu"), {QStringLiteral("eu")});
     m_dsEu->setRefreshAfterPost(true);
     for (const auto& [table, code] : regesTables()) {
-        auto* d = new Dataset(conn, QStringLiteral("select * from %1 order by %2").arg(quoteIdent(table), quoteIdent(code)),
-                              this);
+        auto* d = new Dataset(
+            conn, QStringLiteral("select * from %1 order by %2").arg(quoteIdent(table), quoteIdent(code)), this);
         d->setObjectName(QStringLiteral("ds") + table);
         m_regesLists.insert(code, d);
     }
@@ -160,8 +180,10 @@ void TfrmEu::bindWidgets() {
             // numbers are taken when the box is left (or at posting), other texts as typed
             connect(e, &QLineEdit::textEdited, this, [this, e] {
                 runGuarded([&] {
-                    if (!isNumericField(e)) writeField(e);
-                    else if (m_dsEu->isActive() && !m_dsEu->isEmpty() && !m_dsEu->isEditing()) m_dsEu->edit();
+                    if (!isNumericField(e))
+                        writeField(e);
+                    else if (m_dsEu->isActive() && !m_dsEu->isEmpty() && !m_dsEu->isEditing())
+                        m_dsEu->edit();
                 });
             });
             connect(e, &QLineEdit::editingFinished, this, [this, e] {
@@ -265,8 +287,10 @@ void TfrmEu::writeField(QWidget* w) {
     m_loading = true;
     for (const auto& [bw, f] : m_bound) {
         if (bw == w || f != field) continue;
-        if (auto* d = qobject_cast<QDateEdit*>(bw)) d->setDate(v.isNull() ? kEmptyDate : v.asDate());
-        else if (auto* e = qobject_cast<QLineEdit*>(bw)) e->setText(v.isNull() ? QString() : v.asString());
+        if (auto* d = qobject_cast<QDateEdit*>(bw))
+            d->setDate(v.isNull() ? kEmptyDate : v.asDate());
+        else if (auto* e = qobject_cast<QLineEdit*>(bw))
+            e->setText(v.isNull() ? QString() : v.asString());
         else if (auto* cb = qobject_cast<QComboBox*>(bw)) {
             const int i = cb->findData(v.isNull() ? QString() : v.asString());
             cb->setCurrentIndex(i < 0 ? 0 : i);
@@ -292,8 +316,10 @@ void TfrmEu::writeAllFields() {
 void TfrmEu::loadRegesLists() {
     for (auto it = m_regesLists.begin(); it != m_regesLists.end(); ++it) {
         Dataset* d = it.value();
-        if (d->isActive()) d->refresh();
-        else d->open();
+        if (d->isActive())
+            d->refresh();
+        else
+            d->open();
         auto* cb = findChild<QComboBox*>(QStringLiteral("cb") + it.key());
         if (!cb) continue;
         cb->clear();
@@ -317,8 +343,10 @@ void TfrmEu::updateNav() {
 void TfrmEu::FormShow() {
     ui->pnlReges->hide();
     if (!m_dsEu->isEditing()) {
-        if (m_dsEu->isActive()) m_dsEu->refresh();
-        else m_dsEu->open();
+        if (m_dsEu->isActive())
+            m_dsEu->refresh();
+        else
+            m_dsEu->open();
     }
     loadRegesLists();
     loadWidgets();
@@ -421,8 +449,10 @@ void TfrmEu::pressButton(const QString& caption) {
     const AnyWindowKey key = windowOfButton(caption);
     if (!key.name) return;
     Form& f = windowOf(key);
-    if (caption == QLatin1String("ConfigurareQIR")) f.showModal();
-    else f.showForm();
+    if (caption == QLatin1String("ConfigurareQIR"))
+        f.showModal();
+    else
+        f.showForm();
 }
 
 QIR_REGISTER_WINDOW(TfrmEu)

@@ -12,7 +12,7 @@
 //
 // Other windows use the company row through dsEu (create the window without
 // showing it and open or re-read `dataset("dsEu")`).
-#include "app/Pick.h"
+#include "app/door/Pick.h"
 #include "core/Window.h"
 #include <QElapsedTimer>
 #include <QHash>
@@ -71,10 +71,10 @@ protected:
 
 private:
     struct Picker {
-        QString field;                        // the field clicked
-        KeyOf<PickList> window;               // the pick list
-        QList<PickCopy> copy;                 // (field of the list, field of dsEu)
-        bool reread = false;                  // re-read the list before showing it
+        QString field; // the field clicked
+        KeyOf<PickList> window; // the pick list
+        QList<PickCopy> copy; // (field of the list, field of dsEu)
+        bool reread = false; // re-read the list before showing it
     };
     static const QList<Picker>& pickers();
     void bindWidgets();

@@ -3,7 +3,7 @@
 // and deletion is written to `actiuni_baza_date` by the database in the same
 // statement, so a refused change leaves no audit row. The partner card reads
 // the latest row through `dsEuCifraAfaceri`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The VAT deduction pro-rata history (`eu_prorata`), audited like the turnover
 // history (see TfrmEuCifraAfaceri).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,7 +1,7 @@
 #include "masterdata/company/FrmEu_Banca.h"
 #include "core/Session.h"
 #include "masterdata/codelists/ListPickers.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/FrmBanca.h"
@@ -48,20 +48,17 @@ static CodeListSpec windowSpec() {
     s.exportOpen = true;
     const auto conta = win::TfrmConta;
     const QList<PickCopy> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
-                                                 {QStringLiteral("conta"), QStringLiteral("conta")}};
+                                  {QStringLiteral("conta"), QStringLiteral("conta")}};
     s.pickers = {
-        listPicker(QStringLiteral("banca"), win::TfrmBanca,
-         {{QStringLiteral("banca"), QStringLiteral("banca")}}),
-        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
+        listPicker(QStringLiteral("banca"), win::TfrmBanca, {{QStringLiteral("banca"), QStringLiteral("banca")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda, {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
         withRight(listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}), dreptSchimbarePunctLucru),
-        listPicker(QStringLiteral("conts"), conta, pair),
-        listPicker(QStringLiteral("conta"), conta, pair),
-        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal,
-         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+                             {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+                  dreptSchimbarePunctLucru),
+        listPicker(QStringLiteral("conts"), conta, pair), listPicker(QStringLiteral("conta"), conta, pair),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal, {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
         listPicker(QStringLiteral("tip_cont_banca"), win::TfrmTip_cont_banca,
-         {{QStringLiteral("tip_cont_banca"), QStringLiteral("tip_cont_banca")}}),
+                   {{QStringLiteral("tip_cont_banca"), QStringLiteral("tip_cont_banca")}}),
         // the partner list: its "Ok" opens the partner card on the chosen row
         partnerPicker(QStringLiteral("partener_dividende"), QStringLiteral("partener_dividende"))};
     return s;

@@ -4,7 +4,7 @@
 // offered: the query is reopened for the operator at every showing. An IBAN
 // typed into `cont_banca` is checked by `o_verif_iban` (a warning only).
 // Callers read `banca` and `cont_banca` (two also `moneda`).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,7 +1,7 @@
 #include "masterdata/company/FrmEu_punct_lucru.h"
 #include "core/Session.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/company/FrmEu_Banca.h"
@@ -41,19 +41,18 @@ static CodeListSpec windowSpec() {
     s.exportOpen = true;
     const auto conta = win::TfrmConta;
     const QList<PickCopy> decontari = {{QStringLiteral("conts"), QStringLiteral("conts_decontari")},
-                                                      {QStringLiteral("conta"), QStringLiteral("conta_decontari")}};
-    s.pickers = {
-        listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
-         {{QStringLiteral("localit"), QStringLiteral("localit")}}),
-        listPicker(QStringLiteral("tip_punct_lucru"), win::TfrmTip_punct_lucru,
-         {{QStringLiteral("tip_punct_lucru"), QStringLiteral("tip_punct_lucru")}}),
-        listPicker(QStringLiteral("banca_pl"), win::TfrmEu_Banca,
-         {{QStringLiteral("banca"), QStringLiteral("banca_pl")}, {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_pl")}}),
-        listPicker(QStringLiteral("conts_decontari"), conta, decontari),
-        listPicker(QStringLiteral("conta_decontari"), conta, decontari),
-        listPicker(QStringLiteral("eu_punct_lucru_procesare"),
-         win::TfrmEu_punct_lucru_lookup,
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru_procesare")}})};
+                                       {QStringLiteral("conta"), QStringLiteral("conta_decontari")}};
+    s.pickers = {listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
+                            {{QStringLiteral("localit"), QStringLiteral("localit")}}),
+                 listPicker(QStringLiteral("tip_punct_lucru"), win::TfrmTip_punct_lucru,
+                            {{QStringLiteral("tip_punct_lucru"), QStringLiteral("tip_punct_lucru")}}),
+                 listPicker(QStringLiteral("banca_pl"), win::TfrmEu_Banca,
+                            {{QStringLiteral("banca"), QStringLiteral("banca_pl")},
+                             {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_pl")}}),
+                 listPicker(QStringLiteral("conts_decontari"), conta, decontari),
+                 listPicker(QStringLiteral("conta_decontari"), conta, decontari),
+                 listPicker(QStringLiteral("eu_punct_lucru_procesare"), win::TfrmEu_punct_lucru_lookup,
+                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru_procesare")}})};
     return s;
 }
 
@@ -89,9 +88,12 @@ TfrmEu_punct_lucru::TfrmEu_punct_lucru(QWidget* parent) : TCodeListWindow(window
 void TfrmEu_punct_lucru::reopen() {
     TCodeListWindow::reopen();
     if (m_perioade->isEditing()) return;
-    m_perioade->setParam(QStringLiteral("eu_punct_lucru"), ds().isEmpty() ? Value() : ds().value(QStringLiteral("eu_punct_lucru")));
-    if (m_perioade->isActive()) m_perioade->refresh();
-    else m_perioade->open();
+    m_perioade->setParam(QStringLiteral("eu_punct_lucru"),
+                         ds().isEmpty() ? Value() : ds().value(QStringLiteral("eu_punct_lucru")));
+    if (m_perioade->isActive())
+        m_perioade->refresh();
+    else
+        m_perioade->open();
 }
 
 QIR_REGISTER_WINDOW(TfrmEu_punct_lucru)

@@ -2,7 +2,7 @@
 // Own work points (`eu_punct_lucru`) and, in a second grid, the special
 // periods of the current work point (`eu_punct_lucru_perioade_covid`).
 // Callers read `eu_punct_lucru`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,5 +1,5 @@
 #include "masterdata/company/FrmEu_punct_lucru_lookup.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include <QBoxLayout>
 #include <QPushButton>
@@ -29,15 +29,21 @@ TfrmEu_punct_lucru_lookup::TfrmEu_punct_lucru_lookup(QWidget* parent) : TCodeLis
     // beside "OK", in the row of buttons under the grid
     auto* root = qobject_cast<QBoxLayout*>(layout());
     auto* buttons = root ? qobject_cast<QBoxLayout*>(root->itemAt(root->count() - 1)->layout()) : nullptr;
-    if (buttons) buttons->addWidget(cancel);
-    else topBar()->addWidget(cancel);
+    if (buttons)
+        buttons->addWidget(cancel);
+    else
+        topBar()->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    static const QHash<unsigned, QString> hints = {
-        {grid::NavFirst, QStringLiteral("Prima inregistrare")},   {grid::NavPrior, QStringLiteral("Inregistrarea anterioara")},
-        {grid::NavNext, QStringLiteral("Inregistrarea urmatoare")}, {grid::NavLast, QStringLiteral("Ultima inregistrare")},
-        {grid::NavInsert, QStringLiteral("Adaugare")},             {grid::NavDelete, QStringLiteral("Stergere")},
-        {grid::NavEdit, QStringLiteral("Modificare")},             {grid::NavPost, QStringLiteral("Salvare")},
-        {grid::NavCancel, QStringLiteral("Anulare")},              {grid::NavRefresh, QStringLiteral("Refresh")}};
+    static const QHash<unsigned, QString> hints = {{grid::NavFirst, QStringLiteral("Prima inregistrare")},
+                                                   {grid::NavPrior, QStringLiteral("Inregistrarea anterioara")},
+                                                   {grid::NavNext, QStringLiteral("Inregistrarea urmatoare")},
+                                                   {grid::NavLast, QStringLiteral("Ultima inregistrare")},
+                                                   {grid::NavInsert, QStringLiteral("Adaugare")},
+                                                   {grid::NavDelete, QStringLiteral("Stergere")},
+                                                   {grid::NavEdit, QStringLiteral("Modificare")},
+                                                   {grid::NavPost, QStringLiteral("Salvare")},
+                                                   {grid::NavCancel, QStringLiteral("Anulare")},
+                                                   {grid::NavRefresh, QStringLiteral("Refresh")}};
     for (QToolButton* b : gridWidget().findChildren<QToolButton*>()) {
         const unsigned nav = b->property("navButton").toUInt();
         if (hints.contains(nav)) b->setToolTip(hints.value(nav));

@@ -2,7 +2,7 @@
 // The processing work point's pick list of `TfrmEu_punct_lucru`: a plain
 // list of work points on the older connection `conQIR`, re-read at each
 // showing. Callers read `eu_punct_lucru`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Payroll workplaces (`locm`). Callers read `cod_locm`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

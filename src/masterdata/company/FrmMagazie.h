@@ -1,6 +1,6 @@
 #pragma once
 // Warehouses (`magazie`; `magazie_sup` is the superior warehouse, a cycle is refused by the database). Callers read `magazie` (a few also `jurnal` and `gestionar`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

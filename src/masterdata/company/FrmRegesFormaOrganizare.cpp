@@ -1,11 +1,12 @@
 #include "masterdata/company/FrmRegesFormaOrganizare.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec specRegesFormaOrganizare() {
-    CodeListSpec s(QStringLiteral("frmRegesFormaOrganizare"), QStringLiteral("Forma organizare REGES"), QStringLiteral("RegesFormaOrganizare"),
-                   QStringLiteral("reges_forma_organizare"), {QStringLiteral("reges_cod_forma_organizare")});
+    CodeListSpec s(QStringLiteral("frmRegesFormaOrganizare"), QStringLiteral("Forma organizare REGES"),
+                   QStringLiteral("RegesFormaOrganizare"), QStringLiteral("reges_forma_organizare"),
+                   {QStringLiteral("reges_cod_forma_organizare")});
     s.sql = QStringLiteral("select * from reges_forma_organizare");
     s.columns = {{QStringLiteral("reges_cod_forma_organizare"), QStringLiteral("RegesCodFormaOrganizare"), 70},
                  {QStringLiteral("reges_forma_organizare"), QStringLiteral("RegesFormaOrganizare")},
@@ -18,7 +19,8 @@ static CodeListSpec specRegesFormaOrganizare() {
     return s;
 }
 
-TfrmRegesFormaOrganizare::TfrmRegesFormaOrganizare(QWidget* parent) : TCodeListWindow(specRegesFormaOrganizare(), parent) {}
+TfrmRegesFormaOrganizare::TfrmRegesFormaOrganizare(QWidget* parent)
+    : TCodeListWindow(specRegesFormaOrganizare(), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmRegesFormaOrganizare)
 

@@ -1,11 +1,12 @@
 #include "masterdata/company/FrmRegesFormaProprietate.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec specRegesFormaProprietate() {
-    CodeListSpec s(QStringLiteral("frmRegesFormaProprietate"), QStringLiteral("Forma proprietate REGES"), QStringLiteral("RegesFormaProprietate"),
-                   QStringLiteral("reges_forma_proprietate"), {QStringLiteral("reges_cod_forma_proprietate")});
+    CodeListSpec s(QStringLiteral("frmRegesFormaProprietate"), QStringLiteral("Forma proprietate REGES"),
+                   QStringLiteral("RegesFormaProprietate"), QStringLiteral("reges_forma_proprietate"),
+                   {QStringLiteral("reges_cod_forma_proprietate")});
     s.sql = QStringLiteral("select * from reges_forma_proprietate");
     s.columns = {{QStringLiteral("reges_cod_forma_proprietate"), QStringLiteral("RegesCodFormaProprietate"), 8},
                  {QStringLiteral("reges_forma_proprietate"), QStringLiteral("RegesFormaProprietate")},
@@ -17,7 +18,8 @@ static CodeListSpec specRegesFormaProprietate() {
     return s;
 }
 
-TfrmRegesFormaProprietate::TfrmRegesFormaProprietate(QWidget* parent) : TCodeListWindow(specRegesFormaProprietate(), parent) {}
+TfrmRegesFormaProprietate::TfrmRegesFormaProprietate(QWidget* parent)
+    : TCodeListWindow(specRegesFormaProprietate(), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmRegesFormaProprietate)
 

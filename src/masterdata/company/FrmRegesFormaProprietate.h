@@ -1,6 +1,6 @@
 #pragma once
 // Forms of ownership of the employee register (browse only); callers read `reges_cod_forma_proprietate`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

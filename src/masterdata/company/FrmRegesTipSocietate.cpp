@@ -1,11 +1,12 @@
 #include "masterdata/company/FrmRegesTipSocietate.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec specRegesTipSocietate() {
-    CodeListSpec s(QStringLiteral("frmRegesTipSocietate"), QStringLiteral("Tip societate REGES"), QStringLiteral("RegesTipSocietate"),
-                   QStringLiteral("reges_tip_societate"), {QStringLiteral("reges_cod_tip_societate")});
+    CodeListSpec s(QStringLiteral("frmRegesTipSocietate"), QStringLiteral("Tip societate REGES"),
+                   QStringLiteral("RegesTipSocietate"), QStringLiteral("reges_tip_societate"),
+                   {QStringLiteral("reges_cod_tip_societate")});
     s.sql = QStringLiteral("select * from reges_tip_societate");
     s.columns = {{QStringLiteral("reges_cod_tip_societate"), QStringLiteral("RegesCodTipSocietate"), 30},
                  {QStringLiteral("reges_tip_societate"), QStringLiteral("RegesTipSocietate")},

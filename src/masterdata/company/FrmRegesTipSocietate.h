@@ -1,6 +1,6 @@
 #pragma once
 // Company kinds of the employee register (browse only); callers read `reges_cod_tip_societate`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

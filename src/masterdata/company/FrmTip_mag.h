@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of warehouse (`tip_mag`). Callers read `tip_mag`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

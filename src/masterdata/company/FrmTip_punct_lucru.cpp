@@ -1,14 +1,14 @@
 #include "masterdata/company/FrmTip_punct_lucru.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmTip_punct_lucru"), QStringLiteral("Tip punct lucru"), QStringLiteral("Tip_punct_lucru"), QStringLiteral("tip_punct_lucru"),
+    CodeListSpec s(QStringLiteral("frmTip_punct_lucru"), QStringLiteral("Tip punct lucru"),
+                   QStringLiteral("Tip_punct_lucru"), QStringLiteral("tip_punct_lucru"),
                    {QStringLiteral("tip_punct_lucru")});
-    s.columns = {
-        {QStringLiteral("tip_punct_lucru"), QStringLiteral("TipPunctLucru"), 15},
-        {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.columns = {{QStringLiteral("tip_punct_lucru"), QStringLiteral("TipPunctLucru"), 15},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.closing = ClosingCheck::None;
     return s;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of own work point (`tip_punct_lucru`). Callers read `tip_punct_lucru`.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

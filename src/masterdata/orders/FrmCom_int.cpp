@@ -1,9 +1,9 @@
 #include "masterdata/orders/FrmCom_int.h"
 
-#include "app/CodeListLinks.h"
-#include "app/FrmGridStyle.h"
+#include "app/families/CodeListLinks.h"
+#include "app/windows/FrmGridStyle.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/orders/FrmCom_int_sup.h"
@@ -110,54 +110,53 @@ CodeListSpec windowSpec() {
                    QStringLiteral("com_int"), {QStringLiteral("com_int")});
     // Closed until the first search.
     s.sql = QStringLiteral("select * from com_int where false");
-    s.columns = {
-        {"com_int", "ComInt", 25},
-        {"den_comanda", "DenumireComanda", 40},
-        {"data_incep", "DataInceput", 10},
-        {"data_sf", "DataSfarsit", 10},
-        {"com_int_sup", "ComIntSup", 25},
-        {"gr_com_int", "GrComInt", 20},
-        {"tip_com_int", "TipComInt", 15},
-        {"data_confirmare_decont", "DataConfirmareDecont", 18},
-        {"partener", "Partener", 30},
-        {"da_nu_voucher", "Vou", 4},
-        {"conts_gest", "ContsGest", 7},
-        {"conta_gest", "ContaGest", 25},
-        {"tara_destinatie", "TaraDestinatie", 20},
-        {"oras_destinatie", "OrasDestinatie", 20},
-        {"to_do_list_mod_transport", "ToDoListModTransport", 30},
-        {"aeroport_destinatie", "AeroportDestinatie", 10},
-        {"ora_plecare", "OraPlecare", 5},
-        {"ora_sosire", "OraSosire", 5},
-        {"zi_din_saptamana", "ZiDinSaptamana", 10},
-        {"loc", "Loc", 25},
-        {"tip_centru_cost", "TipCentruCost", 10},
-        {"da_nu_regie", "Regie", 5},
-        {"moneda", "Moneda", 3},
-        {"eu_punct_lucru", "EuPunctLucru", 30},
-        {"tara_plecare", "TaraPlecare", 20},
-        {"oras_plecare", "OrasPlecare", 20},
-        {"aeroport_plecare", "AeroportPlecare", 10},
-        {"nume_hotel", "NumeHotel", 30},
-        {"val_comanda", "ValComanda", 12},
-        {"coef_pret", "coef1", 8},
-        {"proc_regie_controlat", "Coef2", 8},
-        {"fire_order", "coef3", 8},
-        {"nr_ore_manopera", "NrOreManopera", 10},
-        {"stare_aproviz", "stare_aproviz", 15},
-        {"obs_aproviz", "Observatii", 40},
-        {"data_export", "data_export", 18},
-        {"data_import", "data_import", 18},
-        {"cant_lans", "Cant", 10},
-        {"da_nu_in_postcalcul", "Postcalcul", 6},
-        {"id_auto", "id_auto", 25},
-        {"km_bord", "km_bord", 8},
-        {"da_nu_returnare_piese_inlocuite", "Turism", 6},
-        {"data_sf_estimata", "DataSfarsitEstimata", 10},
-        {"data_sf_initiala", "DataSfarsitInitiala", 10, true},
-        {"data_emitere", "DataEmitere", 10},
-        {"emitent_com_int", "Responsabil", 20},
-        {"discontinued", "Inactiv", 6}};
+    s.columns = {{"com_int", "ComInt", 25},
+                 {"den_comanda", "DenumireComanda", 40},
+                 {"data_incep", "DataInceput", 10},
+                 {"data_sf", "DataSfarsit", 10},
+                 {"com_int_sup", "ComIntSup", 25},
+                 {"gr_com_int", "GrComInt", 20},
+                 {"tip_com_int", "TipComInt", 15},
+                 {"data_confirmare_decont", "DataConfirmareDecont", 18},
+                 {"partener", "Partener", 30},
+                 {"da_nu_voucher", "Vou", 4},
+                 {"conts_gest", "ContsGest", 7},
+                 {"conta_gest", "ContaGest", 25},
+                 {"tara_destinatie", "TaraDestinatie", 20},
+                 {"oras_destinatie", "OrasDestinatie", 20},
+                 {"to_do_list_mod_transport", "ToDoListModTransport", 30},
+                 {"aeroport_destinatie", "AeroportDestinatie", 10},
+                 {"ora_plecare", "OraPlecare", 5},
+                 {"ora_sosire", "OraSosire", 5},
+                 {"zi_din_saptamana", "ZiDinSaptamana", 10},
+                 {"loc", "Loc", 25},
+                 {"tip_centru_cost", "TipCentruCost", 10},
+                 {"da_nu_regie", "Regie", 5},
+                 {"moneda", "Moneda", 3},
+                 {"eu_punct_lucru", "EuPunctLucru", 30},
+                 {"tara_plecare", "TaraPlecare", 20},
+                 {"oras_plecare", "OrasPlecare", 20},
+                 {"aeroport_plecare", "AeroportPlecare", 10},
+                 {"nume_hotel", "NumeHotel", 30},
+                 {"val_comanda", "ValComanda", 12},
+                 {"coef_pret", "coef1", 8},
+                 {"proc_regie_controlat", "Coef2", 8},
+                 {"fire_order", "coef3", 8},
+                 {"nr_ore_manopera", "NrOreManopera", 10},
+                 {"stare_aproviz", "stare_aproviz", 15},
+                 {"obs_aproviz", "Observatii", 40},
+                 {"data_export", "data_export", 18},
+                 {"data_import", "data_import", 18},
+                 {"cant_lans", "Cant", 10},
+                 {"da_nu_in_postcalcul", "Postcalcul", 6},
+                 {"id_auto", "id_auto", 25},
+                 {"km_bord", "km_bord", 8},
+                 {"da_nu_returnare_piese_inlocuite", "Turism", 6},
+                 {"data_sf_estimata", "DataSfarsitEstimata", 10},
+                 {"data_sf_initiala", "DataSfarsitInitiala", 10, true},
+                 {"data_emitere", "DataEmitere", 10},
+                 {"emitent_com_int", "Responsabil", 20},
+                 {"discontinued", "Inactiv", 6}};
     s.inactivCaption = QStringLiteral("Inactiv");
     s.search = SearchBoxKind::DropDown;
     s.searchItems = {QStringLiteral("com_int"), QStringLiteral("den_comanda"), QStringLiteral("eu_punct_lucru")};
@@ -167,25 +166,23 @@ CodeListSpec windowSpec() {
     s.focus = ShowFocus::Grid;
     const auto conta = win::TfrmConta;
     const QList<PickCopy> contCopy = {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
-                                                     {QStringLiteral("conta"), QStringLiteral("conta_gest")}};
+                                      {QStringLiteral("conta"), QStringLiteral("conta_gest")}};
     s.pickers = {
         listPicker(QStringLiteral("com_int_sup"), win::TfrmCom_int_sup,
-         {{QStringLiteral("com_int"), QStringLiteral("com_int_sup")}}),
+                   {{QStringLiteral("com_int"), QStringLiteral("com_int_sup")}}),
         listPicker(QStringLiteral("gr_com_int"), win::TfrmGr_com_int,
-         {{QStringLiteral("gr_com_int"), QStringLiteral("gr_com_int")}}),
+                   {{QStringLiteral("gr_com_int"), QStringLiteral("gr_com_int")}}),
         listPicker(QStringLiteral("conts_gest"), conta, contCopy),
         listPicker(QStringLiteral("conta_gest"), conta, contCopy),
         listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
-        listPicker(QStringLiteral("loc"), win::TfrmLoc,
-         {{QStringLiteral("loc"), QStringLiteral("loc")}}),
-        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}})};
+                   {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+        listPicker(QStringLiteral("loc"), win::TfrmLoc, {{QStringLiteral("loc"), QStringLiteral("loc")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda, {{QStringLiteral("moneda"), QStringLiteral("moneda")}})};
     return s;
 }
 
-const QStringList kHidden = {"coef_pret", "fire_order", "stare_aproviz", "data_export",
-                             "data_import", "id_auto", "km_bord"};
+const QStringList kHidden = {"coef_pret",   "fire_order", "stare_aproviz", "data_export",
+                             "data_import", "id_auto",    "km_bord"};
 
 } // namespace
 
@@ -229,7 +226,8 @@ TfrmCom_int::TfrmCom_int(QWidget* parent)
             pickPartener();
         };
     }
-    if (grid::GridColumn* c = g.column(QStringLiteral("to_do_list_mod_transport"))) c->kind = grid::ColumnKind::DropDown;
+    if (grid::GridColumn* c = g.column(QStringLiteral("to_do_list_mod_transport")))
+        c->kind = grid::ColumnKind::DropDown;
     emit g.columnsChanged();
 
     // A new order belongs to the operator and, when he has one, to his work point.
@@ -237,8 +235,8 @@ TfrmCom_int::TfrmCom_int(QWidget* parent)
         const OperatorProfile& o = profile();
         d.setValue(QStringLiteral("eu_punct_lucru"), o.gEuPunctLucru.isNull() ? Value() : o.gEuPunctLucru);
         d.setValue(QStringLiteral("emitent_com_int"), Value(o.gEmitent));
-        for (const char* f : {"da_nu_voucher", "da_nu_regie", "da_nu_in_postcalcul",
-                              "da_nu_returnare_piese_inlocuite", "discontinued"})
+        for (const char* f :
+             {"da_nu_voucher", "da_nu_regie", "da_nu_in_postcalcul", "da_nu_returnare_piese_inlocuite", "discontinued"})
             d.setValue(QString::fromLatin1(f), Value(false));
     };
     dsToDoListModTransport.afterOpen += [this](Dataset& d) {
@@ -259,8 +257,10 @@ void TfrmCom_int::FormShow() {
 
 void TfrmCom_int::cauta() {
     m_search->run(ds(), QStringLiteral("*"), profile().gDataCOContabilitate);
-    if (dsToDoListModTransport.isActive()) dsToDoListModTransport.refresh();
-    else dsToDoListModTransport.open();
+    if (dsToDoListModTransport.isActive())
+        dsToDoListModTransport.refresh();
+    else
+        dsToDoListModTransport.open();
 }
 
 void TfrmCom_int::done(int r) {

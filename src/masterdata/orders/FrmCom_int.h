@@ -3,7 +3,7 @@
 // ("Comenzi interne", non-modal) and the modal pick list of every window that
 // books on an order.
 //
-// Picker (app/Pick.h): `pick({win::TfrmCom_int})` answers the row chosen
+// Picker (app/door/Pick.h): `pick({win::TfrmCom_int})` answers the row chosen
 // with "Ok" (`com_int`, often `loc`, sometimes `partener`). The list is not reloaded between uses: it shows the result of
 // the last search. "Ok" while no search has loaded the list runs the search
 // (open orders by default) and keeps the window open, so the operator chooses
@@ -16,8 +16,8 @@
 // refused); the text and the accounting close date are bound values. An order
 // is open when `data_sf` is null or not before the close date (no close date:
 // every order is open).
-#include "app/ServerSearch.h"
-#include "app/CodeListWindow.h"
+#include "app/families/ServerSearch.h"
+#include "app/families/CodeListWindow.h"
 #include <QDate>
 
 class QRadioButton;
@@ -34,8 +34,8 @@ public:
     ComIntSearch(QStringList fields, QWidget* parent);
     QWidget* widget() const { return m_box; }
 
-    QComboBox* cbCamp = nullptr;      // field selector (editable)
-    QComboBox* cbPozitie = nullptr;   // "Inceput", "Mijloc", "Sfarsit"
+    QComboBox* cbCamp = nullptr; // field selector (editable)
+    QComboBox* cbPozitie = nullptr; // "Inceput", "Mijloc", "Sfarsit"
     QLineEdit* edCauta = nullptr;
     QPushButton* btnCauta = nullptr;
     QRadioButton* rbToate = nullptr;
@@ -43,8 +43,8 @@ public:
 
     const QStringList& fields() const { return m_fields; }
     // As the operator fills the box.
-    void set(const QString& text, const QString& field = QStringLiteral("com_int"),
-             Potrivire p = Potrivire::Inceput, bool doarDeschise = true);
+    void set(const QString& text, const QString& field = QStringLiteral("com_int"), Potrivire p = Potrivire::Inceput,
+             bool doarDeschise = true);
     bool doarDeschise() const;
 
     // The statement of a search over `columns` of com_int; `field` must be one

@@ -1,7 +1,7 @@
 #include "masterdata/orders/FrmCom_int_sup.h"
 
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/orders/FrmCom_int.h"

@@ -2,7 +2,7 @@
 // The superior-order picker: internal orders (`com_int`, `den_comanda`),
 // read-only, searched like the order list (by code or name, open or all
 // orders). The caller copies `com_int` into `com_int_sup` on "Ok".
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

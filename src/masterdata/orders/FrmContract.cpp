@@ -1,5 +1,5 @@
 #include "masterdata/orders/FrmContract.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 

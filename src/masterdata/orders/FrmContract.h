@@ -1,6 +1,6 @@
 #pragma once
 // Pick list of client contracts (documents `Contr_C`). Callers copy `data_doc`, `tip_doc`, `nr_doc` into a line's initial-document columns.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -2,7 +2,7 @@
 #include "masterdata/orders/OrderService.h"
 
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -24,7 +24,8 @@ bool filled(const Dataset& d, const char* field) {
 
 TfrmCorectieDestinatie::TfrmCorectieDestinatie(QWidget* parent)
     : Form(QStringLiteral("frmCorectieDestinatie"), parent),
-      dstemp_cordest(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from temp_cordest order by scv")) {
+      dstemp_cordest(roleConnection(ConnectionRole::PgConn),
+                     QStringLiteral("select * from temp_cordest order by scv")) {
     setWindowTitle(QStringLiteral("Corectii Destinatii"));
     setCloseText(CloseText::ApasatiCommit);
     dstemp_cordest.setParent(this);

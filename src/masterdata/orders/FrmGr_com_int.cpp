@@ -1,6 +1,6 @@
 #include "masterdata/orders/FrmGr_com_int.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 

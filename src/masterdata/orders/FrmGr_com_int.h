@@ -1,7 +1,7 @@
 #pragma once
 // Groups of internal orders (`gr_com_int`): editor and pick list; the caller
 // copies `gr_com_int` into the order on "Ok".
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,11 +1,11 @@
 #include "masterdata/orders/FrmToDoListAgTurismRezervare.h"
 
 #include "core/Session.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -55,16 +55,12 @@ TfrmToDoListAgTurismRezervare::TfrmToDoListAgTurismRezervare(QWidget* parent)
         const char* caption;
         bool readOnly;
         int width;
-    } cols[] = {{"com_int", "com_int", true, 100},
-                {"scv", "scv", true, 40},
-                {"operatie", "de rezolvat", false, 220},
-                {"data_limita_rezolvare", "data limita rezolvare", false, 110},
-                {"data_rezolvare", "rezolvat", false, 130},
-                {"agent_rezolvat", "cine a rezolvat", false, 120},
-                {"obs", "observatii", false, 200},
-                {"den_comanda", "rezervare", true, 200},
-                {"data_incep", "plecare", true, 90},
-                {"data_sf", "sosire", true, 90}};
+    } cols[] = {
+        {"com_int", "com_int", true, 100},          {"scv", "scv", true, 40},
+        {"operatie", "de rezolvat", false, 220},    {"data_limita_rezolvare", "data limita rezolvare", false, 110},
+        {"data_rezolvare", "rezolvat", false, 130}, {"agent_rezolvat", "cine a rezolvat", false, 120},
+        {"obs", "observatii", false, 200},          {"den_comanda", "rezervare", true, 200},
+        {"data_incep", "plecare", true, 90},        {"data_sf", "sosire", true, 90}};
     for (const auto& c : cols) {
         grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
         col.readOnly = c.readOnly;

@@ -17,14 +17,13 @@ void OrderService::prepareDestinationCorrections() {
         " scv integer constraint temp_cordest_pkey primary key,"
         " gr_com_int varchar(20), tara_destinatie text, oras_destinatie text,"
         " gr_com_int_corectat varchar(20), tara_destinatie_corectat text, oras_destinatie_corectat text)"));
-    m_c.execCommand(QStringLiteral(
-        "insert into temp_cordest (scv, gr_com_int, tara_destinatie, oras_destinatie,"
-        " gr_com_int_corectat, tara_destinatie_corectat, oras_destinatie_corectat)"
-        " select row_number() over (order by tara_destinatie, oras_destinatie, gr_com_int),"
-        " gr_com_int, tara_destinatie, oras_destinatie, null, null, null"
-        " from (select distinct gr_com_int, tara_destinatie, oras_destinatie from com_int"
-        " where not (tara_destinatie is null and oras_destinatie is null)"
-        " and not (tara_destinatie = '' and oras_destinatie = '')) d"));
+    m_c.execCommand(QStringLiteral("insert into temp_cordest (scv, gr_com_int, tara_destinatie, oras_destinatie,"
+                                   " gr_com_int_corectat, tara_destinatie_corectat, oras_destinatie_corectat)"
+                                   " select row_number() over (order by tara_destinatie, oras_destinatie, gr_com_int),"
+                                   " gr_com_int, tara_destinatie, oras_destinatie, null, null, null"
+                                   " from (select distinct gr_com_int, tara_destinatie, oras_destinatie from com_int"
+                                   " where not (tara_destinatie is null and oras_destinatie is null)"
+                                   " and not (tara_destinatie = '' and oras_destinatie = '')) d"));
     t.commit();
 }
 

@@ -1,6 +1,6 @@
 #include "masterdata/partners/FrmCuiOpenApi.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>

@@ -29,13 +29,13 @@ public:
     // "OK": copies the ticked values into the card.
     virtual void aplica(PartnerCardRow& card) = 0;
 
-    QCheckBox *cxCheckBox4Nume, *cxCheckBox2Adresa, *cxCheckBox3Localitate = nullptr, *cxCheckBox5Telefon,
-        *cxCheckBox6NrInmatriculare, *cxCheckBox7NrAutorizatie, *cxCheckBox8Judet, *cxCheckBox9PlatitoareTVA,
-        *cxCheckBox10CodPostal;
+    QCheckBox *cxCheckBox4Nume, *cxCheckBox2Adresa,
+        *cxCheckBox3Localitate = nullptr, *cxCheckBox5Telefon, *cxCheckBox6NrInmatriculare, *cxCheckBox7NrAutorizatie,
+        *cxCheckBox8Judet, *cxCheckBox9PlatitoareTVA, *cxCheckBox10CodPostal;
     QCheckBox* cxCheckBox9DaNuPlatitoareTVA;
-    QLineEdit *cxTextEdit1Cui, *cxTextEdit4Nume, *cxTextEdit2Adresa, *cxTextEdit3Localitate = nullptr,
-        *cxTextEdit5Telefon, *cxTextEdit6NrInmatriculare, *cxTextEdit6_1J, *cxTextEdit6_2Nr, *cxTextEdit7NrAutorizatie,
-        *cxTextEdit8Judet, *cxTextEdit10CodPostal;
+    QLineEdit *cxTextEdit1Cui, *cxTextEdit4Nume, *cxTextEdit2Adresa,
+        *cxTextEdit3Localitate = nullptr, *cxTextEdit5Telefon, *cxTextEdit6NrInmatriculare, *cxTextEdit6_1J,
+        *cxTextEdit6_2Nr, *cxTextEdit7NrAutorizatie, *cxTextEdit8Judet, *cxTextEdit10CodPostal;
     QDate data6_3; // the registration date (1 January of the number's year)
     QPushButton* btnOk;
 

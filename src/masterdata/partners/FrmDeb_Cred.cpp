@@ -1,6 +1,6 @@
 #include "masterdata/partners/FrmDeb_Cred.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include "masterdata/codelists/ListPickers.h"
 
 namespace qir {
@@ -9,7 +9,8 @@ namespace {
 
 CodeListSpec debCredSpec() {
     CodeListSpec s(QStringLiteral("frmDeb_Cred"), QStringLiteral("Debitori/Creditori"), QStringLiteral("Deb_cred"),
-                   QStringLiteral("deb_cred"), {QStringLiteral("partener"), QStringLiteral("conts"), QStringLiteral("conta")});
+                   QStringLiteral("deb_cred"),
+                   {QStringLiteral("partener"), QStringLiteral("conts"), QStringLiteral("conta")});
     s.sql = QStringLiteral("select d.*, p.cod_cci from deb_cred d left join partener p on p.partener = d.partener "
                            "order by d.partener");
     s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30},
@@ -20,14 +21,17 @@ CodeListSpec debCredSpec() {
                  {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 14},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
-    s.pickers = {partnerPicker(QStringLiteral("partener"), QStringLiteral("partener"), QStringLiteral("deb_cred")),
-                 listPicker(QStringLiteral("conts"), win::TfrmConta,
-                            {{QStringLiteral("conts"), QStringLiteral("conts")}, {QStringLiteral("conta"), QStringLiteral("conta")}}),
-                 listPicker(QStringLiteral("jurnal"), win::TfrmJurnal, {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
-                 listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
-                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}})};
+    s.pickers = {
+        partnerPicker(QStringLiteral("partener"), QStringLiteral("partener"), QStringLiteral("deb_cred")),
+        listPicker(
+            QStringLiteral("conts"), win::TfrmConta,
+            {{QStringLiteral("conts"), QStringLiteral("conts")}, {QStringLiteral("conta"), QStringLiteral("conta")}}),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal, {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+        listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+                   {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}})};
     s.search = SearchBoxKind::DropDown;
-    s.searchItems = {QStringLiteral("partener"), QStringLiteral("conts"), QStringLiteral("conta"), QStringLiteral("eu_punct_lucru")};
+    s.searchItems = {QStringLiteral("partener"), QStringLiteral("conts"), QStringLiteral("conta"),
+                     QStringLiteral("eu_punct_lucru")};
     s.focus = ShowFocus::SearchBox;
     s.closing = ClosingCheck::ApasatiCommit;
     return s;

@@ -2,7 +2,7 @@
 // The register of debtors and creditors with their settlement accounts
 // (deb_cred): a code list; the settlement collections pick a debtor here
 // (partener, conts, conta of the chosen row).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,9 +1,9 @@
 #include "masterdata/partners/FrmListeCentrale.h"
 #include "masterdata/partners/PartnerService.h"
 
-#include "app/CodeListLinks.h"
-#include "app/HelpSite.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/services/HelpSite.h"
+#include "app/door/WindowRegistry.h"
 #include "core/ChangeNotice.h"
 #include "core/Dialogs.h"
 #include <QHBoxLayout>
@@ -40,7 +40,8 @@ static CodeListSpec entitatiSpec() {
               "  left join partener p on p.cod_cci = ep.cif"
               " order by ep.cif, p.partener");
     s.readOnly = true;
-    s.columns = {{S("cif"), S("cif"), 12}, {S("partener"), S("partener"), 40}, {S("da_nu_bugetar"), S("da_nu_bugetar")}};
+    s.columns = {
+        {S("cif"), S("cif"), 12}, {S("partener"), S("partener"), 40}, {S("da_nu_bugetar"), S("da_nu_bugetar")}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.filterRow = true;
@@ -63,8 +64,8 @@ TfrmEntitatiPublice::TfrmEntitatiPublice(QWidget* parent) : TCodeListWindow(enti
     topBar()->addWidget(m_label1);
     topBar()->addStretch();
     topBar()->addWidget(m_btnActualizare);
-    topBar()->addWidget(codeListLinkLabel(S("Lista entitatilor publice (ANAF)"),
-                                          [] { openHelpUrl(QUrl(listaUrl())); }, this));
+    topBar()->addWidget(codeListLinkLabel(
+        S("Lista entitatilor publice (ANAF)"), [] { openHelpUrl(QUrl(listaUrl())); }, this));
     connect(m_btnActualizare, &QPushButton::clicked, this, [this] { runGuarded([this] { actualizareBugetar(); }); });
 }
 

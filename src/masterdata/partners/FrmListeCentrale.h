@@ -12,7 +12,7 @@
 // bound value, so the two databases need no link between them. The heading
 // gives their publication date; "Actualizare da_nu_bugetar in tabela
 // partener" marks those partners budget-funded (it never clears the flag).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 class QLabel;
 class QPushButton;

@@ -2,7 +2,7 @@
 #include "core/Session.h"
 
 #include "masterdata/codelists/ListPickers.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 
 namespace qir {
@@ -25,10 +25,9 @@ TfrmRuta::TfrmRuta(QWidget* parent)
                            {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
               s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
               s.closing = ClosingCheck::ApasatiCommit;
-              s.pickers = {withRight(listPicker(QStringLiteral("eu_punct_lucru"),
-                            win::TfrmEu_punct_lucru,
-                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
-                            dreptPunctLucruRuta)};
+              s.pickers = {withRight(listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+                                                {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+                                     dreptPunctLucruRuta)};
               return s;
           }(),
           parent) {}

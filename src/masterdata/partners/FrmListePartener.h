@@ -7,7 +7,7 @@
 // - TfrmModLivrareMarfa: delivery modes;
 // - TfrmTip_transfer_marfa: goods-transfer types (read-only);
 // - TfrmStrada: streets by locality (on the older connection).
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

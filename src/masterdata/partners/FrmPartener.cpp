@@ -1,15 +1,15 @@
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/PartnerService.h"
-#include "app/NotAvailable.h"
+#include "app/door/NotAvailable.h"
 
-#include "app/FrmExportGrid.h"
+#include "app/windows/FrmExportGrid.h"
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include <QComboBox>
 #include <QGroupBox>
@@ -47,8 +47,7 @@ const MenuItemDef kMenu[] = {
 } // namespace
 
 TfrmPartener::TfrmPartener(QWidget* parent)
-    : TCardListWindow(QStringLiteral("frmPartener"), parent),
-      dsPartener(roleConnection(ConnectionRole::PgConn)) {
+    : TCardListWindow(QStringLiteral("frmPartener"), parent), dsPartener(roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Parteneri"));
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
     dsPartener.setParent(this);
@@ -63,16 +62,16 @@ void TfrmPartener::buildWidgets() {
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    const SearchBox& box = addSearchBox(top, {.title = QStringLiteral("Cauta"),
-                                              .columnBox = QStringLiteral("cxComboBox_Partener"),
-                                              .matchBox = QStringLiteral("cxComboBox_Cauta"),
-                                              .textBox = QStringLiteral("cxTextEdit_CautaPartener"),
-                                              .columns = {QStringLiteral("partener"), QStringLiteral("cod_cci")},
-                                              .stareTitle = QStringLiteral(" Partener "),
-                                              .stareName = QStringLiteral("cxRadioGroup1"),
-                                              .stareCaptions = {QStringLiteral("Activ"), QStringLiteral("Discontinued"),
-                                                                QStringLiteral("Toate")},
-                                              .focusTextOnStare = true});
+    const SearchBox& box = addSearchBox(
+        top, {.title = QStringLiteral("Cauta"),
+              .columnBox = QStringLiteral("cxComboBox_Partener"),
+              .matchBox = QStringLiteral("cxComboBox_Cauta"),
+              .textBox = QStringLiteral("cxTextEdit_CautaPartener"),
+              .columns = {QStringLiteral("partener"), QStringLiteral("cod_cci")},
+              .stareTitle = QStringLiteral(" Partener "),
+              .stareName = QStringLiteral("cxRadioGroup1"),
+              .stareCaptions = {QStringLiteral("Activ"), QStringLiteral("Discontinued"), QStringLiteral("Toate")},
+              .focusTextOnStare = true});
     cxComboBox_Partener = box.column;
     cxComboBox_Cauta = box.match;
     cxTextEdit_CautaPartener = box.text;
@@ -123,18 +122,31 @@ void TfrmPartener::buildWidgets() {
     root->addWidget(m_grid, 1);
     m_grid->setDataset(&dsPartener, false);
     grid::GridView& g = m_grid->grid();
-    const QList<QPair<QString, QString>> shown = {
-        {"partener", "Partener"}, {"cod_cci", "Cod CCI"}, {"adr_localitate", "adr_localitate"},
-        {"adr_judet", "Judet"}, {"adr_cod_iso_judet", "CodISOjud"}, {"gr_partener", "GrupaPartener"},
-        {"cod_eu_la_partener", "CodEuLaPartener"}, {"email_adr", "Email"}, {"telefon", "Telefon"},
-        {"partener_id_ext", "PartenerIDext"}, {"da_nu_furnizor", "Furnizor"}, {"da_nu_client", "Client"},
-        {"da_nu_persoana_juridica", "PersJuridica"}, {"da_nu_deb_cred", "DebCred"}, {"tara", "Tara"},
-        {"adr_cod_iso_tara", "CodISO_tara"}, {"data_ins", "DataIns"}};
+    const QList<QPair<QString, QString>> shown = {{"partener", "Partener"},
+                                                  {"cod_cci", "Cod CCI"},
+                                                  {"adr_localitate", "adr_localitate"},
+                                                  {"adr_judet", "Judet"},
+                                                  {"adr_cod_iso_judet", "CodISOjud"},
+                                                  {"gr_partener", "GrupaPartener"},
+                                                  {"cod_eu_la_partener", "CodEuLaPartener"},
+                                                  {"email_adr", "Email"},
+                                                  {"telefon", "Telefon"},
+                                                  {"partener_id_ext", "PartenerIDext"},
+                                                  {"da_nu_furnizor", "Furnizor"},
+                                                  {"da_nu_client", "Client"},
+                                                  {"da_nu_persoana_juridica", "PersJuridica"},
+                                                  {"da_nu_deb_cred", "DebCred"},
+                                                  {"tara", "Tara"},
+                                                  {"adr_cod_iso_tara", "CodISO_tara"},
+                                                  {"data_ins", "DataIns"}};
     for (const auto& [f, cap] : shown) {
         grid::GridColumn& c = g.addColumn(f, cap);
-        if (f == QLatin1String("partener")) c.width = 240;
-        else if (f == QLatin1String("cod_cci")) c.width = 110;
-        else if (f == QLatin1String("email_adr")) c.width = 170;
+        if (f == QLatin1String("partener"))
+            c.width = 240;
+        else if (f == QLatin1String("cod_cci"))
+            c.width = 110;
+        else if (f == QLatin1String("email_adr"))
+            c.width = 170;
     }
     for (const char* f : {"da_nu_asigurator", "da_nu_intermed_fin", "da_nu_bugetar", "da_nu_destinatar",
                           "da_nu_benef_taxe", "da_nu_indexare_inflatie"})
@@ -164,7 +176,9 @@ void TfrmPartener::FormShow() {
     cxTextEdit_CautaPartener->selectAll();
 }
 
-bool TfrmPartener::isValidCui(const QString& code) { return PartnerService(*dsPartener.connection()).fiscalCodeValid(code); }
+bool TfrmPartener::isValidCui(const QString& code) {
+    return PartnerService(*dsPartener.connection()).fiscalCodeValid(code);
+}
 
 bool TfrmPartener::isValidCnp(const QString& code) { return PartnerService(*dsPartener.connection()).cnpValid(code); }
 
@@ -192,8 +206,10 @@ void TfrmPartener::cauta() {
 
 void TfrmPartener::query() {
     BusyCursor busy;
-    if (dsPartener.isActive()) dsPartener.refresh();
-    else dsPartener.open();
+    if (dsPartener.isActive())
+        dsPartener.refresh();
+    else
+        dsPartener.open();
 }
 
 void TfrmPartener::setFiltru(const QString& text) {

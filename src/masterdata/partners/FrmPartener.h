@@ -2,7 +2,7 @@
 // The partner list (`partener`): the modal partner picker of every document
 // and master-data window, and the hub that opens the partner card.
 //
-// Picker (app/Pick.h): `pick({win::TfrmPartener, {.role = "client"}})` shows
+// Picker (app/door/Pick.h): `pick({win::TfrmPartener, {.role = "client"}})` shows
 // the list modally (the role it is asked for in `lblSourceForm`); the chosen
 // partner is the card's row, which "Ok" has just re-opened on the chosen row.
 // Any other result leaves the caller's data as it was; in particular a
@@ -13,9 +13,9 @@
 // or at the end of the column, over active, discontinued or all partners
 // (ServerSearch: the text is bound, "%" and "_" are wildcards as typed, a
 // backslash is plain).
-#include "app/ServerSearch.h"
+#include "app/families/ServerSearch.h"
 #include "core/Dataset.h"
-#include "app/CardListWindow.h"
+#include "app/families/CardListWindow.h"
 #include <QString>
 
 class QComboBox;

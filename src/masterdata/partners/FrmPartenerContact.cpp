@@ -1,8 +1,8 @@
 #include "masterdata/partners/FrmPartenerContact.h"
 
-#include "app/CodeListLinks.h"
-#include "app/SecretKey.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/services/SecretKey.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include <QBoxLayout>
 #include <QDate>
@@ -54,8 +54,10 @@ TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TCodeListWindow(cont
 
 void TfrmPartenerContact::reopen() {
     if (ds().isEditing()) return;
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 static CodeListSpec ftpSpec() {
@@ -63,8 +65,9 @@ static CodeListSpec ftpSpec() {
                    QStringLiteral("PartenerFtpUser"), QStringLiteral("partener_ftp_user"),
                    {QStringLiteral("partener"), QStringLiteral("user_name")});
     // the password itself is never read: only whether there is one
-    s.sql = QStringLiteral("select partener, user_name, case when user_pass is null then '' else '********' end as parola "
-                           "from partener_ftp_user where partener = :partener order by user_name");
+    s.sql =
+        QStringLiteral("select partener, user_name, case when user_pass is null then '' else '********' end as parola "
+                       "from partener_ftp_user where partener = :partener order by user_name");
     s.columns = {{QStringLiteral("user_name"), QStringLiteral("User"), 30},
                  {QStringLiteral("parola"), QStringLiteral("Parola"), 20, true}};
     s.inactiv = InactivFilter::None;
@@ -73,9 +76,7 @@ static CodeListSpec ftpSpec() {
 }
 
 TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TCodeListWindow(ftpSpec(), parent) {
-    ds().onNewRecord += [](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
-    };
+    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
     ds().afterOpen += [](Dataset& d) {
         if (d.hasField(QStringLiteral("parola"))) d.fieldDef(QStringLiteral("parola")).readOnly = true;
     };
@@ -91,8 +92,7 @@ TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TCodeListWindow(ftpS
 }
 
 void TfrmPartenerFtpUser::schimbaParola() {
-    if (ds().isEditing())
-        throw UserError(QStringLiteral("Salvati mai intai contul FTP, apoi schimbati parola."));
+    if (ds().isEditing()) throw UserError(QStringLiteral("Salvati mai intai contul FTP, apoi schimbati parola."));
     if (!ds().isActive() || ds().isEmpty()) throw UserError(QStringLiteral("Alegeti contul FTP."));
     const QString key = deploymentSecretKey();
     const QString titlu = QStringLiteral("Parola FTP");

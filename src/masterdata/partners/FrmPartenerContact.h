@@ -8,8 +8,8 @@
 // Their passwords are kept encrypted with the deployment's key, never shown
 // (the grid says only whether one is set) and replaced with "Parola", which
 // asks the new one twice.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 
@@ -18,7 +18,11 @@ class TfrmPartenerContact : public TCodeListWindow, public PartnerWindow {
 public:
     explicit TfrmPartenerContact(QWidget* parent = nullptr);
     // a detail window of the partner card
-    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
+    void openOnPartner(const Value& partener) override {
+        ds().close();
+        ds().setParam(QStringLiteral("partener"), partener);
+        ds().open();
+    }
 
 protected:
     void reopen() override;
@@ -29,7 +33,11 @@ class TfrmPartenerFtpUser : public TCodeListWindow, public PartnerWindow {
 public:
     explicit TfrmPartenerFtpUser(QWidget* parent = nullptr);
     // a detail window of the partner card
-    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
+    void openOnPartner(const Value& partener) override {
+        ds().close();
+        ds().setParam(QStringLiteral("partener"), partener);
+        ds().open();
+    }
     // "Parola": the current account's new password, typed twice (empty
     // clears it); refused without a key or while the row is being edited.
     void schimbaParola();

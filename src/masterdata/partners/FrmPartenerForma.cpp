@@ -2,16 +2,16 @@
 #include "masterdata/partners/PartenerSatelit.h"
 #include "masterdata/partners/PartnerService.h"
 #include "masterdata/partners/PartenerAnaf.h"
-#include "app/NotAvailable.h"
+#include "app/door/NotAvailable.h"
 #include "masterdata/company/FrmEmitenti.h"
 #include "ui_FrmPartenerForma.h"
 
 #include "core/Session.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerRaportare.h"
 #include <QCheckBox>
@@ -28,21 +28,25 @@ namespace qir {
 namespace {
 
 struct PickDef {
-    const char* field;      // card field with the "..." button
-    KeyOf<PickList> list;   // pick list
-    QList<PickCopy> copy;   // (pick list field, card field)
+    const char* field; // card field with the "..." button
+    KeyOf<PickList> list; // pick list
+    QList<PickCopy> copy; // (pick list field, card field)
 };
 
 const QList<PickDef>& pickDefs() {
     static const QList<PickDef> defs = {
         {"tara", win::TfrmTara, {{"tara", "tara"}}},
-        {"adr_localitate", win::Tfrmlocalitate_judet_tara,
-         {{"localitate", "adr_localitate"}, {"cod_iso_tara", "adr_cod_iso_tara"},
-          {"cod_judet", "adr_cod_iso_judet"}, {"judet", "adr_judet"}}},
+        {"adr_localitate",
+         win::Tfrmlocalitate_judet_tara,
+         {{"localitate", "adr_localitate"},
+          {"cod_iso_tara", "adr_cod_iso_tara"},
+          {"cod_judet", "adr_cod_iso_judet"},
+          {"judet", "adr_judet"}}},
         {"adr_cod_iso_tara", win::TfrmIsoTara, {{"cod_tara", "adr_cod_iso_tara"}}},
         {"localit", win::TfrmLocalitate, {{"localit", "localit"}}},
         {"comisionar_default", win::TfrmEmitenti, {{"emitent", "comisionar_default"}}},
-        {"comis_volum_vinz_client", win::TfrmComis_volum_vinz_client,
+        {"comis_volum_vinz_client",
+         win::TfrmComis_volum_vinz_client,
          {{"comis_volum_vinz_client", "comis_volum_vinz_client"}}},
         {"tip_dealer", win::TfrmTip_Dealer, {{"tip_dealer", "tip_dealer"}}},
         {"politica_pret", win::TfrmPolitica_Pret, {{"politica_pret", "politica_pret"}}},
@@ -51,8 +55,11 @@ const QList<PickDef>& pickDefs() {
         {"tip_transfer_marfa", win::TfrmTip_transfer_marfa, {{"tip_transfer_marfa", "tip_transfer_marfa"}}},
         {"mod_livrare_marfa_default", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa_default"}}},
         {"tip_benef_taxe", win::TfrmTip_Benef_taxe, {{"tip_benef_taxe", "tip_benef_taxe"}}},
-        {"gr_art_contare_client_default", win::TfrmGr_art_contare, {{"gr_art_contare", "gr_art_contare_client_default"}}},
-        {"gr_art_contare_furnizor_default", win::TfrmGr_art_contare,
+        {"gr_art_contare_client_default",
+         win::TfrmGr_art_contare,
+         {{"gr_art_contare", "gr_art_contare_client_default"}}},
+        {"gr_art_contare_furnizor_default",
+         win::TfrmGr_art_contare,
          {{"gr_art_contare", "gr_art_contare_furnizor_default"}}},
     };
     return defs;
@@ -111,7 +118,8 @@ const QRegularExpression& fieldName() {
 
 TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     : Form(QStringLiteral("frmPartenerForma"), parent),
-      dsPartener(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from partener where partener= :ppartener")),
+      dsPartener(roleConnection(ConnectionRole::PgConn),
+                 QStringLiteral("select * from partener where partener= :ppartener")),
       ui(new Ui::TfrmPartenerForma) {
     ui->setupUi(this);
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
@@ -152,9 +160,7 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     dsPartener.afterPost += [this](Dataset&) { afterSave(); };
     dsPartener.afterScroll += [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
     dsPartener.afterOpen += [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
-    connect(&dsPartener, &Dataset::stateChanged, this, [this] {
-        m_binder->setReadOnly(readOnlyLock());
-    });
+    connect(&dsPartener, &Dataset::stateChanged, this, [this] { m_binder->setReadOnly(readOnlyLock()); });
     connect(ui->cod_cci, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { recoloreaza(); }); });
 
     // navigator
@@ -185,15 +191,18 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     }
     connect(ui->btnANAF, &QPushButton::clicked, this, [this] { runGuarded([this] { preluareAnaf(*this); }); });
     // web links
-    const QList<QPair<QPushButton*, QString>> links = {
-        {ui->lnkMFinante, "mFinante"},        {ui->lnkONRC, "ONRC"},
-        {ui->lnkAnafTvaIncasare, "AnafTvaIncasare"}, {ui->lnkAnafInactivi, "AnafInactivi"},
-        {ui->lnkSplitAplica, "SplitAplica"},  {ui->lnkSplitIban, "SplitIban"}};
+    const QList<QPair<QPushButton*, QString>> links = {{ui->lnkMFinante, "mFinante"},
+                                                       {ui->lnkONRC, "ONRC"},
+                                                       {ui->lnkAnafTvaIncasare, "AnafTvaIncasare"},
+                                                       {ui->lnkAnafInactivi, "AnafInactivi"},
+                                                       {ui->lnkSplitAplica, "SplitAplica"},
+                                                       {ui->lnkSplitIban, "SplitIban"}};
     for (const auto& [b, name] : links) {
         const QString n = name;
         connect(b, &QPushButton::clicked, this, [this, n] { runGuarded([&] { openLink(n); }); });
     }
-    connect(ui->btnMail, &QToolButton::clicked, this, [this] { runGuarded([&] { openLink(QStringLiteral("Mail")); }); });
+    connect(ui->btnMail, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { openLink(QStringLiteral("Mail")); }); });
 }
 
 TfrmPartenerForma::~TfrmPartenerForma() { delete ui; }
@@ -227,10 +236,14 @@ void TfrmPartenerForma::done(int r) {
 
 QString TfrmPartenerForma::codFiscalText(CodFiscal s) {
     switch (s) {
-    case CodFiscal::Necompletat: return {};
-    case CodFiscal::Valid: return QStringLiteral("Cod fiscal valid");
-    case CodFiscal::Invalid: return QStringLiteral("Cod fiscal INVALID");
-    case CodFiscal::Neverificat: return QStringLiteral("Cod fiscal neverificat (partener strain)");
+        case CodFiscal::Necompletat:
+            return {};
+        case CodFiscal::Valid:
+            return QStringLiteral("Cod fiscal valid");
+        case CodFiscal::Invalid:
+            return QStringLiteral("Cod fiscal INVALID");
+        case CodFiscal::Neverificat:
+            return QStringLiteral("Cod fiscal neverificat (partener strain)");
     }
     return {};
 }
@@ -332,9 +345,10 @@ void TfrmPartenerForma::sterge() {
         dsPartener.remove();
     } catch (const DbError& e) {
         if (e.sqlState() == QLatin1String("23503"))
-            throw UserError(QStringLiteral("Partenerul \"%1\" este folosit in documente sau in alte evidente si nu poate fi sters. "
-                                           "Marcati-l Discontinued.")
-                                .arg(nume));
+            throw UserError(
+                QStringLiteral("Partenerul \"%1\" este folosit in documente sau in alte evidente si nu poate fi sters. "
+                               "Marcati-l Discontinued.")
+                    .arg(nume));
         throw;
     }
 }
@@ -343,8 +357,10 @@ void TfrmPartenerForma::reimprospateaza() {
     requireBrowse(dsPartener, ui->partener);
     setUpdatesEnabled(false);
     try {
-        if (dsPartener.isActive()) dsPartener.refresh();
-        else dsPartener.open();
+        if (dsPartener.isActive())
+            dsPartener.refresh();
+        else
+            dsPartener.open();
     } catch (...) {
         setUpdatesEnabled(true);
         throw;
@@ -417,8 +433,10 @@ void TfrmPartenerForma::pick(const QString& field) {
     if (!values) return;
     if (!dsPartener.isActive()) openOn(Value());
     if (!dsPartener.isEditing()) {
-        if (dsPartener.isEmpty()) dsPartener.append();
-        else dsPartener.edit();
+        if (dsPartener.isEmpty())
+            dsPartener.append();
+        else
+            dsPartener.edit();
     }
     for (const auto& [to, v] : *values) dsPartener.setValue(to, v);
 }
@@ -459,8 +477,10 @@ void TfrmPartenerForma::openDetail(const QString& caption) {
     const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
     if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
     f->setProperty("frm", QStringLiteral("frmPartenerForma"));
-    if (def->modal) f->showModal();
-    else f->showForm();
+    if (def->modal)
+        f->showModal();
+    else
+        f->showForm();
 }
 
 // ---------------------------------------------------------------- web links
@@ -481,14 +501,17 @@ QString TfrmPartenerForma::linkAddress(const QString& name) {
 }
 
 void TfrmPartenerForma::setLinkAddress(const QString& name, const QString& address) {
-    if (address.isEmpty()) linkOverrides().remove(name);
-    else linkOverrides().insert(name, address);
+    if (address.isEmpty())
+        linkOverrides().remove(name);
+    else
+        linkOverrides().insert(name, address);
 }
 
 void TfrmPartenerForma::openLink(const QString& name) {
     QString target;
     if (name == QLatin1String("Mail")) {
-        const QString adr = dsPartener.isActive() ? dsPartener.asString(QStringLiteral("email_adr")).trimmed() : QString();
+        const QString adr =
+            dsPartener.isActive() ? dsPartener.asString(QStringLiteral("email_adr")).trimmed() : QString();
         if (adr.isEmpty()) return;
         target = QStringLiteral("Mailto:") + adr;
     } else {

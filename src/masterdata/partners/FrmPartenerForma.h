@@ -17,7 +17,7 @@
 // - Pick buttons and detail windows open through the window registry; those
 //   not in this build say that they are not available yet.
 // - Web links are configurable addresses handed to the desktop shell.
-#include "app/CardListWindow.h"
+#include "app/families/CardListWindow.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
@@ -80,7 +80,9 @@ public:
     void saveCardRow() override { salveaza(); }
     void refreshCardRow() override;
     std::optional<QList<QPair<QString, Value>>> pickCardValues(const QString& field) override;
-    QString bareFiscalCode(const QString& typed) override { return cuiAtributFiscal(typed.toUpper()).second.asString(); }
+    QString bareFiscalCode(const QString& typed) override {
+        return cuiAtributFiscal(typed.toUpper()).second.asString();
+    }
 
     enum class CodFiscal { Necompletat, Valid, Invalid, Neverificat };
     // Recomputes the validity of the current row's fiscal code and shows it.

@@ -1,12 +1,11 @@
 #include "masterdata/partners/FrmPartenerRaportare.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
 TfrmPartenerRaportare::TfrmPartenerRaportare(QWidget* parent)
     : TPartenerSatelit(QStringLiteral("frmPartenerRaportare"), QStringLiteral("Partener Raportare"),
-                       {{QStringLiteral("PartenerRaportare"), QStringLiteral("partener_corect")}},
-                       parent) {}
+                       {{QStringLiteral("PartenerRaportare"), QStringLiteral("partener_corect")}}, parent) {}
 
 QIR_REGISTER_WINDOW(TfrmPartenerRaportare)
 

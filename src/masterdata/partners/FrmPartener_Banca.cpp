@@ -1,15 +1,16 @@
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/PartnerService.h"
 
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 
 namespace qir {
 
 void verificaIban(Connection& conn, const Value& iban) {
     if (iban.isNull()) return;
-    if (!PartnerService(conn).ibanValid(iban)) dialogs().message(QStringLiteral("IBAN-ul introdus este incorect!"), MessageKind::Warning);
+    if (!PartnerService(conn).ibanValid(iban))
+        dialogs().message(QStringLiteral("IBAN-ul introdus este incorect!"), MessageKind::Warning);
 }
 
 static void ibanLaSchimbare(Dataset& ds) {
@@ -33,10 +34,8 @@ static CodeListSpec bancaSpec() {
     s.filterRow = true;
     s.closing = ClosingCheck::Shared;
     s.pickers = {
-        listPicker(QStringLiteral("banca"), win::TfrmBanca,
-         {{QStringLiteral("banca"), QStringLiteral("banca")}}),
-        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}})};
+        listPicker(QStringLiteral("banca"), win::TfrmBanca, {{QStringLiteral("banca"), QStringLiteral("banca")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda, {{QStringLiteral("moneda"), QStringLiteral("moneda")}})};
     return s;
 }
 
@@ -71,15 +70,14 @@ static CodeListSpec euBancaSpec() {
     s.closing = ClosingCheck::ApasatiCommit;
     const auto euBanca = win::TfrmEu_Banca;
     const QList<PickCopy> both = {{QStringLiteral("banca"), QStringLiteral("banca")},
-                                                 {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}};
-    s.pickers = {listPicker(QStringLiteral("banca"), euBanca, both), listPicker(QStringLiteral("cont_banca"), euBanca, both)};
+                                  {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}};
+    s.pickers = {listPicker(QStringLiteral("banca"), euBanca, both),
+                 listPicker(QStringLiteral("cont_banca"), euBanca, both)};
     return s;
 }
 
 TfrmPartener_Eu_Banca::TfrmPartener_Eu_Banca(QWidget* parent) : TCodeListWindow(euBancaSpec(), parent) {
-    ds().onNewRecord += [](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
-    };
+    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
 }
 
 QIR_REGISTER_WINDOW(TfrmPartener_Banca)

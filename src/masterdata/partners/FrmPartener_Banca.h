@@ -5,8 +5,8 @@
 // `banca` and `cont_banca` of the chosen row, nothing when the partner has
 // no account). An IBAN typed into `cont_banca` is checked by
 // o_verif_iban: a wrong one is reported and can still be saved.
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 namespace qir {
 
@@ -39,7 +39,11 @@ class TfrmPartener_Eu_Banca : public TCodeListWindow, public PartnerWindow {
 public:
     explicit TfrmPartener_Eu_Banca(QWidget* parent = nullptr);
     // a detail window of the partner card
-    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
+    void openOnPartner(const Value& partener) override {
+        ds().close();
+        ds().setParam(QStringLiteral("partener"), partener);
+        ds().open();
+    }
 };
 
 } // namespace qir

@@ -1,8 +1,8 @@
 #include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
-#include "app/NotAvailable.h"
+#include "app/door/NotAvailable.h"
 
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 
 namespace qir {
@@ -12,7 +12,8 @@ namespace {
 // The columns of a partner's work points; the list of all partners shows the
 // partner and the goods-reception hours too.
 CodeListSpec punctLucruSpec(bool allPartners) {
-    CodeListSpec s(allPartners ? QStringLiteral("frmPartener_punct_lucru") : QStringLiteral("frmPartener_Punct_Lucru_Partener"),
+    CodeListSpec s(allPartners ? QStringLiteral("frmPartener_punct_lucru")
+                               : QStringLiteral("frmPartener_Punct_Lucru_Partener"),
                    allPartners ? QStringLiteral("Puncte de lucru") : QStringLiteral("Puncte de lucru partener"),
                    QStringLiteral("Partener_punct_lucru"), QStringLiteral("partener_punct_lucru"),
                    {QStringLiteral("partener"), QStringLiteral("partener_punct_lucru")});
@@ -57,9 +58,13 @@ struct WorkPointPick {
 // partner list (its card hands the chosen partner over).
 void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
     static const QList<WorkPointPick> picks = {
-        {"adr_pl_localitate", win::Tfrmlocalitate_judet_tara, "Localitate",
-         {{"localitate", "adr_pl_localitate"}, {"cod_iso_tara", "adr_pl_cod_iso_tara"},
-          {"cod_judet", "adr_pl_cod_iso_judet"}, {"judet", "adr_pl_judet"}}},
+        {"adr_pl_localitate",
+         win::Tfrmlocalitate_judet_tara,
+         "Localitate",
+         {{"localitate", "adr_pl_localitate"},
+          {"cod_iso_tara", "adr_pl_cod_iso_tara"},
+          {"cod_judet", "adr_pl_cod_iso_judet"},
+          {"judet", "adr_pl_judet"}}},
         {"localit_punct_lucru", win::TfrmLocalitate, "Localitate", {{"localit", "localit_punct_lucru"}}},
         {"comisionar", win::TfrmEmitenti, "AgentVanzari", {{"emitent", "comisionar"}}, true},
         {"gr_partener_pl", win::TfrmGr_Partener, "GrupaPartener", {{"gr_partener", "gr_partener_pl"}}},
@@ -77,8 +82,7 @@ void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
             gv.setFocusedRow(row);
             if (!windowOrNotAvailable(p.list, cap)) return;
             // "AgentVanzari": the sales agent from the commission agents only
-            const std::optional<PickedRow> chosen =
-                pick({p.list, {.commissionAgentsOnly = p.commissionAgentsOnly}});
+            const std::optional<PickedRow> chosen = pick({p.list, {.commissionAgentsOnly = p.commissionAgentsOnly}});
             if (!chosen) return;
             copyPicked(*chosen, p.copy, w.ds());
         };
@@ -92,21 +96,39 @@ CodeListSpec documentWorkPointSpec() {
     CodeListSpec s(QStringLiteral("frmPartenerPunctLucru"), QStringLiteral("Puncte de lucru partener"),
                    QStringLiteral("PartenerPunctLucru"), QStringLiteral("partener_punct_lucru"),
                    {QStringLiteral("partener"), QStringLiteral("partener_punct_lucru")});
-    s.sql = QStringLiteral("select * from partener_punct_lucru where partener = :ppartener order by partener_punct_lucru");
+    s.sql =
+        QStringLiteral("select * from partener_punct_lucru where partener = :ppartener order by partener_punct_lucru");
     const auto c = [](const char* f, const char* cap, int w = 0) {
         return CodeListColumn{QString::fromLatin1(f), QString::fromLatin1(cap), w};
     };
-    s.columns = {c("partener", "Partener", 30), c("partener_punct_lucru", "PunctLucru", 30),
-                 c("localit_punct_lucru", "Localitate", 20), c("cod_fiscal_partener_punct_lucru", "CodFiscal", 15),
-                 c("adresa_punct_lucru", "Adresa", 40), c("strada_pl", "Strada", 20), c("nr_strada_pl", "NrStrada", 6),
-                 c("bloc_pl", "Bloc", 6), c("scara_pl", "Scara", 5), c("etaj_pl", "Etaj", 5), c("apt_pl", "Apt", 5),
-                 c("sector_pl", "Sector", 2), c("cod_postal_adresa_pl", "CodPostal", 6), c("telefon_pl", "Telefon", 15),
-                 c("email_adr_pl", "Email", 20), c("gln_pl", "GLN", 13), c("data_export", "DataExport", 10),
-                 c("data_import", "DataImport", 10), c("magazie_pl", "Magazie", 5), c("discontinued", "Inactiv"),
-                 c("comisionar", "AgentVanzari", 20), c("adr_pl_cod_iso_tara", "CodIsoTara", 4),
-                 c("adr_pl_cod_iso_judet", "CodIsoJudet", 4), c("adr_pl_judet", "Judet", 15),
-                 c("adr_pl_localitate", "LocalitateNoua", 20), c("adr_pl_strada", "StradaNoua", 20),
-                 c("adr_pl_nr_strada", "Nr", 6), c("adr_pl_adresa", "AdresaNoua", 30),
+    s.columns = {c("partener", "Partener", 30),
+                 c("partener_punct_lucru", "PunctLucru", 30),
+                 c("localit_punct_lucru", "Localitate", 20),
+                 c("cod_fiscal_partener_punct_lucru", "CodFiscal", 15),
+                 c("adresa_punct_lucru", "Adresa", 40),
+                 c("strada_pl", "Strada", 20),
+                 c("nr_strada_pl", "NrStrada", 6),
+                 c("bloc_pl", "Bloc", 6),
+                 c("scara_pl", "Scara", 5),
+                 c("etaj_pl", "Etaj", 5),
+                 c("apt_pl", "Apt", 5),
+                 c("sector_pl", "Sector", 2),
+                 c("cod_postal_adresa_pl", "CodPostal", 6),
+                 c("telefon_pl", "Telefon", 15),
+                 c("email_adr_pl", "Email", 20),
+                 c("gln_pl", "GLN", 13),
+                 c("data_export", "DataExport", 10),
+                 c("data_import", "DataImport", 10),
+                 c("magazie_pl", "Magazie", 5),
+                 c("discontinued", "Inactiv"),
+                 c("comisionar", "AgentVanzari", 20),
+                 c("adr_pl_cod_iso_tara", "CodIsoTara", 4),
+                 c("adr_pl_cod_iso_judet", "CodIsoJudet", 4),
+                 c("adr_pl_judet", "Judet", 15),
+                 c("adr_pl_localitate", "LocalitateNoua", 20),
+                 c("adr_pl_strada", "StradaNoua", 20),
+                 c("adr_pl_nr_strada", "Nr", 6),
+                 c("adr_pl_adresa", "AdresaNoua", 30),
                  c("gr_partener_pl", "GrupaPartener", 15)};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.closing = ClosingCheck::TastatiCommit;
@@ -119,9 +141,7 @@ CodeListSpec documentWorkPointSpec() {
 TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* parent)
     : TCodeListWindow(punctLucruSpec(false), parent) {
     // new rows belong to the partner of the list (after the list's own defaults)
-    ds().onNewRecord += [](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
-    };
+    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
     ds().afterPost += [](Dataset& d) { d.refresh(); };
     addWorkPointPickers(*this, false);
 }
@@ -140,8 +160,10 @@ void TfrmPartener_Punct_Lucru_Partener::applyPickParams(const PickParams& params
 
 void TfrmPartener_Punct_Lucru_Partener::reopen() {
     if (ds().isEditing()) return;
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 TfrmPartenerPunctLucru::TfrmPartenerPunctLucru(QWidget* parent) : TCodeListWindow(documentWorkPointSpec(), parent) {

@@ -1,10 +1,10 @@
 #pragma once
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 // Work points (delivery points) of one partner (`partener_punct_lucru`), a
 // detail of the partner card. The card (or any caller) names the partner
 // with openOnPartner() and shows the window modally. New rows belong to that
 // partner; inactive work points are hidden by the grid's filter.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

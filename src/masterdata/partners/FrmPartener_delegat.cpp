@@ -1,7 +1,7 @@
 #include "masterdata/partners/FrmPartener_delegat.h"
 #include "masterdata/partners/PartnerService.h"
 
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,11 +26,8 @@ static CodeListSpec delegatSpec() {
     return s;
 }
 
-TfrmPartener_delegat_Partener::TfrmPartener_delegat_Partener(QWidget* parent)
-    : TCodeListWindow(delegatSpec(), parent) {
-    ds().onNewRecord += [](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
-    };
+TfrmPartener_delegat_Partener::TfrmPartener_delegat_Partener(QWidget* parent) : TCodeListWindow(delegatSpec(), parent) {
+    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
     m_btnParola = new QPushButton(QStringLiteral("Parola"), this);
     m_btnParola->setObjectName(QStringLiteral("btnParola"));
     topBar()->addWidget(m_btnParola);
@@ -54,8 +51,10 @@ void TfrmPartener_delegat_Partener::schimbaParola() {
 
 void TfrmPartener_delegat_Partener::reopen() {
     if (ds().isEditing()) return;
-    if (ds().isActive()) ds().refresh();
-    else ds().open();
+    if (ds().isActive())
+        ds().refresh();
+    else
+        ds().open();
 }
 
 static CodeListSpec delegatListaSpec() {

@@ -15,8 +15,8 @@
 // delegatParolaAcceptata(): the check of a document on which a delegate is
 // typed: a delegate of the partner with a password asks for it ("Dati
 // Parola"); a wrong one is refused with "Parola gresita !".
-#include "app/CodeListWindow.h"
-#include "app/WindowContracts.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowContracts.h"
 
 class QPushButton;
 
@@ -27,7 +27,11 @@ class TfrmPartener_delegat_Partener : public TCodeListWindow, public PartnerWind
 public:
     explicit TfrmPartener_delegat_Partener(QWidget* parent = nullptr);
     // a detail window of the partner card
-    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
+    void openOnPartner(const Value& partener) override {
+        ds().close();
+        ds().setParam(QStringLiteral("partener"), partener);
+        ds().open();
+    }
     // "Parola": asks the current delegate's new password (masked) and saves it.
     void schimbaParola();
     QPushButton* btnParola() const { return m_btnParola; }

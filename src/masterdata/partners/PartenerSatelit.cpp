@@ -34,8 +34,10 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
     root->addLayout(fl);
     for (const SatelitField& f : fields) {
         QWidget* ed = nullptr;
-        if (f.kind == SatelitField::Date) ed = new QDateEdit(this);
-        else ed = new QLineEdit(this);
+        if (f.kind == SatelitField::Date)
+            ed = new QDateEdit(this);
+        else
+            ed = new QLineEdit(this);
         ed->setObjectName(f.field);
         m_binder->bind(ed, f.field);
         if (f.kind == SatelitField::Pick) {

@@ -5,7 +5,7 @@
 // saves it itself ("Ok"; a window closed otherwise saves nothing); the card's
 // own edit is saved first (through the card, with its checks and texts) and
 // the card reads its row again after.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
@@ -16,7 +16,6 @@
 class QFormLayout;
 
 namespace qir {
-
 
 struct SatelitField {
     QString caption;

@@ -13,8 +13,9 @@ const QString kCnpValid = S("select * from s_este_cnp(:p_cui) as cnp_corect");
 const QString kFiscalCodeExists =
     S("select exists(select * from partener where cod_cci = :pcui or cod_cci = 'RO'||:pcui) as exista_partener");
 const QString kFiscalAttribute = S("select * from o_cui_atribut_fiscal(:pcuiatributfiscal)");
-const QString kOwnCashVat = S("select da_nu_tva_la_incasare from eu_cifra_afaceri "
-                              "where data_schimbare_plafon = (select max(data_schimbare_plafon) from eu_cifra_afaceri)");
+const QString kOwnCashVat =
+    S("select da_nu_tva_la_incasare from eu_cifra_afaceri "
+      "where data_schimbare_plafon = (select max(data_schimbare_plafon) from eu_cifra_afaceri)");
 const QString kTurnoverRows = S("select count(*) from eu_cifra_afaceri");
 const QString kApplyCashVat = S("select * from o_partener_aplic_tva_la_incas_mf_qir(:pcodcci)");
 const QString kIbanValid = S("select o_verif_iban(:piban)");
@@ -91,7 +92,8 @@ bool PartnerService::delegateHasPassword(const Value& partener, const Value& num
 }
 
 bool PartnerService::delegatePasswordOk(const Value& partener, const Value& nume, const QString& parola) {
-    return m_c.scalar(kDelegatePasswordOk, {{S("ppartener"), partener}, {S("pnume"), nume}, {S("pparola"), Value(parola)}})
+    return m_c
+        .scalar(kDelegatePasswordOk, {{S("ppartener"), partener}, {S("pnume"), nume}, {S("pparola"), Value(parola)}})
         .asBool();
 }
 

@@ -1,6 +1,6 @@
 #include "production/plan/FrmUP.h"
-#include "app/CodeListWindow.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListWindow.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -44,8 +44,10 @@ PlanLine planLine(const Dataset& line) {
 }
 
 void requery(Dataset& ds) {
-    if (ds.isActive()) ds.refresh();
-    else ds.open();
+    if (ds.isActive())
+        ds.refresh();
+    else
+        ds.open();
 }
 
 // Copies fields of the row chosen in a pick list into the current row of
@@ -54,8 +56,10 @@ void copyChosen(Dataset& ds, const PickedRow& row, const QList<PickCopy>& fields
     if (!ds.isEditing()) ds.edit();
     // the names shown beside a code are read-only to the operator, not to the look-up
     for (const PickCopy& c : fields) {
-        if (isFieldReadOnly(ds, c.to)) ds.setValueQuiet(c.to, row.value(c.from));
-        else ds.setValue(c.to, row.value(c.from));
+        if (isFieldReadOnly(ds, c.to))
+            ds.setValueQuiet(c.to, row.value(c.from));
+        else
+            ds.setValue(c.to, row.value(c.from));
     }
 }
 
@@ -86,23 +90,26 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     dsUP = new Dataset(c, kLines, this);
     dsUP->setObjectName(QStringLiteral("dsUP"));
     dsUP->setUpdateTable(QStringLiteral("view_doc_poz_up"), kLineKey);
-    for (const QString& f : {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                             QStringLiteral("partener"), QStringLiteral("scv"), QStringLiteral("articol"),
-                             QStringLiteral("detaliu_articol"), QStringLiteral("cant"), QStringLiteral("proiectant"),
-                             QStringLiteral("data_emitere"), QStringLiteral("data_semnare"),
-                             QStringLiteral("data_scadenta"), QStringLiteral("data_inchidere"),
-                             QStringLiteral("partener_punct_lucru"), QStringLiteral("inf_aq"), QStringLiteral("lot")})
+    for (const QString& f :
+         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"), QStringLiteral("partener"),
+          QStringLiteral("scv"), QStringLiteral("articol"), QStringLiteral("detaliu_articol"), QStringLiteral("cant"),
+          QStringLiteral("proiectant"), QStringLiteral("data_emitere"), QStringLiteral("data_semnare"),
+          QStringLiteral("data_scadenta"), QStringLiteral("data_inchidere"), QStringLiteral("partener_punct_lucru"),
+          QStringLiteral("inf_aq"), QStringLiteral("lot")})
         setFieldReadOnly(*dsUP, f, true);
 
-    dsup_plan = new Dataset(c, QStringLiteral(
-        "select * from up_plan where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
-        "and scv = :scv order by data_doc,tip_doc,nr_doc,scv,scv_operatie"), this);
+    dsup_plan = new Dataset(
+        c,
+        QStringLiteral("select * from up_plan where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
+                       "and scv = :scv order by data_doc,tip_doc,nr_doc,scv,scv_operatie"),
+        this);
     dsup_plan->setObjectName(QStringLiteral("dsup_plan"));
     dsup_plan->setUpdateTable(QStringLiteral("up_plan"), kLineKey + QStringList{QStringLiteral("scv_operatie")});
-    dsup_plan->setMaster(dsUP, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
-                                {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
-                                {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
-                                {QStringLiteral("scv"), QStringLiteral("scv")}},
+    dsup_plan->setMaster(dsUP,
+                         {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                          {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                          {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
+                          {QStringLiteral("scv"), QStringLiteral("scv")}},
                          true);
     dsup_plan->onNewRecord += [this](Dataset& d) {
         if (dsUP->isEmpty()) throw UserError(QStringLiteral("Alegeti o pozitie de contract"));
@@ -122,13 +129,16 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
         recomputeDates();
     };
 
-    dsup_plan_angajat = new Dataset(c, QStringLiteral(
-        "select * from view_up_plan_angajat where data_doc = :data_doc and tip_doc = :tip_doc "
-        "and nr_doc = :nr_doc and scv = :scv and activitate = :activitate and operatie = :operatie "
-        "order by data_doc,tip_doc,nr_doc,scv,activitate,operatie"), this);
+    dsup_plan_angajat = new Dataset(
+        c,
+        QStringLiteral("select * from view_up_plan_angajat where data_doc = :data_doc and tip_doc = :tip_doc "
+                       "and nr_doc = :nr_doc and scv = :scv and activitate = :activitate and operatie = :operatie "
+                       "order by data_doc,tip_doc,nr_doc,scv,activitate,operatie"),
+        this);
     dsup_plan_angajat->setObjectName(QStringLiteral("dsup_plan_angajat"));
     const QStringList opKey = kLineKey + QStringList{QStringLiteral("activitate"), QStringLiteral("operatie")};
-    dsup_plan_angajat->setUpdateTable(QStringLiteral("view_up_plan_angajat"), opKey + QStringList{QStringLiteral("marca")});
+    dsup_plan_angajat->setUpdateTable(QStringLiteral("view_up_plan_angajat"),
+                                      opKey + QStringList{QStringLiteral("marca")});
     QHash<QString, QString> opMap;
     for (const QString& f : opKey) opMap.insert(f, f);
     dsup_plan_angajat->setMaster(dsup_plan, opMap, true);
@@ -167,8 +177,8 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
         grid::GridView& g = m_gridUP->grid();
         g.addColumn(QStringLiteral("nr_doc"), QStringLiteral("Contract"));
         g.addColumn(QStringLiteral("data_doc"), QStringLiteral("/"));
-        for (const char* f : {"scv", "articol", "cant", "data_emitere", "data_semnare", "data_scadenta",
-                              "data_inchidere"})
+        for (const char* f :
+             {"scv", "articol", "cant", "data_emitere", "data_semnare", "data_scadenta", "data_inchidere"})
             g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
         g.addColumn(QStringLiteral("data_incep"), QStringLiteral("data_i"));
         g.addColumn(QStringLiteral("data_sf"), QStringLiteral("data_sf"));
@@ -189,11 +199,13 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
         g.addColumn(QStringLiteral("scv_operatie"), QStringLiteral("scv_operatie"));
         g.addColumn(QStringLiteral("activitate"), QStringLiteral("activitate")).onButton =
             [this](grid::GridView&, int) { runGuarded([this] { pickActivitate(); }); };
-        g.addColumn(QStringLiteral("operatie"), QStringLiteral("operatie")).onButton =
-            [this](grid::GridView&, int) { runGuarded([this] { pickOperatie(); }); };
+        g.addColumn(QStringLiteral("operatie"), QStringLiteral("operatie")).onButton = [this](grid::GridView&, int) {
+            runGuarded([this] { pickOperatie(); });
+        };
         g.addColumn(QStringLiteral("durata_zile_operatie"), QStringLiteral("zile"));
-        g.addColumn(QStringLiteral("cod_locm"), QStringLiteral("locm")).onButton =
-            [this](grid::GridView&, int) { runGuarded([this] { pickLocm(); }); };
+        g.addColumn(QStringLiteral("cod_locm"), QStringLiteral("locm")).onButton = [this](grid::GridView&, int) {
+            runGuarded([this] { pickLocm(); });
+        };
         g.addColumn(QStringLiteral("scv_operatie_precedenta"), QStringLiteral("scv_ant"));
         g.addColumn(QStringLiteral("zile_decalaj_operatie_precedenta"), QStringLiteral("zile_decalaj_op_ant"));
         for (const char* f : {"data_incep_propus", "data_sf_propus", "data_incep_realizat", "data_sf_realizat"})
@@ -207,8 +219,9 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     m_gridAngajat->setDataset(dsup_plan_angajat, false);
     {
         grid::GridView& g = m_gridAngajat->grid();
-        g.addColumn(QStringLiteral("marca"), QStringLiteral("marca")).onButton =
-            [this](grid::GridView&, int) { runGuarded([this] { pickAngajat(); }); };
+        g.addColumn(QStringLiteral("marca"), QStringLiteral("marca")).onButton = [this](grid::GridView&, int) {
+            runGuarded([this] { pickAngajat(); });
+        };
         g.addColumn(QStringLiteral("nume"), QStringLiteral("nume"));
         g.addColumn(QStringLiteral("prenume"), QStringLiteral("prenume"));
         emit g.columnsChanged();
@@ -316,8 +329,10 @@ select u.*, a.cod_art, e.nume, e.prenume
     data.bind(QStringLiteral("RvDSCup_plan_list"), &list).bind(QStringLiteral("RvDSCUP"), dsUP);
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Plan_calitate"));
     const report::Report& r = project.report(QStringLiteral("Plan_Calitate"));
-    if (planReportRunner()) planReportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (planReportRunner())
+        planReportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
     list.close();
 }
 
@@ -359,8 +374,9 @@ bool TfrmUP::pickAngajat() {
 bool TfrmUP::showLine(const PlanLine& line) {
     if (line.doc.nrDoc.isEmpty()) return false;
     const QList<Value> key = {Value(line.doc.dataDoc), Value(line.doc.tipDoc), Value(line.doc.nrDoc), Value(line.scv)};
-    if (const auto cur = currentLine(); cur && cur->doc.dataDoc == line.doc.dataDoc && cur->doc.tipDoc == line.doc.tipDoc &&
-                                        cur->doc.nrDoc == line.doc.nrDoc && cur->scv == line.scv)
+    if (const auto cur = currentLine(); cur && cur->doc.dataDoc == line.doc.dataDoc &&
+                                        cur->doc.tipDoc == line.doc.tipDoc && cur->doc.nrDoc == line.doc.nrDoc &&
+                                        cur->scv == line.scv)
         return true;
     // an unsaved line, operation or employee stays where it is
     if (dsUP->isEditing() || dsup_plan->isEditing() || dsup_plan_angajat->isEditing()) {
@@ -405,8 +421,8 @@ TfrmUP_Cauta::TfrmUP_Cauta() : Form(QStringLiteral("frmUP_Cauta")) {
     grid::GridView& g = grid->grid();
     g.addColumn(QStringLiteral("nr_doc"), QStringLiteral("Contract"));
     g.addColumn(QStringLiteral("data_doc"), QStringLiteral("/"));
-    for (const char* f : {"scv", "articol", "cant", "data_emitere", "data_semnare", "data_scadenta",
-                          "data_inchidere", "data_incep", "data_sf", "proiectant"})
+    for (const char* f : {"scv", "articol", "cant", "data_emitere", "data_semnare", "data_scadenta", "data_inchidere",
+                          "data_incep", "data_sf", "proiectant"})
         g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
     g.addColumn(QStringLiteral("lot"), QStringLiteral("serie"));
     g.addColumn(QStringLiteral("inf_aq"), QStringLiteral("den_scurta"));
@@ -468,7 +484,8 @@ select u.operatie || coalesce(' ' || a.nume, '') as operatie, u.data_incep_propu
   left join view_up_plan_angajat a on a.data_doc = u.data_doc and a.tip_doc = u.tip_doc and a.nr_doc = u.nr_doc
                                   and a.scv = u.scv and a.activitate = u.activitate and a.operatie = u.operatie
  where u.data_doc = :data_doc and u.tip_doc = :tip_doc and u.nr_doc = :nr_doc and u.scv = :scv
- order by u.scv_operatie)"), this);
+ order by u.scv_operatie)"),
+                          this);
     dsGantt->setObjectName(QStringLiteral("dsGantt"));
     auto* root = new QVBoxLayout(this);
     auto* bPrint = commandButton(this, QStringLiteral("Print"), QStringLiteral("btnPrint"));

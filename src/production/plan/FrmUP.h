@@ -10,7 +10,7 @@
 // dates change) and shows it with its line search TfrmUP_Cauta. TfrmGantt is
 // the chart of one line; TfrmPerioada and TfrmGanttPer the chart of the plans
 // of a period. The rules of the plans live in db/production/60_planuri_munca.sql.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include "core/report/ReportLayout.h"
 #include "production/plan/PlanService.h"

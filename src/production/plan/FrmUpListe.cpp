@@ -1,6 +1,6 @@
 #include "production/plan/FrmUpListe.h"
-#include "app/CodeListLinks.h"
-#include "app/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/WindowRegistry.h"
 
 namespace qir {
 
@@ -45,19 +45,19 @@ CodeListSpec planModelSpec() {
                    {QStringLiteral("grupa_articol"), QStringLiteral("activitate"), QStringLiteral("operatie")});
     s.role = ConnectionRole::ConQIR;
     s.sql = QStringLiteral("select * from up_plan_model order by grupa_articol,scv_operatie,activitate,operatie");
-    s.columns = {{QStringLiteral("grupa_articol"), QStringLiteral("grupa_articol"), 30},
-                 {QStringLiteral("activitate"), QStringLiteral("activitate"), 40},
-                 {QStringLiteral("operatie"), QStringLiteral("operatie"), 40},
-                 {QStringLiteral("scv_operatie"), QStringLiteral("scv_operatie")},
-                 {QStringLiteral("durata_zile_operatie"), QStringLiteral("durata_zile_operatie")},
-                 {QStringLiteral("cod_locm_default"), QStringLiteral("locm"), 10},
-                 {QStringLiteral("scv_operatie_precedenta"), QStringLiteral("scv_operatie_precedenta")},
-                 {QStringLiteral("zile_decalaj_operatie_precedenta"), QStringLiteral("zile_decalaj_operatie_precedenta")},
-                 {QStringLiteral("operatie_critica"), QStringLiteral("operatie_critica"), 40}};
+    s.columns = {
+        {QStringLiteral("grupa_articol"), QStringLiteral("grupa_articol"), 30},
+        {QStringLiteral("activitate"), QStringLiteral("activitate"), 40},
+        {QStringLiteral("operatie"), QStringLiteral("operatie"), 40},
+        {QStringLiteral("scv_operatie"), QStringLiteral("scv_operatie")},
+        {QStringLiteral("durata_zile_operatie"), QStringLiteral("durata_zile_operatie")},
+        {QStringLiteral("cod_locm_default"), QStringLiteral("locm"), 10},
+        {QStringLiteral("scv_operatie_precedenta"), QStringLiteral("scv_operatie_precedenta")},
+        {QStringLiteral("zile_decalaj_operatie_precedenta"), QStringLiteral("zile_decalaj_operatie_precedenta")},
+        {QStringLiteral("operatie_critica"), QStringLiteral("operatie_critica"), 40}};
     s.newRow = {{QStringLiteral("durata_zile_operatie"), Value(1)},
                 {QStringLiteral("zile_decalaj_operatie_precedenta"), Value(0)}};
-    s.pickers = {pickerOf(QStringLiteral("grupa_articol"), win::TfrmGrupa_articol,
-                          QStringLiteral("grupa_articol")),
+    s.pickers = {pickerOf(QStringLiteral("grupa_articol"), win::TfrmGrupa_articol, QStringLiteral("grupa_articol")),
                  pickerOf(QStringLiteral("activitate"), win::TfrmUp_Activitati, QStringLiteral("activitate")),
                  pickerOf(QStringLiteral("operatie"), win::TfrmUp_operatii, QStringLiteral("operatie")),
                  pickerOf(QStringLiteral("cod_locm_default"), win::TfrmLocm, QStringLiteral("cod_locm"))};

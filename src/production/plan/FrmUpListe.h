@@ -2,7 +2,7 @@
 // The code lists of the work plans, on conQIR: activities and operations
 // (the active ones), the standard plans per article group (edited in place)
 // and the employees (read-only). Each doubles as the pick list of its code.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 
 namespace qir {
 

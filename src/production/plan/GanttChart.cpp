@@ -27,8 +27,7 @@ void GanttChart::setBars(QList<GanttBar> bars) {
     // rows by ordine; equal positions keep the order of the list
     QList<int> order(m_bars.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return m_bars[a].ordine < m_bars[b].ordine; });
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_bars[a].ordine < m_bars[b].ordine; });
     m_rows = QList<int>(m_bars.size(), 0);
     for (int r = 0; r < order.size(); ++r) m_rows[order[r]] = r;
     m_first = m_last = QDate();

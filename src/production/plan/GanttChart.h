@@ -33,10 +33,10 @@ struct GanttBar {
 
 class GanttChart {
 public:
-    static constexpr int kLabelWidth = 260;   // label column, pixels (less on small areas)
-    static constexpr int kHeaderHeight = 44;  // title and dates
-    static constexpr int kRowHeight = 20;     // natural height of a row
-    static constexpr int kMinLabelRow = 9;    // labels are drawn on rows at least this high
+    static constexpr int kLabelWidth = 260; // label column, pixels (less on small areas)
+    static constexpr int kHeaderHeight = 44; // title and dates
+    static constexpr int kRowHeight = 20; // natural height of a row
+    static constexpr int kMinLabelRow = 9; // labels are drawn on rows at least this high
 
     void setTitle(const QString& t) { m_title = t; }
     const QString& title() const { return m_title; }
@@ -73,7 +73,7 @@ private:
     QString m_title;
     bool m_links = false;
     QList<GanttBar> m_bars;
-    QList<int> m_rows;  // row of each bar (its rank by ordine)
+    QList<int> m_rows; // row of each bar (its rank by ordine)
     QDate m_first, m_last;
 };
 

@@ -45,7 +45,8 @@ void PlanService::generatePlan(const PlanLine& l, const Value& articol) {
 }
 
 void PlanService::fillPeriodChart(const QDate& from, const QDate& to) {
-    m_c.execCommand(kFillPeriodChart, {{QStringLiteral("Data_Incep"), Value(from)}, {QStringLiteral("data_sf"), Value(to)}});
+    m_c.execCommand(kFillPeriodChart,
+                    {{QStringLiteral("Data_Incep"), Value(from)}, {QStringLiteral("data_sf"), Value(to)}});
 }
 
 } // namespace qir

@@ -25,17 +25,17 @@ const QString kDeleteParts = QStringLiteral(
 const QString kParts = QStringLiteral(
     "select piesa_standard, piesa_recuperata from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = "
     ":tip_doc and nr_doc = :nr_doc and scv = :scv order by piesa_standard, piesa_recuperata, este_defecta");
-const QString kDeleteUnchosenParts = QStringLiteral(
-    "delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and "
-    "nr_doc = :nr_doc and scv = :scv and piesa_standard = piesa_recuperata");
+const QString kDeleteUnchosenParts =
+    QStringLiteral("delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and "
+                   "nr_doc = :nr_doc and scv = :scv and piesa_standard = piesa_recuperata");
 const QString kSearchRecipes = QStringLiteral("select o_productie_cautare_reteta(:grupa_articol)");
-const QString kAssociateRecipe = QStringLiteral(
-    "select o_productie_asociere_reteta(:pdata_doc, :ptip_doc, :pnr_doc, :pscv, :particol, :pemitent)");
+const QString kAssociateRecipe =
+    QStringLiteral("select o_productie_asociere_reteta(:pdata_doc, :ptip_doc, :pnr_doc, :pscv, :particol, :pemitent)");
 const QString kRecoveredQuantity = QStringLiteral(
     "update doc_poz_piese_recuperate set cant_recuperata = :pcant where data_doc = :pdata_doc and tip_doc = "
     ":ptip_doc and nr_doc = :pnr_doc and scv = :pscv");
-const QString kGenerateParts = QStringLiteral(
-    "select * from o_productie_generare_dezasamblare(:data_doc,:tip_doc ,:nr_doc,:scv ,:emitent)");
+const QString kGenerateParts =
+    QStringLiteral("select * from o_productie_generare_dezasamblare(:data_doc,:tip_doc ,:nr_doc,:scv ,:emitent)");
 
 // the usual disassembly warehouse when it exists, else the operator's default source
 const QString kProposedWarehouse = QStringLiteral(
@@ -104,7 +104,9 @@ QString DisassemblyService::generateReceipt(const DocumentLineRef& l, const Valu
     return v.isNull() ? QString() : v.asString();
 }
 
-void DisassemblyService::deleteUnchosenParts(const DocumentLineRef& l) { m_c.execCommand(kDeleteUnchosenParts, lineKey(l)); }
+void DisassemblyService::deleteUnchosenParts(const DocumentLineRef& l) {
+    m_c.execCommand(kDeleteUnchosenParts, lineKey(l));
+}
 
 QString DisassemblyService::deleteDocuments(const DocumentLineRef& l) {
     return m_c.scalar(kDeleteDocuments, lineKey(l)).asString();

@@ -5,7 +5,7 @@
 // repair sheet's line (DocumentLineRef); every statement runs on the
 // connection it is given (the one of the window's dataset, pgConn). The
 // database functions' refusals are DbErrors with the operator's text.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Value.h"
 #include <QPair>
 #include <QString>
@@ -33,8 +33,8 @@ public:
                               const QString& emitent);
     // o_productie_generare_NIR_dezasamblare alone: the receipt of the parts
     // and, with `withVoucher`, the voucher of the product; the function's message.
-    QString generateReceipt(const DocumentLineRef& l, const Value& magazieBc, const Value& cant,
-                            const QString& emitent, bool withVoucher);
+    QString generateReceipt(const DocumentLineRef& l, const Value& magazieBc, const Value& cant, const QString& emitent,
+                            bool withVoucher);
     // The line's parts whose real part was never chosen deleted.
     void deleteUnchosenParts(const DocumentLineRef& l);
     // o_productie_stergere_doc_dezasamblare: the line's voucher and receipt

@@ -2,9 +2,9 @@
 #include "production/WindowParts.h"
 #include "production/DocumentLookups.h"
 #include "production/service/MeteredDeviceService.h"
-#include "app/AppService.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -24,8 +24,8 @@ namespace qir {
 
 namespace {
 const QString kTip = QStringLiteral("Aparate cu contor");
-const QString kObiect = QStringLiteral(
-    "select * from obiect_urm_chelt where tip_obiect_urm_chelt='Aparate cu contor' order by nr_obiect");
+const QString kObiect =
+    QStringLiteral("select * from obiect_urm_chelt where tip_obiect_urm_chelt='Aparate cu contor' order by nr_obiect");
 const QString kCitiri = QStringLiteral(
     "select * from obiect_urm_chelt_contor where nr_obiect = :nr_obiect order by nr_obiect,nr_spira,data_citire");
 const QString kDet = QStringLiteral(
@@ -41,7 +41,7 @@ using production::gridOver;
 } // namespace
 
 TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Aparate cu contorizare"));
     Connection* c = roleConnection(ConnectionRole::ConQIR);
     m_obiect = new Dataset(c, kObiect, this);
@@ -90,26 +90,42 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
     top->addStretch(1);
     root->addLayout(top);
     auto* gObiect = gridOver(this, m_obiect, QStringLiteral("gridObiect"),
-                             {{"nr_obiect", "Aparat"}, {"den_obiect", "den_obiect"},
-                              {"tip_obiect_urm_chelt_grupa", "Grupa"}, {"tip_obiect_urm_chelt_subgrupa", "Subgrupa"},
-                              {"magazie", "Gestiune"}, {"partener", "Client"}, {"loc", "Locatie"},
-                              {"com_int", "com_int"}, {"nr_inv", "Nr_inv"}, {"discontinued", "discontinued"}});
+                             {{"nr_obiect", "Aparat"},
+                              {"den_obiect", "den_obiect"},
+                              {"tip_obiect_urm_chelt_grupa", "Grupa"},
+                              {"tip_obiect_urm_chelt_subgrupa", "Subgrupa"},
+                              {"magazie", "Gestiune"},
+                              {"partener", "Client"},
+                              {"loc", "Locatie"},
+                              {"com_int", "com_int"},
+                              {"nr_inv", "Nr_inv"},
+                              {"discontinued", "discontinued"}});
     root->addWidget(gObiect, 1);
     auto* gCitiri = gridOver(this, m_citiri, QStringLiteral("gridCitiri"),
-                             {{"data_citire", "data_citire"}, {"nr_spira", "nr_spira"},
-                              {"cine_citeste_contor", "cine_citeste_contor"}, {"contor_resetat", "contor_resetat"},
-                              {"data_doc_bc", "data_doc_bc"}, {"tip_doc_bc", "tip_doc_bc"}, {"nr_doc_bc", "nr_doc_bc"},
-                              {"data_doc_factci", "data_doc_factci"}, {"tip_doc_factci", "tip_doc_factci"},
-                              {"nr_doc_factci", "nr_doc_factci"}, {"emitent", "emitent"}});
+                             {{"data_citire", "data_citire"},
+                              {"nr_spira", "nr_spira"},
+                              {"cine_citeste_contor", "cine_citeste_contor"},
+                              {"contor_resetat", "contor_resetat"},
+                              {"data_doc_bc", "data_doc_bc"},
+                              {"tip_doc_bc", "tip_doc_bc"},
+                              {"nr_doc_bc", "nr_doc_bc"},
+                              {"data_doc_factci", "data_doc_factci"},
+                              {"tip_doc_factci", "tip_doc_factci"},
+                              {"nr_doc_factci", "nr_doc_factci"},
+                              {"emitent", "emitent"}});
     root->addWidget(gCitiri, 1);
     auto* gDet = gridOver(this, m_det, QStringLiteral("gridArticole"),
-                          {{"scv", "scv"}, {"articol", "articol"}, {"contor", "contor"}, {"cant_proba", "cant_proba"},
+                          {{"scv", "scv"},
+                           {"articol", "articol"},
+                           {"contor", "contor"},
+                           {"cant_proba", "cant_proba"},
                            {"pret_vanz_lei", "pret_vanz_lei"}});
     root->addWidget(gDet, 1);
     auto* actions = new QHBoxLayout;
     auto* bBC = button(this, QStringLiteral("Generare Bon Consum"), QStringLiteral("btnGenerareBC"));
     auto* bFact = button(this, QStringLiteral("Generare Factura"), QStringLiteral("btnGenerareFactura"));
-    auto* bArt = button(this, QStringLiteral("Generare Articole Citire Noua "), QStringLiteral("btnArticoleCitireNoua"));
+    auto* bArt =
+        button(this, QStringLiteral("Generare Articole Citire Noua "), QStringLiteral("btnArticoleCitireNoua"));
     for (QPushButton* b : {bBC, bFact, bArt}) actions->addWidget(b);
     actions->addStretch(1);
     root->addLayout(actions);
@@ -120,8 +136,9 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
     connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmAparateContorCauta>().showForm(); }); });
     // the device's look-ups, by the button's caption
     const QList<QPair<QPushButton*, QString>> lookups = {
-        {bMag, QStringLiteral("Gestiune")}, {bCl, QStringLiteral("Client")},     {bLoc, QStringLiteral("Locatie")},
-        {bGrupa, QStringLiteral("Grupa")},  {bSubgrupa, QStringLiteral("Subgrupa")}, {bNrInv, QStringLiteral("Nr_inv")}};
+        {bMag, QStringLiteral("Gestiune")},      {bCl, QStringLiteral("Client")},
+        {bLoc, QStringLiteral("Locatie")},       {bGrupa, QStringLiteral("Grupa")},
+        {bSubgrupa, QStringLiteral("Subgrupa")}, {bNrInv, QStringLiteral("Nr_inv")}};
     for (const auto& [b, control] : lookups)
         connect(b, &QPushButton::clicked, this, [this, control] { runGuarded([this, control] { alege(control); }); });
     production::columnButton(gCitiri, QStringLiteral("cine_citeste_contor"), [this] {
@@ -172,12 +189,18 @@ bool TfrmAparateContor::alegeArticol() {
 }
 
 void TfrmAparateContor::FormShow() {
-    if (m_obiect->isActive()) m_obiect->refresh();
-    else m_obiect->open();
-    if (m_citiri->isActive()) m_citiri->refresh();
-    else m_citiri->open();
-    if (m_det->isActive()) m_det->refresh();
-    else m_det->open();
+    if (m_obiect->isActive())
+        m_obiect->refresh();
+    else
+        m_obiect->open();
+    if (m_citiri->isActive())
+        m_citiri->refresh();
+    else
+        m_citiri->open();
+    if (m_det->isActive())
+        m_det->refresh();
+    else
+        m_det->open();
     if (!m_citiri->isEmpty()) m_citiri->last();
 }
 
@@ -196,7 +219,8 @@ void TfrmAparateContor::scriePerioada(int row) {
 
 int TfrmAparateContor::generareBonConsum() {
     if (!m_obiect->isActive() || m_obiect->isEmpty()) return 0;
-    if (m_obiect->isNull(QStringLiteral("magazie")) || m_obiect->asString(QStringLiteral("magazie")).trimmed().isEmpty()) {
+    if (m_obiect->isNull(QStringLiteral("magazie")) ||
+        m_obiect->asString(QStringLiteral("magazie")).trimmed().isEmpty()) {
         dialogs().message(QStringLiteral("Magazie necompletata! Se refuza emiterea bonurilor!"));
         return 0;
     }
@@ -275,8 +299,10 @@ bool TfrmAparateContor::showDevice(const QString& nrObiect) {
     const Value key(nrObiect);
     if (m_obiect->isActive() && m_obiect->locate(QStringLiteral("nr_obiect"), key)) return true;
     // added since the list was read
-    if (m_obiect->isActive()) m_obiect->refresh();
-    else m_obiect->open();
+    if (m_obiect->isActive())
+        m_obiect->refresh();
+    else
+        m_obiect->open();
     return m_obiect->locate(QStringLiteral("nr_obiect"), key);
 }
 
@@ -286,7 +312,7 @@ QString TfrmAparateContor::currentDevice() const {
 }
 
 TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmAparateContorCauta")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Cautare Aparate cu contorizare"));
     auto* root = new QVBoxLayout(this);
     // its own list of the devices (the device window's statement); the device
@@ -299,11 +325,18 @@ TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmApara
         if (!m_quiet && !d.isEmpty()) form<TfrmAparateContor>().showDevice(d.asString(QStringLiteral("nr_obiect")));
     };
     auto* g = gridOver(this, m_ds, QStringLiteral("gridCauta"),
-                       {{"nr_obiect", "nr_obiect"}, {"tip_obiect_urm_chelt_grupa", "grupa"},
-                        {"tip_obiect_urm_chelt_subgrupa", "subgrupa"}, {"emitent", "emitent"}, {"loc", "loc"},
-                        {"com_int", "com_int"}, {"magazie", "magazie"}, {"nr_inv", "nr_inv"},
-                        {"partener", "partener"}, {"discontinued", "discontinued"},
-                        {"tip_obiect_urm_chelt", "tip_obiect_urm_chelt"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
+                       {{"nr_obiect", "nr_obiect"},
+                        {"tip_obiect_urm_chelt_grupa", "grupa"},
+                        {"tip_obiect_urm_chelt_subgrupa", "subgrupa"},
+                        {"emitent", "emitent"},
+                        {"loc", "loc"},
+                        {"com_int", "com_int"},
+                        {"magazie", "magazie"},
+                        {"nr_inv", "nr_inv"},
+                        {"partener", "partener"},
+                        {"discontinued", "discontinued"},
+                        {"tip_obiect_urm_chelt", "tip_obiect_urm_chelt"},
+                        {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
     g->setReadOnly(true);
     root->addWidget(g, 1);
     resize(900, 400);
@@ -313,8 +346,10 @@ void TfrmAparateContorCauta::FormShow() {
     TfrmAparateContor& ap = form<TfrmAparateContor>();
     {
         QScopedValueRollback<bool> quiet(m_quiet, true);
-        if (m_ds->isActive()) m_ds->refresh();
-        else m_ds->open();
+        if (m_ds->isActive())
+            m_ds->refresh();
+        else
+            m_ds->open();
         if (m_ds->isEmpty()) return;
         const QString current = ap.currentDevice();
         if (!current.isEmpty() && m_ds->locate(QStringLiteral("nr_obiect"), Value(current))) return;
@@ -325,7 +360,7 @@ void TfrmAparateContorCauta::FormShow() {
 // ----------------------------------------------------------------- invoice dialog
 
 TfrmNrDoc::TfrmNrDoc() : Form(QStringLiteral("frmNrDoc")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Factura"));
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -360,7 +395,8 @@ void TfrmNrDoc::genereaza() {
     {
         BusyCursor busy;
         // the function marks the reading with the invoice itself
-        MeteredDeviceService(*roleConnection(ConnectionRole::ConQIR)).issueInvoice(m_data->date(), m_nr->text(), m_obiect);
+        MeteredDeviceService(*roleConnection(ConnectionRole::ConQIR))
+            .issueInvoice(m_data->date(), m_nr->text(), m_obiect);
     }
     dialogs().message(QStringLiteral("S-a generat factura client"));
     accept();

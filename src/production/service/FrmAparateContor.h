@@ -8,7 +8,7 @@
 // copying the lines of the spiral's previous reading. TfrmAparateContorCauta
 // lists the devices in its own list and moves the device window with
 // showDevice; TfrmNrDoc asks the date and number of the invoice.
-#include "app/Pick.h"
+#include "app/door/Pick.h"
 #include "core/Window.h"
 #include <QDate>
 
@@ -69,7 +69,7 @@ protected:
 
 private:
     Dataset* m_ds = nullptr;
-    bool m_quiet = false;   // reading: the device window is not moved meanwhile
+    bool m_quiet = false; // reading: the device window is not moved meanwhile
 };
 
 class TfrmNrDoc : public Form {

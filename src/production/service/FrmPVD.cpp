@@ -3,9 +3,9 @@
 #include "production/DocumentLookups.h"
 #include "production/service/DisassemblyService.h"
 #include "production/service/FrmReteteDezasamblare.h"
-#include "app/WindowContracts.h"
-#include "app/FrmProcedures.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -68,12 +68,13 @@ Value pvdCantDefecta(const Value& cantLinie, const Value& cantUnitara, const Val
 }
 
 TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Proces Verbal de Dezasamblare"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
     m_doc = new Dataset(c, kDoc, this);
     m_doc->setObjectName(QStringLiteral("dsdoc"));
-    m_doc->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    m_doc->setUpdateTable(QStringLiteral("doc"),
+                          {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
     m_doc->onNewRecord += [this](Dataset& d) {
         const QDate today = QDate::currentDate();
         d.setValue(QStringLiteral("tip_doc"), Value(QStringLiteral("PVD")));
@@ -93,7 +94,7 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     m_poz = new Dataset(c, kDocPoz, this);
     m_poz->setObjectName(QStringLiteral("dsdoc_poz"));
     m_poz->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                       QStringLiteral("nr_doc"), QStringLiteral("scv")});
+                                                      QStringLiteral("nr_doc"), QStringLiteral("scv")});
     m_poz->setMaster(m_doc, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
                              {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
                              {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
@@ -113,7 +114,8 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     m_piese->setObjectName(QStringLiteral("dspiese_recuperate"));
     m_piese->setUpdateTable(QStringLiteral("doc_poz_piese_recuperate"),
                             {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                             QStringLiteral("scv"), QStringLiteral("piesa_recuperata"), QStringLiteral("este_defecta")});
+                             QStringLiteral("scv"), QStringLiteral("piesa_recuperata"),
+                             QStringLiteral("este_defecta")});
     m_piese->setMaster(m_poz, kLineKey);
     m_piese->onNewRecord += [this](Dataset& d) {
         for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"})
@@ -124,10 +126,12 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
             DisassemblyService(*m_piese->connection()).operatorWarehouses(m_doc->value(QStringLiteral("emitent")));
         if (sursa.isNull())
             dialogs().message(QStringLiteral("Completati magazie_sursa_default pentru emitentul de pe document"));
-        else d.setValue(QStringLiteral("magazie_consum"), sursa);
+        else
+            d.setValue(QStringLiteral("magazie_consum"), sursa);
         if (dest.isNull())
             dialogs().message(QStringLiteral("Completati magazie_dest_default pentru emitentul de pe document"));
-        else d.setValue(QStringLiteral("magazie_defecte"), dest);
+        else
+            d.setValue(QStringLiteral("magazie_defecte"), dest);
     };
     m_piese->beforePost += [this](Dataset& d) {
         d.setValue(QStringLiteral("cant_defecta"),
@@ -153,8 +157,12 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     top->addWidget(bPrint);
     root->addLayout(top);
     auto* gDoc = gridOver(this, m_doc, QStringLiteral("gridDoc"),
-                          {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
-                           {"magazie_sursa", "Magazie"}, {"emitent", "emitent"}, {"operator", "operator"},
+                          {{"data_doc", "data_doc"},
+                           {"tip_doc", "tip_doc"},
+                           {"nr_doc", "nr_doc"},
+                           {"magazie_sursa", "Magazie"},
+                           {"emitent", "emitent"},
+                           {"operator", "operator"},
                            {"data_listare", "DataListare"}});
     root->addWidget(gDoc, 1);
     auto* gPoz = gridOver(this, m_poz, QStringLiteral("gridDocPoz"),
@@ -165,21 +173,30 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     auto* bGen = button(this, QStringLiteral("Generare BC,NIR"), QStringLiteral("btnGenerare"));
     auto* bSterg = button(this, QStringLiteral("Stergere NIR,BC emise"), QStringLiteral("btnStergereDoc"));
     auto* bStergP = button(this, QStringLiteral("Stergere pozitii"), QStringLiteral("btnStergerePozitii"));
-    auto* bAnt = button(this, QStringLiteral("Cautare Dezasamblari Anterioare"), QStringLiteral("btnCautareAnterioare"));
+    auto* bAnt =
+        button(this, QStringLiteral("Cautare Dezasamblari Anterioare"), QStringLiteral("btnCautareAnterioare"));
     for (QPushButton* b : {bDez, bGen, bSterg, bStergP, bAnt}) actions->addWidget(b);
     actions->addStretch(1);
     root->addLayout(actions);
     auto* bottom = new QHBoxLayout;
     auto* gPiese = gridOver(this, m_piese, QStringLiteral("gridPiese"),
-                            {{"piesa_standard", "piesa_standard"}, {"piesa_recuperata", "piesa_recuperata"},
-                             {"cant_recuperata", "bune"}, {"cant_defecta", "defecte"},
-                             {"val_unitara_recuperata", "pret"}, {"proc_din_val_articol", "proc_val"},
-                             {"magazie_consum", "mag_bune"}, {"magazie_defecte", "mag_defecte"},
-                             {"cant_unitara", "cant_unitara"}, {"emitent", "emitent"}});
+                            {{"piesa_standard", "piesa_standard"},
+                             {"piesa_recuperata", "piesa_recuperata"},
+                             {"cant_recuperata", "bune"},
+                             {"cant_defecta", "defecte"},
+                             {"val_unitara_recuperata", "pret"},
+                             {"proc_din_val_articol", "proc_val"},
+                             {"magazie_consum", "mag_bune"},
+                             {"magazie_defecte", "mag_defecte"},
+                             {"cant_unitara", "cant_unitara"},
+                             {"emitent", "emitent"}});
     bottom->addWidget(gPiese, 3);
     auto* gEmise = gridOver(this, m_emise, QStringLiteral("gridDocEmise"),
-                            {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
-                             {"data_stoc", "data_stoc"}, {"scv", "scv"}});
+                            {{"data_doc", "data_doc"},
+                             {"tip_doc", "tip_doc"},
+                             {"nr_doc", "nr_doc"},
+                             {"data_stoc", "data_stoc"},
+                             {"scv", "scv"}});
     gEmise->setReadOnly(true);
     bottom->addWidget(gEmise, 1);
     root->addLayout(bottom, 1);
@@ -330,9 +347,9 @@ void TfrmPVD::cautareDezasamblariAnterioare() {
 
 bool TfrmPVD::alegeLot() {
     if (!m_poz->isActive() || m_doc->isEmpty()) return false;
-    const std::optional<PickedRow> lot = qir::pick(
-        {win::TfrmStoc_curent_map,
-         {.magazie = m_doc->asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+    const std::optional<PickedRow> lot =
+        qir::pick({win::TfrmStoc_curent_map,
+                   {.magazie = m_doc->asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
     if (!lot) return false;
     if (!m_poz->isEditing()) m_poz->isEmpty() ? m_poz->append() : m_poz->edit();
     copyPicked(*lot, {{"articol", "articol"}, {"cant_sold", "cant"}, {"um", "um"}}, *m_poz);
@@ -371,10 +388,9 @@ void TfrmPVD::listare() {
     {
         BusyCursor busy;
         const QString name = m_tipizat->currentText();
-        err = ensureFrmProcedures(session()).printDocNume(m_doc->asDate(QStringLiteral("data_doc")),
-                                                          m_doc->asString(QStringLiteral("tip_doc")),
-                                                          m_doc->asString(QStringLiteral("nr_doc")), true, name, name,
-                                                          QStringLiteral("open"), 1);
+        err = ensureFrmProcedures(session()).printDocNume(
+            m_doc->asDate(QStringLiteral("data_doc")), m_doc->asString(QStringLiteral("tip_doc")),
+            m_doc->asString(QStringLiteral("nr_doc")), true, name, name, QStringLiteral("open"), 1);
     }
     m_doc->refresh();
     if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
@@ -383,7 +399,7 @@ void TfrmPVD::listare() {
 // ----------------------------------------------------------------- search
 
 TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Cautare Proces Verbal de Dezasamblare"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -404,9 +420,14 @@ TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
         if (!m_quiet && !d.isEmpty()) form<TfrmPVD>().showDocument(keyOf(d));
     };
     auto* g = gridOver(this, m_ds, QStringLiteral("gridCauta"),
-                       {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
-                        {"magazie_sursa", "magazie_sursa"}, {"emitent", "emitent"}, {"operator", "operator"},
-                        {"data_crono", "data_crono"}, {"data_listare", "data_listare"}});
+                       {{"data_doc", "data_doc"},
+                        {"tip_doc", "tip_doc"},
+                        {"nr_doc", "nr_doc"},
+                        {"magazie_sursa", "magazie_sursa"},
+                        {"emitent", "emitent"},
+                        {"operator", "operator"},
+                        {"data_crono", "data_crono"},
+                        {"data_listare", "data_listare"}});
     g->setReadOnly(true);
     root->addWidget(g, 1);
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
@@ -422,7 +443,7 @@ void TfrmPVD_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
 
 void TfrmPVD_Cauta::cauta() {
     BusyCursor busy;
-    m_quiet = true;   // read again, the list does not move the report window
+    m_quiet = true; // read again, the list does not move the report window
     try {
         m_ds->close();
         m_ds->setParam(QStringLiteral("data_doc"), Value(m_from->date()));

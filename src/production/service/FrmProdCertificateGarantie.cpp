@@ -1,8 +1,8 @@
 #include "production/service/FrmProdCertificateGarantie.h"
 #include "core/Session.h"
-#include "app/DocPickSources.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -28,16 +28,19 @@ DocEditorSpec certSpec() {
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
     s.headerSql = TfrmProdCertificateGarantie::periodSql();
-    s.headerFields = {{"data_doc", "data_doc"},           {"nr_doc", "nr_doc"},
-                      {"tip_doc", "tip_doc", true},       {"titular_contract", "beneficiar"},
-                      {"delegat_nume", "contact"},        {"transport_nr", "telefon"},
-                      {"partener", "emis_de"},            {"obs_txt", "observatii", false, true}};
+    s.headerFields = {{"data_doc", "data_doc"},     {"nr_doc", "nr_doc"},
+                      {"tip_doc", "tip_doc", true}, {"titular_contract", "beneficiar"},
+                      {"delegat_nume", "contact"},  {"transport_nr", "telefon"},
+                      {"partener", "emis_de"},      {"obs_txt", "observatii", false, true}};
     DocColumn seria("lot", "seria", 20);
     seria.button = [](TDocEditorWindow& w) { cert(w).alegeSerie(); };
-    s.lineColumns = {{"scv", "scv", 4}, {"articol", "echipament", 30}, seria,
-                     {"data_incep", "data_incep_garantie", 12}, {"data_sf", "data_sfarsit_garantie", 12}};
+    s.lineColumns = {{"scv", "scv", 4},
+                     {"articol", "echipament", 30},
+                     seria,
+                     {"data_incep", "data_incep_garantie", 12},
+                     {"data_sf", "data_sfarsit_garantie", 12}};
     s.newLine = {{QStringLiteral("um"), Value(QStringLiteral("-"))}, {QStringLiteral("cant"), Value(1)}};
-    s.keepOnClose = true;   // the period and the current certificate stay between showings
+    s.keepOnClose = true; // the period and the current certificate stay between showings
     s.pickers = {headerPicker("partener", win::TfrmPartener, {{"partener", "partener", CopyWhen::SourceNotEmpty}}),
                  linePicker("articol", win::TfrmArticol, {{"articol", "articol"}, {"um", "um"}})};
     s.commands = {{QStringLiteral("Cauta"), false, [](TDocEditorWindow&) { form<TfrmProdCertGarCauta>().showForm(); }}};
@@ -96,7 +99,7 @@ bool TfrmProdCertificateGarantie::alegeSerie() {
     copyPicked(*serie, {{"serial_no", "lot"}}, lines());
     const QDate start = serie->value(QStringLiteral("data_incep_gar_client")).asDate();
     const Value months = serie->value(QStringLiteral("nr_luni_garantie"));
-    if (!start.isValid() || months.isNull()) return true;   // the dates stay as they were
+    if (!start.isValid() || months.isNull()) return true; // the dates stay as they were
     lines().setValue(QStringLiteral("data_incep"), start);
     lines().setValue(QStringLiteral("data_sf"), service::warrantyEnd(start, months.asInt()));
     return true;
@@ -136,10 +139,13 @@ TfrmProdCertGarCauta::TfrmProdCertGarCauta(QWidget* parent) : Form(QStringLitera
     };
     m_grid->setDataset(m_ds, false);
     m_grid->setReadOnly(true);
-    const QList<QPair<const char*, const char*>> cols = {
-        {"data_doc", "data_doc"}, {"nr_doc", "nr_doc"}, {"partener", "partener"},
-        {"titular_contract", "titular_contract"}, {"delegat_nume", "persoana_contact"},
-        {"transport_nr", "telefon"}, {"eu_punct_lucru", "eu_punct_lucru"}};
+    const QList<QPair<const char*, const char*>> cols = {{"data_doc", "data_doc"},
+                                                         {"nr_doc", "nr_doc"},
+                                                         {"partener", "partener"},
+                                                         {"titular_contract", "titular_contract"},
+                                                         {"delegat_nume", "persoana_contact"},
+                                                         {"transport_nr", "telefon"},
+                                                         {"eu_punct_lucru", "eu_punct_lucru"}};
     for (const auto& [f, cap] : cols) m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit m_grid->grid().columnsChanged();
     root->addWidget(m_grid, 1);

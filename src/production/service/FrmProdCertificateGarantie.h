@@ -5,8 +5,8 @@
 // the start plus 30 days for every month. TfrmProdCertGarCauta lists the
 // certificates of a period in the editor; TfrmSerial_no is the pick list of
 // an article's serial numbers.
-#include "app/DocEditorWindow.h"
-#include "app/CodeListWindow.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/CodeListWindow.h"
 
 class QDateEdit;
 
@@ -39,7 +39,7 @@ public:
     explicit TfrmProdCertGarCauta(QWidget* parent = nullptr);
     QDateEdit* deDataIncep = nullptr;
     QDateEdit* deDataSf = nullptr;
-    void cauta();   // the "cauta" picture
+    void cauta(); // the "cauta" picture
     grid::GridWidget& gridWidget() { return *m_grid; }
     Dataset& dsCauta() { return *m_ds; }
 
@@ -47,7 +47,7 @@ protected:
     void FormShow() override;
 
 private:
-    Dataset* m_ds = nullptr;   // its own list of the period; the editor follows its current row
+    Dataset* m_ds = nullptr; // its own list of the period; the editor follows its current row
     grid::GridWidget* m_grid = nullptr;
 };
 
@@ -56,6 +56,7 @@ class TfrmSerial_no : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmSerial_no(QWidget* parent = nullptr);
+
 protected:
     void reopen() override;
     void applyPickParams(const PickParams& params) override;

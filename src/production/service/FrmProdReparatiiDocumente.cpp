@@ -4,12 +4,12 @@
 // on and the link to a voucher issued elsewhere. Every document is made by
 // one database function in one transaction; the window checks, asks and
 // shows the answer.
-#include "app/AppService.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/DocumentContracts.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/DocumentContracts.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
@@ -130,8 +130,7 @@ bool TfrmProdReparatiiInService::emitereFactura() {
     const std::optional<DocumentKey> f = svc.lineInvoice(sheet, scv);
     if (!f) return false;
     reloadSheetLists();
-    if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false);
-        t && t->da_nu_r_java_service) {
+    if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false); t && t->da_nu_r_java_service) {
         const QString err = ensureFrmProcedures(session()).printDocNume(
             f->dataDoc, f->tipDoc, f->nrDoc, true, t->r_java_service, t->r_java_service, QStringLiteral("open"), 1);
         if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
@@ -257,9 +256,12 @@ bool TfrmProdReparatiiInService::printDoc() {
     const QString nr = m_docBaza->valueAt(rows.first(), QStringLiteral("nr_doc")).asString();
     // a voucher or a receipt, by its own editor's report
     KeyOf<DocumentLocalPrint> editor;
-    if (tip == QLatin1String("BC")) editor = win::TfrmBonConsum;
-    else if (tip == QLatin1String("NIR")) editor = win::TfrmNIR;
-    else return false;
+    if (tip == QLatin1String("BC"))
+        editor = win::TfrmBonConsum;
+    else if (tip == QLatin1String("NIR"))
+        editor = win::TfrmNIR;
+    else
+        return false;
     BusyCursor busy;
     return contractOf<DocumentLocalPrint>(editor).printDocumentLocal(data, tip, nr);
 }
@@ -267,18 +269,28 @@ bool TfrmProdReparatiiInService::printDoc() {
 bool TfrmProdReparatiiInService::documentAsociat() {
     if (!hasDocument()) return false;
     contractOf<DocumentSideWindow>(win::TfrmContinut_Doc)
-        .openOn({header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
-                 header().asString(QStringLiteral("nr_doc")), 0, {}});
+        .openOn({header().asDate(QStringLiteral("data_doc")),
+                 header().asString(QStringLiteral("tip_doc")),
+                 header().asString(QStringLiteral("nr_doc")),
+                 0,
+                 {}});
     return true;
 }
 
 bool TfrmProdReparatiiInService::adrLivrare() {
     if (!hasDocument()) return false;
-    static const char* const kColumns[] = {
-        "adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate", "adr_livrare_adresa",
-        "adr_livrare_cod_postal",   "adr_livrare_persoana_contact", "adr_livrare_persoana_contact_telefon",
-        "data_nir_client",          "nr_nir_client",             "cod_la_partener_eu", "adr_livrare_strada",
-        "adr_livrare_nr_strada"};
+    static const char* const kColumns[] = {"adr_livrare_cod_iso_tara",
+                                           "adr_livrare_cod_iso_judet",
+                                           "adr_livrare_localitate",
+                                           "adr_livrare_adresa",
+                                           "adr_livrare_cod_postal",
+                                           "adr_livrare_persoana_contact",
+                                           "adr_livrare_persoana_contact_telefon",
+                                           "data_nir_client",
+                                           "nr_nir_client",
+                                           "cod_la_partener_eu",
+                                           "adr_livrare_strada",
+                                           "adr_livrare_nr_strada"};
     QHash<QString, Value> values;
     for (const char* c : kColumns) values.insert(QString::fromLatin1(c), header().value(QString::fromLatin1(c)));
     auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);

@@ -1,12 +1,12 @@
 #include "production/service/FrmProdReparatiiInService.h"
 #include "core/Session.h"
-#include "app/DocPickSources.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "production/service/RepairSheetService.h"
 #include "production/DocumentLookups.h"
@@ -52,18 +52,27 @@ DocEditorSpec repSpec() {
         "tip_doc_baza, nr_doc_baza, destinatar, magazie_sursa, magazie_dest, data_livrare, data_scadenta, gr_doc, "
         "loc_destinatie, data_anulare, data_crono, com_int, loc from doc where data_doc = :data_doc and tip_doc = "
         ":tip_doc and nr_doc = :nr_doc");
-    s.headerFields = {
-        {"data_doc", "DataComanda"},     {"nr_doc", "NrComanda"},
-        {"tip_doc", "Tip", true},        {"partener", "Client"},
-        {"partener_punct_lucru", "PunctLucru"}, {"titular_contract", "Titular"},
-        {"delegat_nume", "Contact"},     {"destinatar", "ClientFactura"},
-        {"cine_preda", "ConsultantTelefonic"}, {"cine_primeste", "Receptioner"},
-        {"transport_nr", "Nr. AWB Receptie"}, {"data_livrare", "Data AWB Receptie"},
-        {"data_scadenta", "DataRidicare"}, {"gr_doc", "Mod receptie"},
-        {"loc_destinatie", "E_mail curier"}, {"data_anulare", "DataAnulare"},
-        {"magazie_sursa", "MagConsum"},  {"magazie_dest", "MagDefecte"},
-        {"com_int", "ComInt"},           {"data_crono", "DataCrono", true},
-        {"obs_txt", "Obs", false, true}};
+    s.headerFields = {{"data_doc", "DataComanda"},
+                      {"nr_doc", "NrComanda"},
+                      {"tip_doc", "Tip", true},
+                      {"partener", "Client"},
+                      {"partener_punct_lucru", "PunctLucru"},
+                      {"titular_contract", "Titular"},
+                      {"delegat_nume", "Contact"},
+                      {"destinatar", "ClientFactura"},
+                      {"cine_preda", "ConsultantTelefonic"},
+                      {"cine_primeste", "Receptioner"},
+                      {"transport_nr", "Nr. AWB Receptie"},
+                      {"data_livrare", "Data AWB Receptie"},
+                      {"data_scadenta", "DataRidicare"},
+                      {"gr_doc", "Mod receptie"},
+                      {"loc_destinatie", "E_mail curier"},
+                      {"data_anulare", "DataAnulare"},
+                      {"magazie_sursa", "MagConsum"},
+                      {"magazie_dest", "MagDefecte"},
+                      {"com_int", "ComInt"},
+                      {"data_crono", "DataCrono", true},
+                      {"obs_txt", "Obs", false, true}};
     DocColumn diag("detaliu_articol", "diagnostic", 25);
     diag.button = [](TDocEditorWindow& w) { rep(w).alegeDefecte(); };
     DocColumn colet("detaliu_text", "continut_colet", 25);
@@ -95,7 +104,7 @@ DocEditorSpec repSpec() {
                      {"ultima_modif_data", "data_crono", 16, true},
                      {"greutate_bruta", "greutate_bruta", 8}};
     s.newLine = {{QStringLiteral("um"), Value(QStringLiteral("-"))}, {QStringLiteral("cant"), Value(1)}};
-    s.keepOnClose = true;   // closing hides the window; the sheet stays in it
+    s.keepOnClose = true; // closing hides the window; the sheet stays in it
     using C = CopyWhen;
     s.pickers = {
         picker(DocPart::Header, "partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}}),
@@ -155,8 +164,8 @@ DocEditorSpec repSpec() {
               {QStringLiteral("Document Asociat"), false, [](TDocEditorWindow& w) { rep(w).documentAsociat(); }},
               {QStringLiteral("RepServ Client"), false, [](TDocEditorWindow& w) { rep(w).listareRepServClient(); }}};
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
-    s.menu.append({QStringLiteral("Calculator Transport"), true,
-                   [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});
+    s.menu.append(
+        {QStringLiteral("Calculator Transport"), true, [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
         const OperatorProfile& p = w.profile();
@@ -199,8 +208,10 @@ int nextNumber(const Dataset& d, const QString& field) {
 
 void reopenOrRefresh(Dataset& d) {
     if (d.isEditing()) return;
-    if (d.isActive()) d.refresh();
-    else d.open();
+    if (d.isActive())
+        d.refresh();
+    else
+        d.open();
 }
 
 } // namespace
@@ -224,24 +235,26 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     m_obs = lineDetail(QStringLiteral("select data_doc, tip_doc, nr_doc, scv, obs from doc_poz_obs where data_doc = "
                                       ":data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv"),
                        QStringLiteral("doc_poz_obs"), kLineKey, QStringLiteral("dsdoc_poz_obs"));
-    m_email = new Dataset(c, QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
-                                            "and nr_doc = :nr_doc and eroare_transmitere is null order by "
-                                            "data_timp_crt desc"),
+    m_email = new Dataset(c,
+                          QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
+                                         "and nr_doc = :nr_doc and eroare_transmitere is null order by "
+                                         "data_timp_crt desc"),
                           this);
     m_email->setObjectName(QStringLiteral("dsdoc_email"));
     m_email->setMaster(&header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
                                    {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
                                    {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
-    m_docBaza = new Dataset(c, QStringLiteral("select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza "
-                                              "from doc where data_doc_baza = :vdata_doc_sursa and tip_doc_baza = "
-                                              ":vtip_doc_sursa and nr_doc_baza = :vnr_doc_sursa"),
+    m_docBaza = new Dataset(c,
+                            QStringLiteral("select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza "
+                                           "from doc where data_doc_baza = :vdata_doc_sursa and tip_doc_baza = "
+                                           ":vtip_doc_sursa and nr_doc_baza = :vnr_doc_sursa"),
                             this);
     m_docBaza->setObjectName(QStringLiteral("dsdoc_baza"));
     m_docBaza->setMaster(&header(), {{QStringLiteral("vdata_doc_sursa"), QStringLiteral("data_doc")},
                                      {QStringLiteral("vtip_doc_sursa"), QStringLiteral("tip_doc")},
                                      {QStringLiteral("vnr_doc_sursa"), QStringLiteral("nr_doc")}});
 
-    linesGrid().setNewRowColumn(QStringLiteral("articol"));   // a new product starts with its equipment
+    linesGrid().setNewRowColumn(QStringLiteral("articol")); // a new product starts with its equipment
 
     // --- the header's rules ---------------------------------------------------
     header().onFieldChange += [this](Dataset& h, const QString& f) {
@@ -262,9 +275,10 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     // --- the lines' rules -------------------------------------------------------
     lines().onFieldChange += [this](Dataset& l, const QString& f) {
         if (f != QLatin1String("data_doc_initial")) return;
-        l.setValue(QStringLiteral("activitate"),
-                   warrantyStatus(l.asDate(QStringLiteral("data_doc_initial")), header().asDate(QStringLiteral("data_doc")),
-                                  header().asString(QStringLiteral("gr_doc")), l.asString(QStringLiteral("activitate"))));
+        l.setValue(QStringLiteral("activitate"), warrantyStatus(l.asDate(QStringLiteral("data_doc_initial")),
+                                                                header().asDate(QStringLiteral("data_doc")),
+                                                                header().asString(QStringLiteral("gr_doc")),
+                                                                l.asString(QStringLiteral("activitate"))));
     };
 
     // --- labour rows -------------------------------------------------------------
@@ -293,9 +307,8 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
         }
     };
     // --- material rows --------------------------------------------------------------
-    m_materiale->onNewRecord += [](Dataset& d) {
-        d.setValue(QStringLiteral("scv_component"), nextNumber(d, QStringLiteral("scv_component")));
-    };
+    m_materiale->onNewRecord +=
+        [](Dataset& d) { d.setValue(QStringLiteral("scv_component"), nextNumber(d, QStringLiteral("scv_component"))); };
     // --- defects: the last one gone empties the diagnosis ------------------------------
     m_defecte->afterDelete += [this](Dataset& d) {
         if (!d.isEmpty()) return;
@@ -315,8 +328,12 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     DocColumn matArt("articol", "articol", 25);
     matArt.button = [](TDocEditorWindow& w) { rep(w).alegeMaterial(); };
     m_gMateriale = detailGrid(m_materiale, QStringLiteral("gridMateriale"),
-                              {matScv, matArt, {"cant", "cant", 8}, {"um", "um", 4},
-                               {"detaliu_articol", "Detaliu articol", 15}, {"da_nu_facturare", "Facturare", 4}},
+                              {matScv,
+                               matArt,
+                               {"cant", "cant", 8},
+                               {"um", "um", 4},
+                               {"detaliu_articol", "Detaliu articol", 15},
+                               {"da_nu_facturare", "Facturare", 4}},
                               true);
     boxMat->addWidget(m_gMateriale);
     auto* boxMan = new QVBoxLayout;
@@ -328,8 +345,11 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     DocColumn manDep("emitent", "depanator", 10);
     manDep.button = [](TDocEditorWindow& w) { rep(w).alegeDepanator(); };
     m_gManopera = detailGrid(m_manopera, QStringLiteral("gridManopera"),
-                             {{"scv_component", "scv", 4}, manOp, {"cant", "min", 6},
-                              {"detaliu_articol", "Detaliu operatie", 15}, manDep,
+                             {{"scv_component", "scv", 4},
+                              manOp,
+                              {"cant", "min", 6},
+                              {"detaliu_articol", "Detaliu operatie", 15},
+                              manDep,
                               {"da_nu_facturare", "Facturare", 4}},
                              true);
     boxMan->addWidget(m_gManopera);
@@ -340,12 +360,12 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     m_gDefecte = detailGrid(m_defecte, QStringLiteral("gridDefecte"),
                             {{"service_defect", "defect", 25}, {"obs_depanare", "Obs. depanare", 25}}, true);
     m_gObs = detailGrid(m_obs, QStringLiteral("gridObs"), {{"obs", "obs", 40}}, true);
-    auto* gEmail = detailGrid(m_email, QStringLiteral("gridEmail"),
-                              {{"data_timp_crt", "Data trimitere", 16}, {"emitent", "emitent", 10},
-                               {"email_adr", "Adresa e-mail", 20}},
-                              false);
+    auto* gEmail = detailGrid(
+        m_email, QStringLiteral("gridEmail"),
+        {{"data_timp_crt", "Data trimitere", 16}, {"emitent", "emitent", 10}, {"email_adr", "Adresa e-mail", 20}},
+        false);
     m_gBaza = detailGrid(m_docBaza, QStringLiteral("gridDocumenteCreate"),
-                             {{"data_doc", "Data", 10}, {"tip_doc", "Tip", 7}, {"nr_doc", "Numar", 10}}, false);
+                         {{"data_doc", "Data", 10}, {"tip_doc", "Tip", 7}, {"nr_doc", "Numar", 10}}, false);
     auto boxed = [this](const QString& title, QWidget* g) {
         auto* w = new QWidget(this);
         auto* v = new QVBoxLayout(w);
@@ -406,9 +426,9 @@ grid::GridWidget* TfrmProdReparatiiInService::detailGrid(Dataset* d, const QStri
     auto* g = new grid::GridWidget(this);
     g->setObjectName(name);
     g->setDataset(d, false);
-    g->setNavigatorButtons(editable ? unsigned(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
-                                               grid::NavCancel)
-                                    : unsigned(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast));
+    g->setNavigatorButtons(
+        editable ? unsigned(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost | grid::NavCancel)
+                 : unsigned(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast));
     g->setAppendAllowed(editable);
     if (!editable) g->setReadOnly(true);
     const QFontMetrics fm(font());
@@ -432,7 +452,7 @@ grid::GridWidget* TfrmProdReparatiiInService::detailGrid(Dataset* d, const QStri
 
 void TfrmProdReparatiiInService::FormShow() {
     const bool first = !header().isActive();
-    TDocEditorWindow::FormShow();   // empty the first time; a sheet shown again stays
+    TDocEditorWindow::FormShow(); // empty the first time; a sheet shown again stays
     if (!first) return;
     for (Dataset* d : {m_docBaza, m_manopera, m_materiale, m_defecte, m_obs, m_email}) reopenOrRefresh(*d);
 }
@@ -453,8 +473,8 @@ QString TfrmProdReparatiiInService::lineGroup() {
 QString TfrmProdReparatiiInService::courierEmails(const QString& grDoc) {
     if (grDoc != QLatin1String("FAN") && grDoc != QLatin1String("NEMO")) return {};
     const QHash<QString, QString> cfg = RepairSheetService(conn()).courierMailSettings();
-    return service::courierEmails(grDoc, cfg.value(QStringLiteral("email_fan")), cfg.value(QStringLiteral("email_nemo")),
-                                  cfg.value(QStringLiteral("email_suport")));
+    return service::courierEmails(grDoc, cfg.value(QStringLiteral("email_fan")),
+                                  cfg.value(QStringLiteral("email_nemo")), cfg.value(QStringLiteral("email_suport")));
 }
 
 // ----------------------------------------------------------------- defects, contents, labour, materials
@@ -476,7 +496,7 @@ bool TfrmProdReparatiiInService::alegeDefecte() {
         } catch (const DbError&) {
             m_defecte->cancel();
             dialogs().message(T(text::kDefectDublu) + defect);
-            return true;   // the line stays in edit with the defects added
+            return true; // the line stays in edit with the defects added
         }
         lines().setValue(QStringLiteral("detaliu_articol"),
                          appendItem(lines().asString(QStringLiteral("detaliu_articol")).trimmed().isEmpty()
@@ -497,7 +517,8 @@ bool TfrmProdReparatiiInService::alegeContinutColet() {
     if (!lines().isEditing()) lines().edit();
     for (const Value& v : chosen) {
         const QString now = lines().asString(QStringLiteral("detaliu_text"));
-        lines().setValue(QStringLiteral("detaliu_text"), appendItem(now.trimmed().isEmpty() ? QString() : now, v.asString()));
+        lines().setValue(QStringLiteral("detaliu_text"),
+                         appendItem(now.trimmed().isEmpty() ? QString() : now, v.asString()));
     }
     lines().post();
     return true;
@@ -506,7 +527,8 @@ bool TfrmProdReparatiiInService::alegeContinutColet() {
 bool TfrmProdReparatiiInService::alegeManopera() {
     if (!hasDocument() || lines().isEmpty()) return false;
     // the row the operator opened to reach the button is not kept empty
-    if (m_manopera->state() == DsState::Insert && blank(m_manopera->value(QStringLiteral("articol")))) m_manopera->cancel();
+    if (m_manopera->state() == DsState::Insert && blank(m_manopera->value(QStringLiteral("articol"))))
+        m_manopera->cancel();
     if (m_manopera->isEditing()) m_manopera->post();
     auto& l = form<Tfrmgr_articol_manopera_service>();
     l.setGroup(lineGroup());
@@ -540,8 +562,10 @@ bool TfrmProdReparatiiInService::alegeMaterial() {
     const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
     if (!a) return false;
     if (!m_materiale->isEditing()) {
-        if (m_materiale->isEmpty()) m_materiale->append();
-        else m_materiale->edit();
+        if (m_materiale->isEmpty())
+            m_materiale->append();
+        else
+            m_materiale->edit();
     }
     copyPicked(*a, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
     return true;
@@ -549,13 +573,15 @@ bool TfrmProdReparatiiInService::alegeMaterial() {
 
 bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    const std::optional<PickedRow> lot = qir::pick(
-        {win::TfrmStoc_curent_map,
-         {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+    const std::optional<PickedRow> lot =
+        qir::pick({win::TfrmStoc_curent_map,
+                   {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
     if (!lot) return false;
     if (!m_materiale->isEditing()) {
-        if (m_materiale->isEmpty()) m_materiale->append();
-        else m_materiale->edit();
+        if (m_materiale->isEmpty())
+            m_materiale->append();
+        else
+            m_materiale->edit();
     }
     copyPicked(*lot, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
     return true;
@@ -569,7 +595,8 @@ QString TfrmProdRepServCauta::searchSql() {
         "transport_nr, partener, obs_txt, eu_punct_lucru, doc.emitent, operator, cine_primeste, cine_preda, "
         "data_doc_baza, tip_doc_baza, nr_doc_baza, magazie_sursa, magazie_dest, data_livrare, data_scadenta, gr_doc, "
         "loc_destinatie, data_anulare, data_timp_crt from doc left join (select data_doc,tip_doc,nr_doc,"
-        "max(data_timp_crt) as data_timp_crt from doc_email where eroare_transmitere is null group by data_doc,tip_doc,nr_doc) as a on doc.data_doc = "
+        "max(data_timp_crt) as data_timp_crt from doc_email where eroare_transmitere is null group by "
+        "data_doc,tip_doc,nr_doc) as a on doc.data_doc = "
         "a.data_doc and doc.tip_doc = a.tip_doc and doc.nr_doc = a.nr_doc where doc.tip_doc='RepServ' and "
         "doc.data_doc between :pDataIncep and :pDataSf order by doc.nr_doc");
 }
@@ -605,14 +632,19 @@ TfrmProdRepServCauta::TfrmProdRepServCauta(QWidget* parent) : Form(QStringLitera
     m_grid->setReadOnly(true);
     m_grid->setFilterRowVisible(true);
     m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
-    const QList<QPair<const char*, const char*>> cols = {
-        {"data_doc", "data_doc"},          {"nr_doc", "nr_doc"},
-        {"partener", "client"},            {"transport_nr", "awb_receptie"},
-        {"data_livrare", "data_awb_receptie"}, {"data_scadenta", "data_ridicare"},
-        {"gr_doc", "mod_receptie"},        {"cine_preda", "receptioner"},
-        {"obs_txt", "obs"},                {"data_timp_crt", "data_procesare"},
-        {"data_anulare", "data_anulare"},  {"partener_punct_lucru", "client_punct_lucru"},
-        {"titular_contract", "titular"}};
+    const QList<QPair<const char*, const char*>> cols = {{"data_doc", "data_doc"},
+                                                         {"nr_doc", "nr_doc"},
+                                                         {"partener", "client"},
+                                                         {"transport_nr", "awb_receptie"},
+                                                         {"data_livrare", "data_awb_receptie"},
+                                                         {"data_scadenta", "data_ridicare"},
+                                                         {"gr_doc", "mod_receptie"},
+                                                         {"cine_preda", "receptioner"},
+                                                         {"obs_txt", "obs"},
+                                                         {"data_timp_crt", "data_procesare"},
+                                                         {"data_anulare", "data_anulare"},
+                                                         {"partener_punct_lucru", "client_punct_lucru"},
+                                                         {"titular_contract", "titular"}};
     for (const auto& [f, cap] : cols) m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit m_grid->grid().columnsChanged();
     root->addWidget(m_grid, 1);

@@ -8,7 +8,7 @@
 // defects and one observation; for the sheet: the e-mails sent and the
 // documents based on it. TfrmProdRepServCauta finds sheets by period and
 // loads the one the operator moves to.
-#include "app/DocEditorWindow.h"
+#include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
 #include "core/report/ReportLayout.h"
 #include <QDate>
@@ -36,12 +36,12 @@ public:
     Dataset& dsDocBaza() { return *m_docBaza; }
 
     // The grids' "..." buttons, as the operator presses them on the current rows.
-    bool alegeDefecte();          // lines, "diagnostic"
-    bool alegeContinutColet();    // lines, "continut_colet"
-    bool alegeManopera();         // labour, "operatie"
-    bool alegeDepanator();        // labour, "depanator"
-    bool alegeMaterial();         // materials, "articol"
-    bool alegeMaterialDinStoc();  // materials, "scv"
+    bool alegeDefecte(); // lines, "diagnostic"
+    bool alegeContinutColet(); // lines, "continut_colet"
+    bool alegeManopera(); // labour, "operatie"
+    bool alegeDepanator(); // labour, "depanator"
+    bool alegeMaterial(); // materials, "articol"
+    bool alegeMaterialDinStoc(); // materials, "scv"
 
     grid::GridWidget& gridManopera() { return *m_gManopera; }
     grid::GridWidget& gridMateriale() { return *m_gMateriale; }
@@ -159,7 +159,7 @@ public:
     Dataset dsdoc;
     QDateEdit* deDataIncep = nullptr;
     QDateEdit* deDataSf = nullptr;
-    void cauta();                 // the "cauta" picture
+    void cauta(); // the "cauta" picture
     bool daNuCautare() const { return m_daNuCautare; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     // The statement of the search (parameters :pDataIncep, :pDataSf).

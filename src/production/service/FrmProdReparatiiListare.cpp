@@ -1,10 +1,10 @@
 // The repair sheet's local prints: the estimate of one line ("Deviz") and its
 // service sheet ("FisaService"), from the report project Rv_ReparatiiService.
 // The print datasets are opened for one print and closed after it.
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/MailUtilities.h"
-#include "app/WindowContracts.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/services/MailUtilities.h"
+#include "app/door/WindowContracts.h"
 #include "core/Result.h"
 #include "core/Dialogs.h"
 #include "core/report/ReportEngine.h"
@@ -40,8 +40,10 @@ std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, cons
 void showServiceReport(const QString& name, const report::ReportData& data, QWidget* parent) {
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
     const report::Report& r = project.report(name);
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, parent);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, parent);
 }
 
 } // namespace
@@ -136,8 +138,10 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
         .bind(QStringLiteral("RvDSCpartener"), partener.get());
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
     const report::Report& r = project.report(QStringLiteral("Comanda_FanCurier"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
     if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
 
     TfrmMailUtilities& mail = mailUtilities();
@@ -206,7 +210,8 @@ bool TfrmProdReparatiiInService::printLine(bool fisa) {
         // the line's labour and materials as ",code,code"
         auto codes = [](Dataset& d) {
             QString t;
-            for (int r = 0; r < d.recordCount(); ++r) t += QLatin1Char(',') + d.valueAt(r, QStringLiteral("articol")).asString();
+            for (int r = 0; r < d.recordCount(); ++r)
+                t += QLatin1Char(',') + d.valueAt(r, QStringLiteral("articol")).asString();
             return t;
         };
         data.param(QStringLiteral("operatii"), codes(*m_manopera));

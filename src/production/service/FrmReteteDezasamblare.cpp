@@ -1,7 +1,7 @@
 #include "production/service/FrmReteteDezasamblare.h"
 #include "production/WindowParts.h"
 #include "production/service/DisassemblyService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -13,7 +13,7 @@ namespace qir {
 
 TfrmReteteDezasamblare::TfrmReteteDezasamblare(QWidget* parent)
     : Form(QStringLiteral("frmReteteDezasamblare"), parent) {
-    setTranslated(false);   // its captions stay as designed in every language
+    setTranslated(false); // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Retete dezasamblare"));
     // the search's table is a temporary one of the parts' connection
     Connection* c = roleConnection(ConnectionRole::PgConn);
@@ -34,14 +34,16 @@ TfrmReteteDezasamblare::TfrmReteteDezasamblare(QWidget* parent)
     bar->addWidget(asociere);
     bar->addStretch();
     root->addLayout(bar);
-    auto* gM = production::gridOver(this, &dsRetetaM, QStringLiteral("gridRetetaM"), QStringList{QStringLiteral("articol")});
+    auto* gM =
+        production::gridOver(this, &dsRetetaM, QStringLiteral("gridRetetaM"), QStringList{QStringLiteral("articol")});
     gM->setReadOnly(true);
     root->addWidget(gM, 1);
-    auto* gD = production::gridOver(this, &dsReteta, QStringLiteral("gridReteta"),
-                                    {{QStringLiteral("piesa_recuperata"), QStringLiteral("piesa_recuperata")},
-                                     {QStringLiteral("cant_recuperata"), QStringLiteral("cant")},
-                                     {QStringLiteral("val_unitara_recuperata"), QStringLiteral("val_unitara_recuperata")},
-                                     {QStringLiteral("proc_din_val_articol"), QStringLiteral("proc_din_val_articol")}});
+    auto* gD =
+        production::gridOver(this, &dsReteta, QStringLiteral("gridReteta"),
+                             {{QStringLiteral("piesa_recuperata"), QStringLiteral("piesa_recuperata")},
+                              {QStringLiteral("cant_recuperata"), QStringLiteral("cant")},
+                              {QStringLiteral("val_unitara_recuperata"), QStringLiteral("val_unitara_recuperata")},
+                              {QStringLiteral("proc_din_val_articol"), QStringLiteral("proc_din_val_articol")}});
     gD->setReadOnly(true);
     root->addWidget(gD, 2);
     resize(640, 480);
@@ -56,7 +58,8 @@ bool TfrmReteteDezasamblare::reopen() {
     dsReteta.close();
     dsRetetaM.close();
     dsRetetaM.open();
-    dsReteta.setParam(QStringLiteral("articol"), dsRetetaM.isEmpty() ? Value() : dsRetetaM.value(QStringLiteral("articol")));
+    dsReteta.setParam(QStringLiteral("articol"),
+                      dsRetetaM.isEmpty() ? Value() : dsRetetaM.value(QStringLiteral("articol")));
     dsReteta.open();
     return !dsReteta.isEmpty();
 }

@@ -5,7 +5,7 @@
 // TfrmReteteDezasamblare lists them by product and "Asociere Reteta" makes
 // the parts of the chosen product the line's salvaged parts (each once good,
 // once defective). The report window and the repair line share the search.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 
@@ -18,8 +18,8 @@ class TfrmReteteDezasamblare : public Form {
     Q_OBJECT
 public:
     explicit TfrmReteteDezasamblare(QWidget* parent = nullptr);
-    Dataset dsRetetaM;   // the products found
-    Dataset dsReteta;    // the parts of the current product
+    Dataset dsRetetaM; // the products found
+    Dataset dsReteta; // the parts of the current product
     // The line the association writes to and the operator recorded on the parts.
     void setLine(const DocumentLineRef& line, const QString& emitent);
     // Re-reads the search's rows; true when there is any.
@@ -34,9 +34,9 @@ private:
 
 // What the recipe search ended with.
 enum class RecipeSearch {
-    Refused,    // the line's first part already has its real part
-    NoRecipe,   // no earlier disassembly in the group
-    Shown       // the pick list was shown
+    Refused, // the line's first part already has its real part
+    NoRecipe, // no earlier disassembly in the group
+    Shown // the pick list was shown
 };
 
 // The recipe search for `line` (article group `grupaArticol`) on the

@@ -2,7 +2,7 @@
 #include "production/service/FrmReteteDezasamblare.h"
 #include "production/service/DisassemblyService.h"
 #include "production/DocumentLookups.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
@@ -70,8 +70,7 @@ void TfrmEmitereDoc::setNrDoc(const QString& nr) { m_nr->setText(nr); }
 
 // ----------------------------------------------------------------- pick lists
 
-TServicePickList::TServicePickList(const QString& name, const QString& caption, QWidget* parent)
-    : Form(name, parent) {
+TServicePickList::TServicePickList(const QString& name, const QString& caption, QWidget* parent) : Form(name, parent) {
     setWindowTitle(caption);
     ds.setParent(this);
     ds.setConnection(roleConnection(ConnectionRole::PgConn));
@@ -169,8 +168,8 @@ TfrmProdRepAlegeBC::TfrmProdRepAlegeBC(QWidget* parent)
     bar->addWidget(cauta);
     bar->addStretch();
     rootLayout()->insertLayout(0, bar);
-    addColumns({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                QStringLiteral("com_int")});
+    addColumns(
+        {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"), QStringLiteral("com_int")});
 }
 
 std::optional<TfrmProdRepAlegeBC::Voucher> TfrmProdRepAlegeBC::takeVoucher() {
@@ -200,8 +199,7 @@ void TfrmProdRepAlegeBC::cauta() {
 Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(QWidget* parent)
     : Tfrmdoc_poz_piese_recuperate(QStringLiteral("frmdoc_poz_piese_recuperate"), parent) {}
 
-Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(const QString& name, QWidget* parent)
-    : Form(name, parent) {
+Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(const QString& name, QWidget* parent) : Form(name, parent) {
     setWindowTitle(QStringLiteral("Piese recuperate"));
     auto& d = dsdoc_poz_piese_recuperate;
     d.setParent(this);
@@ -240,9 +238,8 @@ Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(const QString& name, 
     m_grid->setDataset(&d, false);
     m_grid->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost | grid::NavCancel);
     const QList<QPair<const char*, const char*>> cols = {
-        {"piesa_standard", "piesa_standard"}, {"piesa_recuperata", "piesa_recuperata"},
-        {"cant_recuperata", "cant"},          {"este_defecta", "este_defecta"},
-        {"proc_din_val_articol", "proc_val"}, {"magazie_consum", "mag_bune"},
+        {"piesa_standard", "piesa_standard"}, {"piesa_recuperata", "piesa_recuperata"}, {"cant_recuperata", "cant"},
+        {"este_defecta", "este_defecta"},     {"proc_din_val_articol", "proc_val"},     {"magazie_consum", "mag_bune"},
         {"magazie_defecte", "mag_defecte"}};
     for (const auto& [f, cap] : cols) {
         grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
@@ -274,8 +271,10 @@ void Tfrmdoc_poz_piese_recuperate::setLine(const DocumentLineRef& line, const Va
 void Tfrmdoc_poz_piese_recuperate::refreshParts() {
     auto& d = dsdoc_poz_piese_recuperate;
     if (d.isEditing()) d.post();
-    if (d.isActive()) d.refresh();
-    else d.open();
+    if (d.isActive())
+        d.refresh();
+    else
+        d.open();
 }
 
 void Tfrmdoc_poz_piese_recuperate::FormShow() { refreshParts(); }

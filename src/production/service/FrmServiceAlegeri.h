@@ -3,7 +3,7 @@
 // proposes the date and number of a voucher or receipt issued from the sheet,
 // the pick lists of warranty certificates and of consumption vouchers not yet
 // tied to a repair sheet, and the salvaged parts of a disassembled line.
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include <QDate>
@@ -65,7 +65,7 @@ public:
         Value dataDoc, tipDoc, nrDoc, titularContract, delegatNume, partener, transportNr;
     };
     std::optional<Certificate> chooseCertificate();
-    QCheckBox* cbToate = nullptr;   // "Toate Certificatele De Garantie"; kept between showings
+    QCheckBox* cbToate = nullptr; // "Toate Certificatele De Garantie"; kept between showings
     static QString sqlNefolosite();
     static QString sqlToate();
 

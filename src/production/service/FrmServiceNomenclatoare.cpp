@@ -1,11 +1,11 @@
 #include "production/service/FrmServiceNomenclatoare.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/WindowContracts.h"
+#include "app/door/WindowContracts.h"
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +60,7 @@ static CodeListSpec grupeSpec() {
                  {QStringLiteral("grupa_articol_sup"), QStringLiteral("grupa_articol_sup"), 20},
                  {QStringLiteral("discontinued"), QStringLiteral("discontinued")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
-    s.inactiv = InactivFilter::None;   // the statement lists the groups in use only
+    s.inactiv = InactivFilter::None; // the statement lists the groups in use only
     return s;
 }
 
@@ -70,8 +70,8 @@ TfrmGrupa_Articol_Defecte::TfrmGrupa_Articol_Defecte(QWidget* parent) : TCodeLis
                        QStringLiteral("service_defect"));
     m_manopera = detail(QStringLiteral("grupa_articol_manopera_service"), {QStringLiteral("operatie")},
                         QStringLiteral("operatie"));
-    m_dezasamblare = detail(QStringLiteral("grupa_articol_dezasamblare"), {QStringLiteral("articol")},
-                            QStringLiteral("articol"));
+    m_dezasamblare =
+        detail(QStringLiteral("grupa_articol_dezasamblare"), {QStringLiteral("articol")}, QStringLiteral("articol"));
     m_continut = detail(QStringLiteral("grupa_articol_continut_colet"), {QStringLiteral("continut_colet")},
                         QStringLiteral("continut_colet"));
     m_defecte->setObjectName(QStringLiteral("dsGrupa_articol_defecte"));
@@ -105,10 +105,11 @@ TfrmGrupa_Articol_Defecte::TfrmGrupa_Articol_Defecte(QWidget* parent) : TCodeLis
 }
 
 Dataset* TfrmGrupa_Articol_Defecte::detail(const QString& table, const QStringList& key, const QString& order) {
-    auto* d = new Dataset(ds().connection(),
-                          QStringLiteral("select * from %1 where grupa_articol =:grupa_articol order by grupa_articol,%2")
-                              .arg(quoteIdent(table), quoteIdent(order)),
-                          this);
+    auto* d =
+        new Dataset(ds().connection(),
+                    QStringLiteral("select * from %1 where grupa_articol =:grupa_articol order by grupa_articol,%2")
+                        .arg(quoteIdent(table), quoteIdent(order)),
+                    this);
     d->setUpdateTable(table, QStringList{QStringLiteral("grupa_articol")} + key);
     d->setMaster(&ds(), {{QStringLiteral("grupa_articol"), QStringLiteral("grupa_articol")}}, false);
     // a new row belongs to the current group
@@ -145,16 +146,21 @@ void TfrmGrupa_Articol_Defecte::reopen() {
     TCodeListWindow::reopen();
     for (Dataset* d : {m_defecte, m_manopera, m_dezasamblare, m_continut}) {
         if (d->isEditing()) continue;
-        d->setParam(QStringLiteral("grupa_articol"), ds().isEmpty() ? Value() : ds().value(QStringLiteral("grupa_articol")));
-        if (d->isActive()) d->refresh();
-        else d->open();
+        d->setParam(QStringLiteral("grupa_articol"),
+                    ds().isEmpty() ? Value() : ds().value(QStringLiteral("grupa_articol")));
+        if (d->isActive())
+            d->refresh();
+        else
+            d->open();
     }
 }
 
 static void putInEdit(Dataset& d) {
     if (d.isEditing()) return;
-    if (d.isEmpty()) d.append();
-    else d.edit();
+    if (d.isEmpty())
+        d.append();
+    else
+        d.edit();
 }
 
 bool TfrmGrupa_Articol_Defecte::pickDefect() {
@@ -244,7 +250,7 @@ QList<Value> TServiceCheckList::ticked(const QString& field) {
 }
 
 QList<QList<Value>> TServiceCheckList::tickedRows(const QStringList& fields) {
-    if (m_ds.isEditing()) m_ds.post();   // the last tick counts
+    if (m_ds.isEditing()) m_ds.post(); // the last tick counts
     QList<QList<Value>> out;
     if (!m_ds.isActive()) return out;
     for (int r = 0; r < m_ds.recordCount(); ++r) {
@@ -274,19 +280,19 @@ void TServiceCheckList::pressOk() {
 bool TServiceCheckList::pick() { return showModal() == QDialog::Accepted; }
 
 Tfrmgr_articol_defecte::Tfrmgr_articol_defecte(QWidget* parent)
-    : TServiceCheckList(QStringLiteral("frmgr_articol_defecte"), QStringLiteral("Defecte"),
-                        QStringLiteral("select grupa_articol_defecte.*,cast(false as boolean) as selectat from "
-                                       "grupa_articol_defecte where grupa_articol = :grupa_articol order by service_defect"),
-                        {QStringLiteral("selectat"), QStringLiteral("service_defect"), QStringLiteral("obs_depanare")},
-                        parent) {}
+    : TServiceCheckList(
+          QStringLiteral("frmgr_articol_defecte"), QStringLiteral("Defecte"),
+          QStringLiteral("select grupa_articol_defecte.*,cast(false as boolean) as selectat from "
+                         "grupa_articol_defecte where grupa_articol = :grupa_articol order by service_defect"),
+          {QStringLiteral("selectat"), QStringLiteral("service_defect"), QStringLiteral("obs_depanare")}, parent) {}
 
 Tfrmgr_articol_manopera_service::Tfrmgr_articol_manopera_service(QWidget* parent)
-    : TServiceCheckList(QStringLiteral("frmgr_articol_manopera_service"), QStringLiteral("Manopera service"),
-                        QStringLiteral("select grupa_articol_manopera_service.*,cast(false as boolean) as selectat from "
-                                       "grupa_articol_manopera_service where grupa_articol = :grupa_articol order by "
-                                       "operatie"),
-                        {QStringLiteral("selectat"), QStringLiteral("operatie"), QStringLiteral("timp_operatie")},
-                        parent) {}
+    : TServiceCheckList(
+          QStringLiteral("frmgr_articol_manopera_service"), QStringLiteral("Manopera service"),
+          QStringLiteral("select grupa_articol_manopera_service.*,cast(false as boolean) as selectat from "
+                         "grupa_articol_manopera_service where grupa_articol = :grupa_articol order by "
+                         "operatie"),
+          {QStringLiteral("selectat"), QStringLiteral("operatie"), QStringLiteral("timp_operatie")}, parent) {}
 
 Tfrmgr_articol_continut_colet::Tfrmgr_articol_continut_colet(QWidget* parent)
     : TServiceCheckList(QStringLiteral("frmgr_articol_continut_colet"), QStringLiteral("Continut colet"),

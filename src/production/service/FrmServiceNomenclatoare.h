@@ -6,7 +6,7 @@
 // contents of its product's group.
 #include "core/Dataset.h"
 #include "core/Window.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <QStringList>
 
 class QTabWidget;
@@ -21,8 +21,9 @@ class TfrmService_defect : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmService_defect(QWidget* parent = nullptr);
+
 protected:
-    void reopen() override;   // closed and opened again at every showing
+    void reopen() override; // closed and opened again at every showing
 };
 
 // Document groups: the repair sheet's reception modes.
@@ -47,9 +48,9 @@ public:
 
     // The "..." of each tab, as the operator presses it on the current row;
     // false when the list was not answered with "Ok".
-    bool pickDefect();      // "Defecte": from the defect names
-    bool pickOperatie();    // "Manopera": among the articles that are operations
-    bool pickPiesa();       // "Dezasamblare": any article
+    bool pickDefect(); // "Defecte": from the defect names
+    bool pickOperatie(); // "Manopera": among the articles that are operations
+    bool pickPiesa(); // "Dezasamblare": any article
 
 protected:
     void reopen() override;
@@ -83,7 +84,7 @@ public:
     // Ticks the rows whose field holds one of the values (as the operator does).
     void tick(const QString& field, const QStringList& values);
     void pressOk();
-    bool pick();   // shown modally; true on "OK"
+    bool pick(); // shown modally; true on "OK"
     grid::GridWidget& gridWidget() { return *m_grid; }
 
 protected:

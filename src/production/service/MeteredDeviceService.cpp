@@ -6,9 +6,9 @@
 namespace qir {
 
 namespace {
-const QString kNextArticleScv = QStringLiteral(
-    "select coalesce(max(scv), 0) + 1 from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and "
-    "nr_spira = :nr_spira and data_citire = :data_citire");
+const QString kNextArticleScv =
+    QStringLiteral("select coalesce(max(scv), 0) + 1 from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and "
+                   "nr_spira = :nr_spira and data_citire = :data_citire");
 const QString kHasArticles = QStringLiteral(
     "select exists (select from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and nr_spira = :nr_spira "
     "and data_citire = :data_citire)");
@@ -16,8 +16,8 @@ const QString kCopyArticles = QStringLiteral(
     "insert into obiect_urm_chelt_contor_det (nr_obiect,nr_spira,data_citire,scv,articol,contor,cant_proba,"
     "pret_vanz_lei) (select nr_obiect,nr_spira, :data_citire1,scv,articol,contor,cant_proba,pret_vanz_lei from "
     "obiect_urm_chelt_contor_det where data_citire=:data_citire and nr_obiect=:nr_obiect and nr_spira=:nr_spira)");
-const QString kIssueVoucher = QStringLiteral(
-    "select o_generare_bc_din_citire_contor(:nr_obiect,:nr_spira, :magazie, :emitent,:data,:nrDoc)");
+const QString kIssueVoucher =
+    QStringLiteral("select o_generare_bc_din_citire_contor(:nr_obiect,:nr_spira, :magazie, :emitent,:data,:nrDoc)");
 const QString kIssueInvoice = QStringLiteral("select o_generare_factci_din_citire_contor(:data,:nrDoc,:NrObiect)");
 QIR_SQL_STATEMENT("production", "contor/scvNou", kNextArticleScv)
 QIR_SQL_STATEMENT("production", "contor/areArticole", kHasArticles)
@@ -36,7 +36,9 @@ Params readingKey(const MeterReading& r) {
 
 Value MeteredDeviceService::nextArticleScv(const MeterReading& r) { return m_c.scalar(kNextArticleScv, readingKey(r)); }
 
-bool MeteredDeviceService::hasArticles(const MeterReading& r) { return m_c.scalar(kHasArticles, readingKey(r)).asBool(); }
+bool MeteredDeviceService::hasArticles(const MeterReading& r) {
+    return m_c.scalar(kHasArticles, readingKey(r)).asBool();
+}
 
 long long MeteredDeviceService::copyArticles(const MeterReading& r, const Value& fromDate) {
     Params p = readingKey(r);

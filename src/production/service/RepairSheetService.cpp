@@ -69,7 +69,9 @@ Params sheetKey(const DocumentKey& k) {
 }
 } // namespace
 
-bool RepairSheetService::hasMaterials(const DocumentKey& sheet) { return m_c.scalar(kHasMaterials, sheetKey(sheet)).asBool(); }
+bool RepairSheetService::hasMaterials(const DocumentKey& sheet) {
+    return m_c.scalar(kHasMaterials, sheetKey(sheet)).asBool();
+}
 
 bool RepairSheetService::hasDocument(const DocumentKey& sheet, const QString& tipDoc) {
     Params p = sheetKey(sheet);

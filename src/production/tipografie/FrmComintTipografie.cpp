@@ -1,10 +1,10 @@
 #include "production/tipografie/FrmComintTipografie.h"
-#include "app/AppService.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/MailUtilities.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/services/AppService.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/services/MailUtilities.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -37,24 +37,36 @@ const QString kNoOrder = QStringLiteral("select * from com_int limit 0");
 const QString kOneOrder = QStringLiteral("select * from com_int where com_int = :pComInt");
 
 // the print data that must be filled before it is saved
-const QStringList kRequired = {
-    QStringLiteral("articol"), QStringLiteral("redactor"), QStringLiteral("da_nu_lucrare_noua"),
-    QStringLiteral("da_nu_urgenta"), QStringLiteral("da_nu_cip"), QStringLiteral("da_nu_bn"),
-    QStringLiteral("format_carte"), QStringLiteral("tip_finisare"), QStringLiteral("nr_pagini"),
-    QStringLiteral("tip_hartie"), QStringLiteral("tiraj"), QStringLiteral("tip_coperta"),
-    QStringLiteral("semnare_coperta"), QStringLiteral("nr_ex_gratuite_autor"), QStringLiteral("nr_ex_cump_autor"),
-    QStringLiteral("pret_coperta"), QStringLiteral("tehnoredactor"), QStringLiteral("da_nu_carte_electronica"),
-    QStringLiteral("forma_predare"), QStringLiteral("distributie"), QStringLiteral("distributie2"),
-    QStringLiteral("obs_distributie")};
+const QStringList kRequired = {QStringLiteral("articol"),
+                               QStringLiteral("redactor"),
+                               QStringLiteral("da_nu_lucrare_noua"),
+                               QStringLiteral("da_nu_urgenta"),
+                               QStringLiteral("da_nu_cip"),
+                               QStringLiteral("da_nu_bn"),
+                               QStringLiteral("format_carte"),
+                               QStringLiteral("tip_finisare"),
+                               QStringLiteral("nr_pagini"),
+                               QStringLiteral("tip_hartie"),
+                               QStringLiteral("tiraj"),
+                               QStringLiteral("tip_coperta"),
+                               QStringLiteral("semnare_coperta"),
+                               QStringLiteral("nr_ex_gratuite_autor"),
+                               QStringLiteral("nr_ex_cump_autor"),
+                               QStringLiteral("pret_coperta"),
+                               QStringLiteral("tehnoredactor"),
+                               QStringLiteral("da_nu_carte_electronica"),
+                               QStringLiteral("forma_predare"),
+                               QStringLiteral("distributie"),
+                               QStringLiteral("distributie2"),
+                               QStringLiteral("obs_distributie")};
 
 // the pick list of each coded field
-const QList<QPair<QString, KeyOf<PickList>>> kPickLists = {
-    {QStringLiteral("format_carte"), win::TfrmFormatCarte},
-    {QStringLiteral("tip_hartie"), win::TfrmTipHartie},
-    {QStringLiteral("tip_coperta"), win::TfrmTipCoperta},
-    {QStringLiteral("semnare_coperta"), win::TfrmSemnareCoperta},
-    {QStringLiteral("tip_finisare"), win::TfrmTipFinisare},
-    {QStringLiteral("tehnoredactor"), win::TfrmTehnoredactor}};
+const QList<QPair<QString, KeyOf<PickList>>> kPickLists = {{QStringLiteral("format_carte"), win::TfrmFormatCarte},
+                                                           {QStringLiteral("tip_hartie"), win::TfrmTipHartie},
+                                                           {QStringLiteral("tip_coperta"), win::TfrmTipCoperta},
+                                                           {QStringLiteral("semnare_coperta"), win::TfrmSemnareCoperta},
+                                                           {QStringLiteral("tip_finisare"), win::TfrmTipFinisare},
+                                                           {QStringLiteral("tehnoredactor"), win::TfrmTehnoredactor}};
 
 KeyOf<PickList> listOf(const QString& field) {
     for (const auto& [f, l] : kPickLists)
@@ -73,8 +85,8 @@ TfrmComintTipografie::TfrmComintTipografie() : Form(QStringLiteral("frmComIntTip
     dsComInt = new Dataset(c, kNoOrder, this);
     dsComInt->setObjectName(QStringLiteral("dsComInt"));
     dsComInt->setUpdateTable(QStringLiteral("com_int"), {QStringLiteral("com_int")});
-    dsComIntTipografie = new Dataset(c, QStringLiteral(
-        "select * from view_com_int_tipografie where com_int = :com_int order by com_int"), this);
+    dsComIntTipografie = new Dataset(
+        c, QStringLiteral("select * from view_com_int_tipografie where com_int = :com_int order by com_int"), this);
     dsComIntTipografie->setObjectName(QStringLiteral("dsComIntTipografie"));
     dsComIntTipografie->setUpdateTable(QStringLiteral("com_int_tipografie"), {QStringLiteral("com_int")});
     dsComIntTipografie->setMaster(dsComInt, {{QStringLiteral("com_int"), QStringLiteral("com_int")}}, true);
@@ -184,7 +196,8 @@ void TfrmComintTipografie::build() {
     auto* el = check(QStringLiteral("Carte Electronica:"), QStringLiteral("da_nu_carte_electronica"));
     for (QCheckBox* cb : {cip, m_bn, el}) {
         cb->setText(QStringLiteral("NU"));
-        connect(cb, &QCheckBox::toggled, cb, [cb](bool on) { cb->setText(on ? QStringLiteral("DA") : QStringLiteral("NU")); });
+        connect(cb, &QCheckBox::toggled, cb,
+                [cb](bool on) { cb->setText(on ? QStringLiteral("DA") : QStringLiteral("NU")); });
     }
     // "Lucrare NOUA" carries "Bibl. Nat." with it
     connect(m_lucrareNoua, &QCheckBox::toggled, this, [this](bool on) {
@@ -221,10 +234,12 @@ void TfrmComintTipografie::build() {
     m_btnSup = commandButton(this, QStringLiteral("ValidareSupervisor"), QStringLiteral("ValidareSupervisor"));
     m_btnSup->hide();
     auto* bPrint = commandButton(this, QStringLiteral("PRINT"), QStringLiteral("btnPrint"));
-    auto* bLista = commandButton(this, QStringLiteral("VizualizareComenziTipar"), QStringLiteral("VizualizareComenziTipar"));
+    auto* bLista =
+        commandButton(this, QStringLiteral("VizualizareComenziTipar"), QStringLiteral("VizualizareComenziTipar"));
     m_btnSterge = commandButton(this, QStringLiteral("STERGERE COMANDA"), QStringLiteral("btnStergere"));
     m_btnSterge->hide();
-    for (QPushButton* b : {bPost, bCancel, m_btnRed, m_btnSef, m_btnSup, bPrint, bLista, m_btnSterge}) bar->addWidget(b);
+    for (QPushButton* b : {bPost, bCancel, m_btnRed, m_btnSef, m_btnSup, bPrint, bLista, m_btnSterge})
+        bar->addWidget(b);
     root->addLayout(bar);
 
     auto guarded = [this](QPushButton* b, void (TfrmComintTipografie::*fn)()) {
@@ -316,9 +331,12 @@ void TfrmComintTipografie::VerificareRolWin() {
 
 bool TfrmComintTipografie::validareEnabled(ValidareTipografie v) const {
     switch (v) {
-    case ValidareTipografie::Redactor: return m_btnRed->isEnabled();
-    case ValidareTipografie::RedactorSef: return m_btnSef->isEnabled();
-    case ValidareTipografie::Supervisor: return m_btnSup->isEnabled();
+        case ValidareTipografie::Redactor:
+            return m_btnRed->isEnabled();
+        case ValidareTipografie::RedactorSef:
+            return m_btnSef->isEnabled();
+        case ValidareTipografie::Supervisor:
+            return m_btnSup->isEnabled();
     }
     return false;
 }
@@ -472,13 +490,17 @@ bool TfrmComintTipografie::alegeTitlu() {
     for (const char* f : {"autori", "nr_contract_drept_autor", "data_contract_drept_autor",
                           "nr_ani_valabilitate_contract", "data_valabilitate_contract_drept_autor", "grupa_articol"})
         d.setValueQuiet(QString::fromLatin1(f), v(f));
-    d.setValueQuiet(QStringLiteral("isbn_carte"), v("isbn_carte").isNull() ? Value(QStringLiteral(" ")) : v("isbn_carte"));
-    d.setValue(QStringLiteral("da_nu_carte_electronica"), v("da_nu_carte_electronica").isNull() ? Value(false) : v("da_nu_carte_electronica"));
+    d.setValueQuiet(QStringLiteral("isbn_carte"),
+                    v("isbn_carte").isNull() ? Value(QStringLiteral(" ")) : v("isbn_carte"));
+    d.setValue(QStringLiteral("da_nu_carte_electronica"),
+               v("da_nu_carte_electronica").isNull() ? Value(false) : v("da_nu_carte_electronica"));
     d.setValue(QStringLiteral("forma_predare"), QStringLiteral("PDF"));
     d.setValue(QStringLiteral("pret_coperta"), v("pret_amanunt").isNull() ? Value(0) : v("pret_amanunt"));
     d.setValue(QStringLiteral("termen_aparitie"),
-               v("data_aparitie").isNull() ? Value() : Value(v("data_aparitie").asDate().toString(QStringLiteral("dd.MM.yyyy"))));
-    d.setValue(QStringLiteral("nr_pagini"), v("nr_pagini_carte").isNull() ? Value() : Value(v("nr_pagini_carte").asString()));
+               v("data_aparitie").isNull() ? Value()
+                                           : Value(v("data_aparitie").asDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    d.setValue(QStringLiteral("nr_pagini"),
+               v("nr_pagini_carte").isNull() ? Value() : Value(v("nr_pagini_carte").asString()));
     d.setValue(QStringLiteral("obs_distributie"), v("categorie"));
     m_bind->refresh();
     return true;
@@ -537,14 +559,22 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
     grid->setObjectName(QStringLiteral("gridComIntTipografie"));
     grid->setDataset(dsComIntTipografie, false);
     grid::GridView& g = grid->grid();
-    const QList<QPair<const char*, const char*>> cols = {
-        {"com_int", "ComIntTipar"}, {"articol", "Titlu"}, {"data_emitere", "DataEmitere"},
-        {"format_carte", "FormatCarte"}, {"da_nu_carte_electronica", "CarteElectronica"},
-        {"da_nu_lucrare_noua", "DaNuLucrareNoua"}, {"tiraj", "Tiraj"}, {"nr_pagini", "NrPagini"},
-        {"pret_coperta", "Pret"}, {"data_contract_drept_autor", "DataContract"},
-        {"nr_contract_drept_autor", "NrContract"}, {"tehnoredactor", "Tehnoredactor"}, {"redactor", "Redactor"},
-        {"data_validare_redactor", "DataValidRedactor"}, {"data_validare_redactor_sef", "DataValidRedactorSef"},
-        {"categorie", "ObsDistributie"}};
+    const QList<QPair<const char*, const char*>> cols = {{"com_int", "ComIntTipar"},
+                                                         {"articol", "Titlu"},
+                                                         {"data_emitere", "DataEmitere"},
+                                                         {"format_carte", "FormatCarte"},
+                                                         {"da_nu_carte_electronica", "CarteElectronica"},
+                                                         {"da_nu_lucrare_noua", "DaNuLucrareNoua"},
+                                                         {"tiraj", "Tiraj"},
+                                                         {"nr_pagini", "NrPagini"},
+                                                         {"pret_coperta", "Pret"},
+                                                         {"data_contract_drept_autor", "DataContract"},
+                                                         {"nr_contract_drept_autor", "NrContract"},
+                                                         {"tehnoredactor", "Tehnoredactor"},
+                                                         {"redactor", "Redactor"},
+                                                         {"data_validare_redactor", "DataValidRedactor"},
+                                                         {"data_validare_redactor_sef", "DataValidRedactorSef"},
+                                                         {"categorie", "ObsDistributie"}};
     for (const auto& [f, c] : cols) g.addColumn(QString::fromLatin1(f), QString::fromLatin1(c));
     emit g.columnsChanged();
     grid->setReadOnly(true);
@@ -586,20 +616,20 @@ void TfrmComIntTipografie_Cauta::scriePerioada(const QDate& from, const QDate& t
 void TfrmComIntTipografie_Cauta::OpenDsRolWin() {
     QString cond;
     switch (rolTipografie(profile().gRolWin)) {
-    case RolTipografie::Redactor:
-        cond = QStringLiteral("\n   and t.redactor = :pEmitent");
-        dsComIntTipografie->setParam(QStringLiteral("pEmitent"), profile().gEmitent);
-        break;
-    case RolTipografie::RedactorSef:
-        break;
-    case RolTipografie::Supervisor:
-        cond = QStringLiteral("\n   and t.data_validare_redactor is not null");
-        break;
-    case RolTipografie::Altul: {
-        const QString db = dsComIntTipografie->connection()->settings().database;
-        if (db != QStringLiteral("morvan") && db != QStringLiteral("velmora")) return;
-        break;
-    }
+        case RolTipografie::Redactor:
+            cond = QStringLiteral("\n   and t.redactor = :pEmitent");
+            dsComIntTipografie->setParam(QStringLiteral("pEmitent"), profile().gEmitent);
+            break;
+        case RolTipografie::RedactorSef:
+            break;
+        case RolTipografie::Supervisor:
+            cond = QStringLiteral("\n   and t.data_validare_redactor is not null");
+            break;
+        case RolTipografie::Altul: {
+            const QString db = dsComIntTipografie->connection()->settings().database;
+            if (db != QStringLiteral("morvan") && db != QStringLiteral("velmora")) return;
+            break;
+        }
     }
     dsComIntTipografie->close();
     dsComIntTipografie->setSql(kListSql.arg(cond));

@@ -10,7 +10,7 @@
 // (TipografieReguli) sets what the operator may use. The search window
 // TfrmComIntTipografie_Cauta lists the orders of a period by role and loads
 // the chosen one. The seven pick lists are code lists.
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "core/Window.h"
 #include "production/tipografie/TipografieReguli.h"
 #include <QDate>

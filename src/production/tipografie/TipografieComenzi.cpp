@@ -11,13 +11,13 @@ const QString kDeleteOrderHeader = QStringLiteral("delete from com_int where com
 const QString kDeleteOrderDetail = QStringLiteral("delete from com_int_tipografie where com_int = :pComInt");
 const QString kDeleteIssuedOrder =
     QStringLiteral("delete from com_int where com_int = :pComInt and data_emitere = :pDataEmitere");
-const QString kTitleDetails = QStringLiteral(
-    "select a.isbn_carte, a.da_nu_carte_electronica, a.grupa_articol, a.pret_amanunt, a.data_aparitie, "
-    "a.nr_pagini_carte, a.categorie, a.nr_contract_drept_autor, a.data_contract_drept_autor, "
-    "a.nr_ani_valabilitate_contract, a.data_valabilitate_contract_drept_autor, "
-    "(select string_agg(x.autor_carte, ', ' order by x.autor_carte) from articol_autor_carte x "
-    "  where x.articol = a.articol) as autori "
-    "from articol a where a.articol = :articol");
+const QString kTitleDetails =
+    QStringLiteral("select a.isbn_carte, a.da_nu_carte_electronica, a.grupa_articol, a.pret_amanunt, a.data_aparitie, "
+                   "a.nr_pagini_carte, a.categorie, a.nr_contract_drept_autor, a.data_contract_drept_autor, "
+                   "a.nr_ani_valabilitate_contract, a.data_valabilitate_contract_drept_autor, "
+                   "(select string_agg(x.autor_carte, ', ' order by x.autor_carte) from articol_autor_carte x "
+                   "  where x.articol = a.articol) as autori "
+                   "from articol a where a.articol = :articol");
 const QString kTitleCategory = QStringLiteral("update articol set categorie = :c where articol = :a");
 
 QIR_SQL_STATEMENT("production", "tipografie/o_comanda_tipografie_noua", kNewOrder, "o_comanda_tipografie_noua")
@@ -37,8 +37,7 @@ void TipografieComenzi::deleteOrderHeader(const QString& comInt) {
 }
 
 void TipografieComenzi::deleteOrder(const QString& comInt, const Value& dataEmitere) {
-    const Params p =
-        Params().set(QStringLiteral("pComInt"), comInt).set(QStringLiteral("pDataEmitere"), dataEmitere);
+    const Params p = Params().set(QStringLiteral("pComInt"), comInt).set(QStringLiteral("pDataEmitere"), dataEmitere);
     m_c.exec(kDeleteOrderDetail, p);
     m_c.exec(kDeleteIssuedOrder, p);
 }

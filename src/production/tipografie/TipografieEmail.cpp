@@ -1,6 +1,6 @@
 #include "production/tipografie/TipografieEmail.h"
-#include "app/FrmProcedures.h"
-#include "app/MailUtilities.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/services/MailUtilities.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
@@ -11,9 +11,9 @@
 namespace qir {
 
 namespace {
-const QString kOrderTemplate = QStringLiteral(
-    "select r_java_service from raport_tipizate where tipizat = 'ComTip' and not discontinued "
-    "and not da_nu_valuta and da_nu_r_java_service order by raport limit 1");
+const QString kOrderTemplate =
+    QStringLiteral("select r_java_service from raport_tipizate where tipizat = 'ComTip' and not discontinued "
+                   "and not da_nu_valuta and da_nu_r_java_service order by raport limit 1");
 const QString kChiefEditorMail = QStringLiteral(
     "select em_email_adr from emitent where rol_win = 'Redactor Sef' and not discontinued order by emitent limit 1");
 const QString kOwnFiscalCode = QStringLiteral("select cod_cci from eu limit 1");
@@ -38,8 +38,8 @@ RezultatEmailTipografie trimiteEmailComandaTipografie(Session& s, RolTipografie 
     const QString sef = pg.scalar(kChiefEditorMail).asString();
     const QString codFiscal = pg.scalar(kOwnFiscalCode).asString();
     const MesajComandaTipografie msg =
-        mesajComandaTipografie(rol, c.comInt, c.dataEmitere, c.titlu, raport, sef, m.user,
-                               c.validataDeRedactor, listaDistributieTipografie(codFiscal));
+        mesajComandaTipografie(rol, c.comInt, c.dataEmitere, c.titlu, raport, sef, m.user, c.validataDeRedactor,
+                               listaDistributieTipografie(codFiscal));
     if (!msg.send) return rez;
     rez.incercat = true;
     rez.destinatari = msg.recipients;

@@ -20,11 +20,11 @@ struct ComandaPentruEmail {
 };
 
 struct RezultatEmailTipografie {
-    bool incercat = false;  // a message was due and sent to the server
-    bool trimis = false;    // the server accepted it
+    bool incercat = false; // a message was due and sent to the server
+    bool trimis = false; // the server accepted it
     QString destinatari;
-    QString fisier;         // the PDF attached
-    QStringList jurnal;     // the server's lines after a failure
+    QString fisier; // the PDF attached
+    QStringList jurnal; // the server's lines after a failure
 };
 
 // Raises UserError when there is no template or the report server fails.

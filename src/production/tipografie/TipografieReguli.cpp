@@ -11,10 +11,10 @@ const QString kLista1 = QStringLiteral(
     "comenzi@tipografia-morvan.ro; tehnoredactare@editura.ro; distributie@editura.ro; depozit@editura.ro; ");
 // The publisher's distribution and warehouse mailboxes, the orders mailbox
 // and the people of the partner firm who follow the print runs.
-const QString kLista2 = QStringLiteral(
-    "distributie@editura.ro; depozit@editura.ro; comenzi@editura.ro; andrei.pop@velmora.ro; "
-    "bianca.ene@velmora.ro; cristian.dinu@velmora.ro; dana.lungu@velmora.ro; emil.radu@velmora.ro; "
-    "florin.matei@velmora.ro; gabriela.stan@velmora.ro; ");
+const QString kLista2 =
+    QStringLiteral("distributie@editura.ro; depozit@editura.ro; comenzi@editura.ro; andrei.pop@velmora.ro; "
+                   "bianca.ene@velmora.ro; cristian.dinu@velmora.ro; dana.lungu@velmora.ro; emil.radu@velmora.ro; "
+                   "florin.matei@velmora.ro; gabriela.stan@velmora.ro; ");
 // The own firm that uses distribution list 2.
 const QString kCodFiscalLista2 = QStringLiteral("14399840");
 } // namespace
@@ -27,10 +27,14 @@ int pozitieInLista(const QStringList& list, const QString& text) {
 
 RolTipografie rolTipografie(const QString& rolWin) {
     switch (pozitieInLista(kRoluri, rolWin)) {
-    case 0: return RolTipografie::Redactor;
-    case 1: return RolTipografie::RedactorSef;
-    case 2: return RolTipografie::Supervisor;
-    default: return RolTipografie::Altul;
+        case 0:
+            return RolTipografie::Redactor;
+        case 1:
+            return RolTipografie::RedactorSef;
+        case 2:
+            return RolTipografie::Supervisor;
+        default:
+            return RolTipografie::Altul;
     }
 }
 
@@ -39,48 +43,48 @@ QDate primaZiALunii(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 DrepturiComandaTipografie drepturiComandaTipografie(RolTipografie rol, const StareComandaTipografie& st) {
     DrepturiComandaTipografie d;
     switch (rol) {
-    case RolTipografie::Redactor:
-        d.validareRedactor = !st.r;
-        d.validareRedactorSef = false;
-        d.validareSupervisor = false;
-        d.cautareTitlu = !st.r;
-        d.dateReadOnly = st.r;
-        d.antetDelete = !st.r;
-        break;
-    case RolTipografie::RedactorSef:
-        if (st.own) {
+        case RolTipografie::Redactor:
             d.validareRedactor = !st.r;
-            d.validareRedactorSef = st.r && !st.s;
-            d.dateReadOnly = st.r && st.s;
-            d.antetDelete = !st.r;
-        } else {
-            d.validareRedactor = false;
-            d.validareRedactorSef = st.r && !st.s;
+            d.validareRedactorSef = false;
             d.validareSupervisor = false;
-            d.dateReadOnly = !(st.r && !st.s);
+            d.cautareTitlu = !st.r;
+            d.dateReadOnly = st.r;
+            d.antetDelete = !st.r;
+            break;
+        case RolTipografie::RedactorSef:
+            if (st.own) {
+                d.validareRedactor = !st.r;
+                d.validareRedactorSef = st.r && !st.s;
+                d.dateReadOnly = st.r && st.s;
+                d.antetDelete = !st.r;
+            } else {
+                d.validareRedactor = false;
+                d.validareRedactorSef = st.r && !st.s;
+                d.validareSupervisor = false;
+                d.dateReadOnly = !(st.r && !st.s);
+                d.antetDelete = false;
+            }
+            break;
+        case RolTipografie::Supervisor: {
+            const bool both = st.r && st.s;
+            d.validareRedactor = false;
+            d.validareRedactorSef = false;
+            d.validareSupervisor = both;
+            d.cautareTitlu = both;
+            d.dateReadOnly = !both;
+            d.antetInsert = false;
             d.antetDelete = false;
+            break;
         }
-        break;
-    case RolTipografie::Supervisor: {
-        const bool both = st.r && st.s;
-        d.validareRedactor = false;
-        d.validareRedactorSef = false;
-        d.validareSupervisor = both;
-        d.cautareTitlu = both;
-        d.dateReadOnly = !both;
-        d.antetInsert = false;
-        d.antetDelete = false;
-        break;
-    }
-    case RolTipografie::Altul:
-        d.validareRedactor = false;
-        d.validareRedactorSef = false;
-        d.validareSupervisor = false;
-        d.dateReadOnly = true;
-        d.antetReadOnly = true;
-        d.antetInsert = false;
-        d.antetDelete = false;
-        break;
+        case RolTipografie::Altul:
+            d.validareRedactor = false;
+            d.validareRedactorSef = false;
+            d.validareSupervisor = false;
+            d.dateReadOnly = true;
+            d.antetReadOnly = true;
+            d.antetInsert = false;
+            d.antetDelete = false;
+            break;
     }
     return d;
 }
@@ -88,15 +92,19 @@ DrepturiComandaTipografie drepturiComandaTipografie(RolTipografie rol, const Sta
 bool poateValida(RolTipografie rol, const StareComandaTipografie& st, ValidareTipografie v) {
     const DrepturiComandaTipografie d = drepturiComandaTipografie(rol, st);
     switch (v) {
-    case ValidareTipografie::Redactor: return d.validareRedactor.value_or(false);
-    case ValidareTipografie::RedactorSef: return d.validareRedactorSef.value_or(false);
-    case ValidareTipografie::Supervisor: return d.validareSupervisor.value_or(false);
+        case ValidareTipografie::Redactor:
+            return d.validareRedactor.value_or(false);
+        case ValidareTipografie::RedactorSef:
+            return d.validareRedactorSef.value_or(false);
+        case ValidareTipografie::Supervisor:
+            return d.validareSupervisor.value_or(false);
     }
     return false;
 }
 
 QString textValidareRefuzata(const QString& rolWin) {
-    return QStringLiteral("Rolul %1 nu poate valida comanda in aceasta etapa").arg(rolWin.isEmpty() ? QStringLiteral("-") : rolWin);
+    return QStringLiteral("Rolul %1 nu poate valida comanda in aceasta etapa")
+        .arg(rolWin.isEmpty() ? QStringLiteral("-") : rolWin);
 }
 
 MesajComandaTipografie mesajComandaTipografie(RolTipografie rol, const QString& comInt, const QDate& dataEmitere,
@@ -110,25 +118,25 @@ MesajComandaTipografie mesajComandaTipografie(RolTipografie rol, const QString& 
                          QStringLiteral(". Comanda se gaseste in fisierul atasat - ") + raport + QStringLiteral(" - ") +
                          comInt + QStringLiteral(".pdf");
     switch (rol) {
-    case RolTipografie::Redactor:
-        m.body = QStringLiteral("S-a adaugat Comanda de tipar Nr. ") + comInt + tail;
-        m.recipients = primulRedactorSef + QStringLiteral("; ") + smtpUser;
-        m.send = true;
-        break;
-    case RolTipografie::RedactorSef:
-        m.body = QStringLiteral("S-a adaugat Comanda de tipar Nr. ") + comInt + tail;
-        if (validataDeRedactor) {
+        case RolTipografie::Redactor:
+            m.body = QStringLiteral("S-a adaugat Comanda de tipar Nr. ") + comInt + tail;
+            m.recipients = primulRedactorSef + QStringLiteral("; ") + smtpUser;
+            m.send = true;
+            break;
+        case RolTipografie::RedactorSef:
+            m.body = QStringLiteral("S-a adaugat Comanda de tipar Nr. ") + comInt + tail;
+            if (validataDeRedactor) {
+                m.recipients = distributie + smtpUser;
+                m.send = true;
+            }
+            break;
+        case RolTipografie::Supervisor:
+            m.body = QStringLiteral("S-a modificat Comanda de tipar Nr. ") + comInt + tail;
             m.recipients = distributie + smtpUser;
             m.send = true;
-        }
-        break;
-    case RolTipografie::Supervisor:
-        m.body = QStringLiteral("S-a modificat Comanda de tipar Nr. ") + comInt + tail;
-        m.recipients = distributie + smtpUser;
-        m.send = true;
-        break;
-    case RolTipografie::Altul:
-        break;
+            break;
+        case RolTipografie::Altul:
+            break;
     }
     return m;
 }

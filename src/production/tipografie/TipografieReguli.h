@@ -36,9 +36,9 @@ struct StareComandaTipografie {
 struct DrepturiComandaTipografie {
     std::optional<bool> validareRedactor, validareRedactorSef, validareSupervisor;
     std::optional<bool> cautareTitlu;
-    bool dateReadOnly = true;          // the print data
+    bool dateReadOnly = true; // the print data
     std::optional<bool> antetInsert, antetDelete;
-    bool antetReadOnly = false;        // the header itself (roles outside the chain)
+    bool antetReadOnly = false; // the header itself (roles outside the chain)
 };
 DrepturiComandaTipografie drepturiComandaTipografie(RolTipografie rol, const StareComandaTipografie& st);
 

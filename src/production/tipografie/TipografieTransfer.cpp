@@ -14,24 +14,47 @@ struct Intrare {
     const char* param;
     const char* column;
 };
-const Intrare kIntrari[] = {
-    {"pcomint", "com_int"}, {"pdataemitere", "data_emitere"}, {"particol", "articol"}, {"pcodean", "cod_ean"},
-    {"pproctva", "proc_tva"}, {"ppretvanzlei", "pret_vanz_lei"}, {"ppretamanunt", "pret_amanunt"},
-    {"pproducator", "producator"}, {"pum", "um"}, {"pemitent", "articol_emitent"},
-    {"pdataaparitie", "data_aparitie"}, {"panaparitiecarte", "an_aparitie_carte"},
-    {"pnrpaginicarte", "nr_pagini_carte"}, {"pisbncarte", "isbn_carte"}, {"pgrupaarticol", "grupa_articol"},
-    {"predactor", "redactor"}, {"pdatavalidareredactor", "data_validare_redactor"},
-    {"predactorsef", "redactor_sef"}, {"pdatavalidareredactorsef", "data_validare_redactor_sef"},
-    {"psupervisor", "supervisor"}, {"pdatavalidaresupervisor", "data_validare_supervisor"},
-    {"pdanulucrarenoua", "da_nu_lucrare_noua"}, {"pdanuurgenta", "da_nu_urgenta"}, {"pdanucip", "da_nu_cip"},
-    {"pdanubn", "da_nu_bn"}, {"pnrpagini", "nr_pagini"}, {"ptiraj", "tiraj"},
-    {"ptermenaparitie", "termen_aparitie"}, {"pnrexgratuiteautor", "nr_ex_gratuite_autor"},
-    {"pnrexcumpautor", "nr_ex_cump_autor"}, {"pprocredexcumpautor", "proc_red_ex_cump_autor"},
-    {"pnrexcumpinstitutie", "nr_ex_cump_institutie"},
-    {"pprocredexcumpinstitutie", "proc_red_ex_cump_institutie"}, {"ppretcoperta", "pret_coperta"},
-    {"psemnarecoperta", "semnare_coperta"}, {"pdistributie", "distributie"}, {"pobs", "obs"},
-    {"pformatcarte", "format_carte"}, {"ptiphartie", "tip_hartie"}, {"pformapredare", "forma_predare"},
-    {"ptipcoperta", "tip_coperta"}};
+const Intrare kIntrari[] = {{"pcomint", "com_int"},
+                            {"pdataemitere", "data_emitere"},
+                            {"particol", "articol"},
+                            {"pcodean", "cod_ean"},
+                            {"pproctva", "proc_tva"},
+                            {"ppretvanzlei", "pret_vanz_lei"},
+                            {"ppretamanunt", "pret_amanunt"},
+                            {"pproducator", "producator"},
+                            {"pum", "um"},
+                            {"pemitent", "articol_emitent"},
+                            {"pdataaparitie", "data_aparitie"},
+                            {"panaparitiecarte", "an_aparitie_carte"},
+                            {"pnrpaginicarte", "nr_pagini_carte"},
+                            {"pisbncarte", "isbn_carte"},
+                            {"pgrupaarticol", "grupa_articol"},
+                            {"predactor", "redactor"},
+                            {"pdatavalidareredactor", "data_validare_redactor"},
+                            {"predactorsef", "redactor_sef"},
+                            {"pdatavalidareredactorsef", "data_validare_redactor_sef"},
+                            {"psupervisor", "supervisor"},
+                            {"pdatavalidaresupervisor", "data_validare_supervisor"},
+                            {"pdanulucrarenoua", "da_nu_lucrare_noua"},
+                            {"pdanuurgenta", "da_nu_urgenta"},
+                            {"pdanucip", "da_nu_cip"},
+                            {"pdanubn", "da_nu_bn"},
+                            {"pnrpagini", "nr_pagini"},
+                            {"ptiraj", "tiraj"},
+                            {"ptermenaparitie", "termen_aparitie"},
+                            {"pnrexgratuiteautor", "nr_ex_gratuite_autor"},
+                            {"pnrexcumpautor", "nr_ex_cump_autor"},
+                            {"pprocredexcumpautor", "proc_red_ex_cump_autor"},
+                            {"pnrexcumpinstitutie", "nr_ex_cump_institutie"},
+                            {"pprocredexcumpinstitutie", "proc_red_ex_cump_institutie"},
+                            {"ppretcoperta", "pret_coperta"},
+                            {"psemnarecoperta", "semnare_coperta"},
+                            {"pdistributie", "distributie"},
+                            {"pobs", "obs"},
+                            {"pformatcarte", "format_carte"},
+                            {"ptiphartie", "tip_hartie"},
+                            {"pformapredare", "forma_predare"},
+                            {"ptipcoperta", "tip_coperta"}};
 
 // the order as the printing house receives it (the own company is the producer)
 const QString kSqlComanda = QStringLiteral(R"(
@@ -57,8 +80,7 @@ const QString& TransferComandaTipografie::sqlInsert() {
     static const QString sql = [] {
         QStringList p;
         for (const Intrare& i : kIntrari) p << QStringLiteral(":") + QLatin1String(i.param);
-        return QStringLiteral("select o_comanda_tipografie_ins(") + p.join(QStringLiteral(", ")) +
-               QStringLiteral(")");
+        return QStringLiteral("select o_comanda_tipografie_ins(") + p.join(QStringLiteral(", ")) + QStringLiteral(")");
     }();
     return sql;
 }
@@ -91,14 +113,14 @@ RezultatTransferTipografie TransferComandaTipografie::trimite(const QString& com
     tip.configure(s);
     try {
         tip.open();
-        if (!tip.scalar(kSqlOperatorExists, Params().set(QStringLiteral("emitent"), emitent))
-                 .asBool()) {
-            rez.eroare = QStringLiteral("Operatorul %1 nu exista in baza de date a tipografiei (%2)")
-                             .arg(emitent, s.database);
+        if (!tip.scalar(kSqlOperatorExists, Params().set(QStringLiteral("emitent"), emitent)).asBool()) {
+            rez.eroare =
+                QStringLiteral("Operatorul %1 nu exista in baza de date a tipografiei (%2)").arg(emitent, s.database);
             return rez;
         }
     } catch (const DbError& e) {
-        rez.eroare = QStringLiteral("Baza de date a tipografiei (%1) nu este accesibila: %2").arg(s.database, e.message());
+        rez.eroare =
+            QStringLiteral("Baza de date a tipografiei (%1) nu este accesibila: %2").arg(s.database, e.message());
         return rez;
     }
 
@@ -117,7 +139,8 @@ RezultatTransferTipografie TransferComandaTipografie::trimite(const QString& com
         if (upd.rowCount() != 1) throw UserError(QStringLiteral("Comanda %1 nu are date de tipar").arg(comInt));
         const Result c = m_main.exec(kSqlComanda, Params().set(QStringLiteral("com_int"), comInt));
         Params in;
-        for (const Intrare& i : kIntrari) in.set(QLatin1String(i.param), c.value(0, c.columnIndex(QLatin1String(i.column))));
+        for (const Intrare& i : kIntrari)
+            in.set(QLatin1String(i.param), c.value(0, c.columnIndex(QLatin1String(i.column))));
         tip.begin();
         tipOpen = true;
         if (!tip.scalar(sqlInsert(), in).asBool())
@@ -129,10 +152,16 @@ RezultatTransferTipografie TransferComandaTipografie::trimite(const QString& com
         rez.ok = true;
     } catch (const std::exception& e) {
         if (tipOpen) {
-            try { tip.rollback(); } catch (const std::exception&) {}
+            try {
+                tip.rollback();
+            } catch (const std::exception&) {
+            }
         }
         if (mainOpen) {
-            try { m_main.rollback(); } catch (const std::exception&) {}
+            try {
+                m_main.rollback();
+            } catch (const std::exception&) {
+            }
         }
         const auto* db = dynamic_cast<const DbError*>(&e);
         const auto* ue = dynamic_cast<const UserError*>(&e);

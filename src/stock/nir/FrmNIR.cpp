@@ -1,11 +1,11 @@
 #include "stock/nir/FrmNIR.h"
 #include "core/Session.h"
 #include "stock/nir/FrmNIRRetur.h"
-#include "app/DocPickSources.h"
-#include "app/FrmAlegeTipizat.h"
-#include "app/FrmProcedures.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/families/DocPickSources.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
@@ -15,7 +15,7 @@
 #include "stock/SerialNo.h"
 #include "stock/nir/Labels.h"
 #include "stock/nir/ReceiptService.h"
-#include "app/AppService.h"
+#include "app/services/AppService.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,8 +58,10 @@ void reopen(Dataset& ds) {
 }
 
 void refreshOrOpen(Dataset& ds) {
-    if (ds.isActive()) ds.refresh();
-    else ds.open();
+    if (ds.isActive())
+        ds.refresh();
+    else
+        ds.open();
 }
 
 QHash<QString, QString> headerKey() {
@@ -88,9 +90,9 @@ DocCommand unguarded(const char* caption, std::function<void(TfrmNIR&)> f) {
 
 // The receipts from a date (the editor's list and its search's): every
 // note but the markup ones.
-const QString kNirListSql = QStringLiteral(
-    "select * from doc where data_doc >= :pDataS and tip_doc = 'NIR' and (tip_doc_fel is null or "
-    "tip_doc_fel <> 'Adaos Comercial') order by data_doc, tip_doc, nr_doc");
+const QString kNirListSql =
+    QStringLiteral("select * from doc where data_doc >= :pDataS and tip_doc = 'NIR' and (tip_doc_fel is null or "
+                   "tip_doc_fel <> 'Adaos Comercial') order by data_doc, tip_doc, nr_doc");
 QIR_SQL_STATEMENT("stock", "frmNIR/header", kNirListSql)
 
 DocEditorSpec nirSpec() {
@@ -103,18 +105,37 @@ DocEditorSpec nirSpec() {
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
     s.headerSql = kNirListSql;
-    s.workPointLimited = true;   // an operator bound to a work point sees its receipts only
-    s.headerFields = {
-        {"data_doc", "*Data"}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},
-        {"partener", "*Furn"}, {"magazie_sursa", "*Mag"}, {"tip_doc_fel", "Fel", true},
-        {"emitent", "*Emitent"}, {"operator", "*Operator"}, {"eu_punct_lucru", "PunctLucru"},
-        {"moneda", "Moneda"}, {"curs", "Curs"}, {"cod_obs", "CodObs"},
-        {"data_doc_baza", "InBaza"}, {"tip_doc_baza", "", true}, {"nr_doc_baza", ""},
-        {"jurnal", "Jurnal", true}, {"conts_doc", "ContTranfer"}, {"conta_doc", "ContTransfer"},
-        {"transport_nr", "Week"}, {"cod_bare_doc", "CodBare", true}, {"val_mon_marfa", "ValoareNIR", true},
-        {"data_listare", "Listare"}, {"data_stoc", "OperareStoc", true}, {"data_anulare", "Anulare"},
-        {"da_nu_nevoi_firma", "NevoiFirma"}, {"da_nu_contare", "DaNuContare"}, {"data_crono", "DataCrono", true},
-        {"data_incepe_scanare", "dataIncep"}, {"data_sf_scanare", "dataSf"}, {"obs_txt", "*Observ.", false, true}};
+    s.workPointLimited = true; // an operator bound to a work point sees its receipts only
+    s.headerFields = {{"data_doc", "*Data"},
+                      {"nr_doc", "*Numar"},
+                      {"tip_doc", "Tip", true},
+                      {"partener", "*Furn"},
+                      {"magazie_sursa", "*Mag"},
+                      {"tip_doc_fel", "Fel", true},
+                      {"emitent", "*Emitent"},
+                      {"operator", "*Operator"},
+                      {"eu_punct_lucru", "PunctLucru"},
+                      {"moneda", "Moneda"},
+                      {"curs", "Curs"},
+                      {"cod_obs", "CodObs"},
+                      {"data_doc_baza", "InBaza"},
+                      {"tip_doc_baza", "", true},
+                      {"nr_doc_baza", ""},
+                      {"jurnal", "Jurnal", true},
+                      {"conts_doc", "ContTranfer"},
+                      {"conta_doc", "ContTransfer"},
+                      {"transport_nr", "Week"},
+                      {"cod_bare_doc", "CodBare", true},
+                      {"val_mon_marfa", "ValoareNIR", true},
+                      {"data_listare", "Listare"},
+                      {"data_stoc", "OperareStoc", true},
+                      {"data_anulare", "Anulare"},
+                      {"da_nu_nevoi_firma", "NevoiFirma"},
+                      {"da_nu_contare", "DaNuContare"},
+                      {"data_crono", "DataCrono", true},
+                      {"data_incepe_scanare", "dataIncep"},
+                      {"data_sf_scanare", "dataSf"},
+                      {"obs_txt", "*Observ.", false, true}};
     s.lineColumns = {{"scv", "scv", 4},
                      {"articol", "articol", 30},
                      {"um", "um", 5},
@@ -139,9 +160,8 @@ DocEditorSpec nirSpec() {
                      {"com_int", "com_int", 12},
                      {"magazie", "magazie", 6},
                      {"detaliu_text", "detaliu_text", 20}};
-    s.newHeader = {{"moneda", Value(QStringLiteral("Lei"))},
-                   {"da_nu_nevoi_firma", Value(false)},
-                   {"da_nu_contare", Value(true)}};
+    s.newHeader = {
+        {"moneda", Value(QStringLiteral("Lei"))}, {"da_nu_nevoi_firma", Value(false)}, {"da_nu_contare", Value(true)}};
     s.lockState = true;
     s.closeText = CloseText::ApasatiCommit;
     s.closeWatch = DocWatch::HeaderOnly;
@@ -156,10 +176,14 @@ DocEditorSpec nirSpec() {
                    : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
     };
     DocPicker art = linePicker("articol", win::TfrmArticol,
-                               {{"articol", "articol", C::SourceNotEmpty},   {"pret_intrare_lei", "pret", C::SourceNotEmpty},
-                                {"proc_tva", "proc_tva", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
-                                {"conts_cump", "conts", C::SourceNotEmpty},  {"conta_cump", "conta", C::SourceNotEmpty}});
-    DocPicker locatie = linePicker("locatie_magazie", win::TfrmLocatie_magazie, {{"locatie_magazie", "locatie_magazie"}});
+                               {{"articol", "articol", C::SourceNotEmpty},
+                                {"pret_intrare_lei", "pret", C::SourceNotEmpty},
+                                {"proc_tva", "proc_tva", C::SourceNotEmpty},
+                                {"um", "um", C::SourceNotEmpty},
+                                {"conts_cump", "conts", C::SourceNotEmpty},
+                                {"conta_cump", "conta", C::SourceNotEmpty}});
+    DocPicker locatie =
+        linePicker("locatie_magazie", win::TfrmLocatie_magazie, {{"locatie_magazie", "locatie_magazie"}});
     s.pickers = {
         furn,
         headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
@@ -183,26 +207,25 @@ DocEditorSpec nirSpec() {
     s.stock.directCaption = QStringLiteral(" Operare Stoc");
     s.stock.offerCaption = QStringLiteral(" Operare Stoc cu Oferta");
     s.stock.cancelCaption = QStringLiteral(" Anulare Operare Stoc");
-    s.stock.directRefusals = {
-        {[](const TDocEditorWindow& w) {
-             // generated from sources, but the current line has no source share
-             const auto& n = static_cast<const TfrmNIR&>(w);
-             const Dataset& cr = n.dsDoc_creare();
-             if (!cr.isActive() || cr.isEmpty() || n.lines().isEmpty()) return false;
-             if (cr.asString(QStringLiteral("tip_doc_sursa")) == QLatin1String("RepServ")) return false;
-             const Dataset& sp = n.dsNIR_poz_doc_sursa_poz();
-             return sp.isActive() && sp.isEmpty();
-         },
-         QStringLiteral("NIR generat incorect! Reluati generarea !")}};
-    s.stock.offerRefusals = {
-        {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); },
-         QStringLiteral("Document anulat, nu se opereaza in stoc")},
-        {[](const TDocEditorWindow& w) {
-             return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
-         },
-         QStringLiteral("Magazie necompletata, nu se opereaza in stoc")},
-        {[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); },
-         QStringLiteral("Document operat total in stoc")}};
+    s.stock.directRefusals = {{[](const TDocEditorWindow& w) {
+                                   // generated from sources, but the current line has no source share
+                                   const auto& n = static_cast<const TfrmNIR&>(w);
+                                   const Dataset& cr = n.dsDoc_creare();
+                                   if (!cr.isActive() || cr.isEmpty() || n.lines().isEmpty()) return false;
+                                   if (cr.asString(QStringLiteral("tip_doc_sursa")) == QLatin1String("RepServ"))
+                                       return false;
+                                   const Dataset& sp = n.dsNIR_poz_doc_sursa_poz();
+                                   return sp.isActive() && sp.isEmpty();
+                               },
+                               QStringLiteral("NIR generat incorect! Reluati generarea !")}};
+    s.stock.offerRefusals = {{[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); },
+                              QStringLiteral("Document anulat, nu se opereaza in stoc")},
+                             {[](const TDocEditorWindow& w) {
+                                  return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
+                              },
+                              QStringLiteral("Magazie necompletata, nu se opereaza in stoc")},
+                             {[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); },
+                              QStringLiteral("Document operat total in stoc")}};
     s.stock.cancelRefusals = {
         {[](const TDocEditorWindow& w) {
              return w.header().asString(QStringLiteral("tip_doc_baza")) == QLatin1String("Cmd_C");
@@ -221,32 +244,36 @@ DocEditorSpec nirSpec() {
         unguarded(" Generare pozitii NIR", [](TfrmNIR& w) { w.generateLines(); }),
         unguarded(" Stergere pozitii NIR", [](TfrmNIR& w) { w.deleteAllReceiptLines(); }),
         guarded(" Listare iesiri", [](TfrmNIR& w) { w.printExits(); }),
-        unguarded(" Comisia de Receptie", [](TfrmNIR& w) {
-            if (!w.hasDocument()) return;
-            if (w.header().isEditing()) w.saveHeader();   // the members go on the stored receipt
-            form<TfrmComisiaReceptie>().showOn(w.key());
-        }),
-        unguarded(" Contare", [](TfrmNIR& w) {
-            if (w.hasDocument()) form<TfrmContareNIR>().showOn(w.key());
-        }),
+        unguarded(" Comisia de Receptie",
+                  [](TfrmNIR& w) {
+                      if (!w.hasDocument()) return;
+                      if (w.header().isEditing()) w.saveHeader(); // the members go on the stored receipt
+                      form<TfrmComisiaReceptie>().showOn(w.key());
+                  }),
+        unguarded(" Contare",
+                  [](TfrmNIR& w) {
+                      if (w.hasDocument()) form<TfrmContareNIR>().showOn(w.key());
+                  }),
         guarded("Print", [](TfrmNIR& w) { w.printLocal(); }),
         unguarded(" NIR (WebService) ", [](TfrmNIR& w) { w.printWebService(); }),
-        unguarded("Oferta Stoc Minus", [](TfrmNIR& w) {
-            if (!w.hasDocument()) return;
-            auto& m = form<TfrmStocMinus>();
-            m.setReceipt(w.key(), w.header().asString(QStringLiteral("magazie_sursa")));
-            m.showModal();
-        }),
+        unguarded("Oferta Stoc Minus",
+                  [](TfrmNIR& w) {
+                      if (!w.hasDocument()) return;
+                      auto& m = form<TfrmStocMinus>();
+                      m.setReceipt(w.key(), w.header().asString(QStringLiteral("magazie_sursa")));
+                      m.showModal();
+                  }),
     };
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
         guarded("Retail", [](TfrmNIR& w) { w.showLabels(win::TfrmNIRListareCod_bare, true); }),
-        unguarded("Verificare retur posibil", [](TfrmNIR& w) {
-            if (!w.hasDocument()) return;
-            auto& r = form<TfrmVerificariReturNir>();
-            r.setReceipt(w.key(), w.header().asString(QStringLiteral("partener")));
-            r.showForm();
-        }),
+        unguarded("Verificare retur posibil",
+                  [](TfrmNIR& w) {
+                      if (!w.hasDocument()) return;
+                      auto& r = form<TfrmVerificariReturNir>();
+                      r.setReceipt(w.key(), w.header().asString(QStringLiteral("partener")));
+                      r.showForm();
+                  }),
         unguarded("Generare Bon de Consum", [](TfrmNIR& w) { w.generateConsumptionVoucher(); }),
         unguarded("Generare Bon de Transfer", [](TfrmNIR& w) { w.generateTransferNotes(); }),
         guarded("Transformare NIR in UM,cant si denumiri corespondente", [](TfrmNIR& w) { w.transformUnits(); }),
@@ -255,10 +282,8 @@ DocEditorSpec nirSpec() {
         unguarded("Copiere NIR Rosu", [](TfrmNIR& w) { w.copyReceipt(true); }),
         unguarded("Asociere Serial No – Import Excel", [](TfrmNIR& w) { w.serialImport(); }),
         unguarded("Asociere Serial No - Generare", [](TfrmNIR& w) { w.serialNumbers(); }),
-        unguarded("Listare etichete ZEBRA ",
-                  [](TfrmNIR& w) { w.showLabels(win::TfrmNirListEticheteCBare, false); }),
-        unguarded("Listare coduri bare ZEBRA",
-                  [](TfrmNIR& w) { w.showLabels(win::TfrmNirListCoduriBare, false); }),
+        unguarded("Listare etichete ZEBRA ", [](TfrmNIR& w) { w.showLabels(win::TfrmNirListEticheteCBare, false); }),
+        unguarded("Listare coduri bare ZEBRA", [](TfrmNIR& w) { w.showLabels(win::TfrmNirListCoduriBare, false); }),
         guarded("Generare NIR dintr-un document sursa", [](TfrmNIR& w) { w.generateFromOneSource(); }),
         unguarded("Anulare generare NIR", [](TfrmNIR& w) { w.cancelGeneration(); }),
     };
@@ -274,7 +299,7 @@ TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
     auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
         auto* ds = new Dataset(c, sql, this);
         ds->setObjectName(QString::fromLatin1(name));
-        ds->setMaster(master, key, true);   // follows the note and its current line
+        ds->setMaster(master, key, true); // follows the note and its current line
         return ds;
     };
     m_creare = detail("dsDoc_creare",
@@ -292,8 +317,8 @@ TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
         d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
         d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
     };
-    const QString lineWhere = QStringLiteral(
-        " where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv");
+    const QString lineWhere =
+        QStringLiteral(" where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv");
     m_sursaPoz = detail("dsNIR_poz_doc_sursa_poz",
                         QStringLiteral("select * from nir_poz_doc_sursa_poz") + lineWhere +
                             QStringLiteral(" order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa"),
@@ -302,9 +327,10 @@ TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
                          QStringLiteral("select * from nir_poz_alte_chelt") + lineWhere +
                              QStringLiteral(" order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa"),
                          &lines(), lineKey());
-    m_impTaxa = detail("dsNIR_poz_imp_taxa",
-                       QStringLiteral("select * from nir_poz_imp_taxa") + lineWhere + QStringLiteral(" order by imp_taxa"),
-                       &lines(), lineKey());
+    m_impTaxa =
+        detail("dsNIR_poz_imp_taxa",
+               QStringLiteral("select * from nir_poz_imp_taxa") + lineWhere + QStringLiteral(" order by imp_taxa"),
+               &lines(), lineKey());
     m_dvi = detail("dsDVI_chelt", QStringLiteral(R"(
 select d.data_doc, d.tip_doc, d.nr_doc, c.val_baza_impozitare_dvi, d.da_nu_repartiz_transp_greutate, c.imp_taxa, c.valoare
   from doc d
@@ -362,8 +388,9 @@ select s.*, d.partener, p.articol, p.um
  order by s.scv_i, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)"),
                             this);
     m_pozStoc->setObjectName(QStringLiteral("dsDoc_poz_stoc"));
-    m_adaos = new Dataset(c, QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
-                                            "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"),
+    m_adaos = new Dataset(c,
+                          QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
+                                         "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"),
                           this);
     m_adaos->setObjectName(QStringLiteral("dsview_nir_adaos_comercial"));
 
@@ -414,7 +441,8 @@ select s.*, d.partener, p.articol, p.um
         g->setDataset(ds, false);
         for (const QString& f : cols) {
             grid::GridColumn& col = g->grid().addColumn(f, f);
-            if (f == QLatin1String("valoare") || f == QLatin1String("val_mon")) col.displayFormat = QStringLiteral("##,###.##");
+            if (f == QLatin1String("valoare") || f == QLatin1String("val_mon"))
+                col.displayFormat = QStringLiteral("##,###.##");
         }
         emit g->grid().columnsChanged();
         g->setReadOnly(true);
@@ -454,7 +482,7 @@ void TfrmNIR::FormShow() {
     TDocEditorWindow::FormShow();
     reopenDetails();
     {
-        const QSignalBlocker quiet(m_datePicker);   // setting it is not the operator's change
+        const QSignalBlocker quiet(m_datePicker); // setting it is not the operator's change
         m_datePicker->setDate(QDate::currentDate());
     }
     m_webTemplates->clear();
@@ -476,8 +504,7 @@ void TfrmNIR::rescaleAfterPost() {
     const Value veche = m_cantVeche;
     const Value noua = lines().value(QStringLiteral("cant"));
     m_cantVeche = noua;
-    if (veche.isNull() || veche.asDecimal().isZero() || noua.isNull() || veche.asDecimal() == noua.asDecimal())
-        return;
+    if (veche.isNull() || veche.asDecimal().isZero() || noua.isNull() || veche.asDecimal() == noua.asDecimal()) return;
     m_rescaling = true;
     struct Clear {
         bool& f;
@@ -502,11 +529,11 @@ void TfrmNIR::articleCode(const QString& code) {
     BusyCursor busy;
     const std::optional<ReceiptService::ArticleByCode> a = ReceiptService(conn()).articleByCode(cod);
     if (!lines().isEditing()) newLine();
-    if (!a) return;   // an unknown code leaves the new line for the operator
+    if (!a) return; // an unknown code leaves the new line for the operator
     try {
-        const QList<QPair<QString, const Value*>> copy = {
-            {"articol", &a->articol}, {"pret", &a->pretIntrareLei}, {"proc_tva", &a->procTva},
-            {"um", &a->um},           {"conts", &a->contsCump},     {"conta", &a->contaCump}};
+        const QList<QPair<QString, const Value*>> copy = {{"articol", &a->articol},  {"pret", &a->pretIntrareLei},
+                                                          {"proc_tva", &a->procTva}, {"um", &a->um},
+                                                          {"conts", &a->contsCump},  {"conta", &a->contaCump}};
         for (const auto& [to, v] : copy)
             if (!v->isNull()) lines().setValue(to, *v);
     } catch (const std::exception&) {
@@ -651,8 +678,10 @@ void TfrmNIR::showLabels(AnyWindowKey list, bool modal) {
     auto* w = dynamic_cast<TNirLabelList*>(&windowOf(list));
     if (!w) return;
     w->setReceipt(key(), header().asString(QStringLiteral("eu_punct_lucru")));
-    if (modal) w->showModal();
-    else w->showForm();
+    if (modal)
+        w->showModal();
+    else
+        w->showForm();
 }
 
 // ----------------------------------------------------------------- stock and generated documents
@@ -730,8 +759,8 @@ void TfrmNIR::copyReceipt(bool red) {
     }
     const DocumentKey k = key();
     auto& d = form<TfrmCopiereNIR>();
-    d.nrDoc->setText(nextNumber(conn(), kTipNir, profile().gEmitent, header().value(QStringLiteral("magazie_sursa")),
-                                k.dataDoc));
+    d.nrDoc->setText(
+        nextNumber(conn(), kTipNir, profile().gEmitent, header().value(QStringLiteral("magazie_sursa")), k.dataDoc));
     d.dataDoc->setDate(k.dataDoc);
     if (d.showModal() != QDialog::Accepted) return;
     const QString nr = d.nrDoc->text().trimmed();
@@ -740,9 +769,8 @@ void TfrmNIR::copyReceipt(bool red) {
     {
         BusyCursor busy;
         try {
-            ReceiptService(conn()).copyReceipt({data, kTipNir, nr}, {k.dataDoc, kTipNir, k.nrDoc},
-                                               profile().gEmitent, header().value(QStringLiteral("eu_punct_lucru")),
-                                               red);
+            ReceiptService(conn()).copyReceipt({data, kTipNir, nr}, {k.dataDoc, kTipNir, k.nrDoc}, profile().gEmitent,
+                                               header().value(QStringLiteral("eu_punct_lucru")), red);
             dialogs().message(QStringLiteral("S-a copiat NIR-ul ") + nr);
         } catch (...) {
             failure = std::current_exception();
@@ -785,8 +813,10 @@ void TfrmNIR::updateDeliveryPrices() {
 void TfrmNIR::runReport(const QString& project, const QString& name, const report::ReportData& data) {
     const report::ReportProject p = report::loadProject(project);
     const report::Report& r = p.report(name);
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    if (reportRunner())
+        reportRunner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
 }
 
 void TfrmNIR::stampListing() {
@@ -845,7 +875,8 @@ void TfrmNIR::printLocal(const QString& forced) {
         .bind(QStringLiteral("RvDSCComisiaText"), m_comisieText)
         .bind(QStringLiteral("RvDScEu"), m_eu)
         .bind(QStringLiteral("RvDSCview_nir_adaos_comercial"), m_adaos)
-        .param(QStringLiteral("Pden_mag"), m_denMag->isEmpty() ? Value() : m_denMag->value(QStringLiteral("den_magazie")));
+        .param(QStringLiteral("Pden_mag"),
+               m_denMag->isEmpty() ? Value() : m_denMag->value(QStringLiteral("den_magazie")));
     if (!forced.isEmpty()) {
         setKey(*m_pozList, k);
         reopen(*m_pozList);
@@ -856,8 +887,10 @@ void TfrmNIR::printLocal(const QString& forced) {
         // the kind's templates: none -> "NirNormal", one -> that one, more -> the operator's choice
         const AlegereTipizat t = TfrmAlegeTipizat::alege(kTipNir, false, false);
         QString name;
-        if (t.randuri == 0) name = QStringLiteral("NirNormal");
-        else if (t.ales) name = t.ales->raport;
+        if (t.randuri == 0)
+            name = QStringLiteral("NirNormal");
+        else if (t.ales)
+            name = t.ales->raport;
         if (!name.isEmpty()) runReport(QStringLiteral("RvNir"), name, data);
     } else {
         setKey(*m_adaos, k);
@@ -882,8 +915,8 @@ void TfrmNIR::printWebService() {
     const DocumentKey k = key();
     const QString name = m_webTemplates->currentText();
     const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
-                                                                     QStringLiteral("Open"), 1);
-    Q_UNUSED(err);   // the procedures window shows its own failures
+                                                                    QStringLiteral("Open"), 1);
+    Q_UNUSED(err); // the procedures window shows its own failures
 }
 
 void TfrmNIR::printExits() {
@@ -902,8 +935,9 @@ void TfrmNIR::printExits() {
         return;
     }
     report::ReportData data;
-    data.bind(QStringLiteral("RVdsDoc_poz_stoc"), m_pozStoc).bind(QStringLiteral("RvDScEu"), m_eu).bind(
-        QStringLiteral("RvDSCDoc"), &header());
+    data.bind(QStringLiteral("RVdsDoc_poz_stoc"), m_pozStoc)
+        .bind(QStringLiteral("RvDScEu"), m_eu)
+        .bind(QStringLiteral("RvDSCDoc"), &header());
     runReport(QStringLiteral("RvIesiri"), QStringLiteral("Iesiri_Nir"), data);
 }
 
@@ -917,15 +951,13 @@ static DocSearchSpec nirSearchSpec() {
     s.hiddenColumns = {QStringLiteral("data_anulare")};
     s.filterFields = {QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("partener"),
                       QStringLiteral("magazie_sursa"), QString()};
-    s.readOnShow = false;   // no current note until the first search
+    s.readOnShow = false; // no current note until the first search
     s.exportOpen = true;
     s.exportImportStyles = true;
     return s;
 }
 
-TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) {
-    setWindowTitle(QStringLiteral("Cautare NIR"));
-}
+TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) { setWindowTitle(QStringLiteral("Cautare NIR")); }
 
 // ----------------------------------------------------------------- association
 
@@ -936,7 +968,8 @@ select data_doc, tip_doc, nr_doc, partener from doc
  where (tip_doc_fel = 'In Curs' or data_doc between :data_incep and :data_sf)
    and tip_doc in (:tip_doc_asoc1, :tip_doc_asoc2)
    and (partener like :partener or partener is null)
- order by data_doc desc)"), this);
+ order by data_doc desc)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsAsociere_Doc"));
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral(" Cautare documente "), this);
@@ -998,7 +1031,7 @@ void TfrmAsociere_Doc::cauta() {
                                  {"AVZ_F", "AVZ_F", false},
                                  {"BT", "AVZ_C", false}};
     const int i = m_kinds->checkedId();
-    if (i >= 0 && i < 5) {   // with no item chosen the previous values stay
+    if (i >= 0 && i < 5) { // with no item chosen the previous values stay
         m_ds->setParam(QStringLiteral("tip_doc_asoc1"), QString::fromLatin1(kinds[i].t1));
         m_ds->setParam(QStringLiteral("tip_doc_asoc2"), QString::fromLatin1(kinds[i].t2));
         m_ds->setParam(QStringLiteral("partener"), kinds[i].ownPartner ? m_partener : Value(QStringLiteral("%")));
@@ -1027,11 +1060,16 @@ TfrmDoc_sursaS::TfrmDoc_sursaS() : Form(QStringLiteral("frmDoc_sursaS")) {
 select data_doc, tip_doc, nr_doc, partener
   from doc
  where tip_doc = :tip_doc and (cast(:partener as text) is null or partener = :partener)
- order by data_doc desc, nr_doc desc)"), this);
+ order by data_doc desc, nr_doc desc)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsDoc"));
     auto* root = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    const struct { const char* caption; const char* tip; bool byPartner; } kinds[] = {
+    const struct {
+        const char* caption;
+        const char* tip;
+        bool byPartner;
+    } kinds[] = {
         {"Facturi", "FactFI", true}, {"Avize", "AVZ_F", true}, {"Transfer", "BT", false}, {"DVI", "DVI", false}};
     for (const auto& k : kinds) {
         auto* b = new QPushButton(QString::fromLatin1(k.caption), this);
@@ -1039,9 +1077,7 @@ select data_doc, tip_doc, nr_doc, partener
         const QString tip = QString::fromLatin1(k.tip);
         const bool byPartner = k.byPartner;
         connect(b, &QPushButton::clicked, this, [this, tip, byPartner] {
-            runGuarded([this, tip, byPartner] {
-                listKind(tip, byPartner ? m_partener : QString());
-            });
+            runGuarded([this, tip, byPartner] { listKind(tip, byPartner ? m_partener : QString()); });
         });
         bar->addWidget(b);
     }
@@ -1152,8 +1188,8 @@ void TfrmEmitBtMag::emite() {
     const QString mag = m_ds->asString(QStringLiteral("magazie"));
     bool ok = false;
     try {
-        ok = ReceiptService(*m_ds->connection()).generateTransferNote(m_ds->value(QStringLiteral("magazie")),
-                                                                      profile().gEmitent);
+        ok = ReceiptService(*m_ds->connection())
+                 .generateTransferNote(m_ds->value(QStringLiteral("magazie")), profile().gEmitent);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -1172,11 +1208,10 @@ TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaRece
                                       "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
                        this);
     m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
-                         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
-                          QStringLiteral("scv")});
+    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                                  QStringLiteral("nr_doc"), QStringLiteral("scv")});
     m_ds->onNewRecord += [this](Dataset& d) {
-        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently();   // no receipt
+        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently(); // no receipt
         d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
         d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
         d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
@@ -1216,7 +1251,8 @@ select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei
   from view_contab_nir
  where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc
  group by data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, explicatie, partener, eu_punct_lucru
- order by conts_cr, conts_db)"), this);
+ order by conts_cr, conts_db)"),
+                       this);
     m_ds->setObjectName(QStringLiteral("dsNota"));
     auto* root = new QVBoxLayout(this);
     auto* grid = new grid::GridWidget(this);
@@ -1228,7 +1264,7 @@ select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei
 
 void TfrmContareNIR::showOn(const DocumentKey& key) {
     m_key = key;
-    if (isVisible()) FormShow();   // already open: it moves to this receipt
+    if (isVisible()) FormShow(); // already open: it moves to this receipt
     showForm();
 }
 
@@ -1244,8 +1280,7 @@ void TfrmContareNIR::FormClose() { m_ds->close(); }
 // ----------------------------------------------------------------- warehouse locations
 
 static CodeListSpec locatieSpec() {
-    CodeListSpec s("frmLocatieMagazie", "frmLocatieMagazie", "Locatie_magazie", "locatie_magazie",
-                   {"locatie_magazie"});
+    CodeListSpec s("frmLocatieMagazie", "frmLocatieMagazie", "Locatie_magazie", "locatie_magazie", {"locatie_magazie"});
     s.columns = {{"locatie_magazie", "LocatieMagazie", 25}};
     s.inactiv = InactivFilter::None;
     return s;

@@ -1,6 +1,6 @@
 #pragma once
 // The goods receipt (document kind "NIR"): a member of the document-editor
-// family (app/DocEditorWindow.h). Its DocEditorSpec gives the header panel, the lines,
+// family (app/families/DocEditorWindow.h). Its DocEditorSpec gives the header panel, the lines,
 // the pickers, the stock entry points with their refusals, the command column
 // and the " Menu"; its own code is what only a receipt has:
 //  - the cost shares of the current line (goods value from source lines,
@@ -18,11 +18,11 @@
 //
 // TfrmNir_Cauta is its search window: its own list of the notes from a date
 // (the editor's list statement), filtered by a column; the editor follows it.
-#include "app/DocEditorWindow.h"
-#include "app/DocSearchWindow.h"
-#include "app/DocumentContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/DocSearchWindow.h"
+#include "app/door/DocumentContracts.h"
 #include "core/report/ReportLayout.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include <functional>
 #include <optional>
 
@@ -55,31 +55,31 @@ public:
     void articleCode(const QString& code);
 
     // Sources (association and generation).
-    void associateDocument();          // " Asociere documente"
-    void generateLines();              // " Generare pozitii NIR"
-    void cancelGeneration();           // "Anulare generare NIR"
-    void deleteAllReceiptLines();      // " Stergere pozitii NIR"
+    void associateDocument(); // " Asociere documente"
+    void generateLines(); // " Generare pozitii NIR"
+    void cancelGeneration(); // "Anulare generare NIR"
+    void deleteAllReceiptLines(); // " Stergere pozitii NIR"
     // The older generation from one source document (TfrmDoc_sursaS).
-    void generateFromOneSource();      // "Generare NIR dintr-un document sursa"
+    void generateFromOneSource(); // "Generare NIR dintr-un document sursa"
 
     // Serial numbers of the current line and the label windows.
-    void serialNumbers();              // "Asociere Serial No - Generare"
-    void serialImport();               // "Asociere Serial No – Import Excel"
-    void showLabels(AnyWindowKey list, bool modal);   // "Retail", the Zebra lists
+    void serialNumbers(); // "Asociere Serial No - Generare"
+    void serialImport(); // "Asociere Serial No – Import Excel"
+    void showLabels(AnyWindowKey list, bool modal); // "Retail", the Zebra lists
 
     // Generated documents.
     void generateConsumptionVoucher(); // "Generare Bon de Consum"
-    void generateTransferNotes();      // "Generare Bon de Transfer"
-    void copyReceipt(bool red);        // "Copiere NIR" / "Copiere NIR Rosu"
-    void transformUnits();             // "Transformare NIR in UM,cant si denumiri corespondente"
-    void updateDeliveryPrices();       // "Actualizare Pret Livrare in Nomenclator"
-    void offerWithNegativeLines();     // " Operare Stoc cu Oferta"
+    void generateTransferNotes(); // "Generare Bon de Transfer"
+    void copyReceipt(bool red); // "Copiere NIR" / "Copiere NIR Rosu"
+    void transformUnits(); // "Transformare NIR in UM,cant si denumiri corespondente"
+    void updateDeliveryPrices(); // "Actualizare Pret Livrare in Nomenclator"
+    void offerWithNegativeLines(); // " Operare Stoc cu Oferta"
 
     // Printing and postings.
-    void printLocal(const QString& report = {});   // the print image; `report`: that one, no choice
+    void printLocal(const QString& report = {}); // the print image; `report`: that one, no choice
     bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
-    void printWebService();            // "Print" of " NIR (WebService) "
-    void printExits();                 // " Listare iesiri"
+    void printWebService(); // "Print" of " NIR (WebService) "
+    void printExits(); // " Listare iesiri"
     // Copies the latest commission of the receipt's warehouse when the
     // receipt has none (before each print).
     void ensureCommission();
@@ -121,7 +121,7 @@ private:
 
 // "frmNir_Cauta": the notes from a date ("De la:") in its own list, filtered
 // by a column; the chosen row is the editor's current note. A member of the
-// document-search family (app/DocSearchWindow.h).
+// document-search family (app/families/DocSearchWindow.h).
 class TfrmNir_Cauta : public TDocSearchWindow {
     Q_OBJECT
 public:
@@ -145,8 +145,8 @@ public:
 private:
     Dataset* m_ds = nullptr;
     QButtonGroup* m_kinds = nullptr;
-    QDate m_dataDoc;     // the receipt's (none: today)
-    Value m_partener;    // the receipt's supplier
+    QDate m_dataDoc; // the receipt's (none: today)
+    Value m_partener; // the receipt's supplier
 };
 
 // "frmDoc_sursaS": one source document of a kind, newest first ("Facturi"
@@ -166,7 +166,7 @@ protected:
 
 private:
     Dataset* m_ds = nullptr;
-    QString m_partener;   // the receipt's supplier
+    QString m_partener; // the receipt's supplier
 };
 
 // "frmEmitBCNIR": the number, internal order and location of the voucher.
@@ -195,7 +195,7 @@ class TfrmEmitBtMag : public Form {
 public:
     TfrmEmitBtMag();
     Dataset& dsNirBt() { return *m_ds; }
-    void emite();   // "Emite Bon de Transfer pentru magazia selectata"
+    void emite(); // "Emite Bon de Transfer pentru magazia selectata"
 
 protected:
     void FormShow() override;

@@ -1,5 +1,5 @@
 #include "stock/nir/FrmNIRRetur.h"
-#include "app/AppService.h"
+#include "app/services/AppService.h"
 
 namespace qir {
 
@@ -25,10 +25,10 @@ select a.partener, p.scv, p.articol, p.cant as cant_necesar, v.cant_sold, v.pret
    and a.partener = b.partener
  order by p.scv, v.data_doc_initial, v.nr_doc_initial, v.scv)");
     s.params = {"data_doc", "tip_doc", "nr_doc", "magazie_sursa"};
-    s.columns = {{"partener"}, {"articol"}, {"cant_necesar"}, {"cant_sold"}, {"pret"}, {"data_doc_initial"},
-                 {"nr_doc_initial"}, {"tip_doc_initial"}, {"scv"}, {"data_doc"}, {"tip_doc"}, {"nr_doc"},
-                 {"scv_1"}, {"magazie_sursa"}};
-    s.picker = true;   // "Ok" closes
+    s.columns = {{"partener"},         {"articol"},        {"cant_necesar"},    {"cant_sold"},    {"pret"},
+                 {"data_doc_initial"}, {"nr_doc_initial"}, {"tip_doc_initial"}, {"scv"},          {"data_doc"},
+                 {"tip_doc"},          {"nr_doc"},         {"scv_1"},           {"magazie_sursa"}};
+    s.picker = true; // "Ok" closes
     s.closeOnHide = true;
     return s;
 }

@@ -9,7 +9,7 @@
 //    movements of the note's partner (view_stoc_misc, the report period set
 //    to 01.01.1900 .. today first) for the articles the note returns, the
 //    quantity signed by direction.
-#include "app/QueryWindow.h"
+#include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 
 namespace qir {

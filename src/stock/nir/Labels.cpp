@@ -1,7 +1,7 @@
 #include "stock/nir/Labels.h"
 #include "stock/nir/PreturiRetail.h"
 #include "stock/nir/ReceiptService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -54,8 +54,12 @@ std::vector<std::vector<Value>> barcodeReportRows(const QList<LabelSourceRow>& r
 std::vector<std::vector<Value>> shelfLabelReportRows(const QList<LabelSourceRow>& rows) {
     std::vector<std::vector<Value>> out;
     auto six = [](const LabelSourceRow& r) {
-        return std::vector<Value>{Value(r.articol), Value(r.codBare), Value(r.codArt), Value(r.pretRaft),
-                                  Value(priceWithVat(r.pretRaft, r.procTva)), Value(r.um)};
+        return std::vector<Value>{Value(r.articol),
+                                  Value(r.codBare),
+                                  Value(r.codArt),
+                                  Value(r.pretRaft),
+                                  Value(priceWithVat(r.pretRaft, r.procTva)),
+                                  Value(r.um)};
     };
     int id = 0;
     for (int i = 0; i < rows.size();) {
@@ -115,8 +119,8 @@ QString money(const Decimal& d) {
 QByteArray zplShelfLabel(const LabelSourceRow& r, int copies) {
     QString z = QStringLiteral("^XA\n^CI28\n^PW400\n^LL240\n");
     z += field(10, 10, QStringLiteral("^A0N,24,24"), r.articol, 380, 2);
-    z += field(10, 70, QStringLiteral("^A0N,56,56"), money(priceWithVat(r.pretRaft, r.procTva)) + QStringLiteral(" lei"),
-               380, 1);
+    z += field(10, 70, QStringLiteral("^A0N,56,56"),
+               money(priceWithVat(r.pretRaft, r.procTva)) + QStringLiteral(" lei"), 380, 1);
     z += field(10, 135, QStringLiteral("^A0N,20,20"),
                QStringLiteral("Cod: %1  lei/%2  fara TVA: %3").arg(r.codArt, r.um, money(r.pretRaft)));
     if (!r.codBare.isEmpty()) z += barcode(60, 165, 50, r.codBare, false);
@@ -168,25 +172,33 @@ TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kin
     setTranslated(false);
     m_ds = new Dataset(nullptr, this);
     m_ds->setObjectName(QStringLiteral("dsCbNir"));
-    const struct { const char* f; FieldType t; } fields[] = {
-        {"articol", FieldType::Text},      {"cod_bare", FieldType::Text},   {"cod_art", FieldType::Text},
-        {"nr_buc_dorite", FieldType::Int}, {"da_nu_listare", FieldType::Bool}, {"adaos", FieldType::Decimal},
-        {"pret_raft", FieldType::Decimal}, {"proc_tva", FieldType::Decimal}, {"um", FieldType::Text},
-        {"pret", FieldType::Decimal}};
+    const struct {
+        const char* f;
+        FieldType t;
+    } fields[] = {{"articol", FieldType::Text},      {"cod_bare", FieldType::Text},      {"cod_art", FieldType::Text},
+                  {"nr_buc_dorite", FieldType::Int}, {"da_nu_listare", FieldType::Bool}, {"adaos", FieldType::Decimal},
+                  {"pret_raft", FieldType::Decimal}, {"proc_tva", FieldType::Decimal},   {"um", FieldType::Text},
+                  {"pret", FieldType::Decimal}};
     for (const auto& f : fields) m_ds->addField(QString::fromLatin1(f.f), f.t);
     m_codBare = new Dataset(nullptr, this);
     m_codBare->setObjectName(QStringLiteral("dsCod_bare"));
-    for (const auto& [f, t] : std::vector<std::pair<const char*, FieldType>>{
-             {"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-             {"pret", FieldType::Decimal}, {"pret_cu_tva", FieldType::Decimal}, {"um", FieldType::Text}})
+    for (const auto& [f, t] : std::vector<std::pair<const char*, FieldType>>{{"id", FieldType::Int},
+                                                                             {"articol", FieldType::Text},
+                                                                             {"cod_bare", FieldType::Text},
+                                                                             {"pret", FieldType::Decimal},
+                                                                             {"pret_cu_tva", FieldType::Decimal},
+                                                                             {"um", FieldType::Text}})
         m_codBare->addField(QString::fromLatin1(f), t);
     m_eticheta = new Dataset(nullptr, this);
     m_eticheta->setObjectName(QStringLiteral("dsEticheta"));
     m_eticheta->addField(QStringLiteral("id"), FieldType::Int);
     for (const char* suffix : {"", "2"})
-        for (const auto& [f, t] : std::vector<std::pair<const char*, FieldType>>{
-                 {"articol", FieldType::Text}, {"cod_bare", FieldType::Text}, {"cod_art", FieldType::Text},
-                 {"pret", FieldType::Decimal}, {"pret_cu_tva", FieldType::Decimal}, {"um", FieldType::Text}})
+        for (const auto& [f, t] : std::vector<std::pair<const char*, FieldType>>{{"articol", FieldType::Text},
+                                                                                 {"cod_bare", FieldType::Text},
+                                                                                 {"cod_art", FieldType::Text},
+                                                                                 {"pret", FieldType::Decimal},
+                                                                                 {"pret_cu_tva", FieldType::Decimal},
+                                                                                 {"um", FieldType::Text}})
             m_eticheta->addField(QString::fromLatin1(f) + QString::fromLatin1(suffix), t);
 
     auto* root = new QVBoxLayout(this);
@@ -194,9 +206,16 @@ TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kin
     m_grid->setObjectName(QStringLiteral("gridCbNir"));
     m_grid->setDataset(m_ds, false);
     grid::GridView& g = m_grid->grid();
-    const struct { const char* f; const char* c; bool ro; } cols[] = {
-        {"articol", "Articol", true},          {"cod_bare", "CodBare", true}, {"nr_buc_dorite", "NrBucDorite", false},
-        {"da_nu_listare", "DaNuListare", false}, {"adaos", "Adaos", true},    {"pret_raft", "PretRaftFaraTVA", false}};
+    const struct {
+        const char* f;
+        const char* c;
+        bool ro;
+    } cols[] = {{"articol", "Articol", true},
+                {"cod_bare", "CodBare", true},
+                {"nr_buc_dorite", "NrBucDorite", false},
+                {"da_nu_listare", "DaNuListare", false},
+                {"adaos", "Adaos", true},
+                {"pret_raft", "PretRaftFaraTVA", false}};
     for (const auto& c : cols) {
         grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.f), QString::fromLatin1(c.c));
         col.readOnly = c.ro;
@@ -217,8 +236,8 @@ TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kin
     m_printer = new QLineEdit(this);
     m_printer->setObjectName(QStringLiteral("edImprimantaZebra"));
     m_printer->setPlaceholderText(QStringLiteral("adresa:9100 sau fisier"));
-    m_printer->setText(qEnvironmentVariable("QIR_ZEBRA_PRINTER",
-                                            QSettings().value(QStringLiteral("Zebra/Printer")).toString()));
+    m_printer->setText(
+        qEnvironmentVariable("QIR_ZEBRA_PRINTER", QSettings().value(QStringLiteral("Zebra/Printer")).toString()));
     opts->addWidget(m_printer, 1);
     root->addLayout(opts);
 
@@ -380,21 +399,25 @@ ModifPretOutcome TNirLabelList::modifPret() {
             : ReceiptService(*roleConnection(ConnectionRole::PgConn)).workPointOwnPricePolicy(m_workPoint);
     const ModifPretOutcome o = modifPretOutcome(m_workPoint, own, profile().gDaNuAccesLaPoliticaPret);
     switch (o) {
-    case ModifPretOutcome::OwnPricePolicy: dialogs().message(kTextPoliticaPunctLucru); break;
-    case ModifPretOutcome::NoRight: dialogs().message(kTextFaraDrepturiPolitica); break;
-    case ModifPretOutcome::OpenWindow: {
-        if (!m_ds->isActive() || m_ds->isEmpty()) break;
-        auto& w = form<TfrmNir_PreturiRetail>();
-        w.setHandover({m_ds->value(QStringLiteral("articol")).asString(),
-                       m_ds->value(QStringLiteral("pret_raft")).asDecimal(),
-                       m_ds->value(QStringLiteral("pret")).asDecimal(), [this] {
-                           const Value art = m_ds->value(QStringLiteral("articol"));
-                           FormShow();
-                           m_ds->locate(QStringLiteral("articol"), art);
-                       }});
-        w.showModal();
-        break;
-    }
+        case ModifPretOutcome::OwnPricePolicy:
+            dialogs().message(kTextPoliticaPunctLucru);
+            break;
+        case ModifPretOutcome::NoRight:
+            dialogs().message(kTextFaraDrepturiPolitica);
+            break;
+        case ModifPretOutcome::OpenWindow: {
+            if (!m_ds->isActive() || m_ds->isEmpty()) break;
+            auto& w = form<TfrmNir_PreturiRetail>();
+            w.setHandover({m_ds->value(QStringLiteral("articol")).asString(),
+                           m_ds->value(QStringLiteral("pret_raft")).asDecimal(),
+                           m_ds->value(QStringLiteral("pret")).asDecimal(), [this] {
+                               const Value art = m_ds->value(QStringLiteral("articol"));
+                               FormShow();
+                               m_ds->locate(QStringLiteral("articol"), art);
+                           }});
+            w.showModal();
+            break;
+        }
     }
     return o;
 }

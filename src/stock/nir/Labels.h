@@ -39,8 +39,8 @@ class GridWidget;
 // One article of the label source (o_stoc_listare_cod_bare_din_doc).
 struct LabelSourceRow {
     QString articol, codBare, codArt, um;
-    int copies = 1;            // nr_buc_dorite
-    bool print = true;         // da_nu_listare
+    int copies = 1; // nr_buc_dorite
+    bool print = true; // da_nu_listare
     Decimal pretRaft, procTva; // shelf price without VAT, VAT percent
 };
 
@@ -79,7 +79,7 @@ public:
     Dataset& dsCbNir() { return *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     QList<LabelSourceRow> rows(bool visibleOnly = false) const;
-    void selectAll(bool on);   // "Selecteaza tot" / "Deselecteaza tot"
+    void selectAll(bool on); // "Selecteaza tot" / "Deselecteaza tot"
 
     // Local reports of Rv_NirCod_Bare ("Listeaza CB", "Listeaza Eticheta").
     void printBarcodesLocal();

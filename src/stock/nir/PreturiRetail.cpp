@@ -1,6 +1,6 @@
 #include "stock/nir/PreturiRetail.h"
 #include "stock/nir/ReceiptService.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -68,23 +68,27 @@ RetailMarkupAdvice adviseRetailMarkup(const QList<StockEntryBalance>& entries, c
 
 QString adviceCaption(const RetailMarkupAdvice& a) {
     switch (a.recommendation) {
-    case RetailMarkupAdvice::Recommendation::None: return {};
-    case RetailMarkupAdvice::Recommendation::NoPreferredMarkup:
-        return QStringLiteral("NU aveti grupa de pret cu adaos preferat pe articol!");
-    case RetailMarkupAdvice::Recommendation::Change:
-        return QStringLiteral("Se recomanda modificarea adaosului cu ") + localNumberText(a.recommendedMarkup) +
-               QStringLiteral("%");
-    case RetailMarkupAdvice::Recommendation::Keep:
-        return QStringLiteral("Se recomanda pastrarea adaosului la cota actuala!");
+        case RetailMarkupAdvice::Recommendation::None:
+            return {};
+        case RetailMarkupAdvice::Recommendation::NoPreferredMarkup:
+            return QStringLiteral("NU aveti grupa de pret cu adaos preferat pe articol!");
+        case RetailMarkupAdvice::Recommendation::Change:
+            return QStringLiteral("Se recomanda modificarea adaosului cu ") + localNumberText(a.recommendedMarkup) +
+                   QStringLiteral("%");
+        case RetailMarkupAdvice::Recommendation::Keep:
+            return QStringLiteral("Se recomanda pastrarea adaosului la cota actuala!");
     }
     return {};
 }
 
 std::optional<QString> adviceMarkupText(const RetailMarkupAdvice& a) {
     switch (a.recommendation) {
-    case RetailMarkupAdvice::Recommendation::Change: return localNumberText(a.recommendedMarkup);
-    case RetailMarkupAdvice::Recommendation::Keep: return QString();
-    default: return std::nullopt;
+        case RetailMarkupAdvice::Recommendation::Change:
+            return localNumberText(a.recommendedMarkup);
+        case RetailMarkupAdvice::Recommendation::Keep:
+            return QString();
+        default:
+            return std::nullopt;
     }
 }
 
@@ -138,11 +142,11 @@ TfrmNir_PreturiRetail::TfrmNir_PreturiRetail() : Form(QStringLiteral("frmNir_Pre
     m_grid->setDataset(m_intrari, false);
     grid::GridView& g = m_grid->grid();
     for (const auto& [f, c] : std::vector<std::pair<const char*, const char*>>{{"pret", "pret"},
-                                                                              {"cant_sold", "sold"},
-                                                                              {"data_doc", "data_doc"},
-                                                                              {"tip_doc", "tip_doc"},
-                                                                              {"nr_doc", "nr_doc"},
-                                                                              {"scv", "scv"}})
+                                                                               {"cant_sold", "sold"},
+                                                                               {"data_doc", "data_doc"},
+                                                                               {"tip_doc", "tip_doc"},
+                                                                               {"nr_doc", "nr_doc"},
+                                                                               {"scv", "scv"}})
         g.addColumn(QString::fromLatin1(f), QString::fromLatin1(c));
     emit g.columnsChanged();
     m_grid->setReadOnly(true);

@@ -32,7 +32,7 @@ class GridWidget;
 // ----------------------------------------------------------------- pure parts
 
 struct StockEntryBalance {
-    Decimal pret;     // the entry's unit cost (NULL as 0)
+    Decimal pret; // the entry's unit cost (NULL as 0)
     Decimal cantSold; // what is left of it (NULL as 0)
 };
 
@@ -70,8 +70,8 @@ Decimal parseLocalNumber(const QString& text);
 // What "Intrari/ModifPret" does for a receipt's work point.
 enum class ModifPretOutcome {
     OwnPricePolicy, // the work point prices on its own: the message
-    OpenWindow,     // the retail-price window
-    NoRight,        // "Nu aveti drepturi de acces la politica de pret !"
+    OpenWindow, // the retail-price window
+    NoRight, // "Nu aveti drepturi de acces la politica de pret !"
 };
 // `ownPricePolicy`: the work point's da_nu_pret_pe_punct_lucru, none when the
 // look-up failed (which counts as true). The head office never has its own.
@@ -84,9 +84,9 @@ extern const QString kTextFaraDrepturiPolitica;
 // ----------------------------------------------------------------- window
 
 struct RetailPriceHandover {
-    QString articol;                    // pvs_articol
-    Decimal pretRaft;                   // the caller's shelf price
-    Decimal pret;                       // the receipt line's unit cost
+    QString articol; // pvs_articol
+    Decimal pretRaft; // the caller's shelf price
+    Decimal pret; // the receipt line's unit cost
     std::function<void()> refreshCaller; // after the price is saved
 };
 

@@ -11,8 +11,8 @@ namespace {
 const QString kLabelSource = QStringLiteral(
     "select articol, cod_bare, cod_art, nr_buc_dorite, da_nu_listare, adaos, pret_raft, proc_tva, um, pret "
     "from o_stoc_listare_cod_bare_din_doc(:data_doc, :tip_doc, :nr_doc, :pl)");
-const QString kWorkPointOwnPricePolicy = QStringLiteral(
-    "select coalesce(da_nu_pret_pe_punct_lucru, false) from eu_punct_lucru where eu_punct_lucru = :pl");
+const QString kWorkPointOwnPricePolicy =
+    QStringLiteral("select coalesce(da_nu_pret_pe_punct_lucru, false) from eu_punct_lucru where eu_punct_lucru = :pl");
 const QString kArticlePrice =
     QStringLiteral("select emitent, articol, pret_vanz_lei, proc_tva from articol where articol = :particol");
 const QString kPriceGroupMarkup = QStringLiteral(
@@ -71,14 +71,15 @@ QIR_SQL_STATEMENT("stock", "nir/priceGroupMarkup", kPriceGroupMarkup)
 QIR_SQL_STATEMENT("stock", "nir/setSalePrice", kSetSalePrice)
 
 Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc},
+    return {{QStringLiteral("data_doc"), k.dataDoc},
+            {QStringLiteral("tip_doc"), k.tipDoc},
             {QStringLiteral("nr_doc"), k.nrDoc}};
 }
 } // namespace
 
 const QStringList& ReceiptService::labelSourceColumns() {
-    static const QStringList c{"articol", "cod_bare", "cod_art", "nr_buc_dorite", "da_nu_listare",
-                               "adaos",   "pret_raft", "proc_tva", "um",           "pret"};
+    static const QStringList c{"articol",   "cod_bare", "cod_art", "nr_buc_dorite", "da_nu_listare", "adaos",
+                               "pret_raft", "proc_tva", "um",      "pret"};
     return c;
 }
 
@@ -109,8 +110,7 @@ std::optional<bool> ReceiptService::workPointOwnPricePolicy(const QString& workP
 std::optional<ReceiptService::ArticlePrice> ReceiptService::articlePrice(const QString& articol) {
     const Result r = m_c.exec(kArticlePrice, {{QStringLiteral("particol"), Value(articol)}});
     if (r.rowCount() == 0) return std::nullopt;
-    return ArticlePrice{r.value(0, 1).asString(), r.value(0, 0).asString(), r.value(0, 2),
-                        r.value(0, 3).asDecimal()};
+    return ArticlePrice{r.value(0, 1).asString(), r.value(0, 0).asString(), r.value(0, 2), r.value(0, 3).asDecimal()};
 }
 
 ReceiptService::PriceGroupMarkup ReceiptService::priceGroupMarkup(const QString& articol) {

@@ -3,8 +3,8 @@
 // pick list over the demo rows, and the rules of their own.
 #include "support/PickRoad.h"
 #include "support/TestSession.h"
-#include "app/Traducere.h"
-#include "app/WindowRegistry.h"
+#include "app/services/Traducere.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/FrmBanca.h"
 #include "masterdata/accounts/FrmBanca_centrala.h"
@@ -127,10 +127,11 @@ struct WindowCase {
     std::function<TCodeListWindow&()> open;
     const char* key;
     QStringList firstRows; // keys of the first rows shown, in order (active rows only)
-    QStringList hidden;    // retired rows not shown
+    QStringList hidden; // retired rows not shown
 };
 
-template <class T> std::function<TCodeListWindow&()> w() {
+template <class T>
+std::function<TCodeListWindow&()> w() {
     return []() -> TCodeListWindow& { return form<T>(); };
 }
 
@@ -167,39 +168,80 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowCase{win::TfrmMagazie, w<TfrmMagazie>(), "magazie", {"MAG", "MAG1", "MP", "PF", "REZ", "SRV"}, {"VECHE"}},
         WindowCase{win::TfrmTip_mag, w<TfrmTip_mag>(), "tip_mag", {"Depozit", "Magazin", "Productie"}, {"Consignatie"}},
-        WindowCase{win::TfrmEmitent, w<TfrmEmitent>(), "emitent", {"ANA AGENT", "ION POPA", "MARIA", "QIR"},
+        WindowCase{win::TfrmEmitent,
+                   w<TfrmEmitent>(),
+                   "emitent",
+                   {"ANA AGENT", "ION POPA", "MARIA", "QIR"},
                    {"FOST ANGAJAT", "ELENA RUSU", "DAN SOFER"}},
-        WindowCase{win::TfrmEmitenti, w<TfrmEmitenti>(), "emitent",
-                   {"ANA AGENT", "DAN SOFER", "ELENA RUSU", "ION POPA", "MARIA", "QIR"}, {"FOST ANGAJAT"}},
+        WindowCase{win::TfrmEmitenti,
+                   w<TfrmEmitenti>(),
+                   "emitent",
+                   {"ANA AGENT", "DAN SOFER", "ELENA RUSU", "ION POPA", "MARIA", "QIR"},
+                   {"FOST ANGAJAT"}},
         WindowCase{win::TfrmConta, w<TfrmConta>(), "conta", {"301", "302.01", "345", "371", "371.MAG"}, {"6588.V"}},
         WindowCase{win::TfrmJurnal, w<TfrmJurnal>(), "jurnal", {"Banca", "Casa", "Clienti", "Diverse"}, {"Vechi"}},
-        WindowCase{win::TfrmTip_Jurnal_C, w<TfrmTip_Jurnal_C>(), "tip_jurnal_c",
-                   {"Jurnal de banca", "Jurnal de cumparari", "Jurnal de vanzari"}, {"Jurnal vechi"}},
-        WindowCase{win::TfrmCont_fix_spec, w<TfrmCont_fix_spec>(), "functionalitate_conts",
-                   {"Decontari in curs de clarificare", "Diferente de curs favorabile"}, {}},
-        WindowCase{win::TfrmGr_Chelt_Ven_Postc, w<TfrmGr_Chelt_Ven_Postc>(), "gr_chelt_ven_postc",
-                   {"CHELTUIELI", "MANOPERA", "MATERIALE"}, {"RECLAMA VECHE"}},
-        WindowCase{win::TfrmGr_Chelt_Ven_Postc_Sup, w<TfrmGr_Chelt_Ven_Postc_Sup>(), "gr_chelt_ven_postc",
-                   {"CHELTUIELI", "MANOPERA"}, {"RECLAMA VECHE"}},
-        WindowCase{win::TfrmLoc, w<TfrmLoc>(), "loc", {"ADMINISTRATIV", "ATELIER", "ATELIER REPARATII"}, {"DEPOZIT VECHI"}},
+        WindowCase{win::TfrmTip_Jurnal_C,
+                   w<TfrmTip_Jurnal_C>(),
+                   "tip_jurnal_c",
+                   {"Jurnal de banca", "Jurnal de cumparari", "Jurnal de vanzari"},
+                   {"Jurnal vechi"}},
+        WindowCase{win::TfrmCont_fix_spec,
+                   w<TfrmCont_fix_spec>(),
+                   "functionalitate_conts",
+                   {"Decontari in curs de clarificare", "Diferente de curs favorabile"},
+                   {}},
+        WindowCase{win::TfrmGr_Chelt_Ven_Postc,
+                   w<TfrmGr_Chelt_Ven_Postc>(),
+                   "gr_chelt_ven_postc",
+                   {"CHELTUIELI", "MANOPERA", "MATERIALE"},
+                   {"RECLAMA VECHE"}},
+        WindowCase{win::TfrmGr_Chelt_Ven_Postc_Sup,
+                   w<TfrmGr_Chelt_Ven_Postc_Sup>(),
+                   "gr_chelt_ven_postc",
+                   {"CHELTUIELI", "MANOPERA"},
+                   {"RECLAMA VECHE"}},
+        WindowCase{
+            win::TfrmLoc, w<TfrmLoc>(), "loc", {"ADMINISTRATIV", "ATELIER", "ATELIER REPARATII"}, {"DEPOZIT VECHI"}},
         WindowCase{win::TfrmLoc_sup, w<TfrmLoc_sup>(), "loc", {"ADMINISTRATIV", "ATELIER"}, {"DEPOZIT VECHI"}},
         WindowCase{win::TfrmLocm, w<TfrmLocm>(), "cod_locm", {"LM01", "LM02", "LM03"}, {"LM99"}},
-        WindowCase{win::TfrmEu_punct_lucru, w<TfrmEu_punct_lucru>(), "eu_punct_lucru",
-                   {"ATELIER SERVICE", "MAGAZIN CENTRU", "SEDIUL CENTRAL"}, {}},
-        WindowCase{win::TfrmEu_punct_lucru_lookup, w<TfrmEu_punct_lucru_lookup>(), "eu_punct_lucru",
-                   {"ATELIER SERVICE", "MAGAZIN CENTRU", "SEDIUL CENTRAL"}, {}},
-        WindowCase{win::TfrmTip_punct_lucru, w<TfrmTip_punct_lucru>(), "tip_punct_lucru",
-                   {"Atelier", "Depozit", "Magazin", "Sediu Social"}, {"Chiosc"}},
-        WindowCase{win::TfrmEu_Banca, w<TfrmEu_Banca>(), "banca",
-                   {"BCR", "BRD", "Banca Transilvania", "ING Bank", "Trezoreria Brasov"}, {}},
-        WindowCase{win::TfrmTip_cont_banca, w<TfrmTip_cont_banca>(), "tip_cont_banca", {"Credit", "Curent", "Depozit"},
+        WindowCase{win::TfrmEu_punct_lucru,
+                   w<TfrmEu_punct_lucru>(),
+                   "eu_punct_lucru",
+                   {"ATELIER SERVICE", "MAGAZIN CENTRU", "SEDIUL CENTRAL"},
+                   {}},
+        WindowCase{win::TfrmEu_punct_lucru_lookup,
+                   w<TfrmEu_punct_lucru_lookup>(),
+                   "eu_punct_lucru",
+                   {"ATELIER SERVICE", "MAGAZIN CENTRU", "SEDIUL CENTRAL"},
+                   {}},
+        WindowCase{win::TfrmTip_punct_lucru,
+                   w<TfrmTip_punct_lucru>(),
+                   "tip_punct_lucru",
+                   {"Atelier", "Depozit", "Magazin", "Sediu Social"},
+                   {"Chiosc"}},
+        WindowCase{win::TfrmEu_Banca,
+                   w<TfrmEu_Banca>(),
+                   "banca",
+                   {"BCR", "BRD", "Banca Transilvania", "ING Bank", "Trezoreria Brasov"},
+                   {}},
+        WindowCase{win::TfrmTip_cont_banca,
+                   w<TfrmTip_cont_banca>(),
+                   "tip_cont_banca",
+                   {"Credit", "Curent", "Depozit"},
                    {"Garantii"}},
-        WindowCase{win::TfrmBanca, w<TfrmBanca>(), "banca", {"BCR", "BRD", "Banca Transilvania", "CEC Bank"},
+        WindowCase{win::TfrmBanca,
+                   w<TfrmBanca>(),
+                   "banca",
+                   {"BCR", "BRD", "Banca Transilvania", "CEC Bank"},
                    {"Banca Romaneasca"}},
-        WindowCase{win::TfrmBanca_centrala, w<TfrmBanca_centrala>(), "banca_centrala",
-                   {"Banca Nationala a Romaniei", "Trezoreria Statului"}, {}},
+        WindowCase{win::TfrmBanca_centrala,
+                   w<TfrmBanca_centrala>(),
+                   "banca_centrala",
+                   {"Banca Nationala a Romaniei", "Trezoreria Statului"},
+                   {}},
         WindowCase{win::TfrmCasa, w<TfrmCasa>(), "casa", {"Casa Atelier", "Casa Lei", "Casa Valuta"}, {"Casa Veche"}},
-        WindowCase{win::TfrmSursaFinantare, w<TfrmSursaFinantare>(), "sursa_finantare", {"BUGET", "PROPRII"}, {"PNRR"}}),
+        WindowCase{
+            win::TfrmSursaFinantare, w<TfrmSursaFinantare>(), "sursa_finantare", {"BUGET", "PROPRII"}, {"PNRR"}}),
     [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name.name); });
 
 // ---------------------------------------------------------------- accounts
@@ -239,7 +281,8 @@ TEST_F(MasterWindows, AccountHelperFiltersByPatternAndCurrencyInOneCall) {
     EXPECT_EQ(chosen->moneda, "EUR");
     // accounts in Lei are offered with any currency; others are not
     operateInOrder({[](Form& f) {
-        EXPECT_EQ(shown(static_cast<TfrmConta&>(f), "conta"), QStringList({"5121.BCR", "5121.BT", "5121.ING", "5121.TREZ"}));
+        EXPECT_EQ(shown(static_cast<TfrmConta&>(f), "conta"),
+                  QStringList({"5121.BCR", "5121.BT", "5121.ING", "5121.TREZ"}));
         f.close();
     }});
     EXPECT_FALSE(TfrmConta::alege("512%", "USD"));
@@ -363,8 +406,7 @@ TEST_F(MasterWindows, MovingACashDeskOrAccountToAnotherWorkPointNeedsTheRight) {
         const char* key;
         const char* row;
     };
-    const Case cases[] = {{w<TfrmCasa>(), "casa", "Casa Lei"},
-                          {w<TfrmEu_Banca>(), "banca", "Banca Transilvania"}};
+    const Case cases[] = {{w<TfrmCasa>(), "casa", "Casa Lei"}, {w<TfrmEu_Banca>(), "banca", "Banca Transilvania"}};
     for (const Case& c : cases) {
         for (bool right : {false, true}) {
             ts.profile().gDaNuSchimbarePL = right;

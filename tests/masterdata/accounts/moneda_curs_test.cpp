@@ -4,7 +4,7 @@
 // transaction).
 #include "qir_paths.h"
 #include "support/TestSession.h"
-#include "app/Traducere.h"
+#include "app/services/Traducere.h"
 #include "core/grid/GridWidget.h"
 #include "integrations/CursBnr.h"
 #include "masterdata/accounts/FrmCurs.h"
@@ -57,8 +57,8 @@ protected:
     // rates of one date: currency -> curs_bnr (trailing zeros dropped)
     QMap<QString, QString> rates(const QDate& d) {
         QMap<QString, QString> out;
-        const Result r = db().exec("select moneda, trim_scale(curs_bnr)::text from curs where data_curs = :d",
-                                   Params().set("d", d));
+        const Result r =
+            db().exec("select moneda, trim_scale(curs_bnr)::text from curs where data_curs = :d", Params().set("d", d));
         for (int i = 0; i < r.rowCount(); ++i) out.insert(r.value(i, 0).asString(), r.value(i, 1).asString());
         return out;
     }
@@ -80,7 +80,7 @@ TEST_F(MonedaCursTest, ImportedRatesOfAChosenDayShowInTheHistory) {
     EXPECT_EQ(dlg.messages, QStringList{"S-au actualizat cursurile valutare pentru data 27.11.2026"});
     EXPECT_TRUE(dlg.errors.isEmpty());
     // only the listed currencies (XAU is not), per unit, exact
-    const QMap<QString, QString> expected = {{"EUR", "5.0927"}, {"USD", "4.3703"}, {"GBP", "5.8407"},
+    const QMap<QString, QString> expected = {{"EUR", "5.0927"}, {"USD", "4.3703"},   {"GBP", "5.8407"},
                                              {"CHF", "5.4487"}, {"HUF", "0.013261"}, {"JPY", "0.028922"}};
     EXPECT_EQ(rates(QDate(2026, 11, 27)), expected);
     EXPECT_EQ(count("select count(*) from curs_bnr_publicat where data_curs = '2026-11-27' and "
@@ -120,7 +120,8 @@ TEST_F(MonedaCursTest, OpenRatesWindowShowsTheImportedDay) {
     TfrmCurs& c = form<TfrmCurs>();
     const auto days = [&c] {
         QList<QDate> out;
-        for (int r = 0; r < c.grid().rowCount(); ++r) out << c.ds().valueAt(c.grid().datasetRow(r), "data_curs").asDate();
+        for (int r = 0; r < c.grid().rowCount(); ++r)
+            out << c.ds().valueAt(c.grid().datasetRow(r), "data_curs").asDate();
         return out;
     };
     ASSERT_FALSE(days().contains(QDate(2026, 11, 27)));
@@ -143,7 +144,9 @@ TEST_F(MonedaCursTest, ImportingADayTwiceUpdatesInsteadOfDuplicating) {
     w.showForm();
     const long long before = count("select count(*) from curs");
     const QString contabil =
-        db().exec("select curs_contabil::text from curs where data_curs = '2026-12-08' and moneda = 'EUR'").value(0, 0).asString();
+        db().exec("select curs_contabil::text from curs where data_curs = '2026-12-08' and moneda = 'EUR'")
+            .value(0, 0)
+            .asString();
     w.setDataCurs(QDate(2026, 12, 8)); // the demo holds rates of that day already
     for (int i = 0; i < 2; ++i) press(w, "btnPreluareCursBNR");
     EXPECT_EQ(dlg.messages.size(), 2);
@@ -153,7 +156,8 @@ TEST_F(MonedaCursTest, ImportingADayTwiceUpdatesInsteadOfDuplicating) {
     EXPECT_EQ(rates(QDate(2026, 12, 8)).value("EUR"), "5.0962");
     // the accounting rate typed by hand stays
     EXPECT_EQ(db().exec("select curs_contabil::text from curs where data_curs = '2026-12-08' and moneda = 'EUR'")
-                  .value(0, 0).asString(),
+                  .value(0, 0)
+                  .asString(),
               contabil);
 }
 
@@ -200,9 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                         w.bnrClient().setTimeoutMs(3000);
                     },
                     "Serverul BNR nu a raspuns in 3 secunde.", true},
-        FailureCase{"TruncatedFile",
-                    [](FakeBnrServer& s, TfrmMoneda&) { s.files["/nbrfxrates.xml"] = s.files["/nbrfxrates.xml"].left(400); },
-                    "Fisierul primit de la BNR nu este un fisier de curs valutar valid (XML incomplet sau eronat).", true},
+        FailureCase{
+            "TruncatedFile",
+            [](FakeBnrServer& s, TfrmMoneda&) { s.files["/nbrfxrates.xml"] = s.files["/nbrfxrates.xml"].left(400); },
+            "Fisierul primit de la BNR nu este un fisier de curs valutar valid (XML incomplet sau eronat).", true},
         FailureCase{"DateWithoutRates",
                     [](FakeBnrServer& s, TfrmMoneda& w) {
                         w.setDataCurs(QDate(2026, 6, 10));
@@ -245,8 +250,9 @@ TEST_F(MonedaCursTest, RatesAreStoredOnlyUnderTheDayTheyWerePublishedFor) {
         fixture("daily_2026_12_11.xml").replace("2026-12-11", yesterday.toString(Qt::ISODate).toLatin1());
     w.setDataCurs(today);
     press(w, "btnPreluareCursBNR");
-    EXPECT_EQ(dlg.errors, QStringList{"BNR nu a publicat inca cursul valutar pentru " + today.toString("dd.MM.yyyy") +
-                                      " (ultimul curs publicat este cel din " + yesterday.toString("dd.MM.yyyy") + ")."});
+    EXPECT_EQ(dlg.errors,
+              QStringList{"BNR nu a publicat inca cursul valutar pentru " + today.toString("dd.MM.yyyy") +
+                          " (ultimul curs publicat este cel din " + yesterday.toString("dd.MM.yyyy") + ")."});
     EXPECT_EQ(dlg.messages, dlg.errors) << "no success message";
     EXPECT_EQ(count("select count(*) from curs"), curs);
     EXPECT_EQ(count("select count(*) from curs_bnr_publicat"), publicat);
@@ -258,7 +264,8 @@ TEST_F(MonedaCursTest, RatesAreStoredOnlyUnderTheDayTheyWerePublishedFor) {
         fixture("daily_2026_12_11.xml").replace("2026-12-11", today.toString(Qt::ISODate).toLatin1());
     press(w, "btnPreluareCursBNR");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
-    EXPECT_EQ(dlg.messages, QStringList{"S-au actualizat cursurile valutare pentru data " + today.toString("dd.MM.yyyy")});
+    EXPECT_EQ(dlg.messages,
+              QStringList{"S-au actualizat cursurile valutare pentru data " + today.toString("dd.MM.yyyy")});
     EXPECT_EQ(rates(today).value("EUR"), "5.0983");
     EXPECT_EQ(count("select count(*) from curs where data_curs = current_date - 1"), underYesterday)
         << "yesterday's rates are never written under another day";
@@ -286,10 +293,13 @@ TEST_F(MonedaCursTest, HiddenCommandStoresThePreviousBankingDaysFile) {
     press(w, "btnPreluareCursBNROld");
     EXPECT_EQ(dlg.messages, QStringList{"S-au actualizat cursurile valutare pentru data 14.12.2026"});
     EXPECT_EQ(server.requests.size(), 3);
-    const QMap<QString, QString> expected = {{"EUR", "5.0983"}, {"USD", "4.3647"}, {"GBP", "5.8463"},
+    const QMap<QString, QString> expected = {{"EUR", "5.0983"}, {"USD", "4.3647"},   {"GBP", "5.8463"},
                                              {"CHF", "5.4543"}, {"HUF", "0.013317"}, {"JPY", "0.028978"}};
     EXPECT_EQ(rates(QDate(2026, 12, 14)), expected);
-    EXPECT_EQ(count("select count(*) from curs_bnr_publicat where data_curs = '2026-12-14' and data_publicare = '2026-12-11'"), 7);
+    EXPECT_EQ(
+        count(
+            "select count(*) from curs_bnr_publicat where data_curs = '2026-12-14' and data_publicare = '2026-12-11'"),
+        7);
 
     // the day after tomorrow by the server's clock: told, no request
     dlg.messages.clear();
@@ -308,13 +318,15 @@ TEST_F(MonedaCursTest, DatabaseParsesFilesAndRefusesOthersWholly) {
     EXPECT_EQ(r.value(0, 0).asInt(), 6);
     EXPECT_EQ(rates(QDate(2026, 12, 1)).value("HUF"), "0.013261");
     EXPECT_EQ(db().exec("select curs_bnr = 0.013261 from curs where data_curs = '2026-12-01' and moneda = 'HUF'")
-                  .value(0, 0).asBool(),
+                  .value(0, 0)
+                  .asBool(),
               true);
 
     const long long before = count("select count(*) from curs");
-    for (const char* bad : {"<DataSet><Body><Cube date=\"2026-12-02\"><Rate currency=\"EUR\">5.1</Rate>",
-                            "<html><body>maintenance</body></html>",
-                            "<DataSet><Body><Cube date=\"2026-12-20\"><Rate currency=\"EUR\">5.1</Rate></Cube></Body></DataSet>"}) {
+    for (const char* bad :
+         {"<DataSet><Body><Cube date=\"2026-12-02\"><Rate currency=\"EUR\">5.1</Rate>",
+          "<html><body>maintenance</body></html>",
+          "<DataSet><Body><Cube date=\"2026-12-20\"><Rate currency=\"EUR\">5.1</Rate></Cube></Body></DataSet>"}) {
         EXPECT_THROW(db().exec("select o_preluare_curs_bnr_valabil_in_data(:x, '2026-12-02')",
                                Params().set("x", Value(QString::fromLatin1(bad)))),
                      DbError)

@@ -26,7 +26,8 @@ protected:
                          {{"lo", Value(lo)}, {"hi", Value(hi)}});
     }
     void addArticle(const QString& name, const QString& code) {
-        db().execCommand("insert into articol (articol, cod_bare) values (:a, :c)", {{"a", Value(name)}, {"c", Value(code)}});
+        db().execCommand("insert into articol (articol, cod_bare) values (:a, :c)",
+                         {{"a", Value(name)}, {"c", Value(code)}});
     }
 };
 
@@ -45,7 +46,9 @@ TEST_F(ArticolDb, BarCodesAreValidEan13FromTheRangeAndNeverReused) {
         EXPECT_EQ(code.right(1).toInt(), checkDigit(code.left(12)));
         EXPECT_TRUE(seen.insert(code).second) << "code handed out twice";
         EXPECT_EQ(db().scalar("select count(*) from articol where cod_bare = :c or cod_bare_um_coresp = :c",
-                              {{"c", Value(code)}}).asInt(), 0);
+                              {{"c", Value(code)}})
+                      .asInt(),
+                  0);
         addArticle(QStringLiteral("Articol cod bare %1").arg(i), code);
     }
     EXPECT_EQ(seen.count(QStringLiteral("5940000000004")), 0u);
@@ -100,7 +103,7 @@ TEST_F(ArticolDb, ABarCodeBelongsToOneArticleEvenWhenTwoSessionsGetItAtOnce) {
         {"5940000200008", "5940000200008", true},
         {"5940000200015", " 5940000200015 ", true}, // blanks around it: the same code
         {"5940000200022", "5940000200039", false},
-        {"   ", "   ", false},                     // blanks are no code
+        {"   ", "   ", false}, // blanks are no code
         {"", "", false},
     };
     int n = 0;
@@ -132,9 +135,9 @@ TEST_F(ArticolDb, ABarCodeBelongsToOneArticleEvenWhenTwoSessionsGetItAtOnce) {
     const QString b = other.scalar("select o_gen_generare_cod_bare_firma()").asString();
     EXPECT_EQ(a, b);
     addArticle("Sesiunea 1", a);
-    EXPECT_THROW(other.execCommand("insert into articol (articol, cod_bare) values ('Sesiunea 2', :c)",
-                                   {{"c", Value(b)}}),
-                 DbError);
+    EXPECT_THROW(
+        other.execCommand("insert into articol (articol, cod_bare) values ('Sesiunea 2', :c)", {{"c", Value(b)}}),
+        DbError);
     const QString c = other.scalar("select o_gen_generare_cod_bare_firma()").asString();
     EXPECT_NE(c, a);
     other.execCommand("insert into articol (articol, cod_bare) values ('Sesiunea 2', :c)", {{"c", Value(c + "  ")}});
@@ -184,9 +187,10 @@ TEST_F(ArticolDb, ArticleGroupsAreATreeThatArticlesMustUse) {
     EXPECT_EQ(db().scalar("select grupa_articol from articol where articol = 'Articol in T-Jos'").asString(), "T-Jos2");
     // the levels the list shows follow every change of the tree
     auto levels = [&](const char* g) {
-        return db().scalar("select concat_ws('/', grupa_articol_sup, grupa_articol_sup_sup, grupa_articol_sup_sup_sup) "
-                           "from grupa_articol_nivel where grupa_articol = :g",
-                           {{"g", Value(QString::fromLatin1(g))}})
+        return db()
+            .scalar("select concat_ws('/', grupa_articol_sup, grupa_articol_sup_sup, grupa_articol_sup_sup_sup) "
+                    "from grupa_articol_nivel where grupa_articol = :g",
+                    {{"g", Value(QString::fromLatin1(g))}})
             .asString();
     };
     EXPECT_EQ(levels("T-Jos2"), "T-Mijloc2/T-Sus");
@@ -208,8 +212,10 @@ TEST_F(ArticolDb, ArticleGroupsAreATreeThatArticlesMustUse) {
 }
 
 TEST_F(ArticolDb, CatalogueImportCreatesOnceAndIgnoresEmptyPicks) {
-    db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, articol_romana, um, pret, moneda, discount, cod_bare) "
-                     "select min(partener), 'TCAT1', 'Widget', 'Dispozitiv test', 'SET', 200, 'EUR', 10, '4006381333931' from partener");
+    db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, articol_romana, um, pret, moneda, "
+                     "discount, cod_bare) "
+                     "select min(partener), 'TCAT1', 'Widget', 'Dispozitiv test', 'SET', 200, 'EUR', 10, "
+                     "'4006381333931' from partener");
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
                      "select min(partener), 'TCAT2', 'Piesa lei test', 12.5 from partener");
     const int before = db().scalar("select count(*) from articol").asInt();
@@ -219,7 +225,8 @@ TEST_F(ArticolDb, CatalogueImportCreatesOnceAndIgnoresEmptyPicks) {
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
 
     EXPECT_TRUE(db().scalar("select o_import_articol_din_catalog('TCAT1')").asBool());
-    Result r = db().exec("select um, moneda, pret_intrare_mon, pret_intrare_lei, cod_bare from articol where articol = 'Dispozitiv test'");
+    Result r = db().exec("select um, moneda, pret_intrare_mon, pret_intrare_lei, cod_bare from articol where articol = "
+                         "'Dispozitiv test'");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "um").asString(), "SET");
     EXPECT_EQ(r.value(0, "moneda").asString(), "EUR");

@@ -4,7 +4,7 @@
 // the dataset, bad typed prices, the picture panel, the catalogue take-over,
 // windows not built yet).
 #include "support/TestSession.h"
-#include "app/FrmGridStyle.h"
+#include "app/windows/FrmGridStyle.h"
 #include "app/MenuFixture.h"
 #include "core/Result.h"
 #include "core/grid/GridView.h"
@@ -55,7 +55,8 @@ protected:
     static QStringList names(TfrmArticol& w) {
         QStringList out;
         const int col = w.dsArticol.fieldIndex("articol");
-        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.dsArticol.valueAt(w.grid().datasetRow(r), col).asString();
+        for (int r = 0; r < w.grid().rowCount(); ++r)
+            out << w.dsArticol.valueAt(w.grid().datasetRow(r), col).asString();
         return out;
     }
     std::set<QString> search(const QString& text, const QString& column, P mod, S stare) {
@@ -108,26 +109,19 @@ TEST_F(ArticolTest, ServerSearchColumnsPositionsAndStates) {
         std::set<QString> expected;
     };
     const std::vector<Case> cases = {
-        {"articol", P::Inceput, S::Active, {A}},
-        {"articol", P::Mijloc, S::Active, {A, B, C}},
-        {"articol", P::Sfarsit, S::Active, {C}},
-        {"articol", P::Inceput, S::Inactive, {D}},
-        {"articol", P::Sfarsit, S::Toate, {C, D}},
-        {"cod_art", P::Inceput, S::Toate, {A, D}},
-        {"cod_art", P::Mijloc, S::Active, {A, B, C}},
-        {"cod_art", P::Sfarsit, S::Active, {C}},
-        {"isbn_carte", P::Inceput, S::Active, {A}},
-        {"isbn_carte", P::Sfarsit, S::Toate, {C, D}},
-        {"cod_bare", P::Mijloc, S::Inactive, {D}},
-        {"cod_bare", P::Sfarsit, S::Active, {C}},
-        {"grupa_articol", P::Inceput, S::Toate, {A, D}},
-        {"grupa_articol", P::Mijloc, S::Active, {A, B, C}},
-        {"articol_lang", P::Inceput, S::Active, {A}},
-        {"articol_lang", P::Sfarsit, S::Toate, {C, D}},
+        {"articol", P::Inceput, S::Active, {A}},         {"articol", P::Mijloc, S::Active, {A, B, C}},
+        {"articol", P::Sfarsit, S::Active, {C}},         {"articol", P::Inceput, S::Inactive, {D}},
+        {"articol", P::Sfarsit, S::Toate, {C, D}},       {"cod_art", P::Inceput, S::Toate, {A, D}},
+        {"cod_art", P::Mijloc, S::Active, {A, B, C}},    {"cod_art", P::Sfarsit, S::Active, {C}},
+        {"isbn_carte", P::Inceput, S::Active, {A}},      {"isbn_carte", P::Sfarsit, S::Toate, {C, D}},
+        {"cod_bare", P::Mijloc, S::Inactive, {D}},       {"cod_bare", P::Sfarsit, S::Active, {C}},
+        {"grupa_articol", P::Inceput, S::Toate, {A, D}}, {"grupa_articol", P::Mijloc, S::Active, {A, B, C}},
+        {"articol_lang", P::Inceput, S::Active, {A}},    {"articol_lang", P::Sfarsit, S::Toate, {C, D}},
         {"articol_lang", P::Mijloc, S::Inactive, {D}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.column) + " mode " + std::to_string(int(c.mod)) + " state " + std::to_string(int(c.stare)));
+        SCOPED_TRACE(std::string(c.column) + " mode " + std::to_string(int(c.mod)) + " state " +
+                     std::to_string(int(c.stare)));
         EXPECT_EQ(search("kwz", c.column, c.mod, c.stare), c.expected);
     }
     // the translated name follows the operator's language
@@ -217,7 +211,7 @@ TEST_F(ArticolTest, PickerContractHandsTheRowThroughTheCard) {
 TEST_F(ArticolTest, EachChoiceSearchesFromTheTopAndOkWithoutARowSaysSo) {
     addSearchFixture();
     TfrmArticol& w = form<TfrmArticol>();
-    QString match = "";      // the match box item the operator chooses ("": left as shown)
+    QString match = ""; // the match box item the operator chooses ("": left as shown)
     QString typed, choose;
     QString shownMatch;
     Form::setModalHandler([&](Form& f) {
@@ -235,7 +229,7 @@ TEST_F(ArticolTest, EachChoiceSearchesFromTheTopAndOkWithoutARowSaysSo) {
         EXPECT_TRUE(test::clickButton(f, "Cauta"));
         if (!choose.isEmpty()) EXPECT_TRUE(test::clickRow(*g, "articol", choose)) << choose.toStdString();
         EXPECT_TRUE(test::clickButton(f, "Ok"));
-        if (f.isVisible()) f.reject();   // the operator closes the list
+        if (f.isVisible()) f.reject(); // the operator closes the list
         return f.result();
     });
     match = "Sfarsit", typed = "kwz", choose = "Final kwz";
@@ -354,7 +348,8 @@ TEST_F(ArticolTest, CardGeneratesBarCodeOnlyWhenThereIsNone) {
 }
 
 TEST_F(ArticolTest, PriceEditorsRecalculateAndRefuseBadInput) {
-    db().execScript("insert into articol (articol, pret_fara_adaos_lei, data_pret) values ('Pret test', 10, '2020-01-01')");
+    db().execScript(
+        "insert into articol (articol, pret_fara_adaos_lei, data_pret) values ('Pret test', 10, '2020-01-01')");
     TfrmArticolForma& card = form<TfrmArticolForma>();
     card.openOn(Value("Pret test"));
     auto* adaos = qobject_cast<QLineEdit*>(card.editor("proc_adaos"));
@@ -534,11 +529,17 @@ TEST_F(ArticolTest, ColourPanelFollowsTheCodeAndTheChooserWritesIt) {
     const struct {
         const char* code;
         QColor colour;
-    } colours[] = {{"FF8000", QColor(255, 128, 0)}, {" 00ff7f ", QColor(0, 255, 127)}, {"000000", QColor(0, 0, 0)},
-                   {"", QColor()}, {"12345", QColor()}, {"GG0000", QColor()}, {"FF80001", QColor()}};
+    } colours[] = {{"FF8000", QColor(255, 128, 0)},
+                   {" 00ff7f ", QColor(0, 255, 127)},
+                   {"000000", QColor(0, 0, 0)},
+                   {"", QColor()},
+                   {"12345", QColor()},
+                   {"GG0000", QColor()},
+                   {"FF80001", QColor()}};
     for (const auto& c : colours) EXPECT_EQ(TfrmArticolForma::colourOf(c.code), c.colour) << c.code;
 
-    db().execScript("insert into articol (articol, cod_culoare) values ('Cu culoare', 'FF8000'), ('Fara culoare', null)");
+    db().execScript(
+        "insert into articol (articol, cod_culoare) values ('Cu culoare', 'FF8000'), ('Fara culoare', null)");
     TfrmArticolForma& card = form<TfrmArticolForma>();
     card.openOn(Value("Cu culoare"));
     EXPECT_EQ(card.panelColour(), QColor(255, 128, 0));
@@ -608,12 +609,15 @@ TEST_F(ArticolTest, TypedEanCodeWithAWrongCheckDigitIsRefused) {
         const char* code;
         const char* refusal; // null: saved
     } cases[] = {
-        {"cod_bare", "5941234567898", "Codul de bare EAN-13 \"5941234567898\" are cifra de control gresita: ultima cifra trebuie sa fie 9."},
-        {"cod_bare", "59412345", "Codul de bare EAN-8 \"59412345\" are cifra de control gresita: ultima cifra trebuie sa fie 2."},
-        {"cod_ean", "4006381333932", "Codul de bare EAN-13 \"4006381333932\" are cifra de control gresita: ultima cifra trebuie sa fie 1."},
+        {"cod_bare", "5941234567898",
+         "Codul de bare EAN-13 \"5941234567898\" are cifra de control gresita: ultima cifra trebuie sa fie 9."},
+        {"cod_bare", "59412345",
+         "Codul de bare EAN-8 \"59412345\" are cifra de control gresita: ultima cifra trebuie sa fie 2."},
+        {"cod_ean", "4006381333932",
+         "Codul de bare EAN-13 \"4006381333932\" are cifra de control gresita: ultima cifra trebuie sa fie 1."},
         {"cod_bare", "4006381333931", nullptr}, // a published EAN-13
-        {"cod_ean", "96385074", nullptr},       // a published EAN-8
-        {"cod_bare", "INT-0042", nullptr},      // not an EAN code: the card does not judge it
+        {"cod_ean", "96385074", nullptr}, // a published EAN-8
+        {"cod_bare", "INT-0042", nullptr}, // not an EAN code: the card does not judge it
     };
     int saved = 0;
     for (const auto& c : cases) {
@@ -723,7 +727,7 @@ TEST_F(ArticolMeniu, ListOpenedAsAPickerHasNoMenuEntryAndItsCardWalksItsRowsAdds
         if (n < 5) return int(QDialog::Rejected);
         w->grid().setFocusedRow(1);
         w->actualizareDetaliata();
-        w->pressOk();   // the list's own "Ok" on the row the card walked to
+        w->pressOk(); // the list's own "Ok" on the row the card walked to
         return f.result();
     });
     EXPECT_TRUE(pick({win::TfrmArticol}));

@@ -76,7 +76,10 @@ TEST_F(GrupeDetaliiTest, GroupTreeRefusesLoopsAndKeepsGroupsInUse) {
         "Grupa superioara aleasa face parte din subgrupele grupei! Arborele de grupe nu poate avea bucle.";
     const QString inUse = "Grupa de articole nu exista in nomenclatorul de grupe, sau este folosita de articole!";
     // demo tree: Marfuri > Bricolaj > Feronerie
-    struct Case { const char* sql; QString text; };
+    struct Case {
+        const char* sql;
+        QString text;
+    };
     const Case cases[] = {
         {"update grupa_articol set grupa_articol_sup = 'Feronerie' where grupa_articol = 'Marfuri'", loop},
         {"update grupa_articol set grupa_articol_sup = 'Bricolaj' where grupa_articol = 'Marfuri'", loop},
@@ -90,13 +93,15 @@ TEST_F(GrupeDetaliiTest, GroupTreeRefusesLoopsAndKeepsGroupsInUse) {
         {"insert into grupa_articol (grupa_articol) values ('Marfuri')", "Codul exista deja!"},
         // allowed: a move to another branch, a new leaf, renaming (articles follow)
         {"update grupa_articol set grupa_articol_sup = 'Servicii' where grupa_articol = 'Feronerie'", QString()},
-        {"insert into grupa_articol (grupa_articol, grupa_articol_sup) values ('Sub Feronerie', 'Feronerie')", QString()},
+        {"insert into grupa_articol (grupa_articol, grupa_articol_sup) values ('Sub Feronerie', 'Feronerie')",
+         QString()},
         {"update grupa_articol set grupa_articol = 'Feronerie noua' where grupa_articol = 'Feronerie'", QString()},
         {"update grupa_articol set grupa_articol_sup = 'Sub Feronerie' where grupa_articol = 'Servicii'", loop},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.sql), c.text) << c.sql;
-    EXPECT_EQ(db().scalar("select grupa_articol_sup from grupa_articol where grupa_articol = 'Sub Feronerie'").asString(),
-              "Feronerie noua");
+    EXPECT_EQ(
+        db().scalar("select grupa_articol_sup from grupa_articol where grupa_articol = 'Sub Feronerie'").asString(),
+        "Feronerie noua");
     EXPECT_EQ(db().scalar("select count(*) from articol where grupa_articol = 'Feronerie'").asInt(), 0);
     EXPECT_GT(db().scalar("select count(*) from articol where grupa_articol = 'Feronerie noua'").asInt(), 0);
 }
@@ -122,7 +127,8 @@ TEST_F(GrupeDetaliiTest, GroupEditorRefusesALoopWithTheOperatorTextAndKeepsTheEd
     dlg.answers.enqueue(true);
     navButton(w, grid::NavDelete)->click();
     // the operator's text, then the server's report under "Detalii"
-    EXPECT_EQ(dlg.errors.value(1).section('\n', 0, 0), "Grupa de articole nu exista in nomenclatorul de grupe, sau este folosita de articole!");
+    EXPECT_EQ(dlg.errors.value(1).section('\n', 0, 0),
+              "Grupa de articole nu exista in nomenclatorul de grupe, sau este folosita de articole!");
     EXPECT_EQ(db().scalar("select count(*) from grupa_articol where grupa_articol = 'Feronerie'").asInt(), 1);
 
     // made inactive here, it is gone at the next refresh (not even loaded)
@@ -167,12 +173,17 @@ TEST_F(GrupeDetaliiTest, LookUpShowsTwoLevelsAndHidesInactiveGroupsWithoutDroppi
 // ---------------------------------------------------------------- the card reaches its lists
 
 TEST_F(GrupeDetaliiTest, ArticleCardPicksGroupingsAndOpensItsDetailLists) {
-    db().execScript("insert into articol (articol, um, proc_tva) values ('Carte cu ''apostrof''', 'BUC', 11);"
-                    "insert into site_gr_art (partener, gr_art) select min(partener), 'Scule' from partener;"
-                    "insert into articol_cod_ean (articol, cod_ean) values ('Carte cu ''apostrof''', '5901234123457');");
+    db().execScript(
+        "insert into articol (articol, um, proc_tva) values ('Carte cu ''apostrof''', 'BUC', 11);"
+        "insert into site_gr_art (partener, gr_art) select min(partener), 'Scule' from partener;"
+        "insert into articol_cod_ean (articol, cod_ean) values ('Carte cu ''apostrof''', '5901234123457');");
     auto& card = form<TfrmArticolForma>();
     card.openOn(Value("Carte cu 'apostrof'"));
-    struct Pick { const char* field; const char* key; const char* value; };
+    struct Pick {
+        const char* field;
+        const char* key;
+        const char* value;
+    };
     const Pick picks[] = {{"grupa_articol", "grupa_articol", "Carti"},
                           {"gr_articol_pret", "gr_articol_pret", "Premium"},
                           {"gr_art_contare", "gr_art_contare", "Marfuri"},
@@ -230,17 +241,22 @@ TEST_F(GrupeDetaliiTest, ArticleCardPicksGroupingsAndOpensItsDetailLists) {
 
 TEST_F(GrupeDetaliiTest, EanCodesNeedTheirCheckDigit) {
     db().execCommand("insert into articol (articol) values ('Cu EAN')");
-    struct Case { const char* code; bool ok; };
+    struct Case {
+        const char* code;
+        bool ok;
+    };
     const Case cases[] = {
         {"5901234123457", true},  {"5901234123458", false}, // EAN-13, last digit off by one
-        {"96385074", true},       {"96385075", false},      // EAN-8
-        {"036000291452", true},   {"036000291453", false},  // UPC-A
+        {"96385074", true},       {"96385075", false}, // EAN-8
+        {"036000291452", true},   {"036000291453", false}, // UPC-A
         {"10012345678902", true}, {"10012345678900", false}, // GTIN-14
-        {"590123412345", false},  {"59012341234A7", false}, {"", false},
+        {"590123412345", false},  {"59012341234A7", false},  {"", false},
     };
     for (const Case& c : cases) {
-        const QString text = refusal(QString("insert into articol_cod_ean (articol, cod_ean) values ('Cu EAN', '%1')").arg(c.code));
-        EXPECT_EQ(text, c.ok ? QString() : QString("Codul EAN nu este corect: cifra de control este gresita!")) << c.code;
+        const QString text =
+            refusal(QString("insert into articol_cod_ean (articol, cod_ean) values ('Cu EAN', '%1')").arg(c.code));
+        EXPECT_EQ(text, c.ok ? QString() : QString("Codul EAN nu este corect: cifra de control este gresita!"))
+            << c.code;
     }
     EXPECT_EQ(refusal("insert into articol_cod_ean (articol, cod_ean) values ('Cu EAN', '96385074')"),
               "Codul EAN este deja trecut la acest articol!");
@@ -260,24 +276,28 @@ TEST_F(GrupeDetaliiTest, ComponentsAreNumberedAfterTheLargestWithQuantityOne) {
     add("Piesa A");
     add("Piesa B");
     add("Piesa A");
-    EXPECT_EQ(db().scalar("select string_agg(scv || ':' || articol_component || ':' || cant::numeric(9,2), ',' order by scv) "
-                          "from articol_component where articol = 'Compus'").asString(),
-              "1:Piesa A:1.00,2:Piesa B:1.00,3:Piesa A:1.00");
+    EXPECT_EQ(
+        db().scalar("select string_agg(scv || ':' || articol_component || ':' || cant::numeric(9,2), ',' order by scv) "
+                    "from articol_component where articol = 'Compus'")
+            .asString(),
+        "1:Piesa A:1.00,2:Piesa B:1.00,3:Piesa A:1.00");
     // 1 and 3 left: the new one is 4 (a count of rows would give a second 3)
     ASSERT_TRUE(focusRow(w, "scv", "2"));
     w.ds().remove();
     add("Piesa B");
     EXPECT_EQ(db().scalar("select string_agg(scv || ':' || articol_component, ',' order by scv) "
-                          "from articol_component where articol = 'Compus'").asString(),
+                          "from articol_component where articol = 'Compus'")
+                  .asString(),
               "1:Piesa A,3:Piesa A,4:Piesa B");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
 TEST_F(GrupeDetaliiTest, AComponentArticleCreatedInThePickerTakesTheModelsColumns) {
-    db().execScript("insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, cod_art, rotunjire_lei,"
-                    " proc_subventie, conts_cump, conta_cump, conts_chelt, conta_chelt, conts_venit, conta_venit,"
-                    " data_aparitie) select 'Ansamblu', 'KG', 9, min(grupa_articol), true, 'ANS-1', 2, 5, '301', '301.1',"
-                    " '601', '601.1', '701', '701.1', '2026-03-01' from grupa_articol;");
+    db().execScript(
+        "insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, cod_art, rotunjire_lei,"
+        " proc_subventie, conts_cump, conta_cump, conts_chelt, conta_chelt, conts_venit, conta_venit,"
+        " data_aparitie) select 'Ansamblu', 'KG', 9, min(grupa_articol), true, 'ANS-1', 2, 5, '301', '301.1',"
+        " '601', '601.1', '701', '701.1', '2026-03-01' from grupa_articol;");
     auto& w = form<TfrmArticol_component>();
     w.openOnArticle(Value("Ansamblu"));
     w.showForm();
@@ -298,18 +318,24 @@ TEST_F(GrupeDetaliiTest, AComponentArticleCreatedInThePickerTakesTheModelsColumn
                          "proc_subventie::text, conts_cump, conta_cump, conts_chelt, conta_chelt, conts_venit, "
                          "conta_venit, data_aparitie::text";
     const auto row = [&](const char* a) {
-        return db().scalar(QString("select concat_ws('|', %1) from articol where articol = '%2'").arg(cols, a)).asString();
+        return db()
+            .scalar(QString("select concat_ws('|', %1) from articol where articol = '%2'").arg(cols, a))
+            .asString();
     };
     EXPECT_EQ(row("Piesa noua"), row("Ansamblu"));
     EXPECT_FALSE(row("Piesa noua").isEmpty());
     EXPECT_EQ(db().scalar("select count(*) from articol_component where articol = 'Ansamblu' "
-                          "and articol_component = 'Piesa noua'").asInt(), 1);
+                          "and articol_component = 'Piesa noua'")
+                  .asInt(),
+              1);
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
 TEST_F(GrupeDetaliiTest, OtherInformationSavesTheArticleItselfAndOpensItsBookLists) {
-    db().execScript("insert into articol (articol, um) values ('Roman', 'BUC');"
-                    "insert into articol_autor_carte (articol, autor_carte, moneda, regula_calcul) select 'Roman', (select min(partener) from partener), 'Lei', min(regula_calcul) from drepturi_autor_reguli_calcul;");
+    db().execScript(
+        "insert into articol (articol, um) values ('Roman', 'BUC');"
+        "insert into articol_autor_carte (articol, autor_carte, moneda, regula_calcul) select 'Roman', (select "
+        "min(partener) from partener), 'Lei', min(regula_calcul) from drepturi_autor_reguli_calcul;");
     auto& card = form<TfrmArticolForma>();
     card.openOn(Value("Roman"));
     card.showForm();
@@ -321,7 +347,8 @@ TEST_F(GrupeDetaliiTest, OtherInformationSavesTheArticleItselfAndOpensItsBookLis
     EXPECT_TRUE(w.isVisible());
     EXPECT_NE(&w.articleRow(), &card.dsArticol);
     const auto stored = [&] {
-        return db().scalar("select concat_ws('/', cod_art, isbn_carte, nr_pagini_carte) from articol where articol = 'Roman'")
+        return db()
+            .scalar("select concat_ws('/', cod_art, isbn_carte, nr_pagini_carte) from articol where articol = 'Roman'")
             .asString();
     };
     EXPECT_EQ(stored(), "RMN-1");
@@ -367,11 +394,16 @@ TEST_F(GrupeDetaliiTest, SupplierPriceInLeiIsRecomputedFromPriceOrRateHalfToEven
     EXPECT_EQ(w.ds().asDecimal("curs"), Decimal(1));
     EXPECT_EQ(w.ds().asString("emitent"), "QIR");
     EXPECT_EQ(w.ds().asString("articol"), "Surub 'M8'");
-    struct Case { const char* moneda; const char* curs; const char* pret; const char* lei; };
+    struct Case {
+        const char* moneda;
+        const char* curs;
+        const char* pret;
+        const char* lei;
+    };
     const Case cases[] = {
-        {"Lei", "1", "10.125", "10.12"}, {"Lei", "1", "10.375", "10.38"}, {"Lei", "1", "10.135", "10.14"},
-        {"EUR", "4.9737", "2.5", "12.43"}, // 12.43425
-        {"EUR", "4.97", "2.5", "12.42"},   // 12.425: half to even
+        {"Lei", "1", "10.125", "10.12"}, {"Lei", "1", "10.375", "10.38"},
+        {"Lei", "1", "10.135", "10.14"}, {"EUR", "4.9737", "2.5", "12.43"}, // 12.43425
+        {"EUR", "4.97", "2.5", "12.42"}, // 12.425: half to even
     };
     for (const Case& c : cases) {
         w.ds().setValue("moneda", Value(QString(c.moneda)));
@@ -389,14 +421,18 @@ TEST_F(GrupeDetaliiTest, SupplierPriceInLeiIsRecomputedFromPriceOrRateHalfToEven
 TEST_F(GrupeDetaliiTest, ColourPanelExciseNumberingAndOwnCaenCodes) {
     auto& c = form<TfrmCuloare>();
     c.showForm();
-    struct Colour { const char* code; int value; };
+    struct Colour {
+        const char* code;
+        int value;
+    };
     for (const Colour& k : {Colour{"FF0000", 255}, Colour{"0000FF", 16711680}, Colour{"808080", 8421504}}) {
         ASSERT_TRUE(focusRow(c, "cod_culoare", k.code));
         EXPECT_EQ(c.panelColor(), k.value) << k.code;
     }
     // a code in use is not deleted
     db().execCommand("update articol set cod_culoare = '0000FF' where articol = (select min(articol) from articol)");
-    EXPECT_EQ(refusal("delete from articol_culoare where cod_culoare = '0000FF'"), "Codul este folosit si nu poate fi sters!");
+    EXPECT_EQ(refusal("delete from articol_culoare where cod_culoare = '0000FF'"),
+              "Codul este folosit si nu poate fi sters!");
     EXPECT_EQ(refusal("delete from articol_culoare where cod_culoare = '808080'"), QString());
 
     // after codes 1, 2 and 10 the new excise code is 11
@@ -417,7 +453,8 @@ TEST_F(GrupeDetaliiTest, ColourPanelExciseNumberingAndOwnCaenCodes) {
     EXPECT_EQ(e.ds().asString("cod_cci"), "RO25436871");
     e.ds().setValue("cod_caen", Value(QString("4941")));
     e.ds().post();
-    EXPECT_EQ(db().scalar("select count(*) from eu_caen where cod_cci = 'RO25436871' and cod_caen = '4941'").asInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from eu_caen where cod_cci = 'RO25436871' and cod_caen = '4941'").asInt(),
+              1);
 }
 
 TEST_F(GrupeDetaliiTest, AnimalDetailsStartTheArticlesRecordAtTheFirstTypedValue) {
@@ -443,7 +480,8 @@ TEST_F(GrupeDetaliiTest, AnimalDetailsStartTheArticlesRecordAtTheFirstTypedValue
     w.dsArticol_detalii_animale.setValue("sex", Value("F"));
     w.findChild<QPushButton*>("btnSalvare")->click();
     EXPECT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(db().scalar("select sex || '/' || categorie from articol_detalii_animale where articol = 'Vaca Joiana'").asString(),
+    EXPECT_EQ(db().scalar("select sex || '/' || categorie from articol_detalii_animale where articol = 'Vaca Joiana'")
+                  .asString(),
               "F/Vaci de lapte");
 }
 

@@ -3,7 +3,7 @@
 // has no member of that name, so the constructor calls the builder and the
 // window is built from it.
 #include "core/Value.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"
 #include <gtest/gtest.h>

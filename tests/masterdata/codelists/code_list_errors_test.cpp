@@ -1,7 +1,7 @@
 // The operator's texts for the database's refusals on the code lists: each
 // row of the table is reached by a real statement against the schema, so a
 // renamed constraint or column shows here.
-#include "app/CodeListErrorTexts.h"
+#include "app/families/CodeListErrorTexts.h"
 #include "support/TestDb.h"
 #include <QSet>
 #include <gtest/gtest.h>
@@ -13,17 +13,19 @@ class CodeListErrors : public test::DbTest {};
 } // namespace
 
 TEST_F(CodeListErrors, EveryRefusalOfTheCodeListsHasItsText) {
-    db().execScript(
-        "insert into tva (proc_tva) values (77);"
-        "insert into um (um) values ('ZZ');"
-        "insert into um (um, um_inf, putere) values ('ZZK', 'ZZ', 3);"
-        "insert into tip_garantie values ('TG1');"
-        "insert into tip_benef_taxe values ('TB1');"
-        "insert into cor (cod_cor) values ('999991');"
-        "insert into functie (functie, cod_cor) values ('F1', '999991');"
-        "insert into functie (functie, functie_sup) values ('F2', 'F1');"
-        "insert into ticket (ticket) values ('T1');");
-    struct Case { const char* sql; const char* text; };
+    db().execScript("insert into tva (proc_tva) values (77);"
+                    "insert into um (um) values ('ZZ');"
+                    "insert into um (um, um_inf, putere) values ('ZZK', 'ZZ', 3);"
+                    "insert into tip_garantie values ('TG1');"
+                    "insert into tip_benef_taxe values ('TB1');"
+                    "insert into cor (cod_cor) values ('999991');"
+                    "insert into functie (functie, cod_cor) values ('F1', '999991');"
+                    "insert into functie (functie, functie_sup) values ('F2', 'F1');"
+                    "insert into ticket (ticket) values ('T1');");
+    struct Case {
+        const char* sql;
+        const char* text;
+    };
     const Case cases[] = {
         {"insert into tva (proc_tva) values (null)", "Completati procentul de TVA!"},
         {"insert into tva (proc_tva) values (77)", "Procentul de TVA exista deja!"},
@@ -43,7 +45,8 @@ TEST_F(CodeListErrors, EveryRefusalOfTheCodeListsHasItsText) {
         {"delete from cor where cod_cor = '999991'", "Codul COR este folosit la functii!"},
         {"insert into functie (functie) values (null)", "Completati functia!"},
         {"insert into functie (functie) values ('F1')", "Functia exista deja!"},
-        {"update functie set functie_sup = 'F1' where functie = 'F1'", "O functie nu poate fi propria functie superioara!"},
+        {"update functie set functie_sup = 'F1' where functie = 'F1'",
+         "O functie nu poate fi propria functie superioara!"},
         {"insert into functie (functie, functie_sup) values ('F4', 'NUEX')", "Functia superioara nu exista!"},
         {"delete from functie where functie = 'F1'", "Functia este functia superioara a altor functii!"},
         {"insert into ticket (ticket) values (null)", "Completati numarul biletului!"},

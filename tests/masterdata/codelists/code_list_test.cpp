@@ -1,11 +1,11 @@
 // The family of one-table editors and pick lists: the shared behaviour of
 // the base (filter, search box, closing check, pick-list contract, "..."
 // pickers, export/open, help) and the windows told by their row alone.
-#include "app/FrmExportGrid.h"
+#include "app/windows/FrmExportGrid.h"
 #include "support/TestSession.h"
-#include "app/Traducere.h"
+#include "app/services/Traducere.h"
 #include "core/grid/GridWidget.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "masterdata/codelists/FrmBilete.h"
 #include "masterdata/orders/FrmContract.h"
 #include "masterdata/codelists/FrmCor.h"
@@ -53,39 +53,44 @@ namespace qir {
 // "Inactiv" condition added on each showing.
 class TfrmTestFunctieCautare : public TCodeListWindow {
 public:
-    TfrmTestFunctieCautare() : TCodeListWindow([] {
-        CodeListSpec s("frmTestFunctieCautare", "Functii", "FunctieCautare", "functie", {"functie"});
-        s.columns = {{"functie", "Functie", 30}, {"den_functie_cor", "Denumire COR", 60},
-                     {"cod_cor", "Cod COR", 6}, {"discontinued", "Inactiv"}};
-        s.search = SearchBoxKind::DropDown;
-        s.searchItems = {"functie", "den_functie_cor", "cod_cor", "scv"}; // scv: not a grid column
-        s.focus = ShowFocus::SearchBox;
-        return s;
-    }()) {}
+    TfrmTestFunctieCautare()
+        : TCodeListWindow([] {
+              CodeListSpec s("frmTestFunctieCautare", "Functii", "FunctieCautare", "functie", {"functie"});
+              s.columns = {{"functie", "Functie", 30},
+                           {"den_functie_cor", "Denumire COR", 60},
+                           {"cod_cor", "Cod COR", 6},
+                           {"discontinued", "Inactiv"}};
+              s.search = SearchBoxKind::DropDown;
+              s.searchItems = {"functie", "den_functie_cor", "cod_cor", "scv"}; // scv: not a grid column
+              s.focus = ShowFocus::SearchBox;
+              return s;
+          }()) {}
 };
 
 class TfrmTestUmCheie : public TCodeListWindow {
 public:
-    TfrmTestUmCheie() : TCodeListWindow([] {
-        CodeListSpec s("frmTestUmCheie", "UM", "UmCheie", "um", {"um"});
-        s.columns = {{"um", "UM", 5}, {"um_inf", "UM inf", 5}, {"discontinued", "Inactiv"}};
-        s.search = SearchBoxKind::KeyOnly;
-        s.exportOpen = true;
-        s.f2PressesOk = true;
-        return s;
-    }()) {}
+    TfrmTestUmCheie()
+        : TCodeListWindow([] {
+              CodeListSpec s("frmTestUmCheie", "UM", "UmCheie", "um", {"um"});
+              s.columns = {{"um", "UM", 5}, {"um_inf", "UM inf", 5}, {"discontinued", "Inactiv"}};
+              s.search = SearchBoxKind::KeyOnly;
+              s.exportOpen = true;
+              s.f2PressesOk = true;
+              return s;
+          }()) {}
 };
 
 class TfrmTestFaraVerificare : public TCodeListWindow {
 public:
-    TfrmTestFaraVerificare() : TCodeListWindow([] {
-        CodeListSpec s("frmTestFaraVerificare", "Tip beneficiar", "FaraVerificare", "tip_benef_taxe",
-                       {"tip_benef_taxe"});
-        s.columns = {{"tip_benef_taxe", "Tip", 30}, {"discontinued", "Inactiv"}};
-        s.closing = ClosingCheck::None;
-        s.inactiv = InactivFilter::OnEachShow;
-        return s;
-    }()) {}
+    TfrmTestFaraVerificare()
+        : TCodeListWindow([] {
+              CodeListSpec s("frmTestFaraVerificare", "Tip beneficiar", "FaraVerificare", "tip_benef_taxe",
+                             {"tip_benef_taxe"});
+              s.columns = {{"tip_benef_taxe", "Tip", 30}, {"discontinued", "Inactiv"}};
+              s.closing = ClosingCheck::None;
+              s.inactiv = InactivFilter::OnEachShow;
+              return s;
+          }()) {}
 };
 
 } // namespace qir
@@ -229,32 +234,54 @@ TEST_P(EveryWindow, TitlesShowInFullAndEveryColumnIsInSight) {
     EXPECT_EQ(shownColumns, w.codeListSpec().columns.size());
     const int screenCap = w.screen()->availableGeometry().width() * 9 / 10;
     EXPECT_LE(w.width(), std::max(screenCap, w.minimumSizeHint().width()));
-    if (w.width() < screenCap) EXPECT_LE(right, view->viewport()->width());
-    else EXPECT_EQ(w.width(), screenCap);
+    if (w.width() < screenCap)
+        EXPECT_LE(right, view->viewport()->width());
+    else
+        EXPECT_EQ(w.width(), screenCap);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodeLists, EveryWindow,
-    ::testing::Values(
-        // only active rows at the first opening: 9 % and 19 % are retired
-        WindowCase{win::TfrmTVA, [] () -> TCodeListWindow& { return form<TfrmTVA>(); }, "proc_tva",
-                   {"0.0000", "5.0000", "11.0000", "21.0000"}},
-        WindowCase{win::TfrmUm, [] () -> TCodeListWindow& { return form<TfrmUm>(); }, "um", {"-", "BUC", "G", "KG", "L", "M", "MC"}},
-        WindowCase{win::TfrmTip_Garantie, [] () -> TCodeListWindow& { return form<TfrmTip_Garantie>(); }, "tip_garantie",
-                   {"Buna executie", "Comerciala", "Participare", "Retinere 5%"}},
-        WindowCase{win::TfrmTip_Benef_taxe, [] () -> TCodeListWindow& { return form<TfrmTip_Benef_taxe>(); }, "tip_benef_taxe",
-                   {"Institutie publica", "Persoana fizica", "Persoana juridica", "Scutit"}},
-        WindowCase{win::TfrmCor, [] () -> TCodeListWindow& { return form<TfrmCor>(); }, "cod_cor", {"112019", "121101", "122101"}},
-        WindowCase{win::TfrmFunctie, [] () -> TCodeListWindow& { return form<TfrmFunctie>(); }, "functie",
-                   {"Agent vanzari", "Contabil", "Director", "Director financiar", "Magaziner", "Receptie",
-                    "Sef service", "Tehnician service"}},
-        WindowCase{win::TfrmFunctie_sup, [] () -> TCodeListWindow& { return form<TfrmFunctie_sup>(); }, "functie",
-                   {"Agent vanzari", "Contabil", "Director"}},
-        WindowCase{win::TfrmContract, [] () -> TCodeListWindow& { return form<TfrmContract>(); }, "nr_doc", {"C1", "C2"}},
-        // tickets issued since the accounting closing date
-        WindowCase{win::TfrmBilete, [] () -> TCodeListWindow& { return form<TfrmBilete>(); }, "ticket",
-                   {"0812345670011", "0812345670012", "2812345670101"}}),
-    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name.name); });
+INSTANTIATE_TEST_SUITE_P(CodeLists, EveryWindow,
+                         ::testing::Values(
+                             // only active rows at the first opening: 9 % and 19 % are retired
+                             WindowCase{win::TfrmTVA,
+                                        []() -> TCodeListWindow& { return form<TfrmTVA>(); },
+                                        "proc_tva",
+                                        {"0.0000", "5.0000", "11.0000", "21.0000"}},
+                             WindowCase{win::TfrmUm,
+                                        []() -> TCodeListWindow& { return form<TfrmUm>(); },
+                                        "um",
+                                        {"-", "BUC", "G", "KG", "L", "M", "MC"}},
+                             WindowCase{win::TfrmTip_Garantie,
+                                        []() -> TCodeListWindow& { return form<TfrmTip_Garantie>(); },
+                                        "tip_garantie",
+                                        {"Buna executie", "Comerciala", "Participare", "Retinere 5%"}},
+                             WindowCase{win::TfrmTip_Benef_taxe,
+                                        []() -> TCodeListWindow& { return form<TfrmTip_Benef_taxe>(); },
+                                        "tip_benef_taxe",
+                                        {"Institutie publica", "Persoana fizica", "Persoana juridica", "Scutit"}},
+                             WindowCase{win::TfrmCor,
+                                        []() -> TCodeListWindow& { return form<TfrmCor>(); },
+                                        "cod_cor",
+                                        {"112019", "121101", "122101"}},
+                             WindowCase{win::TfrmFunctie,
+                                        []() -> TCodeListWindow& { return form<TfrmFunctie>(); },
+                                        "functie",
+                                        {"Agent vanzari", "Contabil", "Director", "Director financiar", "Magaziner",
+                                         "Receptie", "Sef service", "Tehnician service"}},
+                             WindowCase{win::TfrmFunctie_sup,
+                                        []() -> TCodeListWindow& { return form<TfrmFunctie_sup>(); },
+                                        "functie",
+                                        {"Agent vanzari", "Contabil", "Director"}},
+                             WindowCase{win::TfrmContract,
+                                        []() -> TCodeListWindow& { return form<TfrmContract>(); },
+                                        "nr_doc",
+                                        {"C1", "C2"}},
+                             // tickets issued since the accounting closing date
+                             WindowCase{win::TfrmBilete,
+                                        []() -> TCodeListWindow& { return form<TfrmBilete>(); },
+                                        "ticket",
+                                        {"0812345670011", "0812345670012", "2812345670101"}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name.name); });
 
 // ---------------------------------------------------------------- filter
 
@@ -310,7 +337,7 @@ TEST_F(CodeListTest, InactivConditionCanBeAddedOnEachShowing) {
     w.close();
     w.showForm();
     EXPECT_FALSE(shown(w, "tip_benef_taxe").contains("Nedefinit"));
-    EXPECT_EQ(w.grid().filter().conditions().size(), 1);    // showing again with the condition still there: still only one
+    EXPECT_EQ(w.grid().filter().conditions().size(), 1); // showing again with the condition still there: still only one
     w.close();
     w.showForm();
     EXPECT_EQ(w.grid().filter().conditions().size(), 1);
@@ -332,15 +359,19 @@ TEST_F(CodeListTest, SearchBoxMatchesPrefixIgnoringCaseWithWildcards) {
     EXPECT_EQ(w.searchColumn(), "functie") << "first item preselected";
     EXPECT_EQ(w.fci1, 0);
 
-    struct Case { QString typed; QStringList expected; };
+    struct Case {
+        QString typed;
+        QStringList expected;
+    };
     const QList<Case> cases = {
         {"a", {"ABC Sef", "abur", "Agent vanzari", "Axb", "aXYb"}},
         {"ab", {"ABC Sef", "abur"}},
         {"a%b", {"ABC Sef", "abur", "Axb", "aXYb"}},
         {"a_b", {"Axb"}},
         {"zzz", {}},
-        {"", {"ABC Sef", "abur", "Agent vanzari", "Axb", "aXYb", "Bab", "Contabil", "Director",
-              "Director financiar", "Magaziner", "Receptie", "Sef service", "Tehnician service"}},
+        {"",
+         {"ABC Sef", "abur", "Agent vanzari", "Axb", "aXYb", "Bab", "Contabil", "Director", "Director financiar",
+          "Magaziner", "Receptie", "Sef service", "Tehnician service"}},
     };
     for (const Case& c : cases) {
         // typed one character at a time, as the operator does
@@ -481,7 +512,7 @@ TEST_F(CodeListTest, DuplicateCodeReachesTheErrorDialogWithTheRowStillInEdit) {
     navButton(w, grid::NavPost)->click();
     EXPECT_EQ(dlg.errors.size(), 3);
     EXPECT_EQ(w.ds().state(), DsState::Insert);
-    EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 15);   // the demo units and the workshop's "-"
+    EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 15); // the demo units and the workshop's "-"
 }
 
 TEST_F(CodeListTest, CodeListRefusalsReachTheDialogInTheirOwnWords) {
@@ -605,7 +636,7 @@ TEST_F(CodeListTest, F2PressesOkWhereAsked) {
     EXPECT_EQ(f2->key(), QKeySequence(Qt::Key_F2));
     EXPECT_TRUE(w.okButton()->isDefault());
     operate([&](Form&) {
-        w.grid().setFocusedRow(3);   // after "-" (the workshop's unit), "BUC" and "G"
+        w.grid().setFocusedRow(3); // after "-" (the workshop's unit), "BUC" and "G"
         emit f2->activated();
     });
     const std::optional<PickedRow> row = w.pickRow({});
@@ -658,13 +689,17 @@ TEST_F(CodeListTest, DeschideMapsEveryShellAnswer) {
     FakeShell sh;
     auto& w = form<TfrmTestUmCheie>();
     w.lblExportString()->setText("/tmp/oricare.xlsx");
-    const QList<QPair<int, QString>> cases = {
-        {0, "Insuficienta memorie sau resurse system!"}, {2, "Fisier Inexistent!"},
-        {3, "Director Inexistent!"}, {5, "Nu aveti acces asupra fisierului!"},
-        {8, "Insuficienta memorie!"}, {26, "Sharing violation!"},
-        {27, "Aplicatie asocitata in mod eronat!"},
-        {31, "Nu exista nici o alplicatie asociata acestui tip de fisier!"},
-        {11, ""}, {32, ""}, {42, ""}};
+    const QList<QPair<int, QString>> cases = {{0, "Insuficienta memorie sau resurse system!"},
+                                              {2, "Fisier Inexistent!"},
+                                              {3, "Director Inexistent!"},
+                                              {5, "Nu aveti acces asupra fisierului!"},
+                                              {8, "Insuficienta memorie!"},
+                                              {26, "Sharing violation!"},
+                                              {27, "Aplicatie asocitata in mod eronat!"},
+                                              {31, "Nu exista nici o alplicatie asociata acestui tip de fisier!"},
+                                              {11, ""},
+                                              {32, ""},
+                                              {42, ""}};
     for (const auto& [answer, text] : cases) {
         dlg.errors.clear();
         sh.answers.append(answer);
@@ -712,7 +747,10 @@ TEST_F(CodeListTest, ExportGridShowsTheWrittenFileName) {
 
 TEST_F(CodeListTest, HelpLabelOpensTheWindowsPageUnderTheConfiguredSite) {
     QList<QUrl> opened;
-    TCodeListWindow::setUrlOpener([&](const QUrl& u) { opened << u; return true; });
+    TCodeListWindow::setUrlOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
     TCodeListWindow::setHelpSite("https://ajutor.test/manual");
     auto& w = form<TfrmUm>();
     auto* help = w.findChild<QLabel*>("lblHelp");
@@ -776,7 +814,8 @@ TEST_F(CodeListTest, ContractIsAReadOnlyPickListOfClientContracts) {
 }
 
 TEST_F(CodeListTest, ActivationTranslatesExceptWhereMarked) {
-    db().execCommand("insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Choose') on conflict (lang, den) do update set den_lang = excluded.den_lang");
+    db().execCommand("insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Choose') on conflict "
+                     "(lang, den) do update set den_lang = excluded.den_lang");
     ts.profile().gLang = "engleza";
     auto& tva = form<TfrmTVA>();
     auto& contract = form<TfrmContract>();
@@ -820,8 +859,10 @@ TEST_F(CodeListTest, ShowingReReadsRowsAddedElsewhere) {
 
 } // namespace
 
-#define QIR_LIST_CASE(T, key, ...) \
-    WindowCase{win::T, [] () -> TCodeListWindow& { return form<T>(); }, key, {__VA_ARGS__}}
+#define QIR_LIST_CASE(T, key, ...)                                                                                     \
+    WindowCase {                                                                                                       \
+        win::T, []() -> TCodeListWindow& { return form<T>(); }, key, { __VA_ARGS__ }                                   \
+    }
 
 // The article groupings, the article code lists and detail code lists, VAT
 // treatments and geography, on the demo lists.
@@ -851,8 +892,7 @@ INSTANTIATE_TEST_SUITE_P(
         QIR_LIST_CASE(TfrmActivitate_sup, "activitate", "Comert", "Productie", "Service", "Service garantie"),
         QIR_LIST_CASE(Tfrmcaen, "cod_caen", "3312", "4520", "4669", "4941", "6201"),
         QIR_LIST_CASE(TfrmEu_caen, "cod_caen", "3312", "4520", "4669"),
-        QIR_LIST_CASE(TfrmAcciza, "acciza_id", "1", "2", "10"),
-        QIR_LIST_CASE(TfrmSaftTaxe, "cod_imp", "120", "300"),
+        QIR_LIST_CASE(TfrmAcciza, "acciza_id", "1", "2", "10"), QIR_LIST_CASE(TfrmSaftTaxe, "cod_imp", "120", "300"),
         QIR_LIST_CASE(TfrmCodNC, "cod_nc", "7318 15 90", "8544 49 93"),
         QIR_LIST_CASE(TfrmCodCPV, "cod_cpv", "44531000-1", "50110000-9"),
         QIR_LIST_CASE(TfrmTaxa_verde, "taxa_verde", "Ambalaje", "DEEE"),

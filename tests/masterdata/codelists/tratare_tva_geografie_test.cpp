@@ -41,10 +41,12 @@ protected:
         )");
     }
     void pay(const char* date, const char* nr, const char* amount) {
-        db().execCommand("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
-                         "val_fin, val_com) values ('2030-05-01', 'FactCI', 'F1', :d, 'Ch_INC', :nr, :v, :v)",
-                         {{"d", Value(QDate::fromString(date, Qt::ISODate))}, {"nr", Value(QString(nr))},
-                          {"v", Value(Decimal::parse(amount))}});
+        db().execCommand(
+            "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
+            "val_fin, val_com) values ('2030-05-01', 'FactCI', 'F1', :d, 'Ch_INC', :nr, :v, :v)",
+            {{"d", Value(QDate::fromString(date, Qt::ISODate))},
+             {"nr", Value(QString(nr))},
+             {"v", Value(Decimal::parse(amount))}});
     }
 };
 
@@ -55,20 +57,30 @@ TEST_F(TvaGeografieTest, SplitVatDistributesPaymentsBetweenBaseAndVatExactly) {
     struct Case {
         const char* name;
         QList<QPair<const char*, const char*>> payments; // (nr, amount)
-        const char* since;                               // null: every payment
-        const char* rows;  // date:rate:base:vat per payment and rate
-        const char* rest;  // rate:base:vat per rate
+        const char* since; // null: every payment
+        const char* rows; // date:rate:base:vat per payment and rate
+        const char* rest; // rate:base:vat per rate
     };
     const QList<Case> cases = {
         {"nothing paid", {}, "2030-05-01", "", "21.00:1000.00:210.00,11.00:500.00:55.00"},
-        {"one payment shared by rate and by base/VAT", {{"P1", "300"}}, "2030-05-01",
-         "2030-05-10:21.00:169.98:35.69,2030-05-10:11.00:84.98:9.35", "21.00:830.02:174.31,11.00:415.02:45.65"},
-        {"a payment before the split-VAT date is left out", {{"P0", "100"}, {"P1", "300"}}, "2030-05-01",
-         "2030-05-10:21.00:169.98:35.69,2030-05-10:11.00:84.98:9.35", "21.00:830.02:174.31,11.00:415.02:45.65"},
-        {"without a date every payment counts", {{"P0", "100"}}, nullptr,
-         "2030-04-30:21.00:56.66:11.90,2030-04-30:11.00:28.32:3.12", "21.00:943.34:198.10,11.00:471.68:51.88"},
+        {"one payment shared by rate and by base/VAT",
+         {{"P1", "300"}},
+         "2030-05-01",
+         "2030-05-10:21.00:169.98:35.69,2030-05-10:11.00:84.98:9.35",
+         "21.00:830.02:174.31,11.00:415.02:45.65"},
+        {"a payment before the split-VAT date is left out",
+         {{"P0", "100"}, {"P1", "300"}},
+         "2030-05-01",
+         "2030-05-10:21.00:169.98:35.69,2030-05-10:11.00:84.98:9.35",
+         "21.00:830.02:174.31,11.00:415.02:45.65"},
+        {"without a date every payment counts",
+         {{"P0", "100"}},
+         nullptr,
+         "2030-04-30:21.00:56.66:11.90,2030-04-30:11.00:28.32:3.12",
+         "21.00:943.34:198.10,11.00:471.68:51.88"},
         {"the rest is shared in proportion to what is left; the last payment settles exactly",
-         {{"P1", "300"}, {"P2", "1000"}, {"P3", "600"}}, "2030-05-01",
+         {{"P1", "300"}, {"P2", "1000"}, {"P3", "600"}},
+         "2030-05-01",
          "2030-05-10:21.00:169.98:35.69,2030-05-10:11.00:84.98:9.35,"
          "2030-05-20:21.00:566.57:118.98,2030-05-20:11.00:283.29:31.16,"
          "2030-05-30:21.00:263.45:55.33,2030-05-30:11.00:131.73:14.49",
@@ -78,26 +90,35 @@ TEST_F(TvaGeografieTest, SplitVatDistributesPaymentsBetweenBaseAndVatExactly) {
         SCOPED_TRACE(c.name);
         db().execCommand("delete from doc_fin");
         for (const auto& [nr, amount] : c.payments) {
-            const QString date = db().scalar("select data_doc::text from doc where nr_doc = :nr", {{"nr", Value(QString(nr))}}).asString();
+            const QString date =
+                db().scalar("select data_doc::text from doc where nr_doc = :nr", {{"nr", Value(QString(nr))}})
+                    .asString();
             pay(date.toLatin1().constData(), nr, amount);
         }
         ASSERT_TRUE(db().scalar("select o_repartizare_plati_split_tva('2030-05-01', 'FactCI', 'F1', :d)",
                                 {{"d", c.since ? Value(QDate::fromString(c.since, Qt::ISODate)) : Value()}})
                         .asBool());
-        EXPECT_EQ(db().scalar("select coalesce(string_agg(data_crono::date || ':' || cota_tva || ':' || val_baza || ':' || val_tva, ',' "
+        EXPECT_EQ(db().scalar("select coalesce(string_agg(data_crono::date || ':' || cota_tva || ':' || val_baza || "
+                              "':' || val_tva, ',' "
                               "order by data_crono, cota_tva desc), '') from plati_repartizate_split "
-                              "where session_key = qir_session_key()").asString(),
+                              "where session_key = qir_session_key()")
+                      .asString(),
                   c.rows);
-        EXPECT_EQ(db().scalar("select string_agg(proc_tva::numeric(9,2) || ':' || rest_plata_baza::numeric(18,2) || ':' || "
-                              "rest_plata_tva::numeric(18,2), ',' order by proc_tva desc) from adoc_poz_tva "
-                              "where session_key = qir_session_key()").asString(),
-                  c.rest);
+        EXPECT_EQ(
+            db().scalar("select string_agg(proc_tva::numeric(9,2) || ':' || rest_plata_baza::numeric(18,2) || ':' || "
+                        "rest_plata_tva::numeric(18,2), ',' order by proc_tva desc) from adoc_poz_tva "
+                        "where session_key = qir_session_key()")
+                .asString(),
+            c.rest);
         // base and VAT of each rate: paid + rest = the invoice's
         EXPECT_EQ(db().scalar("select count(*) from adoc_poz_tva a where session_key = qir_session_key() and "
                               "a.rest_plata_baza + (select coalesce(sum(val_baza), 0) from plati_repartizate_split p "
-                              "  where p.session_key = a.session_key and p.cota_tva = a.proc_tva) <> a.val_poz_marfa").asInt(), 0);
+                              "  where p.session_key = a.session_key and p.cota_tva = a.proc_tva) <> a.val_poz_marfa")
+                      .asInt(),
+                  0);
     }
-    EXPECT_EQ(db().scalar("select string_agg(distinct coalesce(cont_banca, '-'), ',') from plati_repartizate_split").asString(),
+    EXPECT_EQ(db().scalar("select string_agg(distinct coalesce(cont_banca, '-'), ',') from plati_repartizate_split")
+                  .asString(),
               "-,RO49AAAA1B31007593840000");
     EXPECT_FALSE(db().scalar("select o_repartizare_plati_split_tva('2030-05-01', 'FactCI', 'NUEX', null)").asBool());
     EXPECT_EQ(db().scalar("select count(*) from adoc_poz_tva where session_key = qir_session_key()").asInt(), 0);
@@ -119,7 +140,7 @@ TEST_F(TvaGeografieTest, SplitVatViewsShowTheInvoiceOfTheirCallWithSums) {
 
     auto& p = form<TfrmPlatiDetaliat_SplitTVA>();
     static_cast<SplitVatWindow&>(p).showSplitVat(nullptr, Value(QDate(2030, 5, 1)), Value("FactCI"), Value("F1"),
-                                                  Value(QDate(2030, 5, 1)));
+                                                 Value(QDate(2030, 5, 1)));
     EXPECT_EQ(shown(p, "val_tva"), (QStringList{"35.69", "9.35"}));
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
@@ -166,11 +187,14 @@ TEST_F(TvaGeografieTest, VatexPickCopiesOnlyOnOkAndClosesTheCentralConnection) {
     // a treatment may be its own superior one
     t.ds().setValue("tip_tratare_tva_sup", Value("Normal"));
     t.ds().post();
-    EXPECT_EQ(db().scalar("select vatex_code || '/' || tip_tratare_tva_sup from tip_tratare_tva where tip_tratare_tva = 'Normal'")
-                  .asString(),
-              "VATEX-EU-G/Normal");
+    EXPECT_EQ(
+        db().scalar(
+                "select vatex_code || '/' || tip_tratare_tva_sup from tip_tratare_tva where tip_tratare_tva = 'Normal'")
+            .asString(),
+        "VATEX-EU-G/Normal");
     // a treatment written on an article is not deleted
-    db().execCommand("update articol set tip_tratare_tva = 'Scutit' where articol = (select min(articol) from articol)");
+    db().execCommand(
+        "update articol set tip_tratare_tva = 'Scutit' where articol = (select min(articol) from articol)");
     try {
         db().execCommand("delete from tip_tratare_tva where tip_tratare_tva = 'Scutit'");
         ADD_FAILURE() << "deleted";
@@ -189,8 +213,9 @@ TEST_F(TvaGeografieTest, DiscountDialogShowsTheHandedPercentagesAndGivesTheTyped
         int answer;
         std::optional<Decimal> result;
     };
-    for (const Case& c : {Case{"7.25", QDialog::Rejected, std::nullopt}, Case{"7.25", QDialog::Accepted, Decimal::parse("7.25")},
-                          Case{" ", QDialog::Accepted, Decimal(0)}}) {
+    for (const Case& c :
+         {Case{"7.25", QDialog::Rejected, std::nullopt}, Case{"7.25", QDialog::Accepted, Decimal::parse("7.25")},
+          Case{" ", QDialog::Accepted, Decimal(0)}}) {
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.answer));
         QString shownApplied;
         Form::setModalHandler([&](Form&) {
@@ -223,7 +248,10 @@ TEST_F(TvaGeografieTest, PostalLocalitiesTakeTheCodeOfOneActiveCountyOfTheSameNa
     )");
     auto& w = form<Tfrmlocalitate_judet_tara>();
     w.showForm();
-    struct Case { const char* localitate; const char* cod; };
+    struct Case {
+        const char* localitate;
+        const char* cod;
+    };
     for (const Case& c : {Case{"Dej", "CJ"}, Case{"Turda", "CJ"}, Case{"Cluj-Napoca", "CJ"}, Case{"Nicaieri", ""}}) {
         ASSERT_TRUE(w.ds().locate("localitate", Value(c.localitate))) << c.localitate;
         EXPECT_EQ(w.ds().asString("cod_judet"), c.cod) << c.localitate;
@@ -232,8 +260,10 @@ TEST_F(TvaGeografieTest, PostalLocalitiesTakeTheCodeOfOneActiveCountyOfTheSameNa
 }
 
 TEST_F(TvaGeografieTest, CountriesCarryIsoCodesAndAreFoundByNamePrefixInAnyCase) {
-    EXPECT_EQ(db().scalar("select tara || '/' || tara_2 || '/' || cod_tara || '/' || da_nu_ue from tara where tara = 'ROU'").asString(),
-              "ROU/RO/642/true");
+    EXPECT_EQ(
+        db().scalar("select tara || '/' || tara_2 || '/' || cod_tara || '/' || da_nu_ue from tara where tara = 'ROU'")
+            .asString(),
+        "ROU/RO/642/true");
     EXPECT_EQ(db().scalar("select count(*) from tara where da_nu_ue").asInt(), 27);
     EXPECT_EQ(db().scalar("select count(*) from judet").asInt(), 42);
     auto& w = form<TfrmTara>();
@@ -256,7 +286,8 @@ TEST_F(TvaGeografieTest, CountriesCarryIsoCodesAndAreFoundByNamePrefixInAnyCase)
         db().execCommand("delete from zona where zona = 'Banat'");
         ADD_FAILURE() << "deleted";
     } catch (const DbError& e) {
-        EXPECT_EQ(DbErrorTexts::instance().textFor(e), "Zona nu exista, sau este folosita de judete si nu poate fi stearsa!");
+        EXPECT_EQ(DbErrorTexts::instance().textFor(e),
+                  "Zona nu exista, sau este folosita de judete si nu poate fi stearsa!");
     }
 }
 

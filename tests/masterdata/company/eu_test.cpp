@@ -3,11 +3,11 @@
 // turnover and pro-rata histories, the e-mail texts and the card's lists.
 #include "support/PickRoad.h"
 #include "support/TestSession.h"
-#include "app/Traducere.h"
-#include "app/WindowRegistry.h"
+#include "app/services/Traducere.h"
+#include "app/door/WindowRegistry.h"
 #include "support/WindowStandIns.h"
 #include "core/grid/GridWidget.h"
-#include "app/CodeListWindow.h"
+#include "app/families/CodeListWindow.h"
 #include "masterdata/codelists/FrmCasa_asig_sanatate.h"
 #include "masterdata/company/FrmConfigQirText.h"
 #include "masterdata/company/FrmEu.h"
@@ -40,19 +40,21 @@ namespace qir {
 // Stand-ins for pick lists of other areas, over tables made in the test's own database.
 class TfrmTestSiruta : public TCodeListWindow {
 public:
-    TfrmTestSiruta() : TCodeListWindow([] {
-        CodeListSpec s("frmSIRUTA", "SIRUTA", "Siruta", "test_siruta", {"cod_siruta"});
-        s.inactiv = InactivFilter::None;
-        return s;
-    }()) {}
+    TfrmTestSiruta()
+        : TCodeListWindow([] {
+              CodeListSpec s("frmSIRUTA", "SIRUTA", "Siruta", "test_siruta", {"cod_siruta"});
+              s.inactiv = InactivFilter::None;
+              return s;
+          }()) {}
 };
 class TfrmTestEuBanca : public TCodeListWindow {
 public:
-    TfrmTestEuBanca() : TCodeListWindow([] {
-        CodeListSpec s("frmEu_Banca", "Banci", "Eu_Banca", "test_eu_banca", {"cont_banca"});
-        s.inactiv = InactivFilter::None;
-        return s;
-    }()) {}
+    TfrmTestEuBanca()
+        : TCodeListWindow([] {
+              CodeListSpec s("frmEu_Banca", "Banci", "Eu_Banca", "test_eu_banca", {"cont_banca"});
+              s.inactiv = InactivFilter::None;
+              return s;
+          }()) {}
 };
 
 } // namespace qir
@@ -92,9 +94,7 @@ protected:
         for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
         return out;
     }
-    Value euValue(const QString& field) {
-        return db().exec("select " + quoteIdent(field) + " from eu").value(0, 0);
-    }
+    Value euValue(const QString& field) { return db().exec("select " + quoteIdent(field) + " from eu").value(0, 0); }
 
     FakeDialogs dlg;
 };
@@ -120,9 +120,10 @@ TEST_F(EuTest, TurnoverChangesAreAuditedWithTheirValues) {
     d.remove();
 
     const QStringList now = audit("eu_cifra_afaceri").mid(before.size());
-    EXPECT_EQ(now, (QStringList{"adaugare/modificare in eu_cifra_afaceri|01.01.2027 True 1500000|QIR|SEDIUL CENTRAL",
-                                "adaugare/modificare in eu_cifra_afaceri|01.01.2025 False 5000000123|QIR|SEDIUL CENTRAL",
-                                "stergere in eu_cifra_afaceri|01.01.2027 True 1500000|QIR|SEDIUL CENTRAL"}));
+    EXPECT_EQ(now,
+              (QStringList{"adaugare/modificare in eu_cifra_afaceri|01.01.2027 True 1500000|QIR|SEDIUL CENTRAL",
+                           "adaugare/modificare in eu_cifra_afaceri|01.01.2025 False 5000000123|QIR|SEDIUL CENTRAL",
+                           "stergere in eu_cifra_afaceri|01.01.2027 True 1500000|QIR|SEDIUL CENTRAL"}));
     EXPECT_EQ(w.dataset("dsEuCifraAfaceri"), &w.ds()) << "the partner card reads it by name";
 }
 
@@ -231,8 +232,8 @@ TEST_F(EuTest, CardShowsTheCompanyAndSavesEveryFieldGroup) {
         EXPECT_EQ(got, it.value()) << it.key().toStdString();
     }
     // the codes with a pick list of this area are not typed
-    for (const char* f : {"tip_contabilitate", "metoda_stoc", "formula_calcul_co", "formula_calcul_avans_q",
-                          "casa_asig_sanatate"})
+    for (const char* f :
+         {"tip_contabilitate", "metoda_stoc", "formula_calcul_co", "formula_calcul_avans_q", "casa_asig_sanatate"})
         EXPECT_TRUE(skipped.contains(f)) << f;
 }
 
@@ -451,20 +452,21 @@ TEST_P(CompanyList, OpensAndPicks) {
 INSTANTIATE_TEST_SUITE_P(
     Eu, CompanyList,
     ::testing::Values(
-        ListCase{win::TfrmTip_Contabilitate, [] () -> TCodeListWindow& { return form<TfrmTip_Contabilitate>(); },
+        ListCase{win::TfrmTip_Contabilitate, []() -> TCodeListWindow& { return form<TfrmTip_Contabilitate>(); },
                  "tip_contabilitate", "PARTIDA_DUBLA", true},
-        ListCase{win::TfrmMetoda_Stoc, [] () -> TCodeListWindow& { return form<TfrmMetoda_Stoc>(); }, "metoda_stoc", "CMP", true},
-        ListCase{win::TfrmFormulaCalcul_CO, [] () -> TCodeListWindow& { return form<TfrmFormulaCalcul_CO>(); },
+        ListCase{win::TfrmMetoda_Stoc, []() -> TCodeListWindow& { return form<TfrmMetoda_Stoc>(); }, "metoda_stoc",
+                 "CMP", true},
+        ListCase{win::TfrmFormulaCalcul_CO, []() -> TCodeListWindow& { return form<TfrmFormulaCalcul_CO>(); },
                  "formula_calcul_co", "MEDIE_3_LUNI", false},
-        ListCase{win::TfrmFormulaCalcul_Avans, [] () -> TCodeListWindow& { return form<TfrmFormulaCalcul_Avans>(); },
+        ListCase{win::TfrmFormulaCalcul_Avans, []() -> TCodeListWindow& { return form<TfrmFormulaCalcul_Avans>(); },
                  "formula_calcul_avans_q", "SUMA_FIXA", false},
-        ListCase{win::TfrmCasa_asig_sanatate, [] () -> TCodeListWindow& { return form<TfrmCasa_asig_sanatate>(); },
+        ListCase{win::TfrmCasa_asig_sanatate, []() -> TCodeListWindow& { return form<TfrmCasa_asig_sanatate>(); },
                  "casa_asig_sanatate", "BV", true},
-        ListCase{win::TfrmRegesFormaOrganizare, [] () -> TCodeListWindow& { return form<TfrmRegesFormaOrganizare>(); },
+        ListCase{win::TfrmRegesFormaOrganizare, []() -> TCodeListWindow& { return form<TfrmRegesFormaOrganizare>(); },
                  "reges_cod_forma_organizare", "PersoanaJuridica", false},
-        ListCase{win::TfrmRegesTipSocietate, [] () -> TCodeListWindow& { return form<TfrmRegesTipSocietate>(); },
+        ListCase{win::TfrmRegesTipSocietate, []() -> TCodeListWindow& { return form<TfrmRegesTipSocietate>(); },
                  "reges_cod_tip_societate", "SRL", false},
-        ListCase{win::TfrmRegesFormaProprietate, [] () -> TCodeListWindow& { return form<TfrmRegesFormaProprietate>(); },
+        ListCase{win::TfrmRegesFormaProprietate, []() -> TCodeListWindow& { return form<TfrmRegesFormaProprietate>(); },
                  "reges_cod_forma_proprietate", "Privata", false}),
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name.name); });
 

@@ -2,7 +2,7 @@
 // contract as a document window uses it, new and edited orders, the bulk
 // correction of destinations and the reservation to-do list.
 #include "support/TestSession.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/orders/FrmCom_int.h"
 #include "masterdata/orders/FrmCom_int_sup.h"
@@ -13,7 +13,7 @@
 #include "masterdata/orders/FrmToDoListAgTurismRezervare.h"
 #include "support/FakeDialogs.h"
 #include "support/Screenshot.h"
-#include "app/FrmExportGrid.h"
+#include "app/windows/FrmExportGrid.h"
 #include <QCoreApplication>
 #include <QDir>
 #include "support/TestDb.h"
@@ -94,10 +94,14 @@ TEST_F(ComIntTest, OpenOrderRuleAroundTheCloseDate) {
     const OpenRuleCase cases[] = {
         {"close date 2026-10-31", QDate(2026, 10, 31), true, {"CI-2026-001", "CI-2026-002", "CI-2026-004"}},
         {"close date a day later", QDate(2026, 11, 1), true, {"CI-2026-001", "CI-2026-004"}},
-        {"close date a day earlier", QDate(2026, 10, 30), true,
+        {"close date a day earlier",
+         QDate(2026, 10, 30),
+         true,
          {"CI-2026-001", "CI-2026-002", "CI-2026-003", "CI-2026-004"}},
         {"no close date", QDate(), true, {"CI-2025-017", "CI-2026-001", "CI-2026-002", "CI-2026-003", "CI-2026-004"}},
-        {"all orders", QDate(2026, 10, 31), false,
+        {"all orders",
+         QDate(2026, 10, 31),
+         false,
          {"CI-2025-017", "CI-2026-001", "CI-2026-002", "CI-2026-003", "CI-2026-004"}},
     };
     TfrmCom_int& w = form<TfrmCom_int>();
@@ -320,10 +324,9 @@ TEST_F(ComIntTest, PartnerButtonAsksForAClient) {
 // ---------------------------------------------------------------- correction
 
 TEST_F(ComIntTest, CorrectionWorkTableRows) {
-    db().execCommand(
-        "insert into com_int (com_int, gr_com_int, tara_destinatie, oras_destinatie) values "
-        "('D1', 'TURISM', null, 'Roma'), ('D2', 'TURISM', '', 'Roma'), ('D3', 'TURISM', null, null), "
-        "('D4', 'TURISM', '', ''), ('D5', 'TURISM', null, 'Roma')");
+    db().execCommand("insert into com_int (com_int, gr_com_int, tara_destinatie, oras_destinatie) values "
+                     "('D1', 'TURISM', null, 'Roma'), ('D2', 'TURISM', '', 'Roma'), ('D3', 'TURISM', null, null), "
+                     "('D4', 'TURISM', '', ''), ('D5', 'TURISM', null, 'Roma')");
     TfrmCom_int& w = form<TfrmCom_int>();
     w.corectiiDestinatii();
     TfrmCorectieDestinatie& c = form<TfrmCorectieDestinatie>();

@@ -4,7 +4,7 @@
 // card's "ANAF" button and the database's o_anaf_json_orm.
 #include "qir_paths.h"
 #include "support/TestSession.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "integrations/AnafTva.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/PartenerAnaf.h"
@@ -88,8 +88,9 @@ TEST(AnafCod, ControlDigitAndRequestBody) {
         const char* typed;
         bool ok;
     };
-    const QList<Case> cases = {{"14399840", true}, {"RO14399840", true}, {"ro 1439 9840", true}, {"12345674", true},
-                               {"14399841", false}, {"0", false}, {"01", false}, {"12345678901", false}};
+    const QList<Case> cases = {{"14399840", true}, {"RO14399840", true},  {"ro 1439 9840", true},
+                               {"12345674", true}, {"14399841", false},   {"0", false},
+                               {"01", false},      {"12345678901", false}};
     for (const Case& c : cases) EXPECT_EQ(cuiCifraControlOk(cuiCifre(c.typed)), c.ok) << c.typed;
     EXPECT_EQ(cerereAnaf("14399840", QDate(2026, 12, 14)), R"([{"cui":14399840, "data":"2026-12-14" }])");
     EXPECT_EQ(cerereLista({"11", "22"}, QDate(2026, 12, 14)),
@@ -146,7 +147,8 @@ TEST_F(AnafTest, TheSplitVatLookUpNamesItselfAndReportsANonJsonAnswerAsEroare) {
     const QList<Case> cases = {
         {"RO", "application/json", "", "(proc_VerificareANAF) - Nu exista CIF pentru verificare.", 0},
         {"123456789012", "application/json", "", "(proc_VerificareANAF) - CIF-ul are mai mult de 10 cifre.", 0},
-        {"RO12345675", "application/json", "", "(proc_VerificareANAF) - CIF-ul 12345675 nu este valid (cifra de control).", 0},
+        {"RO12345675", "application/json", "",
+         "(proc_VerificareANAF) - CIF-ul 12345675 nu este valid (cifra de control).", 0},
         {"RO12345674", "text/html", "<html>Service Unavailable</html>", "Eroare=<html>Service Unavailable</html>", 1},
         {"RO12345674", "application/json", R"({"found":[{"cui":1)", R"(Eroare={"found":[{"cui":1)", 1},
     };
@@ -206,7 +208,9 @@ TEST_F(AnafTest, AnswersFillTheNewPartner) {
         EXPECT_EQ(partner(c.partener, "coalesce(reg_comert_nr, '')").asString(), c.regNr);
         EXPECT_EQ(partner(c.partener, "reg_comert_data").asDate(), c.regData);
         EXPECT_EQ(db().scalar("select da_nu_tva_la_incasare from partener_cifra_afaceri where partener = :p "
-                              "and data_schimbare_plafon = current_date", {{"p", Value(c.partener)}}).asBool(),
+                              "and data_schimbare_plafon = current_date",
+                              {{"p", Value(c.partener)}})
+                      .asBool(),
                   c.tvaLaIncasare);
     }
     ASSERT_FALSE(server.requests.isEmpty());
@@ -217,7 +221,8 @@ TEST_F(AnafTest, AnswersFillTheNewPartner) {
               "[{\"cui\":12345674, \"data\":\"" + QDate::currentDate().toString("yyyy-MM-dd").toLatin1() + "\" }]");
     // the inactive company's status is staged for the session
     EXPECT_TRUE(db().scalar("select status_inactivi from o_anaf_json_orm(:r, false)",
-                            {{"r", Value(QString::fromUtf8(raspuns(cases[2].found)))}}).asBool());
+                            {{"r", Value(QString::fromUtf8(raspuns(cases[2].found)))}})
+                    .asBool());
 }
 
 TEST_F(AnafTest, AnExistingPartnerIsUpdatedAndKeepsItsName) {
@@ -260,15 +265,17 @@ TEST_F(AnafTest, FailuresLeaveThePartnersUnchanged) {
     };
     const QByteArray notFound = R"({"cod":200,"message":"SUCCESS","found":[],"notFound":[12345674]})";
     const QList<Case> cases = {
-        {"not found", [&] { answerWith(notFound); },
-         "Cui negasit.\rRaspuns ANAF = " + QString::fromUtf8(notFound)},
+        {"not found", [&] { answerWith(notFound); }, "Cui negasit.\rRaspuns ANAF = " + QString::fromUtf8(notFound)},
         {"not JSON", [&] { answerWith("<html>Service Unavailable</html>", "text/html"); },
          "EROARE - Raspuns ANAF = <html>Service Unavailable</html>"},
         {"broken JSON", [&] { answerWith(R"({"found":[{"cui":12345674,)"); }, "EROARE - Raspuns ANAF = "},
         {"JSON of another shape", [&] { answerWith(R"({"found":[{"cui":"abc"}]})"); }, "Raspuns ANAF invalid"},
-        {"HTTP error", [&] { answerWith("busy", "text/plain", 503); },
-         "Serviciul ANAF a raspuns cu eroarea HTTP 503."},
-        {"slow", [&] { server.silent = true; client.http().setTimeoutMs(300); },
+        {"HTTP error", [&] { answerWith("busy", "text/plain", 503); }, "Serviciul ANAF a raspuns cu eroarea HTTP 503."},
+        {"slow",
+         [&] {
+             server.silent = true;
+             client.http().setTimeoutMs(300);
+         },
          "Serviciul ANAF nu a raspuns in 1 secunde."},
     };
     db().exec("insert into partener (partener, cod_cci, adresa) values ('Neschimbat', '30405804', 'adresa veche')");
@@ -350,12 +357,13 @@ TEST_F(AnafTest, SplitVatOfTheOwnCompany) {
 }
 
 TEST_F(AnafTest, TheGroupedAnswerFillsTheSameColumns) {
-    const QByteArray grouped = R"({"cod":200,"message":"SUCCESS","found":[{"date_generale":{"cui":9876544,)"
-                               R"("data":"2026-12-14","denumire":"GRUPAT SRL","adresa":"STR. A","nrRegCom":"J40/5/2001",)"
-                               R"("telefon":"021","codPostal":"010101"},"inregistrare_scop_Tva":{"scpTVA":true},)"
-                               R"("inregistrare_RTVAI":{"statusTvaIncasare":true},"stare_inactiv":{"statusInactivi":false},)"
-                               R"("inregistrare_SplitTVA":{"statusSplitTVA":false},"adresa_sediu_social":)"
-                               R"({"sdenumire_Judet":"BUCUREŞTI","scod_JudetAuto":"B","sdenumire_Localitate":"Sector 1"}}]})";
+    const QByteArray grouped =
+        R"({"cod":200,"message":"SUCCESS","found":[{"date_generale":{"cui":9876544,)"
+        R"("data":"2026-12-14","denumire":"GRUPAT SRL","adresa":"STR. A","nrRegCom":"J40/5/2001",)"
+        R"("telefon":"021","codPostal":"010101"},"inregistrare_scop_Tva":{"scpTVA":true},)"
+        R"("inregistrare_RTVAI":{"statusTvaIncasare":true},"stare_inactiv":{"statusInactivi":false},)"
+        R"("inregistrare_SplitTVA":{"statusSplitTVA":false},"adresa_sediu_social":)"
+        R"({"sdenumire_Judet":"BUCUREŞTI","scod_JudetAuto":"B","sdenumire_Localitate":"Sector 1"}}]})";
     const Result r = db().exec("select * from o_anaf_json_orm(:r, true)", {{"r", Value(QString::fromUtf8(grouped))}});
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "nr_ins").asInt(), 1);
@@ -364,7 +372,8 @@ TEST_F(AnafTest, TheGroupedAnswerFillsTheSameColumns) {
     EXPECT_EQ(partner("GRUPAT SRL", "adr_cod_iso_judet").asString(), "RO-B");
     EXPECT_EQ(partner("GRUPAT SRL", "reg_comert_data").asDate(), QDate(2001, 1, 1));
     // a second answer for the same code updates it
-    const Result again = db().exec("select * from o_anaf_json_orm(:r, true)", {{"r", Value(QString::fromUtf8(grouped))}});
+    const Result again =
+        db().exec("select * from o_anaf_json_orm(:r, true)", {{"r", Value(QString::fromUtf8(grouped))}});
     EXPECT_EQ(again.value(0, "nr_ins").asInt(), 0);
     EXPECT_EQ(again.value(0, "nr_upd").asInt(), 1);
     // a name another partner has (other code) is refused, nothing written

@@ -63,7 +63,7 @@ TEST_F(ListeCentrale, PublicEntitiesMarkTheirPartnersBudgetFundedAndNeverClearTh
     EXPECT_TRUE(bugetar("Scoala Test"));
     EXPECT_TRUE(bugetar("Spital Test"));
     EXPECT_FALSE(bugetar("Primaria Test RO")); // "RO" + the code is another code
-    EXPECT_TRUE(bugetar("Firma Test"));        // set elsewhere, kept
+    EXPECT_TRUE(bugetar("Firma Test")); // set elsewhere, kept
     EXPECT_EQ(shown(w, "da_nu_bugetar"), (QStringList{"true", "true", "true", ""}));
     w.close();
 
@@ -113,7 +113,9 @@ TEST_F(ListeCentrale, IsoCountriesAndTheWorkPointsOfAllPartnersWithTheirPickers)
     EXPECT_EQ(all.ds().asString("adr_pl_cod_iso_tara"), "DE");
     all.ds().post();
     EXPECT_EQ(db().scalar("select adr_pl_judet || '/' || adr_pl_cod_iso_tara from partener_punct_lucru "
-                          "where partener = 'Beta PL'").asString(), "Brasov/DE");
+                          "where partener = 'Beta PL'")
+                  .asString(),
+              "Brasov/DE");
     all.close();
 
     // the contacts pick their work point from the list of all partners
@@ -148,7 +150,9 @@ TEST_F(ListeCentrale, ThePartnersCodesForTheOwnCompanyArePickedForOnePartner) {
     EXPECT_EQ(row->value("cod_la_partener_eu").asString(), "FURN-18");
     EXPECT_EQ(shown(w, "cod_la_partener_eu"), (QStringList{"FURN-17", "FURN-18"}));
     EXPECT_EQ(db().scalar("select string_agg(partener, ',' order by partener) from partener_cod_eu "
-                          "where cod_la_partener_eu like 'FURN-%'").asString(), "Client Cod A,Client Cod A");
+                          "where cod_la_partener_eu like 'FURN-%'")
+                  .asString(),
+              "Client Cod A,Client Cod A");
     Form::setModalHandler(test::closeWithoutChoosing());
     EXPECT_FALSE(pick({win::TfrmPartenerCodEu, {.partener = Value("Client Cod B")}}));
     EXPECT_EQ(shown(w, "cod_la_partener_eu"), QStringList{"V-0042"});

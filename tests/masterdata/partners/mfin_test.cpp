@@ -2,7 +2,7 @@
 // parser) and the open company-data service (XML), and the card's dialogs
 // "M. FinanteVechi" and "OpenApi" against fake sites.
 #include "support/TestSession.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "integrations/MfinPage.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/FrmCuiMinisterulFinantelorPublice.h"
@@ -29,7 +29,9 @@ QByteArray pagina(const QStringList& values) {
     return "<!DOCTYPE html><html><head><title>Agenti economici</title></head><body>"
            "<table><tr><td>antet<table><tr><td>meniu</td></tr></table></td></tr></table>"
            "<table><tr><td>a</td></tr></table><table><tr><td>b</td></tr></table>"
-           "<TABLE class=\"raspuns\"><tbody>" + rows + "</tbody></TABLE>"
+           "<TABLE class=\"raspuns\"><tbody>" +
+           rows +
+           "</tbody></TABLE>"
            "<table><tr><td>subsol</td></tr></table></body></html>";
 }
 // The look-up page: its form (a hidden field, the code box, the button),
@@ -41,15 +43,29 @@ const QByteArray kFormular =
     "<INPUT type=\"submit\" name=\"B1\" value=\"VIZUALIZARE\"></FORM></td></tr></table></body></html>";
 // A site: the form on "GET /infocodfiscal.html", `answer` for what it submits.
 std::function<FakeHttpsServer::Reply(const FakeHttpsServer::Request&)> site(const QByteArray& answer, int status = 200,
-                                                                             const QByteArray& form = kFormular) {
+                                                                            const QByteArray& form = kFormular) {
     return [=](const FakeHttpsServer::Request& r) {
         if (r.method == "GET" && r.path == "/infocodfiscal.html") return FakeHttpsServer::Reply{200, "text/html", form};
         return FakeHttpsServer::Reply{status, "text/html; charset=utf-8", answer};
     };
 }
 QStringList firma(const QString& tva = "01.07.2012") {
-    QStringList v = {"ALFA &amp; OMEGA SRL", "BRASOV, STR. LUNGA 10", "BRASOV", "J08/1234/2010", "", "500035",
-                     "0268123456", "", "INREGISTRAT", "", "NU", "NU", "01.01.2011", "NU", "NU", tva};
+    QStringList v = {"ALFA &amp; OMEGA SRL",
+                     "BRASOV, STR. LUNGA 10",
+                     "BRASOV",
+                     "J08/1234/2010",
+                     "",
+                     "500035",
+                     "0268123456",
+                     "",
+                     "INREGISTRAT",
+                     "",
+                     "NU",
+                     "NU",
+                     "01.01.2011",
+                     "NU",
+                     "NU",
+                     tva};
     while (v.size() < 28) v << "NU";
     return v;
 }
@@ -74,8 +90,10 @@ TEST(MfinPage, TheAnswerTableIsReadCellByCell) {
     };
     const QList<Case> cases = {
         {"unknown code", pagina({"Nu exista"}), "CUI 12345674 negasit!"},
-        {"short table", pagina(firma().mid(0, 20)), "Pagina Ministerului de Finante nu are forma asteptata (20 randuri in loc de 28)."},
-        {"bad date", pagina(firma("31.02.2012")), "Pagina Ministerului de Finante nu are forma asteptata (data \"31.02.2012\" pe randul 15)."},
+        {"short table", pagina(firma().mid(0, 20)),
+         "Pagina Ministerului de Finante nu are forma asteptata (20 randuri in loc de 28)."},
+        {"bad date", pagina(firma("31.02.2012")),
+         "Pagina Ministerului de Finante nu are forma asteptata (data \"31.02.2012\" pe randul 15)."},
         {"no answer table", "<html><body><table><tr><td>x</td></tr></table></body></html>",
          "Pagina Ministerului de Finante nu are forma asteptata (lipseste tabelul raspunsului)."},
         {"garbage", QByteArray("\x00\xff\xfe garbage", 12), "Pagina Ministerului de Finante nu are forma asteptata"},
@@ -160,14 +178,24 @@ TEST_F(MfinDialog, FailuresLeaveTheCardUnchanged) {
          "Pagina Ministerului de Finante nu are forma asteptata (lipseste tabelul raspunsului)."},
         {"the answer refused", [&] { server.answer = site("", 502); },
          "Serviciul Ministerului de Finante a raspuns cu eroarea HTTP 502."},
-        {"a page without the code box", [&] { server.answer = site(pagina(firma()), 200, "<html><body>x</body></html>"); },
-         failed},
-        {"a page without the button", [&] {
+        {"a page without the code box",
+         [&] { server.answer = site(pagina(firma()), 200, "<html><body>x</body></html>"); }, failed},
+        {"a page without the button",
+         [&] {
              QByteArray form = kFormular;
              server.answer = site(pagina(firma()), 200, form.replace("type=\"submit\"", "type=\"button\""));
-         }, failed},
-        {"down", [&] { server.answer = [](const auto&) { return FakeHttpsServer::Reply{502, "text/html", ""}; }; }, failed},
-        {"slow", [&] { server.silent = true; client.http().setTimeoutMs(200); }, failed},
+         },
+         failed},
+        {"down", [&] { server.answer = [](const auto&) {
+                           return FakeHttpsServer::Reply{502, "text/html", ""};
+                       }; },
+         failed},
+        {"slow",
+         [&] {
+             server.silent = true;
+             client.http().setTimeoutMs(200);
+         },
+         failed},
     };
     auto& d = form<TfrmCuiMinisterulFinantelorPublice>();
     for (const Case& c : cases) {
@@ -185,9 +213,14 @@ TEST_F(MfinDialog, FailuresLeaveTheCardUnchanged) {
 QByteArray companie(const QString& vat, const QString& reg = "J08/1234/2010") {
     return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><company><cif>12345674</cif>"
             "<name>CONSTRUCȚII ȘTEFAN SRL</name><address>Str. Lungă 10</address><city>Brașov</city>"
-            "<state>Brașov</state><phone>0268123456</phone><registration-id>" + reg + "</registration-id>"
-            "<authorization-number>AUT-7</authorization-number><zip>500035</zip><vat>" + vat + "</vat>"
-            "<meta><name>alt nume</name></meta></company>").toUtf8();
+            "<state>Brașov</state><phone>0268123456</phone><registration-id>" +
+            reg +
+            "</registration-id>"
+            "<authorization-number>AUT-7</authorization-number><zip>500035</zip><vat>" +
+            vat +
+            "</vat>"
+            "<meta><name>alt nume</name></meta></company>")
+        .toUtf8();
 }
 
 TEST(OpenApi, TheFirstElementOfEachNameIsRead) {

@@ -2,7 +2,7 @@
 // warning, picker contract), the own accounts registered with the partner,
 // contacts, delegates (password kept as a hash) and the delegate picker of
 // the documents, FTP accounts.
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/partners/FrmPartenerForma.h"
@@ -63,14 +63,17 @@ TEST_F(PartenerDetalii, TheCardOpensEachDetailOnItsPartner) {
         QStringList expected;
     };
     const QList<Case> cases = {
-        {"Conturi Bancare", "qir::TfrmPartener_Banca", "cont_banca",
+        {"Conturi Bancare",
+         "qir::TfrmPartener_Banca",
+         "cont_banca",
          {"RO24BTRL0080123456789012", "RO61RNCB0141000123450001"}},
         {"Banca mea la Partener", "qir::TfrmPartener_Eu_Banca", "cont_banca", {"RO89BTRL01301202A12345XX"}},
         {"Persoane de Contact", "qir::TfrmPartenerContact", "persoana_contact", {"Vasile Marin", "Ana Pop"}},
         {"Delegati", "qir::TfrmPartener_delegat_Partener", "nume", {"Marin Vasile"}},
         {"Adrese FTP", "qir::TfrmPartenerFtpUser", "user_name", {"alfa"}},
     };
-    db().exec("insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', null), ('BETA METAL SA', 'beta', null)");
+    db().exec(
+        "insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', null), ('BETA METAL SA', 'beta', null)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         QStringList rows;
@@ -104,7 +107,9 @@ TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
     EXPECT_EQ(dlg.messages, QStringList({"IBAN-ul introdus este incorect!", "IBAN-ul introdus este incorect!"}));
     b.ds().post();
     EXPECT_EQ(db().scalar("select count(*) from partener_banca where partener = 'BETA METAL SA' "
-                          "and cont_banca = 'RO62RNCB0141000123450001'").asInt(), 1);
+                          "and cont_banca = 'RO62RNCB0141000123450001'")
+                  .asInt(),
+              1);
     // a valid one is silent
     b.ds().append();
     b.ds().setValue("banca", "BCR");
@@ -132,15 +137,22 @@ TEST_F(PartenerDetalii, ALegalIbanOfUpTo34CharactersIsKeptWhereverAnIbanIsStored
         b.ds().setValue("banca", "BCR");
         b.ds().setValue("cont_banca", iban);
         b.ds().post();
-        EXPECT_EQ(db().scalar("select count(*) from partener_banca where partener = 'BETA METAL SA' and cont_banca = :c",
-                              {{"c", QString(iban)}}).asInt(), 1);
+        EXPECT_EQ(
+            db().scalar("select count(*) from partener_banca where partener = 'BETA METAL SA' and cont_banca = :c",
+                        {{"c", QString(iban)}})
+                .asInt(),
+            1);
     }
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
     // every bank-account column of the schema takes the longest IBAN
-    EXPECT_EQ(db().scalar("select coalesce(string_agg(table_name || '.' || column_name, ',' order by 1), '') "
-                          "from information_schema.columns where table_schema = current_schema() "
-                          "and (column_name like 'cont_banca%' or column_name like '%iban%' or column_name = 'trezoreria_cont') "
-                          "and character_maximum_length < 34").asString(), "");
+    EXPECT_EQ(
+        db().scalar(
+                "select coalesce(string_agg(table_name || '.' || column_name, ',' order by 1), '') "
+                "from information_schema.columns where table_schema = current_schema() "
+                "and (column_name like 'cont_banca%' or column_name like '%iban%' or column_name = 'trezoreria_cont') "
+                "and character_maximum_length < 34")
+            .asString(),
+        "");
 }
 
 TEST_F(PartenerDetalii, ContactsAreNumberedAfterTheLargestNumberSoADeletionLeavesNoClash) {
@@ -148,7 +160,9 @@ TEST_F(PartenerDetalii, ContactsAreNumberedAfterTheLargestNumberSoADeletionLeave
     c.ds().setParam("partener", Value("ALFA CONSTRUCT SRL"));
     c.showForm();
     ASSERT_EQ(db().scalar("select string_agg(scv::text, ',' order by scv) from partener_contact "
-                          "where partener = 'ALFA CONSTRUCT SRL'").asString(), "1,2");
+                          "where partener = 'ALFA CONSTRUCT SRL'")
+                  .asString(),
+              "1,2");
     db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL' and scv = 1");
     c.ds().refresh();
     c.ds().append();
@@ -167,7 +181,9 @@ TEST_F(PartenerDetalii, ContactsAreNumberedAfterTheLargestNumberSoADeletionLeave
     c.ds().setValue("persoana_contact", "Ana Noua");
     c.ds().post();
     EXPECT_EQ(db().scalar("select string_agg(scv || ':' || persoana_contact, ',' order by scv) from partener_contact "
-                          "where partener = 'ALFA CONSTRUCT SRL'").asString().section(',', 1),
+                          "where partener = 'ALFA CONSTRUCT SRL'")
+                  .asString()
+                  .section(',', 1),
               "3:Ion Noul,4:Ana Noua");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
     c.close();
@@ -189,7 +205,8 @@ TEST_F(PartenerDetalii, ADelegatePasswordIsKeptOnlyAsAHashAndChecked) {
     d.btnParola()->click();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
     const QString stored =
-        db().scalar("select parola from partener_delegat where partener = 'ALFA CONSTRUCT SRL' and nume = 'Marin Vasile'")
+        db().scalar(
+                "select parola from partener_delegat where partener = 'ALFA CONSTRUCT SRL' and nume = 'Marin Vasile'")
             .asString();
     EXPECT_NE(stored, "taina-123");
     EXPECT_FALSE(stored.contains("taina"));
@@ -299,11 +316,13 @@ TEST_F(PartenerDetalii, FtpPasswordsAreKeptEncryptedAndNeverShown) {
     ASSERT_TRUE(parola);
     parola->click();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
-    const QString stored = db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp'").asString();
+    const QString stored =
+        db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp'").asString();
     EXPECT_TRUE(stored.startsWith("-----BEGIN PGP MESSAGE-----")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("Ftp#2026"));
-    EXPECT_EQ(db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'cheia-implementarii')").asString(),
-              "Ftp#2026");
+    EXPECT_EQ(
+        db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'cheia-implementarii')").asString(),
+        "Ftp#2026");
     EXPECT_ANY_THROW(db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'alta-cheie')"));
     // the grid and the dataset hold no password, only the mask
     ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp")));
@@ -367,7 +386,10 @@ TEST_F(PartenerDetalii, TheCardPicksDeliveryModeAndTransferTypeFromTheirLists) {
         QStringList listed;
     };
     const QList<Case> cases = {
-        {"mod_livrare_marfa_default", "mod_livrare_marfa", "Curier", {"Curier", "Ridicare de la sediu", "Transport propriu"}},
+        {"mod_livrare_marfa_default",
+         "mod_livrare_marfa",
+         "Curier",
+         {"Curier", "Ridicare de la sediu", "Transport propriu"}},
         {"tip_transfer_marfa", "tip_transfer_marfa", "UE ART.143a-d", {"Export", "Intern", "UE ART.143a-d"}},
     };
     for (const Case& c : cases) {
@@ -384,7 +406,9 @@ TEST_F(PartenerDetalii, TheCardPicksDeliveryModeAndTransferTypeFromTheirLists) {
     }
     card.salveaza();
     EXPECT_EQ(db().scalar("select mod_livrare_marfa_default || '/' || tip_transfer_marfa from partener "
-                          "where partener = 'BETA METAL SA'").asString(), "Curier/UE ART.143a-d");
+                          "where partener = 'BETA METAL SA'")
+                  .asString(),
+              "Curier/UE ART.143a-d");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
 }
 

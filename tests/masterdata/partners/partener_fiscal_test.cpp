@@ -33,14 +33,14 @@ protected:
 // 1234567897, 1*7+2*5+3*3+4*2+5*1+6*7+7*5+8*3+9*2 = 158, 1580 mod 11 = 7).
 const char* const kCompanyCodes[] = {
     "14399840", // Dante International (eMAG)
-    "1590082",  // OMV Petrom
-    "5022670",  // Banca Transilvania
-    "361579",   // BRD - Groupe Societe Generale
+    "1590082", // OMV Petrom
+    "5022670", // Banca Transilvania
+    "361579", // BRD - Groupe Societe Generale
     "15991149", // Kaufland Romania
     "22891860", // Lidl Discount
-    "2816464",  // Dedeman
-    "19", "27", "302", "43", "159", "1423653", "14236584", "15988720", "30712450",
-    "1000000004", "1234567897", "9999999994",
+    "2816464", // Dedeman
+    "19",       "27",       "302",      "43",         "159",        "1423653",
+    "14236584", "15988720", "30712450", "1000000004", "1234567897", "9999999994",
 };
 
 TEST_F(FiscalCodes, PublishedAndHandCheckedCompanyCodesAreValidWithAndWithoutRO) {
@@ -60,16 +60,29 @@ TEST_F(FiscalCodes, CompanyCodesWithFaultsAreInvalid) {
     const QString good = "14236584";
     ASSERT_TRUE(ask("o_gen_is_valid_cui", Value(good)));
     const QList<Value> bad = {
-        Value(), Value(""), Value("RO"), Value("7"),                 // empty, too short
-        Value("RO14236581234"),                                      // 11 digits (control digit right)
-        Value("1" + good + "0"),                                     // too long
-        Value("RO " + good), Value(good + " "), Value(" " + good),   // blanks
-        Value("R0" + good), Value("ro" + good), Value("RO RO" + good),
-        Value(good.left(3) + "A" + good.mid(4)),                     // a letter
-        Value("-" + good), Value(good + "%"), Value("14236'584"),
+        Value(),
+        Value(""),
+        Value("RO"),
+        Value("7"), // empty, too short
+        Value("RO14236581234"), // 11 digits (control digit right)
+        Value("1" + good + "0"), // too long
+        Value("RO " + good),
+        Value(good + " "),
+        Value(" " + good), // blanks
+        Value("R0" + good),
+        Value("ro" + good),
+        Value("RO RO" + good),
+        Value(good.left(3) + "A" + good.mid(4)), // a letter
+        Value("-" + good),
+        Value(good + "%"),
+        Value("14236'584"),
         // zeros: their control digit adds up, but no code is a row of zeros
         // or begins with one
-        Value("00"), Value("RO00"), Value("0000000000"), Value("000"), Value("014236584"),
+        Value("00"),
+        Value("RO00"),
+        Value("0000000000"),
+        Value("000"),
+        Value("014236584"),
     };
     for (const Value& v : bad)
         EXPECT_FALSE(ask("o_gen_is_valid_cui", v)) << (v.isNull() ? "null" : v.asString().toStdString());
@@ -99,8 +112,7 @@ TEST_F(FiscalCodes, HandCheckedPersonalCodesAreValid) {
     for (const char* c : kPersonalCodes) {
         const QString cnp = QString::fromLatin1(c);
         EXPECT_TRUE(ask("s_este_cnp", Value(cnp))) << c;
-        for (const QString& bad : wrongControls(cnp))
-            EXPECT_FALSE(ask("s_este_cnp", Value(bad))) << bad.toStdString();
+        for (const QString& bad : wrongControls(cnp)) EXPECT_FALSE(ask("s_este_cnp", Value(bad))) << bad.toStdString();
     }
 }
 
@@ -108,20 +120,20 @@ TEST_F(FiscalCodes, PersonalCodesWithFaultsAreInvalid) {
     // each with a correct control digit (checked by hand), so only the named
     // fault counts
     const QStringList faults = {
-        "1800230081234",  // 30 February
-        "1000229081232",  // 29 February 1900 (not a leap year)
-        "5010229081238",  // 29 February 2001
-        "1801301081235",  // month 13
-        "1800001081233",  // month 00
-        "1800500081239",  // day 00
-        "1800532081230",  // day 32
-        "1800512001231",  // county 00
-        "1800512491235",  // county 49
-        "1800512991238",  // county 99
-        "1800512080000",  // serial 000
-        "0800512081238",  // sex/century digit 0
-        "5990101123458",  // born 1 January 2099: in the future
-        "6991231400016",  // born 31 December 2099
+        "1800230081234", // 30 February
+        "1000229081232", // 29 February 1900 (not a leap year)
+        "5010229081238", // 29 February 2001
+        "1801301081235", // month 13
+        "1800001081233", // month 00
+        "1800500081239", // day 00
+        "1800532081230", // day 32
+        "1800512001231", // county 00
+        "1800512491235", // county 49
+        "1800512991238", // county 99
+        "1800512080000", // serial 000
+        "0800512081238", // sex/century digit 0
+        "5990101123458", // born 1 January 2099: in the future
+        "6991231400016", // born 31 December 2099
     };
     for (const QString& cnp : faults) EXPECT_FALSE(ask("s_este_cnp", Value(cnp))) << cnp.toStdString();
     const QString good = "1800512081231";
@@ -132,9 +144,15 @@ TEST_F(FiscalCodes, PersonalCodesWithFaultsAreInvalid) {
 }
 
 TEST_F(FiscalCodes, FiscalAttributeIsSplitFromTheBareCode) {
-    struct Case { const char* in; const char* attr; const char* cui; };
-    const Case cases[] = {{"RO14236584", "RO", "14236584"}, {"ro 142 365 84", "RO", "14236584"},
-                          {"14236584", nullptr, "14236584"}, {"DE811234567", "DE", "811234567"},
+    struct Case {
+        const char* in;
+        const char* attr;
+        const char* cui;
+    };
+    const Case cases[] = {{"RO14236584", "RO", "14236584"},
+                          {"ro 142 365 84", "RO", "14236584"},
+                          {"14236584", nullptr, "14236584"},
+                          {"DE811234567", "DE", "811234567"},
                           {"  ", nullptr, nullptr}};
     for (const Case& c : cases) {
         const Result r = db().exec("select * from o_cui_atribut_fiscal(:p)", {{"p", Value(c.in)}});
@@ -157,7 +175,10 @@ TEST_F(FiscalCodes, DemoPartnersHaveValidCodes) {
           from partener)");
     int companies = 0, persons = 0, foreign = 0, discontinued = 0;
     for (int i = 0; i < r.rowCount(); ++i) {
-        if (r.value(i, "strain").asBool()) { ++foreign; continue; }
+        if (r.value(i, "strain").asBool()) {
+            ++foreign;
+            continue;
+        }
         EXPECT_TRUE(r.value(i, "valid").asBool()) << r.value(i, "partener").asString().toStdString();
         (r.value(i, "pj").asBool() ? companies : persons)++;
         if (r.value(i, "discontinued").asBool()) ++discontinued;
@@ -180,7 +201,9 @@ TEST_F(FiscalCodes, VatAtCollectionIsRecordedForTheCodesPartners) {
     db().exec("insert into temp_anaf_cui values ('14236584', true)");
     db().exec("select o_partener_aplic_tva_la_incas_mf_qir('RO14236584')");
     EXPECT_TRUE(db().exec("select da_nu_tva_la_incasare from partener_cifra_afaceri where partener = "
-                          "'ALFA CONSTRUCT SRL' and data_schimbare_plafon = current_date").value(0, 0).asBool());
+                          "'ALFA CONSTRUCT SRL' and data_schimbare_plafon = current_date")
+                    .value(0, 0)
+                    .asBool());
     EXPECT_THROW(db().exec("select o_partener_aplic_tva_la_incas_mf_qir('99999999')"), DbError);
 }
 

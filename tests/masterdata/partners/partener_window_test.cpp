@@ -4,7 +4,7 @@
 // and the standard remarks.
 #include "support/PickRoad.h"
 #include "support/TestSession.h"
-#include "app/WindowRegistry.h"
+#include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/company/FrmEmitenti.h"
@@ -74,8 +74,12 @@ protected:
         db().exec("insert into eu_cifra_afaceri values ('2024-01-01', :t, 1000000)", {{"t", Value(tvaLaIncasare)}});
     }
     int turnoverRows(const QString& partener) {
-        return db().exec("select count(*) from partener_cifra_afaceri where partener = :p and "
-                         "data_schimbare_plafon = current_date", {{"p", Value(partener)}}).value(0, 0).asInt();
+        return db()
+            .exec("select count(*) from partener_cifra_afaceri where partener = :p and "
+                  "data_schimbare_plafon = current_date",
+                  {{"p", Value(partener)}})
+            .value(0, 0)
+            .asInt();
     }
 
     FakeDialogs dlg;
@@ -247,12 +251,12 @@ TEST_F(PartenerTest, CardInsertRunsTheAfterSaveStepOnceForASupplier) {
 
 struct AfterSaveCase {
     const char* name;
-    const char* cod;       // nullptr: none
+    const char* cod; // nullptr: none
     bool furnizor;
     bool pj;
-    int turnover;          // -1: no own turnover row; 0 / 1: VAT at collection no / yes
+    int turnover; // -1: no own turnover row; 0 / 1: VAT at collection no / yes
     int calls;
-    const char* message;   // expected message, or nullptr
+    const char* message; // expected message, or nullptr
 };
 
 class AfterSave : public PartenerTest, public ::testing::WithParamInterface<AfterSaveCase> {};
@@ -272,31 +276,37 @@ TEST_P(AfterSave, StopsWhereTheCardSays) {
     card.salveaza();
     EXPECT_EQ(card.aplicTvaIncasareCalls(), c.calls);
     EXPECT_EQ(turnoverRows(c.name), c.calls);
-    if (c.message) EXPECT_EQ(dlg.messages, QStringList{c.message});
-    else EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
-    EXPECT_EQ(db().exec("select count(*) from partener where partener = :p", {{"p", Value(c.name)}}).value(0, 0).asInt(), 1)
+    if (c.message)
+        EXPECT_EQ(dlg.messages, QStringList{c.message});
+    else
+        EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    EXPECT_EQ(
+        db().exec("select count(*) from partener where partener = :p", {{"p", Value(c.name)}}).value(0, 0).asInt(), 1)
         << "the partner stays saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Partener, AfterSave,
-    ::testing::Values(AfterSaveCase{"FARA COD SRL", nullptr, true, true, 0, 0, nullptr},
-                      AfterSaveCase{"COD GOL SRL", "   ", true, true, 0, 0, nullptr},
-                      AfterSaveCase{"COD GRESIT SRL", "RO14236585", true, true, 0, 0, nullptr},
-                      AfterSaveCase{"CLIENT SRL", "RO14236584", false, true, 0, 0, nullptr},
-                      AfterSaveCase{"FARA CIFRA SRL", "RO14236584", true, true, -1, 0,
-                                    "Atentie, eu_cifra_afaceri necompletata!"},
-                      AfterSaveCase{"EU LA INCASARE SRL", "RO14236584", true, true, 1, 0, nullptr},
-                      AfterSaveCase{"PERSOANA FIZICA", "1800512081231", true, false, 0, 1, nullptr}),
-    [](const auto& info) {
-        QString n = info.param.name;
-        n.remove(' ');
-        return n.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Partener, AfterSave,
+                         ::testing::Values(AfterSaveCase{"FARA COD SRL", nullptr, true, true, 0, 0, nullptr},
+                                           AfterSaveCase{"COD GOL SRL", "   ", true, true, 0, 0, nullptr},
+                                           AfterSaveCase{"COD GRESIT SRL", "RO14236585", true, true, 0, 0, nullptr},
+                                           AfterSaveCase{"CLIENT SRL", "RO14236584", false, true, 0, 0, nullptr},
+                                           AfterSaveCase{"FARA CIFRA SRL", "RO14236584", true, true, -1, 0,
+                                                         "Atentie, eu_cifra_afaceri necompletata!"},
+                                           AfterSaveCase{"EU LA INCASARE SRL", "RO14236584", true, true, 1, 0, nullptr},
+                                           AfterSaveCase{"PERSOANA FIZICA", "1800512081231", true, false, 0, 1,
+                                                         nullptr}),
+                         [](const auto& info) {
+                             QString n = info.param.name;
+                             n.remove(' ');
+                             return n.toStdString();
+                         });
 
 TEST_F(PartenerTest, ExistingPartnerIsFoundByTheBareCodeOfATypedCode) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
-    struct Case { const char* typed; bool exists; };
+    struct Case {
+        const char* typed;
+        bool exists;
+    };
     for (const Case& c : {Case{"ro 14236584", true}, Case{"15988720", true}, Case{"RO15988720", true},
                           Case{"RO99999993", false}, Case{"'or''='", false}}) {
         const auto [attr, cui] = card.cuiAtributFiscal(c.typed);
@@ -314,12 +324,29 @@ TEST_F(PartenerTest, CardEditorsShowTheRow) {
     EXPECT_TRUE(qobject_cast<QCheckBox*>(card.editor("da_nu_furnizor"))->isChecked());
     EXPECT_FALSE(qobject_cast<QCheckBox*>(card.editor("discontinued"))->isChecked());
     // every column of the row has its editor on the card or on its side windows
-    const QStringList elsewhere = {"atribut_fiscal", "da_nu_nec_aprov_st", "da_nu_keyacc", "cine_ins",
-        "data_email_confirmare_sold_cl", "data_email_confirmare_sold_furn", "data_email_instiintare_plata",
-        "data_export", "data_import", "partener_id_ext", "partener_id", "judet_ro", "limita_creditare_la_client",
-        "limita_creditare_de_la_furnizor", "val_asig_neplata", "nr_zile_intirz_admise", "partener_corect",
-        "data_nastere_autor", "data_moarte_autor", "cod_incasare_non_cash", "tip_benef_taxe",
-        "gr_art_contare_client_default", "gr_art_contare_furnizor_default"};
+    const QStringList elsewhere = {"atribut_fiscal",
+                                   "da_nu_nec_aprov_st",
+                                   "da_nu_keyacc",
+                                   "cine_ins",
+                                   "data_email_confirmare_sold_cl",
+                                   "data_email_confirmare_sold_furn",
+                                   "data_email_instiintare_plata",
+                                   "data_export",
+                                   "data_import",
+                                   "partener_id_ext",
+                                   "partener_id",
+                                   "judet_ro",
+                                   "limita_creditare_la_client",
+                                   "limita_creditare_de_la_furnizor",
+                                   "val_asig_neplata",
+                                   "nr_zile_intirz_admise",
+                                   "partener_corect",
+                                   "data_nastere_autor",
+                                   "data_moarte_autor",
+                                   "cod_incasare_non_cash",
+                                   "tip_benef_taxe",
+                                   "gr_art_contare_client_default",
+                                   "gr_art_contare_furnizor_default"};
     for (const QString& f : card.dsPartener.fieldNames())
         if (!elsewhere.contains(f)) EXPECT_NE(card.editor(f), nullptr) << f.toStdString();
     // a number typed wrong is refused with a message; the field keeps its value
@@ -364,7 +391,10 @@ TEST_F(PartenerTest, CardButtonsCancelTypedTextAndSaveAnEmptiedBoxAsNull) {
     EXPECT_FALSE(card.dsPartener.isEditing());
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
     EXPECT_EQ(db().exec("select count(*) from partener where partener = 'ALFA CONSTRUCT SRL' and telefon is null "
-                        "and email_adr is null").value(0, 0).asInt(), 1);
+                        "and email_adr is null")
+                  .value(0, 0)
+                  .asInt(),
+              1);
 }
 
 TEST_F(PartenerTest, BlankCodeIsStoredAsNull) {
@@ -378,7 +408,10 @@ TEST_F(PartenerTest, BlankCodeIsStoredAsNull) {
 }
 
 TEST_F(PartenerTest, FiscalCodeValidityIsComputedFromTheRow) {
-    struct Case { const char* partener; TfrmPartenerForma::CodFiscal s; };
+    struct Case {
+        const char* partener;
+        TfrmPartenerForma::CodFiscal s;
+    };
     using C = TfrmPartenerForma::CodFiscal;
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     for (const Case& c : {Case{"ALFA CONSTRUCT SRL", C::Valid}, Case{"CARPATI DISTRIBUTIE SRL", C::Valid},
@@ -426,7 +459,10 @@ TEST_F(PartenerTest, DuplicateNameAndUsedPartnerAreRefusedReadably) {
     card.openOn(Value("ALFA CONSTRUCT SRL"));
     dlg.answers.enqueue(true);
     card.sterge();
-    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'ALFA CONSTRUCT SRL'").value(0, 0).asInt(), 0);
+    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'ALFA CONSTRUCT SRL'")
+                  .value(0, 0)
+                  .asInt(),
+              0);
 }
 
 TEST_F(PartenerTest, RenamingCarriesTheDetailRows) {
@@ -435,8 +471,13 @@ TEST_F(PartenerTest, RenamingCarriesTheDetailRows) {
     card.modifica();
     card.dsPartener.setValue("partener", Value("GAMA LOGISTIC GRUP SRL"));
     card.salveaza();
-    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'GAMA LOGISTIC GRUP SRL'").value(0, 0).asInt(), 1);
-    EXPECT_EQ(db().exec("select count(*) from partener_banca where partener = 'GAMA LOGISTIC GRUP SRL'").value(0, 0).asInt(), 1);
+    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'GAMA LOGISTIC GRUP SRL'")
+                  .value(0, 0)
+                  .asInt(),
+              1);
+    EXPECT_EQ(
+        db().exec("select count(*) from partener_banca where partener = 'GAMA LOGISTIC GRUP SRL'").value(0, 0).asInt(),
+        1);
 }
 
 TEST_F(PartenerTest, ReadOnlyCardRefusesEditsAndClosingOverEditsIsRefused) {
@@ -544,14 +585,15 @@ TEST_F(PartenerTest, CreditLimitWindowSavesThePartnerItselfAndTheCardReadsItAgai
             ed->setText(text);
             emit ed->textEdited(ed->text());
             EXPECT_TRUE(s.partnerRow().isEditing());
-            EXPECT_FALSE(card.dsPartener.isEditing());   // the card's row is not touched
+            EXPECT_FALSE(card.dsPartener.isEditing()); // the card's row is not touched
             if (ok) s.pressOk();
         });
     };
     typeLimit("12345.6789", true);
     card.openDetail("Limita de Creditare");
     const auto stored = [&](const char* column) {
-        return db().exec(QString("select %1::text from partener where partener = 'BETA METAL SA'").arg(column))
+        return db()
+            .exec(QString("select %1::text from partener where partener = 'BETA METAL SA'").arg(column))
             .value(0, 0)
             .asString();
     };
@@ -584,7 +626,8 @@ TEST_F(PartenerTest, OtherInformationSavesTheCardsEditFirstOrIsRefusedWithTheCar
         emit ed->textEdited(ed->text());
     };
     const auto stored = [&](const char* column) {
-        return db().exec(QString("select %1 from partener where partener = 'ALFA CONSTRUCT SRL'").arg(column))
+        return db()
+            .exec(QString("select %1 from partener where partener = 'ALFA CONSTRUCT SRL'").arg(column))
             .value(0, 0)
             .asString();
     };
@@ -607,10 +650,10 @@ TEST_F(PartenerTest, OtherInformationSavesTheCardsEditFirstOrIsRefusedWithTheCar
     EXPECT_EQ(dlg.errors, QStringList{"Completati numele partenerului (*Partener)."});
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(stored("cod_incasare_non_cash"), "NC-7");
-    EXPECT_TRUE(card.dsPartener.isEditing());   // the card's edit stays for the operator
+    EXPECT_TRUE(card.dsPartener.isEditing()); // the card's edit stays for the operator
     card.renunta();
     s.close();
-    EXPECT_EQ(stored("cod_incasare_non_cash"), "NC-7");   // closed without "Ok"
+    EXPECT_EQ(stored("cod_incasare_non_cash"), "NC-7"); // closed without "Ok"
 }
 
 // ---------------------------------------------------------------- work points and remarks
@@ -633,7 +676,10 @@ TEST_F(PartenerTest, WorkPointsOfThePartnerNewRowsBelongToIt) {
     });
     card.openDetail("Puncte de Lucru");
     EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'ALFA CONSTRUCT SRL' "
-                        "and partener_punct_lucru = 'SANTIER NOU'").value(0, 0).asInt(), 1);
+                        "and partener_punct_lucru = 'SANTIER NOU'")
+                  .value(0, 0)
+                  .asInt(),
+              1);
 }
 
 // "AgentVanzari" offers only the commission agents (never the operator

@@ -22,12 +22,12 @@ struct Op {
 
 struct ZileCase {
     const char* name;
-    const char* start;              // the line's data_incep
-    const char* sf;                 // the line's data_sf (nullptr: none)
+    const char* start; // the line's data_incep
+    const char* sf; // the line's data_sf (nullptr: none)
     QStringList holidays;
     QList<Op> ops;
-    QStringList expected;           // "start..end" per operation, in scv order
-    const char* refusal = nullptr;  // errcode when refused
+    QStringList expected; // "start..end" per operation, in scv order
+    const char* refusal = nullptr; // errcode when refused
 };
 
 class PlanMuncaDb : public DbTest {
@@ -82,32 +82,64 @@ insert into up_operatie (operatie) values ('Op1'), ('Op2'), ('Op3'), ('Op4'), ('
 
 // 2026-12-04 is a Friday; 2026-12-25 and 26 are the listed holidays where given.
 const QList<ZileCase> kZile = {
-    {"one operation starts on the line's first working day", "2026-12-05", nullptr, {}, {{1, 3, 0, 0}},
+    {"one operation starts on the line's first working day",
+     "2026-12-05",
+     nullptr,
+     {},
+     {{1, 3, 0, 0}},
      {"2026-12-07..2026-12-09"}},
-    {"a duration runs over the weekend", "2026-12-04", nullptr, {}, {{1, 3, 0, 0}},
-     {"2026-12-04..2026-12-08"}},
-    {"a chain with a lag of working days", "2026-12-03", nullptr, {}, {{1, 2, 0, 0}, {2, 1, 1, 2}},
+    {"a duration runs over the weekend", "2026-12-04", nullptr, {}, {{1, 3, 0, 0}}, {"2026-12-04..2026-12-08"}},
+    {"a chain with a lag of working days",
+     "2026-12-03",
+     nullptr,
+     {},
+     {{1, 2, 0, 0}, {2, 1, 1, 2}},
      {"2026-12-03..2026-12-04", "2026-12-09..2026-12-09"}},
-    {"holidays are skipped", "2026-12-23", nullptr, {"2026-12-25", "2026-12-28"},
+    {"holidays are skipped",
+     "2026-12-23",
+     nullptr,
+     {"2026-12-25", "2026-12-28"},
      {{1, 2, 0, 0}, {2, 2, 1, 0}},
      {"2026-12-23..2026-12-24", "2026-12-29..2026-12-30"}},
-    {"a line starting on a holiday starts on the next working day", "2026-12-25", nullptr, {"2026-12-25"},
-     {{1, 1, 0, 0}}, {"2026-12-28..2026-12-28"}},
-    {"a predecessor numbered after its follower is scheduled first", "2026-12-07", nullptr, {},
+    {"a line starting on a holiday starts on the next working day",
+     "2026-12-25",
+     nullptr,
+     {"2026-12-25"},
+     {{1, 1, 0, 0}},
+     {"2026-12-28..2026-12-28"}},
+    {"a predecessor numbered after its follower is scheduled first",
+     "2026-12-07",
+     nullptr,
+     {},
      {{1, 1, 3, 0}, {2, 1, 0, 0}, {3, 2, 2, 0}},
      {"2026-12-10..2026-12-10", "2026-12-07..2026-12-07", "2026-12-08..2026-12-09"}},
-    {"two followers of one predecessor run in parallel", "2026-12-07", nullptr, {},
+    {"two followers of one predecessor run in parallel",
+     "2026-12-07",
+     nullptr,
+     {},
      {{1, 2, 0, 0}, {2, 3, 1, 0}, {3, 1, 1, 0}},
      {"2026-12-07..2026-12-08", "2026-12-09..2026-12-11", "2026-12-09..2026-12-09"}},
-    {"a duration of 0 takes one day; a negative lag overlaps but not before the line", "2026-12-07", nullptr, {},
+    {"a duration of 0 takes one day; a negative lag overlaps but not before the line",
+     "2026-12-07",
+     nullptr,
+     {},
      {{1, 0, 0, 0}, {2, 2, 1, -5}},
      {"2026-12-07..2026-12-07", "2026-12-07..2026-12-08"}},
-    {"a predecessor that is not in the plan is ignored", "2026-12-07", nullptr, {}, {{1, 1, 9, 4}},
+    {"a predecessor that is not in the plan is ignored",
+     "2026-12-07",
+     nullptr,
+     {},
+     {{1, 1, 9, 4}},
      {"2026-12-07..2026-12-07"}},
     {"a cycle is refused", "2026-12-07", nullptr, {}, {{1, 1, 3, 0}, {2, 1, 1, 0}, {3, 1, 2, 0}}, {}, "QR401"},
     {"an operation depending on itself is refused", "2026-12-07", nullptr, {}, {{1, 1, 1, 0}}, {}, "QR401"},
-    {"a line over non-working days only is refused", "2026-12-25", "2026-12-27", {"2026-12-25"},
-     {{1, 1, 0, 0}}, {}, "QR402"},
+    {"a line over non-working days only is refused",
+     "2026-12-25",
+     "2026-12-27",
+     {"2026-12-25"},
+     {{1, 1, 0, 0}},
+     {},
+     "QR402"},
 };
 
 TEST_F(PlanMuncaDb, ProposedDatesFollowWorkingDaysPredecessorsAndLags) {
@@ -145,9 +177,9 @@ update doc_poz set data_incep = '2026-12-07';
                                "durata_zile_operatie from up_plan order by scv_operatie");
     QStringList rows;
     for (int i = 0; i < r.rowCount(); ++i)
-        rows << QString("%1 %2 %3 %4 %5").arg(r.value(i, 0).asString(), r.value(i, 1).asString(),
-                                               r.value(i, 2).asString(), r.value(i, 3).asString(),
-                                               r.value(i, 4).asString());
+        rows << QString("%1 %2 %3 %4 %5")
+                    .arg(r.value(i, 0).asString(), r.value(i, 1).asString(), r.value(i, 2).asString(),
+                         r.value(i, 3).asString(), r.value(i, 4).asString());
     // renumbered 1, 2, 3 in the model's order; the predecessor follows its operation
     EXPECT_EQ(rows, (QStringList{"1 Op3   1", "2 Op1 ATL  2", "3 Op2  2 3"}));
     db().exec("select o_productie_up_zile('2026-12-01', 'Contr_C', 'K1', 1)");
@@ -161,8 +193,8 @@ TEST_F(PlanMuncaDb, AnEndBeforeItsStartIsRefused) {
     addOp({1, 1, 0, 0});
     EXPECT_TRUE(refusalOf("update up_plan set data_incep_realizat = '2026-12-10', data_sf_realizat = '2026-12-09'")
                     .startsWith("QR403 Data de sfarsit este inaintea datei de inceput"));
-    EXPECT_TRUE(refusalOf("update view_doc_poz_up set data_incep = '2026-12-10', data_sf = '2026-12-01'")
-                    .startsWith("QR403"));
+    EXPECT_TRUE(
+        refusalOf("update view_doc_poz_up set data_incep = '2026-12-10', data_sf = '2026-12-01'").startsWith("QR403"));
     EXPECT_EQ(refusalOf("update up_plan set data_incep_realizat = '2026-12-10', data_sf_realizat = '2026-12-10'"), "");
 }
 
@@ -175,8 +207,9 @@ update view_doc_poz_up set data_incep = '2026-12-07', data_sf = '2026-12-31', co
 insert into view_up_plan_angajat (data_doc, tip_doc, nr_doc, scv, activitate, operatie, marca)
 values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Op1', 'M1');
 )");
-    EXPECT_EQ(db().scalar("select data_incep::text || ' ' || data_sf::text from doc_poz where nr_doc = 'K1'").asString(),
-              "2026-12-07 2026-12-31");
+    EXPECT_EQ(
+        db().scalar("select data_incep::text || ' ' || data_sf::text from doc_poz where nr_doc = 'K1'").asString(),
+        "2026-12-07 2026-12-31");
     EXPECT_EQ(db().scalar("select nume from view_up_plan_angajat").asString(), "Pop");
     db().exec("update view_up_plan_angajat set marca = 'M2' where marca = 'M1'");
     EXPECT_EQ(db().scalar("select marca || ' ' || nume from view_up_plan_angajat").asString(), "M2 Ene");

@@ -94,7 +94,8 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     EXPECT_TRUE(cauta->onlyOpen());
     auto linesK1 = [&] {
         int n = 0;
-        for (int i = 0; i < cauta->lines().recordCount(); ++i) n += cauta->lines().valueAt(i, "nr_doc").asString() == "K1";
+        for (int i = 0; i < cauta->lines().recordCount(); ++i)
+            n += cauta->lines().valueAt(i, "nr_doc").asString() == "K1";
         return n;
     };
     EXPECT_EQ(linesK1(), 2);
@@ -104,7 +105,8 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
 
     ASSERT_TRUE(up->dsUP->locate({"nr_doc", "scv"}, {"K1", 1}));
     up->generareActivitati();
-    EXPECT_EQ(planDates(*up->dsup_plan), (QStringList{"Schita 2026-12-07..2026-12-08", "Debitare 2026-12-09..2026-12-11"}));
+    EXPECT_EQ(planDates(*up->dsup_plan),
+              (QStringList{"Schita 2026-12-07..2026-12-08", "Debitare 2026-12-09..2026-12-11"}));
     up->generareActivitati();
     EXPECT_EQ(dlg.messages.last(), "Aveti deja asociate activitati si operatii la acest produs");
 
@@ -113,7 +115,8 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     up->dsup_plan->edit();
     up->dsup_plan->setValue("durata_zile_operatie", 4);
     up->dsup_plan->post();
-    EXPECT_EQ(planDates(*up->dsup_plan), (QStringList{"Schita 2026-12-07..2026-12-10", "Debitare 2026-12-11..2026-12-15"}));
+    EXPECT_EQ(planDates(*up->dsup_plan),
+              (QStringList{"Schita 2026-12-07..2026-12-10", "Debitare 2026-12-11..2026-12-15"}));
     // a row typed without dates is saved with today's, then recomputed from the line
     up->dsup_plan->append();
     up->dsup_plan->setValue("activitate", "Executie");
@@ -182,7 +185,8 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     up->dsup_plan->setValue("data_sf_realizat", QDate(2026, 12, 16));
     up->dsup_plan->post();
     EXPECT_EQ(db().scalar("select data_sf_propus::text || ' ' || data_sf_realizat::text from up_plan "
-                          "where operatie = 'Schita'").asString(),
+                          "where operatie = 'Schita'")
+                  .asString(),
               "2026-12-17 2026-12-16");
     EXPECT_FALSE(up->pickAngajat()); // the employees are read-only
 }
@@ -199,8 +203,8 @@ values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Schita', 1, 2, '2026-12
     struct Case {
         FollowUpMode mode;
         bool readOnly;
-        LockType planLock;     // starting from ReadOnly
-        LockType angajatLock;  // starting from Optimistic
+        LockType planLock; // starting from ReadOnly
+        LockType angajatLock; // starting from Optimistic
     };
     for (const Case& c : {Case{FollowUpMode::Proiectare, false, LockType::Optimistic, LockType::Optimistic},
                           Case{FollowUpMode::Executie, true, LockType::ReadOnly, LockType::ReadOnly}}) {
@@ -215,13 +219,13 @@ values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Schita', 1, 2, '2026-12
         w.setFollowUpMode(c.mode);
         EXPECT_FALSE(up.dsup_plan->isActive());
         EXPECT_FALSE(up.dsup_plan_angajat->isActive());
-        EXPECT_TRUE(up.dsUP->isActive());   // only the two plan datasets are closed
-        for (const char* f : {"activitate", "operatie", "scv_operatie", "durata_zile_operatie", "cod_locm",
-                              "scv_operatie_precedenta", "zile_decalaj_operatie_precedenta", "data_incep_propus",
-                              "data_sf_propus"})
+        EXPECT_TRUE(up.dsUP->isActive()); // only the two plan datasets are closed
+        for (const char* f :
+             {"activitate", "operatie", "scv_operatie", "durata_zile_operatie", "cod_locm", "scv_operatie_precedenta",
+              "zile_decalaj_operatie_precedenta", "data_incep_propus", "data_sf_propus"})
             EXPECT_EQ(isFieldReadOnly(*up.dsup_plan, f), c.readOnly) << f;
         EXPECT_EQ(isFieldReadOnly(*up.dsUP, "data_incep"), c.readOnly);
-        EXPECT_FALSE(isFieldReadOnly(*up.dsup_plan, "data_sf_realizat"));   // the realised dates stay open
+        EXPECT_FALSE(isFieldReadOnly(*up.dsup_plan, "data_sf_realizat")); // the realised dates stay open
         // the window reopens its plans: the settings hold
         up.requeryAll();
         ASSERT_EQ(up.dsup_plan->recordCount(), 1);
@@ -308,7 +312,8 @@ values ('2026-12-01', 'Contr_C', 'K1', 2, 'Executie', 'Montaj', 1, 1);
     EXPECT_EQ(up.currentLine()->scv, 1);
     EXPECT_EQ(up.dsUP->value("data_incep").asDate(), QDate(2026, 12, 10));
     up.dsUP->post();
-    EXPECT_EQ(db().scalar("select data_incep from doc_poz where nr_doc = 'K1' and scv = 1").asDate(), QDate(2026, 12, 10));
+    EXPECT_EQ(db().scalar("select data_incep from doc_poz where nr_doc = 'K1' and scv = 1").asDate(),
+              QDate(2026, 12, 10));
     // saved: the editor follows again
     ASSERT_TRUE(choose(3));
     EXPECT_EQ(up.currentLine()->scv, 3);
@@ -333,8 +338,12 @@ insert into up_plan (data_doc, tip_doc, nr_doc, scv, activitate, operatie, scv_o
         }
         if (auto* g = dynamic_cast<TfrmGanttPer*>(&f)) {
             for (const GanttBar& b : g->chart().bars())
-                bars << QString("%1=%2 %3..%4 %5").arg(b.label).arg(b.ordine).arg(b.start.toString("dd")).arg(
-                            b.end.toString("dd")).arg(b.dep);
+                bars << QString("%1=%2 %3..%4 %5")
+                            .arg(b.label)
+                            .arg(b.ordine)
+                            .arg(b.start.toString("dd"))
+                            .arg(b.end.toString("dd"))
+                            .arg(b.dep);
             expectBarsDrawn(g->chart(), QSize(900, 400));
         }
         return int(QDialog::Accepted);

@@ -6,10 +6,10 @@
 // fake mail server and a fake report server.
 #include "support/PickRoad.h"
 #include "qir_paths.h"
-#include "app/FrmProcedures.h"
-#include "app/MailUtilities.h"
-#include "app/WindowContracts.h"
-#include "app/WindowRegistry.h"
+#include "app/windows/FrmProcedures.h"
+#include "app/services/MailUtilities.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "core/Decimal.h"
 #include "core/Result.h"
 #include "production/tipografie/FrmComintTipografie.h"
@@ -39,7 +39,7 @@ struct RolCase {
     const char* rol;
     bool own, r, s, p;
     const char* buttons; // editor / chief / supervisor: 1 on, 0 off, - unchanged
-    const char* titlu;   // 1, 0, -
+    const char* titlu; // 1, 0, -
     bool readOnly;
     const char* insertDelete;
     bool antetReadOnly;
@@ -65,7 +65,8 @@ TEST(TipografieReguli, WhatEachRoleMayDoInEachState) {
         {"", false, true, true, true, "000", "-", true, "00", true},
     };
     for (const RolCase& c : cases) {
-        SCOPED_TRACE(std::string(c.rol) + (c.own ? " own" : "") + (c.r ? " R" : "") + (c.s ? " S" : "") + (c.p ? " P" : ""));
+        SCOPED_TRACE(std::string(c.rol) + (c.own ? " own" : "") + (c.r ? " R" : "") + (c.s ? " S" : "") +
+                     (c.p ? " P" : ""));
         const StareComandaTipografie st{c.own, c.r, c.s, c.p};
         const RolTipografie rol = rolTipografie(c.rol);
         const DrepturiComandaTipografie d = drepturiComandaTipografie(rol, st);
@@ -98,7 +99,8 @@ TEST(TipografieReguli, TheValidationEmailsByRole) {
         bool send;
         QString recipients, bodyStart;
     } cases[] = {
-        {RolTipografie::Redactor, true, true, "sef@ed.ro; eu@ed.ro", "S-a adaugat Comanda de tipar Nr. CT 7 din data de 14.12.2026."},
+        {RolTipografie::Redactor, true, true, "sef@ed.ro; eu@ed.ro",
+         "S-a adaugat Comanda de tipar Nr. CT 7 din data de 14.12.2026."},
         {RolTipografie::RedactorSef, true, true, lista1 + "eu@ed.ro", "S-a adaugat"},
         {RolTipografie::RedactorSef, false, false, "", "S-a adaugat"},
         {RolTipografie::Supervisor, true, true, lista1 + "eu@ed.ro", "S-a modificat Comanda de tipar Nr. CT 7"},
@@ -109,8 +111,10 @@ TEST(TipografieReguli, TheValidationEmailsByRole) {
             mesajComandaTipografie(c.rol, "CT 7", d, "Poezii", "ComandaTipar", "sef@ed.ro", "eu@ed.ro", c.r, lista1);
         EXPECT_EQ(m.send, c.send);
         EXPECT_EQ(m.recipients, c.recipients);
-        if (c.bodyStart.isEmpty()) EXPECT_TRUE(m.body.isEmpty());
-        else EXPECT_TRUE(m.body.startsWith(c.bodyStart)) << m.body.toStdString();
+        if (c.bodyStart.isEmpty())
+            EXPECT_TRUE(m.body.isEmpty());
+        else
+            EXPECT_TRUE(m.body.startsWith(c.bodyStart)) << m.body.toStdString();
         EXPECT_EQ(m.subject, "Comanda Tipar - Poezii");
         if (c.send) EXPECT_TRUE(m.body.endsWith("Comanda se gaseste in fisierul atasat - ComandaTipar - CT 7.pdf"));
     }
@@ -158,8 +162,11 @@ protected:
         return cod;
     }
     QString stamp(const QString& cod) {
-        return db().scalar("select coalesce(redactor_sef, '-') || '/' || (data_validare_redactor_sef is not null) "
-                           "from com_int_tipografie where com_int = :c", Params().set("c", cod)).asString();
+        return db()
+            .scalar("select coalesce(redactor_sef, '-') || '/' || (data_validare_redactor_sef is not null) "
+                    "from com_int_tipografie where com_int = :c",
+                    Params().set("c", cod))
+            .asString();
     }
     int received() { return tipConn->scalar("select count(*) from comanda_tipografie_primita").asInt(); }
     std::unique_ptr<test::ScratchDatabase> tip;
@@ -171,8 +178,9 @@ TEST_F(TipografieDb, OrdersAreNumberedInTheComTipSeries) {
     EXPECT_EQ(newOrder(), "CT 101");
     db().exec("insert into com_int (com_int) values ('ct 250'), ('CT x9'), ('CTX 900')");
     EXPECT_EQ(newOrder(), "CT 251");
-    EXPECT_EQ(db().scalar("select tip_com_int || ' ' || emitent_com_int from com_int where com_int = 'CT 251'").asString(),
-              "tipografie MARIA");
+    EXPECT_EQ(
+        db().scalar("select tip_com_int || ' ' || emitent_com_int from com_int where com_int = 'CT 251'").asString(),
+        "tipografie MARIA");
     db().exec("update tip_doc set serie_doc = '' where tip_doc = 'ComTip'");
     try {
         newOrder();
@@ -191,8 +199,9 @@ TEST_F(TipografieDb, OrderStatementsTouchOnlyTheirOrderAndTitle) {
     const QString first = svc.newOrder("MARIA");
     EXPECT_EQ(first, "CT 100");
     const QString second = newOrder();
-    db().exec("insert into com_int_tipografie (com_int, articol, redactor, tiraj) values (:c, 'Poezii alese', 'MARIA', 1)",
-              Params().set("c", first));
+    db().exec(
+        "insert into com_int_tipografie (com_int, articol, redactor, tiraj) values (:c, 'Poezii alese', 'MARIA', 1)",
+        Params().set("c", first));
 
     const Result t = svc.titleDetails(Value("Poezii alese"));
     ASSERT_EQ(t.rowCount(), 1);
@@ -204,7 +213,9 @@ TEST_F(TipografieDb, OrderStatementsTouchOnlyTheirOrderAndTitle) {
     const Value issued = db().scalar("select data_emitere from com_int where com_int = :c", Params().set("c", first));
     svc.deleteOrder(first, issued);
     auto count = [this](const char* table, const QString& cod) {
-        return db().scalar(QString("select count(*) from %1 where com_int = :c").arg(table), Params().set("c", cod)).asInt();
+        return db()
+            .scalar(QString("select count(*) from %1 where com_int = :c").arg(table), Params().set("c", cod))
+            .asInt();
     };
     EXPECT_EQ(count("com_int", first) + count("com_int_tipografie", first), 0);
     EXPECT_EQ(count("com_int", second), 1);
@@ -227,7 +238,8 @@ TEST_F(TipografieDb, TheCopyIsAllOrNothing) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         down.port = probe.serverPort();
     } // closed: nothing listens there now
-    RezultatTransferTipografie r = TransferComandaTipografie(db(), down).trimite(cod, RolTipografie::RedactorSef, "QIR", now);
+    RezultatTransferTipografie r =
+        TransferComandaTipografie(db(), down).trimite(cod, RolTipografie::RedactorSef, "QIR", now);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.eroare.startsWith("Baza de date a tipografiei")) << r.eroare.toStdString();
     EXPECT_EQ(stamp(cod), "-/false");
@@ -243,7 +255,8 @@ TEST_F(TipografieDb, TheCopyIsAllOrNothing) {
     ASSERT_TRUE(r.ok) << r.eroare.toStdString();
     EXPECT_EQ(stamp(cod), "ION POPA/true");
     EXPECT_EQ(received(), 1);
-    tipConn->execScript("alter table comanda_tipografie_primita add constraint tiraj_mic check (tiraj < 100) not valid;");
+    tipConn->execScript(
+        "alter table comanda_tipografie_primita add constraint tiraj_mic check (tiraj < 100) not valid;");
     db().exec("update com_int_tipografie set redactor_sef = null, data_validare_redactor_sef = null, tiraj = 900");
     r = TransferComandaTipografie(db(), tip->settings()).trimite(cod, RolTipografie::RedactorSef, "ION POPA", now);
     EXPECT_FALSE(r.ok);
@@ -345,16 +358,24 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     WindowRegistry::add(win::TfrmArticol.className(), articole);
     EXPECT_EQ(d.asString("articol"), "Poezii alese");
     EXPECT_EQ(d.asString("autori"), "Arghezi, Eminescu");
-    EXPECT_EQ(d.asString("isbn_carte"), " ");  // none on the card: a single blank
+    EXPECT_EQ(d.asString("isbn_carte"), " "); // none on the card: a single blank
     EXPECT_EQ(d.asDecimal("pret_coperta"), Decimal::parse("35.5"));
     EXPECT_EQ(d.asString("obs_distributie"), "librarii");
     EXPECT_TRUE(w.alege("format_carte"));
     EXPECT_EQ(d.asString("format_carte"), "A5");
-    for (const auto& [f, v] : QList<QPair<QString, QString>>{
-             {"tip_hartie", "Offset 80 g"}, {"tip_coperta", "mat"}, {"semnare_coperta", "Autor"},
-             {"tip_finisare", "Brosat"}, {"nr_pagini", "120"}, {"tiraj", "500"}, {"nr_ex_gratuite_autor", "10"},
-             {"nr_ex_cump_autor", "20"}, {"pret_coperta", "35.5"}, {"tehnoredactor", "ANA AGENT"},
-             {"forma_predare", "PDF"}, {"distributie", "Depozit"}, {"distributie2", "0722"}})
+    for (const auto& [f, v] : QList<QPair<QString, QString>>{{"tip_hartie", "Offset 80 g"},
+                                                             {"tip_coperta", "mat"},
+                                                             {"semnare_coperta", "Autor"},
+                                                             {"tip_finisare", "Brosat"},
+                                                             {"nr_pagini", "120"},
+                                                             {"tiraj", "500"},
+                                                             {"nr_ex_gratuite_autor", "10"},
+                                                             {"nr_ex_cump_autor", "20"},
+                                                             {"pret_coperta", "35.5"},
+                                                             {"tehnoredactor", "ANA AGENT"},
+                                                             {"forma_predare", "PDF"},
+                                                             {"distributie", "Depozit"},
+                                                             {"distributie2", "0722"}})
         type(w, f, v);
     // a required field missing stops the save
     type(w, "obs_distributie", "");
@@ -394,8 +415,9 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     EXPECT_TRUE(w.validareEnabled(ValidareTipografie::RedactorSef));
     w.validareRedactorSef();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
-    EXPECT_EQ(tipConn->scalar("select redactor_sef from comanda_tipografie_primita where com_int = 'CT 100'").asString(),
-              "ION POPA");
+    EXPECT_EQ(
+        tipConn->scalar("select redactor_sef from comanda_tipografie_primita where com_int = 'CT 100'").asString(),
+        "ION POPA");
     EXPECT_FALSE(d.isNull("data_validare_redactor_sef"));
     ASSERT_EQ(smtp.messages.size(), 2);
     EXPECT_TRUE(smtp.messages[1].to.contains("<redactie@editura.ro>"));
@@ -404,7 +426,8 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     // someone outside the chain opens it and can change nothing
     as("ANA AGENT", "Operator");
     w.showOrder(cod);
-    for (ValidareTipografie v : {ValidareTipografie::Redactor, ValidareTipografie::RedactorSef, ValidareTipografie::Supervisor})
+    for (ValidareTipografie v :
+         {ValidareTipografie::Redactor, ValidareTipografie::RedactorSef, ValidareTipografie::Supervisor})
         EXPECT_FALSE(w.validareEnabled(v));
     EXPECT_EQ(lockType(*w.dsComInt), LockType::ReadOnly);
     EXPECT_THROW(w.comandaNoua(), UserError);
@@ -419,8 +442,11 @@ TEST_F(TipografieWindows, TheChiefEditorsValidationWithThePrintingHouseDown) {
     w.showOrder(cod);
     w.validareRedactorSef();
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.filter(QRegularExpression("^Baza de date a tipografiei \\(nu_exista_tipografia\\) "
-                                                         "nu este accesibila: .+")).size(), 1)
+    EXPECT_EQ(dialogs.messages
+                  .filter(QRegularExpression("^Baza de date a tipografiei \\(nu_exista_tipografia\\) "
+                                             "nu este accesibila: .+"))
+                  .size(),
+              1)
         << dialogs.messages.join("\n").toStdString();
     // the chief editor's e-mail still goes out (the editor had validated)
     EXPECT_EQ(smtp.messages.size(), 1);

@@ -1,3 +1,5 @@
 #pragma once
 #include "integrations/Curs.h"
-struct CursStoc { Curs c; };
+struct CursStoc {
+    Curs c;
+};

@@ -1,0 +1,32 @@
+#include "app/door/Pick.h"
+#include "app/door/WindowRegistry.h"
+#include "core/Dataset.h"
+
+namespace qir {
+
+PickedRow PickedRow::of(const Dataset& ds) {
+    QHash<QString, Value> row;
+    if (ds.isActive() && !ds.isEmpty())
+        for (const QString& f : ds.fieldNames()) row.insert(f.toLower(), ds.value(f));
+    return PickedRow(std::move(row));
+}
+
+std::optional<PickedRow> pick(const PickRequest& request) {
+    return contractOf<PickList>(request.list).pickRow(request.params);
+}
+
+namespace {
+bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+} // namespace
+
+void copyPicked(const PickedRow& row, const QList<PickCopy>& copy, Dataset& target) {
+    if (!target.isEditing()) target.edit();
+    for (const PickCopy& c : copy) {
+        const Value v = row.value(c.from);
+        if (c.when == CopyWhen::SourceNotEmpty && emptyValue(v)) continue;
+        if (c.when == CopyWhen::TargetEmpty && !emptyValue(target.value(c.to))) continue;
+        target.setValue(c.to, v);
+    }
+}
+
+} // namespace qir

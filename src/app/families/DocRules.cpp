@@ -1,0 +1,141 @@
+#include "app/families/DocRules.h"
+#include "core/SqlCatalog.h"
+#include "core/Dialogs.h"
+
+namespace qir::docrules {
+
+std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef) {
+    if (!coef || coef->isZero()) return std::nullopt;
+    // numeric(18,2) of the division rounds half away from zero
+    const Decimal perBox = Decimal::divide(cant, *coef, 2, Decimal::Rounding::HalfUp);
+    long long boxes = perBox.toLongLong();
+    if (perBox > Decimal(boxes)) ++boxes;
+    return Boxes{(Decimal(boxes) * *coef).rounded(4, Decimal::Rounding::HalfUp), boxes};
+}
+
+void lineToBoxes(Connection& c, Dataset& l) {
+    if (l.asString(QStringLiteral("um")) != QLatin1String("MP") || l.isNull(QStringLiteral("cant"))) return;
+    const Result a =
+        c.exec(QStringLiteral("select coef_um_coresp from articol where articol = :a "
+                              "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
+               {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
+    if (a.rowCount() == 0) return;
+    const auto boxes = roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(), a.value(0, 0).asDecimal());
+    if (!boxes) return;
+    l.setValue(QStringLiteral("cant"), boxes->cant);
+    l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
+}
+
+QString partnerPolicy(Connection& c, const Value& partener) {
+    if (partener.isNull() || partener.asString().isEmpty()) return {};
+    return c
+        .scalar(QStringLiteral("select politica_pret from partener where partener = :p"),
+                {{QStringLiteral("p"), partener}})
+        .asString();
+}
+
+bool negotiatedPolicy(const QString& policy) {
+    return policy == QLatin1String("client") || policy == QLatin1String("clfurn");
+}
+
+bool hasPartnerPrices(Connection& c, const Value& partener) {
+    return c
+        .scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
+                {{QStringLiteral("p"), partener}})
+        .asBool();
+}
+
+Value rateAt(Connection& c, const QString& moneda, const Value& date) {
+    return c.scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
+                                   "order by data_curs desc limit 1"),
+                    {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data_curs"), date}});
+}
+
+void headerRate(Connection& c, Dataset& h) {
+    const QString moneda = h.asString(QStringLiteral("moneda"));
+    const Value curs =
+        moneda == QLatin1String("Lei") ? Value(Decimal(1)) : rateAt(c, moneda, h.value(QStringLiteral("data_doc")));
+    h.setValue(QStringLiteral("curs"), curs.isNull() ? Value(Decimal(1)) : curs);
+    if (curs.isNull()) dialogs().message(QStringLiteral("Completati cursul monedei facturii la data facturii !"));
+}
+
+Result partnerArticleToLine(Connection& c, Dataset& l, const Value& articol, const QString& codLaClient,
+                            const QString& codBare) {
+    const Result a =
+        c.exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
+    auto fromArticle = [&](const char* from, const char* to) {
+        if (a.rowCount() == 0) return;
+        const Value v = a.value(0, QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
+    if (!codLaClient.isEmpty()) {
+        QString det = l.asString(QStringLiteral("detaliu_articol")) + codLaClient;
+        if (!codBare.isEmpty()) det += QStringLiteral(" (") + codBare + QLatin1Char(')');
+        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
+    }
+    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
+    fromArticle("conts_chelt", "conts");
+    fromArticle("conta_chelt", "conta");
+    return a;
+}
+
+Result policyPrice(Connection& c, const Dataset& h, const QString& tipDoc, const Value& articol,
+                   const Value& nrUmAmbalare) {
+    return c.exec(QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, "
+                                 ":data_doc, :nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
+                  {{QStringLiteral("cod_art"), QString()},
+                   {QStringLiteral("articol"), articol},
+                   {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
+                   {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
+                   {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
+                   {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
+                   {QStringLiteral("tip_doc"), tipDoc},
+                   {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
+                   {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
+}
+
+void linePackages(Connection& c, Dataset& l, const Value& magazie) {
+    const Value articol = l.value(QStringLiteral("articol"));
+    const Result r = c.exec(QStringLiteral("select * from o_proceseaza_locatie_pachete_week(:a, :m)"),
+                            {{QStringLiteral("a"), articol}, {QStringLiteral("m"), magazie}});
+    if (r.rowCount() == 0 ||
+        (r.value(0, QStringLiteral("pnr_pachete")).isNull() &&
+         r.value(0, QStringLiteral("plocatie_magazie")).isNull() && r.value(0, QStringLiteral("pweek")).isNull())) {
+        dialogs().message(QStringLiteral("Nu s-a gasit nr_colete/loc_colet/week la articolul ") + articol.asString());
+        return;
+    }
+    if (!l.isEditing()) l.edit();
+    l.setValue(QStringLiteral("nr_pachete"), r.value(0, QStringLiteral("pnr_pachete")));
+    l.setValue(QStringLiteral("locatie_magazie"), r.value(0, QStringLiteral("plocatie_magazie")));
+    l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("pweek")));
+}
+
+namespace {
+const QString kLogAction =
+    QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, tip_doc, nr_doc) "
+                   "values (:actiune, :emitent, :pl, left(:obs, 50), :data_doc, :tip_doc, :nr_doc)");
+const QString kDeleteLines =
+    QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+QIR_SQL_STATEMENT("app", "document action log", kLogAction)
+QIR_SQL_STATEMENT("app", "document lines delete", kDeleteLines)
+} // namespace
+
+void logDocumentAction(Connection& c, const QString& actiune, const Value& emitent, const Value& workPoint,
+                       const QString& remark, const DocumentKey& k) {
+    c.execCommand(kLogAction, {{QStringLiteral("actiune"), Value(actiune)},
+                               {QStringLiteral("emitent"), emitent},
+                               {QStringLiteral("pl"), workPoint},
+                               {QStringLiteral("obs"), Value(remark)},
+                               {QStringLiteral("data_doc"), k.dataDoc},
+                               {QStringLiteral("tip_doc"), k.tipDoc},
+                               {QStringLiteral("nr_doc"), k.nrDoc}});
+}
+
+void deleteDocumentLines(Connection& c, const DocumentKey& k) {
+    c.execCommand(kDeleteLines, {{QStringLiteral("data_doc"), k.dataDoc},
+                                 {QStringLiteral("tip_doc"), k.tipDoc},
+                                 {QStringLiteral("nr_doc"), k.nrDoc}});
+}
+
+} // namespace qir::docrules

@@ -1,0 +1,91 @@
+#pragma once
+// The application area's database work: its SQL statements in one place and a
+// typed function for each database function it calls. The service chooses the
+// connection each call runs on (the one the windows of the suite use); a
+// window never does.
+//
+//   AppService app(session());
+//   const QString nr = app.genCalcNrDoc("FactCI", profile().gEmitent, magazie, data);
+//
+// Errors are DbError (FunctionError for a database function), with the
+// operator's text of core/DbErrorTexts.h.
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace qir {
+
+class Connection;
+class Session;
+
+class Dataset;
+
+// The operator's report period (`data_list`, one row per operator).
+struct ReportPeriod {
+    QDate dataIncep, dataSf; // documents
+    QDate dataIncepF, dataSfF; // invoices
+    QDate dataIncepBal, dataSfBal; // balances
+};
+
+// A column of a window's table and whether the operator's role sees it.
+struct ColumnRight {
+    QString column;
+    bool visible = true;
+    bool operator==(const ColumnRight&) const = default;
+};
+
+class AppService {
+public:
+    explicit AppService(Session& s) : m_s(s) {}
+
+    // --- numbering (o_gen_calc_nr_doc, on conQIR) --------------------------------
+    // Series and number of the next document of a kind, at most 15 characters.
+    QString genCalcNrDoc(const QString& tipDoc, const QString& emitent, const QString& magazie, const QDate& dataDoc);
+
+    // --- log-in log (pgConn) -----------------------------------------------------
+    // The row of super_login_log_apl ("in" / "out") and o_super_login_log_apl.
+    void writeLoginLog(const QString& emitent, const QString& actiune);
+    void callSuperLoginLog(const QString& emitent, const QString& actiune);
+
+    // --- report period (conQIR) --------------------------------------------------
+    void scrieDataList(const ReportPeriod& p);
+    ReportPeriod dataList();
+
+    // --- operator (conQIR) --------------------------------------------------------
+    bool verifyOperatorPassword(const QString& emitent, const QString& password);
+    // The operator's language (empty: none), at most 15 characters.
+    QString operatorLanguage(const QString& emitent);
+    // Reads the operator's row into the profile; the dataset stays open for the run.
+    void loadOperator(Dataset& dsEmitent);
+    // Reads the lock dates of `aplicatie` into the profile.
+    void refreshLockDates();
+    // Fan Courier address of the firm: one address, "eroare" for several, else empty.
+    QString fanCourierIp();
+
+    // --- column rights (pgConn) ---------------------------------------------------
+    QList<ColumnRight> rolFormaColumns(const QString& emitent, const QString& formaWin, const QString& tabela);
+
+    // --- grid layouts (pgConn) ------------------------------------------------------
+    // The operator's newest saved layout of a grid (empty: none).
+    QByteArray newestGridLayout(const QString& emitent, const QString& gridName);
+
+    // --- on a window's own connection ------------------------------------------------
+    // The report period a query window hands to its views (data_list's
+    // documents period of the connection's operator).
+    static void writeQueryPeriod(Connection& c, const QDate& from, const QDate& to);
+    // The currencies in use, in order.
+    static QStringList activeCurrencies(Connection& c);
+
+    // The statements of the area (also in the SqlCatalog).
+    static QString sqlEmitent();
+    static QString sqlAplicatie();
+    static QString sqlEu();
+    static QString sqlDataList();
+
+private:
+    Session& m_s;
+};
+
+} // namespace qir
