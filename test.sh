@@ -4,10 +4,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 build=${QIR_TEST_BUILD:-$root/build}
-# the tests' build: optimised as the program is, without debug information
-# (it only slows the compiler and the linker here)
+# the tests' build: the libraries optimised as the program is, the test
+# programs' own sources without optimisation; no debug information (it only
+# slows the compiler and the linker here)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DQIR_TEST_COMPILE_FLAGS="-O0" >/dev/null
 cmake --build "$build"
 cd "$build"
 jobs=$(nproc)

@@ -1,10 +1,13 @@
 #include "core/Dialogs.h"
+#include "core/FileDialog.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/DbErrorTexts.h"
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QColorDialog>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -128,16 +131,54 @@ std::optional<double> WidgetDialogs::inputNumber(const QString& title, const QSt
     return v;
 }
 
+namespace {
+
+// The file list's "Date Modified" column as the operator reads dates
+// (15.12.2026 09:54), whatever the machine's language: the file system model
+// writes it in the system locale's short form ("15 Dec 2026").
+class RomanianDatesProxy : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == 3)
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+                const QDateTime when = files->lastModified(mapToSource(index));
+                if (when.isValid()) return when.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The one file dialog of the program: the widget dialog (the same on every
+// desktop), Romanian dates in its list. The answer: the chosen path, or empty.
+QString runFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const QString& title,
+                      const QString& dir, const QString& filter) {
+    QFileDialog d(parentWidget(), title, dir, filter);
+    configureFileDialog(d);
+    d.setAcceptMode(accept);
+    d.setFileMode(mode);
+    if (mode == QFileDialog::Directory) d.setOption(QFileDialog::ShowDirsOnly, true);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void configureFileDialog(QFileDialog& d) {
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setProxyModel(new RomanianDatesProxy(&d));
+}
+
 QString WidgetDialogs::openFileName(const QString& title, const QString& dir, const QString& filter) {
-    return QFileDialog::getOpenFileName(parentWidget(), title, dir, filter);
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, title, dir, filter);
 }
 
 QString WidgetDialogs::saveFileName(const QString& title, const QString& dir, const QString& filter) {
-    return QFileDialog::getSaveFileName(parentWidget(), title, dir, filter);
+    return runFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, title, dir, filter);
 }
 
 QString WidgetDialogs::chooseDirectory(const QString& title, const QString& dir) {
-    return QFileDialog::getExistingDirectory(parentWidget(), title, dir);
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, title, dir, {});
 }
 
 void WidgetDialogs::error(const QString& text) { QMessageBox::critical(parentWidget(), titleOr(QString()), text); }

@@ -290,7 +290,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                       {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
         subKindPicker(), // the sub-kinds of the note's kind
-        headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        partnerRowsPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         headerPicker("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
         headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
         headerPicker("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),

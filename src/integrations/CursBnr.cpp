@@ -1,4 +1,5 @@
 #include "integrations/CursBnr.h"
+#include "core/NetworkTexts.h"
 #include "integrations/WebService.h"
 
 #include "core/Connection.h"
@@ -180,7 +181,7 @@ QByteArray BnrClient::get(const QString& path) {
     if (reply->error() != QNetworkReply::NoError)
         throw CursBnrError(
             CursBnrError::Kind::Network,
-            QStringLiteral("Nu se poate prelua cursul de la BNR (%1): %2").arg(url.host(), reply->errorString()));
+            QStringLiteral("Nu se poate prelua cursul de la BNR (%1): %2.").arg(url.host(), networkFailureReason(reply->error())));
     if (status != 200)
         throw CursBnrError(CursBnrError::Kind::Http,
                            QStringLiteral("Serverul BNR a raspuns cu codul HTTP %1.").arg(status));

@@ -1,4 +1,5 @@
 #include "integrations/SoapCall.h"
+#include "core/NetworkTexts.h"
 #include "integrations/WebService.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -175,8 +176,8 @@ QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, cons
         throw SoapError(SoapError::Kind::Http,
                         QStringLiteral("Serviciul %1 a raspuns cu eroarea HTTP %2.").arg(m_service).arg(status));
     if (reply->error() != QNetworkReply::NoError)
-        throw SoapError(SoapError::Kind::Network, QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")
-                                                      .arg(m_service, u.host(), reply->errorString()));
+        throw SoapError(SoapError::Kind::Network, QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3.")
+                                                      .arg(m_service, u.host(), networkFailureReason(reply->error())));
     return body;
 }
 

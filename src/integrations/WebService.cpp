@@ -1,4 +1,5 @@
 #include "integrations/WebService.h"
+#include "core/NetworkTexts.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -108,8 +109,8 @@ WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waite
     }
     if (reply->error() != QNetworkReply::NoError)
         throw WebServiceError(WebServiceError::Kind::Network,
-                              QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")
-                                  .arg(m_service, reply->url().host(), reply->errorString()));
+                              QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3.")
+                                  .arg(m_service, reply->url().host(), networkFailureReason(reply->error())));
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     out.contentType =
         out.contentType.left(out.contentType.indexOf(';') < 0 ? out.contentType.size() : out.contentType.indexOf(';'))

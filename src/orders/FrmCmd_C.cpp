@@ -230,7 +230,7 @@ DocEditorSpec cmdSpec() {
         headerPicker("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
         headerPicker("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
         headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
-        headerPicker("banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        partnerRowsPicker("banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         headerPicker("banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
         headerPicker("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
     };

@@ -4,6 +4,9 @@
 #include "support/TestSession.h"
 #include "app/services/QirWebReport.h"
 #include "support/FakeReportServer.h"
+#include "core/NetworkTexts.h"
+#include <QMetaEnum>
+#include <QNetworkReply>
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
@@ -217,8 +220,8 @@ TEST_F(ReportClientTest, FaultsAndTransportFailuresRaiseErrorsWithTheirMessage) 
     const QList<Case> cases{
         {FakeReportServer::Answer::Fault, true, "Raportul FactCI_std nu exista pe server"},
         {FakeReportServer::Answer::FaultWithoutDetail, true, "Raportul FactCI_std nu exista pe server"},
-        {FakeReportServer::Answer::HttpError, false, "Service Unavailable"},
-        {FakeReportServer::Answer::Garbage, false, "not a valid SOAP response"},
+        {FakeReportServer::Answer::HttpError, false, "a raspuns cu eroarea HTTP 503."},
+        {FakeReportServer::Answer::Garbage, false, "nu este un raspuns SOAP valid"},
     };
     for (const Case& c : cases) {
         server.answer = c.answer;
@@ -248,7 +251,8 @@ TEST_F(ReportClientTest, AnUnreachableServerRaisesATransportError) {
         FAIL() << "no error";
     } catch (const QirWebReportError& e) {
         EXPECT_FALSE(e.isFault());
-        EXPECT_TRUE(e.message().contains("refused", Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "Nu se poate contacta serverul de rapoarte (127.0.0.1): conexiunea a fost refuzata "
+                               "(serviciul nu ruleaza sau portul este gresit).");
     }
 }
 
@@ -262,7 +266,7 @@ TEST_F(ReportClientTest, ASilentServerRunsIntoTheReceiveTimeout) {
         FAIL() << "no time-out";
     } catch (const QirWebReportError& e) {
         EXPECT_FALSE(e.isFault());
-        EXPECT_TRUE(e.message().contains("timed out")) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "Nu se poate contacta serverul de rapoarte (127.0.0.1): serverul nu a raspuns in timp util.");
     }
     EXPECT_EQ(server.requests.size(), 1) << "the request reached the server before the wait began";
     EXPECT_LT(t.elapsed(), 20000);
@@ -292,9 +296,7 @@ TEST_F(ReportClientTest, HttpsRefusesAnUntrustedCertificate) {
         FAIL() << "a self-signed certificate was accepted";
     } catch (const QirWebReportError& e) {
         EXPECT_FALSE(e.isFault());
-        EXPECT_TRUE(e.message().contains("SSL", Qt::CaseInsensitive) ||
-                    e.message().contains("certificate", Qt::CaseInsensitive))
-            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("certificatul serverului nu este de incredere")) << e.message().toStdString();
     }
     EXPECT_TRUE(tls.requests.isEmpty()) << "nothing may be sent over an unverified connection";
 
@@ -330,3 +332,25 @@ TEST_F(ReportClientTest, AssignedButEmptyOrInvalidDatesAreLeftOut) {
         EXPECT_TRUE(sent2.contains("<dataIncep>2024-01-01T12:00:00.000Z</dataIncep>")) << sent2.toStdString();
     }
 }
+
+namespace {
+
+// Every way a network exchange can fail has a Romanian reason; none hands on
+// Qt's English text ("Host rapoarte.exemplu.ro not found").
+TEST(NetworkFailureReason, EveryFailureHasARomanianReason) {
+    const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    for (int i = 0; i < errors.keyCount(); ++i) {
+        const auto e = QNetworkReply::NetworkError(errors.value(i));
+        if (e == QNetworkReply::NoError) continue;
+        SCOPED_TRACE(errors.key(i));
+        const QString t = networkFailureReason(e, 500);
+        EXPECT_FALSE(t.isEmpty());
+        for (const char* english : {"not found", "refused", "timed out", "error ", "host", "SSL", "connection"})
+            EXPECT_FALSE(t.contains(english, Qt::CaseInsensitive)) << t.toStdString();
+    }
+    EXPECT_EQ(networkFailureReason(QNetworkReply::HostNotFoundError),
+              "serverul nu a fost gasit (verificati adresa din setari si conexiunea la retea)");
+    EXPECT_EQ(networkFailureReason(QNetworkReply::ContentNotFoundError, 404), "serverul a raspuns cu eroarea HTTP 404");
+}
+
+} // namespace

@@ -1,12 +1,15 @@
 // Qt's own texts reach the operator in Romanian: the standard buttons, the
 // message box's details button and the file dialog.
 #include "core/QtRomanian.h"
+#include "core/FileDialog.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -68,6 +71,37 @@ TEST_F(QtRomanianTest, FileDialog) {
     for (QAbstractButton* b : buttons->buttons()) texts << b->text();
     EXPECT_TRUE(texts.contains("&Salveaza")) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains("Renunta")) << texts.join(" | ").toStdString();
+    fd.hide();
+}
+
+// The list's "Date Modified" column reads 15.12.2026 09:54 on any machine,
+// never the system locale's "15 Dec 2026".
+TEST_F(QtRomanianTest, FileDialogDatesAsTheOperatorReadsThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath("factura.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    const QDateTime when(QDate(2026, 12, 15), QTime(9, 54));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    f.close();
+
+    QFileDialog fd(nullptr, "Import", dir.path(), "*.csv");
+    configureFileDialog(fd);
+    fd.setViewMode(QFileDialog::Detail);
+    fd.show();
+    auto* view = fd.findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* m = view->model();
+    QString shown;
+    for (int tries = 0; tries < 200 && shown.isEmpty(); ++tries) { // the list is read in the background
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < m->rowCount(root); ++r)
+            if (m->index(r, 0, root).data().toString() == "factura.csv")
+                shown = m->index(r, 3, root).data().toString();
+    }
+    EXPECT_EQ(shown, "15.12.2026 09:54");
     fd.hide();
 }
 

@@ -140,7 +140,8 @@ TEST_F(AccountingFormsTest, AFailureShowsItsTextAndLeavesTheEarlierFile) {
          },
          false, false, "Serviciul QirContabFormulare nu a raspuns in 1 secunde."},
         {"inaccesibil", nullptr, true, false,
-         "Nu se poate contacta serviciul QirContabFormulare (127.0.0.1): Connection refused"},
+         "Nu se poate contacta serviciul QirContabFormulare (127.0.0.1): conexiunea a fost refuzata (serviciul nu "
+         "ruleaza sau portul este gresit)."},
         {"neconfigurat", nullptr, false, true,
          "In tabela web_service nu este configurat serviciul \"QirContabFormulare\"."},
     };

@@ -274,7 +274,8 @@ TEST_F(BackOfficeTest, RefusalsFaultsSilenceAndAnUnreachableServiceAreRecorded) 
              return SoapReply{200, {}, {}, true};
          },
          false, "Serviciul Vexa nu a raspuns in 1 secunde.", "C"},
-        {"inaccesibil", nullptr, true, "Nu se poate contacta serviciul Vexa (127.0.0.1): Connection refused", "C"},
+        {"inaccesibil", nullptr, true, "Nu se poate contacta serviciul Vexa (127.0.0.1): conexiunea a fost refuzata (serviciul nu ruleaza sau "
+         "portul este gresit).", "C"},
     };
     int nr = 300;
     for (const Case& c : cases) {

@@ -789,7 +789,7 @@ TEST_F(InvoiceEditorTest, TheNegotiatedArticleListShowsTheRequestsPartnerOnly) {
 
 // The base document's "..." lists the invoice partner's open contracts and
 // orders; the one clicked and accepted with "Ok" fills the three base fields.
-TEST_F(InvoiceEditorTest, DISABLED_TheBaseDocumentPickerTakesAContractOfTheInvoicePartner) {
+TEST_F(InvoiceEditorTest, TheBaseDocumentPickerTakesAContractOfTheInvoicePartner) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
   ('2026-10-01', 'Contr_C', 'BC1', qir_emitent(), 'Client General', 'Lei', 1),
@@ -822,6 +822,30 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) val
     EXPECT_EQ(h.asString("nr_doc_baza"), "BC1");
     EXPECT_EQ(h.asDate("data_doc_baza"), QDate(2026, 10, 1));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+// The client bank's "..." lists the invoice partner's accounts only; the
+// one clicked and accepted fills the bank and the account.
+TEST_F(InvoiceEditorTest, TheBankAccountPickerListsTheInvoicePartnersAccounts) {
+    db().execScript(R"(
+insert into banca (banca) values ('BCR'), ('ING'), ('BRD') on conflict do nothing;
+insert into partener_banca (partener, banca, cont_banca) values
+  ('Client General', 'BCR', 'RO49RNCB0082044415320001'), ('Client General', 'ING', 'RO66INGB0000999901234567'),
+  ('Client Negociat', 'BRD', 'RO16BRDE450SV01234567890');
+)");
+    invoice("BK1", "Client General");
+    open("BK1");
+    QStringList listed;
+    lists[win::TfrmPartener_Banca.className()] = [&listed](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "banca").asString();
+        return test::chooseRow("cont_banca", "RO66INGB0000999901234567", l.okButton()->text())(f);
+    };
+    ASSERT_TRUE(editor().runPicker(DocPart::Header, "cont_banca")) << modalsShown.join(",").toStdString();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"BCR", "ING"})); // not another partner's
+    EXPECT_EQ(editor().header().asString("banca"), "ING");
+    EXPECT_EQ(editor().header().asString("cont_banca"), "RO66INGB0000999901234567");
 }
 
 TEST_F(InvoiceEditorTest, TheDelegatePickerListsTheInvoicePartnersDelegates) {

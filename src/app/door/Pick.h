@@ -53,7 +53,8 @@ struct PickParams {
     DocumentKey document = {}; // the document picked for (a list of document lines leaves its lines out)
     QString lineKinds = {}; // which document lines a list of them offers (its own names; empty: its last)
     QString role = {}; // what the partner is chosen as ("client", "furnizor"...), shown by the partner list
-    Value articol = {}; // an article's rows (its serial numbers)
+    Value articol = {}; // an article's rows (its serial numbers); the model a new article copies (components)
+    QString functie = {}; // fixed accounts of this function (a LIKE pattern; empty: all)
 };
 
 // The row the operator chose, as the list had it when "Ok" was pressed:

@@ -34,13 +34,14 @@ DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy) {
         std::move(copy));
 }
 
-DocPicker workPointPicker(KeyOf<PickList> list, QList<DocCopy> copy) {
+DocPicker partnerRowsPicker(const char* field, KeyOf<PickList> list, QList<DocCopy> copy) {
     return requestPicker(
-        "partener_punct_lucru",
-        [list](TDocEditorWindow& w) {
-            return PickRequest{list, {.partener = partnerOf(w)}};
-        },
+        field, [list](TDocEditorWindow& w) { return PickRequest{list, {.partener = partnerOf(w)}}; },
         std::move(copy));
+}
+
+DocPicker workPointPicker(KeyOf<PickList> list, QList<DocCopy> copy) {
+    return partnerRowsPicker("partener_punct_lucru", list, std::move(copy));
 }
 
 DocPicker subKindPicker(KeyOf<PickList> list) {

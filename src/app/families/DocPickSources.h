@@ -25,6 +25,12 @@ DocPicker delegatePicker(const char* field, QList<DocCopy> copy);
 // fields to the document's.
 DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy);
 
+// A header picker (`field`) from the rows of the document's `partener` in
+// `list` (its bank accounts, its contracts and orders...): the list is asked
+// for that partner and shows nothing of another; `copy` maps the list's
+// fields to the document's.
+DocPicker partnerRowsPicker(const char* field, KeyOf<PickList> list, QList<DocCopy> copy);
+
 // The header picker of the document's work point (`partener_punct_lucru`)
 // from the work points of the document's `partener` in `list`; `copy` maps
 // the list's fields to the document's.

@@ -1,5 +1,6 @@
 #include "app/services/QirWebReport.h"
 #include "core/Session.h"
+#include "core/NetworkTexts.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -206,14 +207,22 @@ QString soapReturnText(const QByteArray& body, const QString& operation, int htt
     if (where == InAnswer && !r.hasError()) return {}; // no "return": nothing rendered
 bad:
     if (httpStatus >= 400)
-        throw QirWebReportError(QStringLiteral("The report server answered with HTTP status %1").arg(httpStatus),
+        throw QirWebReportError(QStringLiteral("Serverul de rapoarte a raspuns cu eroarea HTTP %1.").arg(httpStatus),
                                 false);
-    throw QirWebReportError(QStringLiteral("The report server's answer to %1 is not a valid SOAP response%2")
-                                .arg(operation, r.hasError() ? QStringLiteral(": ") + r.errorString() : QString()),
-                            false);
+    throw QirWebReportError(
+        QStringLiteral("Raspunsul serverului de rapoarte la %1 nu este un raspuns SOAP valid.").arg(operation), false);
 }
 
 // ---------------------------------------------------------------- channel
+
+namespace {
+QString unreachable(const QString& url, QNetworkReply::NetworkError e, int status = 0) {
+    if (status >= 400)
+        return QStringLiteral("Serverul de rapoarte (%1) a raspuns cu eroarea HTTP %2.").arg(QUrl(url).host()).arg(status);
+    return QStringLiteral("Nu se poate contacta serverul de rapoarte (%1): %2.")
+        .arg(QUrl(url).host(), networkFailureReason(e, status));
+}
+} // namespace
 
 SoapChannel::SoapChannel() : m_nam(std::make_unique<QNetworkAccessManager>()) {}
 
@@ -296,7 +305,8 @@ QByteArray SoapChannel::post(const QByteArray& envelope, int* httpStatus) {
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    if (timedOut) throw QirWebReportError(QStringLiteral("The operation timed out (%1)").arg(m_url), false);
+    if (timedOut)
+        throw QirWebReportError(unreachable(m_url, QNetworkReply::TimeoutError), false);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (httpStatus) *httpStatus = status;
@@ -304,7 +314,8 @@ QByteArray SoapChannel::post(const QByteArray& envelope, int* httpStatus) {
     if (reply->error() != QNetworkReply::NoError) {
         // A SOAP fault travels with an HTTP error status: let the caller read it.
         if (status >= 400 && isSoapEnvelope(body)) return body;
-        throw QirWebReportError(reply->errorString(), false);
+        qWarning("report server %s: %s", qPrintable(QUrl(m_url).host()), qPrintable(reply->errorString()));
+        throw QirWebReportError(unreachable(m_url, reply->error(), status), false);
     }
     return body;
 }

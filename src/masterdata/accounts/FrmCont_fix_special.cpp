@@ -26,16 +26,18 @@ TfrmCont_fix_spec::TfrmCont_fix_spec(QWidget* parent) : TCodeListWindow(windowSp
     ds().beforeEdit += [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
 }
 
-void TfrmCont_fix_spec::setPfunc(const QString& pattern) {
-    ds().setParam(QStringLiteral("pfunc"), Value(pattern));
+void TfrmCont_fix_spec::readFunction(const QString& pattern) {
+    ds().setParam(QStringLiteral("pfunc"), Value(pattern.isEmpty() ? QStringLiteral("%") : pattern));
     ds().close();
     ds().open();
 }
 
+void TfrmCont_fix_spec::applyPickParams(const PickParams& params) { readFunction(params.functie); }
+
+void TfrmCont_fix_spec::endPick() { readFunction({}); } // shown for itself: every function
+
 std::optional<ContPereche> TfrmCont_fix_spec::alege(const QString& pfunc) {
-    TfrmCont_fix_spec& w = form<TfrmCont_fix_spec>();
-    w.setPfunc(pfunc);
-    const std::optional<PickedRow> row = w.pickRow({});
+    const std::optional<PickedRow> row = pick({win::TfrmCont_fix_spec, {.functie = pfunc}});
     if (!row) return std::nullopt;
     return ContPereche{
         row->value(QStringLiteral("conts")).asString(), row->value(QStringLiteral("conta")).asString(), {}, {}};

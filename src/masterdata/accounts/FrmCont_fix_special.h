@@ -1,7 +1,7 @@
 #pragma once
-// Accounts fixed for a function (`cont_fix`), read-only. The caller sets the
-// LIKE pattern `pfunc` (the storno windows pass "Diferente de curs %"),
-// reopens and shows the list, then reads `conts` and `conta`.
+// Accounts fixed for a function (`cont_fix`), read-only. A pick names the
+// function as a LIKE pattern (the storno windows ask for "Diferente de curs %")
+// and reads `conts` and `conta`; shown for itself, the list has every function.
 #include "app/families/CodeListWindow.h"
 #include "masterdata/accounts/FrmConta.h"
 #include <optional>
@@ -12,10 +12,15 @@ class TfrmCont_fix_spec : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmCont_fix_spec(QWidget* parent = nullptr);
-    // Sets the query parameter `pfunc` and re-reads the list.
-    void setPfunc(const QString& pattern);
-    // Calling helper: sets `pfunc`, shows the list modally; the chosen account.
+    // Calling helper: the accounts of the function `pfunc`, shown modally; the chosen account.
     static std::optional<ContPereche> alege(const QString& pfunc);
+
+protected:
+    void applyPickParams(const PickParams& params) override;
+    void endPick() override;
+
+private:
+    void readFunction(const QString& pattern);
 };
 
 } // namespace qir

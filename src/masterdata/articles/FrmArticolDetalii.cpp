@@ -125,6 +125,10 @@ TfrmArticolC::TfrmArticolC(QWidget* parent) : TCodeListWindow(articolCSpec(), pa
     };
 }
 
+void TfrmArticolC::applyPickParams(const PickParams& params) { m_model = params.articol; }
+
+void TfrmArticolC::endPick() { m_model = Value(); } // shown for itself, a new article copies no model
+
 // ---------------------------------------------------------------- detail lists
 
 static CodeListSpec cheltPrSpec() {
@@ -172,9 +176,8 @@ static CodeListSpec componentSpec() {
     // the article list, told which article a new one copies its columns from
     CodeListPicker component =
         listPicker(S("articol_component"), win::TfrmArticolC, {{S("articol"), S("articol_component")}});
-    component.request = [](TCodeListWindow&) {
-        form<TfrmArticolC>().setModelArticol(form<TfrmArticol_component>().articol());
-        return PickRequest{win::TfrmArticolC};
+    component.request = [](TCodeListWindow& w) {
+        return PickRequest{win::TfrmArticolC, {.articol = static_cast<TfrmArticol_component&>(w).articol()}};
     };
     s.pickers = {component};
     return s;

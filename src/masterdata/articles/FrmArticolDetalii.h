@@ -63,12 +63,15 @@ public:
 // Every article, as the picker of a component (inactive ones hidden). An
 // article can be added here: it takes the unit, VAT, group, stock flag, code,
 // rounding, subsidy, accounts and publication date of the model article (the
-// one whose components are edited).
+// pick's article: the one whose components are edited).
 class TfrmArticolC : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmArticolC(QWidget* parent = nullptr);
-    void setModelArticol(const Value& articol) { m_model = articol; }
+
+protected:
+    void applyPickParams(const PickParams& params) override;
+    void endPick() override;
 
 private:
     Value m_model;
