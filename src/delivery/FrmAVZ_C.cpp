@@ -432,7 +432,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)
         s.menu << DocCommand{QStringLiteral("Generare Aviz de Retur pe Loturi"), true, &avzcopies::returPeLoturi}
                << DocCommand{QStringLiteral("Corectare cantitate pe o pozitie din aviz"), true,
-                             &avzcopies::corectareCantitate};
+                             &avzcopies::corectareCantitate}
+               << DocCommand{QStringLiteral("Reoperare in stoc a unei pozitii din aviz"), true,
+                             &avzcopies::reoperareInStoc}
+               << DocCommand{QStringLiteral("Lista Facturi Emise"), false, &avzcopies::listaFacturiEmise};
     // the documents the note issues in the company's own books
     s.commands.append(
         {older ? QStringLiteral(" Emitere NIR") : QStringLiteral("Emitere NIR"), true, &avzgen::emitereNir});

@@ -217,7 +217,11 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
         return false;
     }
     try {
-        delivery::correctLine(*m_ds->connection(), {pDataDoc.date(), pTipDoc, pNrDoc}, pScv);
+        const DocumentKey k{pDataDoc.date(), pTipDoc, pNrDoc};
+        if (reoperation)
+            delivery::reoperateLine(*m_ds->connection(), k, pScv);
+        else
+            delivery::correctLine(*m_ds->connection(), k, pScv);
     } catch (const DbError& e) {
         dialogs().message(QStringLiteral("Err = ") + e.message(), MessageKind::Error);
         return false;
@@ -225,6 +229,42 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
     dialogs().message(QStringLiteral("Succes!"));
     if (reread) reread();
     return true;
+}
+
+// ---------------------------------------------------------------- the documents made from the note
+
+TfrmListaFacturiEmise::TfrmListaFacturiEmise() : Form(QStringLiteral("frmListaFacturiEmise")) {
+    setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::madeFromNoteSql(), this);
+    m_ds->setObjectName(QStringLiteral("dsDocCreare"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(QStringLiteral("Lista Facturi Emise"), this));
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDocCreare"));
+    m_grid->setAppendAllowed(false);
+    m_grid->setReadOnly(true);
+    root->addWidget(m_grid, 1);
+}
+
+void TfrmListaFacturiEmise::showOn(const DocumentKey& note) {
+    m_note = note;
+    if (m_ds->isActive()) m_ds->close();
+    showForm();
+}
+
+void TfrmListaFacturiEmise::FormShow() {
+    m_ds->setParam(QStringLiteral("pdata_doc"), m_note.dataDoc);
+    m_ds->setParam(QStringLiteral("ptip_doc"), m_note.tipDoc);
+    m_ds->setParam(QStringLiteral("pnr_doc"), m_note.nrDoc);
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
+    m_grid->setDataset(m_ds, true);
+    for (const QString& f : m_ds->fieldNames())
+        if (auto* c = m_grid->grid().column(f))
+            c->visible =
+                f == QLatin1String("data_doc") || f == QLatin1String("tip_doc") || f == QLatin1String("nr_doc");
 }
 
 // ---------------------------------------------------------------- the editor's entries
@@ -273,7 +313,8 @@ void returPeLoturi(TDocEditorWindow& w) {
     s.showForm();
 }
 
-void corectareCantitate(TDocEditorWindow& w) {
+namespace {
+void onLine(TDocEditorWindow& w, bool reoperation) {
     if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
     const Dataset& h = w.header();
     const Dataset& l = w.lines();
@@ -285,10 +326,22 @@ void corectareCantitate(TDocEditorWindow& w) {
     c.pNrDoc = k.nrDoc;
     c.pScv = l.value(QStringLiteral("scv")).asInt();
     c.pArticol = l.asString(QStringLiteral("articol"));
-    c.reread = rereadOf(w);
-    c.setWindowTitle(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
+    c.reoperation = reoperation;
+    // the re-operation changes no quantity: the editor is not re-read
+    c.reread = reoperation ? std::function<void()>() : rereadOf(w);
+    c.setWindowTitle(reoperation ? QStringLiteral("frmReoperareInStocPozitieAvzC")
+                                 : QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
     if (c.isVisible()) c.hide();
     c.showForm();
+}
+} // namespace
+
+void corectareCantitate(TDocEditorWindow& w) { onLine(w, false); }
+void reoperareInStoc(TDocEditorWindow& w) { onLine(w, true); }
+
+void listaFacturiEmise(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    form<TfrmListaFacturiEmise>().showOn(w.key());
 }
 
 } // namespace avzcopies

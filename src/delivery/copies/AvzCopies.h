@@ -95,11 +95,13 @@ private:
 
 // One line of a discharged note: each lot of its article in the note's
 // warehouse (free stock plus what the line took) and what the line took;
-// "Operare Corectii" sets the line's quantity and takes to the typed ones.
+// "Operare Corectii" sets the line's quantity and takes to the typed ones
+// (the re-operation: the takes only, the line's quantity kept).
 class TfrmCorectareCantitatePeOPozitieDinAvzC : public Form {
     Q_OBJECT
 public:
     TfrmCorectareCantitatePeOPozitieDinAvzC();
+    bool reoperation = false; // "Reoperare in stoc a unei pozitii din aviz"
     QString pMag;
     QDateTime pDataDoc;
     QString pTipDoc, pNrDoc;
@@ -120,6 +122,23 @@ private:
     QLineEdit* m_scv = nullptr;
 };
 
+// "Lista Facturi Emise": every document made from the note, whatever its kind.
+class TfrmListaFacturiEmise : public Form {
+    Q_OBJECT
+public:
+    TfrmListaFacturiEmise();
+    void showOn(const DocumentKey& note);
+    Dataset& dsDocCreare() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    DocumentKey m_note;
+};
+
 namespace avzcopies {
 // "&Copiere Aviz" / "Copiere Aviz in &Rosu": the editor then shows the copy.
 void copiere(TDocEditorWindow& w, bool red);
@@ -127,6 +146,10 @@ void copiere(TDocEditorWindow& w, bool red);
 void returPeLoturi(TDocEditorWindow& w);
 // "Corectare cantitate pe o pozitie din aviz" on the current line.
 void corectareCantitate(TDocEditorWindow& w);
+// "Reoperare in stoc a unei pozitii din aviz" on the current line.
+void reoperareInStoc(TDocEditorWindow& w);
+// "Lista Facturi Emise".
+void listaFacturiEmise(TDocEditorWindow& w);
 } // namespace avzcopies
 
 } // namespace qir

@@ -82,6 +82,14 @@ GENERATION_SQL(kFromNeeds, "lines/o_gen_generare_factci_din_istoric_vanzari",
                "select * from o_gen_generare_factci_din_istoric_vanzari(:d, :t, :n)",
                "o_gen_generare_factci_din_istoric_vanzari")
 
+GENERATION_SQL(kReoperate, "correction/o_oferta_stoc_pe_scv_lot_data_expirare",
+               "select o_oferta_stoc_pe_scv_lot_data_expirare(:d, :t, :n, :s)",
+               "o_oferta_stoc_pe_scv_lot_data_expirare")
+GENERATION_SQL(kMadeFromGrid, "listings/madeFromNote",
+               "select * from doc_creare where data_doc_sursa = :pdata_doc and tip_doc_sursa = :ptip_doc "
+               "and nr_doc_sursa = :pnr_doc order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, "
+               "nr_doc")
+
 } // namespace
 
 QString nextNumber(Connection& c, const QString& tipDoc, const Value& emitent, const Value& magazie,
@@ -159,6 +167,12 @@ void prepareLineLots(Connection& c, const Value& magazie, const DocumentKey& not
     c.scalar(kLineLots, p);
 }
 QString lineLotsSql() { return kLineLotsGrid; }
+void reoperateLine(Connection& c, const DocumentKey& note, int scv) {
+    Params p = keyParams(note);
+    p.set(QStringLiteral("s"), scv);
+    c.scalar(kReoperate, p);
+}
+QString madeFromNoteSql() { return kMadeFromGrid; }
 void correctLine(Connection& c, const DocumentKey& note, int scv) {
     Params p = keyParams(note);
     p.set(QStringLiteral("s"), scv);

@@ -49,6 +49,10 @@ void prepareLineLots(Connection& c, const Value& magazie, const DocumentKey& not
 QString lineLotsSql();
 // o_oferta_stoc_pe_scv_lot_data_expirare_corectare.
 void correctLine(Connection& c, const DocumentKey& note, int scv);
+// o_oferta_stoc_pe_scv_lot_data_expirare: the line's takes on the typed lots, its quantity kept.
+void reoperateLine(Connection& c, const DocumentKey& note, int scv);
+// The documents made from the note (:pdata_doc, :ptip_doc, :pnr_doc).
+QString madeFromNoteSql();
 
 // --- discharge by whole boxes ------------------------------------------------------------
 // The session's proposal for the note in the warehouse (o_stoc_scad_oferta_baxare_perisabilitate).

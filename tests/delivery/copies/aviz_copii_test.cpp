@@ -370,4 +370,43 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
     EXPECT_EQ(dialogs.messages.takeLast(), "Err = Operatiune refuzata! Documentul nu este operat");
 }
 
+TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMade) {
+    receipt("R1", "S1", "A", "5", "12", "L1");
+    receipt("R2", "S1", "A", "10", "15", "L2");
+    note("N1", "Client Avz", {"A:4"});
+    discharge("N1");
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Reoperare in stoc a unei pozitii din aviz"));
+    auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
+    ASSERT_TRUE(c.isVisible());
+    EXPECT_EQ(c.windowTitle(), "frmReoperareInStocPozitieAvzC");
+    Dataset& ds = c.dsOferta();
+    // the quantities must make the line's: 3 refused, 4 of L2 taken
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("0"))), "");
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("3"))), "");
+    EXPECT_FALSE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Suma cantitatilor pe loturi difera de cantitatea pozitiei");
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("4"))), "");
+    EXPECT_TRUE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Succes!");
+    EXPECT_EQ(lines("N1"), "1:A 4 x 30");
+    EXPECT_EQ(takesOf("N1"), QStringList({"1:R2=4"}));
+
+    // the documents made from the note, whatever their kind
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values "
+                     "(:d, 'FactCI', 'F1', 'QIR', 'Lei', 1), (:d, 'BT', 'T1', 'QIR', 'Lei', 1)",
+                     {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'N1')", {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'BT', 'T1', :d, 'AVZ_C', 'N1')", {{"d", kData}});
+    ASSERT_TRUE(w.runMenuItem("Lista Facturi Emise"));
+    auto& l = form<TfrmListaFacturiEmise>();
+    ASSERT_TRUE(l.isVisible());
+    QStringList made;
+    for (int i = 0; i < l.dsDocCreare().recordCount(); ++i) {
+        l.dsDocCreare().moveTo(i);
+        made << l.dsDocCreare().asString("tip_doc") + " " + l.dsDocCreare().asString("nr_doc");
+    }
+    EXPECT_EQ(made, QStringList({"BT T1", "FactCI F1"}));
+}
+
 } // namespace

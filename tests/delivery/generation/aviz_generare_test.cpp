@@ -257,3 +257,57 @@ TEST_F(AvzGenerareTest, TheEditorsEntriesReportWhatTheDatabaseSays) {
 }
 
 } // namespace
+
+namespace {
+
+// Every entry of both editors on a demo note reaches its window or function:
+// none answers that a window is not available. The entries that talk to
+// outside services (EDI, logistics providers, couriers, the report service)
+// have their own tests against fakes and are not run here.
+TEST_F(AvzGenerareTest, EveryEntryOfBothEditorsIsAvailable) {
+    const Result demo = db().exec("select data_doc, nr_doc from doc where tip_doc = 'AVZ_C' order by data_doc, nr_doc "
+                                  "limit 1");
+    ASSERT_EQ(demo.rowCount(), 1);
+    const DocumentKey k{demo.value(0, 0).asDate(), "AVZ_C", demo.value(0, 1).asString()};
+    const QStringList outside{"Trimite", "EDI",    "DocProcess", "Ext Stoc", "Externalizare",    "DSV",
+                              "AWB",     "Curier", "Print",      "Preview",  "DeclConformitate", "Vizualizare",
+                              "Awb",     "Fan",    "Cargus"};
+    auto runsOutside = [&](const QString& caption) {
+        for (const QString& o : outside)
+            if (caption.contains(o, Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    QStringList unavailable;
+    QStringList run;
+    auto everyEntry = [&](TfrmAVZ_C_& w) {
+        for (const QString& c : w.commandCaptions()) {
+            if (runsOutside(c)) continue;
+            w.show(k, OpenMode::Modeless);
+            dialogs.messages.clear();
+            w.runCommand(c);
+            run << c;
+            for (const QString& m : dialogs.messages)
+                if (m.contains("nu este disponibil")) unavailable << c + ": " + m;
+        }
+        for (const QString& c : w.menuCaptions()) {
+            if (runsOutside(c)) continue;
+            w.show(k, OpenMode::Modeless);
+            dialogs.messages.clear();
+            w.runMenuItem(c);
+            run << c;
+            for (const QString& m : dialogs.messages)
+                if (m.contains("nu este disponibil")) unavailable << c + ": " + m;
+        }
+    };
+    everyEntry(editor<TfrmAVZ_C_>());
+    everyEntry(editor<TfrmAVZ_C>());
+    EXPECT_TRUE(unavailable.isEmpty()) << unavailable.join("\n").toStdString();
+    for (const char* c :
+         {"Emitere NIR", " Emitere NIR", "Emitere BC din Aviz", "Emitere NP, BC", "Emitere NP,BC", "&Copiere Aviz",
+          "Copiere Aviz in &Rosu", "Generare Aviz de Retur pe Loturi", "Corectare cantitate pe o pozitie din aviz",
+          "Reoperare in stoc a unei pozitii din aviz", "Lista Facturi Emise", "&Generare Aviz din Comanda Client",
+          "Generare Aviz din Istoric Vanzari", "Operare Stoc Baxare"})
+        EXPECT_TRUE(run.contains(c)) << c;
+}
+
+} // namespace
