@@ -154,12 +154,13 @@ begin
   values ($1, 'NIR', coalesce(btrim($3), ''), $5, $6, s.partener, mag, coalesce(s.moneda, 'Lei'), coalesce(s.curs, 1),
           s.eu_punct_lucru, s.com_int, s.loc, $7, $8, $9)
   returning doc.nr_doc into vnr;
+  -- linked while it has no lines: a receipt is associated with a source only then
+  perform o_gen_link($1, 'NIR', vnr, $7, $8, $9);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, com_int, loc,
                        data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
   select $1, 'NIR', vnr, row_number() over (order by t.scv), t.articol, t.um, t.cant, t.pret, t.proc_tva,
          t.com_int, t.loc, $7, $8, $9, t.scv
     from tmp_gen_nir_poz t order by t.scv;
-  perform o_gen_link($1, 'NIR', vnr, $7, $8, $9);
   return true;
 end $$;
 

@@ -3,6 +3,10 @@
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "delivery/AvzContare.h"
 #include "delivery/DeliveryService.h"
+#include "delivery/copies/AvzCopies.h"
+#include "delivery/generation/AvzGeneration.h"
+#include "delivery/lines/AvzLinesFrom.h"
+#include "delivery/stock/FrmOperareStocBaxare.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocRules.h"
@@ -415,6 +419,31 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         print("Print Transfer", &TfrmAVZ_C_::printTransfer);
         print("Print", &TfrmAVZ_C_::printOlderByService);
     }
+    // lines from a client order and from the partner's sales history
+    s.menu << DocCommand{QStringLiteral("&Generare Aviz din Comanda Client"), true, &avzlines::generareDinComanda}
+           << DocCommand{QStringLiteral("Generare Aviz din Istoric Vanzari"), true, &avzlines::generareDinIstoric};
+    // the discharge by whole boxes
+    if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});
+    // notes made from this one, corrections of its lines
+    s.menu << DocCommand{QStringLiteral("&Copiere Aviz"), true,
+                         [](TDocEditorWindow& w) { avzcopies::copiere(w, false); }}
+           << DocCommand{QStringLiteral("Copiere Aviz in &Rosu"), true,
+                         [](TDocEditorWindow& w) { avzcopies::copiere(w, true); }};
+    if (!older)
+        s.menu << DocCommand{QStringLiteral("Generare Aviz de Retur pe Loturi"), true, &avzcopies::returPeLoturi}
+               << DocCommand{QStringLiteral("Corectare cantitate pe o pozitie din aviz"), true,
+                             &avzcopies::corectareCantitate}
+               << DocCommand{QStringLiteral("Reoperare in stoc a unei pozitii din aviz"), true,
+                             &avzcopies::reoperareInStoc}
+               << DocCommand{QStringLiteral("Lista Facturi Emise"), false, &avzcopies::listaFacturiEmise};
+    // the documents the note issues in the company's own books
+    s.commands.append(
+        {older ? QStringLiteral(" Emitere NIR") : QStringLiteral("Emitere NIR"), true, &avzgen::emitereNir});
+    if (!older)
+        s.menu << DocCommand{QStringLiteral("Emitere BC din Aviz"), true, &avzgen::emitereBc}
+               << DocCommand{QStringLiteral("Emitere Transfer in Magazia Destinatie"), true, &avzgen::emitereTransfer};
+    s.menu.append(
+        {older ? QStringLiteral("Emitere NP,BC") : QStringLiteral("Emitere NP, BC"), true, &avzgen::emitereNpBc});
     // the search of the generation (the one-document window has none)
     if (g == AvzGeneration::Newer)
         s.commands.append(

@@ -1,0 +1,114 @@
+-- A delivery note's lines from the partner's sales history: the needs of the
+-- supply period estimated from what the partner bought in an analysed period,
+-- less what it received since a date, within the stock of the note's
+-- warehouse. The rows are the session's own (an ordinary table keyed by
+-- session); the operator edits the proposal before the lines are written.
+--
+-- Refusals (db/ERRORS.md), all QR001:
+--   "Perioada de analiza nu este corecta"  "Perioada de aprovizionare nu este corecta"
+--   "Avizul este operat in stoc sau anulat, nu se genereaza pozitii"
+--   "Nu exista cantitati propuse, nu se genereaza pozitii"
+
+create table if not exists tempnecesar (
+  cheie bigint generated always as identity,
+  session_key text not null default qir_session_key(),
+  data_incep_crt date,
+  data_sf_crt date,
+  articol varchar(300),
+  magazie_sursa varchar(5),
+  stoc_crt_pl numeric(20,6),
+  stoc_crt_sediu numeric(20,6),
+  cant_statistica numeric(20,6),
+  cant_total numeric(20,6),
+  cant_de_livrat numeric(20,6),
+  cant_propus numeric(20,6),
+  autori varchar(300),
+  pret_amanunt numeric(20,4),
+  producator varchar(100),
+  an_aparitie_carte integer,
+  cod_art text,
+  isbn_carte text,
+  constraint tempnecesar_pk primary key (cheie)
+);
+create index if not exists tempnecesar_sesiune on tempnecesar (session_key);
+
+-- The rows of the note's needs, one per article the partner bought in the
+-- analysed period on operated, not cancelled delivery notes and invoices:
+--   cant_total      what it bought in the analysed period;
+--   cant_statistica that quantity over the days of the supply period (pro rata, 2 decimals);
+--   cant_de_livrat  the estimate less what the partner received since pdata_stoc (not below 0);
+--   stoc_crt_pl     the stock of the note's warehouse (and those under it), stoc_crt_sediu of all;
+--   cant_propus     what is to deliver, within the warehouse's stock.
+create function o_gen_generare_necesar_aprovizionat_qz(pdata_incep_crt date, pdata_sf_crt date,
+                                                       pdata_incep_analiza date, pdata_sf_analiza date,
+                                                       pdata_doc date, ptip_doc text, pnr_doc text, pdata_stoc date)
+returns integer
+language plpgsql as $$
+declare
+  d doc;
+  vmag varchar[];
+  vn integer;
+begin
+  if pdata_incep_analiza is null or pdata_sf_analiza is null or pdata_sf_analiza < pdata_incep_analiza then
+    raise exception using errcode = 'QR001', message = 'Perioada de analiza nu este corecta';
+  end if;
+  if pdata_incep_crt is null or pdata_sf_crt is null or pdata_sf_crt < pdata_incep_crt then
+    raise exception using errcode = 'QR001', message = 'Perioada de aprovizionare nu este corecta';
+  end if;
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  select array_agg(m) into vmag from o_stoc_magazii(d.magazie_sursa) m;
+  delete from tempnecesar where session_key = qir_session_key();
+  insert into tempnecesar (data_incep_crt, data_sf_crt, articol, magazie_sursa, stoc_crt_pl, stoc_crt_sediu,
+                           cant_statistica, cant_total, cant_de_livrat, cant_propus, autori, pret_amanunt,
+                           producator, an_aparitie_carte, cod_art, isbn_carte)
+  select pdata_incep_crt, pdata_sf_crt, v.articol, d.magazie_sursa, s.pl, s.sediu, v.stat, v.total,
+         greatest(v.stat - v.primit, 0), least(greatest(v.stat - v.primit, 0), greatest(s.pl, 0)),
+         a.autor_carte, a.pret_amanunt, a.producator, a.an_aparitie_carte, a.cod_art, a.isbn_carte
+    from (select p.articol,
+                 sum(p.cant) filter (where h.data_doc between pdata_incep_analiza and pdata_sf_analiza) as total,
+                 round(coalesce(sum(p.cant) filter (where h.data_doc between pdata_incep_analiza and pdata_sf_analiza), 0)
+                       * (pdata_sf_crt - pdata_incep_crt + 1) / (pdata_sf_analiza - pdata_incep_analiza + 1), 2) as stat,
+                 coalesce(sum(p.cant) filter (where pdata_stoc is not null and h.data_doc >= pdata_stoc), 0) as primit
+            from doc h
+            join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (h.data_doc, h.tip_doc, h.nr_doc)
+           where h.tip_doc in ('AVZ_C', 'FactCI') and h.partener = d.partener and h.data_stoc is not null
+             and h.data_anulare is null and (h.data_doc, h.tip_doc, h.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
+           group by p.articol) v
+    join articol a on a.articol = v.articol
+   cross join lateral (select coalesce(sum(l.cant_sold) filter (where l.magazie_sursa = any (vmag)), 0) as pl,
+                              coalesce(sum(l.cant_sold), 0) as sediu
+                         from view_stoc_lot l where l.articol = v.articol) s
+   where v.total is not null
+   order by v.articol;
+  get diagnostics vn = row_count;
+  return vn;
+end $$;
+
+-- The note's lines from the session's proposal (the non-zero quantities), at
+-- the articles' sale prices, numbered after the note's last line.
+create function o_gen_generare_factci_din_istoric_vanzari(pdata_doc date, ptip_doc text, pnr_doc text)
+returns integer
+language plpgsql as $$
+declare
+  d doc;
+  vn integer;
+begin
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if d.data_stoc is not null or d.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Avizul este operat in stoc sau anulat, nu se genereaza pozitii';
+  end if;
+  if not exists (select from tempnecesar t where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0) then
+    raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
+  end if;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+  select pdata_doc, ptip_doc, pnr_doc,
+         coalesce((select max(p.scv) from doc_poz p
+                    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)), 0)
+           + row_number() over (order by t.articol, t.cheie),
+         t.articol, a.um, t.cant_propus, coalesce(a.pret_vanz_lei, 0), a.proc_tva
+    from tempnecesar t join articol a on a.articol = t.articol
+   where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0
+   order by t.articol, t.cheie;
+  get diagnostics vn = row_count;
+  return vn;
+end $$;

@@ -1,0 +1,349 @@
+#include "delivery/copies/AvzCopies.h"
+#include "app/door/WindowRegistry.h"
+#include "app/families/DocEditorWindow.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/grid/GridWidget.h"
+#include "delivery/generation/AvzGenerationService.h"
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+const QString kTip = QStringLiteral("AVZ_C");
+
+QPushButton* button(Form* f, QVBoxLayout* root, const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption, f);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    root->addWidget(b, 0, Qt::AlignRight);
+    return b;
+}
+
+// Only `editable` of the dataset's columns are edited; the id is hidden.
+void editableOnly(Dataset& ds, grid::GridWidget& g, const QStringList& editable) {
+    for (const QString& f : ds.fieldNames())
+        if (!editable.contains(f)) ds.setReadOnly(f);
+    g.setDataset(&ds, true);
+    if (auto* c = g.grid().column(QStringLiteral("id"))) c->visible = false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the copy's date and number
+
+TfrmCopiereAVZ_C::TfrmCopiereAVZ_C()
+    : TfrmCopiereAVZ_C(QStringLiteral("frmCopiereAVZ_C"), QStringLiteral("Data Aviz"), QStringLiteral("Numar Aviz"),
+                       false) {
+    m_data->setObjectName(QStringLiteral("cxDateEdit_DataAviz"));
+    m_nr->setObjectName(QStringLiteral("cxTextEdit_NumarAviz"));
+}
+
+TfrmCopiereAVZ_C::TfrmCopiereAVZ_C(const QString& name, const QString& dateLabel, const QString& numberLabel,
+                                   bool onActivate)
+    : Form(name), m_onActivate(onActivate) {
+    setWindowTitle(name);
+    auto* root = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    m_data = new QDateEdit(this);
+    m_data->setObjectName(QStringLiteral("data_doc"));
+    m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_data->setCalendarPopup(true);
+    m_nr = new QLineEdit(this);
+    m_nr->setObjectName(QStringLiteral("nr_doc"));
+    g->addWidget(new QLabel(dateLabel, this), 0, 0);
+    g->addWidget(m_data, 0, 1);
+    g->addWidget(new QLabel(numberLabel, this), 1, 0);
+    g->addWidget(m_nr, 1, 1);
+    root->addLayout(g);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    root->addWidget(ok, 0, Qt::AlignRight);
+}
+
+TfrmCopiere_AVZ::TfrmCopiere_AVZ()
+    : TfrmCopiereAVZ_C(QStringLiteral("frmCopiere_AVZ"), QStringLiteral("*Data aviz"), QStringLiteral("*Nr.Aviz"),
+                       true) {}
+
+void TfrmCopiereAVZ_C::propose() {
+    // the number for today, whatever date the operator then types
+    const QDate today = QDate::currentDate();
+    m_data->setDate(today);
+    m_nr->clear();
+    const OperatorProfile& p = profile();
+    Connection* c = roleConnection(m_onActivate ? ConnectionRole::ConQIR : ConnectionRole::PgConn);
+    m_nr->setText(delivery::nextNumber(
+        *c, kTip, p.gEmitent, p.gMagazieSursaDefault.isEmpty() ? Value() : Value(p.gMagazieSursaDefault), today));
+}
+
+void TfrmCopiereAVZ_C::FormShow() { propose(); }
+
+void TfrmCopiereAVZ_C::FormActivate() {
+    if (m_onActivate) propose();
+}
+
+// ---------------------------------------------------------------- the return's candidates
+
+TfrmSelectieAvizeDeRetur::TfrmSelectieAvizeDeRetur() : Form(QStringLiteral("frmSelectieAvizeDeRetur")) {
+    setWindowTitle(QStringLiteral("frmSelectieAvizeDeRetur"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::returnCandidatesSql(), this);
+    m_ds->setObjectName(QStringLiteral("dsSelectie"));
+    m_ds->setUpdateTable(QStringLiteral("temp_selectie_avize_retur"), {QStringLiteral("id")});
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(QStringLiteral("Selectati documentul pentru care doriti sa faceti retur"), this));
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridSelectie"));
+    m_grid->setAppendAllowed(false);
+    root->addWidget(m_grid, 1);
+    connect(button(this, root, QStringLiteral("OK"), QStringLiteral("btnOK")), &QPushButton::clicked, this,
+            [this] { runGuarded([this] { ok(); }); });
+}
+
+void TfrmSelectieAvizeDeRetur::FormShow() {
+    if (m_ds->isActive()) m_ds->close();
+    delivery::prepareReturnCandidates(*m_ds->connection(), pTipDoc, pPartener);
+    m_ds->open();
+    editableOnly(*m_ds, *m_grid, {QStringLiteral("selectat")});
+}
+
+void TfrmSelectieAvizeDeRetur::ok() {
+    if (m_ds->isEditing()) {
+        m_grid->setFocus();
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat"));
+        return;
+    }
+    auto& r = form<TfrmGenerareAvizDeReturPeLoturi>();
+    r.setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
+    r.pDataDocNou = pDataDocNou;
+    r.pNrDocNou = pNrDocNou;
+    r.pTipDocNou = pTipDoc;
+    r.reread = reread;
+    r.showModal();
+}
+
+// ---------------------------------------------------------------- the return by lots
+
+TfrmGenerareAvizDeReturPeLoturi::TfrmGenerareAvizDeReturPeLoturi()
+    : Form(QStringLiteral("frmGenerareAvizDeReturPeLoturi")) {
+    setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::returnLotsSql(), this);
+    m_ds->setObjectName(QStringLiteral("dsRetur"));
+    m_ds->setUpdateTable(QStringLiteral("temp_genavzretur"), {QStringLiteral("id")});
+    auto* root = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridRetur"));
+    m_grid->setAppendAllowed(false);
+    root->addWidget(m_grid, 1);
+    connect(button(this, root, QStringLiteral("Genereaza Aviz de Retur"), QStringLiteral("btnGenereaza")),
+            &QPushButton::clicked, this, [this] { runGuarded([this] { genereaza(); }); });
+}
+
+void TfrmGenerareAvizDeReturPeLoturi::FormShow() {
+    if (m_ds->isActive()) m_ds->close();
+    delivery::prepareReturnLots(*m_ds->connection());
+    m_ds->open();
+    editableOnly(*m_ds, *m_grid, {QStringLiteral("cant_retur"), QStringLiteral("um"), QStringLiteral("proc_tva")});
+}
+
+bool TfrmGenerareAvizDeReturPeLoturi::genereaza() {
+    if (m_ds->isEditing()) {
+        m_grid->setFocus();
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pentru cantitatea aleasa"));
+        return false;
+    }
+    {
+        BusyCursor busy;
+        delivery::generateReturn(*m_ds->connection(), {pDataDocNou.date(), pTipDocNou, pNrDocNou});
+    }
+    if (reread) reread();
+    dialogs().message(QStringLiteral("Succes"));
+    return true;
+}
+
+// ---------------------------------------------------------------- the correction of one line
+
+TfrmCorectareCantitatePeOPozitieDinAvzC::TfrmCorectareCantitatePeOPozitieDinAvzC()
+    : Form(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC")) {
+    setWindowTitle(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::lineLotsSql(), this);
+    m_ds->setObjectName(QStringLiteral("dsOferta"));
+    m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_pe_lot"), {QStringLiteral("id")});
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Articol"), this));
+    m_articol = new QLineEdit(this);
+    m_articol->setReadOnly(true);
+    top->addWidget(m_articol, 1);
+    top->addWidget(new QLabel(QStringLiteral("Scv"), this));
+    m_scv = new QLineEdit(this);
+    m_scv->setReadOnly(true);
+    top->addWidget(m_scv);
+    root->addLayout(top);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridOferta"));
+    m_grid->setAppendAllowed(false);
+    root->addWidget(m_grid, 1);
+    connect(button(this, root, QStringLiteral("Operare Corectii"), QStringLiteral("btnOperareCorectii")),
+            &QPushButton::clicked, this, [this] { runGuarded([this] { operareCorectii(); }); });
+}
+
+void TfrmCorectareCantitatePeOPozitieDinAvzC::FormShow() {
+    m_articol->setText(pArticol);
+    m_scv->setText(QString::number(pScv));
+    if (m_ds->isActive()) m_ds->close();
+    delivery::prepareLineLots(*m_ds->connection(), pMag, {pDataDoc.date(), pTipDoc, pNrDoc}, pScv, pArticol);
+    m_ds->open();
+    editableOnly(*m_ds, *m_grid, {QStringLiteral("cant_necesar")});
+    m_grid->grid().footerSummaries().clear();
+    m_grid->grid().addFooterSummary(QStringLiteral("cant_necesar"), grid::SummaryKind::Sum);
+}
+
+void TfrmCorectareCantitatePeOPozitieDinAvzC::FormClose() { m_ds->close(); }
+
+bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
+    if (m_ds->isEditing()) {
+        m_grid->setFocus();
+        dialogs().message(QStringLiteral("Tastati Commit pentru cantitatea aleasa"));
+        return false;
+    }
+    try {
+        const DocumentKey k{pDataDoc.date(), pTipDoc, pNrDoc};
+        if (reoperation)
+            delivery::reoperateLine(*m_ds->connection(), k, pScv);
+        else
+            delivery::correctLine(*m_ds->connection(), k, pScv);
+    } catch (const DbError& e) {
+        dialogs().message(QStringLiteral("Err = ") + e.message(), MessageKind::Error);
+        return false;
+    }
+    dialogs().message(QStringLiteral("Succes!"));
+    if (reread) reread();
+    return true;
+}
+
+// ---------------------------------------------------------------- the documents made from the note
+
+TfrmListaFacturiEmise::TfrmListaFacturiEmise() : Form(QStringLiteral("frmListaFacturiEmise")) {
+    setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::madeFromNoteSql(), this);
+    m_ds->setObjectName(QStringLiteral("dsDocCreare"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(QStringLiteral("Lista Facturi Emise"), this));
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDocCreare"));
+    m_grid->setAppendAllowed(false);
+    m_grid->setReadOnly(true);
+    root->addWidget(m_grid, 1);
+}
+
+void TfrmListaFacturiEmise::showOn(const DocumentKey& note) {
+    m_note = note;
+    if (m_ds->isActive()) m_ds->close();
+    showForm();
+}
+
+void TfrmListaFacturiEmise::FormShow() {
+    m_ds->setParam(QStringLiteral("pdata_doc"), m_note.dataDoc);
+    m_ds->setParam(QStringLiteral("ptip_doc"), m_note.tipDoc);
+    m_ds->setParam(QStringLiteral("pnr_doc"), m_note.nrDoc);
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
+    m_grid->setDataset(m_ds, true);
+    for (const QString& f : m_ds->fieldNames())
+        if (auto* c = m_grid->grid().column(f))
+            c->visible =
+                f == QLatin1String("data_doc") || f == QLatin1String("tip_doc") || f == QLatin1String("nr_doc");
+}
+
+// ---------------------------------------------------------------- the editor's entries
+
+namespace avzcopies {
+
+namespace {
+std::function<void()> rereadOf(TDocEditorWindow& w) {
+    return [p = QPointer<TDocEditorWindow>(&w)] {
+        if (!p || !p->hasDocument()) return;
+        p->refreshHeader();
+        if (p->lines().isActive() && !p->lines().isEditing()) p->lines().refresh();
+    };
+}
+bool olderEditor(const TDocEditorWindow& w) { return w.docSpec().role == ConnectionRole::ConQIR; }
+} // namespace
+
+void copiere(TDocEditorWindow& w, bool red) {
+    if (!w.hasDocument()) return;
+    TfrmCopiereAVZ_C& dlg =
+        olderEditor(w) ? static_cast<TfrmCopiereAVZ_C&>(form<TfrmCopiere_AVZ>()) : form<TfrmCopiereAVZ_C>();
+    if (dlg.showModal() != QDialog::Accepted) return;
+    const DocumentKey source = w.key();
+    const DocumentKey target{dlg.dataAviz()->date(), kTip, dlg.numarAviz()->text().trimmed()};
+    const OperatorProfile& p = w.profile();
+    delivery::copyNote(w.conn(), source, target, p.gEmitent, p.gEuPunctLucru, red);
+    // the editor shows the copy
+    w.show(target, OpenMode::Modeless);
+}
+
+void returPeLoturi(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    if (w.lines().isActive() && !w.lines().isEmpty()) {
+        dialogs().message(QStringLiteral("Pentru generare, avizul nu trebuie sa aiba deja pozitii!"));
+        return;
+    }
+    const Dataset& h = w.header();
+    auto& s = form<TfrmSelectieAvizeDeRetur>();
+    s.pPartener = h.asString(QStringLiteral("partener"));
+    s.pTipDoc = h.asString(QStringLiteral("tip_doc"));
+    s.pDataDocNou = QDateTime(w.key().dataDoc, QTime(0, 0));
+    s.pNrDocNou = w.key().nrDoc;
+    s.reread = rereadOf(w);
+    s.setWindowTitle(QStringLiteral("frmSelectieAvizeDeRetur"));
+    if (s.isVisible()) s.hide();
+    s.showForm();
+}
+
+namespace {
+void onLine(TDocEditorWindow& w, bool reoperation) {
+    if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
+    const Dataset& h = w.header();
+    const Dataset& l = w.lines();
+    auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
+    c.pMag = h.asString(QStringLiteral("magazie_sursa"));
+    const DocumentKey k = w.key();
+    c.pDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
+    c.pTipDoc = k.tipDoc;
+    c.pNrDoc = k.nrDoc;
+    c.pScv = l.value(QStringLiteral("scv")).asInt();
+    c.pArticol = l.asString(QStringLiteral("articol"));
+    c.reoperation = reoperation;
+    // the re-operation changes no quantity: the editor is not re-read
+    c.reread = reoperation ? std::function<void()>() : rereadOf(w);
+    c.setWindowTitle(reoperation ? QStringLiteral("frmReoperareInStocPozitieAvzC")
+                                 : QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
+    if (c.isVisible()) c.hide();
+    c.showForm();
+}
+} // namespace
+
+void corectareCantitate(TDocEditorWindow& w) { onLine(w, false); }
+void reoperareInStoc(TDocEditorWindow& w) { onLine(w, true); }
+
+void listaFacturiEmise(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    form<TfrmListaFacturiEmise>().showOn(w.key());
+}
+
+} // namespace avzcopies
+
+} // namespace qir

@@ -1,0 +1,56 @@
+#pragma once
+// A delivery note's lines from other data, from the note's editors: what a
+// client order of the partner has left to deliver ("&Generare Aviz din
+// Comanda Client", the order chosen in the order list), and the needs of a
+// supply period estimated from the partner's sales history ("Generare Aviz
+// din Istoric Vanzari", TfrmAnalizaNecesarInPerioada). The database writes
+// the lines; the editor re-reads the note.
+#include "core/DocumentKey.h"
+#include "core/Window.h"
+#include <QDate>
+#include <functional>
+
+class QDateEdit;
+
+namespace qir {
+
+class TDocEditorWindow;
+namespace grid {
+class GridWidget;
+}
+
+class TfrmAnalizaNecesarInPerioada : public Form {
+    Q_OBJECT
+public:
+    TfrmAnalizaNecesarInPerioada();
+    // The note the lines go to and how its opener re-reads its lines.
+    void setNote(const DocumentKey& note, std::function<void()> rereadLines);
+    // The five dates the editor proposes for `today`: sales from the first
+    // day of the previous year to yesterday, supplies from the first day of
+    // the month in which today + 30 days falls to the end of the year,
+    // entries since 30 days ago.
+    void proposeDates(const QDate& today);
+    QDateEdit* dataIncepAnaliza() const { return m_incepAnaliza; }
+    QDateEdit* dataSfAnaliza() const { return m_sfAnaliza; }
+    QDateEdit* dataIncepCrt() const { return m_incepCrt; }
+    QDateEdit* dataSfCrt() const { return m_sfCrt; }
+    QDateEdit* dataStoc() const { return m_stoc; }
+    Dataset& dstempnecesar() { return *m_ds; }
+    void cauta(); // "Cauta"
+    void generarePozitii(); // "Generare Pozitii Document"
+
+private:
+    Dataset* m_ds = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    QDateEdit *m_incepAnaliza = nullptr, *m_sfAnaliza = nullptr, *m_incepCrt = nullptr, *m_sfCrt = nullptr,
+              *m_stoc = nullptr;
+    DocumentKey m_note;
+    std::function<void()> m_reread;
+};
+
+namespace avzlines {
+void generareDinComanda(TDocEditorWindow& w);
+void generareDinIstoric(TDocEditorWindow& w);
+} // namespace avzlines
+
+} // namespace qir

@@ -1,0 +1,412 @@
+// Notes made from a note and corrections of a discharged note, driven from
+// the editor as an operator: the copy and the red copy through the copy
+// dialog (the proposal, the editor moving to the copy, the red copy giving
+// back its own note's lots), the return by lots (the candidates, the typed
+// quantities refused past what a lot gave, the lines at the returned line's
+// price into the very lots, "AVIZE DIMINUATE" only for a full return, one
+// return and one refusal for two operators) and the correction of one line
+// lot by lot. Every test ends with the ledger check.
+#include "delivery/AvzFixture.h"
+#include "delivery/copies/AvzCopies.h"
+#include "support/SessionWait.h"
+#include <QDateEdit>
+#include <QLineEdit>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+// A decimal as the operator reads it: no trailing zeros.
+inline QString plain(const Value& v) {
+    QString s = v.isNull() ? QString() : v.asDecimal().toString();
+    if (s.contains('.')) {
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+    }
+    return s;
+}
+
+class AvzCopiiTest : public AvzTest {
+protected:
+    void discharge(const QString& nr) {
+        ASSERT_EQ(db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", kData}, {"n", nr}}).asString(),
+                  "S-a operat scaderea stocului");
+    }
+    QString lines(const QString& nr, const QDate& d = kData) {
+        return db()
+            .scalar("select string_agg(scv || ':' || articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret) "
+                    "|| coalesce(' <- ' || nr_doc_initial || '/' || scv_initial, ''), '; ' order by scv) "
+                    "from doc_poz where data_doc = :d and tip_doc = 'AVZ_C' and nr_doc = :n",
+                    {{"d", d}, {"n", nr}})
+            .asString();
+    }
+    QStringList takesOf(const QString& nr, const QDate& d = kData) {
+        QStringList out;
+        const Result r =
+            db().exec("select s.scv_e || ':' || s.nr_doc_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
+                      "where s.data_doc_e = :d and s.tip_doc_e = 'AVZ_C' and s.nr_doc_e = :n "
+                      "order by s.scv_e, s.nr_doc_i",
+                      {{"d", d}, {"n", nr}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    // Sets a work row's column as the operator does in the grid; the
+    // database's refusal when the row is not accepted.
+    QString typeIn(Dataset& ds, int row, const QString& col, const Value& v) {
+        ds.moveTo(row);
+        ds.edit();
+        ds.setValue(col, v);
+        try {
+            ds.post();
+        } catch (const DbError& e) {
+            ds.cancel();
+            return e.message();
+        }
+        return {};
+    }
+    int rowOf(Dataset& ds, const QString& col, const QString& value) {
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            ds.moveTo(i);
+            if (ds.asString(col) == value) return i;
+        }
+        return -1;
+    }
+};
+
+// ----------------------------------------------------------------- copies
+
+TEST_F(AvzCopiiTest, CopyAndRedCopyThroughTheDialog) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    note("N1", "Client Avz", {"A:4"});
+    discharge("N1");
+    QString proposed;
+    QDate proposedDate;
+    QString typed;
+    lists[QStringLiteral("TfrmCopiereAVZ_C")] = [&](Form& f) {
+        auto& d = static_cast<TfrmCopiereAVZ_C&>(f);
+        proposed = d.numarAviz()->text();
+        proposedDate = d.dataAviz()->date();
+        d.dataAviz()->setDate(kData);
+        d.numarAviz()->setText(typed);
+        return int(QDialog::Accepted);
+    };
+    TfrmAVZ_C_& w = open("N1");
+    typed = "C1";
+    ASSERT_TRUE(w.runMenuItem("&Copiere Aviz"));
+    // the number proposed for today, the operator's warehouse and the operator
+    EXPECT_EQ(proposedDate, QDate::currentDate());
+    EXPECT_EQ(proposed,
+              db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S1', current_date)").asString());
+    // the editor shows the copy: its lines, not discharged
+    EXPECT_EQ(w.key().nrDoc, "C1");
+    EXPECT_EQ(lines("C1"), "1:A 4 x 30");
+    EXPECT_FALSE(operated("C1"));
+    EXPECT_EQ(w.lines().recordCount(), 1);
+
+    // the red copy of N1 reverses its lines and gives its lots back
+    w.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    typed = "ROSU1";
+    w.runMenuItem("Copiere Aviz in &Rosu");
+    EXPECT_EQ(w.key().nrDoc, "ROSU1");
+    EXPECT_EQ(lines("ROSU1"), "1:A -4 x 30 <- N1/1");
+    EXPECT_EQ(headAvz("ROSU1", "nr_doc_baza"), "N1");
+    discharge("ROSU1");
+    EXPECT_EQ(takesOf("ROSU1"), QStringList({"1:R1=-4"}));
+    EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold(:d, 'NIR', 'R1', 1))", {{"d", kIntrare}}).asString(),
+              "10");
+
+    // an existing key: the database's text, the editor stays on the source
+    w.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    typed = "C1";
+    EXPECT_FALSE(w.runMenuItem("&Copiere Aviz"));
+    EXPECT_EQ(w.key().nrDoc, "N1");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc = 'C1'"), 1);
+}
+
+TEST_F(AvzCopiiTest, TheOlderEditorsCopyDialogProposesOnEveryActivation) {
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"A:2"});
+    QStringList proposals;
+    lists[QStringLiteral("TfrmCopiere_AVZ")] = [&](Form& f) {
+        auto& d = static_cast<TfrmCopiere_AVZ&>(f);
+        d.numarAviz()->setText("typed over");
+        d.activate(); // back from another window: proposed again
+        proposals << d.numarAviz()->text();
+        d.numarAviz()->setText("V1");
+        return int(QDialog::Accepted);
+    };
+    auto& older = editor<TfrmAVZ_C>();
+    older.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    ASSERT_TRUE(older.runMenuItem("&Copiere Aviz"));
+    EXPECT_EQ(proposals, QStringList({db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S1', "
+                                                  "current_date)")
+                                          .asString()}));
+    EXPECT_EQ(lines("V1", QDate::currentDate()), "1:A 2 x 30");
+    EXPECT_EQ(older.key().nrDoc, "V1");
+}
+
+// ----------------------------------------------------------------- return by lots
+
+class AvzReturTest : public AvzCopiiTest {
+protected:
+    void SetUp() override {
+        AvzCopiiTest::SetUp();
+        receipt("R1", "S1", "A", "5", "12", "L1");
+        receipt("R2", "S1", "A", "10", "15", "L2");
+        receipt("R3", "S1", "B", "10", "3", "L3");
+        note("N1", "Client Avz", {"A:8", "B:2"}); // A: 5 of L1, 3 of L2
+        discharge("N1");
+        // not offered: another partner's, a cancelled one, one not discharged, one returned from already
+        note("N2", "Client Stoc", {"B:1"});
+        discharge("N2");
+        note("N3", "Client Avz", {"B:1"});
+        db().execCommand("update doc set data_anulare = now() where nr_doc = 'N3'");
+        note("N4", "Client Avz", {"B:1"});
+        note("N5", "Client Avz", {"B:1"});
+        discharge("N5");
+        note("N6", "Client Avz", {});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values "
+                         "(:d, 'AVZ_C', 'N6', 1, 'B', 'BUC', -1, 30, 19, :d, 'AVZ_C', 'N5', 1)",
+                         {{"d", kData}});
+        note("RET", "Client Avz", {});
+    }
+};
+
+TEST_F(AvzReturTest, ReturnOfChosenLotsFromTheEditor) {
+    TfrmAVZ_C_& w = open("RET");
+    QStringList shown;
+    QStringList refusals;
+    lists[QStringLiteral("TfrmGenerareAvizDeReturPeLoturi")] = [&](Form& f) {
+        auto& r = static_cast<TfrmGenerareAvizDeReturPeLoturi&>(f);
+        Dataset& ds = r.dsRetur();
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            ds.moveTo(i);
+            shown << ds.asString("secventa") + ":" + ds.asString("articol") + " " + ds.asString("lot") + " " +
+                         plain(ds.value("cant"));
+        }
+        const int l2 = rowOf(ds, "lot", "L2");
+        refusals << typeIn(ds, l2, "cant_retur", Value(D("4"))) << typeIn(ds, l2, "cant_retur", Value(D("-1")));
+        EXPECT_EQ(typeIn(ds, l2, "cant_retur", Value(D("2"))), "");
+        // a pending edit stops the generation
+        ds.edit();
+        EXPECT_FALSE(r.genereaza());
+        EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit sau RollBack pentru cantitatea aleasa");
+        ds.cancel();
+        EXPECT_TRUE(r.genereaza());
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runMenuItem("Generare Aviz de Retur pe Loturi"));
+    auto& sel = form<TfrmSelectieAvizeDeRetur>();
+    ASSERT_TRUE(sel.isVisible());
+    Dataset& cand = sel.dsSelectie();
+    QStringList offered;
+    for (int i = 0; i < cand.recordCount(); ++i) {
+        cand.moveTo(i);
+        offered << cand.asString("nr_doc");
+    }
+    EXPECT_EQ(offered, QStringList({"N1"}));
+    // OK with the tick pending: refused
+    cand.moveTo(0);
+    cand.edit();
+    cand.setValue("selectat", true);
+    sel.ok();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit sau RollBack pentru avizul selectat");
+    cand.post();
+    sel.ok();
+    EXPECT_EQ(shown, QStringList({"1:A L1 5", "2:A L2 3", "3:B L3 2"}));
+    EXPECT_EQ(refusals, QStringList({"Cantitatea returnata trebuie sa fie mai mica sau egala cu cant initiala!",
+                                     "Cantitatea returnata trebuie sa fie pozitiva!"}));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Succes");
+    // one line numbered by its lot's row, at the returned line's price, into that very lot
+    EXPECT_EQ(lines("RET"), "2:A -2 x 30 <- N1/1");
+    EXPECT_EQ(takesOf("RET"), QStringList({"2:R2=-2"}));
+    EXPECT_EQ(headAvz("RET", "data_stoc").left(10), "2026-11-02");
+    EXPECT_EQ(headAvz("RET", "da_nu_scazut_total_stoc"), "true");
+    EXPECT_FALSE(headAvz("N1", "obs_txt").contains("AVIZE DIMINUATE"));
+    // the editor shows the return's lines
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    EXPECT_FALSE(w.header().isNull("data_stoc"));
+    // the note has lines now: no second return into it
+    w.runMenuItem("Generare Aviz de Retur pe Loturi");
+    EXPECT_EQ(dialogs.messages.takeLast(), "Pentru generare, avizul nu trebuie sa aiba deja pozitii!");
+}
+
+TEST_F(AvzReturTest, AFullReturnMarksBothNotesAndASecondReturnIsRefused) {
+    Connection& c = db();
+    c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')");
+    c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+    ASSERT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 3);
+    c.execCommand("update temp_genavzretur set cant_retur = cant where session_key = qir_session_key()");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}}).asInt(), 3);
+    EXPECT_EQ(lines("RET"), "1:A -5 x 30 <- N1/1; 2:A -3 x 30 <- N1/1; 3:B -2 x 30 <- N1/2");
+    EXPECT_EQ(takesOf("RET"), QStringList({"1:R1=-5", "2:R2=-3", "3:R3=-2"}));
+    EXPECT_TRUE(headAvz("N1", "obs_txt").endsWith(" AVIZE DIMINUATE"));
+    EXPECT_TRUE(headAvz("RET", "obs_txt").endsWith(" AVIZE DIMINUATE"));
+    // the returned note is no longer a candidate, and a second return from it is refused
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 0);
+    note("RET2", "Client Avz", {});
+    try {
+        c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET2')", {{"d", kData}});
+        ADD_FAILURE() << "a second return";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Avizul N1 din 02.11.2026 a fost deja returnat");
+    }
+    EXPECT_EQ(lines("RET2"), "");
+}
+
+TEST_F(AvzReturTest, RefusalsOfTheReturnWriteNothing) {
+    Connection& c = db();
+    auto prepare = [&](const char* cant) {
+        c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')");
+        c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+        c.scalar("select o_aviz_retur_loturi()");
+        c.execCommand(QString("update temp_genavzretur set cant_retur = %1 where session_key = qir_session_key() "
+                              "and secventa = 1")
+                          .arg(cant));
+    };
+    note("ALT", "Client Stoc", {});
+    note("PLIN", "Client Avz", {"B:1"});
+    struct Case {
+        const char* retur;
+        const char* cant;
+        const char* text;
+    };
+    for (const Case& k : std::vector<Case>{{"RET", "null", "Nu ati ales nicio cantitate de returnat"},
+                                           {"ALT", "1", "Avizul de retur trebuie sa fie al aceluiasi partener"},
+                                           {"PLIN", "1", "Pentru generare, avizul nu trebuie sa aiba deja pozitii!"},
+                                           {"NU", "1", "Documentul AVZ_C NU din 02.11.2026 nu exista."}}) {
+        prepare(k.cant);
+        try {
+            c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', :n)", {{"d", kData}, {"n", k.retur}});
+            ADD_FAILURE() << k.retur;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), k.text) << k.retur;
+        }
+    }
+    // the lot's take changed under the typed quantity (the note's discharge cancelled meanwhile)
+    prepare("5");
+    c.scalar("select o_stoc_scad_anul(:d, 'AVZ_C', 'N1')", {{"d", kData}});
+    try {
+        c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}});
+        ADD_FAILURE() << "returned from a note no longer discharged";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Avizul N1 din 02.11.2026 nu este operat in stoc sau este anulat");
+    }
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc in ('RET', 'ALT')"), 0);
+    EXPECT_FALSE(operated("RET"));
+}
+
+TEST_F(AvzReturTest, TwoOperatorsReturningFromOneNoteGetOneReturnAndOneRefusal) {
+    note("RET2", "Client Avz", {});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    for (Connection* c : {holder.get(), other.get()}) {
+        c->scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')");
+        c->execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+        c->scalar("select o_aviz_retur_loturi()");
+        c->execCommand("update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key()");
+    }
+    holder->execCommand("begin");
+    holder->scalar("select o_aviz_retur_pe_loturi('2026-11-02', 'AVZ_C', 'RET')");
+    SessionThread second([&] { other->scalar("select o_aviz_retur_pe_loturi('2026-11-02', 'AVZ_C', 'RET2')"); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Avizul N1 din 02.11.2026 a fost deja returnat");
+    EXPECT_EQ(lines("RET"), "1:A -1 x 30 <- N1/1; 2:A -1 x 30 <- N1/1; 3:B -1 x 30 <- N1/2");
+    EXPECT_EQ(lines("RET2"), "");
+    EXPECT_FALSE(operated("RET2"));
+}
+
+// ----------------------------------------------------------------- correction of one line
+
+TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
+    receipt("R1", "S1", "A", "5", "12", "L1");
+    receipt("R2", "S1", "A", "10", "15", "L2");
+    note("N1", "Client Avz", {"A:4"});
+    discharge("N1");
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Corectare cantitate pe o pozitie din aviz"));
+    auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
+    ASSERT_TRUE(c.isVisible());
+    Dataset& ds = c.dsOferta();
+    // each lot once: its free stock plus what the line took; what the line took as needed
+    QStringList shown;
+    for (int i = 0; i < ds.recordCount(); ++i) {
+        ds.moveTo(i);
+        shown << ds.asString("nr_doc") + " " + plain(ds.value("cant_sold")) + "/" + plain(ds.value("cant_necesar"));
+    }
+    EXPECT_EQ(shown, QStringList({"R1 5/4", "R2 10/0"}));
+    // more than a lot holds: refused, nothing changed
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("6"))), "");
+    EXPECT_FALSE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Stoc insuficient la pozitia 1 (A)");
+    EXPECT_EQ(takesOf("N1"), QStringList({"1:R1=4"}));
+    EXPECT_EQ(lines("N1"), "1:A 4 x 30");
+    // 2 of L1 and 4 of L2: the line becomes 6, its takes those
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("2"))), "");
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("4"))), "");
+    ds.edit();
+    EXPECT_FALSE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit pentru cantitatea aleasa");
+    ds.cancel();
+    EXPECT_TRUE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Succes!");
+    EXPECT_EQ(lines("N1"), "1:A 6 x 30");
+    EXPECT_EQ(takesOf("N1"), QStringList({"1:R1=2", "1:R2=4"}));
+    // the editor re-read: the line and the header's total
+    EXPECT_EQ(w.lines().value("cant").asDecimal(), D("6"));
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("180"));
+    EXPECT_EQ(count("select count(*) from actiuni_doc where nr_doc = 'N1' and ce like 'corectare cantitate%'"), 1);
+
+    // a note not discharged: refused
+    note("N2", "Client Avz", {"A:1"});
+    open("N2").runMenuItem("Corectare cantitate pe o pozitie din aviz");
+    EXPECT_FALSE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Operatiune refuzata! Documentul nu este operat");
+}
+
+TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMade) {
+    receipt("R1", "S1", "A", "5", "12", "L1");
+    receipt("R2", "S1", "A", "10", "15", "L2");
+    note("N1", "Client Avz", {"A:4"});
+    discharge("N1");
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Reoperare in stoc a unei pozitii din aviz"));
+    auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
+    ASSERT_TRUE(c.isVisible());
+    EXPECT_EQ(c.windowTitle(), "frmReoperareInStocPozitieAvzC");
+    Dataset& ds = c.dsOferta();
+    // the quantities must make the line's: 3 refused, 4 of L2 taken
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("0"))), "");
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("3"))), "");
+    EXPECT_FALSE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Suma cantitatilor pe loturi difera de cantitatea pozitiei");
+    EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("4"))), "");
+    EXPECT_TRUE(c.operareCorectii());
+    EXPECT_EQ(dialogs.messages.takeLast(), "Succes!");
+    EXPECT_EQ(lines("N1"), "1:A 4 x 30");
+    EXPECT_EQ(takesOf("N1"), QStringList({"1:R2=4"}));
+
+    // the documents made from the note, whatever their kind
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values "
+                     "(:d, 'FactCI', 'F1', 'QIR', 'Lei', 1), (:d, 'BT', 'T1', 'QIR', 'Lei', 1)",
+                     {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'N1')", {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'BT', 'T1', :d, 'AVZ_C', 'N1')", {{"d", kData}});
+    ASSERT_TRUE(w.runMenuItem("Lista Facturi Emise"));
+    auto& l = form<TfrmListaFacturiEmise>();
+    ASSERT_TRUE(l.isVisible());
+    QStringList made;
+    for (int i = 0; i < l.dsDocCreare().recordCount(); ++i) {
+        l.dsDocCreare().moveTo(i);
+        made << l.dsDocCreare().asString("tip_doc") + " " + l.dsDocCreare().asString("nr_doc");
+    }
+    EXPECT_EQ(made, QStringList({"BT T1", "FactCI F1"}));
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// The documents a delivery note issues: the receipt in the destination
+// warehouse through its dialog (refusals, the proposal, the point of sale,
+// an empty number), the consumption voucher of the finished products'
+// materials and the handover note at the value the voucher took, one of each
+// per note also when two operators ask at once, and the editors' entries.
+// Every test ends with the ledger check.
+#include "delivery/AvzFixture.h"
+#include "delivery/generation/AvzGeneration.h"
+#include "support/SessionWait.h"
+#include <QDateEdit>
+#include <QLineEdit>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+class AvzGenerareTest : public AvzTest {
+protected:
+    void SetUp() override {
+        AvzTest::SetUp();
+        db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values ('Produs', 'BUC', 19, true, true);
+insert into produs (produs, um) values ('Produs', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('Produs', 1, 'A', 2, 'BUC'),
+  ('Produs', 2, 'B', 1, 'BUC');
+)");
+    }
+    void discharge(const QString& nr) {
+        ASSERT_EQ(db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", kData}, {"n", nr}}).asString(),
+                  "S-a operat scaderea stocului");
+    }
+    // "articol cant x pret" of a document's lines.
+    QString lines(const QString& tip, const QString& nr) {
+        return db()
+            .scalar("select string_agg(articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret), '; ' "
+                    "order by scv) from doc_poz where tip_doc = :t and nr_doc = :n",
+                    {{"t", tip}, {"n", nr}})
+            .asString();
+    }
+    QString madeFrom(const QString& tip, const QString& nr) {
+        return db()
+            .scalar("select string_agg(nr_doc, ',' order by nr_doc) from doc_creare where tip_doc = :t "
+                    "and tip_doc_sursa = 'AVZ_C' and nr_doc_sursa = :n",
+                    {{"t", tip}, {"n", nr}})
+            .asString();
+    }
+};
+
+// ----------------------------------------------------------------- the receipt in the destination
+
+TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
+    receipt("R1", "S1", "A", "10", "12");
+    db().execCommand("insert into magazie (magazie, den_magazie, da_nu_pos) values ('D1', 'Dest', false), "
+                     "('POS', 'Magazin', true)");
+    note("N0", "Client Avz", {"A:1"});
+    discharge("N0");
+    note("N1", "Client Avz", {"A:4"});
+    db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = 'N1'");
+    QString proposed;
+    QDate proposedDate;
+    QString typed = "NR77";
+    lists[QStringLiteral("TfrmNIRdinAVZ_C")] = [&](Form& f) {
+        auto& d = static_cast<TfrmNIRdinAVZ_C&>(f);
+        proposed = d.nrDoc()->text();
+        proposedDate = d.dataDoc()->date();
+        d.nrDoc()->setText(typed);
+        return int(QDialog::Accepted);
+    };
+    // not discharged: refused before any proposal
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runCommand("Emitere NIR"));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Operati Avizul in Stoc!");
+    EXPECT_TRUE(modalsShown.isEmpty());
+    open("N0").runCommand("Emitere NIR");
+    EXPECT_EQ(dialogs.messages.takeLast(), "Completati magazie destinatie!");
+    EXPECT_TRUE(modalsShown.isEmpty());
+
+    discharge("N1");
+    open("N1");
+    // an empty number: nothing made
+    typed = "";
+    w.runCommand("Emitere NIR");
+    EXPECT_EQ(dialogs.messages.takeLast(), "Numar NIR necompletat!");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'NIR' and magazie_sursa = 'D1'"), 0);
+    // the number proposed for the note's issuer, destination and date; the date the note's
+    EXPECT_EQ(
+        proposed,
+        db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('NIR', 'QIR', 'D1', :d)", {{"d", kData}}).asString());
+    EXPECT_EQ(proposedDate, kData);
+    typed = "NR77";
+    w.runCommand("Emitere NIR");
+    EXPECT_EQ(dialogs.messages.join("|").toStdString(), "S-a generat si operat NIR-ul NR77");
+    dialogs.messages.clear();
+    // at the value the note's takes carried, operated, linked to the note
+    EXPECT_EQ(lines("NIR", "NR77"), "A 4 x 12");
+    EXPECT_EQ(db().scalar("select magazie_sursa || ' ' || (data_stoc is not null) || ' ' || nr_doc_baza from doc "
+                          "where tip_doc = 'NIR' and nr_doc = 'NR77'")
+                  .asString(),
+              "D1 true N1");
+    EXPECT_EQ(madeFrom("NIR", "N1"), "NR77");
+    // a second receipt of the same note: the database's refusal, nothing more made
+    typed = "NR78";
+    EXPECT_FALSE(w.runCommand("Emitere NIR"));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'NIR' and nr_doc = 'NR78'"), 0);
+
+    // a point of sale gets the receipt with its retail prices (markup 0)
+    receipt("R2", "S1", "B", "5", "10");
+    note("N2", "Client Avz", {"B:2"});
+    db().execCommand("update doc set magazie_dest = 'POS' where nr_doc = 'N2'");
+    discharge("N2");
+    TfrmAVZ_C_& w2 = open("N2");
+    typed = "NR90";
+    w2.runCommand("Emitere NIR");
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NIR-ul NR90");
+    EXPECT_EQ(db().scalar("select magazie_sursa || ' ' || trim_scale(p.pret) || ' ' || (p.pret_mon is not null) "
+                          "from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) where d.nr_doc = 'NR90'")
+                  .asString(),
+              "POS 10 true");
+    EXPECT_EQ(db().scalar("select count(*) from doc_poz where nr_doc = 'NR77' and pret_mon is not null").asInt64(), 0);
+}
+
+// ----------------------------------------------------------------- voucher and handover note
+
+TEST_F(AvzGenerareTest, VoucherOfTheMaterialsOncePerNote) {
+    receipt("R1", "S1", "A", "4", "12");
+    receipt("R2", "S1", "A", "10", "15");
+    receipt("R3", "S1", "B", "10", "3");
+    note("N1", "Client Avz", {"Produs:3", "B:1"});
+    const QString m =
+        db().scalar("select mesaj from o_generare_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}}).asString();
+    const QString bc = madeFrom("BC", "N1");
+    ASSERT_FALSE(bc.isEmpty());
+    EXPECT_EQ(m, "S-a generat si operat BC-ul " + bc + " in magazia S1");
+    // the materials of 3 products, FIFO over the lots, operated
+    EXPECT_EQ(lines("BC", bc), "A 6 x 0; B 3 x 0");
+    EXPECT_EQ(db().scalar("select string_agg(nr_doc_i || '=' || trim_scale(cant), ',' order by nr_doc_i) "
+                          "from doc_poz_stoc where tip_doc_e = 'BC' and nr_doc_e = :n",
+                          {{"n", bc}})
+                  .asString(),
+              "R1=4,R2=2,R3=3");
+    // once per note
+    try {
+        db().scalar("select mesaj from o_generare_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+        ADD_FAILURE() << "a second voucher";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Bonul de consum din aviz a fost deja emis: BC " + bc);
+        EXPECT_EQ(e.sqlState(), "QR001");
+    }
+    // and the handover note is refused after it
+    try {
+        db().scalar("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+        ADD_FAILURE() << "a handover note after the voucher";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Bonul de consum din aviz a fost deja emis: BC " + bc);
+    }
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'NP' and nr_doc_sursa = 'N1'"), 0);
+}
+
+TEST_F(AvzGenerareTest, HandoverNoteAtTheValueItsMaterialsLeftWith) {
+    receipt("R1", "S1", "A", "4", "12");
+    receipt("R2", "S1", "A", "10", "15");
+    receipt("R3", "S1", "B", "10", "3");
+    note("N1", "Client Avz", {"Produs:3"});
+    const QString m =
+        db().scalar("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}})
+            .asString();
+    const QString bc = madeFrom("BC", "N1");
+    const QString np = madeFrom("NP", "N1");
+    EXPECT_EQ(m, "S-a generat si operat NP-ul " + np + " si BC-ul " + bc + " in magazia S1");
+    // 4 x 12 + 2 x 15 + 3 x 3 = 87 for 3 products: 29 each
+    EXPECT_EQ(lines("NP", np), "Produs 3 x 29");
+    EXPECT_EQ(head("2026-11-02", "NP", np, "data_stoc").isEmpty(), false);
+    // the note then discharges the products the handover note brought in
+    discharge("N1");
+    EXPECT_EQ(takes("N1", 1), QStringList({np + "/1=3"}));
+    try {
+        db().scalar("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+        ADD_FAILURE() << "a second handover note";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Nota de predare din aviz a fost deja emisa: NP " + np);
+    }
+}
+
+TEST_F(AvzGenerareTest, RefusalsWriteNothing) {
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"A:1"}); // no finished product
+    note("N2", "Client Avz", {"Produs:1"});
+    db().execCommand("update doc set data_anulare = now() where nr_doc = 'N2'");
+    note("N3", "Client Avz", {"Produs:1"});
+    db().execCommand("update doc set magazie_sursa = null where nr_doc = 'N3'");
+    struct Case {
+        const char* nr;
+        const char* fn;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"N1", "o_generare_bc_din_avz_c", "Avizul nu are produse finite cu structura, nu se genereaza BC"},
+             {"N1", "o_generare_np_bc_din_avz_c",
+              "Avizul nu are produse finite cu structura, nu se genereaza NP si BC"},
+             {"N2", "o_generare_bc_din_avz_c", "Document anulat, nu se opereaza in stoc"},
+             {"N3", "o_generare_np_bc_din_avz_c", "Magazie necompletata, nu se opereaza in stoc"},
+             {"N9", "o_generare_bc_din_avz_c", "Documentul AVZ_C N9 din 02.11.2026 nu exista."}}) {
+        try {
+            db().scalar(QString("select mesaj from %1(:d, 'AVZ_C', :n, 'QIR')").arg(c.fn), {{"d", kData}, {"n", c.nr}});
+            ADD_FAILURE() << c.nr << " " << c.fn;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.text) << c.nr << " " << c.fn;
+        }
+    }
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc in ('BC', 'NP') and tip_doc_sursa = 'AVZ_C'"), 0);
+}
+
+TEST_F(AvzGenerareTest, TwoOperatorsGetOneHandoverNoteAndOneRefusal) {
+    receipt("R1", "S1", "A", "10", "12");
+    receipt("R3", "S1", "B", "10", "3");
+    note("N1", "Client Avz", {"Produs:2"});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString sql = "select mesaj from o_generare_np_bc_din_avz_c('2026-11-02', 'AVZ_C', 'N1', 'QIR')";
+    holder->execCommand("begin");
+    holder->exec(sql);
+    SessionThread second([&] { other->exec(sql); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Nota de predare din aviz a fost deja emisa: NP " + madeFrom("NP", "N1"));
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'NP' and nr_doc_sursa = 'N1'"), 1);
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'BC' and nr_doc_sursa = 'N1'"), 1);
+    // what is left of the materials: 10 - 4 of A, 10 - 2 of B
+    EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold('2026-11-01', 'NIR', 'R1', 1))").asString(), "6");
+}
+
+TEST_F(AvzGenerareTest, TheEditorsEntriesReportWhatTheDatabaseSays) {
+    receipt("R1", "S1", "A", "10", "12");
+    receipt("R3", "S1", "B", "10", "3");
+    note("N1", "Client Avz", {"A:1"});
+    note("N2", "Client Avz", {"Produs:1"});
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Emitere BC din Aviz"));
+    EXPECT_EQ(dialogs.messages.takeLast(),
+              "BC nu a fost generat, eroare: Avizul nu are produse finite cu structura, nu se genereaza BC");
+    w.runMenuItem("Emitere Transfer in Magazia Destinatie");
+    EXPECT_EQ(dialogs.messages.takeLast(), "Magazie destinatie nu este completata");
+    open("N2").runMenuItem("Emitere NP, BC");
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NP-ul " + madeFrom("NP", "N2") + " si BC-ul " +
+                                               madeFrom("BC", "N2") + " in magazia S1");
+    // the older editor: " Emitere NIR" and "Emitere NP,BC"
+    auto& older = editor<TfrmAVZ_C>();
+    older.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    ASSERT_TRUE(older.runCommand(" Emitere NIR"));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Operati Avizul in Stoc!");
+    older.runMenuItem("Emitere NP,BC");
+    EXPECT_EQ(dialogs.messages.takeLast(), "Avizul nu are produse finite cu structura, nu se genereaza NP si BC");
+}
+
+} // namespace
+
+namespace {
+
+// Every entry of both editors on a demo note reaches its window or function:
+// none answers that a window is not available. The entries that talk to
+// outside services (EDI, logistics providers, couriers, the report service)
+// have their own tests against fakes and are not run here.
+TEST_F(AvzGenerareTest, EveryEntryOfBothEditorsIsAvailable) {
+    const Result demo = db().exec("select data_doc, nr_doc from doc where tip_doc = 'AVZ_C' order by data_doc, nr_doc "
+                                  "limit 1");
+    ASSERT_EQ(demo.rowCount(), 1);
+    const DocumentKey k{demo.value(0, 0).asDate(), "AVZ_C", demo.value(0, 1).asString()};
+    const QStringList outside{"Trimite", "EDI",    "DocProcess", "Ext Stoc", "Externalizare",    "DSV",
+                              "AWB",     "Curier", "Print",      "Preview",  "DeclConformitate", "Vizualizare",
+                              "Awb",     "Fan",    "Cargus"};
+    auto runsOutside = [&](const QString& caption) {
+        for (const QString& o : outside)
+            if (caption.contains(o, Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    QStringList unavailable;
+    QStringList run;
+    auto everyEntry = [&](TfrmAVZ_C_& w) {
+        for (const QString& c : w.commandCaptions()) {
+            if (runsOutside(c)) continue;
+            w.show(k, OpenMode::Modeless);
+            dialogs.messages.clear();
+            w.runCommand(c);
+            run << c;
+            for (const QString& m : dialogs.messages)
+                if (m.contains("nu este disponibil")) unavailable << c + ": " + m;
+        }
+        for (const QString& c : w.menuCaptions()) {
+            if (runsOutside(c)) continue;
+            w.show(k, OpenMode::Modeless);
+            dialogs.messages.clear();
+            w.runMenuItem(c);
+            run << c;
+            for (const QString& m : dialogs.messages)
+                if (m.contains("nu este disponibil")) unavailable << c + ": " + m;
+        }
+    };
+    everyEntry(editor<TfrmAVZ_C_>());
+    everyEntry(editor<TfrmAVZ_C>());
+    EXPECT_TRUE(unavailable.isEmpty()) << unavailable.join("\n").toStdString();
+    for (const char* c :
+         {"Emitere NIR", " Emitere NIR", "Emitere BC din Aviz", "Emitere NP, BC", "Emitere NP,BC", "&Copiere Aviz",
+          "Copiere Aviz in &Rosu", "Generare Aviz de Retur pe Loturi", "Corectare cantitate pe o pozitie din aviz",
+          "Reoperare in stoc a unei pozitii din aviz", "Lista Facturi Emise", "&Generare Aviz din Comanda Client",
+          "Generare Aviz din Istoric Vanzari", "Operare Stoc Baxare"})
+        EXPECT_TRUE(run.contains(c)) << c;
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// A delivery note's lines from other data, from the editor: what a client
+// order of the partner has left (the order list shows the partner's client
+// orders only), and the needs of a supply period from the partner's sales
+// history (the dates proposed, the estimate, the operator's proposal written
+// as lines). Every test ends with the ledger check.
+#include "delivery/AvzFixture.h"
+#include "delivery/lines/AvzLinesFrom.h"
+#include "invoices/FacturaGenerare.h"
+#include "support/OperatorSteps.h"
+#include <QDateEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+// A decimal as the operator reads it: no trailing zeros.
+inline QString plain(const Value& v) {
+    QString s = v.isNull() ? QString() : v.asDecimal().toString();
+    if (s.contains('.')) {
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+    }
+    return s;
+}
+
+class AvzLiniiTest : public AvzTest {
+protected:
+    QString lines(const QString& nr) {
+        return db()
+            .scalar("select string_agg(scv || ':' || articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret), "
+                    "'; ' order by scv) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = :n",
+                    {{"n", nr}})
+            .asString();
+    }
+    // An operated note of the partner on another day.
+    void pastNote(const QString& nr, const QDate& d, const QString& linii) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                         "values (:d, 'AVZ_C', :n, 'QIR', 'Client Avz', 'S1', 'Lei', 1)",
+                         {{"d", d}, {"n", nr}});
+        int scv = 0;
+        for (const QString& l : linii.split(',')) {
+            db().execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                "values (:d, 'AVZ_C', :n, :s, :a, 'BUC', :c::numeric, 30, 19)",
+                {{"d", d}, {"n", nr}, {"s", ++scv}, {"a", l.section(':', 0, 0)}, {"c", l.section(':', 1)}});
+        }
+        db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", d}, {"n", nr}});
+    }
+};
+
+TEST_F(AvzLiniiTest, LinesFromWhatAClientOrderHasLeft) {
+    receipt("R1", "S1", "A", "10", "12");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-10-05', 'Cmd_C', 'K1', 'QIR', 'Client Avz', 'Lei', 1),
+  ('2026-10-01', 'Contr_C', 'CT1', 'QIR', 'Client Avz', 'Lei', 1),
+  ('2026-10-06', 'Cmd_C', 'K2', 'QIR', 'Client Stoc', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-10-05', 'Cmd_C', 'K1', 1, 'A', 'BUC', 5, 20, 19);
+)");
+    note("N1", "Client Avz", {});
+    QStringList offered;
+    lists[win::TfrmComanda_Contract.className()] = [&offered](Form& f) {
+        auto& l = dynamic_cast<TfrmComanda_Contract&>(f);
+        for (int r = 0; r < l.rowCount(); ++r) offered << l.keyAt(r).tipDoc + " " + l.keyAt(r).nrDoc;
+        auto* table = f.findChild<QTableWidget*>();
+        if (!table) return int(QDialog::Rejected);
+        for (int r = 0; r < l.rowCount(); ++r) {
+            if (l.keyAt(r).nrDoc != "K1") continue;
+            const QRect rect = table->visualItemRect(table->item(r, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        }
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("&Generare Aviz din Comanda Client"));
+    EXPECT_EQ(offered, QStringList({"Cmd_C K1"})); // the partner's client orders only
+    EXPECT_EQ(lines("N1"), "1:A 5 x 20");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    // nothing left: the database's refusal shown, nothing more written
+    w.runMenuItem("&Generare Aviz din Comanda Client");
+    EXPECT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(lines("N1"), "1:A 5 x 20");
+    // the list closed without a choice: nothing
+    lists[win::TfrmComanda_Contract.className()] = [](Form&) { return int(QDialog::Rejected); };
+    note("N2", "Client Avz", {});
+    open("N2").runMenuItem("&Generare Aviz din Comanda Client");
+    EXPECT_EQ(lines("N2"), "");
+}
+
+TEST_F(AvzLiniiTest, TheNeedsWindowsProposedDates) {
+    TfrmAnalizaNecesarInPerioada& n = form<TfrmAnalizaNecesarInPerioada>();
+    n.proposeDates(QDate(2026, 12, 15));
+    EXPECT_EQ(n.dataIncepAnaliza()->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(n.dataSfAnaliza()->date(), QDate(2026, 12, 14));
+    EXPECT_EQ(n.dataIncepCrt()->date(), QDate(2027, 1, 1)); // the month of 14 January
+    EXPECT_EQ(n.dataSfCrt()->date(), QDate(2026, 12, 31));
+    EXPECT_EQ(n.dataStoc()->date(), QDate(2026, 11, 15));
+}
+
+TEST_F(AvzLiniiTest, LinesFromTheSalesHistory) {
+    receipt("R1", "S1", "A", "500", "12");
+    receipt("R2", "S1", "B", "78", "3");
+    pastNote("H1", QDate(2025, 3, 1), "A:365,B:73");
+    pastNote("H2", QDate(2026, 10, 20), "A:2");
+    note("N1", "Client Avz", {});
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Generare Aviz din Istoric Vanzari"));
+    auto& n = form<TfrmAnalizaNecesarInPerioada>();
+    ASSERT_TRUE(n.isVisible());
+    EXPECT_EQ(n.dataSfAnaliza()->date(), QDate::currentDate().addDays(-1));
+    n.dataIncepAnaliza()->setDate(QDate(2025, 1, 1));
+    n.dataSfAnaliza()->setDate(QDate(2025, 12, 31));
+    n.dataIncepCrt()->setDate(QDate(2026, 12, 1));
+    n.dataSfCrt()->setDate(QDate(2026, 12, 31));
+    n.dataStoc()->setDate(QDate(2026, 10, 3));
+    n.cauta();
+    Dataset& ds = n.dstempnecesar();
+    QStringList rows;
+    for (int i = 0; i < ds.recordCount(); ++i) {
+        ds.moveTo(i);
+        rows << ds.asString("articol") + " " + plain(ds.value("cant_total")) + " " +
+                    plain(ds.value("cant_statistica")) + " " + plain(ds.value("cant_de_livrat")) + " " +
+                    plain(ds.value("stoc_crt_pl")) + " " + plain(ds.value("cant_propus"));
+    }
+    // 365 in a year: 31 for December, less 2 received since 3 October; B within the 5 left
+    EXPECT_EQ(rows.join("|").toStdString(), "A 365 31 29 133 29|B 73 6.2 6.2 5 5");
+    ds.moveTo(1);
+    ds.edit();
+    ds.setValue("cant_propus", Value(D("3")));
+    n.generarePozitii(); // the pending edit posted first
+    EXPECT_FALSE(n.isVisible());
+    EXPECT_EQ(lines("N1"), "1:A 29 x 25; 2:B 3 x 25");
+    EXPECT_EQ(w.lines().recordCount(), 2);
+    // a discharged note gets no lines
+    db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+    try {
+        db().scalar("select o_gen_generare_factci_din_istoric_vanzari(:d, 'AVZ_C', 'N1')", {{"d", kData}});
+        ADD_FAILURE() << "lines into a discharged note";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Avizul este operat in stoc sau anulat, nu se genereaza pozitii");
+    }
+}
+
+} // namespace
