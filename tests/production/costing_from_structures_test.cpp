@@ -195,3 +195,28 @@ TEST_F(CostingFromStructures, PostCalculationNamesItsOperator) {
 }
 
 } // namespace
+
+namespace {
+
+// The flat list of the structures keeps its grid layout under its own key.
+TEST_F(CostingFromStructures, StructureListKeepsItsLayout) {
+    TfrmStructuri& s = structuresOn("TA Produs");
+    QString key;
+    bool layoutButton = false;
+    int rowsOfProduct = 0;
+    Form::setModalHandler([&](Form& f) {
+        auto& l = dynamic_cast<TfrmAnalizaStructura&>(f);
+        key = l.querySpec().layoutKey;
+        for (QPushButton* b : l.findChildren<QPushButton*>())
+            if (b->text() == "Salvare / Restaurare mod prezentare grid") layoutButton = true;
+        for (int i = 0; i < l.ds().recordCount(); ++i)
+            if (l.ds().valueAt(i, "produs").asString() == "TA Produs") ++rowsOfProduct;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(click(s, "Button2"));
+    EXPECT_EQ(key, "rest_inc_pl_curent");
+    EXPECT_TRUE(layoutButton);
+    EXPECT_EQ(rowsOfProduct, 4);
+}
+
+} // namespace
