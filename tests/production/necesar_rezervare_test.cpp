@@ -10,14 +10,19 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Result.h"
 #include "production/FrmNecesar.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include "stock/StockService.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include "support/SessionWait.h"
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace qir;
 using qir::test::MenuDbTest;
@@ -205,6 +210,93 @@ select o_stoc_scad('2026-12-03', 'NIR', 'NT2');
     const int said = dlg.messages.size();
     ASSERT_TRUE(ed.runMenuItem("Rezervare Materiale"));
     EXPECT_EQ(dlg.messages.size(), said);
+}
+
+// Two operators complete the same reservation in part through the lot offer.
+// Both offers are open on the two aggregates still missing; the first
+// operator's Ok (discharge and receipt, one transaction) is held open, the
+// second presses Ok and waits for the needs document; once the first
+// commits, the second is refused with the database's text and writes
+// nothing: one receipt, one refusal, no lot below zero.
+TEST_F(NecesarRezervare, TwoOffersCompletingOneReservationGiveOneReceiptAndOneRefusal) {
+    // seven aggregates needed, five reserved; three more come in, dearer
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, magazie_dest, moneda, curs)
+values ('2026-12-02', 'NecCom', 'NEC7', 'QIR', 'QIR', 'MP', 'REZ', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant)
+values ('2026-12-02', 'NecCom', 'NEC7', 1, 'Agregat frigorific AF-1', 'BUC', 7);
+select o_rezervare_verif('2026-12-02', 'NecCom', 'NEC7');
+select o_stoc_scad('2026-12-02', 'NecCom', 'NEC7');
+select o_gen_generare_nir('2026-12-02', 'NIR', 'REZ-1', 'REZ', 'QIR', 'QIR', '2026-12-02', 'NecCom', 'NEC7');
+select o_stoc_scad('2026-12-02', 'NIR', 'REZ-1');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
+values ('2026-12-03', 'NIR', 'NT2', 'QIR', 'QIR', 'MP', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+values ('2026-12-03', 'NIR', 'NT2', 1, 'Agregat frigorific AF-1', 'BUC', 3, 420);
+select o_stoc_scad('2026-12-03', 'NIR', 'NT2');
+)");
+    const DocumentKey nec{QDate(2026, 12, 2), "NecCom", "NEC7"};
+    ASSERT_EQ(scalar("select da_nu_scazut_total_stoc::text from doc where tip_doc = 'NecCom' and nr_doc = 'NEC7'"),
+              "false");
+
+    // the second operator: the needs editor's reservation opens the offer
+    operatorAnswers();
+    TfrmNecesarComanda& ed = form<TfrmNecesarComanda>();
+    ed.showForm();
+    ASSERT_TRUE(ed.openDocument(nec));
+    nirDate = QDate(2026, 12, 4);
+    nirNr = "REZ-B";
+    ASSERT_TRUE(ed.runMenuItem("Rezervare Materiale"));
+    Form* offer = findWindow(win::TfrmOfertaStocFIFO_Pg);
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(offer->isVisible()) << dlg.messages.join("|").toStdString();
+    QCoreApplication::processEvents();
+    const int secondPid = test::backendPid(dm->pgConn);
+
+    // the first operator, on a connection of his own: offer, then Ok held open
+    auto first = newConnection();
+    StockService firstStock(first.get());
+    firstStock.prepareOffer(TOfertaStocFIFO::defaultStatement(), nec);
+    first->execCommand("begin");
+    firstStock.dischargeOffer();
+    EXPECT_EQ(firstStock.reservationReceipt(nec, QDate(2026, 12, 4), "REZ-A", "REZ", "QIR"), "REZ-A");
+
+    // the second Ok waits for the first; the first commits once it is seen waiting
+    auto observer = newConnection();
+    std::atomic<bool> okReturned{false};
+    bool waited = false;
+    std::thread committer([&] {
+        waited = test::waitsForLock(*observer, secondPid, okReturned);
+        first->execCommand("commit");
+    });
+    const bool clicked = test::clickButton(*offer, "Ok");
+    okReturned = true;
+    committer.join();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(dlg.errors, QStringList{"Cantitate propusa  > cantitate ceruta la Agregat frigorific AF-1"})
+        << dlg.messages.join("|").toStdString();
+    EXPECT_FALSE(dlg.messages.contains("S-a generat si operat NIR-ul REZ-B")) << dlg.messages.join("|").toStdString();
+    offer->close();
+
+    // one receipt of the two aggregates at what they cost; the needs
+    // reserved in full, once; no lot below zero
+    EXPECT_EQ(scalar("select string_agg(nr_doc, ',' order by nr_doc) from doc where tip_doc = 'NIR' "
+                     "and nr_doc_baza = 'NEC7'"),
+              "REZ-1,REZ-A");
+    EXPECT_EQ(scalar("select string_agg(articol || ':' || cant::numeric(10,2) || ':' || pret::numeric(12,4), ' ') "
+                     "from doc_poz where tip_doc = 'NIR' and nr_doc = 'REZ-A'"),
+              "Agregat frigorific AF-1:2.00:420.0000");
+    EXPECT_EQ(scalar("select sum(cant)::numeric(10,2) from doc_poz_stoc where tip_doc_e = 'NecCom' and nr_doc_e = "
+                     "'NEC7'"),
+              "7.00");
+    EXPECT_EQ(scalar("select da_nu_scazut_total_stoc::text from doc where tip_doc = 'NecCom' and nr_doc = 'NEC7'"),
+              "true");
+    EXPECT_EQ(scalar("select count(*) from view_stoc_lot where cant_sold < 0"), "0");
+    EXPECT_EQ(scalar("select string_agg(magazie_sursa || ':' || s::numeric(10,2), ' ' order by magazie_sursa) from "
+                     "(select magazie_sursa, sum(cant_sold) as s from view_stoc_lot where articol = "
+                     "'Agregat frigorific AF-1' group by magazie_sursa) x"),
+              "MP:1.00 REZ:7.00");
 }
 
 } // namespace
