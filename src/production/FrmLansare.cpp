@@ -221,6 +221,8 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
         m_counter->setText(counterText());
         if (!d.isEmpty()) m_dataBC->setDate(d.asDate(QStringLiteral("data_pentru_care_se_lanseaza")));
     };
+    // a launch or a line in edit or insert holds the window open
+    setCloseText(CloseText::TastatiComit);
     watchDataset(m_prod, gp);
     watchDataset(m_lans, gl);
     // the per-launch check issues the vouchers of the lines: they show it
@@ -231,6 +233,11 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
 }
 
 TfrmLansare::~TfrmLansare() { ChangeNotice::unsubscribe(m_notice); }
+
+void TfrmLansare::FormClose() {
+    m_prod->close();
+    m_lans->close();
+}
 
 void TfrmLansare::analizaConsumuri() {
     if (!m_lans->isActive() || m_lans->isEmpty()) return;

@@ -78,6 +78,10 @@ public:
     QString launchesSql() const;
     QString counterText() const;
 
+protected:
+    // Closing drops both lists: the search opens them again.
+    void FormClose() override;
+
 private:
     ChangeNotice::Id m_notice = 0;
     Dataset* m_lans = nullptr;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 using namespace qir;
 using qir::test::MenuDbTest;
@@ -195,6 +196,67 @@ TEST_F(LansareOperator, TheLaunchCardIsLabelled) {
     auto* help = l.findChild<QAbstractButton*>("labelQIRhelp");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->text(), "help");
+}
+
+// A launch or a line left in edit or insert holds the launch window open
+// with its own text, the edit kept as typed and nothing written; once the
+// edit is saved or dropped the window closes, and closes both lists.
+TEST_F(LansareOperator, ClosingIsRefusedOverAPendingLaunchOrLineEdit) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmLansare&)> pending;
+        std::function<bool(TfrmLansare&)> kept; // the pending value still held
+    };
+    const Case cases[] = {
+        {"launch edited",
+         [](TfrmLansare& l) {
+             l.dsLans().edit();
+             l.dsLans().setValue("data_pentru_care_se_lanseaza", QDate(2026, 12, 9));
+         },
+         [](TfrmLansare& l) { return l.dsLans().asDate("data_pentru_care_se_lanseaza") == QDate(2026, 12, 9); }},
+        {"launch inserted", [](TfrmLansare& l) { l.dsLans().append(); },
+         [](TfrmLansare& l) { return l.dsLans().asString("emitent") == "QIR"; }},
+        {"line edited",
+         [](TfrmLansare& l) {
+             l.dsLans_Prod().edit();
+             l.dsLans_Prod().setValue("cant_lans", Decimal(7));
+         },
+         [](TfrmLansare& l) { return compare(l.dsLans_Prod().value("cant_lans").asDecimal(), Decimal(7)) == 0; }},
+        {"line inserted", [](TfrmLansare& l) { l.dsLans_Prod().append(); },
+         [](TfrmLansare& l) { return l.dsLans_Prod().asInt("scv") == 3; }},
+    };
+    const QString stored = "select string_agg(data_lansare::text || '/' || data_pentru_care_se_lanseaza::text, ',' "
+                           "order by data_lansare) || ' ' || (select string_agg(scv || ':' || trim_scale(cant_lans), "
+                           "',' order by data_lansare, scv) from lans_prod) from lans";
+    const QString before = scalar(stored);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.messages.clear();
+        TfrmLansare& l = form<TfrmLansare>();
+        l.showForm();
+        l.cauta(QDate(2026, 12, 1));
+        ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+        ASSERT_TRUE(l.dsLans_Prod().isActive());
+        ASSERT_EQ(l.dsLans_Prod().recordCount(), 2);
+        c.pending(l);
+        Dataset& edited = QString(c.name).startsWith("launch") ? l.dsLans() : l.dsLans_Prod();
+        ASSERT_TRUE(edited.isEditing());
+        l.close();
+        EXPECT_EQ(dlg.messages, QStringList{"Tastati Comit sau RollBack.."});
+        EXPECT_TRUE(l.isVisible());
+        EXPECT_TRUE(edited.isEditing());
+        EXPECT_TRUE(c.kept(l));
+        EXPECT_EQ(scalar(stored), before);
+        // dropped, the window closes with both lists
+        edited.cancel();
+        l.close();
+        EXPECT_FALSE(l.isVisible());
+        EXPECT_FALSE(l.dsLans().isActive());
+        EXPECT_FALSE(l.dsLans_Prod().isActive());
+        EXPECT_EQ(dlg.messages.size(), 1);
+    }
+    EXPECT_EQ(scalar(stored), before);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
 }
 
 } // namespace
