@@ -5,6 +5,7 @@
 #include "app/families/GridButtons.h"
 #include "app/services/HelpSite.h"
 #include "app/door/WindowRegistry.h"
+#include "app/windows/FrmProcedures.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -177,9 +178,17 @@ select produs, articol_calculatie, valoare_estimata, proc_profit, proc_adaos, sc
     auto* root = new QVBoxLayout(this);
     auto* p = button(this, QStringLiteral("Print"), QStringLiteral("P"));
     p->setToolTip(QStringLiteral("Print calculatie pret"));
-    root->addWidget(p, 0, Qt::AlignLeft);
+    // the report service's print, offered when the deployment has a report server
+    m_serverPrint = button(this, QStringLiteral("Print server"), QStringLiteral("PServer"));
+    m_serverPrint->setToolTip(QStringLiteral("Print calculatie pret prin serverul de rapoarte"));
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(p);
+    bar->addWidget(m_serverPrint);
+    bar->addStretch(1);
+    root->addLayout(bar);
     root->addWidget(readOnlyGrid(this, m_ds, QStringLiteral("gridAantecalc")), 1);
     connect(p, &QPushButton::clicked, this, [this] { runGuarded([this] { print(); }); });
+    connect(m_serverPrint, &QPushButton::clicked, this, [this] { runGuarded([this] { printServer(); }); });
     resize(900, 450);
 }
 
@@ -205,6 +214,34 @@ void TfrmCalculatiePret::print() {
         report::ReportPreview::show(r, data, this);
 }
 
+bool TfrmCalculatiePret::serverConfigured() const { return !profile().gJasIp.trimmed().isEmpty(); }
+
+// Each showing reads the sheet again (another window may have computed it).
+void TfrmCalculatiePret::FormShow() {
+    m_serverPrint->setVisible(serverConfigured());
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else if (!m_produs.isEmpty())
+        m_ds->open();
+}
+
+// The sheet of the current row's product through the report service (the
+// product quoted as an SQL literal in the report's condition).
+QString TfrmCalculatiePret::serverCondition() const {
+    QString produs = m_ds->isActive() && !m_ds->isEmpty() ? m_ds->asString(QStringLiteral("produs")) : m_produs;
+    produs.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(" where produs = '%1' ").arg(produs);
+}
+
+void TfrmCalculatiePret::printServer() {
+    if (!serverConfigured() || !m_ds->isActive() || m_ds->isEmpty()) return;
+    BusyCursor busy;
+    const QString rpt = QStringLiteral("rProdCalculatieDePret");
+    const QString failure = ensureFrmProcedures(session()).printRaportDoiParam(QString(), serverCondition(), rpt, rpt,
+                                                                               QStringLiteral("Open"), 1);
+    if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
+}
+
 // ----------------------------------------------------------------- post-calculation per product
 
 TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculatie")) {
@@ -226,6 +263,10 @@ TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculati
     top->addWidget(bUpd);
     top->addStretch(1);
     root->addLayout(top);
+    // the operator and the work point the month is computed for
+    m_operator = new QLabel(this);
+    m_operator->setObjectName(QStringLiteral("Label2"));
+    top->addWidget(m_operator);
     auto* help = button(this, QStringLiteral("help"), QStringLiteral("labelQIRhelp"));
     top->addWidget(help);
     connect(help, &QPushButton::clicked, this,
@@ -257,9 +298,12 @@ TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculati
 }
 
 void TfrmPostcalculatie::FormShow() {
+    m_operator->setText(QStringLiteral(" %1 (%2) ").arg(profile().gEmitent, profile().gEuPunctLucru.asString()));
     m_month->setDate(profile().gDataIncepPerioadaImplicita.isValid() ? profile().gDataIncepPerioadaImplicita
                                                                      : QDate::currentDate());
 }
+
+QString TfrmPostcalculatie::operatorLabel() const { return m_operator->text(); }
 
 void TfrmPostcalculatie::setMonth(const QDate& anyDay) { m_month->setDate(anyDay); }
 

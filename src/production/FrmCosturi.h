@@ -12,6 +12,7 @@
 #include <functional>
 
 class QDateEdit;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 
@@ -43,15 +44,24 @@ public:
     TfrmCalculatiePret();
     void calculeaza(const QString& produs);
     void print();
+    // "Print server": the sheet through the report service, offered only when
+    // a report server is configured (the local print stays).
+    void printServer();
+    bool serverConfigured() const;
+    QString serverCondition() const;
     Dataset& dsAantecalc() { return *m_ds; }
 
     // Where the report goes: the preview by default; tests write it to a file.
     using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
     static void setReportRunner(ReportRunner r);
 
+protected:
+    void FormShow() override;
+
 private:
     Dataset* m_ds = nullptr;
     QString m_produs;
+    QPushButton* m_serverPrint = nullptr;
 };
 
 class TfrmPostcalculatie : public Form {
@@ -64,12 +74,14 @@ public:
     void actualizarePreturi();
     Dataset& sdsProduse() { return *m_prod; }
     Dataset& sdsMateriale() { return *m_mat; }
+    QString operatorLabel() const;
 
 protected:
     void FormShow() override;
 
 private:
     QDateEdit* m_month = nullptr;
+    QLabel* m_operator = nullptr; // Label2
     Dataset* m_prod = nullptr;
     Dataset* m_mat = nullptr;
 };

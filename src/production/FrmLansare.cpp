@@ -14,11 +14,14 @@
 #include "core/grid/GridWidget.h"
 #include "app/door/WindowContracts.h"
 #include "app/families/QueryWindow.h"
+#include "app/services/HelpSite.h"
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,10 +68,7 @@ void showCheck(const production::LaunchCheckResult& res, QTreeWidget* tree, QPla
 TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     setWindowTitle(QStringLiteral(" Lansare"));
     Connection* c = roleConnection(ConnectionRole::ConQIR);
-    m_lans = new Dataset(c,
-                         QStringLiteral("select * from lans where data_pentru_care_se_lanseaza >= :pDataS "
-                                        "order by data_pentru_care_se_lanseaza, data_lansare"),
-                         this);
+    m_lans = new Dataset(c, launchesSql(), this);
     m_lans->setObjectName(QStringLiteral("dsLans"));
     m_lans->setUpdateTable(QStringLiteral("lans"), {QStringLiteral("data_lansare")});
     m_lans->onNewRecord += [this](Dataset& d) {
@@ -103,9 +103,46 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     auto* bCautaComInt = button(this, QStringLiteral("Cautare dupa ComInt"), QStringLiteral("cxButton1"));
     top->addWidget(bCautaComInt);
     m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("Label3"));
     top->addWidget(m_counter);
     top->addStretch(1);
+    auto* help = button(this, QStringLiteral("help"), QStringLiteral("labelQIRhelp"));
+    top->addWidget(help);
+    connect(help, &QPushButton::clicked, this,
+            [] { runGuarded([] { openHelpUrl(helpPageUrl(QStringLiteral("frmProductieLansare"))); }); });
     root->addLayout(top);
+    // the current launch's card
+    m_binder = new FieldBinder(m_lans, this);
+    auto* card = new QHBoxLayout;
+    const struct {
+        const char *caption, *field, *name;
+        bool date, readOnly;
+    } boxes[] = {{"*Data:", "data_lansare", "cxDBDateEdit1", false, true},
+                 {"*DataPtCareSeLanseaza:", "data_pentru_care_se_lanseaza", "cxDBDateEdit2", true, false},
+                 {"Emitent:", "emitent", "DBEdit1", false, true},
+                 {"PunctLucru:", "eu_punct_lucru", "DBEdit3", false, true},
+                 {"DataEmitereNP:", "data_emitere_bon", "DBEdit2", false, true}};
+    for (const auto& b : boxes) {
+        auto* label = new QLabel(QString::fromLatin1(b.caption), this);
+        QWidget* editor = nullptr;
+        if (b.date) {
+            auto* d = new QDateEdit(this);
+            d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            d->setCalendarPopup(true);
+            // leaving the target date proposes it as the vouchers' date
+            connect(d, &QDateEdit::editingFinished, this, [this, d] { m_dataBC->setDate(d->date()); });
+            editor = d;
+        } else {
+            editor = new QLineEdit(this);
+        }
+        editor->setObjectName(QString::fromLatin1(b.name));
+        label->setBuddy(editor);
+        m_binder->bind(editor, QString::fromLatin1(b.field), b.readOnly);
+        card->addWidget(label);
+        card->addWidget(editor);
+    }
+    card->addStretch(1);
+    root->addLayout(card);
     auto* gl =
         gridOver(this, m_lans, QStringLiteral("gridLans"),
                  {"data_lansare", "data_pentru_care_se_lanseaza", "emitent", "eu_punct_lucru", "data_emitere_bon"});
@@ -132,6 +169,9 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     genL->addWidget(m_launchAt);
     auto* bGen = button(gen, QStringLiteral("Genereaza din NP"), QStringLiteral("Button1"));
     genL->addWidget(bGen);
+    auto* bVerif = button(gen, QStringLiteral("Verificare"), QStringLiteral("Button2"));
+    genL->addWidget(bVerif);
+    connect(bVerif, &QPushButton::clicked, this, [this] { runGuarded([this] { verificare(); }); });
     root->addWidget(gen);
 
     auto* bcBox = new QGroupBox(QStringLiteral(" Lansare Bon de Consum "), this);
@@ -178,9 +218,11 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     connect(bList, &QPushButton::clicked, this, [this] { runGuarded([this] { listareBorderouBC(); }); });
     connect(bNP, &QPushButton::clicked, this, [this] { runGuarded([this] { lanseazaNP(); }); });
     m_lans->afterScroll += [this](Dataset& d) {
-        m_counter->setText(QStringLiteral("Inreg. %1 din %2").arg(d.recNo() + 1).arg(d.recordCount()));
+        m_counter->setText(counterText());
         if (!d.isEmpty()) m_dataBC->setDate(d.asDate(QStringLiteral("data_pentru_care_se_lanseaza")));
     };
+    // a launch or a line in edit or insert holds the window open
+    setCloseText(CloseText::TastatiComit);
     watchDataset(m_prod, gp);
     watchDataset(m_lans, gl);
     // the per-launch check issues the vouchers of the lines: they show it
@@ -191,6 +233,11 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
 }
 
 TfrmLansare::~TfrmLansare() { ChangeNotice::unsubscribe(m_notice); }
+
+void TfrmLansare::FormClose() {
+    m_prod->close();
+    m_lans->close();
+}
 
 void TfrmLansare::analizaConsumuri() {
     if (!m_lans->isActive() || m_lans->isEmpty()) return;
@@ -222,6 +269,28 @@ QDateTime TfrmLansare::currentLaunch() const {
     return m_lans->asDateTime(QStringLiteral("data_lansare"));
 }
 
+QString TfrmLansare::launchesSql() const {
+    const OperatorProfile& p = profile();
+    const bool ownPoint = !p.gEuPunctLucru.isNull() && !p.gDaNuSchimbarePL;
+    return ownPoint ? QStringLiteral("select * from lans where data_pentru_care_se_lanseaza >= :pDataS "
+                                     "and eu_punct_lucru = :pPunctLucru order by data_pentru_care_se_lanseaza, "
+                                     "data_lansare")
+                    : QStringLiteral("select * from lans where data_pentru_care_se_lanseaza >= :pDataS "
+                                     "order by data_pentru_care_se_lanseaza, data_lansare");
+}
+
+QString TfrmLansare::counterText() const {
+    if (!m_lans->isActive()) return {};
+    return QStringLiteral("Inreg. %1 din %2")
+        .arg(m_lans->isEmpty() ? 0 : m_lans->recNo() + 1)
+        .arg(m_lans->recordCount());
+}
+
+void TfrmLansare::verificare() {
+    BusyCursor busy;
+    form<TfrmProductie_VerifNpProdus>().showFor(m_npFrom->date(), m_npTo->date());
+}
+
 bool TfrmLansare::collective() const { return m_colectiv->isChecked(); }
 void TfrmLansare::setCollective(bool on) { (on ? m_colectiv : m_individual)->setChecked(true); }
 QDate TfrmLansare::voucherDate() const { return m_dataBC->date(); }
@@ -230,17 +299,20 @@ void TfrmLansare::setVoucherDate(const QDate& d) { m_dataBC->setDate(d); }
 void TfrmLansare::cauta(const QDate& from) {
     BusyCursor busy;
     m_lans->close();
+    // the operator's work point may change between searches
+    m_lans->setSql(launchesSql());
     m_lans->setParam(QStringLiteral("pDataS"), Value(from));
+    if (m_lans->sql().contains(QLatin1String(":pPunctLucru")))
+        m_lans->setParam(QStringLiteral("pPunctLucru"), profile().gEuPunctLucru);
     m_lans->open();
+    m_counter->setText(counterText());
 }
 
 void TfrmLansare::genereazaDinNP(const QDate& from, const QDate& to, const QDateTime& launch) {
     BusyCursor busy;
     LaunchService svc(*m_lans->connection());
-    const QStringList err = svc.handoverLinesWithoutProduct(from, to);
-    if (!err.isEmpty()) {
-        dialogs().message(QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:\n") +
-                          err.join('\n'));
+    if (!svc.handoverLinesWithoutProduct(from, to).isEmpty()) {
+        form<TfrmProductie_VerifNpProdus>().showFor(from, to);
         return;
     }
     svc.generateFromHandoverNotes(from, to, profile().gEmitent, launch);
@@ -304,24 +376,44 @@ TfrmLansare_Cauta::TfrmLansare_Cauta() : Form(QStringLiteral("frmLansare_Cauta")
     m_from = dateEdit(this, QStringLiteral("DateTimePicker1"));
     top->addWidget(m_from);
     auto* b = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    b->setToolTip(QStringLiteral("cauta"));
     top->addWidget(b);
     top->addStretch(1);
     root->addLayout(top);
-    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR),
-                       QStringLiteral("select data_pentru_care_se_lanseaza, data_lansare, emitent, eu_punct_lucru "
-                                      "from lans where data_pentru_care_se_lanseaza >= :pDataS "
-                                      "order by data_pentru_care_se_lanseaza, data_lansare"),
-                       this);
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QString(), this);
     m_ds->setObjectName(QStringLiteral("dsLansCauta"));
-    auto* g = gridOver(this, m_ds, QStringLiteral("gridLansCauta"),
-                       {"data_pentru_care_se_lanseaza", "data_lansare", "emitent", "eu_punct_lucru"});
-    g->setReadOnly(true);
-    root->addWidget(g, 1);
+    m_grid = gridOver(this, m_ds, QStringLiteral("gridLansCauta"),
+                      {{"data_pentru_care_se_lanseaza", "DataPentruCareSeLanseaza"},
+                       {"data_lansare", "DataLansare"},
+                       {"emitent", "Emitent"},
+                       {"eu_punct_lucru", "EuPunctLucru"}});
+    m_grid->setReadOnly(true);
+    root->addWidget(m_grid, 1);
+    auto* bottom = new QHBoxLayout;
+    m_filterField = new QComboBox(this);
+    m_filterField->setObjectName(QStringLiteral("cbFiltru"));
+    m_filterField->addItems({QStringLiteral("data_lansare"), QStringLiteral("eu_punct_lucru"), QString()});
+    m_filterField->setCurrentText(QStringLiteral("eu_punct_lucru"));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("edFiltru"));
+    m_counterLabel = new QLabel(this);
+    m_counterLabel->setObjectName(QStringLiteral("Label23"));
+    bottom->addWidget(m_filterField);
+    bottom->addWidget(m_filter, 1);
+    bottom->addWidget(m_counterLabel);
+    root->addLayout(bottom);
     // the launch window follows the launch the search shows
     m_ds->afterScroll += [](Dataset& d) {
         if (!d.isEmpty()) form<TfrmLansare>().showLaunch(d.asDateTime(QStringLiteral("data_lansare")));
     };
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    connect(b, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            cauta();
+            updateCounter();
+        });
+    });
+    connect(m_filter, &QLineEdit::textChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
+    connect(m_filterField, &QComboBox::currentTextChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
     resize(600, 400);
 }
 
@@ -332,11 +424,79 @@ void TfrmLansare_Cauta::FormShow() {
 
 void TfrmLansare_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
 void TfrmLansare_Cauta::cauta() {
+    BusyCursor busy;
     // the launch window lists the same launches, the search's first one current
-    form<TfrmLansare>().cauta(m_from->date());
+    TfrmLansare& l = form<TfrmLansare>();
+    l.cauta(m_from->date());
     m_ds->close();
+    QString sql = l.launchesSql();
+    sql.replace(QStringLiteral("select *"),
+                QStringLiteral("select data_pentru_care_se_lanseaza, data_lansare, emitent, eu_punct_lucru"));
+    m_ds->setSql(sql);
     m_ds->setParam(QStringLiteral("pDataS"), Value(m_from->date()));
+    if (sql.contains(QLatin1String(":pPunctLucru")))
+        m_ds->setParam(QStringLiteral("pPunctLucru"), profile().gEuPunctLucru);
     m_ds->open();
+    applyFilter();
+}
+
+void TfrmLansare_Cauta::applyFilter() {
+    grid::GridView& g = m_grid->grid();
+    grid::GridFilter& f = g.filter();
+    f.clear();
+    const QString field = m_filterField->currentText();
+    const QString t = m_filter->text().trimmed();
+    if (!field.isEmpty() && !t.isEmpty()) f.add(field, grid::FilterOp::Like, Value(t + QLatin1Char('%')), t + '%');
+    g.applyFilter();
+    updateCounter();
+}
+
+QString TfrmLansare_Cauta::counterText() const { return m_counterLabel->text(); }
+
+void TfrmLansare_Cauta::updateCounter() {
+    if (!m_ds->isActive()) return;
+    const int shown = m_grid->grid().rowCount();
+    const int at = shown == 0 ? 0 : qMax(0, m_grid->grid().focusedRow()) + 1;
+    m_counterLabel->setText(QStringLiteral("Inreg. %1 din %2").arg(at).arg(shown));
+}
+
+// ----------------------------------------------------------------- handover lines without a structure
+
+namespace {
+QueryWindowSpec verifNpSpec() {
+    QueryWindowSpec s(QStringLiteral("frmProductie_VerifNpProdus"),
+                      QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:"),
+                      QStringLiteral("Err"));
+    s.role = ConnectionRole::ConQIR;
+    s.sql = QStringLiteral(R"(
+select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol
+  from doc_poz
+  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
+             and doc.data_stoc is not null
+  left join produs on produs.produs = doc_poz.articol
+ where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between :pDataIn and :pDataSf and produs.produs is null
+ order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)");
+    s.params = {QStringLiteral("pDataIn"), QStringLiteral("pDataSf")};
+    s.columns = {{QStringLiteral("data_doc")},
+                 {QStringLiteral("tip_doc")},
+                 {QStringLiteral("nr_doc")},
+                 {QStringLiteral("scv")},
+                 {QStringLiteral("articol")}};
+    s.closeOnHide = true;
+    s.warning = QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:");
+    return s;
+}
+} // namespace
+
+TfrmProductie_VerifNpProdus::TfrmProductie_VerifNpProdus() : TQueryWindow(verifNpSpec()) {}
+
+void TfrmProductie_VerifNpProdus::showFor(const QDate& from, const QDate& to) {
+    setParam(QStringLiteral("pDataIn"), Value(from));
+    setParam(QStringLiteral("pDataSf"), Value(to));
+    if (isVisible())
+        load();
+    else
+        showForm();
 }
 
 // ----------------------------------------------------------------- per-launch check
@@ -384,6 +544,12 @@ void TfrmVerificareLansare::continua() {
         dialogs().message(QStringLiteral("Rezolvati mai intai erorile si apoi reincercati!"));
         close();
         return;
+    }
+    // how the vouchers are made and their date as the launch window shows
+    // them now: the operator may change them while the check is shown
+    if (TfrmLansare* l = existingForm<TfrmLansare>(); l && l->currentLaunch() == m_issue.launch) {
+        m_issue.collective = l->collective();
+        m_issue.voucherDate = l->voucherDate();
     }
     {
         BusyCursor busy;

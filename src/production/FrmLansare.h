@@ -10,14 +10,18 @@
 // the launch it issues, and hears of the issued lines through the change
 // notice; the search shows its own list and moves the launch window to the
 // launch it shows.
+#include "app/families/QueryWindow.h"
 #include "core/ChangeNotice.h"
+#include "core/FieldBinder.h"
 #include "core/Window.h"
 #include "production/LaunchCheck.h"
 #include <QDate>
 #include <QDateTime>
 
 class QDateEdit;
+class QComboBox;
 class QDateTimeEdit;
+class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
@@ -66,6 +70,17 @@ public:
     bool showLaunch(const QDateTime& launch);
     // The look-up of the line's internal order (the "..." of its column).
     bool pickComInt();
+    // "Verificare": the handover-note lines of the generation period without
+    // a structure, in their window whatever they hold.
+    void verificare();
+    // The launch list's statement: the operator's work point only when he
+    // has one and may not change it.
+    QString launchesSql() const;
+    QString counterText() const;
+
+protected:
+    // Closing drops both lists: the search opens them again.
+    void FormClose() override;
 
 private:
     ChangeNotice::Id m_notice = 0;
@@ -78,6 +93,17 @@ private:
     QRadioButton* m_individual = nullptr;
     QDateEdit* m_dataBC = nullptr;
     QLabel* m_counter = nullptr;
+    FieldBinder* m_binder = nullptr;
+};
+
+// "Articole din Note de Predare  care nu sunt in tabela Produse:": the lines
+// of the operated handover notes of a period whose article has no structure.
+class TfrmProductie_VerifNpProdus : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmProductie_VerifNpProdus();
+    // The lines of the period, shown (not modal).
+    void showFor(const QDate& from, const QDate& to);
 };
 
 class TfrmLansare_Cauta : public Form {
@@ -87,13 +113,22 @@ public:
     void cauta();
     void setFrom(const QDate& d);
     Dataset& dsCauta() { return *m_ds; }
+    // The filter box over the field chosen beside it ("data_lansare",
+    // "eu_punct_lucru" or none): the rows whose field begins with the text.
+    void applyFilter();
+    QString counterText() const;
 
 protected:
     void FormShow() override;
 
 private:
+    void updateCounter();
     Dataset* m_ds = nullptr;
     QDateEdit* m_from = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    QLineEdit* m_filter = nullptr;
+    QComboBox* m_filterField = nullptr;
+    QLabel* m_counterLabel = nullptr;
 };
 
 // The per-launch check: the tree of the lines not yet launched and the

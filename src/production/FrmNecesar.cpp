@@ -5,6 +5,9 @@
 #include "production/DocumentLookups.h"
 #include "app/services/AppService.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/DocumentContracts.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowContracts.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
@@ -15,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,6 +86,28 @@ select doc_poz.*, bc.cant as cant_bc, rez.cant as cant_rez
         set("magazie_dest", p.gMagazieDestDefault);
         set("loc", p.gLocDefault);
     };
+    // the header's and the lines' look-ups; the internal order brings its
+    // partner into a header that has none
+    using C = CopyWhen;
+    DocPicker stoc;
+    stoc.part = DocPart::Lines;
+    stoc.field = QStringLiteral("scv");
+    stoc.request = [](TDocEditorWindow& w) {
+        return PickRequest{win::TfrmStoc_curent_map,
+                           {.magazie = w.header().asString(QStringLiteral("magazie_sursa")),
+                            .magazieDest = w.header().asString(QStringLiteral("magazie_dest")),
+                            .lang = w.profile().gLangParam}};
+    };
+    stoc.copy = {{"articol", "articol"}, {"um", "um"}};
+    s.pickers = {
+        headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}}),
+        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"partener", "partener", C::TargetEmpty}}),
+        headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        linePicker("articol", win::TfrmArticol, {{"articol", "articol"}, {"um", "um"}}),
+        stoc,
+    };
     s.menuCaption = QStringLiteral("Menu");
     s.menu = {
         {QStringLiteral("Generare Necesar"), true, [](TDocEditorWindow& w) { nec(w).generareNecesar(); }},
@@ -126,6 +152,15 @@ void TfrmNecesarComanda::generareNecesar() {
 
 void TfrmNecesarComanda::rezervareMateriale() {
     if (!hasDocument()) return;
+    if (lines().isEditing()) {
+        linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+        return;
+    }
+    if (header().isEditing()) {
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+        return;
+    }
     const DocumentKey k = key();
     NeedsService(conn()).checkReservation(k);
     refreshHeader();
@@ -135,6 +170,20 @@ void TfrmNecesarComanda::rezervareMateriale() {
     TfrmENIR& dlg = form<TfrmENIR>();
     if (!dlg.ask(QStringLiteral("NIR"), doc)) return;
     BusyCursor busy;
+    if (reserved) {
+        // reserved in part: the rest through the lot offer, which on its Ok
+        // discharges what the operator took and receives it in the
+        // reservation warehouse with the dialog's date and number
+        contractOf<StockOfferWindow>(win::TfrmOfertaStocFIFO_Pg)
+            .offerDocument({k, header().asString(QStringLiteral("magazie_sursa")), doc.magazieDest.asString(),
+                            dlg.dataNir(), dlg.nrNir()},
+                           false, win::TfrmNecesarComanda.className(), [w = QPointer<TfrmNecesarComanda>(this)] {
+                               if (!w) return;
+                               w->refreshHeader();
+                               w->lines().refresh();
+                           });
+        return;
+    }
     // discharge (what is left of) the needs, the receipt of what it took,
     // the receipt into stock: all or nothing
     const QString nr = NeedsService(conn()).reserveMaterials(k, dlg.dataNir(), dlg.nrNir(), doc.magazieDest,

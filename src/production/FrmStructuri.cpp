@@ -2,6 +2,7 @@
 #include <cstring>
 #include "production/StructureService.h"
 #include "production/FrmCosturi.h"
+#include "production/costing/FrmAntecalculatieProdus.h"
 #include "app/services/HelpSite.h"
 #include "app/door/NotAvailable.h"
 #include "core/Session.h"
@@ -111,8 +112,7 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
             [] { runGuarded([] { form<TfrmAnalizaStructura>().showModal(); }); });
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { runGuarded([this] { copiazaStructura(); }); });
     connect(m_ui->Button4, &QPushButton::clicked, this, [this] { runGuarded([this] { antecalculatie(); }); });
-    connect(m_ui->Button5, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { openOther(win::TfrmProductie_AntecalculatieProdus); }); });
+    connect(m_ui->Button5, &QPushButton::clicked, this, [this] { runGuarded([this] { arboreCost(); }); });
     connect(m_ui->Button6, &QPushButton::clicked, this,
             [this] { runGuarded([this] { openOther(win::TfrmImport_StructuraProdus); }); });
     // the price sheet of the current product, computed before it shows
@@ -270,15 +270,15 @@ void TfrmStructuri::antecalculatie() {
         dialogs().message(QStringLiteral("Alegeti mai intai o magazie!"));
         return;
     }
-    Form* f = findWindow(win::TfrmAntecalculatieProdus);
-    if (!f) {
-        dialogs().message(notAvailableText(QStringLiteral("Antecalculatie")));
-        return;
-    }
-    f->setProperty("pvs_magazie_componente", m_ui->cbmag->currentText());
-    f->setProperty("pvs_produs", dsProdus->asString(QStringLiteral("produs")));
+    if (!dsProdus->isActive() || dsProdus->isEmpty()) return;
     BusyCursor busy;
-    f->showModal();
+    form<TfrmAntecalculatieProdus>().showFor(dsProdus->asString(QStringLiteral("produs")),
+                                             m_ui->cbmag->currentText().trimmed());
+}
+
+void TfrmStructuri::arboreCost() {
+    if (!dsProdus->isActive() || dsProdus->isEmpty()) return;
+    form<TfrmProductie_AntecalculatieProdus>().showFor(dsProdus->asString(QStringLiteral("produs")));
 }
 
 void TfrmStructuri::openOther(AnyWindowKey window) {
@@ -356,6 +356,7 @@ static QueryWindowSpec analizaSpec() {
     s.groupBy = {QStringLiteral("produs")};
     s.exportOpen = true;
     s.print = true;
+    s.layoutKey = QStringLiteral("rest_inc_pl_curent");
     return s;
 }
 

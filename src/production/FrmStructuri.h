@@ -53,8 +53,11 @@ public:
     // "Copiaza Structura" / "Start": from the product named in ComboBox1 to
     // the current product.
     void copiazaStructura();
-    // "Antecalculatie" / "Start".
+    // "Antecalculatie" / "Start": the ante-calculation of the current product
+    // from the stock of the warehouse chosen beside it.
     void antecalculatie();
+    // "AntecalculatieProdus": the cost tree of the current product.
+    void arboreCost();
     // The grid pickers ("..." buttons), as the operator uses them; false when
     // the pick list was not answered with "Ok".
     bool pickProdus();

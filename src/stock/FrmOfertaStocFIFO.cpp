@@ -100,6 +100,8 @@ DocumentKey TOfertaStocFIFO::checkedKey(const OfferDocument& doc) {
 void TOfertaStocFIFO::prepareAndShow(const OfferDocument& doc, std::function<void()> reread) {
     m_key = checkedKey(doc);
     m_magazieDest = doc.magazieDest;
+    m_receiptDate = doc.receiptDate.isValid() ? doc.receiptDate : doc.key.dataDoc;
+    m_receiptNr = doc.receiptNr;
     {
         BusyCursor busy;
         if (!existingForm<TfrmOfertaStoc>()) form<TfrmOfertaStoc>();
@@ -190,8 +192,10 @@ int TOfertaStocFIFO::lineCheck() {
 void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
     if (m_v.reservations && k.tipDoc == QLatin1String("Cmd_C"))
         StockService::requireFollowUp(QStringLiteral("o_rezervare_upd_nir"));
-    if (m_v.reservations && k.tipDoc == QLatin1String("NecCom"))
-        StockService::requireFollowUp(QStringLiteral("o_rezervare_nir_nou"));
+}
+
+bool TOfertaStocFIFO::reservation(const DocumentKey& k) const {
+    return m_v.reservations && k.tipDoc == QLatin1String("NecCom");
 }
 
 bool TOfertaStocFIFO::receiptWanted() {
@@ -215,7 +219,12 @@ void TOfertaStocFIFO::cxButton1Click() {
     {
         Transaction t(m_svc.conn());
         m_svc.dischargeOffer(); // stamps data_stoc and da_nu_scazut_total_stoc from the links
-        if (receiptWanted()) nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
+        // a reservation receives what the offer took in its reservation
+        // warehouse, dated and numbered as its caller asked
+        if (reservation(k))
+            nir = m_svc.reservationReceipt(k, m_receiptDate, m_receiptNr, m_magazieDest.trimmed(), profile().gEmitent);
+        else if (receiptWanted())
+            nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
         t.commit();
     }
     if (m_reread) m_reread(); // the caller's header shows the discharge

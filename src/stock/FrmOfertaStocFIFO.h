@@ -74,6 +74,8 @@ private:
     void requireFollowUpsAvailable(const DocumentKey& k);
     // Whether the discharge is followed by the receipt in the destination warehouse.
     bool receiptWanted();
+    // Whether the offer is a reservation's (needs per internal order).
+    bool reservation(const DocumentKey& k) const;
 
     Variant m_v;
     StockService m_svc;
@@ -87,6 +89,8 @@ private:
     bool m_hasReturn = false;
     DocumentKey m_key;
     QString m_magazieDest;
+    QDate m_receiptDate; // a reservation's receipt (needs per internal order)
+    QString m_receiptNr;
 };
 
 // Older window (consumption vouchers, receipts, older invoice and note editors).

@@ -50,6 +50,13 @@ const QString kOfferReceiptOlder =
     QStringLiteral("select coalesce((select da_nu_nir_in_mag_dest from eu order by eu limit 1), false)");
 const QString kPointOfSale =
     QStringLiteral("select coalesce((select da_nu_pos from magazie where magazie = :magazie), false)");
+const QString kReservationNir = QStringLiteral(
+    "select o_gen_generare_nir(:data_nir, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
+const QString kReservationNirNumber = QStringLiteral(
+    "select nr_doc from doc where tip_doc = 'NIR' and data_doc = :data_nir and data_doc_baza = :data_doc "
+    "and tip_doc_baza = :tip_doc and nr_doc_baza = :nr_doc order by doc_id desc limit 1");
+QIR_SQL_STATEMENT("stock", "offer/reservationNir", kReservationNir, "o_gen_generare_nir")
+QIR_SQL_STATEMENT("stock", "offer/reservationNirNumber", kReservationNirNumber)
 QIR_SQL_STATEMENT("stock", "offer/nirNumber", kNirNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerate", kNirGenerate, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerateRetail", kNirGenerateRetail, "o_gen_generare_nir_adaos")
@@ -169,6 +176,21 @@ QString StockService::destinationReceipt(const DocumentKey& doc, const QString& 
     conn().exec(pointOfSale(magazieDest) ? kNirGenerateRetail : kNirGenerate, p);
     Params op;
     op.set("data_doc", doc.dataDoc).set("nr", nr);
+    conn().exec(kNirOperate, op);
+    return nr;
+}
+
+QString StockService::reservationReceipt(const DocumentKey& doc, const QDate& dataNir, const QString& nrNir,
+                                         const QString& magazieDest, const QString& emitent) {
+    Params p;
+    p.set("data_nir", dataNir).set("nr", nrNir.trimmed()).set("magazie", magazieDest).set("emitent", emitent);
+    p.set("data_doc", doc.dataDoc).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
+    conn().exec(kReservationNir, p);
+    Params k;
+    k.set("data_nir", dataNir).set("data_doc", doc.dataDoc).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
+    const QString nr = conn().scalar(kReservationNirNumber, k).asString();
+    Params op;
+    op.set("data_doc", dataNir).set("nr", nr);
     conn().exec(kNirOperate, op);
     return nr;
 }

@@ -69,6 +69,12 @@ public:
     // the lines at the articles' retail prices; `emitent` as issuer and operator) and
     // operated (o_stoc_scad), on this service's connection. Its number.
     QString destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent);
+    // The reservation receipt of a needs document: what its discharges took
+    // and no earlier receipt of it received, into `magazieDest`, dated
+    // `dataNir` and numbered `nrNir` (empty: by the database), at the value
+    // of those takes (o_gen_generare_nir), then operated (o_stoc_scad). Its number.
+    QString reservationReceipt(const DocumentKey& doc, const QDate& dataNir, const QString& nrNir,
+                               const QString& magazieDest, const QString& emitent);
     // Whether the lot offer makes that receipt: the newer offer for the own
     // companies of list 'OfertaStoc_NIR_mag_dest' (firma_lista), the older
     // one when the own company's da_nu_nir_in_mag_dest is set.

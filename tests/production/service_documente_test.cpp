@@ -941,3 +941,30 @@ TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard) {
 }
 
 } // namespace
+
+// "Listare" / "RepServ Consum": the sheet's materials and labour per product
+// line, read back from its PDF.
+TEST_F(ServiceDocTest, ConsumptionOfTheSheetPrintedToPdf) {
+    QTemporaryDir dir;
+    QString file;
+    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
+        file = dir.filePath(r.name + ".pdf");
+        report::writeReport(r, d, report::OutputFormat::Pdf, file);
+    });
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    ASSERT_TRUE(w.runMenuItem("RepServ Consum"));
+    TfrmProdReparatiiInService::setReportRunner(nullptr);
+    ASSERT_FALSE(file.isEmpty());
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains("CONSUMURI FISA SERVICE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Nr. " + nr)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Client: IONESCU MARIA")) << text.toStdString();
+    for (const char* s : {"1. Frigider Arctic 300 L", "2. Frigider Arctic 300 L", "Inlocuire termostat",
+                          "Incarcare freon", "Freon R600a 420 g"})
+        EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
+    EXPECT_EQ(text.count("Termostat frigider"), 2) << text.toStdString();
+    // each line's materials before its labour
+    EXPECT_LT(text.indexOf("Freon R600a 420 g"), text.indexOf("Incarcare freon")) << text.toStdString();
+    EXPECT_EQ(text.count("Manopera"), 2) << text.toStdString();
+}

@@ -11,6 +11,7 @@
 #include "masterdata/articles/FrmArticolForma.h"
 #include "production/FrmCosturi.h"
 #include "production/FrmStructuri.h"
+#include "production/costing/FrmAntecalculatieProdus.h"
 #include "production/StructureWalk.h"
 #include "support/FakeDialogs.h"
 #include "support/Screenshot.h"
@@ -352,16 +353,18 @@ TEST_F(Structuri, CloseIsRefusedOverAProductEditAndTheFilterFindsByPrefix) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.dsProdus->isActive());
 
-    // ante-calculation without a warehouse, the costing windows not built yet
+    // ante-calculation without a warehouse; the cost tree of the current product
     dlg.messages.clear();
     w.showForm();
     w.findChild<QComboBox*>("cbmag")->setCurrentIndex(-1);
     w.findChild<QPushButton*>("Button4")->click();
     w.findChild<QPushButton*>("Button5")->click();
-    ASSERT_EQ(dlg.messages.size(), 2);
+    ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_EQ(dlg.messages[0], "Alegeti mai intai o magazie!");
-    EXPECT_TRUE(dlg.messages[1].contains("nu este inca disponibila")) << dlg.messages[1].toStdString();
-    EXPECT_FALSE(dlg.messages[1].contains("Tfrm")) << dlg.messages[1].toStdString(); // no class names
+    auto* tree = existingForm<TfrmProductie_AntecalculatieProdus>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->produs(), w.dsProdus->asString("produs"));
 }
 
 TEST_F(Structuri, CopyStructureFromTheChosenProductToTheCurrentOne) {

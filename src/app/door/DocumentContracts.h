@@ -48,6 +48,11 @@ struct OfferDocument {
     DocumentKey key;
     QString magazieSursa; // the warehouse of the availability pre-check
     QString magazieDest; // where the discharged goods are received (the configured companies)
+    // A reservation (needs per internal order): the receipt into magazieDest
+    // of what the offer took is always made, dated and numbered so (an empty
+    // number: the database numbers it), in the discharge's transaction.
+    QDate receiptDate = {};
+    QString receiptNr = {};
 };
 
 class StockOfferWindow {

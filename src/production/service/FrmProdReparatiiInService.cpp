@@ -162,7 +162,8 @@ DocEditorSpec repSpec() {
               {QStringLiteral("Adauga Consumuri de materiale/manopera"), true,
                [](TDocEditorWindow& w) { rep(w).adaugaConsumuri(); }},
               {QStringLiteral("Document Asociat"), false, [](TDocEditorWindow& w) { rep(w).documentAsociat(); }},
-              {QStringLiteral("RepServ Client"), false, [](TDocEditorWindow& w) { rep(w).listareRepServClient(); }}};
+              {QStringLiteral("RepServ Client"), false, [](TDocEditorWindow& w) { rep(w).listareRepServClient(); }},
+              {QStringLiteral("RepServ Consum"), false, [](TDocEditorWindow& w) { rep(w).listareRepServConsum(); }}};
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
     s.menu.append(
         {QStringLiteral("Calculator Transport"), true, [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});

@@ -109,6 +109,10 @@ public:
     bool listareRepServClient();
     static QString sqlRepServClient();
     static QString sqlRepServClientPoz();
+    // "Listare" / "RepServ Consum": what the sheet consumed, per product line
+    // its materials and its labour, with the totals per article.
+    bool listareRepServConsum();
+    static QString sqlRepServConsum();
     // The envelope "Trimite E-mail la Fan Curier cu comanda atasata": the
     // pick-up order previewed, then, when confirmed, sent as "Comanda.pdf" to
     // the sheet's courier addresses through the operator's mail server and

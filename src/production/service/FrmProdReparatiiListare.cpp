@@ -286,6 +286,34 @@ bool TfrmProdReparatiiInService::listareRepServClient() {
     return true;
 }
 
+QString TfrmProdReparatiiInService::sqlRepServConsum() {
+    return QStringLiteral(
+        "select c.scv, p.articol as produs, c.scv_component, c.articol, c.um, c.cant, c.detaliu_articol, "
+        "case when a.da_nu_operatie then 'Manopera' else 'Material' end as fel "
+        "from doc_poz_component c join doc_poz p on p.data_doc = c.data_doc and p.tip_doc = c.tip_doc "
+        "and p.nr_doc = c.nr_doc and p.scv = c.scv join articol a on a.articol = c.articol "
+        "where c.data_doc = :pDataDoc and c.tip_doc = 'RepServ' and c.nr_doc = :pNrDoc "
+        "order by c.scv, a.da_nu_operatie, c.scv_component, c.articol");
+}
+
+bool TfrmProdReparatiiInService::listareRepServConsum() {
+    if (!hasDocument()) return false;
+    if (!canClose()) return false; // a pending material or labour row is saved or undone first
+    Connection* c = header().connection();
+    const Params key{{"pDataDoc", header().value(QStringLiteral("data_doc"))},
+                     {"pNrDoc", header().value(QStringLiteral("nr_doc"))}};
+    BusyCursor busy;
+    auto eu = openPrintDataset(c, key, QStringLiteral("dseu"), QStringLiteral("select * from eu"));
+    auto fisa = openPrintDataset(c, key, QStringLiteral("dsrepserv_client"), sqlRepServClient());
+    auto consum = openPrintDataset(c, key, QStringLiteral("dsrepserv_consum"), sqlRepServConsum());
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCEu"), eu.get())
+        .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
+        .bind(QStringLiteral("RvDSCrepserv_consum"), consum.get());
+    showServiceReport(QStringLiteral("RepServConsum"), data, this);
+    return true;
+}
+
 bool TfrmProdReparatiiInService::calculatorTransport() {
     if (!hasDocument() || !lines().isActive()) return false;
     const DocumentKey k = key();

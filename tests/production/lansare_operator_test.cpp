@@ -1,0 +1,262 @@
+// The launch window as the operator uses it: the vouchers issued the way the
+// window shows when "&Continua" is pressed (a choice changed while the check
+// is open counts), "Verificare" and the plan generation listing the handover
+// lines without a structure in their own window, the launch list of the
+// operator's work point, the search's filter and counter, the launch card's
+// labels. Ends with the ledger check.
+#include "app/MenuFixture.h"
+#include "app/door/WindowRegistry.h"
+#include "core/Result.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "production/FrmLansare.h"
+#include "support/FakeDialogs.h"
+#include "support/LedgerCheck.h"
+#include "support/OperatorSteps.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+using namespace qir;
+using qir::test::MenuDbTest;
+
+namespace {
+
+class LansareOperator : public MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        db().execScript(R"(
+insert into com_int (com_int) values ('CI-L2') on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
+values ('2026-12-01', 'NIR', 'NL1', 'QIR', 'QIR', 'MP', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+values ('2026-12-01', 'NIR', 'NL1', 1, 'Agregat frigorific AF-1', 'BUC', 5, 400);
+select o_stoc_scad('2026-12-01', 'NIR', 'NL1');
+insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent, eu_punct_lucru) values
+  ('2026-12-03 09:00:00', '2026-12-03', 'QIR', 'SEDIUL CENTRAL'),
+  ('2026-12-04 09:00:00', '2026-12-04', 'QIR', 'ATELIER SERVICE');
+insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
+  ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 1, 'CI-2026-003'),
+  ('2026-12-03 09:00:00', 2, 'Frigider FR-200', 1, 'CI-L2');
+)");
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = test::ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        MenuDbTest::TearDown();
+    }
+    QString scalar(const QString& sql) { return db().exec(sql).value(0, 0).asString(); }
+    static bool click(QWidget& w, const char* name) {
+        auto* b = w.findChild<QAbstractButton*>(name);
+        if (!b || !b->isVisible() || !b->isEnabled()) return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+    static QRadioButton* radio(TfrmLansare& l, const QString& text) {
+        for (QRadioButton* r : l.findChildren<QRadioButton*>())
+            if (r->text() == text) return r;
+        return nullptr;
+    }
+    test::FakeDialogs dlg;
+};
+
+// "Individual" chosen while the check is shown is what the vouchers follow.
+TEST_F(LansareOperator, TheVouchersFollowTheChoiceShownWhenContinuing) {
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+    l.setVoucherDate(QDate(2026, 12, 3));
+    ASSERT_TRUE(l.collective());
+    ASSERT_TRUE(click(l, "BitBtn1"));
+    auto* check = existingForm<TfrmVerificareLansare>();
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(check->isVisible()) << dlg.messages.join("|").toStdString();
+    QRadioButton* individual = radio(l, "Individual");
+    ASSERT_NE(individual, nullptr);
+    QTest::mouseClick(individual, Qt::LeftButton);
+    ASSERT_FALSE(l.collective());
+    ASSERT_TRUE(click(*check, "Button1"));
+    EXPECT_EQ(dlg.messages.value(0), "Bonurile au fost create!") << dlg.messages.join("|").toStdString();
+    // one voucher per line: individual
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BC' and data_expediere = '2026-12-03 09:00:00'"), "2");
+    EXPECT_FALSE(l.collective());
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+// "Verificare" lists the operated handover lines of the period whose article
+// has no structure, in their window, whatever they are; the generation of a
+// plan from such notes shows the same window and generates nothing.
+TEST_F(LansareOperator, HandoverLinesWithoutStructureInTheirWindow) {
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    auto* from = l.findChild<QDateEdit*>("DateTimePicker2");
+    auto* to = l.findChild<QDateEdit*>("DateTimePicker3");
+    ASSERT_TRUE(from && to);
+    from->setDate(QDate(2026, 12, 1));
+    to->setDate(QDate(2026, 12, 31));
+    ASSERT_TRUE(click(l, "Button2"));
+    auto* verif = existingForm<TfrmProductie_VerifNpProdus>();
+    ASSERT_NE(verif, nullptr);
+    EXPECT_TRUE(verif->isVisible());
+    EXPECT_EQ(verif->ds().recordCount(), 0);
+    EXPECT_EQ(verif->windowTitle(), "Articole din Note de Predare  care nu sunt in tabela Produse:");
+    verif->close();
+    EXPECT_FALSE(verif->ds().isActive());
+
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
+values ('2026-12-10', 'NP', 'NPV1', 'QIR', 'QIR', 'MP', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-10', 'NP', 'NPV1', 1, 'Frigider FR-200', 'BUC', 1, 900),
+  ('2026-12-10', 'NP', 'NPV1', 2, 'Cablu alimentare 3x1.5', 'M', 2, 5);
+select o_stoc_scad('2026-12-10', 'NP', 'NPV1');
+)");
+    const QString launches = scalar("select count(*) from lans");
+    ASSERT_TRUE(click(l, "Button1"));
+    ASSERT_TRUE(verif->isVisible());
+    EXPECT_EQ(verif->ds().recordCount(), 1);
+    EXPECT_EQ(verif->ds().asString("articol"), "Cablu alimentare 3x1.5");
+    EXPECT_EQ(verif->ds().asString("nr_doc"), "NPV1");
+    EXPECT_EQ(scalar("select count(*) from lans"), launches);
+    EXPECT_FALSE(dlg.messages.contains("S-a generat planul de lansare cnf. notelor de predare!"));
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+// The launches of the operator's work point only when he has one and may not
+// change it; the search lists the same, filters and counts.
+TEST_F(LansareOperator, WorkPointFilterSearchFilterAndCounter) {
+    struct Case {
+        QString point;
+        bool mayChange;
+        int launches;
+    };
+    for (const Case& c : {Case{"ATELIER SERVICE", false, 1}, Case{"ATELIER SERVICE", true, 2}, Case{{}, false, 2}}) {
+        SCOPED_TRACE(c.point.toStdString() + (c.mayChange ? " may change" : ""));
+        profile().gEuPunctLucru = c.point.isEmpty() ? Value() : Value(c.point);
+        profile().gDaNuSchimbarePL = c.mayChange;
+        TfrmLansare& l = form<TfrmLansare>();
+        l.cauta(QDate(2026, 12, 1));
+        EXPECT_EQ(l.dsLans().recordCount(), c.launches);
+        EXPECT_EQ(l.counterText(), QString("Inreg. 1 din %1").arg(c.launches));
+        TfrmLansare_Cauta& s = form<TfrmLansare_Cauta>();
+        s.showForm();
+        s.setFrom(QDate(2026, 12, 1));
+        ASSERT_TRUE(click(s, "btnCauta"));
+        EXPECT_EQ(s.dsCauta().recordCount(), c.launches);
+        EXPECT_EQ(s.counterText(), QString("Inreg. 1 din %1").arg(c.launches));
+        s.close();
+    }
+    // the filter over the chosen field: the rows whose value begins with the text
+    TfrmLansare_Cauta& s = form<TfrmLansare_Cauta>();
+    s.showForm();
+    s.setFrom(QDate(2026, 12, 1));
+    ASSERT_TRUE(click(s, "btnCauta"));
+    auto* field = s.findChild<QComboBox*>("cbFiltru");
+    auto* box = s.findChild<QLineEdit*>("edFiltru");
+    ASSERT_TRUE(field && box);
+    EXPECT_EQ(field->currentText(), "eu_punct_lucru");
+    QTest::keyClicks(box, "ATEL");
+    auto* grid = s.findChild<grid::GridWidget*>("gridLansCauta");
+    ASSERT_EQ(grid->grid().rowCount(), 1);
+    EXPECT_EQ(grid->grid().cell(0, grid->grid().columnIndex("eu_punct_lucru")).asString(), "ATELIER SERVICE");
+    EXPECT_EQ(s.counterText(), "Inreg. 1 din 1");
+    box->clear();
+    EXPECT_EQ(grid->grid().rowCount(), 2);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+// The launch card: its labelled boxes show the current launch; the help.
+TEST_F(LansareOperator, TheLaunchCardIsLabelled) {
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    QStringList labels;
+    for (QLabel* lb : l.findChildren<QLabel*>()) labels << lb->text();
+    for (const char* t : {"*Data:", "*DataPtCareSeLanseaza:", "Emitent:", "PunctLucru:", "DataEmitereNP:"})
+        EXPECT_TRUE(labels.contains(t)) << t;
+    auto* point = l.findChild<QLineEdit*>("DBEdit3");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->text(), "SEDIUL CENTRAL");
+    EXPECT_TRUE(point->isReadOnly());
+    auto* target = l.findChild<QDateEdit*>("cxDBDateEdit2");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->date(), QDate(2026, 12, 3));
+    l.dsLans().next();
+    EXPECT_EQ(point->text(), "ATELIER SERVICE");
+    auto* help = l.findChild<QAbstractButton*>("labelQIRhelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), "help");
+}
+
+// A launch or a line left in edit or insert holds the launch window open
+// with its own text, the edit kept as typed and nothing written; once the
+// edit is saved or dropped the window closes, and closes both lists.
+TEST_F(LansareOperator, ClosingIsRefusedOverAPendingLaunchOrLineEdit) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmLansare&)> pending;
+        std::function<bool(TfrmLansare&)> kept; // the pending value still held
+    };
+    const Case cases[] = {
+        {"launch edited",
+         [](TfrmLansare& l) {
+             l.dsLans().edit();
+             l.dsLans().setValue("data_pentru_care_se_lanseaza", QDate(2026, 12, 9));
+         },
+         [](TfrmLansare& l) { return l.dsLans().asDate("data_pentru_care_se_lanseaza") == QDate(2026, 12, 9); }},
+        {"launch inserted", [](TfrmLansare& l) { l.dsLans().append(); },
+         [](TfrmLansare& l) { return l.dsLans().asString("emitent") == "QIR"; }},
+        {"line edited",
+         [](TfrmLansare& l) {
+             l.dsLans_Prod().edit();
+             l.dsLans_Prod().setValue("cant_lans", Decimal(7));
+         },
+         [](TfrmLansare& l) { return compare(l.dsLans_Prod().value("cant_lans").asDecimal(), Decimal(7)) == 0; }},
+        {"line inserted", [](TfrmLansare& l) { l.dsLans_Prod().append(); },
+         [](TfrmLansare& l) { return l.dsLans_Prod().asInt("scv") == 3; }},
+    };
+    const QString stored = "select string_agg(data_lansare::text || '/' || data_pentru_care_se_lanseaza::text, ',' "
+                           "order by data_lansare) || ' ' || (select string_agg(scv || ':' || trim_scale(cant_lans), "
+                           "',' order by data_lansare, scv) from lans_prod) from lans";
+    const QString before = scalar(stored);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.messages.clear();
+        TfrmLansare& l = form<TfrmLansare>();
+        l.showForm();
+        l.cauta(QDate(2026, 12, 1));
+        ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+        ASSERT_TRUE(l.dsLans_Prod().isActive());
+        ASSERT_EQ(l.dsLans_Prod().recordCount(), 2);
+        c.pending(l);
+        Dataset& edited = QString(c.name).startsWith("launch") ? l.dsLans() : l.dsLans_Prod();
+        ASSERT_TRUE(edited.isEditing());
+        l.close();
+        EXPECT_EQ(dlg.messages, QStringList{"Tastati Comit sau RollBack.."});
+        EXPECT_TRUE(l.isVisible());
+        EXPECT_TRUE(edited.isEditing());
+        EXPECT_TRUE(c.kept(l));
+        EXPECT_EQ(scalar(stored), before);
+        // dropped, the window closes with both lists
+        edited.cancel();
+        l.close();
+        EXPECT_FALSE(l.isVisible());
+        EXPECT_FALSE(l.dsLans().isActive());
+        EXPECT_FALSE(l.dsLans_Prod().isActive());
+        EXPECT_EQ(dlg.messages.size(), 1);
+    }
+    EXPECT_EQ(scalar(stored), before);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+} // namespace
