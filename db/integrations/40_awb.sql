@@ -105,11 +105,33 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, coalesce(d.partener_punct_lu
   left join partener p on p.partener = d.partener
   left join partener_punct_lucru pl on pl.partener = d.partener and pl.partener_punct_lucru = d.partener_punct_lucru;
 
+-- The lines of a document that have no consignment note yet, in line order:
+-- the shared source of the courier windows' selections. A repair-sheet line
+-- tells whether it is billable (a component to invoice; null on other
+-- documents) and the invoice it is invoiced in (o_service_factura_linie:
+-- issued from the line or holding a line taken from it).
+create or replace function o_awb_pozitii_fara_awb(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (data_doc date, tip_doc text, nr_doc text, scv integer, articol text, detaliu_articol text,
+               um text, cant numeric, pret numeric, proc_tva numeric, awb text, firma_curier text,
+               facturabil boolean, data_fact date, nr_fact text)
+language sql stable as $$
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva,
+         p.awb, p.firma_curier,
+         case when p.tip_doc = 'RepServ' then exists (select from doc_poz_component c
+                                                      where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                                                        and c.da_nu_facturare) end,
+         f.data_doc, f.nr_doc
+    from doc_poz p
+    left join lateral (select x.data_doc, x.nr_doc from o_service_factura_linie(p.data_doc, p.tip_doc, p.nr_doc, p.scv) x
+                        where p.tip_doc = 'RepServ') f on true
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and coalesce(p.awb, '') = ''
+   order by p.scv
+$$;
+
 -- The lines of a document offered for one shipment, in the session's
 -- temporary table temp_awb_select_pozdoc (recreated on every call): the
--- lines without a note; repair-sheet lines unselected, with whether they are
--- billable and the invoice they are invoiced in (o_service_factura_linie:
--- issued from the line or holding a line taken from it).
+-- lines without a note (o_awb_pozitii_fara_awb); repair-sheet lines
+-- unselected, the others selected.
 create or replace function o_awb_selectie_pozitii(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer language plpgsql as $$
 declare
@@ -122,17 +144,10 @@ begin
     facturabil boolean, data_fact date, nr_fact varchar(15), selectat boolean,
     primary key (data_doc, tip_doc, nr_doc, scv));
   insert into temp_awb_select_pozdoc
-  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva,
-         p.tip_doc = 'RepServ' and exists (select from doc_poz_component c
-                                           where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
-                                             and c.da_nu_facturare),
-         f.data_doc, coalesce(f.nr_doc, ''),
-         p.tip_doc <> 'RepServ'
-    from doc_poz p
-    left join lateral (select x.data_doc, x.nr_doc from o_service_factura_linie(p.data_doc, p.tip_doc, p.nr_doc, p.scv) x
-                        where p.tip_doc = 'RepServ') f on true
-   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and coalesce(p.awb, '') = ''
-   order by p.scv;
+  select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol, l.detaliu_articol, l.um, l.cant, l.pret, l.proc_tva,
+         coalesce(l.facturabil, false), l.data_fact, coalesce(l.nr_fact, ''), l.tip_doc <> 'RepServ'
+    from o_awb_pozitii_fara_awb(pdata_doc, ptip_doc, pnr_doc) l
+   order by l.scv;
   get diagnostics n = row_count;
   return n;
 end $$;

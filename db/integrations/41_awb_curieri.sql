@@ -25,7 +25,7 @@ create table log_soap_memex (
 
 -- The lines of a document offered to the older Fan Courier windows, in the
 -- session's temporary table temp_awb (recreated on every call): the lines
--- without a note, with the document's value, partner, work point and
+-- without a note (o_awb_pozitii_fara_awb), with the document's value, partner, work point and
 -- delegate; the telephone of the work point, else the partner's; the
 -- county of the document's delivery county code; the delivery locality and
 -- address when the document has a delivery address, else the work point's,
@@ -45,8 +45,8 @@ begin
     data_fact date, nr_fact varchar(15), selectat boolean,
     primary key (data_doc, tip_doc, nr_doc, scv));
   insert into temp_awb
-  select p.data_doc, p.tip_doc, p.nr_doc, d.val_mon, p.scv, p.articol, p.detaliu_articol, p.um, p.cant, p.pret,
-         p.awb, p.firma_curier, d.partener, d.partener_punct_lucru, d.delegat_nume,
+  select l.data_doc, l.tip_doc, l.nr_doc, d.val_mon, l.scv, l.articol, l.detaliu_articol, l.um, l.cant, l.pret,
+         l.awb, l.firma_curier, d.partener, d.partener_punct_lucru, d.delegat_nume,
          coalesce(nullif(pl.telefon_pl, ''), pa.telefon), pa.email_adr,
          (select j.judet from judet j where j.cod_judet = d.adr_livrare_cod_iso_judet order by j.cod_judet, j.judet limit 1),
          case when coalesce(d.adr_livrare_cod_iso_judet, '') <> '' or coalesce(d.adr_livrare_localitate, '') <> ''
@@ -57,18 +57,12 @@ begin
                    or coalesce(d.adr_livrare_adresa, '') <> '' then d.adr_livrare_adresa
               when pl.partener is not null then coalesce(pl.adr_pl_adresa, pl.adresa_punct_lucru)
               else coalesce(pa.adr_adresa, pa.adresa) end,
-         case when p.tip_doc = 'RepServ' then exists (select from doc_poz_component c
-                                                      where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
-                                                        and c.da_nu_facturare) end,
-         f.data_doc, f.nr_doc, false
-    from doc_poz p
-    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+         l.facturabil, l.data_fact, l.nr_fact, false
+    from o_awb_pozitii_fara_awb(pdata_doc, ptip_doc, pnr_doc) l
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc)
     left join partener pa on pa.partener = d.partener
     left join partener_punct_lucru pl on pl.partener = d.partener and pl.partener_punct_lucru = d.partener_punct_lucru
-    left join lateral (select x.data_doc, x.nr_doc from o_service_factura_linie(p.data_doc, p.tip_doc, p.nr_doc, p.scv) x
-                        where p.tip_doc = 'RepServ') f on true
-   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and coalesce(p.awb, '') = ''
-   order by p.scv;
+   order by l.scv;
   get diagnostics n = row_count;
   return n;
 end $$;

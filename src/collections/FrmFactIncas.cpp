@@ -182,7 +182,8 @@ void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, 
 }
 
 bool TFactIncasWindow::pickAccountInto(QLineEdit* conts, QLineEdit* conta) {
-    const std::optional<PickedRow> p = pick({win::TfrmConta, {.conts = QStringLiteral("%"), .moneda = m_inv.moneda}});
+    const std::optional<PickedRow> p =
+        pick({win::TfrmConta_part, {.conts = QStringLiteral("%"), .moneda = m_inv.moneda}});
     if (!p) return false;
     conts->setText(p->value(QStringLiteral("conts")).asString());
     conta->setText(p->value(QStringLiteral("conta")).asString());

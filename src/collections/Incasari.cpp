@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
+#include "integrations/BackOffice.h"
 
 namespace qir::collections {
 
@@ -256,7 +257,19 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
         }
     }
     tx.commit();
+    // a collection settling invoices of the travel back office is sent to it;
+    // the collection stays whatever the back office answers
+    const QString refused = sendToBackOffice(c, {col.dataDoc, col.tipDoc, nr});
+    if (!refused.isEmpty()) dialogs().message(refused, MessageKind::Warning);
     return w;
+}
+
+QString sendToBackOffice(Connection& c, const DocumentKey& k) {
+    try {
+        return BackOfficeExport(c).docFinUpdInsVexa(k);
+    } catch (...) {
+        return currentExceptionText(std::current_exception());
+    }
 }
 
 } // namespace qir::collections

@@ -12,6 +12,7 @@
 // collect more than it asks), the number of a document inserted without one,
 // and the cash ceiling (o_verif_plafon_casa).
 #include "core/Decimal.h"
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QDate>
 #include <QList>
@@ -140,6 +141,14 @@ extern const QString kSqlOwnCompany;
 // ceiling is checked and exceeded, its text is shown and the question asked;
 // "No" rolls everything back and raises "Err : Operation aborted".
 // Database refusals are raised as they come (nothing stays written).
+// Once committed, the collection is sent to the travel back office when it
+// settles invoices of its own (sendToBackOffice); a refusal is shown as a
+// warning.
 Written writeCollection(Connection& c, const Invoice& inv, const Collection& col);
+
+// The financial document `k` exported to the travel back office: empty when
+// sent and accepted or when there is nothing to send (the export not
+// configured, no invoice of the back office settled), else the operator's text.
+QString sendToBackOffice(Connection& c, const DocumentKey& k);
 
 } // namespace qir::collections

@@ -7,6 +7,8 @@
 #include "core/Shell.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridView.h"
+#include "integrations/Logistics.h"
+#include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceExportService.h"
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +84,26 @@ void exportExcelDsv(TDocEditorWindow& w) {
     windowOf(win::TfrmFactCI_ExportExcelDSV).showModal();
 }
 
+bool externalizareStocDsv(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    const DocumentKey k = w.key();
+    if (InvoiceExportService(w.conn()).notOperatedInStock(k)) throw UserError(kNuEsteOperata);
+    bool sent = false;
+    try {
+        BusyCursor busy;
+        logistics::trimiteComandaLivrareDsv(w.conn(), k);
+        sent = true;
+    } catch (...) {
+        dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
+    }
+    dialogs().message(sent ? QStringLiteral("Fisierul a fost pus pe FTP!")
+                           : QStringLiteral("Fisierul nu a fost pus pe FTP!"),
+                      sent ? MessageKind::Information : MessageKind::Error);
+    // the record of the sending, whatever came of it
+    if (auto* fci = dynamic_cast<TfrmClientFacturiInterne_pg*>(&w)) fci->refreshStocExtern();
+    return sent;
+}
+
 bool transmitereFacturaFtp(TDocEditorWindow& w) {
     if (!w.hasDocument()) return false;
     const DocumentKey k = w.key();
@@ -110,7 +132,9 @@ bool transmitereFacturaFtp(TDocEditorWindow& w) {
 void addExportCommands(DocEditorSpec& s, bool older) {
     if (!older)
         s.menu << DocCommand{QStringLiteral("ExportExcel"), true, [](TDocEditorWindow& w) { exportExcel(w); }}
-               << DocCommand{QStringLiteral("ExportExcelDSV"), true, [](TDocEditorWindow& w) { exportExcelDsv(w); }};
+               << DocCommand{QStringLiteral("ExportExcelDSV"), true, [](TDocEditorWindow& w) { exportExcelDsv(w); }}
+               << DocCommand{QStringLiteral("ExternalizareStocDSV"), true,
+                             [](TDocEditorWindow& w) { externalizareStocDsv(w); }};
     s.menu << DocCommand{QStringLiteral("Transmitere factura prin FTP"), true,
                          [](TDocEditorWindow& w) { transmitereFacturaFtp(w); }};
 }

@@ -7,6 +7,10 @@
 //                        provider's layout (TfrmFactCI_ExportExcelDSV), exported
 //                        to CSV or Excel; refused for an invoice not operated in
 //                        stock when the settings ask for the check
+//   "ExternalizareStocDSV"
+//                        the delivery order of the invoice to the logistics
+//                        provider DSV (the integrations' logistics client: SFTP,
+//                        recorded in doc_stoc_extern), after the same stock check
 //   "Transmitere factura prin FTP"
 //                        the retailer's invoice XML (o_gen_fact_carrefour_xml)
 //                        saved where the operator chooses (UTF-8 with a byte-order
@@ -35,6 +39,10 @@ namespace invoices {
 // "ExportExcel" / "ExportExcelDSV": the window on the editor's invoice, shown modally.
 void exportExcel(TDocEditorWindow& w);
 void exportExcelDsv(TDocEditorWindow& w);
+// "ExternalizareStocDSV": true when the delivery order went; a failure is
+// shown with its text, then "Fisierul nu a fost pus pe FTP!"; the editor's
+// externalisation record is read again in both cases.
+bool externalizareStocDsv(TDocEditorWindow& w);
 // "Transmitere factura prin FTP": false when refused or cancelled (nothing
 // written); true when the file was written (an FTP failure is shown, the
 // file stays).

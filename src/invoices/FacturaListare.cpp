@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocumentListing.h"
+#include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "app/services/MailUtilities.h"
 #include "app/door/EInvoiceUpload.h"
@@ -223,6 +224,52 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
     const QString file = fel == Listare::AltRaport ? tpl : printFileName(w);
     const QString err = printStep(w, tpl, file, fel != Listare::Preview, QStringLiteral("Open"), 1);
     if (!err.isEmpty()) throw UserError(err);
+    return true;
+}
+
+bool actAditional(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    BusyCursor busy;
+    const QList<TipizatAles> t = TfrmAlegeTipizat::tipizate(QStringLiteral("Contr_C_ActAditional"), false);
+    if (t.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru aditionale!"));
+        return false;
+    }
+    const QString tpl = t.first().r_java_service;
+    TfrmProcedures& p = ensureFrmProcedures(w.session());
+    bool ok = true;
+    for (const DocumentKey& c : InvoicePrintService(w.conn()).invoiceContracts(w.key())) {
+        const QString err = p.printDocNume(c.dataDoc, QStringLiteral("Contr_C"), c.nrDoc, false, tpl,
+                                           tpl + QLatin1Char('_') + c.nrDoc, QStringLiteral("Open"), 1);
+        if (!err.isEmpty()) {
+            dialogs().message(err, MessageKind::Error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool pickList(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (w.hasPendingEdits()) {
+        dialogs().message(QStringLiteral("Tastati Comit sau RollBack.."));
+        return false;
+    }
+    BusyCursor busy;
+    Reread reread{w};
+    const QList<TipizatAles> t = TfrmAlegeTipizat::tipizate(QStringLiteral("PickList"), true);
+    if (t.isEmpty()) {
+        dialogs().message(kFaraTipizat);
+        return false;
+    }
+    const QString tpl = t.first().r_java_service;
+    const DocumentKey k = w.key();
+    const QString err = ensureFrmProcedures(w.session())
+                            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, tpl, QStringLiteral("Open"), 1);
+    if (!err.isEmpty()) {
+        dialogs().message(err, MessageKind::Error);
+        return false;
+    }
     return true;
 }
 

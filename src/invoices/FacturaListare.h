@@ -50,6 +50,16 @@ std::optional<report::Report> localReport(const QString& tpl);
 void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path,
                      QWidget* parent = nullptr);
 
+// The older editor's print entries, through the report service, the listing
+// not marked. "ActAditional": the additional act (first template of kind
+// "Contr_C_ActAditional") of each client contract the invoice's lines come
+// from; without a template "Nu aveti nici un tipizat pentru aditionale!".
+// "Pick List": the invoice's pick list (first template of kind "PickList"),
+// refused over pending edits; the header re-read afterwards. False when
+// refused or when the service answered an error (shown).
+bool actAditional(TDocEditorWindow& w);
+bool pickList(TDocEditorWindow& w);
+
 // "Vezi XML": the e-invoice of the open invoice written to the chosen file
 // and opened; an invoice lacking data gets the list of what to complete and
 // no file. True when the file was written.

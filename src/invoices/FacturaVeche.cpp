@@ -7,8 +7,10 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/FrmLucrari.h"
 #include "invoices/InvoiceService.h"
 #include <algorithm>
 #include <QFrame>
@@ -68,6 +70,16 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                        c.setLine(k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")));
                        c.showForm();
                    }});
+    // the works window on this invoice's header, without waiting
+    s.menu.append({QStringLiteral("Lucrari/Comenzi"), true, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument()) return;
+                       auto& l = form<TfrmLucrari>();
+                       l.setOpener(w, false);
+                       l.showForm();
+                   }});
+    // the print popup's additional acts of the contracts and pick list
+    s.commands.append({QStringLiteral("ActAditional"), false, [](TDocEditorWindow& w) { invoices::actAditional(w); }});
+    s.commands.append({QStringLiteral("Pick List"), false, [](TDocEditorWindow& w) { invoices::pickList(w); }});
     s.shiftEnterBack = true;
     s.roleColumnsEveryShow = true;
     // a line goes under the same refusals as the invoice

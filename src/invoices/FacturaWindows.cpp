@@ -193,7 +193,9 @@ bool TfrmReoperareInStocPozitieAvzC::operareCorectii() {
 
 // ---------------------------------------------------------------- the copy's date and number
 
-TfrmClientFactCop::TfrmClientFactCop() : Form(QStringLiteral("frmClientFactCop")) {
+TfrmClientFactCop::TfrmClientFactCop() : TfrmClientFactCop(QStringLiteral("frmClientFactCop")) {}
+
+TfrmClientFactCop::TfrmClientFactCop(const QString& name) : Form(name) {
     setWindowTitle(QStringLiteral("Copiere Factura"));
     m_ds = new Dataset(nullptr, this);
     m_ds->setObjectName(QStringLiteral("dsCop"));
@@ -246,6 +248,19 @@ void TfrmClientFactCop::FormShow() {
         m_ds->edit();
     m_ds->setValue(QStringLiteral("data_doc"), QDate::currentDate());
     m_ds->setValue(QStringLiteral("nr_doc"), QStringLiteral("0"));
+}
+
+TfrmClientFactCopE::TfrmClientFactCopE() : TfrmClientFactCop(QStringLiteral("frmClientFactCopE")) {}
+
+void TfrmClientFactCopE::propose(const QDate& dataDoc, const QString& nrDoc) {
+    m_data = dataDoc;
+    m_nr = nrDoc;
+}
+
+void TfrmClientFactCopE::FormShow() {
+    TfrmClientFactCop::FormShow();
+    dsCop().setValue(QStringLiteral("data_doc"), m_data);
+    dsCop().setValue(QStringLiteral("nr_doc"), m_nr);
 }
 
 // ---------------------------------------------------------------- documents a red one may reduce

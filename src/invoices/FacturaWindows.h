@@ -83,10 +83,28 @@ public:
     void pressOk() { accept(); }
 
 protected:
+    explicit TfrmClientFactCop(const QString& name);
     void FormShow() override;
 
 private:
     Dataset* m_ds = nullptr;
+};
+
+// Date and number of a copied export invoice: the source invoice's own
+// proposed (the operator changes at least one of them).
+class TfrmClientFactCopE : public TfrmClientFactCop {
+    Q_OBJECT
+public:
+    TfrmClientFactCopE();
+    // The values proposed when next shown.
+    void propose(const QDate& dataDoc, const QString& nrDoc);
+
+protected:
+    void FormShow() override;
+
+private:
+    QDate m_data;
+    QString m_nr;
 };
 
 // The partner's documents a red one may reduce: same kind and currency, not

@@ -6,17 +6,27 @@
 #include "app/door/NotAvailable.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/ExportInvoiceLei.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientiContare.h"
+#include "invoices/FrmContareListe.h"
+#include "invoices/FrmLucrari.h"
 #include "invoices/FrmGarInCont.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
+#include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
+#include "app/services/MailUtilities.h"
+#include "app/windows/FrmProcedures.h"
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QDialog>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -269,12 +279,30 @@ DocEditorSpec fceSpec() {
                  .collectInvoice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] { w.refreshHeader(); });
          }},
     };
+    // printing and e-mail through the report service, each with its own checks
+    s.commands.append({QStringLiteral("Print"), false, [](TDocEditorWindow& w) { fce(w).printService(); }});
+    s.commands.append({QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { fce(w).mail(); }});
     invoices::addExportPostingCommand(s);
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
         {QStringLiteral("Operare in Stoc"), true,
          [](TDocEditorWindow&) {
              dialogs().message(QStringLiteral("Scaderea/Anularea din Stoc se face la Factura Corespondenta in Lei "));
+         }},
+        {QStringLiteral("Copiere factura"), true, [](TDocEditorWindow& w) { fce(w).copiereFactura(); }},
+        {QStringLiteral("Diminueaza"), true, [](TDocEditorWindow& w) { fce(w).diminueaza(); }},
+        // post-calculation: the works window on this invoice, the current line's detail
+        {QStringLiteral("Lucrari/Comenzi"), true,
+         [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             auto& l = form<TfrmLucrari>();
+             l.setOpener(w, true);
+             l.showForm();
+         }},
+        {QStringLiteral("PostcalculNivel3"), true,
+         [](TDocEditorWindow& w) {
+             if (!w.hasDocument() || w.lines().isEmpty()) return;
+             form<TfrmDoc_poz_det_postc>().openOn(w.key(), w.lines().asInt(QStringLiteral("scv")));
          }},
         {QStringLiteral("&Help"), true,
          [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
@@ -306,6 +334,117 @@ TfrmClientFacturiExterne::TfrmClientFacturiExterne(QWidget* parent) : TDocEditor
     mainColumn()->addWidget(m_values);
     connect(&header(), &Dataset::currentChanged, this, [this] { showValues(); });
     connect(&header(), &Dataset::fieldChanged, this, [this](const QString&) { showValues(); });
+    // the report service's templates of the invoice's currency, filled as the list opens
+    auto* g = new QGroupBox(QStringLiteral(" FactCE (JavaWebService) "), this);
+    g->setObjectName(QStringLiteral("cxGroupBox_Print"));
+    m_templates = new QComboBox(g);
+    m_templates->setObjectName(QStringLiteral("cxComboBox1"));
+    (new QVBoxLayout(g))->addWidget(m_templates);
+    commandColumn()->insertWidget(commandColumn()->count() - 1, g);
+    header().afterOpen += [this](Dataset&) { fillTemplates(); };
+    // and again when the invoice shown is in another currency
+    connect(&header(), &Dataset::currentChanged, this, [this] {
+        if (templatesCurrency() != m_templatesCurrency) fillTemplates();
+    });
+}
+
+QString TfrmClientFacturiExterne::templatesCurrency() const {
+    return hasDocument() && header().asString(QStringLiteral("moneda")) != QLatin1String("Lei")
+               ? QStringLiteral("valuta")
+               : QStringLiteral("lei");
+}
+
+void TfrmClientFacturiExterne::fillTemplates() {
+    m_templates->clear();
+    m_templatesCurrency = templatesCurrency();
+    ensureFrmProcedures(session()).umpleComboBoxTipizate(m_templates, kTip, true,
+                                                         m_templatesCurrency == QLatin1String("valuta"));
+    if (m_templates->count() > 0) m_templates->setCurrentIndex(0);
+}
+
+void TfrmClientFacturiExterne::printService() {
+    if (!hasDocument()) return;
+    BusyCursor busy;
+    if (hasPendingEdits()) {
+        dialogs().message(QStringLiteral("Tastati Comit sau RollBack.."));
+        return;
+    }
+    const QString tpl = m_templates->currentText();
+    if (tpl.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+        return;
+    }
+    const DocumentKey k = key();
+    QString err;
+    try {
+        err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, tpl,
+                                                          QStringLiteral("Open"), 1);
+    } catch (...) {
+        err = currentExceptionText(std::current_exception());
+    }
+    // the listing mark the service set, also after an error
+    refreshHeader();
+    if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
+}
+
+bool TfrmClientFacturiExterne::mail() {
+    if (!hasDocument()) return false;
+    const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
+    Dataset& h = header();
+    if (lines().isEditing()) {
+        linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    if (h.asString(QStringLiteral("partener")).trimmed().isEmpty()) {
+        linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return false;
+    }
+    if (h.isEditing()) {
+        dialogs().message(kTastati);
+        return false;
+    }
+    if (h.isNull(QStringLiteral("data_listare"))) {
+        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
+        return false;
+    }
+    const QString tpl = m_templates->currentText();
+    if (tpl.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+        return false;
+    }
+    invoices::InvoicePrintService print(conn());
+    const QString adresa = print.partnerMailAddress(h.value(QStringLiteral("partener"))).trimmed();
+    if (adresa.isEmpty()) {
+        dialogs().message(QStringLiteral("Completati e-mail-ul partenerului!"));
+        return false;
+    }
+    BusyCursor busy;
+    auto& log = form<TfrmMesajeTransmitereEmail>();
+    if (!log.isVisible()) log.showForm();
+    const DocumentKey k = key();
+    // the PDF only saved, the invoice not marked as listed
+    const QString err =
+        ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, kTip, QString(), 0);
+    if (!err.isEmpty()) throw UserError(err);
+    const QString file = kTip + QStringLiteral(".pdf");
+    log.addLine(QStringLiteral("Se transmite documentul ") + file);
+    QString body = print.mailBodyText();
+    if (body.isEmpty()) body = QStringLiteral("Factura se gaseste in fisierul atasat - ") + file;
+    const MailSettings m = mailSettingsOf(conn(), profile().gEmitent);
+    TfrmMailUtilities& sender = mailUtilities();
+    sender.SendMail_New(m.host, m.port, m.secure, m.password, m.user, m.from(), adresa,
+                        QStringLiteral("Trimitere factura email"), body,
+                        QDir(TfrmProcedures::tempFolder()).filePath(file));
+    if (!sender.da_nu_transmis) {
+        log.addLine(QStringLiteral("Eroare"));
+        for (const QString& l : sender.emailServerMessage) log.addLine(l);
+        return false;
+    }
+    log.addLine(QStringLiteral("OK"));
+    sender.InsertDocEmail(conn(), k.dataDoc, k.tipDoc, k.nrDoc, h.asString(QStringLiteral("emitent")), adresa);
+    return true;
 }
 
 void TfrmClientFacturiExterne::FormShow() {
@@ -420,6 +559,48 @@ void TfrmClientFacturiExterne::duplicateLine() {
     }
     l.append();
     for (const auto& [f, v] : values) l.setValue(f, v); // scv included: the operator changes it before saving
+}
+
+// ----------------------------------------------------------------- copy, storno
+
+void TfrmClientFacturiExterne::copiereFactura() {
+    if (!hasDocument()) return;
+    const DocumentKey source = key();
+    const OperatorProfile& p = profile();
+    // what a new invoice would get, kept when the dialog gives no date or number
+    QDate data = QDate::currentDate();
+    QString nr;
+    auto& cop = form<TfrmClientFactCopE>();
+    cop.propose(source.dataDoc, source.nrDoc);
+    if (cop.showModal() == QDialog::Accepted) {
+        const auto [d, n] = cop.target();
+        if (d.isValid() && !n.isEmpty()) {
+            data = d;
+            nr = n;
+        } else {
+            dialogs().message(QStringLiteral("Data/Numar Factura necompletat"));
+        }
+    }
+    try {
+        invoices::InvoiceService svc(conn());
+        if (nr.isEmpty()) nr = svc.nextExportInvoiceNumber(p.gEmitent, orNull(p.gMagazieSursaDefault), data).asString();
+        nr = svc.copyExportInvoice(source, data, nr, p.gEmitent, orNull(p.gMagazieSursaDefault));
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    openOnKey({data, kTip, nr});
+}
+
+void TfrmClientFacturiExterne::diminueaza() {
+    if (!hasDocument()) return;
+    if (header().value(QStringLiteral("val_mon")).asDecimal().sign() >= 0) {
+        dialogs().message(QStringLiteral("Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"));
+        return;
+    }
+    form<TfrmDoc_Dimin_pg>().showOn(key());
+    refreshHeader();
+    showValues();
 }
 
 // ----------------------------------------------------------------- the search

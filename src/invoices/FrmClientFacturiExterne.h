@@ -24,6 +24,7 @@
 #include "core/Decimal.h"
 #include <QDate>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 
@@ -64,6 +65,20 @@ public:
     void partnerPrice();
     // "Duplicare pozitie": the current line copied, scv included, left in insert.
     void duplicateLine();
+    // "Copiere factura": the invoice and its lines copied under the date and
+    // number asked (TfrmClientFactCopE), then shown.
+    void copiereFactura();
+    // "Diminueaza": the black invoices a red one reduces (TfrmDoc_Dimin_pg).
+    void diminueaza();
+    // "Print": the template chosen in " FactCE (JavaWebService) " printed by the
+    // report service (the listing marked), the header re-read afterwards.
+    void printService();
+    // "Mail": the invoice's PDF ("FactCE.pdf") sent to the partner through the
+    // operator's mail server, logged; false when refused or not sent.
+    bool mail();
+    // The templates of kind FactCE for the invoice's currency.
+    void fillTemplates();
+    QComboBox* templates() const { return m_templates; }
 
 protected:
     void FormShow() override;
@@ -74,6 +89,9 @@ private:
     void showValues();
 
     QLabel* m_values = nullptr;
+    QComboBox* m_templates = nullptr;
+    QString m_templatesCurrency; // "lei" or "valuta": what the list was filled for
+    QString templatesCurrency() const;
 };
 
 class TfrmClientFacturiExterne_Cauta : public Form {

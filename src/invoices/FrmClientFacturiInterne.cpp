@@ -5,6 +5,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaEdi.h"
 #include "invoices/FacturaBonFiscal.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScopeGuard>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +41,10 @@ using invoices::InvoiceLine;
 
 const QString kTip = QStringLiteral("FactCI");
 const QString kLei = QStringLiteral("Lei");
+// the externalisation record of the invoice (the editor's own panel)
+const QString kDocStocExtern = QStringLiteral(
+    "select * from doc_stoc_extern where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+QIR_SQL_STATEMENT("invoices", "frmClientFacturiInterne_pg/dsDocStocExtern", kDocStocExtern)
 
 // texts of the editor
 const QString kTastatiCommit = QStringLiteral("Tastati Commit sau RollBack");
@@ -135,6 +141,64 @@ DocPicker sourceLinePicker(const char* field, FciGeneration g) {
               {"nr_doc", "nr_doc_initial"},
               {"scv", "scv_initial"}};
     return p;
+}
+
+// The invoice menu's sub-menus: the entries not named here stand in the menu itself.
+void groupMenu(DocEditorSpec& s) {
+    static const QHash<QString, QString> groups = [] {
+        QHash<QString, QString> g;
+        for (const char* c : {"Transformare valuta - lei",
+                              "Verificare diferente politica de pret",
+                              "Adaos comercial",
+                              "Alte contari",
+                              "Reoperare in stoc a unei pozitii din factura",
+                              "Verificare articole cu pret mai mic decat pret stoc",
+                              "Verificare documente operate anterior pe articole cu cantitati negative",
+                              "Anulare Generare Factura din documentele de provenienta",
+                              "Anulare Generare Factura de Intocmit",
+                              "Articole facturate anterior pe comanda",
+                              "Listare NIR",
+                              "Anulare Document Fiscal",
+                              "Subcontractare",
+                              "Client Incert",
+                              "Detalii factura",
+                              "Import Pozitii Factura Excel",
+                              "Import Pozitii Factura DELSAROM",
+                              "Import Pozitii Factura",
+                              "Serii produse",
+                              "Vizualizare Document Scanat",
+                              "Stergere data listare Factura (pentru utilizatori autorizati)",
+                              "Stergere data listare BCasa (pentru utilizatori autorizati)",
+                              "Relistare BonCasa ",
+                              "Stergere Incasare prin Bon Casa",
+                              "ExportExcel",
+                              "ExportExcelDSV",
+                              "ExternalizareStocDSV",
+                              "Transmitere factura prin FTP",
+                              "Transmitere factura prin TECNET",
+                              "Transmitere factura prin EDINET",
+                              "Transmitere factura prin Expert Supplier",
+                              "Transmitere factura prin Expert Supplier (Api)",
+                              "Transmitere factura prin DocProcess",
+                              "Vizualizare fisier XML DocProcess",
+                              "Generare factura NIVARO IATA",
+                              "AWB FanCourier - Trimite",
+                              "AWB URGENT - Trimite",
+                              "AWB NEMO - Trimite",
+                              "AWB DPD - Trimite",
+                              "AWB DPD - Aducere Colet",
+                              "AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)"})
+            g.insert(QString::fromLatin1(c), QStringLiteral("Alte Functiuni"));
+        for (const char* c : {"Lucrari/Comenzi", "PostcalculNivel3"})
+            g.insert(QString::fromLatin1(c), QStringLiteral("Alte Functiuni/Postcalcul"));
+        for (const char* c : {"Rosu", "Negru"}) g.insert(QString::fromLatin1(c), QStringLiteral("&Copiere Factura"));
+        for (const char* c : {"Diminueaza", "Este Diminuata"})
+            g.insert(QString::fromLatin1(c), QStringLiteral("Diminuari"));
+        return g;
+    }();
+    for (const DocCommand& c : s.menu)
+        if (groups.contains(c.caption) && !s.menuGroups.contains(c.caption))
+            s.menuGroups.insert(c.caption, groups.value(c.caption));
 }
 
 DocEditorSpec fciSpec(FciGeneration g) {
@@ -489,6 +553,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     invoices::addPostingCommands(s, g);
     invoices::addPostingListCommands(s, g);
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
+    groupMenu(s);
     return s;
 }
 
@@ -519,6 +584,8 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
 
     m_partener = new Dataset(c, QStringLiteral("select * from partener where partener = :partener"), this);
     m_partener->setObjectName(QStringLiteral("dsPartener"));
+    m_stocExtern = new Dataset(c, kDocStocExtern, this);
+    m_stocExtern->setObjectName(QStringLiteral("dsDocStocExtern"));
 
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
@@ -552,6 +619,27 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
         if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
     });
     buildPanels();
+    // the externalisation record follows the header
+    connect(&header(), &Dataset::currentChanged, this, [this] { refreshStocExtern(); });
+    header().afterOpen += [this](Dataset&) { refreshStocExtern(); };
+}
+
+void TfrmClientFacturiInterne_pg::refreshStocExtern() {
+    m_stocExtern->close();
+    const bool on = hasDocument();
+    if (on) {
+        const DocumentKey k = key();
+        m_stocExtern->setParam(QStringLiteral("data_doc"), Value(k.dataDoc))
+            .setParam(QStringLiteral("tip_doc"), Value(k.tipDoc))
+            .setParam(QStringLiteral("nr_doc"), Value(k.nrDoc));
+        m_stocExtern->open();
+    }
+    const bool row = on && !m_stocExtern->isEmpty();
+    m_dataStocExtern->setText(row ? m_stocExtern->value(QStringLiteral("data_comanda_livrare"))
+                                        .asDateTime()
+                                        .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                                  : QString());
+    m_firmaStocExtern->setText(row ? m_stocExtern->asString(QStringLiteral("firma_externalizare_stoc")) : QString());
 }
 
 void TfrmClientFacturiInterne_pg::splitTva(KeyOf<SplitVatWindow> viewWindow) {
@@ -593,6 +681,15 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
         const int d = m_dueDays->text().trimmed().toInt(&ok);
         if (ok && d != dueDays()) runGuarded([this, d] { setDueDays(d); });
     });
+    g->addWidget(new QLabel(QStringLiteral("Data: ExtStoc"), box), 2, 0);
+    m_dataStocExtern = new QLineEdit(box);
+    m_dataStocExtern->setObjectName(QStringLiteral("cxDBTextEdit_DataComandaLivrare"));
+    m_dataStocExtern->setReadOnly(true);
+    g->addWidget(m_dataStocExtern, 2, 1);
+    m_firmaStocExtern = new QLineEdit(box);
+    m_firmaStocExtern->setObjectName(QStringLiteral("cxDBTextEdit_FirmaExternalizareStoc"));
+    m_firmaStocExtern->setReadOnly(true);
+    g->addWidget(m_firmaStocExtern, 3, 1);
     col->insertWidget(at, box);
     invoices::buildPrintPanel(*this, col, at);
 

@@ -61,6 +61,11 @@ public:
     // --- scratch row and partner --------------------------------------------------
     Dataset& dsCalcule() { return *m_calcule; }
     Dataset& dsPartener() { return *m_partener; }
+    // The stock-externalisation record of the invoice (doc_stoc_extern: when
+    // its delivery order went to the provider, and which), shown read-only,
+    // following the header; read again after a sending.
+    Dataset& dsDocStocExtern() { return *m_stocExtern; }
+    void refreshStocExtern();
 
     // --- due days -------------------------------------------------------------------
     // Leaving the due-days box: data_scadenta := data_doc + zile_scadenta.
@@ -245,6 +250,9 @@ private:
     bool m_templatesFilled = false;
     Dataset* m_calcule = nullptr;
     Dataset* m_partener = nullptr;
+    Dataset* m_stocExtern = nullptr;
+    QLineEdit* m_dataStocExtern = nullptr;
+    QLineEdit* m_firmaStocExtern = nullptr;
     QLineEdit* m_barcode = nullptr;
     QLineEdit* m_dueDays = nullptr;
     QWidget* m_discountPanel = nullptr;

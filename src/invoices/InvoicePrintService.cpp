@@ -49,11 +49,16 @@ const QString kLogEInvoiceUpload =
                    "values (:d, :t, :n, :i)");
 const QString kMailBody = QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1");
 const QString kPartnerMailAddress = QStringLiteral("select email_adr from partener where partener = :p");
+const QString kInvoiceContracts = QStringLiteral(
+    "select distinct data_doc_initial as data_contract, tip_doc_initial as tip_contract, nr_doc_initial as "
+    "nr_contract from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'Contr_C' "
+    "and nr_doc_initial is not null order by 1, 2, 3");
 const QString kTourismLicence = QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1");
 const QString kTouristContract =
     QStringLiteral("select text_html from views_firmeturism_contract_turist_html where nr_doc = :pNrDoc");
 
 QIR_SQL_STATEMENT("invoices", "print/checksPriceOnPrint", kChecksPriceOnPrint)
+QIR_SQL_STATEMENT("invoices", "print/dsContracte", kInvoiceContracts)
 QIR_SQL_STATEMENT("invoices", "print/checksStockOnPrint", kChecksStockOnPrint)
 QIR_SQL_STATEMENT("invoices", "print/o_verif_pret_scadere_facturi_din_stoc", kCheckPricesBelowStock,
                   "o_verif_pret_scadere_facturi_din_stoc")
@@ -108,6 +113,16 @@ void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString&
 }
 
 QString InvoicePrintService::mailBodyText() { return m_c.scalar(kMailBody).asString(); }
+
+QList<DocumentKey> InvoicePrintService::invoiceContracts(const DocumentKey& k) {
+    const Result r = m_c.exec(kInvoiceContracts, {{QStringLiteral("d"), Value(k.dataDoc)},
+                                                  {QStringLiteral("t"), Value(k.tipDoc)},
+                                                  {QStringLiteral("n"), Value(k.nrDoc)}});
+    QList<DocumentKey> out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out.append({r.value(i, 0).asDate(), r.value(i, 1).asString(), r.value(i, 2).asString()});
+    return out;
+}
 
 QString InvoicePrintService::partnerMailAddress(const Value& partner) {
     return m_c.scalar(kPartnerMailAddress, {{QStringLiteral("p"), partner}}).asString();

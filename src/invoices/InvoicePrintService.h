@@ -7,6 +7,7 @@
 // (db/ERRORS.md).
 #include "core/DocumentKey.h"
 #include "core/Value.h"
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -49,6 +50,9 @@ public:
     QString mailBodyText();
     // The partner's mail address.
     QString partnerMailAddress(const Value& partner);
+    // The client contracts the invoice's lines come from (their origin of
+    // kind Contr_C), each once, in date and number order.
+    QList<DocumentKey> invoiceContracts(const DocumentKey& k);
     // Whether the own company has a tourism licence.
     bool tourismLicensed();
     // The tourist's contract (HTML) of the invoice number; none when there is no contract.

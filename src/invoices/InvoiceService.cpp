@@ -46,6 +46,8 @@ const QString kClearLinesOrigin = QStringLiteral("update doc_poz set data_doc_in
 const QString kCopyRedBlack =
     QStringLiteral("select o_fact_copiere_doc_rosu_negru(:data_doc, 'FactCI', :nr_doc, :data_doc_sursa, "
                    "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, true)");
+const QString kCopyExportInvoice = QStringLiteral(
+    "select o_fact_copiere_factce(:data_doc, :nr_doc, :data_doc_sursa, :nr_doc_sursa, :emitent, :magazie)");
 const QString kIssueVatDocuments =
     QStringLiteral("select mesaj from o_generare_factfi_tva_valuta(:data_doc, :tip_doc, :nr_doc, :emitent)");
 const QString kCancelVatDocuments =
@@ -119,6 +121,7 @@ QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationS
 QIR_SQL_STATEMENT("invoices", "invoice/deleteGenerationLinks", kDeleteGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_doc_rosu_negru", kCopyRedBlack, "o_fact_copiere_doc_rosu_negru")
+QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_factce", kCopyExportInvoice, "o_fact_copiere_factce")
 QIR_SQL_STATEMENT("invoices", "invoice/o_generare_factfi_tva_valuta", kIssueVatDocuments,
                   "o_generare_factfi_tva_valuta")
 QIR_SQL_STATEMENT("invoices", "invoice/o_anulare_factfi_tva_valuta", kCancelVatDocuments, "o_anulare_factfi_tva_valuta")
@@ -312,6 +315,18 @@ void InvoiceService::copyRedBlack(const QDate& targetDate, const QString& target
                              {QStringLiteral("nr_doc_sursa"), source.nrDoc},
                              {QStringLiteral("emitent"), emitent},
                              {QStringLiteral("eu_punct_lucru"), workPoint}});
+}
+
+QString InvoiceService::copyExportInvoice(const DocumentKey& source, const QDate& targetDate, const QString& targetNr,
+                                          const Value& emitent, const Value& magazie) {
+    return m_c
+        .scalar(kCopyExportInvoice, {{QStringLiteral("data_doc"), targetDate},
+                                     {QStringLiteral("nr_doc"), targetNr},
+                                     {QStringLiteral("data_doc_sursa"), source.dataDoc},
+                                     {QStringLiteral("nr_doc_sursa"), source.nrDoc},
+                                     {QStringLiteral("emitent"), emitent},
+                                     {QStringLiteral("magazie"), magazie}})
+        .asString();
 }
 
 QString InvoiceService::issueVatDocuments(const DocumentKey& k, const Value& emitent) {

@@ -125,6 +125,11 @@ public:
     // o_fact_copiere_doc_rosu_negru: the invoice copied into the (red) invoice `target`.
     void copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source, const Value& emitent,
                       const Value& workPoint);
+    // o_fact_copiere_factce: the export invoice `source` copied, header and
+    // lines, as the export invoice (targetDate, targetNr) of `emitent` in
+    // warehouse `magazie`; its number.
+    QString copyExportInvoice(const DocumentKey& source, const QDate& targetDate, const QString& targetNr,
+                              const Value& emitent, const Value& magazie);
     // o_generare_factfi_tva_valuta / o_anulare_factfi_tva_valuta: their message.
     QString issueVatDocuments(const DocumentKey& k, const Value& emitent);
     QString cancelVatDocuments(const DocumentKey& k);

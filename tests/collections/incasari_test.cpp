@@ -1058,9 +1058,9 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     QString pickField, pickValue; // empty: the list is cancelled
     onModal = [&](Form& f) {
         shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (pickField.isEmpty()) return test::closeWithoutChoosing()(f);
-        return test::chooseRow(pickField, pickValue, l.okButton()->text())(f);
+        auto* l = dynamic_cast<TCodeListWindow*>(&f);
+        return test::chooseRow(pickField, pickValue, l ? l->okButton()->text() : QStringLiteral("Ok"))(f);
     };
     auto button = [](Form& w, const char* name) {
         auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -1076,7 +1076,7 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     ASSERT_TRUE(cont && jurnal);
     cont->click();
     jurnal->click();
-    EXPECT_EQ(shown, (QStringList{win::TfrmConta.className(), win::TfrmJurnal.className()}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmConta_part.className(), win::TfrmJurnal.className()}));
     EXPECT_EQ(m.conts->text() + "/" + m.conta->text() + " " + m.jurnal->text(), "5328/5328.M VECHI");
     pickField = "conta";
     pickValue = "5328.X";
@@ -1129,7 +1129,9 @@ TEST_F(CollectionWindowTest, ExportInvoiceRegularisationOfTheRest) {
     db().execScript(R"(
 insert into jurnal (jurnal) values ('REGPL') on conflict do nothing;
 update tip_doc set jurnal = 'REGPL' where tip_doc = 'Reg_PL';
-insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'EUR', 'Venituri export') on conflict do nothing;
+insert into moneda (moneda) values ('USD') on conflict do nothing;
+insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'EUR', 'Venituri export'),
+  ('708', '708.USD', 'USD', 'Venituri export USD') on conflict do nothing;
 )");
     // export invoices in EUR
     invoice("E1", "200", "Client Firma", "EUR", "Extern", "0", "FactCE");
@@ -1179,18 +1181,30 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     EXPECT_EQ(regularisations(), before);
 
     // the account list: cancelled changes nothing, "Ok" takes the account (the chart unchanged)
+    // (the accounts by pattern, in the invoice's currency or in lei)
     QString pick;
+    QStringList listedCurrencies;
+    shown.clear();
     onModal = [&](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+        QCoreApplication::processEvents();
+        if (grid::GridWidget* g = test::pickGridOf(f, "moneda")) {
+            const int col = g->grid().columnIndex("moneda");
+            for (int r = 0; r < g->grid().rowCount(); ++r) listedCurrencies << g->grid().cell(r, col).asString();
+        }
         if (pick.isEmpty()) return test::closeWithoutChoosing()(f);
-        return test::chooseRow("conta", pick, l.okButton()->text())(f);
+        return test::chooseRow("conta", pick)(f);
     };
     w.pickCont();
+    EXPECT_EQ(shown, QStringList{win::TfrmConta_part.className()});
+    listedCurrencies.removeDuplicates();
+    listedCurrencies.sort();
+    EXPECT_EQ(listedCurrencies, (QStringList{"EUR", "Lei"}));
     EXPECT_EQ(w.conts->text() + "/" + w.conta->text(), firstRevenue);
     pick = "708.EXT";
     w.pickCont();
     EXPECT_EQ(w.conts->text() + "/" + w.conta->text(), "708/708.EXT");
-    EXPECT_EQ(count("select count(*) from conta where conts = '708'"), 1);
+    EXPECT_EQ(count("select count(*) from conta where conts = '708'"), 2);
     EXPECT_EQ(regularisations(), before);
 
     w.data->setText("02.11.2026"); // the invoice's own date is accepted

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -347,10 +348,7 @@ void TDocEditorWindow::buildWidgets() {
             runGuarded([this, b] {
                 if (!guard()) return;
                 QMenu m(this);
-                for (const DocCommand& c : m_spec.menu) {
-                    const QString caption = c.caption;
-                    m.addAction(caption, this, [this, caption] { runMenuItem(caption); });
-                }
+                fillMenu(m);
                 m.exec(b->mapToGlobal(QPoint(0, b->height())));
             });
         });
@@ -841,6 +839,23 @@ QStringList TDocEditorWindow::commandCaptions() const {
         if (!cap.isEmpty()) l << cap;
     for (const DocCommand& c : m_spec.commands) l << c.caption;
     return l;
+}
+
+void TDocEditorWindow::fillMenu(QMenu& m) {
+    // a group "A/B" is the sub-menu B of the sub-menu A
+    QHash<QString, QMenu*> groups;
+    for (const DocCommand& c : m_spec.menu) {
+        QMenu* into = &m;
+        QString path;
+        for (const QString& part : m_spec.menuGroups.value(c.caption).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            QMenu*& g = groups[path];
+            if (!g) g = into->addMenu(part);
+            into = g;
+        }
+        const QString caption = c.caption;
+        into->addAction(caption, this, [this, caption] { runMenuItem(caption); });
+    }
 }
 
 QStringList TDocEditorWindow::menuCaptions() const {

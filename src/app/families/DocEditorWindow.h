@@ -187,6 +187,9 @@ struct DocEditorSpec {
     QList<DocCommand> commands; // the command column
     QString menuCaption = QStringLiteral("Menu");
     QList<DocCommand> menu; // the popup of menuCaption
+    // The sub-menu of a menu entry, by its caption ("Alte Functiuni", a group
+    // "A/B" being the sub-menu B of A); an entry not named stands in the menu itself.
+    QHash<QString, QString> menuGroups;
     DocHooks hooks;
 };
 
@@ -282,6 +285,9 @@ public:
     bool runMenuItem(const QString& caption);
     QStringList commandCaptions() const;
     QStringList menuCaptions() const;
+    // The menu as the button pops it up: the entries in order, each of a
+    // group in its sub-menu (placed where the group's first entry stands).
+    void fillMenu(QMenu& m);
 
     // --- role columns --------------------------------------------------------------
     // The lines' columns shown or hidden by the column rights of the
