@@ -1,6 +1,8 @@
 #include "stock/nir/FrmNIR.h"
 #include "core/Session.h"
 #include "stock/nir/FrmNIRRetur.h"
+#include "stock/nir/FrmNIRScaderiUlterioare.h"
+#include "stock/nir/FrmNIRScanari.h"
 #include "app/families/DocPickSources.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
@@ -256,6 +258,25 @@ DocEditorSpec nirSpec() {
                   }),
         guarded("Print", [](TfrmNIR& w) { w.printLocal(); }),
         unguarded(" NIR (WebService) ", [](TfrmNIR& w) { w.printWebService(); }),
+        unguarded(" Validare PAD",
+                  [](TfrmNIR& w) {
+                      if (w.hasDocument()) form<TfrmValidareScaner_PAD>().showOn(w.key());
+                  }),
+        // the group "Scanare"
+        unguarded("Incepe",
+                  [](TfrmNIR& w) {
+                      if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
+                      if (!w.header().isEditing()) w.header().edit();
+                      w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
+                  }),
+        unguarded("Scanari",
+                  [](TfrmNIR& w) {
+                      if (!w.hasDocument()) return;
+                      const DocumentKey k = w.key();
+                      auto& side = contractOf<DocumentSideWindow>(win::TfrmVerifStocTerminaleMobile);
+                      side.openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
+                      windowOf(win::TfrmVerifStocTerminaleMobile).showModal();
+                  }),
         unguarded("Oferta Stoc Minus",
                   [](TfrmNIR& w) {
                       if (!w.hasDocument()) return;
@@ -282,8 +303,24 @@ DocEditorSpec nirSpec() {
         unguarded("Copiere NIR Rosu", [](TfrmNIR& w) { w.copyReceipt(true); }),
         unguarded("Asociere Serial No – Import Excel", [](TfrmNIR& w) { w.serialImport(); }),
         unguarded("Asociere Serial No - Generare", [](TfrmNIR& w) { w.serialNumbers(); }),
+        unguarded("NIR DocUlterioare",
+                  [](TfrmNIR& w) {
+                      if (w.hasDocument()) form<TfrmNIR_ScaderiUlterioare>().showOn(w.key());
+                  }),
         unguarded("Listare etichete ZEBRA ", [](TfrmNIR& w) { w.showLabels(win::TfrmNirListEticheteCBare, false); }),
         unguarded("Listare coduri bare ZEBRA", [](TfrmNIR& w) { w.showLabels(win::TfrmNirListCoduriBare, false); }),
+        unguarded("Scriptic Faptic",
+                  [](TfrmNIR& w) {
+                      if (!w.hasDocument()) return;
+                      if (w.header().isNull(QStringLiteral("cod_bare_doc")))
+                          throw UserError(QStringLiteral("Documentul nu are cod bare"));
+                      form<TfrmDocScripticFaptic>().showOnBarcode(
+                          w.header().value(QStringLiteral("cod_bare_doc")).asDecimal().toLongLong());
+                  }),
+        unguarded("Receptie Depozit Externalizat",
+                  [](TfrmNIR& w) {
+                      if (w.hasDocument()) form<TfrmReceptieDepozitExternalizat>().showOn(w.key());
+                  }),
         guarded("Generare NIR dintr-un document sursa", [](TfrmNIR& w) { w.generateFromOneSource(); }),
         unguarded("Anulare generare NIR", [](TfrmNIR& w) { w.cancelGeneration(); }),
     };

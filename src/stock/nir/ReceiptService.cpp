@@ -1,4 +1,5 @@
 #include "stock/nir/ReceiptService.h"
+#include <algorithm>
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Params.h"
@@ -57,7 +58,17 @@ update temp_NIR_BT t set data_doc_bt = b.data_doc, tip_doc_bt = b.tip_doc, nr_do
  where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (t.data_doc, t.tip_doc, t.nr_doc)
    and b.tip_doc = 'BT' and b.magazie_dest = t.magazie)");
 
+const QString kUndoLaterDecreases =
+    QStringLiteral("select nr_indirecte, nr_directe, nr_receptii "
+                   "from o_nir_anulare_scaderi_ulterioare(:data_doc, :tip_doc, :nr_doc, :emitent)");
+
+const QString kCheckScannerFile =
+    QStringLiteral("select pnr from o_verificare_import_pad(:data_doc, :tip_doc, :nr_doc)");
+
 QIR_SQL_STATEMENT("stock", "nir/articleByCode", kArticleByCode)
+QIR_SQL_STATEMENT("stock", "nir/o_verificare_import_pad", kCheckScannerFile, "o_verificare_import_pad")
+QIR_SQL_STATEMENT("stock", "nir/o_nir_anulare_scaderi_ulterioare", kUndoLaterDecreases,
+                  "o_nir_anulare_scaderi_ulterioare")
 QIR_SQL_STATEMENT("stock", "nir/deleteSources", kDeleteSources)
 QIR_SQL_STATEMENT("stock", "nir/deleteLines", kDeleteLines)
 QIR_SQL_STATEMENT("stock", "nir/o_gen_calc_nr_doc", kNextNumber, "o_gen_calc_nr_doc")
@@ -246,6 +257,49 @@ void ReceiptService::copyLatestCommission(const DocumentKey& k, const Value& mag
     Params p = keyParams(k);
     p.set(QStringLiteral("magazie"), magazie);
     m_c.execCommand(kCopyLatestCommission, p);
+}
+
+ReceiptService::LaterDecreasesUndone ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("emitent"), Value(emitent));
+    const Result r = m_c.exec(kUndoLaterDecreases, p);
+    if (r.rowCount() == 0) return {};
+    return {r.value(0, 0).asInt(), r.value(0, 1).asInt(), r.value(0, 2).asInt()};
+}
+
+const QStringList& ReceiptService::scannerColumns() {
+    static const QStringList c{"numar_factura", "data_expirarii", "cod_bare",
+                               "cantitate",     "data_scanare",   "nume_fisier"};
+    return c;
+}
+
+long long ReceiptService::stageScannerFile(const QList<QStringList>& rows, int columns) {
+    const QStringList& names = scannerColumns();
+    columns = std::clamp(columns, 0, int(names.size()));
+    std::vector<CopyRow> data;
+    data.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& cells = rows.at(r);
+        if (cells.join(QString()).trimmed().isEmpty()) continue;
+        CopyRow row(size_t(names.size() + 1));
+        for (int c = 0; c < columns && c < cells.size(); ++c)
+            if (!cells.at(c).isEmpty()) row[size_t(c)] = cells.at(c);
+        row[size_t(names.size())] = QString::number(r + 1);
+        data.push_back(std::move(row));
+    }
+    // statements on the session's own temporary table: not in the catalogue
+    m_c.execCommand(QStringLiteral("drop table if exists pg_temp.temp_validare_pad"));
+    m_c.execCommand(QStringLiteral("create temp table temp_validare_pad (numar_factura text, data_expirarii text, "
+                                   "cod_bare text, cantitate text, data_scanare text, nume_fisier text, "
+                                   "nr_rand integer)"));
+    QStringList cols = names;
+    cols << QStringLiteral("nr_rand");
+    return m_c.copyIn(QStringLiteral("pg_temp.temp_validare_pad"), cols, data, true);
+}
+
+bool ReceiptService::checkScannerFile(const DocumentKey& k) {
+    const Result r = m_c.exec(kCheckScannerFile, keyParams(k));
+    return r.rowCount() > 0 && r.value(0, 0).asInt() == 1;
 }
 
 } // namespace qir

@@ -94,6 +94,27 @@ public:
     // this one.
     void copyLatestCommission(const DocumentKey& k, const Value& magazie);
 
+    // --- later decreases ------------------------------------------------------
+    // o_nir_anulare_scaderi_ulterioare: the stock operations of the documents
+    // that took the note's goods (directly or through the receipts made from
+    // them) cancelled, then those receipts' and the note's own operation and
+    // lines; all or nothing. The counts of documents whose operation went.
+    struct LaterDecreasesUndone {
+        int indirect = 0, direct = 0, receipts = 0;
+    };
+    LaterDecreasesUndone undoLaterDecreases(const DocumentKey& k, const QString& emitent);
+
+    // --- scans ------------------------------------------------------------------
+    // The session's temp_validare_pad made anew from a scanner file's rows:
+    // row r's first `columns` cells into the table's columns in order (an
+    // empty cell is NULL), with its number in the file. Rows entirely empty
+    // are left out. The number of rows staged.
+    static const QStringList& scannerColumns();
+    long long stageScannerFile(const QList<QStringList>& rows, int columns);
+    // o_verificare_import_pad: true when the staged file matches the note;
+    // otherwise the differences are in the session's averif_final.
+    bool checkScannerFile(const DocumentKey& k);
+
 private:
     Connection& m_c;
 };

@@ -1,0 +1,122 @@
+-- Later decreases of a goods receipt ("NIR DocUlterioare").
+--
+-- The takes that concern a note are the doc_poz_stoc rows whose lot is a line
+-- of the note itself (direct) or a line of another entry document that names
+-- the note as its initial document (indirect: a receipt generated from a
+-- transfer of the note's goods, a copy). The documents involved are:
+--   * the exit documents of those takes ('iesire_directa', 'iesire_indirecta';
+--     a document taking from both is indirect);
+--   * the operated entry documents of those lots (the note itself, the
+--     receipts whose lines name it, taken from or not) and the receipts whose
+--     cost shares name one of them as source ('receptie').
+-- o_nir_scaderi_ulterioare lists them; o_nir_anulare_scaderi_ulterioare undoes
+-- them: the stock operations of the exits (indirect ones first, newest first),
+-- then, newest first, the stock operation of each receipt and its lines with
+-- their cost shares. All of it in the caller's transaction: a refusal of any
+-- step (closed period, goods given back and taken since...) leaves everything
+-- as it was.
+
+create function o_nir_scaderi_ulterioare_rand(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (data_doc_e date, tip_doc_e varchar, nr_doc_e varchar, data_doc_i date, tip_doc_i varchar,
+               nr_doc_i varchar, directa boolean)
+language sql stable as $$
+  select distinct s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.data_doc_i, s.tip_doc_i, s.nr_doc_i,
+         (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
+    from doc_poz_stoc s
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+   where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
+      or (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
+$$;
+
+create function o_nir_scaderi_ulterioare(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar, data_crono timestamp, data_stoc timestamp, rol text)
+language sql stable as $$
+  with r as (select * from o_nir_scaderi_ulterioare_rand(pdata_doc, ptip_doc, pnr_doc)),
+  -- the operated entry documents of the note's goods: the note, the receipts
+  -- whose lines name it, the documents whose lots were taken
+  loturi as (select distinct p.data_doc, p.tip_doc, p.nr_doc
+               from doc_poz p
+               join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+               join tip_doc t on t.tip_doc = d.tip_doc
+              where t.stoc_intrare and d.data_stoc is not null and p.cant > 0
+                and ((p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
+                     or (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial)
+                        = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar))
+             union
+             select r.data_doc_i, r.tip_doc_i, r.nr_doc_i from r),
+  intrari as (select l.data_doc, l.tip_doc, l.nr_doc from loturi l
+              union
+              select distinct n.data_doc, n.tip_doc, n.nr_doc
+                from nir_poz_doc_sursa_poz n
+                join loturi l on (l.data_doc, l.tip_doc, l.nr_doc) = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)),
+  iesiri as (select r.data_doc_e as data_doc, r.tip_doc_e as tip_doc, r.nr_doc_e as nr_doc, bool_and(r.directa) as directa
+               from r
+              where (r.data_doc_e, r.tip_doc_e, r.nr_doc_e) not in (select i.data_doc, i.tip_doc, i.nr_doc from intrari i)
+              group by 1, 2, 3),
+  toate as (select e.data_doc, e.tip_doc, e.nr_doc,
+                   case when e.directa then 'iesire_directa' else 'iesire_indirecta' end as rol from iesiri e
+            union all
+            select i.data_doc, i.tip_doc, i.nr_doc, 'receptie' from intrari i)
+  select t.data_doc, t.tip_doc, t.nr_doc, d.data_crono, d.data_stoc, t.rol
+    from toate t
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc)
+   order by d.data_crono, t.data_doc, t.tip_doc, t.nr_doc
+$$;
+
+-- Undoes the later decreases of a note; returns how many exit documents of
+-- each kind and how many receipts had their stock operation cancelled.
+-- Refusals (QR001): an unknown note, and those of o_stoc_scad_anul.
+create function o_nir_anulare_scaderi_ulterioare(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                 pemitent text default null)
+returns table (nr_indirecte integer, nr_directe integer, nr_receptii integer)
+language plpgsql as $$
+declare
+  d record;
+  vind integer := 0;
+  vdir integer := 0;
+  vrec integer := 0;
+begin
+  -- the note first: two operators undoing the same note run one after the other
+  perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  create temp table if not exists tmp_nir_scaderi_ulterioare (
+    data_doc date, tip_doc varchar, nr_doc varchar, data_crono timestamp, data_stoc timestamp, rol text)
+    on commit drop;
+  truncate tmp_nir_scaderi_ulterioare;
+  insert into tmp_nir_scaderi_ulterioare select * from o_nir_scaderi_ulterioare(pdata_doc, ptip_doc, pnr_doc);
+  for d in select * from tmp_nir_scaderi_ulterioare t
+            where t.rol in ('iesire_indirecta', 'iesire_directa')
+            order by t.rol = 'iesire_directa', t.data_crono desc, t.data_doc desc, t.tip_doc, t.nr_doc desc
+  loop
+    if o_nir_doc_operat(d.data_doc, d.tip_doc, d.nr_doc) then
+      perform o_stoc_scad_anul(pemitent, d.data_doc, d.tip_doc, d.nr_doc);
+      if d.rol = 'iesire_directa' then vdir := vdir + 1; else vind := vind + 1; end if;
+    end if;
+  end loop;
+  for d in select * from tmp_nir_scaderi_ulterioare t where t.rol = 'receptie'
+            order by t.data_crono desc, t.data_doc desc, t.tip_doc, t.nr_doc desc
+  loop
+    if o_nir_doc_operat(d.data_doc, d.tip_doc, d.nr_doc) then
+      perform o_stoc_scad_anul(pemitent, d.data_doc, d.tip_doc, d.nr_doc);
+      vrec := vrec + 1;
+    end if;
+    delete from nir_poz_doc_sursa_poz n where (n.data_doc, n.tip_doc, n.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc);
+    delete from nir_poz_alte_chelt n where (n.data_doc, n.tip_doc, n.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc);
+    delete from nir_poz_imp_taxa n where (n.data_doc, n.tip_doc, n.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc);
+    delete from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc);
+  end loop;
+  drop table tmp_nir_scaderi_ulterioare;
+  return query select vind, vdir, vrec;
+end $$;
+
+-- Whether a document's stock operation is in force (stamped, or holding takes).
+create function o_nir_doc_operat(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql stable as $$
+  select exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                     and x.data_stoc is not null)
+      or exists (select from doc_poz_stoc s
+                  where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (pdata_doc, ptip_doc, pnr_doc))
+$$;

@@ -1,0 +1,333 @@
+#include "stock/nir/FrmNIRScanari.h"
+#include "app/door/WindowRegistry.h"
+#include "app/families/GridButtons.h"
+#include "core/Connection.h"
+#include "core/ConnectionRole.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/XlsxReader.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "stock/nir/ReceiptService.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+QPushButton* addButton(QWidget* parent, QBoxLayout* lay, const QString& caption, const char* name,
+                       std::function<void()> f) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, parent, [f] { runGuarded(f); });
+    lay->addWidget(b);
+    return b;
+}
+
+grid::GridWidget* addGrid(QWidget* parent, QBoxLayout* lay, Dataset* ds, const char* name,
+                          std::initializer_list<const char*> fields) {
+    auto* g = new grid::GridWidget(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setDataset(ds, false);
+    for (const char* f : fields) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    emit g->grid().columnsChanged();
+    g->setReadOnly(true);
+    g->setFilterRowVisible(true);
+    lay->addWidget(g, 1);
+    return g;
+}
+
+QLineEdit* keyBox(QWidget* parent, QBoxLayout* lay, const QString& caption) {
+    lay->addWidget(new QLabel(caption, parent));
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setObjectName(QStringLiteral("ed") + caption);
+    lay->addWidget(e);
+    return e;
+}
+
+void setKeyParams(Dataset& ds, const DocumentKey& k) {
+    ds.setParam(QStringLiteral("pdata_doc"), k.dataDoc);
+    ds.setParam(QStringLiteral("ptip_doc"), k.tipDoc);
+    ds.setParam(QStringLiteral("pnr_doc"), k.nrDoc);
+}
+
+const QString kNoFile = QStringLiteral("Nu s-a ales nici un fisier...");
+
+} // namespace
+
+// ----------------------------------------------------------------- the scanner file
+
+TfrmValidareScaner_PAD::TfrmValidareScaner_PAD() : Form(QStringLiteral("frmValidareScaner_PAD")) {
+    setWindowTitle(QStringLiteral("frmValidareScaner_PAD"));
+    auto* root = new QVBoxLayout(this);
+    auto* keys = new QHBoxLayout;
+    m_key[0] = keyBox(this, keys, QStringLiteral("DataDoc"));
+    m_key[1] = keyBox(this, keys, QStringLiteral("TipDoc"));
+    m_key[2] = keyBox(this, keys, QStringLiteral("NrDoc"));
+    root->addLayout(keys);
+    auto* bar = new QHBoxLayout;
+    addButton(this, bar, QStringLiteral("Preia Fisier PAD"), "btnPreiaFisier", [this] { preiaFisierPad(); });
+    addButton(this, bar, QStringLiteral("Verificare "), "btnVerificare", [this] { verificare(); });
+    root->addLayout(bar);
+    m_file = new QLabel(this);
+    m_file->setObjectName(QStringLiteral("lblFisier"));
+    root->addWidget(m_file);
+}
+
+void TfrmValidareScaner_PAD::showOn(const DocumentKey& nir) {
+    m_nir = nir;
+    m_key[0]->setText(nir.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+    m_key[1]->setText(nir.tipDoc);
+    m_key[2]->setText(nir.nrDoc);
+    showForm();
+}
+
+QList<QStringList> TfrmValidareScaner_PAD::readTextFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit").arg(QFileInfo(path).fileName()));
+    QByteArray bytes = f.readAll();
+    QString text;
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (utf8.hasError()) text = QString::fromLatin1(bytes); // an older terminal's code page
+    }
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QList<QStringList> rows;
+    QChar sep;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (sep.isNull() && !line.isEmpty())
+            sep = line.contains(QLatin1Char(';'))    ? QLatin1Char(';')
+                  : line.contains(QLatin1Char('\t')) ? QLatin1Char('\t')
+                                                     : QLatin1Char(',');
+        QStringList cells = sep.isNull() ? QStringList{line} : line.split(sep);
+        for (QString& c : cells) {
+            c = c.trimmed();
+            if (c.size() >= 2 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
+                c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        }
+        rows << cells;
+    }
+    while (!rows.isEmpty() && rows.last().join(QString()).isEmpty()) rows.removeLast();
+    return rows;
+}
+
+long long TfrmValidareScaner_PAD::loadFile(const QString& path) {
+    BusyCursor busy;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QList<QStringList> rows = (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls"))
+                                        ? xlsx::readActiveSheet(path).rows
+                                        : readTextFile(path);
+    // the file's first row tells how many of its cells are taken from every row
+    QStringList first = rows.isEmpty() ? QStringList() : rows.first();
+    while (!first.isEmpty() && first.last().isEmpty()) first.removeLast();
+    const long long n =
+        ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageScannerFile(rows, int(first.size()));
+    m_file->setText(QFileInfo(path).fileName());
+    return n;
+}
+
+void TfrmValidareScaner_PAD::preiaFisierPad() {
+    const QString path = dialogs().openFileName(QStringLiteral("Preia Fisier PAD"), QString(),
+                                                QStringLiteral("Fisier PAD (*.xlsx *.xls *.csv *.txt)"));
+    if (path.isEmpty()) throw UserError(kNoFile);
+    loadFile(path);
+    dialogs().message(QStringLiteral("Fisierul a fost incarcat!"));
+}
+
+void TfrmValidareScaner_PAD::verificare() {
+    bool same = false;
+    {
+        BusyCursor busy;
+        try {
+            same = ReceiptService(*roleConnection(ConnectionRole::PgConn)).checkScannerFile(m_nir);
+        } catch (const DbError& e) {
+            throw UserError(QStringLiteral("Nu s-a facut verificarea, eroare : ") + e.message());
+        }
+    }
+    if (same) {
+        dialogs().message(QStringLiteral("Felicitari! Nu aveti nicio eroare!"));
+        return;
+    }
+    auto& diff = form<TfrmValidareScaner_PAD_Diferente>();
+    if (diff.isVisible()) diff.close(); // shown again: read again
+    diff.showForm();
+}
+
+TfrmValidareScaner_PAD_Diferente::TfrmValidareScaner_PAD_Diferente()
+    : Form(QStringLiteral("frmValidareScaner_PAD_Diferente")) {
+    setWindowTitle(QStringLiteral("frmValidareScaner_PAD_Diferente"));
+    // the differences the check left in the session (pgConn)
+    m_ds =
+        new Dataset(roleConnection(ConnectionRole::PgConn),
+                    QStringLiteral("select data_doc, tip_doc, nr_doc, articol, cod_bare, cod_bare_pad, cod_ean, cant, "
+                                   "cant_pad, dif_cant from pg_temp.averif_final order by articol, cod_bare_pad"),
+                    this);
+    m_ds->setObjectName(QStringLiteral("dsAverifFinal"));
+    auto* root = new QVBoxLayout(this);
+    addGrid(this, root, m_ds, "gridAverifFinal",
+            {"data_doc", "tip_doc", "nr_doc", "articol", "cod_bare", "cod_bare_pad", "cod_ean", "cant", "cant_pad",
+             "dif_cant"});
+}
+
+void TfrmValidareScaner_PAD_Diferente::FormShow() {
+    m_ds->close();
+    m_ds->open();
+}
+
+void TfrmValidareScaner_PAD_Diferente::FormClose() { m_ds->close(); }
+
+// ----------------------------------------------------------------- book against count
+
+TfrmDocScripticFaptic::TfrmDocScripticFaptic() : Form(QStringLiteral("frmDocScripticFaptic")) {
+    setWindowTitle(QStringLiteral("frmDocScripticFaptic"));
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    m_doc = new Dataset(c,
+                        QStringLiteral("select data_doc, tip_doc, nr_doc, partener, data_anulare, data_stoc, "
+                                       "cod_bare_doc from doc where cod_bare_doc = :pcod::numeric "
+                                       "order by data_doc desc, tip_doc, nr_doc limit 1"),
+                        this);
+    m_doc->setObjectName(QStringLiteral("dsDoc"));
+    m_faptic = new Dataset(c, QStringLiteral(R"(
+select a.articol, sum(i.cant) as cant
+  from it_gen_inventar i
+  join articol a on a.cod_bare = i.cod_bare
+ where i.cod_bare_doc = :pcod::numeric
+ group by a.articol
+ order by a.articol)"),
+                           this);
+    m_faptic->setObjectName(QStringLiteral("dsFaptic"));
+    m_scriptic = new Dataset(c, QStringLiteral(R"(
+select p.articol, sum(p.cant) as cant
+  from doc_poz p
+ where p.data_doc = :pdata_doc and p.tip_doc = :ptip_doc and p.nr_doc = :pnr_doc
+ group by p.articol
+ order by p.articol)"),
+                             this);
+    m_scriptic->setObjectName(QStringLiteral("dsScriptic"));
+    m_dif = new Dataset(c, QStringLiteral(R"(
+with s as (select p.articol, sum(p.cant) as cant from doc_poz p
+            where p.data_doc = :pdata_doc and p.tip_doc = :ptip_doc and p.nr_doc = :pnr_doc group by p.articol),
+     f as (select a.articol, sum(i.cant) as cant from it_gen_inventar i join articol a on a.cod_bare = i.cod_bare
+            where i.cod_bare_doc = :pcod::numeric group by a.articol)
+select coalesce(s.articol, f.articol) as articol, s.cant as cant_s, f.cant as cant_f,
+       coalesce(s.cant, 0) - coalesce(f.cant, 0) as cant_s_f
+  from s full join f on f.articol = s.articol
+ order by 1)"),
+                        this);
+    m_dif->setObjectName(QStringLiteral("dsScripticFaptic"));
+
+    auto* root = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    const char* captions[] = {"DataDoc", "TipDoc", "NrDoc", "Partener", "CodBareDoc", "DataStoc", "DataAnulare"};
+    for (int i = 0; i < 7; ++i) m_fields[i] = keyBox(this, head, QString::fromLatin1(captions[i]));
+    root->addLayout(head);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("pgTabs"));
+    auto tab = [&](const QString& caption, Dataset* ds, const char* name, std::initializer_list<const char*> f) {
+        auto* page = new QWidget(m_tabs);
+        auto* lay = new QVBoxLayout(page);
+        addGrid(page, lay, ds, name, f);
+        m_tabs->addTab(page, caption);
+    };
+    tab(QStringLiteral("Terminale mobile / inventar (faptic)"), m_faptic, "gridFaptic", {"articol", "cant"});
+    tab(QStringLiteral("Pozitii Nir (scriptic)"), m_scriptic, "gridScriptic", {"articol", "cant"});
+    tab(QStringLiteral("Scriptic - faptic"), m_dif, "gridScripticFaptic", {"articol", "cant_s", "cant_f", "cant_s_f"});
+    root->addWidget(m_tabs, 1);
+}
+
+void TfrmDocScripticFaptic::showOnBarcode(qint64 codBareDoc) {
+    m_cod = codBareDoc;
+    m_doc->close();
+    m_doc->setParam(QStringLiteral("pcod"), QString::number(codBareDoc));
+    m_doc->open();
+    if (m_doc->isEmpty())
+        throw UserError(QStringLiteral("Nu s-a gasit documentul cu codul de bare = ") + QString::number(codBareDoc));
+    const char* fields[] = {"data_doc", "tip_doc", "nr_doc", "partener", "cod_bare_doc", "data_stoc", "data_anulare"};
+    for (int i = 0; i < 7; ++i) {
+        const Value v = m_doc->value(QString::fromLatin1(fields[i]));
+        QString t = v.asString();
+        if (i == 0) t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
+        if (i == 4) t = QString::number(codBareDoc);
+        m_fields[i]->setText(t);
+    }
+    reopen();
+    showForm();
+}
+
+void TfrmDocScripticFaptic::reopen() {
+    const DocumentKey k{m_doc->value(QStringLiteral("data_doc")).asDate(), m_doc->asString(QStringLiteral("tip_doc")),
+                        m_doc->asString(QStringLiteral("nr_doc"))};
+    for (Dataset* d : {m_faptic, m_scriptic, m_dif}) {
+        d->close();
+        if (d != m_faptic) setKeyParams(*d, k);
+        if (d != m_scriptic) d->setParam(QStringLiteral("pcod"), QString::number(m_cod));
+        d->open();
+    }
+}
+
+void TfrmDocScripticFaptic::FormClose() {
+    for (Dataset* d : {m_doc, m_faptic, m_scriptic, m_dif}) d->close();
+}
+
+// ----------------------------------------------------------------- outsourced warehouse
+
+TfrmReceptieDepozitExternalizat::TfrmReceptieDepozitExternalizat()
+    : Form(QStringLiteral("frmReceptieDepozitExternalizat")) {
+    setWindowTitle(QStringLiteral("frmReceptieDepozitExternalizat"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
+select p.scv as nr_crt, p.articol, p.cant, a.cod_art, a.cod_la_producator::varchar(25) as cod_la_producator,
+       coalesce(a.cod_bare::varchar(20), a.cod_ean::varchar(20)) as cod_ean, p.lot, p.data_expirare,
+       p.detaliu_articol::varchar(100) as obs, d.partener, p.nr_doc, p.tip_doc, p.data_doc
+  from doc_poz p
+  join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+  join articol a on a.articol = p.articol
+ where p.data_doc = :pdata_doc and p.tip_doc = :ptip_doc and p.nr_doc = :pnr_doc and a.da_nu_stocabil
+ order by p.scv)"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsReceptieDepozitExternalizat"));
+    auto* root = new QVBoxLayout(this);
+    m_grid = addGrid(this, root, m_ds, "gridReceptie",
+                     {"nr_crt", "articol", "cant", "cod_art", "cod_la_producator", "cod_ean", "lot", "data_expirare",
+                      "obs", "partener", "nr_doc", "tip_doc", "data_doc"});
+    auto* bar = new QHBoxLayout;
+    const ExportButtons b = addExportButtons(this, bar, m_grid, QStringLiteral("lblExportString"),
+                                             {QStringLiteral("Export"), QStringLiteral("&Deschide")});
+    b.exportGrid->setObjectName(QStringLiteral("btnExport"));
+    root->addLayout(bar);
+}
+
+void TfrmReceptieDepozitExternalizat::showOn(const DocumentKey& nir) {
+    m_nir = nir;
+    if (isVisible())
+        FormShow();
+    else
+        showForm();
+}
+
+void TfrmReceptieDepozitExternalizat::FormShow() {
+    m_ds->close();
+    setKeyParams(*m_ds, m_nir);
+    m_ds->open();
+}
+
+void TfrmReceptieDepozitExternalizat::FormClose() { m_ds->close(); }
+
+QIR_REGISTER_WINDOW(TfrmValidareScaner_PAD)
+QIR_REGISTER_WINDOW(TfrmValidareScaner_PAD_Diferente)
+QIR_REGISTER_WINDOW(TfrmDocScripticFaptic)
+QIR_REGISTER_WINDOW(TfrmReceptieDepozitExternalizat)
+
+} // namespace qir
