@@ -16,6 +16,8 @@
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/dialogs/FrmLucrari.h"
+#include "invoices/dialogs/FrmMonedaCurs.h"
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -280,6 +282,10 @@ DocEditorSpec fceSpec() {
          [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
     };
     invoices::addGuaranteeInAccountEntry(s);
+    // " Postcalcul/C-zi" > "Lucrari/Comenzi": the works window on this invoice, without waiting
+    s.menu.append({QStringLiteral("Lucrari/Comenzi"), true, [](TDocEditorWindow& w) {
+                       form<TfrmLucrari>().openOn(w.header(), TfrmLucrari::Opener::ExportInvoice);
+                   }});
     return s;
 }
 
@@ -397,7 +403,13 @@ void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
                    invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
 }
 
-void TfrmClientFacturiExterne::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
+void TfrmClientFacturiExterne::afterCurrencyPick() {
+    // a currency without a rate at the invoice's date: the rates window asks for it first
+    const QString moneda = header().asString(QStringLiteral("moneda"));
+    if (!moneda.isEmpty() && moneda != QLatin1String("Lei"))
+        invoices::rateOrAsk(conn(), moneda, header().value(QStringLiteral("data_doc")));
+    docrules::headerRate(conn(), header());
+}
 
 void TfrmClientFacturiExterne::partnerPrice() {
     Dataset& l = lines();

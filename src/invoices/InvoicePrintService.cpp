@@ -23,6 +23,7 @@ select count(*) from doc_poz p
 const QString kMarkListed = QStringLiteral("update doc set data_listare = localtimestamp(0) where data_doc = :d "
                                            "and tip_doc = :t and nr_doc = :n and data_listare is null");
 const QString kSimplifiedTicketing = QStringLiteral("select o_ticketing_print_doc_simplificat(:d, :t, :n)");
+const QString kReceiptCheck = QStringLiteral("select o_cl_doc_verif_list_chit(:d, :t, :n)");
 const QString kDepositLines = QStringLiteral("select o_sgr_gen_doc_poz(:d, :t, :n)");
 const QString kReportCompany = QStringLiteral(R"(
 select e.eu, e.cod_cci, e.reg_comert_nr_ord,
@@ -63,6 +64,7 @@ QIR_SQL_STATEMENT("invoices", "print/markListed", kMarkListed)
 QIR_SQL_STATEMENT("invoices", "print/o_ticketing_print_doc_simplificat", kSimplifiedTicketing,
                   "o_ticketing_print_doc_simplificat")
 QIR_SQL_STATEMENT("invoices", "print/o_sgr_gen_doc_poz", kDepositLines, "o_sgr_gen_doc_poz")
+QIR_SQL_STATEMENT("invoices", "print/o_cl_doc_verif_list_chit", kReceiptCheck, "o_cl_doc_verif_list_chit")
 QIR_SQL_STATEMENT("invoices", "print/reportCompany", kReportCompany)
 QIR_SQL_STATEMENT("invoices", "print/reportHeader", kReportHeader, "o_doc_uit")
 QIR_SQL_STATEMENT("invoices", "print/reportLines", kReportLines, "o_doc_poz_val_tva")
@@ -93,6 +95,13 @@ void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMa
 
 void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) {
     m_c.exec(kSimplifiedTicketing, shortKeyParams(k));
+}
+
+void InvoicePrintService::checkReceiptTemplate(const DocumentKey& k) { m_c.exec(kReceiptCheck, shortKeyParams(k)); }
+
+bool InvoicePrintService::isReceiptTemplate(const QString& tpl) {
+    return tpl == QLatin1String("RL_Fact_Ch") || tpl == QLatin1String("Prompt_Fact_Ch") ||
+           tpl == QLatin1String("Prompt_Val_R_Ch");
 }
 
 void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, shortKeyParams(k)); }

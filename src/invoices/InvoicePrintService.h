@@ -34,6 +34,11 @@ public:
     void markListed(const DocumentKey& k);
     // o_ticketing_print_doc_simplificat: the simplified ticketing invoice prepared.
     void prepareSimplifiedTicketing(const DocumentKey& k);
+    // o_cl_doc_verif_list_chit: refuses an invoice printed with its cash
+    // receipt when no cash receipt settles it.
+    void checkReceiptTemplate(const DocumentKey& k);
+    // The templates that print the invoice with its cash receipt.
+    static bool isReceiptTemplate(const QString& tpl);
     // o_sgr_gen_doc_poz: the deposit-return (SGR) lines.
     void generateDepositLines(const DocumentKey& k);
 
