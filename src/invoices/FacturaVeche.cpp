@@ -10,6 +10,7 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/dialogs/FrmDispozitieIncasare.h"
 #include "invoices/dialogs/FrmLucrari.h"
 #include <algorithm>
 #include <QFrame>
@@ -134,6 +135,14 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                        c.setLine(k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")));
                        c.showForm();
                    }});
+    // the print menu's cash-collection and delivery orders
+    for (const auto& [caption, fel] : {std::pair{"Print Disp. Incasare", TfrmDispozitieIncasare::Fel::Incasare},
+                                       std::pair{"Disp.Livrare", TfrmDispozitieIncasare::Fel::Livrare}})
+        s.menu.append({QString::fromLatin1(caption), true, [fel](TDocEditorWindow& w) {
+                           if (!w.hasDocument()) return;
+                           const QString err = form<TfrmDispozitieIncasare>().tipareste(w.conn(), w.key(), fel, &w);
+                           if (!err.isEmpty()) throw UserError(err);
+                       }});
     // the line menu's "Aplicare Discount": the discount of the current line
     s.menu.append({QStringLiteral("Aplicare Discount"), true,
                    [](TDocEditorWindow& w) { asOlder(w).aplicareDiscountPozitie(); }});

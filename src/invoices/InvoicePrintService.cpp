@@ -45,6 +45,15 @@ select p.scv, p.articol, p.um, p.cant, p.pret, o_doc_poz_val(p.cant, p.pret) as 
   from doc_poz p
  where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
  order by p.scv)");
+// the cash-collection and delivery orders: the amount to pay and what is still to collect
+const QString kOrderHeader = QStringLiteral(R"(
+select d.nr_doc, d.data_doc, d.tip_doc, d.data_scadenta, d.moneda, d.curs, d.val_mon_marfa, d.val_mon_tva, d.val_mon,
+       case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_marfa else d.val_mon end as val_mon_1,
+       o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false) as rest_de_incasat,
+       d.partener, d.partener_punct_lucru, d.eu_punct_lucru, d.cine_preda, d.delegat_nume, d.obs_txt
+  from doc d
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)");
+const QString kOwnCompany = QStringLiteral("select * from eu");
 const QString kLogEInvoiceUpload =
     QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
                    "values (:d, :t, :n, :i)");
@@ -65,6 +74,8 @@ QIR_SQL_STATEMENT("invoices", "print/o_ticketing_print_doc_simplificat", kSimpli
                   "o_ticketing_print_doc_simplificat")
 QIR_SQL_STATEMENT("invoices", "print/o_sgr_gen_doc_poz", kDepositLines, "o_sgr_gen_doc_poz")
 QIR_SQL_STATEMENT("invoices", "print/o_cl_doc_verif_list_chit", kReceiptCheck, "o_cl_doc_verif_list_chit")
+QIR_SQL_STATEMENT("invoices", "print/orderHeader", kOrderHeader, "o_incas_rest_factura")
+QIR_SQL_STATEMENT("invoices", "print/ownCompany", kOwnCompany)
 QIR_SQL_STATEMENT("invoices", "print/reportCompany", kReportCompany)
 QIR_SQL_STATEMENT("invoices", "print/reportHeader", kReportHeader, "o_doc_uit")
 QIR_SQL_STATEMENT("invoices", "print/reportLines", kReportLines, "o_doc_poz_val_tva")
@@ -109,6 +120,8 @@ void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(
 QString InvoicePrintService::reportCompanySql() { return kReportCompany; }
 QString InvoicePrintService::reportHeaderSql() { return kReportHeader; }
 QString InvoicePrintService::reportLinesSql() { return kReportLines; }
+QString InvoicePrintService::orderHeaderSql() { return kOrderHeader; }
+QString InvoicePrintService::ownCompanySql() { return kOwnCompany; }
 
 void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString& index) {
     Params p = shortKeyParams(k);

@@ -47,6 +47,10 @@ public:
     static QString reportCompanySql();
     static QString reportHeaderSql();
     static QString reportLinesSql();
+    // The cash-collection and delivery orders' header (:d, :t, :n; the amount
+    // to pay val_mon_1 and rest_de_incasat) and the own company.
+    static QString orderHeaderSql();
+    static QString ownCompanySql();
 
     // The e-invoice's upload index logged (anaf_e_fact).
     void logEInvoiceUpload(const DocumentKey& k, const QString& index);

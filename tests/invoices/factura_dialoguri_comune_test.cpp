@@ -16,15 +16,20 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
+#include "invoices/dialogs/FrmDispozitieIncasare.h"
 #include "invoices/dialogs/FrmLucrari.h"
 #include "invoices/dialogs/FrmMonedaCurs.h"
 #include "invoices/lists/FrmCanalVanzare.h"
 #include "support/OperatorSteps.h"
+#include "support/PdfText.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qir;
@@ -521,6 +526,50 @@ values ('2026-11-02', 'FactCI', 'L1', '2026-11-02', 'Ch_INC', 'CH2', 5, 5);
     }
     EXPECT_EQ(db().scalar("select pret from doc_poz where nr_doc = 'L1' and scv = 1").asDecimal(), D("9.04"));
     expectTotalsOfLines("L1");
+}
+
+// ----------------------------------------------------------------- the orders of the print menu
+
+TEST_F(SharedDialogsTest, TheCashCollectionOrderPrintsWhatIsStillToCollect) {
+    invoice("O1", {"10.05", "3"});
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon)
+values ('2026-11-02', 'Ch_INC', 'CH5', 'QIR', 'Client D', 'Lei', 1, 5);
+insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_fin, val_com)
+values ('2026-11-02', 'FactCI', 'O1', '2026-11-02', 'Ch_INC', 'CH5', 5, 5);
+)");
+    QTemporaryDir dir;
+    QStringList printed;
+    QString text;
+    TfrmDispozitieIncasare::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
+        printed << r.name;
+        const QString path = dir.filePath(r.name + ".pdf");
+        report::writeReport(r, d, report::OutputFormat::Pdf, path);
+        text = test::pdfText(path);
+    });
+    TfrmClientFacturiInterne_pg& w = open(FciGeneration::Older, "O1");
+    // no template of the kind: the project's own order
+    ASSERT_TRUE(w.runMenuItem("Print Disp. Incasare"));
+    ASSERT_TRUE(w.runMenuItem("Disp.Livrare"));
+    EXPECT_EQ(printed, QStringList({"DispozitieIncasare", "DispozitieLivrareNorme"}));
+    // the order's amounts are the invoice's: 2 x 10.05 + 2 x 3 = 26.10, VAT 3.82 + 1.14, total 31.06, 5 collected
+    ASSERT_TRUE(w.runMenuItem("Print Disp. Incasare"));
+    text.replace(',', '.');
+    EXPECT_TRUE(text.contains("Total factura: 31.06 Lei")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Suma de incasat: 26.06 Lei")) << text.toStdString();
+    EXPECT_EQ(invoices::InvoiceService(db()).restToCollect({kData, "FactCI", "O1"}), D("26.06"));
+    expectTotalsOfLines("O1");
+    // a pending edit refuses the print
+    w.header().edit();
+    w.header().setValue("obs_txt", "x");
+    printed.clear();
+    dialogs.messages.clear();
+    w.runMenuItem("Print Disp. Incasare");
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(dialogs.messages, QStringList({"Tastati Commit sau RollBack"}));
+    w.cancelHeader();
+    TfrmDispozitieIncasare::setReportRunner(nullptr);
+    closeEditors();
 }
 
 // ----------------------------------------------------------------- direct collections
