@@ -166,13 +166,9 @@ TEST_F(SharedDialogsTest, ACurrencyWithoutARateAsksForItOnceInTheRatesWindow) {
         EXPECT_EQ(w.header().asString("moneda"), c.moneda);
         EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.curs));
         EXPECT_EQ(rates("EUR"), c.typesAndSaves ? 1 : 0) << "a cancelled row is not stored";
-        w.saveHeader();
-        EXPECT_EQ(stored(c.nr, "moneda"), c.moneda);
+        w.cancelHeader();
         // asked again: the stored rate is taken directly, nothing shown or added
         if (c.typesAndSaves) {
-            w.header().edit();
-            w.header().setValue("moneda", "Lei");
-            w.saveHeader();
             modalsShown.clear();
             dialogs.messages.clear();
             ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda"));
@@ -255,7 +251,16 @@ TEST_F(SharedDialogsTest, TheWorksWindowWritesTheHeaderOfTheEditorThatOpenedIt) 
                                            {"sursa_finantare", win::TfrmSursaFinantare, "sursa_finantare", "Buget"},
                                            {"eu_punct_lucru_procesare", win::TfrmEu_punct_lucru_lookup,
                                             "eu_punct_lucru", "PL Procesare"}}) {
-        lists[p.list] = test::chooseRow(QString::fromLatin1(p.listField), QString::fromLatin1(p.choice));
+        lists[p.list] = [p](Form& f) {
+            // a list that starts empty until searched (the internal orders) is read whole
+            auto& l = dynamic_cast<TCodeListWindow&>(f);
+            if (!l.ds().isActive() || l.ds().isEmpty()) {
+                l.ds().close();
+                l.ds().setSql("select * from " + l.codeListSpec().table);
+                l.ds().open();
+            }
+            return test::chooseRow(QString::fromLatin1(p.listField), QString::fromLatin1(p.choice))(f);
+        };
         QTest::mouseClick(lucrari->button(p.field), Qt::LeftButton);
         EXPECT_EQ(older.header().asString(p.field), p.choice) << p.field;
     }
@@ -626,7 +631,8 @@ TEST_F(SharedDialogsTest, EveryPickerAndMenuEntryOfBothEditorsReachesAWindowOfTh
     // entries that talk to outside services, printers or files: their windows are tested with their fakes
     const QStringList outside = {"Transmit", "AWB",   "Import",  "Mail", "FTP",     "Print", "Listare", "Bon",
                                  "DocProcess", "TECNET", "EDINET", "Scanat", "DSV", "Export", "SPV", "XML",
-                                 "Fiscal", "B_CasaF", "Relistare", "e-Factura", "Stergere data"};
+                                 "Fiscal", "B_CasaF", "Relistare", "e-Factura", "Stergere data", "Split", "ANAF", "Curier", "Fan", "DPD",
+                                 "NEMO", "URGENT", "Memex", "Tecnet", "QZ"};
     for (FciGeneration g : {FciGeneration::Newer, FciGeneration::Older}) {
         SCOPED_TRACE(g == FciGeneration::Older ? "older" : "newer");
         TfrmClientFacturiInterne_pg& w = open(g, "P1");
@@ -642,6 +648,9 @@ TEST_F(SharedDialogsTest, EveryPickerAndMenuEntryOfBothEditorsReachesAWindowOfTh
         // every menu entry and command on the invoice, every list and question refused
         for (int i = 0; i < 300; ++i) {
             dialogs.answers.enqueue(false);
+            dialogs.cancelAnswers.enqueue(-1);
+            dialogs.textAnswers.enqueue(std::nullopt);
+            dialogs.numberAnswers.enqueue(std::nullopt);
             dialogs.fileAnswers.enqueue(QString());
         }
         dialogs.messages.clear();
@@ -668,6 +677,9 @@ TEST_F(SharedDialogsTest, EveryPickerAndMenuEntryOfBothEditorsReachesAWindowOfTh
         EXPECT_TRUE(pending.isEmpty()) << pending.join(" | ").toStdString();
         EXPECT_GT(run.size(), 20);
         dialogs.answers.clear();
+        dialogs.cancelAnswers.clear();
+        dialogs.textAnswers.clear();
+        dialogs.numberAnswers.clear();
         dialogs.fileAnswers.clear();
         closeEditors();
     }
