@@ -233,7 +233,7 @@ void TfrmClientFacturiInterne_pg::listareNir() {
 
 // ----------------------------------------------------------------- storno
 
-void TfrmClientFacturiInterne_pg::copiereRosu() {
+void TfrmClientFacturiInterne_pg::copiere(bool rosu) {
     if (!hasDocument()) return;
     auto& cop = form<TfrmClientFactCop>();
     if (cop.showModal() != QDialog::Accepted) return;
@@ -243,8 +243,14 @@ void TfrmClientFacturiInterne_pg::copiereRosu() {
         return;
     }
     const DocumentKey k = key();
-    invoices::InvoiceService(conn()).copyRedBlack(data, nr, k, profile().gEmitent,
-                                                  header().value(QStringLiteral("eu_punct_lucru")));
+    try {
+        invoices::InvoiceService(conn()).copyRedBlack(data, nr, k, profile().gEmitent,
+                                                      header().value(QStringLiteral("eu_punct_lucru")), rosu);
+    } catch (const DbError& e) {
+        // the older editor says what failed before the database's text
+        if (older()) throw UserError(QStringLiteral("nu s-a copiat documentul, eroare=") + e.message());
+        throw;
+    }
     openOnKey({data, QStringLiteral("FactCI"), nr});
     if (invoiceChanged) invoiceChanged(*this);
 }
@@ -261,7 +267,8 @@ void TfrmClientFacturiInterne_pg::diminueaza() {
         dialogs().message(QStringLiteral("Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"));
         return;
     }
-    form<TfrmDoc_Dimin_pg>().showOn(key());
+    // the older editor picks the black invoices from its own look-up
+    form<TfrmDoc_Dimin_pg>().showOn(key(), older() ? KeyOf<PickList>(win::TfrmDoc_LookUp) : win::TfrmDoc_LookUp_pg);
     RefreshDoc();
     if (invoiceChanged) invoiceChanged(*this);
 }

@@ -218,6 +218,8 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
             w.header().value(QStringLiteral("incasari")).asDecimal().isZero())
             throw UserError(kNeincasata);
         if (fel == Listare::Print && !uitCheck(w)) return false;
+        // a template with the cash receipt: the database refuses an invoice no receipt settles
+        if (InvoicePrintService::isReceiptTemplate(tpl)) InvoicePrintService(w.conn()).checkReceiptTemplate(w.key());
     }
     if (tpl.isEmpty()) throw UserError(kFaraTipizat);
     if (simplificata) InvoicePrintService(w.conn()).prepareSimplifiedTicketing(w.key());

@@ -10,11 +10,13 @@
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
-#include "invoices/FrmLucrari.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/dialogs/FrmDispozitieIncasare.h"
+#include "invoices/dialogs/FrmLucrari.h"
 #include <algorithm>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,70 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
         QStringLiteral(" and (cast(:pl_operator as text) is null or doc.eu_punct_lucru = cast(:pl_operator as text))");
     s.headerFields +=
         QList<DocField>{{"proc_tva", "%TVA"}, {"val_mon_1", "De plata", true}, {"val_mon_tva_1", "TVA de plata", true}};
+    // the older editor's own captions (a caption that two groups share is
+    // named with its group: the header is one column of boxes here)
+    s.headerFields += QList<DocField>{{"doc_serie_incep", "*Serie"},
+                                      {"doc_serie_nr", "*Serie nr"},
+                                      {"doc_serie_sf", "*Serie sf"},
+                                      {"titular_contract", "TitularContr"},
+                                      {"nr_aprobare_scutire", "NrProf"},
+                                      {"data_inchidere", "Listare BCasa", true},
+                                      {"data_edi", "EDI", true}};
+    static const QHash<QString, const char*> kCaptions = {{"data_doc", "*Data"},
+                                                         {"nr_doc", "*NrDoc"},
+                                                         {"partener", "*Partener"},
+                                                         {"partener_punct_lucru", " PL"},
+                                                         {"tip_doc_fel", "Tip"},
+                                                         {"eu_punct_lucru", "LivrPt"},
+                                                         {"cine_preda", "Gestionar"},
+                                                         {"magazie_dest", "Cust"},
+                                                         {"da_nu_emis_calculator", "PeCalculator"},
+                                                         {"da_nu_scazut_total_stoc", "ScazutTotalDinStoc"},
+                                                         {"transport", "*Transportator"},
+                                                         {"data_livrare", "*Data Livrare"},
+                                                         {"doc_la_partener", "*NrCdaTransportator"},
+                                                         {"mod_livrare_marfa", "ModLivr"},
+                                                         {"ruta", "Ruta"},
+                                                         {"nr_doc_baza", "Referinta "},
+                                                         {"obs_txt", "Obs"},
+                                                         {"cod_obs", "CodObs"},
+                                                         {"emitent", "*Emitent "},
+                                                         {"operator", "*Operator"},
+                                                         {"data_scadenta", "Scadenta Data"},
+                                                         {"proc_penaliz_intirziere", "%Pz"},
+                                                         {"magazie_sursa", "*Mag"},
+                                                         {"data_stoc", "Stoc Data"},
+                                                         {"data_emitere", "Emitere"},
+                                                         {"data_listare", "Listare"},
+                                                         {"data_anulare", "AnulareFactura"},
+                                                         {"comisionar", "Comisionar"},
+                                                         {"gr_doc", "Crit.Gr.Fact"},
+                                                         {"com_int", "Comanda"},
+                                                         {"loc", "Loc"},
+                                                         {"nr_obiect", "Obiect"},
+                                                         {"activitate", "Activitate"},
+                                                         {"banca_eu", "Emitent Banca"},
+                                                         {"cont_banca_eu", "Emitent Cont"},
+                                                         {"banca", "Client Banca"},
+                                                         {"cont_banca", "Client Cont"},
+                                                         {"moneda", "*Moneda"},
+                                                         {"curs", "Curs"},
+                                                         {"delegat_nume", "Nume"},
+                                                         {"delegat_ci_serie", "CI_serie"},
+                                                         {"delegat_ci_nr", "CI_nr"},
+                                                         {"delegat_ci_eliberat", "CI_eliberat"},
+                                                         {"data_expediere", "Data_expediere"},
+                                                         {"transport_mijloc", "Transport_mijloc"},
+                                                         {"transport_nr", "Transport_nr"},
+                                                         {"val_mon", "ValoareDoc"},
+                                                         {"diminuari", " Diminuari "},
+                                                         {"incasari", " Incasari "},
+                                                         {"rest_de_incasat", "Rest "},
+                                                         {"val_mon_marfa", "Baza"},
+                                                         {"val_mon_tva", "TVA"}};
+    for (DocField& f : s.headerFields)
+        if (const auto it = kCaptions.constFind(f.field); it != kCaptions.constEnd())
+            f.caption = QString::fromLatin1(it.value());
     s.menuCaption = QStringLiteral("MenuFactura ");
     // "Detalii articol" > "Componenta": the components of the current line, without waiting
     s.menu.append({QStringLiteral("Componenta"), false, [](TDocEditorWindow& w) {
@@ -70,16 +136,20 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                        c.setLine(k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")));
                        c.showForm();
                    }});
-    // the works window on this invoice's header, without waiting
-    s.menu.append({QStringLiteral("Lucrari/Comenzi"), true, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument()) return;
-                       auto& l = form<TfrmLucrari>();
-                       l.setOpener(w, false);
-                       l.showForm();
-                   }});
     // the print popup's additional acts of the contracts and pick list
     s.commands.append({QStringLiteral("ActAditional"), false, [](TDocEditorWindow& w) { invoices::actAditional(w); }});
     s.commands.append({QStringLiteral("Pick List"), false, [](TDocEditorWindow& w) { invoices::pickList(w); }});
+    // the print menu's cash-collection and delivery orders
+    for (const auto& [caption, fel] : {std::pair{"Print Disp. Incasare", TfrmDispozitieIncasare::Fel::Incasare},
+                                       std::pair{"Disp.Livrare", TfrmDispozitieIncasare::Fel::Livrare}})
+        s.menu.append({QString::fromLatin1(caption), true, [fel](TDocEditorWindow& w) {
+                           if (!w.hasDocument()) return;
+                           const QString err = form<TfrmDispozitieIncasare>().tipareste(w.conn(), w.key(), fel, &w);
+                           if (!err.isEmpty()) throw UserError(err);
+                       }});
+    // the line menu's "Aplicare Discount": the discount of the current line
+    s.menu.append({QStringLiteral("Aplicare Discount"), true,
+                   [](TDocEditorWindow& w) { asOlder(w).aplicareDiscountPozitie(); }});
     s.shiftEnterBack = true;
     s.roleColumnsEveryShow = true;
     // a line goes under the same refusals as the invoice
@@ -204,6 +274,17 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
 }
 
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne)
+QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_UnDoc)
+
+TfrmClientFacturiInterne_UnDoc::TfrmClientFacturiInterne_UnDoc(QWidget* parent) : TfrmClientFacturiInterne(parent) {
+    setObjectName(QStringLiteral("frmClientFacturiInterne_UnDoc"));
+}
+
+void TfrmClientFacturiInterne_UnDoc::FormClose() {
+    TfrmClientFacturiInterne::FormClose();
+    if (lines().isActive() && !lines().isEditing()) lines().close();
+    if (header().isActive() && !header().isEditing()) header().close();
+}
 
 TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     : TfrmClientFacturiInterne_pg(FciGeneration::Older, parent) {
@@ -290,6 +371,7 @@ void TfrmClientFacturiInterne::FormShow() {
 
 void TfrmClientFacturiInterne::FormClose() {
     TfrmClientFacturiInterne_pg::FormClose();
+    if (auto* lucrari = existingForm<TfrmLucrari>()) lucrari->hide();
     if (auto* multi = existingForm<TfrmClientFacturiInterne_CautaMulti>()) multi->close();
     if (auto* mono = existingForm<TfrmClientFacturiInterne_Cauta>()) {
         mono->close();

@@ -26,6 +26,7 @@ QIR_REGISTER_WINDOW(TfrmVerificariReturFacturi)
 QIR_REGISTER_WINDOW(TfrmReoperareInStocPozitieAvzC)
 QIR_REGISTER_WINDOW(TfrmClientFactCop)
 QIR_REGISTER_WINDOW(TfrmDoc_LookUp_pg)
+QIR_REGISTER_WINDOW(TfrmDoc_LookUp)
 QIR_REGISTER_WINDOW(TfrmDoc_Dimin_pg)
 QIR_REGISTER_WINDOW(TfrmDocDiminuate)
 QIR_REGISTER_WINDOW(TfrmScadenta)
@@ -283,6 +284,30 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, d.val_mon, %1 as r
 }
 
 TfrmDoc_LookUp_pg::TfrmDoc_LookUp_pg() : TQueryWindow(lookUpSpec()) {}
+TfrmDoc_LookUp_pg::TfrmDoc_LookUp_pg(QueryWindowSpec spec) : TQueryWindow(std::move(spec)) {}
+
+static QueryWindowSpec olderLookUpSpec() {
+    QueryWindowSpec s("frmDoc_LookUp", "Documente", "Doc_LookUp");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = QStringLiteral(R"(
+select d.data_doc, d.tip_doc, d.nr_doc, cast(%1 as numeric(18, 2)) as rest, d.conts_doc, d.conta_doc, d.eu_punct_lucru
+  from doc d
+  join doc r on (r.data_doc, r.tip_doc, r.nr_doc) = (:data_doc, :tip_doc, :nr_doc)
+ where d.tip_doc = r.tip_doc and d.partener = r.partener and d.moneda is not distinct from r.moneda
+   and (d.data_doc, d.tip_doc, d.nr_doc) <> (r.data_doc, r.tip_doc, r.nr_doc)
+   and d.data_anulare is null
+ order by d.data_doc, d.nr_doc)")
+                .arg(invoices::InvoiceService::documentRestSql());
+    s.columns = {{"data_doc", "DataDoc"}, {"tip_doc", "TipDoc"},     {"nr_doc", "NrDoc"},
+                 {"rest", "Rest"},        {"conts_doc", "ContsDoc"}, {"conta_doc", "ContaDoc"},
+                 {"eu_punct_lucru", "EuPunctLucru"}};
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    s.picker = true;
+    s.filterFields = {"nr_doc", "data_doc"};
+    return s;
+}
+
+TfrmDoc_LookUp::TfrmDoc_LookUp() : TfrmDoc_LookUp_pg(olderLookUpSpec()) {}
 
 void TfrmDoc_LookUp_pg::applyPickParams(const PickParams& params) {
     setDocumentKey(*this, params.document.dataDoc, params.document.tipDoc, params.document.nrDoc);
@@ -398,8 +423,9 @@ QString TfrmDoc_Dimin_pg::restText() const {
                                                   : QString();
 }
 
-void TfrmDoc_Dimin_pg::showOn(const DocumentKey& red) {
+void TfrmDoc_Dimin_pg::showOn(const DocumentKey& red, KeyOf<PickList> lookUp) {
     m_redKey = red;
+    m_lookUp = lookUp;
     showModal();
 }
 
@@ -408,7 +434,7 @@ void TfrmDoc_Dimin_pg::FormShow() { reread(); }
 void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
 
 bool TfrmDoc_Dimin_pg::pickBlackDocument() {
-    const std::optional<PickedRow> row = pick({win::TfrmDoc_LookUp_pg, {.document = m_redKey}});
+    const std::optional<PickedRow> row = pick({m_lookUp, {.document = m_redKey}});
     if (!row) return false;
     const Value dataNegru = row->value(QStringLiteral("data_doc")), tipNegru = row->value(QStringLiteral("tip_doc")),
                 nrNegru = row->value(QStringLiteral("nr_doc"));

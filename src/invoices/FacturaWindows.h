@@ -4,6 +4,7 @@
 // date and number, the storno links of a red invoice and the reductions of a
 // black one, the due dates, and the invoice search with the e-mail log of a
 // document.
+#include "app/door/WindowKeys.h"
 #include "app/families/QueryWindow.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
@@ -115,9 +116,19 @@ public:
     TfrmDoc_LookUp_pg();
 
 protected:
+    explicit TfrmDoc_LookUp_pg(QueryWindowSpec spec);
     // The documents the request's document (the red one) may reduce; the
     // picked row has data_doc, tip_doc, nr_doc and its rest.
     void applyPickParams(const PickParams& params) override;
+};
+
+// The older editors' look-up of the partner's other documents of the same
+// kind and currency, not cancelled (whatever their rest), with their accounts
+// and work point; the rest shown is the document's own.
+class TfrmDoc_LookUp : public TfrmDoc_LookUp_pg {
+    Q_OBJECT
+public:
+    TfrmDoc_LookUp();
 };
 
 // The storno links of a red document: the black documents it reduces.
@@ -125,8 +136,9 @@ class TfrmDoc_Dimin_pg : public Form {
     Q_OBJECT
 public:
     TfrmDoc_Dimin_pg();
-    // Shown modally on the red document `red` (its links, its rest).
-    void showOn(const DocumentKey& red);
+    // Shown modally on the red document `red` (its links, its rest); the
+    // black documents are picked from `lookUp`.
+    void showOn(const DocumentKey& red, KeyOf<PickList> lookUp = win::TfrmDoc_LookUp_pg);
 
     Dataset& dsDimin() { return *m_links; }
     Dataset& dsRosu() { return *m_red; }
@@ -141,6 +153,7 @@ protected:
 
 private:
     DocumentKey m_redKey;
+    KeyOf<PickList> m_lookUp = win::TfrmDoc_LookUp_pg;
     void reread();
     Dataset* m_links = nullptr;
     Dataset* m_red = nullptr;

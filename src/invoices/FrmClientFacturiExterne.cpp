@@ -14,12 +14,13 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientiContare.h"
 #include "invoices/FrmContareListe.h"
-#include "invoices/FrmLucrari.h"
 #include "invoices/FrmGarInCont.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/dialogs/FrmLucrari.h"
+#include "invoices/dialogs/FrmMonedaCurs.h"
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmProcedures.h"
 #include <QComboBox>
@@ -291,14 +292,7 @@ DocEditorSpec fceSpec() {
          }},
         {QStringLiteral("Copiere factura"), true, [](TDocEditorWindow& w) { fce(w).copiereFactura(); }},
         {QStringLiteral("Diminueaza"), true, [](TDocEditorWindow& w) { fce(w).diminueaza(); }},
-        // post-calculation: the works window on this invoice, the current line's detail
-        {QStringLiteral("Lucrari/Comenzi"), true,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             auto& l = form<TfrmLucrari>();
-             l.setOpener(w, true);
-             l.showForm();
-         }},
+        // post-calculation: the current line's detail
         {QStringLiteral("PostcalculNivel3"), true,
          [](TDocEditorWindow& w) {
              if (!w.hasDocument() || w.lines().isEmpty()) return;
@@ -308,6 +302,10 @@ DocEditorSpec fceSpec() {
          [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
     };
     invoices::addGuaranteeInAccountEntry(s);
+    // " Postcalcul/C-zi" > "Lucrari/Comenzi": the works window on this invoice, without waiting
+    s.menu.append({QStringLiteral("Lucrari/Comenzi"), true, [](TDocEditorWindow& w) {
+                       form<TfrmLucrari>().openOn(w.header(), TfrmLucrari::Opener::ExportInvoice);
+                   }});
     return s;
 }
 
@@ -536,7 +534,13 @@ void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
                    invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
 }
 
-void TfrmClientFacturiExterne::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
+void TfrmClientFacturiExterne::afterCurrencyPick() {
+    // a currency without a rate at the invoice's date: the rates window asks for it first
+    const QString moneda = header().asString(QStringLiteral("moneda"));
+    if (!moneda.isEmpty() && moneda != QLatin1String("Lei"))
+        invoices::rateOrAsk(conn(), moneda, header().value(QStringLiteral("data_doc")));
+    docrules::headerRate(conn(), header());
+}
 
 void TfrmClientFacturiExterne::partnerPrice() {
     Dataset& l = lines();

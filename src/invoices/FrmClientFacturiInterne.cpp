@@ -19,6 +19,9 @@
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/dialogs/FrmLucrari.h"
+#include "invoices/dialogs/FrmMonedaCurs.h"
+#include <QCursor>
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
@@ -467,7 +470,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Emitere NIR "), true, [](TDocEditorWindow& w) { fci(w).emitereNir(); }},
         {QStringLiteral("Emitere Transfer in Magazia Destinatie"), true,
          [](TDocEditorWindow& w) { fci(w).emitereTransfer(); }},
-        {QStringLiteral("Rosu"), true, [](TDocEditorWindow& w) { fci(w).copiereRosu(); }},
+        {QStringLiteral("Rosu"), true, [](TDocEditorWindow& w) { fci(w).copiere(true); }},
+        {QStringLiteral("Negru"), true, [](TDocEditorWindow& w) { fci(w).copiere(false); }},
         {QStringLiteral("Diminueaza"), true, [](TDocEditorWindow& w) { fci(w).diminueaza(); }},
         {QStringLiteral("Este Diminuata"), true, [](TDocEditorWindow& w) { fci(w).esteDiminuata(); }},
         {QStringLiteral("Scadente multiple"), true, [](TDocEditorWindow& w) { fci(w).scadenteMultiple(); }},
@@ -538,6 +542,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                });
                        }});
     }
+    // "Incasari Directe": the collections above, offered under the button while something is left to collect
+    s.commands.append({QStringLiteral("Incasari Directe"), false, [](TDocEditorWindow& w) {
+                           const QStringList items = fci(w).incasariDirecte();
+                           if (items.isEmpty()) return;
+                           QMenu m(&w);
+                           for (const QString& item : items)
+                               m.addAction(item, &w, [&w, item] { w.runMenuItem(item); });
+                           m.exec(QCursor::pos());
+                       }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("FactCI"), older);
     s.menu.append(
         {QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
@@ -552,6 +565,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     invoices::addDialogCommands(s, g);
     invoices::addPostingCommands(s, g);
     invoices::addPostingListCommands(s, g);
+    // "Postcalcul" > "Lucrari/Comenzi": the works window on this invoice, without waiting
+    s.menu.append({QStringLiteral("Lucrari/Comenzi"), false, [](TDocEditorWindow& w) {
+                       form<TfrmLucrari>().openOn(w.header(), TfrmLucrari::Opener::InternalInvoice);
+                   }});
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     groupMenu(s);
     return s;
@@ -847,9 +864,13 @@ void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
 
 void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
     invoices::InvoiceService svc(conn());
-    // 1. the processing work point of the own work point (none for the registered office)
-    h.setValue(QStringLiteral("eu_punct_lucru_procesare"),
-               svc.processingWorkPoint(h.value(QStringLiteral("eu_punct_lucru"))));
+    // 1. the processing work point of the own work point (none for the registered office), unless
+    //    the operator chose one in this edit (the works window) and kept the work point
+    const QString pl = QStringLiteral("eu_punct_lucru"), procesare = QStringLiteral("eu_punct_lucru_procesare");
+    const bool chosen = h.state() == DsState::Edit &&
+                        h.oldValue(procesare).asString() != h.value(procesare).asString() &&
+                        h.oldValue(pl).asString() == h.value(pl).asString();
+    if (!chosen) h.setValue(procesare, svc.processingWorkPoint(h.value(pl)));
     // 3. a delivery to the EU under article 143a-d goes to column 14 of the sales journal
     const bool ue = svc.partnerDeliversUnder143(h.value(QStringLiteral("partener")));
     if (ue) h.setValue(QStringLiteral("col_jurnal_v"), 14);
@@ -922,8 +943,8 @@ void TfrmClientFacturiInterne_pg::afterCurrencyPick(const PickedRow& src) {
         h.setValue(QStringLiteral("curs"), Decimal(1));
         return;
     }
-    // the rate of the currency at the invoice's date (the rate window's query)
-    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
+    // the rate of the currency at the invoice's date; without one the rates window asks for it
+    const Value curs = invoices::rateOrAsk(conn(), moneda, h.value(QStringLiteral("data_doc")));
     if (!curs.isNull()) {
         h.setValue(QStringLiteral("moneda"), moneda);
         h.setValue(QStringLiteral("curs"), curs);
@@ -1281,6 +1302,48 @@ void TfrmClientFacturiInterne_pg::singleDiscountLine() {
     for (const char* f : {"articol", "proc_tva", "um", "conts_venit", "conta_venit"})
         l.setValue(QString::fromLatin1(f), a.value(0, QString::fromLatin1(f)));
     l.post();
+}
+
+QStringList TfrmClientFacturiInterne_pg::incasariDirecte() {
+    if (!hasDocument() || header().state() == DsState::Insert) return {};
+    if (invoices::InvoiceService(conn()).restToCollect(key()).isZero()) {
+        dialogs().message(QStringLiteral("Nu se mai pot face incasari pe aceasta factura!"));
+        return {};
+    }
+    if (hasPendingEdits()) {
+        dialogs().message(QStringLiteral("Acceptati intai modificarile de pe factura!"));
+        return {};
+    }
+    QStringList items;
+    for (const char* c : {"Chitante", "Bilete la Ordin", "CEC-uri", "Deconturi", "Carduri", "B_Cadou", "B_Masa",
+                          "VOU_INC", "Bon Casa DUDE", "Stergere B_CasaF"}) {
+        const QString caption = QString::fromLatin1(c);
+        for (const DocCommand& m : docSpec().menu)
+            if (m.caption == caption) {
+                items << caption;
+                break;
+            }
+    }
+    return items;
+}
+
+void TfrmClientFacturiInterne_pg::aplicareDiscountPozitie() {
+    if (!guard() || !hasDocument() || lines().isEmpty()) return;
+    if (stateForbidsPriceChange()) {
+        dialogs().message(kInterzis);
+        return;
+    }
+    const int scv = lines().asInt(QStringLiteral("scv"));
+    const Dataset& h = header();
+    const KeyOf<DiscountDialog> window =
+        older() ? KeyOf<DiscountDialog>(win::TfrmClientDiscount) : win::TfrmClientDiscount_pg;
+    const std::optional<Decimal> proc = contractOf<DiscountDialog>(window).editDiscount(
+        h.value(QStringLiteral("proc_discount_initial")), h.value(QStringLiteral("proc_discount_aplicat")));
+    if (!proc) return;
+    if (proc->sign() <= 0 || *proc > Decimal(100)) throw UserError(kProcentGresit);
+    invoices::InvoiceService(conn()).discountLine(key(), scv, *proc);
+    rereadAll();
+    lines().locate(QStringLiteral("scv"), Value(scv));
 }
 
 void TfrmClientFacturiInterne_pg::extragTva() {

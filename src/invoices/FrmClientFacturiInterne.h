@@ -160,7 +160,18 @@ public:
     void documenteTva(bool emitere);
 
     // --- storno -------------------------------------------------------------------------
-    void copiereRosu(); // "Rosu": the red copy becomes the current invoice
+    void copiereRosu() { copiere(true); } // "Rosu": the red copy becomes the current invoice
+    // "&Copiere Factura": the red (storno) or black copy, numbered as the
+    // copy dialog confirms, becomes the current invoice.
+    void copiere(bool rosu);
+    // "Aplicare Discount": the percentage typed in the client discount window
+    // becomes the invoice's applied discount and lowers the current line's
+    // price (the database writes both at once).
+    void aplicareDiscountPozitie();
+    // "Incasari Directe": the collections the invoice may still receive; the
+    // captions of its menu, or none after a refusal (nothing left to collect,
+    // the invoice being edited).
+    QStringList incasariDirecte();
     void diminueaza(); // "Diminueaza"
     void esteDiminuata(); // "Este Diminuata"
     void anulareDocumentFiscal(); // "Anulare Document Fiscal"
@@ -311,6 +322,19 @@ private:
     QLineEdit* m_cautaCf = nullptr;
     QString m_acceptedDelegate; // partner + name of the delegate whose password was given
     bool m_delegateRefused = false; // the last check met a wrong password
+};
+
+// One invoice of the older editor beside the main one: the window other
+// windows (the client order) open an invoice in without disturbing the
+// invoice the main editor shows. The same window, rules and menus; closing
+// it also closes its invoice.
+class TfrmClientFacturiInterne_UnDoc : public TfrmClientFacturiInterne {
+    Q_OBJECT
+public:
+    explicit TfrmClientFacturiInterne_UnDoc(QWidget* parent = nullptr);
+
+protected:
+    void FormClose() override;
 };
 
 // The partner's negotiated articles (policies "client" and "clfurn"): a

@@ -23,6 +23,7 @@ select count(*) from doc_poz p
 const QString kMarkListed = QStringLiteral("update doc set data_listare = localtimestamp(0) where data_doc = :d "
                                            "and tip_doc = :t and nr_doc = :n and data_listare is null");
 const QString kSimplifiedTicketing = QStringLiteral("select o_ticketing_print_doc_simplificat(:d, :t, :n)");
+const QString kReceiptCheck = QStringLiteral("select o_cl_doc_verif_list_chit(:d, :t, :n)");
 const QString kDepositLines = QStringLiteral("select o_sgr_gen_doc_poz(:d, :t, :n)");
 const QString kReportCompany = QStringLiteral(R"(
 select e.eu, e.cod_cci, e.reg_comert_nr_ord,
@@ -44,6 +45,15 @@ select p.scv, p.articol, p.um, p.cant, p.pret, o_doc_poz_val(p.cant, p.pret) as 
   from doc_poz p
  where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
  order by p.scv)");
+// the cash-collection and delivery orders: the amount to pay and what is still to collect
+const QString kOrderHeader = QStringLiteral(R"(
+select d.nr_doc, d.data_doc, d.tip_doc, d.data_scadenta, d.moneda, d.curs, d.val_mon_marfa, d.val_mon_tva, d.val_mon,
+       case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_marfa else d.val_mon end as val_mon_1,
+       o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false) as rest_de_incasat,
+       d.partener, d.partener_punct_lucru, d.eu_punct_lucru, d.cine_preda, d.delegat_nume, d.obs_txt
+  from doc d
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)");
+const QString kOwnCompany = QStringLiteral("select * from eu");
 const QString kLogEInvoiceUpload =
     QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
                    "values (:d, :t, :n, :i)");
@@ -68,6 +78,9 @@ QIR_SQL_STATEMENT("invoices", "print/markListed", kMarkListed)
 QIR_SQL_STATEMENT("invoices", "print/o_ticketing_print_doc_simplificat", kSimplifiedTicketing,
                   "o_ticketing_print_doc_simplificat")
 QIR_SQL_STATEMENT("invoices", "print/o_sgr_gen_doc_poz", kDepositLines, "o_sgr_gen_doc_poz")
+QIR_SQL_STATEMENT("invoices", "print/o_cl_doc_verif_list_chit", kReceiptCheck, "o_cl_doc_verif_list_chit")
+QIR_SQL_STATEMENT("invoices", "print/orderHeader", kOrderHeader, "o_incas_rest_factura")
+QIR_SQL_STATEMENT("invoices", "print/ownCompany", kOwnCompany)
 QIR_SQL_STATEMENT("invoices", "print/reportCompany", kReportCompany)
 QIR_SQL_STATEMENT("invoices", "print/reportHeader", kReportHeader, "o_doc_uit")
 QIR_SQL_STATEMENT("invoices", "print/reportLines", kReportLines, "o_doc_poz_val_tva")
@@ -100,11 +113,20 @@ void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) {
     m_c.exec(kSimplifiedTicketing, shortKeyParams(k));
 }
 
+void InvoicePrintService::checkReceiptTemplate(const DocumentKey& k) { m_c.exec(kReceiptCheck, shortKeyParams(k)); }
+
+bool InvoicePrintService::isReceiptTemplate(const QString& tpl) {
+    return tpl == QLatin1String("RL_Fact_Ch") || tpl == QLatin1String("Prompt_Fact_Ch") ||
+           tpl == QLatin1String("Prompt_Val_R_Ch");
+}
+
 void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, shortKeyParams(k)); }
 
 QString InvoicePrintService::reportCompanySql() { return kReportCompany; }
 QString InvoicePrintService::reportHeaderSql() { return kReportHeader; }
 QString InvoicePrintService::reportLinesSql() { return kReportLines; }
+QString InvoicePrintService::orderHeaderSql() { return kOrderHeader; }
+QString InvoicePrintService::ownCompanySql() { return kOwnCompany; }
 
 void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString& index) {
     Params p = shortKeyParams(k);

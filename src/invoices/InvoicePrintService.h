@@ -35,6 +35,11 @@ public:
     void markListed(const DocumentKey& k);
     // o_ticketing_print_doc_simplificat: the simplified ticketing invoice prepared.
     void prepareSimplifiedTicketing(const DocumentKey& k);
+    // o_cl_doc_verif_list_chit: refuses an invoice printed with its cash
+    // receipt when no cash receipt settles it.
+    void checkReceiptTemplate(const DocumentKey& k);
+    // The templates that print the invoice with its cash receipt.
+    static bool isReceiptTemplate(const QString& tpl);
     // o_sgr_gen_doc_poz: the deposit-return (SGR) lines.
     void generateDepositLines(const DocumentKey& k);
 
@@ -43,6 +48,10 @@ public:
     static QString reportCompanySql();
     static QString reportHeaderSql();
     static QString reportLinesSql();
+    // The cash-collection and delivery orders' header (:d, :t, :n; the amount
+    // to pay val_mon_1 and rest_de_incasat) and the own company.
+    static QString orderHeaderSql();
+    static QString ownCompanySql();
 
     // The e-invoice's upload index logged (anaf_e_fact).
     void logEInvoiceUpload(const DocumentKey& k, const QString& index);

@@ -45,7 +45,7 @@ const QString kClearLinesOrigin = QStringLiteral("update doc_poz set data_doc_in
                                                  "and tip_doc = :tip_doc and nr_doc = :nr_doc");
 const QString kCopyRedBlack =
     QStringLiteral("select o_fact_copiere_doc_rosu_negru(:data_doc, 'FactCI', :nr_doc, :data_doc_sursa, "
-                   "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, true)");
+                   "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, :da_nu_rosu)");
 const QString kCopyExportInvoice = QStringLiteral(
     "select o_fact_copiere_factce(:data_doc, :nr_doc, :data_doc_sursa, :nr_doc_sursa, :emitent, :magazie)");
 const QString kIssueVatDocuments =
@@ -98,6 +98,9 @@ const QString kGeneratedFromDeliveryNotes =
                    "and tip_doc_sursa = 'AVZ_C')");
 const QString kSetLinePrice = QStringLiteral("update doc_poz set pret = :pret where data_doc = :d and tip_doc = :t "
                                              "and nr_doc = :n and scv = :scv");
+const QString kRestToCollect = QStringLiteral("select o_incas_rest_factura(:d, :t, :n, false)");
+const QString kLineDiscount =
+    QStringLiteral("select o_fact_aplicare_discount_pozitie(:d, :t, :n, :scv, :proc)");
 
 QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista", kOwnCompanyIn, "o_eu_in_lista")
 QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista_exact", kOwnCompanyInExact, "o_eu_in_lista")
@@ -117,6 +120,9 @@ QIR_SQL_STATEMENT("invoices", "invoice/articleListPrice", kArticleListPrice)
 QIR_SQL_STATEMENT("invoices", "invoice/discountArticle", kDiscountArticle)
 QIR_SQL_STATEMENT("invoices", "invoice/generatedFromDeliveryNotes", kGeneratedFromDeliveryNotes)
 QIR_SQL_STATEMENT("invoices", "invoice/setLinePrice", kSetLinePrice)
+QIR_SQL_STATEMENT("invoices", "invoice/o_incas_rest_factura", kRestToCollect, "o_incas_rest_factura")
+QIR_SQL_STATEMENT("invoices", "invoice/o_fact_aplicare_discount_pozitie", kLineDiscount,
+                  "o_fact_aplicare_discount_pozitie")
 QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationSource)
 QIR_SQL_STATEMENT("invoices", "invoice/deleteGenerationLinks", kDeleteGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
@@ -254,6 +260,23 @@ void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value
     t.commit();
 }
 
+Decimal InvoiceService::restToCollect(const DocumentKey& k) {
+    return m_c
+        .scalar(kRestToCollect,
+                {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
+        .asDecimal();
+}
+
+Decimal InvoiceService::discountLine(const DocumentKey& k, int scv, const Decimal& proc) {
+    return m_c
+        .scalar(kLineDiscount, {{QStringLiteral("d"), k.dataDoc},
+                                {QStringLiteral("t"), k.tipDoc},
+                                {QStringLiteral("n"), k.nrDoc},
+                                {QStringLiteral("scv"), scv},
+                                {QStringLiteral("proc"), proc}})
+        .asDecimal();
+}
+
 void InvoiceService::callOnInvoice(const QString& function, const DocumentKey& k) {
     StoredProc(&m_c, function)
         .positional()
@@ -308,13 +331,14 @@ void InvoiceService::removeGenerationLinks(const DocumentKey& k) {
 }
 
 void InvoiceService::copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source,
-                                  const Value& emitent, const Value& workPoint) {
+                                  const Value& emitent, const Value& workPoint, bool red) {
     m_c.exec(kCopyRedBlack, {{QStringLiteral("data_doc"), targetDate},
                              {QStringLiteral("nr_doc"), targetNr},
                              {QStringLiteral("data_doc_sursa"), source.dataDoc},
                              {QStringLiteral("nr_doc_sursa"), source.nrDoc},
                              {QStringLiteral("emitent"), emitent},
-                             {QStringLiteral("eu_punct_lucru"), workPoint}});
+                             {QStringLiteral("eu_punct_lucru"), workPoint},
+                             {QStringLiteral("da_nu_rosu"), red}});
 }
 
 QString InvoiceService::copyExportInvoice(const DocumentKey& source, const QDate& targetDate, const QString& targetNr,

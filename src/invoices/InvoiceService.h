@@ -82,6 +82,13 @@ public:
     bool generatedFromDeliveryNotes(const DocumentKey& k);
     // The lines' prices set (line scv, price), in one transaction.
     void setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices);
+    // o_fact_aplicare_discount_pozitie: the header's applied discount `proc`
+    // and line `scv`'s price lowered by it (to the cent, half to even), in one
+    // transaction; the new price.
+    Decimal discountLine(const DocumentKey& k, int scv, const Decimal& proc);
+    // What the client still has to pay: total less collections and storno,
+    // the VAT left out under reverse charge (foreseen collections not counted).
+    Decimal restToCollect(const DocumentKey& k);
 
     // A database function over the invoice's key (data_doc, tip_doc, nr_doc),
     // named by the caller: the editor's price and VAT steps. Its name is
@@ -122,9 +129,9 @@ public:
 
     // The invoice's generation links removed and its lines' origin cleared, in one transaction.
     void removeGenerationLinks(const DocumentKey& k);
-    // o_fact_copiere_doc_rosu_negru: the invoice copied into the (red) invoice `target`.
+    // o_fact_copiere_doc_rosu_negru: the invoice copied into the invoice `target`, red (storno) or black.
     void copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source, const Value& emitent,
-                      const Value& workPoint);
+                      const Value& workPoint, bool red = true);
     // o_fact_copiere_factce: the export invoice `source` copied, header and
     // lines, as the export invoice (targetDate, targetNr) of `emitent` in
     // warehouse `magazie`; its number.

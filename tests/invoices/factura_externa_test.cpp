@@ -156,7 +156,11 @@ TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
         QStringList messages;
     };
     const Case cases[] = {{"EUR", "4.975", {}},
-                          {"USD", "1", {"Completati cursul monedei facturii la data facturii !"}},
+                          // no rate: the rates window asks for it (here cancelled), then the editor says so
+                          {"USD",
+                           "1",
+                           {"Completati cursul valutar al monedei la data documentului!",
+                            "Completati cursul monedei facturii la data facturii !"}},
                           {"Lei", "1", {}}};
     for (const Case& c : cases) {
         dialogs.messages.clear();

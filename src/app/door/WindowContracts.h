@@ -330,4 +330,15 @@ public:
     virtual std::optional<Decimal> editDiscount(const Value& procInitial, const Value& procAplicat) = 0;
 };
 
+// The rate of a currency at a document's date (the rates window of the
+// document editors). `rateAt` shows the rates of `moneda` at `dataCurs`
+// modally; when there is none a row for exactly that date and currency is
+// started for the operator to type and save. After "Ok" the row's
+// `curs_bnr`; nothing on Cancel or when no rate was saved.
+class ExchangeRateWindow {
+public:
+    virtual ~ExchangeRateWindow() = default;
+    virtual std::optional<Decimal> rateAt(const QString& moneda, const QDate& dataCurs) = 0;
+};
+
 } // namespace qir

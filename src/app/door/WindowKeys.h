@@ -33,6 +33,7 @@ class DocumentLocalPrint;
 class DocumentSideWindow;
 class EInvoiceUpload;
 class EdiTransmission;
+class ExchangeRateWindow;
 class GanttChartWindow;
 class GanttPeriodDialog;
 class InvoiceCollectionWindow;
