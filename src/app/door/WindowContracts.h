@@ -35,6 +35,39 @@ struct DocCommand;
 class Session;
 class TCodeListWindow;
 
+// --- report filters: tick lists ---------------------------------------------
+// A report filter lets the operator tick several rows of a list (partner
+// groups, partners, locations, article groups, articles, commission agents).
+// The list stages its rows for this choice only, shows them modally and, on
+// "Accepta", hands back the ticked codes as values; closing it otherwise
+// answers nothing.
+struct TickRequest {
+    // Offer only the rows of these groups and those without a group (the
+    // partner and article lists after their groups were ticked); unset: all.
+    std::optional<QStringList> groups = std::nullopt;
+    // The report's own restriction of the offered rows: an SQL condition on
+    // the list's table written by the program (never the operator's text).
+    QString condition = {};
+    // The partner-group list: the reporting partners of the conversion table
+    // (`partener_conversie.partener_nou`) in place of the groups.
+    bool reportingPartners = false;
+};
+
+struct TickChoice {
+    QStringList codes; // the ticked codes, in code order
+    QStringList names; // their names, where the list has them (partner groups)
+    // The codes as quoted SQL literals joined by "," (empty when none was
+    // ticked), ready for "in (...)".
+    QString quoted;
+    QString quotedNames; // the names the same way
+};
+
+class TickList {
+public:
+    virtual ~TickList() = default;
+    virtual std::optional<TickChoice> chooseTicked(const TickRequest& request = {}) = 0;
+};
+
 // --- windows opened on one partner or one article ---------------------------
 // The partner card's detail windows, the further functions of the partner and
 // article lists: the caller hands the key over, the window reopens its rows

@@ -45,6 +45,7 @@ class SplitVatRegister;
 class SplitVatWindow;
 class StockAvailabilityWindow;
 class StockOfferWindow;
+class TickList;
 class TransportCalculator;
 class WorkPlanWindow;
 

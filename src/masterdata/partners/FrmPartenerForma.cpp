@@ -415,6 +415,7 @@ void TfrmPartenerForma::verificaTvaIncasareQIR() {
     ++m_aplicCalls;
     svc.applyCashVat(dsPartener.value(QStringLiteral("cod_cci")));
     if (Form* f = windowOrNotAvailable(win::TfrmPartenerCifraAfaceri, QStringLiteral("Cifra de Afaceri"))) {
+        if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(dsPartener.value(QStringLiteral("partener")));
         f->setProperty("frm", QStringLiteral("frmPartenerForma"));
         f->showForm();
     }

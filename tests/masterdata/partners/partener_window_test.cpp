@@ -510,27 +510,53 @@ TEST_F(PartenerTest, ReadOnlyCardRefusesEditsAndClosingOverEditsIsRefused) {
     EXPECT_FALSE(card.dsPartener.isEditing());
 }
 
-TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
+TEST_F(PartenerTest, EveryDetailWindowPickerAndFurtherFunctionOpensItsWindow) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value("ALFA CONSTRUCT SRL"));
-    card.openDetail("Conturi Contabile");
-    ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages[0].contains("\"Conturi Contabile\"")) << dlg.messages[0].toStdString();
-    for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
+    card.showForm();
+    ts.session.conQIR.configure(settings());
+    ts.session.pgConQirGen.configure(settings());
+    QStringList opened;
+    Form::setModalHandler([&](Form& f) {
+        opened << f.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    const auto noRefusal = [&](const QString& what) {
+        for (const QString& m : dlg.messages) {
+            EXPECT_FALSE(m.contains("nu este inca disponibila")) << what.toStdString() << ": " << m.toStdString();
+            EXPECT_FALSE(m.contains("does not exist") || m.contains("relation")) << m.toStdString();
+        }
+        dlg.messages.clear();
+    };
+    for (const QString& d : TfrmPartenerForma::detailCaptions()) {
+        if (d == "OpenApi" || d == "M. FinanteVechi" || d == "Entitati Publice") continue; // outside services
+        card.openDetail(d);
+        noRefusal(d);
+    }
+    for (const QString& field : TfrmPartenerForma::pickFields()) {
+        card.pick(field);
+        noRefusal(field);
+    }
+    EXPECT_TRUE(opened.contains("qir::TfrmPartenerConta"));
+    EXPECT_TRUE(opened.contains("qir::TfrmClienti_Nesolvabili"));
+    EXPECT_TRUE(opened.contains("qir::TfrmGr_Partener"));
+    EXPECT_TRUE(opened.contains("qir::TfrmPolitica_Pret"));
+    EXPECT_TRUE(opened.contains("qir::TfrmComis_volum_vinz_client"));
     EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
 
-    // the list's further functions belong to later windows too
-    dlg.messages.clear();
+    // the list's further functions
     TfrmPartener& w = form<TfrmPartener>();
     w.setSearch("alfa", "partener", P::Inceput);
     w.cauta();
-    for (const QString& f : TfrmPartener::alteFunctiuni()) w.runAlteFunctiuni(f);
-    ASSERT_EQ(dlg.messages.size(), 5);
-    EXPECT_EQ(dlg.messages[1], "Fereastra \"FisaClient\" nu este inca disponibila in aceasta versiune.");
-    for (const QString& m : dlg.messages) {
-        EXPECT_TRUE(m.contains("nu este inca disponibila")) << m.toStdString();
-        EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString();
+    opened.clear();
+    for (const QString& f : TfrmPartener::alteFunctiuni()) {
+        w.runAlteFunctiuni(f);
+        noRefusal(f);
     }
+    EXPECT_TRUE(opened.contains("qir::TfrmRestIncPlCrt"));
+    EXPECT_TRUE(opened.contains("qir::TfrmFisaClientS"));
+    EXPECT_TRUE(opened.contains("qir::TfrmProduseVandute"));
+    Form::setModalHandler(nullptr);
 
     // an available pick list copies its value into the card's row
     operate([&](Form& f) {

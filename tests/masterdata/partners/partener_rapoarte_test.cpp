@@ -1,0 +1,221 @@
+// The partner list's report windows: the open balance revalued in a
+// reference currency, the client sheet, the goods sold, the legal-person
+// correction (all the chosen rows or none) and the export of partners with
+// their bank accounts.
+#include "app/door/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/XlsxReader.h"
+#include "masterdata/partners/FrmPartener.h"
+#include "masterdata/partners/FrmPartenerRapoarte.h"
+#include "support/CodeListFixture.h"
+#include "support/FakeDialogs.h"
+#include "support/PickRoad.h"
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace qir;
+using qir::test::FakeDialogs;
+
+namespace {
+
+class PartenerRapoarte : public qir::test::CodeListDbTest {
+protected:
+    void SetUp() override {
+        CodeListDbTest::SetUp();
+        ts.profile().gEmitent = "QIR";
+    }
+    // The list on `partener`, its menu entry run; `act` runs in the modal window.
+    void fromMenu(const QString& partener, const QString& entry, std::function<void(TQueryWindow&)> act) {
+        TfrmPartener& list = form<TfrmPartener>();
+        list.setSearch(partener, "partener", TfrmPartener::Potrivire::Inceput);
+        list.cauta();
+        ASSERT_TRUE(list.dsPartener.locate("partener", Value(partener)));
+        bool ran = false;
+        Form::setModalHandler([&](Form& f) {
+            ran = true;
+            act(static_cast<TQueryWindow&>(f));
+            return int(QDialog::Rejected);
+        });
+        list.runAlteFunctiuni(entry);
+        Form::setModalHandler(nullptr);
+        EXPECT_TRUE(ran) << entry.toStdString();
+    }
+    static QStringList column(TQueryWindow& w, const QString& field) {
+        QStringList out;
+        const int col = w.grid().columnIndex(field);
+        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.grid().cell(r, col).asString();
+        return out;
+    }
+    FakeDialogs dlg;
+};
+
+TEST_F(PartenerRapoarte, TheOpenBalanceIsRevaluedInTheReferenceCurrencyAndBadRatesAreRefused) {
+    const Decimal rest = Decimal::parse(
+        db().scalar("select o_incas_rest_factura('2026-11-14', 'FactCI', 'RVZ000001')::text").asString());
+    ASSERT_TRUE(rest > Decimal());
+    const QString before = db().scalar("select coalesce(moneda_raportare, '-') || coalesce(curs_raportare::text, '-') "
+                                       "from data_list")
+                               .asString();
+    auto& w = form<TfrmRestIncPlCrt>();
+    w.openOnPartner(Value("MICRO IMPEX SRL"));
+    w.showForm();
+    {
+        EXPECT_EQ(w.monedaReferinta()->text(), "Lei");
+        EXPECT_EQ(w.cursReferinta()->text(), "1");
+        // the red invoice is settled against the black one: it is not open
+        EXPECT_EQ(column(w, "nr_doc"), QStringList({"RVZ000001", "RVZ000003"}));
+        ASSERT_TRUE(w.ds().locate("nr_doc", Value("RVZ000001")));
+        EXPECT_EQ(Decimal::parse(w.ds().asString("rest_mon_com")), rest);
+        // refused: nothing kept, nothing read again
+        struct Case {
+            const char* moneda;
+            const char* curs;
+            const char* text;
+        };
+        for (const Case& c : {Case{"", "5", "Completati moneda de referinta !"},
+                              Case{"EUR", "0", "Completati cursul de referinta pozitiv !"},
+                              Case{"EUR", "-2", "Completati cursul de referinta pozitiv !"},
+                              Case{"EUR", "", "Completati cursul de referinta pozitiv !"},
+                              Case{"EUR", "cinci", "Completati cursul de referinta pozitiv !"}}) {
+            SCOPED_TRACE(c.curs);
+            dlg.messages.clear();
+            w.monedaReferinta()->setText(c.moneda);
+            w.cursReferinta()->setText(c.curs);
+            EXPECT_TRUE(test::clickButton(w, "Cauta"));
+            EXPECT_EQ(dlg.messages, QStringList{c.text});
+        }
+        EXPECT_EQ(db().scalar("select coalesce(moneda_raportare, '-') || coalesce(curs_raportare::text, '-') "
+                              "from data_list")
+                      .asString(),
+                  before);
+        // the currency from its list, the rate typed: the rest revalued and divided by it
+        dlg.messages.clear();
+        Form::setModalHandler(test::chooseRow("moneda", "EUR"));
+        w.monedaReferinta()->clear();
+        QTest::mouseClick(w.findChild<QToolButton*>("btn_MonedaReferinta"), Qt::LeftButton);
+        EXPECT_EQ(w.monedaReferinta()->text(), "EUR");
+        w.cursReferinta()->setText("5");
+        EXPECT_TRUE(test::clickButton(w, "Cauta"));
+        EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+        ASSERT_TRUE(w.ds().locate("nr_doc", Value("RVZ000001")));
+        EXPECT_EQ(w.ds().asString("moneda_raportare"), "EUR");
+        EXPECT_EQ(Decimal::parse(w.ds().asString("rest_mon_com_mon_raportare")),
+                  Decimal::divide(rest, Decimal::parse("5"), 2, Decimal::Rounding::HalfUp));
+        EXPECT_EQ(Decimal::parse(w.ds().asString("rest_mon_com_reev_lei")), rest);
+    }
+    Form::setModalHandler(nullptr);
+}
+
+TEST_F(PartenerRapoarte, TheClientSheetAndTheGoodsSoldOpenOnTheListsPartner) {
+    fromMenu("MICRO IMPEX SRL", "FisaClient", [&](TQueryWindow& w) {
+        EXPECT_EQ(column(w, "nr_doc_inc").count("CHQ0001"), 1);
+        EXPECT_EQ(column(w, "nr_doc").count("RVZ000002"), 1);
+        const QString last = db().scalar("select (sum(val_mon) - 700)::numeric(18,4)::text from doc "
+                                         "where partener = 'MICRO IMPEX SRL' and tip_doc = 'FactCI'")
+                                 .asString();
+        EXPECT_EQ(Decimal::parse(column(w, "sold").last()), Decimal::parse(last));
+    });
+    fromMenu("MICRO IMPEX SRL", "ProduseVandute", [&](TQueryWindow& w) {
+        QStringList rows;
+        for (int r = 0; r < w.grid().rowCount(); ++r)
+            rows << QString("%1 %2 %3|%4|%5")
+                        .arg(w.grid().cell(r, w.grid().columnIndex("tip_doc")).asString(),
+                             w.grid().cell(r, w.grid().columnIndex("articol")).asString(),
+                             w.grid().cell(r, w.grid().columnIndex("cant_livrat")).asString(),
+                             w.grid().cell(r, w.grid().columnIndex("cant_vandut")).asString(),
+                             w.grid().cell(r, w.grid().columnIndex("cant_e_retur")).asString());
+        // the labour is not a stock article; the red invoice brings one can back
+        EXPECT_EQ(rows.size(),
+                  db().scalar("select count(*) from doc d join doc_poz l using (data_doc, tip_doc, nr_doc) "
+                              "join articol a on a.articol = l.articol where d.partener = 'MICRO IMPEX "
+                              "SRL' and d.tip_doc in ('AVZ_C', 'FactCI') and a.da_nu_stocabil")
+                      .asInt())
+            << rows.join("\n").toStdString();
+        EXPECT_FALSE(rows.join(" ").contains("Manopera"));
+        QStringList returned;
+        for (const QString& r : rows)
+            if (!r.section('|', 2).isEmpty()) returned << r;
+        ASSERT_EQ(returned.size(), 1) << rows.join("\n").toStdString();
+        EXPECT_TRUE(returned[0].startsWith("FactCI Freon")) << returned[0].toStdString();
+        EXPECT_EQ(Decimal::parse(returned[0].section('|', 2)), Decimal::parse("1"));
+    });
+}
+
+TEST_F(PartenerRapoarte, TheLegalPersonFlagIsClearedForAllTheChosenRowsOrForNone) {
+    // natural persons (13-digit codes) wrongly flagged, with documents in the period
+    db().exec("update partener set da_nu_persoana_juridica = true where partener = 'IONESCU MARIA'");
+    db().exec("insert into partener (partener, cod_cci, tara, da_nu_persoana_juridica) "
+              "values ('MUNTEANU ION', '1800101400012', 'RO', true), ('VASILE ANA', '2900101400013', 'RO', true)");
+    db().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values "
+              "('2026-12-02', 'Cmd_C', 'T1', 'QIR', 'QIR', 'MUNTEANU ION', 'Lei', 1), "
+              "('2026-12-02', 'Cmd_C', 'T2', 'QIR', 'QIR', 'VASILE ANA', 'Lei', 1)");
+    auto& w = form<TfrmCorectareDaNuPersoanaJuridica>();
+    w.showForm();
+    w.setPeriod({QDate(2026, 11, 1), QDate(2026, 12, 31)});
+    QPushButton* cauta = w.findChild<QPushButton*>("btnCauta");
+    ASSERT_TRUE(cauta);
+    QTest::mouseClick(cauta, Qt::LeftButton);
+    EXPECT_EQ(column(w, "partener"), QStringList({"IONESCU MARIA", "MUNTEANU ION", "VASILE ANA"}));
+
+    // the second update refused: nothing changes, the error names that partner
+    db().exec("create function test_refuz() returns trigger language plpgsql as $$ begin "
+              "if new.partener = 'MUNTEANU ION' then raise exception using errcode = 'QR001', "
+              "message = 'Partener blocat'; end if; return new; end $$");
+    db().exec("create trigger test_refuz before update on partener for each row execute function test_refuz()");
+    w.grid().setSelectedRows({0, 1, 2});
+    dlg.answers.enqueue(true);
+    EXPECT_TRUE(test::clickButton(w, "Modifica"));
+    EXPECT_EQ(dlg.questions, QStringList{"Sigur doriti updatarea da_nu_persoana_juridica la randurile selectate?"});
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_EQ(dlg.messages[0], "Eroare:  MUNTEANU ION Partener blocat");
+    EXPECT_EQ(db().scalar("select count(*) from partener where da_nu_persoana_juridica and partener in "
+                          "('IONESCU MARIA', 'MUNTEANU ION', 'VASILE ANA')")
+                  .asInt(),
+              3);
+    // without the refusal: all three corrected, the success said
+    db().exec("drop trigger test_refuz on partener");
+    dlg.messages.clear();
+    w.grid().setSelectedRows({0, 1, 2});
+    dlg.answers.enqueue(true);
+    EXPECT_TRUE(test::clickButton(w, "Modifica"));
+    EXPECT_EQ(dlg.messages, QStringList{"S-a updatat da_nu_persoana_juridica pentru partenerii selectati!"});
+    EXPECT_EQ(db().scalar("select count(*) from partener where da_nu_persoana_juridica and partener in "
+                          "('IONESCU MARIA', 'MUNTEANU ION', 'VASILE ANA')")
+                  .asInt(),
+              0);
+    // a period ending before it starts is refused: nothing staged is read as new
+    dlg.messages.clear();
+    w.setPeriod({QDate(2026, 12, 31), QDate(2026, 11, 1)});
+    QTest::mouseClick(cauta, Qt::LeftButton);
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_FALSE(dlg.messages[0].contains("does not exist")) << dlg.messages[0].toStdString();
+}
+
+TEST_F(PartenerRapoarte, TheExportWritesOneRowPerBankAccount) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TfrmPartener& list = form<TfrmPartener>();
+    list.showForm();
+    dlg.fileAnswers.enqueue(dir.filePath("parteneri"));
+    ASSERT_TRUE(test::clickButton(list, "Export Date"));
+    auto& w = form<TfrmPartenerExportDate>();
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_TRUE(test::clickButton(w, "Export"));
+    const QString file = dir.filePath("parteneri.xlsx");
+    EXPECT_EQ(dlg.messages, QStringList{" Export reusit in " + dir.filePath("parteneri") + ".xlsx"});
+    const auto rows = xlsx::readActiveSheet(file).rows;
+    int alfa = 0;
+    for (const QStringList& r : rows)
+        if (!r.isEmpty() && r.first() == "ALFA CONSTRUCT SRL") ++alfa;
+    EXPECT_EQ(alfa, db().scalar("select count(*) from partener_banca where partener = 'ALFA CONSTRUCT SRL'").asInt());
+    EXPECT_GE(alfa, 2);
+    // a partner without accounts still has its row
+    int delta = 0;
+    for (const QStringList& r : rows)
+        if (!r.isEmpty() && r.first() == "DELTA ASIGURARI SA") ++delta;
+    EXPECT_EQ(delta, 1);
+}
+
+} // namespace
