@@ -56,15 +56,42 @@ QString cellText(const FreeXL_CellValue& v) {
 
 } // namespace
 
-Sheet readXlsSheet(const QString& path) {
+QStringList xlsSheetNames(const QString& path) {
+    XlsFile xls(path);
+    unsigned int sheets = 0;
+    xls.check(freexl_get_info(xls.handle(), FREEXL_BIFF_SHEET_COUNT, &sheets));
+    QStringList out;
+    for (unsigned int i = 0; i < sheets; ++i) {
+        const char* name = nullptr;
+        xls.check(freexl_get_worksheet_name(xls.handle(), static_cast<unsigned short>(i), &name));
+        out << QString::fromUtf8(name);
+    }
+    return out;
+}
+
+Sheet readXlsSheet(const QString& path) { return readXlsSheet(path, {}); }
+
+Sheet readXlsSheet(const QString& path, const QString& wanted) {
     XlsFile xls(path);
     unsigned int sheets = 0;
     xls.check(freexl_get_info(xls.handle(), FREEXL_BIFF_SHEET_COUNT, &sheets));
     if (sheets == 0) xls.fail();
-    xls.check(freexl_select_active_worksheet(xls.handle(), 0));
-    Sheet out;
+    unsigned short index = 0;
     const char* name = nullptr;
-    xls.check(freexl_get_worksheet_name(xls.handle(), 0, &name));
+    if (!wanted.isEmpty()) {
+        bool found = false;
+        for (unsigned int i = 0; i < sheets && !found; ++i) {
+            xls.check(freexl_get_worksheet_name(xls.handle(), static_cast<unsigned short>(i), &name));
+            if (QString::fromUtf8(name) == wanted) {
+                index = static_cast<unsigned short>(i);
+                found = true;
+            }
+        }
+        if (!found) throw UserError(QStringLiteral("Foaia %1 nu exista in fisierul %2").arg(wanted, path));
+    }
+    xls.check(freexl_select_active_worksheet(xls.handle(), index));
+    Sheet out;
+    xls.check(freexl_get_worksheet_name(xls.handle(), index, &name));
     out.name = QString::fromUtf8(name);
     unsigned int rows = 0;
     unsigned short cols = 0;

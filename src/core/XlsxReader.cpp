@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <minizip/unzip.h>
 
@@ -160,7 +161,15 @@ QString numberText(double v) {
 
 namespace {
 
-Sheet readXlsxSheet(const QString& path) {
+// The workbook's defined names that name a cell range: name -> reference
+// ("Lista!$A$1:$P$40"), in the workbook's order.
+using DefinedNames = QList<QPair<QString, QString>>;
+
+// A sheet of an .xlsx: the active one, or the one named `wanted`; the
+// workbook's defined names into `names` when given (and only them when
+// `namesOnly`).
+Sheet readXlsxSheet(const QString& path, const QString& wanted = {}, DefinedNames* names = nullptr,
+                    bool namesOnly = false) {
     Archive zip(path);
     if (!zip.isOpen() || !zip.has(QStringLiteral("xl/workbook.xml"))) zip.fail();
 
@@ -187,11 +196,24 @@ Sheet readXlsxSheet(const QString& path) {
             else if (x.name() == QLatin1String("workbookPr")) {
                 const auto v = a.value(QLatin1String("date1904"));
                 date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (x.name() == QLatin1String("definedName") && names) {
+                const QString name = a.value(QLatin1String("name")).toString();
+                const QString ref = x.readElementText().trimmed();
+                // the workbook's own names (print areas, filters) are no lists
+                if (!name.startsWith(QLatin1String("_xlnm.")) && ref.contains(QLatin1Char('!')))
+                    names->push_back({name, ref.startsWith(QLatin1Char('=')) ? ref.mid(1) : ref});
             }
         }
         if (x.hasError() || sheets.isEmpty()) zip.fail();
     }
+    if (namesOnly) return {};
     if (active < 0 || active >= sheets.size()) active = 0;
+    if (!wanted.isEmpty()) {
+        active = -1;
+        for (int i = 0; i < sheets.size(); ++i)
+            if (sheets.at(i).name == wanted) active = i;
+        if (active < 0) throw UserError(QStringLiteral("Foaia %1 nu exista in fisierul %2").arg(wanted, path));
+    }
     QHash<QString, QString> targets;
     if (zip.has(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
         QXmlStreamReader x(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
@@ -302,13 +324,88 @@ Sheet readXlsxSheet(const QString& path) {
 
 } // namespace
 
-Sheet readActiveSheet(const QString& path) {
-    // the content decides: an .xlsx is a zip archive, an .xls an OLE2 compound file
+namespace {
+
+enum class Kind { Xlsx, Xls };
+
+// the content decides: an .xlsx is a zip archive, an .xls an OLE2 compound file
+Kind kindOf(const QString& path) {
     QFile f(path);
     const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
-    if (head.startsWith("PK\x03\x04")) return readXlsxSheet(path);
-    if (head == QByteArray::fromHex("d0cf11e0a1b11ae1")) return readXlsSheet(path);
+    if (head.startsWith("PK\x03\x04")) return Kind::Xlsx;
+    if (head == QByteArray::fromHex("d0cf11e0a1b11ae1")) return Kind::Xls;
     throw UserError(QStringLiteral("Fisierul %1 nu este un fisier Excel (.xls sau .xlsx) citibil").arg(path));
+}
+
+// "$A$1" -> (row 0, column 0); false when it is no cell reference.
+bool cellOf(QString ref, int& row, int& col) {
+    ref.remove(QLatin1Char('$'));
+    int i = 0;
+    while (i < ref.size() && ref.at(i).isLetter()) ++i;
+    if (i == 0 || i == ref.size()) return false;
+    col = columnOf(QStringView(ref).left(i));
+    bool ok = false;
+    row = ref.mid(i).toInt(&ok) - 1;
+    return ok && col >= 0 && row >= 0;
+}
+
+} // namespace
+
+QString columnLetters(int column) {
+    QString out;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar(u'A' + (c - 1) % 26));
+    return out;
+}
+
+Sheet readActiveSheet(const QString& path) {
+    return kindOf(path) == Kind::Xlsx ? readXlsxSheet(path) : readXlsSheet(path);
+}
+
+QStringList rangeNames(const QString& path) {
+    if (kindOf(path) == Kind::Xls) return xlsSheetNames(path);
+    QStringList out;
+    DefinedNames names;
+    readXlsxSheet(path, {}, &names, true);
+    for (const auto& n : names) out << n.first;
+    return out;
+}
+
+Sheet readRange(const QString& path, const QString& name) {
+    if (kindOf(path) == Kind::Xls) {
+        // FreeXL reads no defined names: an .xls offers its worksheets
+        if (!xlsSheetNames(path).contains(name))
+            throw UserError(QStringLiteral("Zona %1 nu exista in fisierul %2").arg(name, path));
+        return readXlsSheet(path, name);
+    }
+    DefinedNames names;
+    readXlsxSheet(path, {}, &names, true);
+    QString ref;
+    for (const auto& n : names)
+        if (n.first == name) ref = n.second;
+    if (ref.isEmpty()) throw UserError(QStringLiteral("Zona %1 nu exista in fisierul %2").arg(name, path));
+    // Sheet!$A$1:$P$40, the sheet's name quoted when it has blanks
+    const int bang = ref.lastIndexOf(QLatin1Char('!'));
+    QString sheet = ref.left(bang);
+    if (sheet.startsWith(QLatin1Char('\'')) && sheet.endsWith(QLatin1Char('\'')))
+        sheet = sheet.mid(1, sheet.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    const QStringList corners = ref.mid(bang + 1).split(QLatin1Char(':'));
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (corners.isEmpty() || corners.size() > 2 || !cellOf(corners.first(), r1, c1) || !cellOf(corners.last(), r2, c2))
+        throw UserError(QStringLiteral("Zona %1 din fisierul %2 nu este o zona de celule (%3)").arg(name, path, ref));
+    const Sheet whole = readXlsxSheet(path, sheet);
+    Sheet out;
+    out.name = name;
+    out.firstRow = std::min(r1, r2);
+    out.firstColumn = std::min(c1, c2);
+    for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r) {
+        const QStringList cells = whole.rows.value(r);
+        QStringList row;
+        for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) row << cells.value(c);
+        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+        out.rows.push_back(row);
+    }
+    while (!out.rows.isEmpty() && out.rows.last().isEmpty()) out.rows.removeLast();
+    return out;
 }
 
 } // namespace qir::xlsx

@@ -20,16 +20,37 @@ namespace qir::xlsx {
 struct Sheet {
     QString name;
     QList<QStringList> rows; // rows[r][c]; missing cells are empty, rows keep their sheet index
+    // Where rows[0][0] sits in the sheet (0-based row and column): not 0 for a
+    // named range that starts further in.
+    int firstRow = 0, firstColumn = 0;
 };
+
+// The letters of a sheet's column (0 -> "A", 27 -> "AB").
+QString columnLetters(int column);
 
 // The workbook's active sheet (the first when none is marked; an .xls is read
 // from its first sheet). Raises UserError with the file name when the file is
 // not a readable workbook.
 Sheet readActiveSheet(const QString& path);
 
+// The named cell ranges of an .xlsx workbook (its defined names that refer to
+// cells, not the print areas and filters it keeps itself), in its order; an
+// .xls (whose names the BIFF reader does not see) offers its worksheets.
+// UserError when the file is not a readable workbook.
+QStringList rangeNames(const QString& path);
+
+// The cells of the named range `name` (rows from the range's first, cells from
+// its first column), as readActiveSheet gives them; of an .xls, the worksheet
+// of that name. UserError naming the range and the file when the workbook has
+// no such range or it is no cell range.
+Sheet readRange(const QString& path, const QString& name);
+
 // The first sheet of an .xls (BIFF) workbook, cells as readActiveSheet gives
 // them; UserError with the file name when the file is not a readable .xls.
 Sheet readXlsSheet(const QString& path);
+// The sheet named `sheet` of an .xls (the first when empty); the names of its sheets.
+Sheet readXlsSheet(const QString& path, const QString& sheet);
+QStringList xlsSheetNames(const QString& path);
 
 // The filter the file dialogs offer for a workbook to import.
 inline QString workbookFilter() { return QStringLiteral("Excel (*.xlsx *.xls)"); }

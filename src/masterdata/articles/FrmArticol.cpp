@@ -96,6 +96,8 @@ const QList<QPair<QString, QString>>& gridColumns() {
         {"data_ins", "DataInserarii"},
         {"emitent", "Emitent"},
         {"discontinued", "Inactiv"},
+        {"articol_gar_sgr", "ArticolGarantatSGR"},
+        {"nr_articole_gar_sgr", "NrArticoleSGR"},
     };
     return cols;
 }
@@ -213,10 +215,7 @@ void TfrmArticol::buildWidgets() {
         return b;
     };
     button(QStringLiteral("ActualizareDetaliata"), [](TfrmArticol* w) { w->actualizareDetaliata(); });
-    button(QStringLiteral("ActualizarePersonalizata"), [](TfrmArticol*) {
-        if (Form* f = windowOrNotAvailable(win::TfrmArticolUpdate, QStringLiteral("ActualizarePersonalizata")))
-            f->showModal();
-    });
+    button(QStringLiteral("ActualizarePersonalizata"), [](TfrmArticol* w) { w->actualizarePersonalizata(); });
     button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });
     button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
     addAlteFunctiuni(bar, alteFunctiuni());
@@ -235,6 +234,10 @@ void TfrmArticol::buildWidgets() {
         grid::GridColumn& c = g.addColumn(f, cap);
         if (f == QLatin1String("articol")) c.width = 280;
         if (f == QLatin1String("articol_lang")) c.visible = false;
+        if (f == QLatin1String("articol_gar_sgr")) {
+            c.kind = grid::ColumnKind::Button;
+            c.onButton = [this](grid::GridView&, int) { runGuarded([this] { alegeGarantieSGR(); }); };
+        }
     }
     emit g.columnsChanged();
     m_grid->setReadOnly(true);
@@ -322,6 +325,14 @@ void TfrmArticol::personalizareCautare() {
     st->showForm();
 }
 
+void TfrmArticol::actualizarePersonalizata() {
+    Form* f = windowOrNotAvailable(win::TfrmArticolUpdate, QStringLiteral("ActualizarePersonalizata"));
+    if (!f) return;
+    const Value key = currentKey();
+    contractOf<ArticleWindow>(win::TfrmArticolUpdate).openOnArticle(key.isNull() ? Value(QString()) : key);
+    f->showModal();
+}
+
 void TfrmArticol::actualizareDetaliata() { openCardModally(profile().gDaNuAdaugareArticol); }
 
 void TfrmArticol::showCard(Form& card) {
@@ -346,6 +357,15 @@ void TfrmArticol::printCodBare() {
     const QString where = QStringLiteral(" where articol = '%1' ").arg(art);
     ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, where, r.r_java_service, r.r_java_service,
                                                        QStringLiteral("Open"), 1);
+}
+
+void TfrmArticol::alegeGarantieSGR() {
+    if (!profile().gDaNuAdaugareArticol || !dsArticol.isActive() || dsArticol.recordCount() == 0)
+        throw UserError(QStringLiteral("Alegeti un articol pe care aveti dreptul sa il modificati!"));
+    const auto row = pick({win::TfrmGarantiiSGR});
+    if (!row) return;
+    if (!dsArticol.isEditing()) dsArticol.edit();
+    dsArticol.setValue(QStringLiteral("articol_gar_sgr"), row->value(QStringLiteral("articol")));
 }
 
 QStringList TfrmArticol::alteFunctiuni() {

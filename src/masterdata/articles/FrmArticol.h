@@ -76,6 +76,12 @@ public:
     static bool finishedProducts(const Dataset& d, int sourceRow);
     // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").
     void personalizareCautare();
+    // "ActualizarePersonalizata": the customised editor on the current row
+    // (no article when the list is empty), modally.
+    void actualizarePersonalizata();
+    // "..." of `articol_gar_sgr`: the deposit-guarantee article chosen in its
+    // list is written into the current row (left in edit).
+    void alegeGarantieSGR();
     // "ActualizareDetaliata": opens the card on the current row, modally.
     void actualizareDetaliata();
     // "PrintCodBare": the bar-code label of the current article through the

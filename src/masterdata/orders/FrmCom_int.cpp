@@ -301,7 +301,7 @@ void TfrmCom_int::modPrezentareGrid() {
 }
 
 void TfrmCom_int::importCurseAvioane() {
-    if (Form* w = findWindow(win::TfrmImportCurseAvioane)) {
+    if (Form* w = findWindow(win::TfrmImportCurseAvioaneExcel)) {
         w->showForm();
         return;
     }

@@ -5,6 +5,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/orders/FrmCom_int.h"
+#include "masterdata/orders/FrmImportCurseAvioaneExcel.h"
 #include "masterdata/orders/FrmCom_int_sup.h"
 #include "masterdata/orders/FrmCorectieDestinatie.h"
 #include "masterdata/orders/FrmGr_com_int.h"
@@ -291,9 +292,10 @@ TEST_F(ComIntTest, NewAndEditedOrders) {
     EXPECT_TRUE(dlg.messages.contains("Apasati Commit sau RollBack.."));
     w.ds().cancel();
 
-    // the flight import is not there yet and says so
+    // the flight import opens beside the list
     w.importCurseAvioane();
-    EXPECT_TRUE(dlg.messages.contains("Importul curselor de avion nu este disponibil inca."));
+    EXPECT_TRUE(form<TfrmImportCurseAvioaneExcel>().isVisible());
+    EXPECT_FALSE(dlg.messages.contains("Importul curselor de avion nu este disponibil inca."));
     EXPECT_TRUE(isAvailable(win::TfrmCom_int));
 }
 
