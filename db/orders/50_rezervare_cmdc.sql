@@ -13,8 +13,8 @@
 --
 -- The reservation state is the order's own stamp: data_stoc set when it took
 -- anything, da_nu_scazut_total_stoc true when nothing is left to take.
--- Cancelling (o_rezervare_anul, db/production) cancels the receipts and
--- deletes them, then cancels the order's takes: the source lots get back
+-- Cancelling (o_cmdc_rezervare_anul, through o_rezervare_anul of
+-- db/production) cancels the receipts and deletes them, then cancels the order's takes: the source lots get back
 -- exactly what they gave. A receipt whose lots were delivered since cannot
 -- be cancelled (its lots are consumed): the cancellation is refused whole.
 --
@@ -78,8 +78,23 @@ end $$;
 create function o_stoc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text) returns text
 language sql as $$ select o_cmdc_rezervare($1, $2, $3, null) $$;
 
+-- "Anulare Rezervare": the reservation receipts cancelled and deleted, then
+-- the order's takes (o_rezervare_anul), the order locked first. The
+-- receipts of a reservation are cancelled only this way (o_stoc_scad_anul
+-- refuses them otherwise); the stock cancellation's own refusals hold, so a
+-- receipt whose lots were delivered since keeps the whole reservation.
+create function o_cmdc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language plpgsql as $$
+begin
+  perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  perform set_config('qir.rezervare_anulare', 'da', true);
+  perform o_rezervare_anul(pdata_doc, ptip_doc, pnr_doc);
+  perform set_config('qir.rezervare_anulare', '', true);
+  return true;
+end $$;
+
 create function o_stoc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
-language sql as $$ select o_rezervare_anul($1, $2, $3) $$;
+language sql as $$ select o_cmdc_rezervare_anul($1, $2, $3) $$;
 
 -- The reservations of an order, one row per line of its reservation
 -- receipts: the order line (scv), the article, what was reserved and what of

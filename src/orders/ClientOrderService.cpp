@@ -54,7 +54,7 @@ const QString kLogisticsNotes = QStringLiteral(
 const QString kReserve =
     QStringLiteral("select o_cmdc_rezervare(pdata_doc => :pdata_doc, ptip_doc => :ptip_doc, pnr_doc => :pnr_doc, "
                    "pemitent => :pemitent)");
-const QString kCancelReservation = QStringLiteral("select o_rezervare_anul(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kCancelReservation = QStringLiteral("select o_cmdc_rezervare_anul(:pdata_doc, :ptip_doc, :pnr_doc)");
 const QString kDiscountOnPrices =
     QStringLiteral("select o_cmdc_discount_preturi(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
 const QString kDiscountLines =
@@ -113,7 +113,7 @@ QIR_SQL_STATEMENT("orders", "cmdc/stageNotes", kStageNotes, "", kCreateStagedNot
 QIR_SQL_STATEMENT("orders", "cmdc/stageOneNote", kStageOneNote, "", kCreateStagedNotes)
 QIR_SQL_STATEMENT("orders", "cmdc/generatedDocuments", kGeneratedDocuments)
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare", kReserve, "o_cmdc_rezervare")
-QIR_SQL_STATEMENT("orders", "cmdc/o_rezervare_anul", kCancelReservation, "o_rezervare_anul")
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul", kCancelReservation, "o_cmdc_rezervare_anul")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_preturi", kDiscountOnPrices, "o_cmdc_discount_preturi")
 QIR_SQL_STATEMENT("orders", "cmdc/o_gen_discount_poz_separate", kDiscountLines, "o_gen_discount_poz_separate")
 QIR_SQL_STATEMENT("orders", "cmdc/o_generare_pozitii_discount", kLineDiscounts, "o_generare_pozitii_discount")
@@ -286,7 +286,7 @@ QString ClientOrderService::reserve(const DocumentKey& k, const QString& emitent
 }
 
 void ClientOrderService::cancelReservation(const DocumentKey& k) {
-    callFunction(m_c, "o_rezervare_anul", kCancelReservation,
+    callFunction(m_c, "o_cmdc_rezervare_anul", kCancelReservation,
                  {{QStringLiteral("pdata_doc"), k.dataDoc},
                   {QStringLiteral("ptip_doc"), k.tipDoc},
                   {QStringLiteral("pnr_doc"), k.nrDoc}});

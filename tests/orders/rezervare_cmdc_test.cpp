@@ -125,7 +125,7 @@ TEST_F(ReservationDbTest, ReserveCompleteRefuseAndCancelMoveExactlyTheTakes) {
     // 10 at 5 + 2 at 7 = 64 over 12; B short by 2
     EXPECT_EQ(receipts("R1"), "Rez A 12@5.333333, Rez B 3@4");
     EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
-    EXPECT_EQ(stock("RZ1", "Rez A"), "12/63.999996");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "12/64"); // 12 x 5.333333, to 4 decimals
     EXPECT_EQ(stock("RS1", "Rez B"), "0/0");
     EXPECT_EQ(state("R1"), "partial");
     EXPECT_EQ(text("select data_doc::text from doc where tip_doc = 'NIR' and nr_doc = :n", {{"n", Value(nir)}}),
@@ -206,7 +206,7 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
                      {{"n", Value(avz)}});
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
     const QString rz = stock("RZ1", "Rez A");
-    EXPECT_EQ(refusal("select o_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
               "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
     EXPECT_EQ(state("N5"), "complet");
     EXPECT_EQ(stock("RZ1", "Rez A"), rz);
