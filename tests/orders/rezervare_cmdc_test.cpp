@@ -198,11 +198,12 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     EXPECT_FALSE(reserve("Q'1").startsWith("!"));
     EXPECT_EQ(state("Q'1"), "complet");
 
-    // delivered from the reservation warehouse: the cancellation is refused whole
+    // delivered from the reservation warehouse (both reservations' lots, FIFO):
+    // the cancellation is refused whole
     ASSERT_FALSE(reserve("N5").startsWith("!"));
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AR1", "RZ1");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
+                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 2, 100, 19)",
                      {{"n", Value(avz)}});
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
     const QString rz = stock("RZ1", "Rez A");
@@ -309,7 +310,7 @@ TEST_F(ReservationEditorTest, ReserveListAndCancelFromTheOrder) {
     EXPECT_EQ(rez, (QStringList{"Rez A|12|" + nir, "Rez B|3|" + nir}));
 
     // nothing more to take: the database's refusal, the order as it was
-    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    EXPECT_FALSE(w.runCommand("Rezervare Stoc"));
     EXPECT_EQ(dialogs.errors.value(0), "Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate");
 
     // a line pending: refused before anything

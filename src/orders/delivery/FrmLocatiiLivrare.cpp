@@ -77,7 +77,7 @@ CodeListSpec trackingSpec() {
         QStringLiteral("doc_urm_livrare"),
         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"), QStringLiteral("scv")});
     s.sql = kTracking;
-    s.columns = {{QStringLiteral("scv"), QStringLiteral("Scv"), 4, true},
+    s.columns = {{QStringLiteral("scv"), QStringLiteral("Scv"), 4},
                  {QStringLiteral("data_actiune"), QStringLiteral("DataActiune")},
                  {QStringLiteral("emitent"), QStringLiteral("Emitent"), 12},
                  {QStringLiteral("locatie_livrare"), QStringLiteral("LocatieLivrare"), 20},
