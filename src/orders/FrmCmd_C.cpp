@@ -831,12 +831,7 @@ void TfrmCmd_C::rezervariCurente() {
 void TfrmCmd_C::limitaCreditare() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
-    auto& c = form<TfrmInformatiiCreditare>();
-    c.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
-    c.vTipDoc = k.tipDoc;
-    c.vNrDoc = k.nrDoc;
-    c.paramClient = header().asString(QStringLiteral("partener"));
-    c.showForm();
+    form<TfrmInformatiiCreditare>().showCredit(k, header().asString(QStringLiteral("partener")));
 }
 
 void TfrmCmd_C::ofertaStoc() {

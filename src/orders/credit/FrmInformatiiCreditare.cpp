@@ -86,23 +86,29 @@ TfrmInformatiiCreditare::TfrmInformatiiCreditare() : Form(QStringLiteral("frmInf
     root->addWidget(det, 0, Qt::AlignLeft);
 }
 
+void TfrmInformatiiCreditare::showCredit(const DocumentKey& doc, const QString& client) {
+    m_doc = doc;
+    m_client = client;
+    showForm();
+}
+
 QString TfrmInformatiiCreditare::title() const { return m_title->text(); }
 
 void TfrmInformatiiCreditare::FormShow() {
-    m_title->setText(QStringLiteral("Partener ") + paramClient);
-    m_data->setText(vDataDoc.date().toString(QStringLiteral("dd.MM.yyyy")));
-    m_tip->setText(vTipDoc);
-    m_nr->setText(vNrDoc);
+    m_title->setText(QStringLiteral("Partener ") + m_client);
+    m_data->setText(m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+    m_tip->setText(m_doc.tipDoc);
+    m_nr->setText(m_doc.nrDoc);
     m_ds->close();
-    m_ds->setParam(QStringLiteral("pDataDoc"), Value(vDataDoc.date()));
-    m_ds->setParam(QStringLiteral("pTipDoc"), Value(vTipDoc));
-    m_ds->setParam(QStringLiteral("pNrDoc"), Value(vNrDoc));
+    m_ds->setParam(QStringLiteral("pDataDoc"), Value(m_doc.dataDoc));
+    m_ds->setParam(QStringLiteral("pTipDoc"), Value(m_doc.tipDoc));
+    m_ds->setParam(QStringLiteral("pNrDoc"), Value(m_doc.nrDoc));
     m_ds->open();
 }
 
 void TfrmInformatiiCreditare::detaliere() {
     auto& d = form<TfrmInformatiiCreditareDetaliere>();
-    d.paramClient = paramClient;
+    d.paramClient = m_client;
     d.showModal();
 }
 

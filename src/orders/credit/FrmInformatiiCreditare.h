@@ -6,6 +6,7 @@
 // (view_doc_com_rest_curent). The order editor sets the document and the
 // client and shows the summary without waiting ("LimitaCreditare").
 #include "orders/OrderKeyGrid.h"
+#include "core/DocumentKey.h"
 #include <QDateTime>
 
 class QLineEdit;
@@ -26,9 +27,8 @@ class TfrmInformatiiCreditare : public Form {
     Q_OBJECT
 public:
     TfrmInformatiiCreditare();
-    QDateTime vDataDoc;
-    QString vTipDoc, vNrDoc;
-    QString paramClient;
+    // Shown without waiting for the document and its client.
+    void showCredit(const DocumentKey& doc, const QString& client);
 
     Dataset& figures() { return *m_ds; }
     QString title() const;
@@ -42,6 +42,8 @@ private:
     Dataset* m_ds = nullptr;
     class QLabel* m_title = nullptr;
     QLineEdit *m_data = nullptr, *m_tip = nullptr, *m_nr = nullptr;
+    DocumentKey m_doc;
+    QString m_client;
 };
 
 } // namespace qir
