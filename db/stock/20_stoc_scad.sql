@@ -303,7 +303,9 @@ begin
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
     raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
   end if;
-  if d.tip_doc_baza = 'Cmd_C' and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare) then
+  -- (the cancellation of the order's reservation passes: o_cmdc_rezervare_anul)
+  if d.tip_doc_baza = 'Cmd_C' and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
+     and coalesce(current_setting('qir.rezervare_anulare', true), '') <> 'da' then
     raise exception using errcode = 'QR001', message = 'Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!';
   end if;
   -- Under the locks a discharge takes on lots (article by article, by key):

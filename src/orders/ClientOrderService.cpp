@@ -51,6 +51,20 @@ const QString kLogisticsInvoices = QStringLiteral(
 const QString kLogisticsNotes = QStringLiteral(
     "select * from o_gen_generare_cmdc_avzc_belvarin(pemitent => :pemitent, pdatadocsursa => :pdatadocsursa, "
     "ptipdocsursa => :ptipdocsursa, pnrdocsursa => :pnrdocsursa)");
+const QString kReserve =
+    QStringLiteral("select o_cmdc_rezervare(pdata_doc => :pdata_doc, ptip_doc => :ptip_doc, pnr_doc => :pnr_doc, "
+                   "pemitent => :pemitent)");
+const QString kCancelReservation = QStringLiteral("select o_cmdc_rezervare_anul(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kDiscountOnPrices =
+    QStringLiteral("select o_cmdc_discount_preturi(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
+const QString kDiscountLines =
+    QStringLiteral("select o_gen_discount_poz_separate(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
+const QString kLineDiscounts = QStringLiteral("select o_generare_pozitii_discount(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kPricesFromLineDiscounts =
+    QStringLiteral("select o_calc_pret_pozitii_discount(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kExtractVat = QStringLiteral("select * from o_extragere_tva(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kAddVat = QStringLiteral("select * from o_extragere_tva_anulare(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kPolicyPrices = QStringLiteral("select * from o_revenire_pret_initial(:pdata_doc, :ptip_doc, :pnr_doc)");
 
 // The session's staging of the notes to invoice (read by o_gen_generare_doc_din_docuri).
 const QString kDropStagedNotes = QStringLiteral("drop table if exists pg_temp.tmp_docuri_sursa");
@@ -98,6 +112,16 @@ QIR_SQL_STATEMENT("orders", "cmdc/o_gen_generare_cmdc_avzc_belvarin", kLogistics
 QIR_SQL_STATEMENT("orders", "cmdc/stageNotes", kStageNotes, "", kCreateStagedNotes)
 QIR_SQL_STATEMENT("orders", "cmdc/stageOneNote", kStageOneNote, "", kCreateStagedNotes)
 QIR_SQL_STATEMENT("orders", "cmdc/generatedDocuments", kGeneratedDocuments)
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare", kReserve, "o_cmdc_rezervare")
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul", kCancelReservation, "o_cmdc_rezervare_anul")
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_preturi", kDiscountOnPrices, "o_cmdc_discount_preturi")
+QIR_SQL_STATEMENT("orders", "cmdc/o_gen_discount_poz_separate", kDiscountLines, "o_gen_discount_poz_separate")
+QIR_SQL_STATEMENT("orders", "cmdc/o_generare_pozitii_discount", kLineDiscounts, "o_generare_pozitii_discount")
+QIR_SQL_STATEMENT("orders", "cmdc/o_calc_pret_pozitii_discount", kPricesFromLineDiscounts,
+                  "o_calc_pret_pozitii_discount")
+QIR_SQL_STATEMENT("orders", "cmdc/o_extragere_tva", kExtractVat, "o_extragere_tva")
+QIR_SQL_STATEMENT("orders", "cmdc/o_extragere_tva_anulare", kAddVat, "o_extragere_tva_anulare")
+QIR_SQL_STATEMENT("orders", "cmdc/o_revenire_pret_initial", kPolicyPrices, "o_revenire_pret_initial")
 
 // A database function's refusal raised as that function's, as StoredProc raises it.
 Result callFunction(Connection& c, const char* function, const QString& sql, const Params& p) {
@@ -249,6 +273,64 @@ void ClientOrderService::logisticsDocuments(const DocumentKey& k, const QString&
                   {QStringLiteral("pdatadocsursa"), k.dataDoc},
                   {QStringLiteral("ptipdocsursa"), k.tipDoc},
                   {QStringLiteral("pnrdocsursa"), k.nrDoc}});
+}
+
+QString ClientOrderService::reserve(const DocumentKey& k, const QString& emitent) {
+    return callFunction(m_c, "o_cmdc_rezervare", kReserve,
+                        {{QStringLiteral("pdata_doc"), k.dataDoc},
+                         {QStringLiteral("ptip_doc"), k.tipDoc},
+                         {QStringLiteral("pnr_doc"), k.nrDoc},
+                         {QStringLiteral("pemitent"), emitent}})
+        .value(0, 0)
+        .asString();
+}
+
+void ClientOrderService::cancelReservation(const DocumentKey& k) {
+    callFunction(m_c, "o_cmdc_rezervare_anul", kCancelReservation,
+                 {{QStringLiteral("pdata_doc"), k.dataDoc},
+                  {QStringLiteral("ptip_doc"), k.tipDoc},
+                  {QStringLiteral("pnr_doc"), k.nrDoc}});
+}
+
+void ClientOrderService::discountOnPrices(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
+    callFunction(m_c, "o_cmdc_discount_preturi", kDiscountOnPrices,
+                 {{QStringLiteral("pdata_doc"), k.dataDoc},
+                  {QStringLiteral("ptip_doc"), k.tipDoc},
+                  {QStringLiteral("pnr_doc"), k.nrDoc},
+                  {QStringLiteral("pdiscount"), percent},
+                  {QStringLiteral("puser"), emitent}});
+}
+
+void ClientOrderService::discountLines(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
+    callFunction(m_c, "o_gen_discount_poz_separate", kDiscountLines,
+                 {{QStringLiteral("pdata_doc"), k.dataDoc},
+                  {QStringLiteral("ptip_doc"), k.tipDoc},
+                  {QStringLiteral("pnr_doc"), k.nrDoc},
+                  {QStringLiteral("pdiscount"), percent},
+                  {QStringLiteral("puser"), emitent}});
+}
+
+void ClientOrderService::runPriceFunction(PriceFunction f, const DocumentKey& k) {
+    const Params p{{QStringLiteral("pdata_doc"), k.dataDoc},
+                   {QStringLiteral("ptip_doc"), k.tipDoc},
+                   {QStringLiteral("pnr_doc"), k.nrDoc}};
+    switch (f) {
+        case PriceFunction::LineDiscounts:
+            callFunction(m_c, "o_generare_pozitii_discount", kLineDiscounts, p);
+            break;
+        case PriceFunction::PricesFromLineDiscounts:
+            callFunction(m_c, "o_calc_pret_pozitii_discount", kPricesFromLineDiscounts, p);
+            break;
+        case PriceFunction::ExtractVat:
+            callFunction(m_c, "o_extragere_tva", kExtractVat, p);
+            break;
+        case PriceFunction::AddVat:
+            callFunction(m_c, "o_extragere_tva_anulare", kAddVat, p);
+            break;
+        case PriceFunction::PolicyPrices:
+            callFunction(m_c, "o_revenire_pret_initial", kPolicyPrices, p);
+            break;
+    }
 }
 
 QString ClientOrderService::generatedDocumentsQuery(const DocumentKey& k) {

@@ -7,6 +7,7 @@
 // FunctionErrors (DbError) with the operator's text (db/ERRORS.md).
 #include "core/DocumentKey.h"
 #include "core/Result.h"
+#include "core/Decimal.h"
 #include "core/Value.h"
 #include <QDate>
 #include <QString>
@@ -86,6 +87,21 @@ public:
                                    const QString& emitent);
     // The invoices (or delivery notes) of the logistics partner's customer.
     void logisticsDocuments(const DocumentKey& order, const QString& emitent, bool invoices);
+
+    // "Rezervare Stoc": the order's stock moved into its reservation warehouse
+    // (first reservation or completion, one transaction); the receipt's number.
+    QString reserve(const DocumentKey& order, const QString& emitent);
+    // "Anulare Rezervare": the reservation receipts cancelled and deleted, the
+    // order's takes given back.
+    void cancelReservation(const DocumentKey& order);
+
+    // The price menu: a discount percentage applied to the prices, or booked
+    // as separate discount lines (per VAT rate).
+    void discountOnPrices(const DocumentKey& order, const Decimal& percent, const QString& emitent);
+    void discountLines(const DocumentKey& order, const Decimal& percent, const QString& emitent);
+    // The price menu's functions over the order's lines.
+    enum class PriceFunction { LineDiscounts, PricesFromLineDiscounts, ExtractVat, AddVat, PolicyPrices };
+    void runPriceFunction(PriceFunction f, const DocumentKey& order);
 
     // The documents made from an order, as the statement of the search window.
     static QString generatedDocumentsQuery(const DocumentKey& order);

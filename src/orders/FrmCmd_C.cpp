@@ -2,9 +2,18 @@
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
 #include "orders/ClientOrderService.h"
+#include "orders/checks/FrmVerificariDoc.h"
+#include "orders/copy/FrmCopiereComanda.h"
+#include "orders/credit/FrmInformatiiCreditare.h"
+#include "orders/discount/FrmDiscountCmd_C.h"
+#include "orders/delivery/FrmLocatiiLivrare.h"
+#include "orders/reservations/FrmRezervari.h"
+#include "orders/responsibilities/FrmResponsabilitati.h"
+#include "orders/stock/FrmStocComanda.h"
 #include "app/families/DocPickSources.h"
 #include "app/windows/FrmExportGrid.h"
 #include "app/families/FromDateBar.h"
+#include "app/families/GridButtons.h"
 #include "app/windows/FrmGenerareParametrii.h"
 #include "app/windows/FrmSalSearchAll.h"
 #include "app/families/DocRules.h"
@@ -198,6 +207,22 @@ DocEditorSpec cmdSpec() {
     s.newHeader = {{"moneda", Value(kLei)}, {"curs", Value(Decimal(1))}, {"da_nu_contare", Value(false)}};
     s.closeText = CloseText::TastatiComit;
     s.closeWatch = DocWatch::HeaderOnly;
+    using PF = ClientOrderService::PriceFunction;
+    auto price = [](PF f) { return [f](TDocEditorWindow& w) { cmd(w).functiePret(int(f)); }; };
+    s.menuCaption = QStringLiteral("ModificarePret");
+    s.menu = {
+        {QStringLiteral("Modificare Preturi (fara pozitie separata de discount)"), true,
+         [](TDocEditorWindow& w) { cmd(w).discountPeOrdin(false); }},
+        {QStringLiteral("Pozitie separata de discount"), true,
+         [](TDocEditorWindow& w) { cmd(w).discountPeOrdin(true); }},
+        {QStringLiteral("Genereaza pozitii separate de discount conform %disc de pe pozitie  Cmd_C"), true,
+         price(PF::LineDiscounts)},
+        {QStringLiteral("Modificare pret pe baza %discount de pe pozitie Cmd_C"), true,
+         price(PF::PricesFromLineDiscounts)},
+        {QStringLiteral("Extragere TVA din pret"), true, price(PF::ExtractVat)},
+        {QStringLiteral("Adaugare TVA in pret"), true, price(PF::AddVat)},
+        {QStringLiteral("Revenire la pret (conform politicii de pret)"), true, price(PF::PolicyPrices)},
+    };
     s.keepOnClose = true; // the list and its lines stay for the search and the other windows
     s.refreshHeaderAfterLine = true; // the totals the database keeps
 
@@ -258,6 +283,21 @@ DocEditorSpec cmdSpec() {
          [](TDocEditorWindow& w) { cmd(w).genDinRest(); }},
         {QStringLiteral("Genereaza Comanda Produse Nerezervate"), true,
          [](TDocEditorWindow& w) { cmd(w).genNerezervate(); }},
+        {QStringLiteral("Rezervare Stoc"), true, [](TDocEditorWindow& w) { cmd(w).rezervareStoc(); }},
+        {QStringLiteral("Produse din Comanda Nerezervate"), false,
+         [](TDocEditorWindow& w) { cmd(w).produseNerezervate(); }},
+        {QStringLiteral("Anulare Rezervare"), false, [](TDocEditorWindow& w) { cmd(w).anulareRezervare(); }},
+        {QStringLiteral("Verifica Rezervari curente"), false, [](TDocEditorWindow& w) { cmd(w).rezervariCurente(); }},
+        {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { cmd(w).ofertaStoc(); }},
+        {QStringLiteral("StocPrevizionat"), true, [](TDocEditorWindow& w) { cmd(w).stocPrevizionat(); }},
+        {QStringLiteral("VerifStocDoc si Echivalente"), false, [](TDocEditorWindow& w) { cmd(w).verifStocDoc(); }},
+        {QStringLiteral("VerificaPret"), false, [](TDocEditorWindow& w) { cmd(w).verificaPret(); }},
+        {QStringLiteral("LocatiiLivrare"), false, [](TDocEditorWindow& w) { cmd(w).locatiiLivrare(); }},
+        {QStringLiteral("LocatiiLivrarePozitie"), false, [](TDocEditorWindow& w) { cmd(w).locatiiLivrarePozitie(); }},
+        {QStringLiteral("UrmarireLivrare"), false, [](TDocEditorWindow& w) { cmd(w).urmarireLivrare(); }},
+        {QStringLiteral("Responsabilitati"), false, [](TDocEditorWindow& w) { cmd(w).responsabilitati(); }},
+        {QStringLiteral("Copiere"), false, [](TDocEditorWindow& w) { cmd(w).copiere(); }},
+        {QStringLiteral("LimitaCreditare"), false, [](TDocEditorWindow& w) { cmd(w).limitaCreditare(); }},
         {QStringLiteral("GenerezComLivDinRez"), true, [](TDocEditorWindow& w) { cmd(w).genComLiv(); }},
         {QStringLiteral("Emitere AVZ_C"), false, [](TDocEditorWindow& w) { cmd(w).emitereAvz(); }},
         {QStringLiteral("Vizualizare document"), false, [](TDocEditorWindow& w) { cmd(w).vizDocument(); }},
@@ -271,6 +311,9 @@ DocEditorSpec cmdSpec() {
              e.showForm();
          }},
         DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz),
+        DocumentSideWindow::command(QStringLiteral("Scanari"), win::TfrmVerifStocTerminaleMobile),
+        {QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { cmd(w).detaliiLivrare(); }},
+        {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) { cmd(w).incepeScanare(); }},
     };
     return s;
 }
@@ -539,13 +582,11 @@ ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const Q
 
 void TfrmCmd_C::stockPick() {
     if (!hasDocument()) return;
-    if (!ClientOrderService(conn()).stockPickByLot()) {
-        windowOrNotAvailable(win::TfrmStoc_curent_ma, QStringLiteral("Stoc curent pe magazie"));
-        return;
-    }
+    // lot by lot, or by warehouse (the article at the average price of its lots)
+    const KeyOf<PickList> list = ClientOrderService(conn()).stockPickByLot() ? KeyOf<PickList>(win::TfrmStoc_curent_map)
+                                                                             : KeyOf<PickList>(win::TfrmStoc_curent_ma);
     const auto m =
-        pick({win::TfrmStoc_curent_map,
-              {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+        pick({list, {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
     if (!m) return;
     ProceseazaPretPozitie(m->value(QStringLiteral("articol")).asString());
     Dataset& l = lines();
@@ -734,6 +775,176 @@ void TfrmCmd_C::genNerezervate() {
         dialogs().message(QStringLiteral("Nu s-a generat comanda pentru produse nerezervate!"));
 }
 
+// The reservation runs in the database as one transaction (the order's
+// discharge, the receipt of what it took, the receipt's entry); its refusals
+// reach the operator with their text.
+void TfrmCmd_C::rezervareStoc() {
+    if (!hasDocument()) return;
+    const RefreshAtEnd refresh(*this, true);
+    const Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
+        dialogs().message(QStringLiteral("Rezervarea este deja facuta (rezervare completa)"));
+        return;
+    }
+    QString nr;
+    {
+        BusyCursor busy;
+        nr = ClientOrderService(conn()).reserve(key(), profile().gEmitent);
+    }
+    refreshHeader();
+    dialogs().message(QStringLiteral("S-a generat si operat NIR-ul ") + nr);
+}
+
+void TfrmCmd_C::produseNerezervate() {
+    if (!hasDocument()) return;
+    const Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
+        dialogs().message(QStringLiteral("Documentul e complet rezervat!"));
+        return;
+    }
+    auto& r = form<TfrmRestDeRezervat>();
+    r.setOrder(key());
+    r.showModal();
+}
+
+void TfrmCmd_C::anulareRezervare() {
+    if (!hasDocument()) return;
+    const RefreshAtEnd refresh(*this, true);
+    try {
+        BusyCursor busy;
+        ClientOrderService(conn()).cancelReservation(key());
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    refreshHeader();
+    dialogs().message(QStringLiteral("Rezervare Anulata!"));
+}
+
+void TfrmCmd_C::rezervariCurente() {
+    if (!hasDocument()) return;
+    auto& r = form<TfrmClientRezervareStoc>();
+    r.setOrder(key());
+    r.showModal();
+}
+
+void TfrmCmd_C::limitaCreditare() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    form<TfrmInformatiiCreditare>().showCredit(k, header().asString(QStringLiteral("partener")));
+}
+
+void TfrmCmd_C::ofertaStoc() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
+        .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
+}
+
+void TfrmCmd_C::discountPeOrdin(bool separateLine) {
+    if (!hasDocument()) return;
+    const Value aplicat = header().value(QStringLiteral("proc_discount_aplicat"));
+    if (!aplicat.isNull() && !aplicat.asDecimal().isZero()) {
+        dialogs().message(QStringLiteral("Exista discount aplicat de ") + aplicat.asDecimal().normalized().toString() +
+                          QStringLiteral(" % ") +
+                          QStringLiteral("! Folositi functia de revenire la preturi end user!"));
+        return;
+    }
+    const std::optional<Decimal> p = form<TfrmDiscountCmd_C>().ask();
+    if (!p) return;
+    const RefreshAtEnd refresh(*this, false);
+    ClientOrderService svc(conn());
+    if (separateLine)
+        svc.discountLines(key(), *p, profile().gEmitent);
+    else
+        svc.discountOnPrices(key(), *p, profile().gEmitent);
+}
+
+void TfrmCmd_C::functiePret(int which) {
+    if (!hasDocument()) return;
+    using PF = ClientOrderService::PriceFunction;
+    const PF f = PF(which);
+    const RefreshAtEnd refresh(*this, false);
+    // the discount generators reach the default error dialog; the others a message box
+    if (f == PF::LineDiscounts || f == PF::PricesFromLineDiscounts) {
+        ClientOrderService(conn()).runPriceFunction(f, key());
+        return;
+    }
+    try {
+        ClientOrderService(conn()).runPriceFunction(f, key());
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmCmd_C::stocPrevizionat() {
+    if (!hasDocument()) return;
+    auto& s = form<TfrmStocPrevizionat>();
+    s.setOrder(key());
+    s.showModal();
+}
+
+void TfrmCmd_C::verifStocDoc() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& v = form<TfrmVerifStocDoc>();
+    v.pDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
+    v.pTipDoc = k.tipDoc;
+    v.pNrDoc = k.nrDoc;
+    v.showModal();
+}
+
+void TfrmCmd_C::verificaPret() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& v = form<TfrmDocVerificaPret>();
+    v.pDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
+    v.pTipDoc = k.tipDoc;
+    v.pNrDoc = k.nrDoc;
+    v.afterChange = [this] { refreshOrder(); };
+    v.showModal();
+}
+
+void TfrmCmd_C::locatiiLivrare() {
+    if (!hasDocument()) return;
+    auto& l = form<TfrmDocLocatieLivrare>();
+    l.setDocument(key());
+    l.emitent = header().asString(QStringLiteral("emitent"));
+    l.showModal();
+    l.hide();
+}
+
+void TfrmCmd_C::locatiiLivrarePozitie() {
+    if (!hasDocument() || !lines().isActive() || lines().isEmpty()) return;
+    auto& l = form<TfrmDocPozLocatieLivrare>();
+    l.setDocument(key(), lines().value(QStringLiteral("scv")).asInt());
+    l.showModal();
+}
+
+void TfrmCmd_C::urmarireLivrare() {
+    if (!hasDocument()) return;
+    auto& l = form<TfrmDocUrmarireLivrare>();
+    l.setDocument(key());
+    l.showModal();
+}
+
+void TfrmCmd_C::responsabilitati() {
+    if (!hasDocument()) return;
+    auto& r = form<TfrmResponsabilitati>();
+    r.setDocument(key());
+    r.showModal();
+}
+
+void TfrmCmd_C::copiere() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& c = form<TfrmCopiereComanda>();
+    c.propose(k, k.dataDoc,
+              ClientOrderService(conn()).proposeOrderNumber(
+                  profile().gEmitent, header().value(QStringLiteral("magazie_sursa")), Value(k.dataDoc)));
+    c.showForm();
+}
+
 // The delivery order of the reservations: its number proposed by the
 // numbering rule, the generation window shown with the order as the base.
 void TfrmCmd_C::genComLiv() {
@@ -854,6 +1065,46 @@ void TfrmCmd_C::adrLivrare() {
     h.setValue(QStringLiteral("data_nir_client"), v.value(QStringLiteral("data_nir_client")));
 }
 
+void TfrmCmd_C::detaliiLivrare() {
+    if (!hasDocument()) return;
+    Dataset& h = header();
+    // written back in this order
+    static const QStringList written{QStringLiteral("adr_livrare_cod_iso_tara"),
+                                     QStringLiteral("adr_livrare_cod_iso_judet"),
+                                     QStringLiteral("adr_livrare_localitate"),
+                                     QStringLiteral("adr_livrare_strada"),
+                                     QStringLiteral("adr_livrare_nr_strada"),
+                                     QStringLiteral("adr_livrare_adresa"),
+                                     QStringLiteral("adr_livrare_cod_postal"),
+                                     QStringLiteral("adr_livrare_persoana_contact"),
+                                     QStringLiteral("adr_livrare_persoana_contact_telefon"),
+                                     QStringLiteral("nr_nir_client"),
+                                     QStringLiteral("cod_la_partener_eu")};
+    QHash<QString, Value> v;
+    for (const QString& f : written) v.insert(f, h.value(f));
+    for (const char* f : {"scr_gar", "nr_doc_scanat"})
+        v.insert(QString::fromLatin1(f), h.value(QString::fromLatin1(f)));
+    const QDate nir = h.asDate(QStringLiteral("data_nir_client"));
+    v.insert(QStringLiteral("data_nir_client"), nir.isValid() && nir != QDate(1899, 12, 30) ? Value(nir) : Value());
+    auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);
+    if (!d.editDeliveryDetails(v, h.asString(QStringLiteral("partener")), h.asString(QStringLiteral("nr_doc_baza"))))
+        return;
+    if (!h.isEditing()) h.edit();
+    for (const QString& f : written) h.setValue(f, v.value(f));
+    // an empty date stays empty
+    h.setValue(QStringLiteral("data_nir_client"), v.value(QStringLiteral("data_nir_client")));
+    h.setValue(QStringLiteral("scr_gar"), v.value(QStringLiteral("scr_gar")));
+    h.setValue(QStringLiteral("nr_doc_scanat"), v.value(QStringLiteral("nr_doc_scanat")));
+}
+
+void TfrmCmd_C::incepeScanare() {
+    if (!hasDocument()) return;
+    Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_incepe_scanare"))) return;
+    if (!h.isEditing()) h.edit();
+    h.setValue(QStringLiteral("data_incepe_scanare"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
 // ----------------------------------------------------------------- the order search
 
 TfrmCmd_Cauta::TfrmCmd_Cauta()
@@ -934,6 +1185,20 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     connect(vend, &QPushButton::clicked, this,
             [] { dialogs().message(QStringLiteral("Folositi programul QIR Vendrixa")); });
     bottom->addWidget(vend);
+    // the grid's layout store, export and the exported file
+    GridButtonCaptions caps;
+    caps.layout = QStringLiteral("Salvare/Restaurare Mod Prezentare Grid");
+    addLayoutButton(this, bottom, m_grid, QStringLiteral("CmdC"), caps);
+    auto* exp = new QPushButton(caps.exportGrid, this);
+    exp->setAutoDefault(false);
+    connect(exp, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { exportGridInto(m_grid->grid(), m_export); }); });
+    bottom->addWidget(exp);
+    auto* open = new QPushButton(caps.open, this);
+    open->setAutoDefault(false);
+    connect(open, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { openExportedFile(m_export->text().trimmed()); }); });
+    bottom->addWidget(open);
     bottom->addStretch();
     root->addLayout(bottom);
     if (auto* view = m_grid->findChild<QTreeView*>())

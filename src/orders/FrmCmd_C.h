@@ -84,6 +84,26 @@ public:
     void genNerezervate(); // "Genereaza Comanda Produse Nerezervate"
     void genComLiv(); // "GenerezComLivDinRez"
     void emitereAvz(); // "Emitere AVZ_C" (refused)
+    // --- reservations ------------------------------------------------------------------
+    void rezervareStoc(); // "Rezervare Stoc": first reservation or completion
+    void produseNerezervate(); // "Produse din Comanda Nerezervate"
+    void anulareRezervare(); // "Anulare Rezervare"
+    void rezervariCurente(); // "Verifica Rezervari curente"
+    void limitaCreditare(); // "LimitaCreditare": the client's credit position, without waiting
+    // --- stock and price checks ----------------------------------------------------------
+    void ofertaStoc(); // "Oferta Stoc": the stock of the order's source warehouse
+    // --- the price menu ("ModificarePret") ----------------------------------------------
+    void discountPeOrdin(bool separateLine); // "Discount in %": on the prices, or as separate lines
+    void functiePret(int which); // the menu's database functions (ClientOrderService::PriceFunction)
+    void stocPrevizionat(); // "StocPrevizionat": the stock at the order's delivery date, modally
+    void verifStocDoc(); // "VerifStocDoc si Echivalente"
+    void verificaPret(); // "VerificaPret"
+    // --- delivery locations and tracking (modal) ----------------------------------------
+    void locatiiLivrare(); // "LocatiiLivrare": the order's delivery locations
+    void locatiiLivrarePozitie(); // "LocatiiLivrarePozitie": the current line's split over them
+    void urmarireLivrare(); // "UrmarireLivrare": the log of the delivery's actions
+    void responsabilitati(); // "Responsabilitati": the persons responsible, modally
+    void copiere(); // "Copiere": the order copied into a new one, without waiting
     // "Emitere FactCI - DSV" (invoices) and "Emitere AVZ_C - DSV" (notes) of
     // the button "Emitere documente <customer>", shown for the configured companies.
     void emitereDsv(bool facturi);
@@ -97,6 +117,11 @@ public:
     // "Adr": the short delivery-address dialog; on "Ok" the address columns and
     // the client's goods-receipt date written into the header, left in edit.
     void adrLivrare();
+    // "DetaliiLivrare": the delivery-details dialog for the client's order
+    // number; on "Ok" every delivery column written into the header, left in edit.
+    void detaliiLivrare();
+    // "Incepe" (scanning): the start date set to today once, left in edit.
+    void incepeScanare();
     // --- pick steps (the editor's pickers call them, the row in edit) --------------------
     void afterPartnerPick(const PickedRow& src); // the partner's defaults and default bank account
     void afterCurrencyPick(); // "Lei" -> 1, else the rate at the order's date

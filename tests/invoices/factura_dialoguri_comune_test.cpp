@@ -21,7 +21,7 @@
 #include "invoices/dialogs/FrmDispozitieIncasare.h"
 #include "invoices/dialogs/FrmLucrari.h"
 #include "invoices/dialogs/FrmMonedaCurs.h"
-#include "invoices/lists/FrmCanalVanzare.h"
+#include "orders/lookups/FrmListeComenzi.h"
 #include "support/OperatorSteps.h"
 #include "support/PdfText.h"
 #include "support/PickRoad.h"

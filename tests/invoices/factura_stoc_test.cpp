@@ -710,6 +710,8 @@ update doc_poz set proc_discont_emitent = 5 where tip_doc = 'NIR' and nr_doc = '
 commit;
 )");
     lists[win::TfrmStoc_curent_map.className()] = [](Form& f) { return test::chooseRow("lot", "L1")(f); };
+    // without the lot list: the stock by warehouse
+    lists[win::TfrmStoc_curent_ma.className()] = [](Form& f) { return test::chooseRow("articol", "Marfa")(f); };
     struct Case {
         const char* name;
         QStringList companyLists;
@@ -793,6 +795,7 @@ commit;
     w.lines().cancel();
     // the stock window closed without "Ok": nothing on the line
     lists[win::TfrmStoc_curent_map.className()] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmStoc_curent_ma.className()] = [](Form&) { return int(QDialog::Rejected); };
     w.newLine();
     w.pickFromStock();
     EXPECT_TRUE(w.lines().isNull("articol"));

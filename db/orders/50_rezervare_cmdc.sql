@@ -1,0 +1,132 @@
+-- Stock reservations of a client order.
+--
+-- An order reserves stock by moving it from its source warehouse
+-- (magazie_sursa) into its reservation warehouse (magazie_dest): the order
+-- itself is operated in stock (its lines take from the source lots, FIFO,
+-- what exists: an order is not a kind that requires a complete discharge),
+-- and a goods receipt (NIR) generated from the order takes into the
+-- reservation warehouse exactly what that step took, at the value of those
+-- takes (o_gen_generare_nir), and is operated at once. A partly reserved
+-- order is completed the same way: the order takes what became available
+-- since, a new receipt receives that step. Every step runs in the caller's
+-- one transaction: an order is never left operated without its receipt.
+--
+-- The reservation state is the order's own stamp: data_stoc set when it took
+-- anything, da_nu_scazut_total_stoc true when nothing is left to take.
+-- Cancelling (o_cmdc_rezervare_anul, through o_rezervare_anul of
+-- db/production) cancels the receipts and deletes them, then cancels the order's takes: the source lots get back
+-- exactly what they gave. A receipt whose lots were delivered since cannot
+-- be cancelled (its lots are consumed): the cancellation is refused whole.
+--
+-- Lock order: the order's header first (FOR UPDATE), then the stock
+-- functions' own order (header, lines, lots). Two operators reserving one
+-- order at once: the second waits for the first, then finds the order
+-- completely reserved (refused) or completes it with what is left.
+
+-- Reserves (or completes the reservation of) an order; returns the number of
+-- the reservation receipt made. Refusals (QR001): those of o_rezervare_verif,
+-- "Rezervarea este deja facuta (rezervare completa)", "Stoc insuficient ..."
+-- when the source warehouse has nothing of what is left to reserve.
+create function o_cmdc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text, pemitent text) returns text
+language plpgsql as $$
+declare
+  d doc;
+  vnr text;
+begin
+  select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  perform o_rezervare_verif(pdata_doc, ptip_doc, pnr_doc);
+  select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc;
+  if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
+    raise exception using errcode = 'QR001', message = 'Rezervarea este deja facuta (rezervare completa)';
+  end if;
+  -- a first reservation takes everything it can; a completion (the order
+  -- stamped, not in full) only what it has not taken yet
+  perform o_stoc_scad(pdata_doc, ptip_doc, pnr_doc);
+  -- what this step took and no receipt received yet: the new receipt
+  if not exists (
+      select from doc_poz p
+        join lateral (select sum(x.cant) as cant from doc_poz_stoc x
+                       where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) l
+          on true
+        left join lateral (select sum(q.cant) as cant from doc_poz q join doc h using (data_doc, tip_doc, nr_doc)
+                            where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
+                                                       = (p.data_doc, p.tip_doc, p.nr_doc)
+                              and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                  = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) r on true
+       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+         and coalesce(l.cant, 0) > coalesce(r.cant, 0)) then
+    raise exception using errcode = 'QR001',
+      message = format('Stoc insuficient in magazia %s: nu s-a rezervat nicio cantitate', d.magazie_sursa);
+  end if;
+  -- numbered by the database (safe when two orders reserve at once)
+  perform o_gen_generare_nir(d.data_doc, 'NIR', '', d.magazie_dest, coalesce(pemitent, d.emitent),
+                             coalesce(d.operator, pemitent, d.emitent), pdata_doc, ptip_doc, pnr_doc);
+  -- (the receipt just made: the order's only one not operated yet)
+  select n.nr_doc into vnr from doc n
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and n.data_stoc is null
+   order by n.nr_doc desc limit 1;
+  perform o_stoc_scad(d.data_doc, 'NIR', vnr);
+  return vnr;
+end $$;
+
+-- The database-side names of the same operations.
+create function o_stoc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text) returns text
+language sql as $$ select o_cmdc_rezervare($1, $2, $3, null) $$;
+
+-- "Anulare Rezervare": the reservation receipts cancelled and deleted, then
+-- the order's takes (o_rezervare_anul), the order locked first. The
+-- receipts of a reservation are cancelled only this way (o_stoc_scad_anul
+-- refuses them otherwise); the stock cancellation's own refusals hold, so a
+-- receipt whose lots were delivered since keeps the whole reservation.
+create function o_cmdc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language plpgsql as $$
+begin
+  perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  perform set_config('qir.rezervare_anulare', 'da', true);
+  perform o_rezervare_anul(pdata_doc, ptip_doc, pnr_doc);
+  perform set_config('qir.rezervare_anulare', '', true);
+  return true;
+end $$;
+
+create function o_stoc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql as $$ select o_cmdc_rezervare_anul($1, $2, $3) $$;
+
+-- The reservations of an order, one row per line of its reservation
+-- receipts: the order line (scv), the article, what was reserved and what of
+-- it is still in the reservation warehouse (the receipt line's lot balance),
+-- and the receipt line that holds it (*_i).
+create view doc_poz_rez as
+select q.data_doc_initial as data_doc, q.tip_doc_initial as tip_doc, q.nr_doc_initial as nr_doc,
+       q.scv_initial as scv, q.articol,
+       q.cant as cant_rez_initial,
+       case when n.data_stoc is null then 0 else o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv) end
+         as cant_rez_sold,
+       q.data_doc as data_doc_i, q.tip_doc as tip_doc_i, q.nr_doc as nr_doc_i, q.scv as scv_i
+  from doc n
+  join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+ where n.tip_doc = 'NIR' and n.tip_doc_baza = 'Cmd_C'
+   and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza);
+
+-- What each line of an open order still has to reserve: its quantity less
+-- what is already reserved for it and less what was delivered beyond the
+-- reservation (cant_nerezervata), with what other open orders hold reserved
+-- of the same article (cant_sold), the client and the delivery date.
+create view view_rest_de_rezervat_cmd as
+select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd,
+       r.data_doc, r.tip_doc, r.nr_doc, r.scv, r.articol,
+       r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) as cant_nerezervata,
+       coalesce((select sum(z.cant_rez_sold) from doc_poz_rez z
+                  join doc o on (o.data_doc, o.tip_doc, o.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
+                 where z.articol = r.articol and o.data_anulare is null and o.data_inchidere is null
+                   and (z.data_doc, z.tip_doc, z.nr_doc) <> (r.data_doc, r.tip_doc, r.nr_doc)), 0) as cant_sold,
+       d.partener, d.data_livrare
+  from view_cmdc_poz_rest r
+  join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
+  left join articol a on a.articol = r.articol
+ where coalesce(a.da_nu_stocabil, true)
+   and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0;

@@ -1,0 +1,345 @@
+// Stock reservations of a client order in the database: the order's stock
+// moved into its reservation warehouse at the value of its takes, completed
+// in steps, refused when complete, cancelled back to the lots it came from,
+// and two operators reserving one order at once. Every test ends with the
+// ledger check (LedgerDbTest).
+#include "app/door/WindowKeys.h"
+#include "core/grid/GridWidget.h"
+#include "documents/DocFixture.h"
+#include "orders/FrmCmd_C.h"
+#include "orders/reservations/FrmRezervari.h"
+#include "support/FakeDialogs.h"
+#include "support/SessionWait.h"
+#include "support/TestSession.h"
+#include "support/WindowFixture.h"
+#include <QDialog>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+class ReservationDbTest : public DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('RS1', 'Sursa'), ('RZ1', 'Rezervari') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values
+  ('Rez A', 'BUC', 19, true), ('Rez B', 'BUC', 19, true), ('Rez S', 'ORA', 19, false)
+on conflict do nothing;
+insert into partener (partener) values ('Client Rez') on conflict do nothing;
+)");
+        // A: 10 at 5, then 10 at 7; B: 3 at 4
+        receipt("2026-11-01", {{"Rez A", "10", "5"}, {"Rez B", "3", "4"}});
+        receipt("2026-11-01", {{"Rez A", "10", "7"}});
+    }
+    void receipt(const QString& data, const QList<std::tuple<QString, QString, QString>>& lines) {
+        const QString nr = insertDoc(data, "NIR", {}, "RS1");
+        for (const auto& [a, cant, pret] : lines)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values (:d, 'NIR', :nr, :a, 'BUC', :c::numeric, :p::numeric, 19)",
+                             {{"d", Value(QDate::fromString(data, Qt::ISODate))},
+                              {"nr", Value(nr)},
+                              {"a", Value(a)},
+                              {"c", Value(cant)},
+                              {"p", Value(pret)}});
+        db().scalar("select o_stoc_scad(:d, 'NIR', :nr)",
+                    {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"nr", Value(nr)}});
+    }
+    // An order of 'Client Rez' from RS1 reserving into `dest`, lines "articol cant".
+    void order(const QString& nr, const QStringList& lines, const QString& dest = "RZ1") {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "magazie_dest, moneda, curs) values ('2026-11-02', 'Cmd_C', :nr, 'QIR', 'QIR', 'Client Rez', "
+                         "'RS1', nullif(:m, ''), 'Lei', 1)",
+                         {{"nr", Value(nr)}, {"m", Value(dest)}});
+        for (const QString& l : lines) {
+            const int sp = l.lastIndexOf(' ');
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values ('2026-11-02', 'Cmd_C', :nr, :a, 'BUC', :c::numeric, 100, 19)",
+                             {{"nr", Value(nr)}, {"a", Value(l.left(sp))}, {"c", Value(l.mid(sp + 1))}});
+        }
+    }
+    std::optional<QString> refusal(const QString& sql, const Params& p = {}) {
+        try {
+            db().exec(sql, p);
+            return std::nullopt;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.sqlState().toStdString();
+            return e.message();
+        }
+    }
+    QString reserve(const QString& nr) {
+        try {
+            return db()
+                .scalar("select o_cmdc_rezervare('2026-11-02', 'Cmd_C', :nr, 'QIR')", {{"nr", Value(nr)}})
+                .asString();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.sqlState().toStdString();
+            return "! " + e.message();
+        }
+    }
+    QString text(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).asString(); }
+    // "quantity/value" of an article's lots in a warehouse.
+    QString stock(const QString& mag, const QString& art) {
+        return text("select coalesce(trim_scale(sum(cant_sold)), 0) || '/' || "
+                    "coalesce(trim_scale(round(sum(cant_sold * pret), 4)), 0) from view_stoc_lot "
+                    "where magazie_sursa = :m and articol = :a",
+                    {{"m", Value(mag)}, {"a", Value(art)}});
+    }
+    QString state(const QString& nr) {
+        return text("select case when data_stoc is null then 'nerezervat' when da_nu_scazut_total_stoc then 'complet' "
+                    "else 'partial' end from doc where tip_doc = 'Cmd_C' and nr_doc = :nr",
+                    {{"nr", Value(nr)}});
+    }
+    QString receipts(const QString& nr) {
+        return text("select coalesce(string_agg(q.articol || ' ' || trim_scale(q.cant) || '@' || trim_scale(q.pret), "
+                    "', ' order by n.nr_doc, q.scv), '') from doc n join doc_poz q using (data_doc, tip_doc, nr_doc) "
+                    "where n.tip_doc = 'NIR' and n.tip_doc_baza = 'Cmd_C' and n.nr_doc_baza = :nr "
+                    "and n.magazie_sursa = 'RZ1' and n.data_stoc is not null",
+                    {{"nr", Value(nr)}});
+    }
+    QString toReserve(const QString& nr) {
+        return text("select coalesce(string_agg(articol || ' ' || trim_scale(cant_nerezervata), ', ' order by scv), "
+                    "'') from view_rest_de_rezervat_cmd where tip_cmd = 'Cmd_C' and nr_cmd = :nr",
+                    {{"nr", Value(nr)}});
+    }
+};
+
+// A first reservation takes what the source has (FIFO, at the lots' values)
+// and receives it in the reservation warehouse at exactly that value; the
+// completion takes only what came since; a complete one is refused; the
+// cancellation gives every lot back what it gave.
+TEST_F(ReservationDbTest, ReserveCompleteRefuseAndCancelMoveExactlyTheTakes) {
+    order("R1", {"Rez A 12", "Rez B 5", "Rez S 1"});
+    const QString beforeA = stock("RS1", "Rez A");
+    const QString beforeB = stock("RS1", "Rez B");
+    EXPECT_EQ(beforeA, "20/120");
+    EXPECT_EQ(toReserve("R1"), "Rez A 12, Rez B 5");
+
+    const QString nir = reserve("R1");
+    ASSERT_FALSE(nir.startsWith("!")) << nir.toStdString();
+    ASSERT_FALSE(nir.isEmpty());
+    // 10 at 5 + 2 at 7 = 64 over 12; B short by 2
+    EXPECT_EQ(receipts("R1"), "Rez A 12@5.333333, Rez B 3@4");
+    EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "12/64"); // 12 x 5.333333, to 4 decimals
+    EXPECT_EQ(stock("RS1", "Rez B"), "0/0");
+    EXPECT_EQ(state("R1"), "partial");
+    EXPECT_EQ(text("select data_doc::text from doc where tip_doc = 'NIR' and nr_doc = :n", {{"n", Value(nir)}}),
+              "2026-11-02");
+    EXPECT_EQ(toReserve("R1"), "Rez B 2");
+    EXPECT_EQ(text("select string_agg(scv || ':' || articol || ' ' || trim_scale(cant_rez_initial) || '/' || "
+                   "trim_scale(cant_rez_sold), ', ' order by scv) from doc_poz_rez where nr_doc = 'R1'"),
+              "1:Rez A 12/12, 2:Rez B 3/3");
+
+    // nothing more in the source: refused, nothing made
+    EXPECT_EQ(reserve("R1"), "! Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'R1'"), "1");
+
+    // 5 more B: the completion receives the 2 missing only
+    receipt("2026-11-01", {{"Rez B", "5", "6"}});
+    const QString second = reserve("R1");
+    ASSERT_FALSE(second.startsWith("!")) << second.toStdString();
+    EXPECT_NE(second, nir);
+    EXPECT_EQ(receipts("R1"), "Rez A 12@5.333333, Rez B 3@4, Rez B 2@6");
+    EXPECT_EQ(state("R1"), "complet");
+    EXPECT_EQ(toReserve("R1"), "");
+    EXPECT_EQ(reserve("R1"), "! Rezervarea este deja facuta (rezervare completa)");
+
+    // the receipt of a reservation is not cancelled on its own
+    EXPECT_EQ(refusal("select o_stoc_scad_anul('2026-11-02', 'NIR', :n)", {{"n", Value(nir)}}).value_or("(accepted)"),
+              "Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!");
+
+    ASSERT_FALSE(refusal("select o_stoc_rezervare_anul('2026-11-02', 'Cmd_C', 'R1')"));
+    EXPECT_EQ(stock("RS1", "Rez A"), beforeA);
+    EXPECT_EQ(stock("RS1", "Rez B"), "8/42"); // 3 at 4 + 5 at 6, as before the reservation
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'R1'"), "0");
+    EXPECT_EQ(state("R1"), "nerezervat");
+    EXPECT_EQ(toReserve("R1"), "Rez A 12, Rez B 5");
+    Q_UNUSED(beforeB);
+}
+
+// Refusals change nothing: a missing or equal reservation warehouse, a
+// closed or cancelled order, no stock at all, nothing to cancel; a
+// reservation delivered from since cannot be cancelled. An order number
+// with a quote reaches the functions unchanged.
+TEST_F(ReservationDbTest, RefusalsChangeNothing) {
+    order("N1", {"Rez A 2"}, "");
+    order("N2", {"Rez A 2"}, "RS1");
+    order("N3", {"Rez A 2"});
+    db().execCommand("update doc set data_anulare = now() where nr_doc = 'N3'");
+    order("N4", {"Rez S 2"});
+    order("N5", {"Rez A 1"});
+    struct Case {
+        const char* nr;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"N1", "! Rezervarea nu este permisa: magazia de rezervare necompletata"},
+        {"N2", "! Rezervarea nu este permisa: magazia de rezervare este aceeasi cu magazia sursa"},
+        {"N3", "! Rezervarea nu este permisa: documentul este anulat"},
+        {"N4", "! Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate"},
+        {"NX", "! Documentul Cmd_C NX din 02.11.2026 nu exista."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reserve(c.nr), c.text) << c.nr;
+        EXPECT_EQ(state(c.nr), c.nr == QString("NX") ? "" : "nerezervat") << c.nr;
+    }
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and tip_doc_baza = 'Cmd_C'"), "0");
+    EXPECT_EQ(refusal("select o_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
+              "Nu exista rezervare de anulat");
+
+    // a quoted number
+    order("Q'1", {"Rez A 1"});
+    EXPECT_FALSE(reserve("Q'1").startsWith("!"));
+    EXPECT_EQ(state("Q'1"), "complet");
+
+    // delivered from the reservation warehouse (both reservations' lots, FIFO):
+    // the cancellation is refused whole
+    ASSERT_FALSE(reserve("N5").startsWith("!"));
+    const QString avz = insertDoc("2026-11-05", "AVZ_C", "AR1", "RZ1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 2, 100, 19)",
+                     {{"n", Value(avz)}});
+    db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
+    const QString rz = stock("RZ1", "Rez A");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
+              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+    EXPECT_EQ(state("N5"), "complet");
+    EXPECT_EQ(stock("RZ1", "Rez A"), rz);
+}
+
+// Two operators reserve one order at once: the second waits for the order the
+// first holds, then finds it completely reserved. One receipt, one refusal.
+TEST_F(ReservationDbTest, TwoReservationsOfOneOrderAtOnceGiveOneReceiptAndOneRefusal) {
+    order("C1", {"Rez A 12"});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->scalar("select o_cmdc_rezervare('2026-11-02', 'Cmd_C', 'C1', 'QIR')");
+    SessionThread second([&] { other->scalar("select o_cmdc_rezervare('2026-11-02', 'Cmd_C', 'C1', 'QIR')"); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), "Rezervarea este deja facuta (rezervare completa)");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'C1'"), "1");
+    EXPECT_EQ(receipts("C1"), "Rez A 12@5.333333");
+    EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
+}
+
+// ----------------------------------------------------------------- the editor's reservation commands
+
+class ReservationEditorTest : public ReservationDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    ModalAnswers modals;
+
+    void SetUp() override {
+        ReservationDbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            auto it = modals.find(cls);
+            return it == modals.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        ReservationDbTest::TearDown();
+    }
+    TfrmCmd_C& editorOn(const QString& nr) {
+        auto& w = form<TfrmCmd_C>();
+        if (!w.isVisible()) w.showForm();
+        w.openFrom(QDate(2026, 1, 1));
+        EXPECT_TRUE(w.header().locate("nr_doc", Value(nr)));
+        return w;
+    }
+    // The rows a window's grid shows, "a|b|..." of the given fields.
+    static QStringList rows(TOrderKeyGrid& g, const QStringList& fields) {
+        QStringList out;
+        Dataset& d = g.dataset();
+        for (d.first(); !d.eof(); d.next()) {
+            QStringList r;
+            for (const QString& f : fields) {
+                const Value v = d.value(f);
+                r << (v.type() == FieldType::Decimal ? v.asDecimal().normalized().toString() : v.asString());
+            }
+            out << r.join('|');
+        }
+        return out;
+    }
+};
+
+// The operator lists what is left to reserve, reserves, sees the reservations
+// and what is left, is refused a second reservation and cancels it: the
+// header shows each state the database stamped.
+TEST_F(ReservationEditorTest, ReserveListAndCancelFromTheOrder) {
+    order("E1", {"Rez A 12", "Rez B 5"});
+    TfrmCmd_C& w = editorOn("E1");
+    QStringList rest;
+    modals[win::TfrmRestDeRezervat.className()] = [&](Form& f) {
+        auto& r = static_cast<TfrmRestDeRezervat&>(f);
+        EXPECT_EQ(r.title(), "Cmd_C, nr.Doc E1 din 02.11.2026");
+        rest = rows(r, {"articol", "cant_nerezervata", "partener"});
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runCommand("Produse din Comanda Nerezervate"));
+    EXPECT_EQ(rest, (QStringList{"Rez A|12|Client Rez", "Rez B|5|Client Rez"}));
+
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.errors.join("; ").toStdString();
+    const QString nir = text("select nr_doc from doc where tip_doc = 'NIR' and nr_doc_baza = 'E1'");
+    EXPECT_EQ(dialogs.messages.last(), "S-a generat si operat NIR-ul " + nir);
+    EXPECT_FALSE(w.header().isNull("data_stoc"));
+    EXPECT_FALSE(w.header().asBool("da_nu_scazut_total_stoc"));
+    EXPECT_TRUE(w.runCommand("Produse din Comanda Nerezervate"));
+    EXPECT_EQ(rest, (QStringList{"Rez B|2|Client Rez"}));
+    QStringList rez;
+    modals[win::TfrmClientRezervareStoc.className()] = [&](Form& f) {
+        rez = rows(static_cast<TfrmClientRezervareStoc&>(f), {"articol", "cant_rez_initial", "nr_doc_i"});
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runCommand("Verifica Rezervari curente"));
+    EXPECT_EQ(rez, (QStringList{"Rez A|12|" + nir, "Rez B|3|" + nir}));
+
+    // nothing more to take: the database's refusal, the order as it was
+    EXPECT_FALSE(w.runCommand("Rezervare Stoc"));
+    EXPECT_EQ(dialogs.errors.value(0), "Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate");
+
+    // a line pending: refused before anything
+    w.lines().edit();
+    w.lines().setValue("cant", Decimal(13));
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    EXPECT_EQ(dialogs.messages, (QStringList{"Tastati Commit sau RollBack"}));
+    w.lines().cancel();
+
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Anulare Rezervare"));
+    EXPECT_EQ(dialogs.messages, (QStringList{"Rezervare Anulata!"}));
+    EXPECT_TRUE(w.header().isNull("data_stoc"));
+    EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
+    // a second cancellation: the database's text in a message, nothing else
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Anulare Rezervare"));
+    EXPECT_EQ(dialogs.messages, (QStringList{"Nu exista rezervare de anulat"}));
+
+    // completely reserved: the list of what is left refuses
+    receipt("2026-11-01", {{"Rez B", "2", "6"}});
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Produse din Comanda Nerezervate"));
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{"Documentul e complet rezervat!", "Rezervarea este deja facuta (rezervare completa)"}));
+}
+
+} // namespace
