@@ -82,6 +82,7 @@ TEST_F(QtRomanianTest, FileDialogDatesAsTheOperatorReadsThem) {
     QFile f(dir.filePath("factura.csv"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
+    f.flush(); // the write would otherwise stamp the file when it is closed
     const QDateTime when(QDate(2026, 12, 15), QTime(9, 54));
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
     f.close();

@@ -705,6 +705,13 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
     EXPECT_EQ(l.asString("articol"), "Cmd S");
     w.saveLine();
     EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = 'P1'"), 5);
+    // with line 2 deleted, the duplicate is line 6, not a second line 5
+    ASSERT_TRUE(l.locate("scv", Value(2)));
+    w.deleteLine();
+    w.duplicateLine();
+    EXPECT_EQ(l.asInt("scv"), 6);
+    w.saveLine();
+    EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = 'P1' and scv in (5, 6)"), 2);
 }
 
 // "Scv": the article from a lot of the order's warehouse, priced, with the

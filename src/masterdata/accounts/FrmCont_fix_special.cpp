@@ -26,15 +26,19 @@ TfrmCont_fix_spec::TfrmCont_fix_spec(QWidget* parent) : TCodeListWindow(windowSp
     ds().beforeEdit += [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
 }
 
+// Re-read only when the function changes: the list keeps its row otherwise.
 void TfrmCont_fix_spec::readFunction(const QString& pattern) {
-    ds().setParam(QStringLiteral("pfunc"), Value(pattern.isEmpty() ? QStringLiteral("%") : pattern));
+    const Value pfunc(pattern.isEmpty() ? QStringLiteral("%") : pattern);
+    if (ds().isActive() && ds().param(QStringLiteral("pfunc")).asString() == pfunc.asString()) return;
+    ds().setParam(QStringLiteral("pfunc"), pfunc);
     ds().close();
     ds().open();
 }
 
 void TfrmCont_fix_spec::applyPickParams(const PickParams& params) { readFunction(params.functie); }
 
-void TfrmCont_fix_spec::endPick() { readFunction({}); } // shown for itself: every function
+// The list stays on the chosen row; shown for itself, it has every function.
+void TfrmCont_fix_spec::endPick() { readFunction({}); }
 
 std::optional<ContPereche> TfrmCont_fix_spec::alege(const QString& pfunc) {
     const std::optional<PickedRow> row = pick({win::TfrmCont_fix_spec, {.functie = pfunc}});
