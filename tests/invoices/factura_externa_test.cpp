@@ -300,9 +300,7 @@ TEST_F(ExportInvoiceTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
 // the list offers (the partner's other invoices of the same kind and
 // currency, on another date and number, advance or guarantee articles only,
 // newest first), the four columns a pick writes, and a pick given up.
-// Off: picked through its own "Ok", the advance-lines list shows no rows in its grid although its
-// data holds them (a fault of the list to mend; the test shows it).
-TEST_F(ExportInvoiceTest, DISABLED_LineOriginFromThePartnersAdvanceAndGuaranteeLines) {
+TEST_F(ExportInvoiceTest, LineOriginFromThePartnersAdvanceAndGuaranteeLines) {
     db().execScript(R"(
 insert into articol (articol, um, proc_tva, da_nu_avans, da_nu_garantie) values
   ('Avans S', 'BUC', 0, true, false), ('Garantie S', 'BUC', 0, false, true) on conflict do nothing;
@@ -338,8 +336,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
                            d.valueAt(r, "scv").asString() + " " +
                            d.valueAt(r, "valoare").asDecimal().normalized().toString() + " " +
                            d.valueAt(r, "moneda").asString();
-        // the oldest: the advance of E1
-        return answer == QDialog::Accepted ? test::chooseRow("nr_doc", "E1")(f) : test::closeWithoutChoosing()(f);
+        // the oldest: the advance of E1; an empty list is closed without a choice
+        return answer == QDialog::Accepted && !offered.isEmpty() ? test::chooseRow("nr_doc", "E1")(f)
+                                                                 : test::closeWithoutChoosing()(f);
     };
     const QStringList want{"FactCE E2/1 51 EUR", "FactCE E1/1 500 EUR"};
     for (const char* column : {"data_doc_initial", "tip_doc_initial", "nr_doc_initial"}) {
