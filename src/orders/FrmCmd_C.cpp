@@ -1,4 +1,5 @@
 #include "orders/FrmCmd_C.h"
+#include "core/NextNumber.h"
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
 #include "orders/ClientOrderService.h"
@@ -36,7 +37,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace qir {
 
@@ -558,14 +558,7 @@ void TfrmCmd_C::duplicateLine() {
     Dataset& l = lines();
     if (!hasDocument() || l.isEmpty()) return;
     if (l.isEditing()) l.post();
-    // after the largest number: a deleted line leaves a gap that a count of
-    // the lines would fall back into (a number another line still has)
-    qint64 top = 0;
-    const int scvCol = l.fieldIndex(QStringLiteral("scv"));
-    for (int r = 0; scvCol >= 0 && r < l.sourceRowCount(); ++r) {
-        const Value v = l.sourceValue(r, scvCol);
-        if (!v.isNull()) top = std::max(top, qint64(v.asInt64()));
-    }
+    const qint64 scv = nextAfterLargest(l, QStringLiteral("scv"));
     QList<QPair<QString, Value>> values;
     for (const QString& f : l.fieldNames()) {
         if (f == QLatin1String("scv") || l.fieldDef(l.fieldIndex(f)).readOnly ||
@@ -576,7 +569,7 @@ void TfrmCmd_C::duplicateLine() {
     l.append();
     for (const auto& [f, v] : values)
         if (!v.isNull()) l.setValue(f, v);
-    l.setValue(QStringLiteral("scv"), Value(top + 1));
+    l.setValue(QStringLiteral("scv"), Value(scv));
 }
 
 ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump) {

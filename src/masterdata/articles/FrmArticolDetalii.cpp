@@ -1,4 +1,5 @@
 #include "masterdata/articles/FrmArticolDetalii.h"
+#include "core/NextNumber.h"
 #include "masterdata/articles/ArticleService.h"
 
 #include "app/door/WindowRegistry.h"
@@ -184,15 +185,7 @@ static CodeListSpec componentSpec() {
 }
 TfrmArticol_component::TfrmArticol_component(QWidget* parent) : TArticolDetaliuWindow(componentSpec(), parent) {
     ds().onNewRecord += [](Dataset& d) {
-        // after the largest number listed: a deleted component leaves a gap
-        // that a count of rows would fall back into
-        const int col = d.fieldIndex(S("scv"));
-        qint64 top = 0;
-        for (int r = 0; col >= 0 && r < d.sourceRowCount(); ++r) {
-            const Value v = d.sourceValue(r, col);
-            if (!v.isNull()) top = std::max(top, qint64(v.asInt64()));
-        }
-        d.setValue(S("scv"), Value(top + 1));
+        d.setValue(S("scv"), Value(nextAfterLargest(d, S("scv"))));
         d.setValue(S("cant"), Value(Decimal(1)));
     };
 }

@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartenerContact.h"
+#include "core/NextNumber.h"
 
 #include "app/families/CodeListLinks.h"
 #include "app/services/SecretKey.h"
@@ -10,16 +11,6 @@
 #include <algorithm>
 
 namespace qir {
-
-static qint64 nextScv(const Dataset& d) {
-    const int col = d.fieldIndex(QStringLiteral("scv"));
-    qint64 top = 0;
-    for (int r = 0; col >= 0 && r < d.sourceRowCount(); ++r) {
-        const Value v = d.sourceValue(r, col);
-        if (!v.isNull()) top = std::max(top, qint64(v.asInt64()));
-    }
-    return top + 1;
-}
 
 static CodeListSpec contactSpec() {
     CodeListSpec s(QStringLiteral("frmPartenerContact"), QStringLiteral("Persoane de contact"),
@@ -46,7 +37,7 @@ TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TCodeListWindow(cont
     ds().onNewRecord += [](Dataset& d) {
         // after the largest number loaded (hidden rows included): a deletion
         // leaves a gap that a count of rows would fall back into
-        d.setValue(QStringLiteral("scv"), Value(nextScv(d)));
+        d.setValue(QStringLiteral("scv"), Value(nextAfterLargest(d, QStringLiteral("scv"))));
         d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
         d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
     };
