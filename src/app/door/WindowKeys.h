@@ -12,6 +12,13 @@
 // A window's registration (QIR_REGISTER_WINDOW in app/door/WindowRegistry.h) takes
 // its key from here: a window without a key, or whose class does not offer
 // its key's contracts, does not compile.
+//
+// Every source sees this list, so a line changed here rebuilds nearly the
+// whole program. New windows therefore take their key from their area's own
+// list (app/door/keys/<area>.inc, declared by app/door/keys/<Area>Keys.h,
+// which only the window and its callers include), and a window built against
+// a QIR_PENDING line is listed in app/door/keys/built.inc until this list is
+// next changed anyway.
 #include "app/door/WindowKey.h"
 #include <vector>
 

@@ -1,0 +1,10 @@
+#pragma once
+// The production windows' own keys (app/door/keys/production.inc): included by the window's
+// registration and by the callers that reach it.
+#include "app/door/WindowKeys.h"
+
+namespace qir::win {
+#define QIR_WINDOW(Name, ...) inline constexpr WindowKey<__VA_ARGS__> Name{#Name};
+#include "app/door/keys/production.inc"
+#undef QIR_WINDOW
+} // namespace qir::win
