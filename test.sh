@@ -6,9 +6,10 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${QIR_TEST_BUILD:-$root/build}
 # the tests' build: the libraries optimised as the program is, the test
 # programs' own sources without optimisation; no debug information (it only
-# slows the compiler and the linker here)
+# slows the compiler and the linker here); the most included headers
+# precompiled once per library and test program
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DQIR_TEST_COMPILE_FLAGS="-O0" >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DQIR_TEST_COMPILE_FLAGS="-O0" -DQIR_PCH=ON >/dev/null
 cmake --build "$build"
 cd "$build"
 jobs=$(nproc)

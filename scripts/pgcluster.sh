@@ -58,7 +58,7 @@ pg_start() {
     pg_stop "$dir"
   fi
   as_account "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-p $port -h 127.0.0.1 -k $dir/run -c fsync=off -c max_connections=300" start >/dev/null \
+    -o "-p $port -h 127.0.0.1 -k $dir/run -c max_connections=300 ${PG_EXTRA_OPTS:-}" start >/dev/null \
     || { tail -20 "$dir/server.log"; return 1; }
 }
 

@@ -14,6 +14,9 @@ if [ "$cmd" = stop ]; then
   exit 0
 fi
 dir=$(pg_dir "$want/cluster")
+# a throwaway cluster: nothing is flushed to disk (the demo's cluster keeps
+# the server's defaults)
+export PG_EXTRA_OPTS="-c fsync=off -c full_page_writes=off -c synchronous_commit=off"
 pg_stop "$dir"
 rm -rf "$dir/data"
 pg_init "$dir"

@@ -48,10 +48,13 @@ ScratchDatabase::ScratchDatabase() {
     m_name = "t_" + QUuid::createUuid().toString(QUuid::Id128).left(20);
     Connection admin("admin");
     admin.configure(adminSettings());
-    // the template accepts no connections while it is copied; retry briefly
+    // the template accepts no connections while it is copied; retry briefly.
+    // A copy of the template's files: several times faster than the default
+    // (every page written again through the log), and the cluster is thrown
+    // away after the run.
     for (int attempt = 0;; ++attempt) {
         try {
-            admin.execScript(QStringLiteral("create database %1 template %2 owner %3")
+            admin.execScript(QStringLiteral("create database %1 template %2 owner %3 strategy file_copy")
                                  .arg(quoteIdent(m_name), quoteIdent(c.templateDb), quoteIdent(c.appUser)));
             break;
         } catch (const DbError& e) {
