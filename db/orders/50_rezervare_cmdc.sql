@@ -130,3 +130,94 @@ select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd,
   left join articol a on a.articol = r.articol
  where coalesce(a.da_nu_stocabil, true)
    and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0;
+
+-- "Anuleaza Rezervarea pozitiei": the reservation of one order line
+-- cancelled. The line's receipt lines (of every step that reserved it) leave
+-- the reservation warehouse, and the line's takes go back to the source lots
+-- they came from: each lot gets back exactly what it gave, at its own value.
+-- A receipt left without lines is deleted. The order is stamped again: not
+-- reserved when nothing of it stays taken, partly reserved otherwise.
+-- Refused with nothing changed (QR001) when the line holds no reservation (a
+-- second operator cancelling the same line waits for the order the first
+-- holds, then finds nothing to cancel), when something was delivered from the
+-- line's reservation since, and in a locked period.
+-- Lock order: the order (the source) first, then the receipts' headers, the
+-- order line and the receipt lines, then the source lots.
+create function o_cmdc_rezervare_anul_pozitie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                              pemitent text default null) returns boolean
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  perform 1 from doc n
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and exists (select from doc_poz q
+                  where (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+                    and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                        = (pdata_doc, ptip_doc, pnr_doc, pscv))
+   order by n.data_doc, n.nr_doc
+   for update of n;
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Pozitia %s nu are rezervare de anulat', pscv);
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) or o_stoc_perioada_blocata(d.data_doc, 'NIR') then
+    raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
+  end if;
+  -- the order line and its receipt lines, then the lots it took from
+  perform 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+      or ((p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+          and exists (select from doc n where (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+                         and n.tip_doc = 'NIR'
+                         and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)))
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  perform 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+         (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
+           where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv))
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  -- what the reservation warehouse received for the line must all be there
+  if exists (select from doc_poz q
+               join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+               join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+              where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+                and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                    = (pdata_doc, ptip_doc, pnr_doc, pscv)
+                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)) then
+    raise exception using errcode = 'QR001',
+      message = format('Rezervarea pozitiei %s a fost consumata de alte documente; anulati intai documentele emise', pscv);
+  end if;
+
+  perform set_config('qir.stoc_operare', 'da', true);
+  delete from doc_poz q using doc n
+   where (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+     and n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  -- an emptied receipt: its stock stamp goes first (an operated document is never deleted)
+  update doc n set data_stoc = null, da_nu_scazut_total_stoc = false
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and not exists (select from doc_poz q where (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc));
+  delete from doc n
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and not exists (select from doc_poz q where (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc));
+  delete from doc_poz_stoc s
+   where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  if exists (select from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (pdata_doc, ptip_doc, pnr_doc)) then
+    update doc set da_nu_scazut_total_stoc = false
+     where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  else
+    update doc set data_stoc = null, da_nu_scazut_total_stoc = false
+     where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  end if;
+  perform o_actiuni_doc_ins(coalesce(pemitent, qir_emitent()), format('anulare rezervare pozitia %s', pscv),
+                            pdata_doc, ptip_doc, pnr_doc);
+  perform set_config('qir.stoc_operare', '', true);
+  return true;
+end $$;

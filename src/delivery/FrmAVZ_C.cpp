@@ -8,6 +8,7 @@
 #include "delivery/lines/AvzLinesFrom.h"
 #include "delivery/stock/FrmOperareStocBaxare.h"
 #include "app/families/DocPickSources.h"
+#include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocRules.h"
 #include "app/door/EdiTransmission.h"
@@ -382,6 +383,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"), older);
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz));
+    s.commands.append(CreditInformationWindow::command(older ? QStringLiteral(" LimitaCreditare")
+                                                             : QStringLiteral("Limita Creditare")));
     // the delivery order to the provider that keeps the stock
     if (!older) {
         s.commands.append({QStringLiteral("Ext Stoc EKOL"), true, &avizext::extStocEkol});

@@ -1,5 +1,6 @@
 // The client invoice's commands around stock, the documents it issues, its
 // storno and the side windows it opens (the editor's own code continued).
+#include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
 #include "core/Session.h"
 #include "app/door/NotAvailable.h"
@@ -434,6 +435,7 @@ void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
              w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
          }},
         DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"), win::TfrmVerifStocTerminaleMobile),
+        CreditInformationWindow::command(QStringLiteral("Limita Creditare")),
     };
     s.menu += QList<DocCommand>{
         {QStringLiteral("Emitere Documente pentru TVA"), true,

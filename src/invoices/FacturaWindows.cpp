@@ -88,6 +88,14 @@ void TfrmOfertaStocCumulatPeLotDataExpirare::setDocument(const QDate& dataDoc, c
     setParam("magazie_sursa", magazieSursa);
 }
 
+void TfrmOfertaStocCumulatPeLotDataExpirare::showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) {
+    setDocument(doc.dataDoc, doc.tipDoc, doc.nrDoc, magazieSursa);
+    if (isVisible())
+        load();
+    else
+        showForm();
+}
+
 // ---------------------------------------------------------------- earlier invoices of returned articles
 
 static QueryWindowSpec returFacturiSpec() {

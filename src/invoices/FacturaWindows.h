@@ -4,6 +4,7 @@
 // date and number, the storno links of a red invoice and the reductions of a
 // black one, the due dates, and the invoice search with the e-mail log of a
 // document.
+#include "app/door/WindowContracts.h"
 #include "app/door/WindowKeys.h"
 #include "app/families/QueryWindow.h"
 #include "core/Dataset.h"
@@ -22,13 +23,16 @@ namespace grid {
 class GridWidget;
 }
 
-// The stock of the invoice's articles per lot and expiry date in its source
-// warehouse (read only, non-modal).
-class TfrmOfertaStocCumulatPeLotDataExpirare : public TQueryWindow {
+// The stock of a document's articles per lot and expiry date in its source
+// warehouse (read only, non-modal; the client order reaches it through its
+// contract).
+class TfrmOfertaStocCumulatPeLotDataExpirare : public TQueryWindow, public StockAvailabilityWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocCumulatPeLotDataExpirare();
     void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, const QString& magazieSursa);
+    // Shown without waiting (re-read when already on screen).
+    void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) override;
 };
 
 // Earlier operated invoices of the partner for the articles the invoice

@@ -55,6 +55,8 @@ const QString kReserve =
     QStringLiteral("select o_cmdc_rezervare(pdata_doc => :pdata_doc, ptip_doc => :ptip_doc, pnr_doc => :pnr_doc, "
                    "pemitent => :pemitent)");
 const QString kCancelReservation = QStringLiteral("select o_cmdc_rezervare_anul(:pdata_doc, :ptip_doc, :pnr_doc)");
+const QString kCancelLineReservation =
+    QStringLiteral("select o_cmdc_rezervare_anul_pozitie(:pdata_doc, :ptip_doc, :pnr_doc, :pscv, :pemitent)");
 const QString kDiscountOnPrices =
     QStringLiteral("select o_cmdc_discount_preturi(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
 const QString kDiscountLines =
@@ -114,6 +116,8 @@ QIR_SQL_STATEMENT("orders", "cmdc/stageOneNote", kStageOneNote, "", kCreateStage
 QIR_SQL_STATEMENT("orders", "cmdc/generatedDocuments", kGeneratedDocuments)
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare", kReserve, "o_cmdc_rezervare")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul", kCancelReservation, "o_cmdc_rezervare_anul")
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
+                  "o_cmdc_rezervare_anul_pozitie")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_preturi", kDiscountOnPrices, "o_cmdc_discount_preturi")
 QIR_SQL_STATEMENT("orders", "cmdc/o_gen_discount_poz_separate", kDiscountLines, "o_gen_discount_poz_separate")
 QIR_SQL_STATEMENT("orders", "cmdc/o_generare_pozitii_discount", kLineDiscounts, "o_generare_pozitii_discount")
@@ -290,6 +294,15 @@ void ClientOrderService::cancelReservation(const DocumentKey& k) {
                  {{QStringLiteral("pdata_doc"), k.dataDoc},
                   {QStringLiteral("ptip_doc"), k.tipDoc},
                   {QStringLiteral("pnr_doc"), k.nrDoc}});
+}
+
+void ClientOrderService::cancelLineReservation(const DocumentKey& k, int scv, const QString& emitent) {
+    callFunction(m_c, "o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
+                 {{QStringLiteral("pdata_doc"), k.dataDoc},
+                  {QStringLiteral("ptip_doc"), k.tipDoc},
+                  {QStringLiteral("pnr_doc"), k.nrDoc},
+                  {QStringLiteral("pscv"), scv},
+                  {QStringLiteral("pemitent"), emitent}});
 }
 
 void ClientOrderService::discountOnPrices(const DocumentKey& k, const Decimal& percent, const QString& emitent) {

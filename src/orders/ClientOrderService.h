@@ -94,6 +94,10 @@ public:
     // "Anulare Rezervare": the reservation receipts cancelled and deleted, the
     // order's takes given back.
     void cancelReservation(const DocumentKey& order);
+    // "Anuleaza Rezervarea pozitiei": the reservation of the order's line
+    // `scv` cancelled (its receipt lines out of the reservation warehouse, its
+    // takes back to their lots), the order stamped again.
+    void cancelLineReservation(const DocumentKey& order, int scv, const QString& emitent);
 
     // The price menu: a discount percentage applied to the prices, or booked
     // as separate discount lines (per VAT rate).

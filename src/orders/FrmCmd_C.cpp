@@ -22,6 +22,8 @@
 #include "app/door/NotAvailable.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/LateContracts.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
@@ -290,6 +292,9 @@ DocEditorSpec cmdSpec() {
         {QStringLiteral("Anulare Rezervare"), false, [](TDocEditorWindow& w) { cmd(w).anulareRezervare(); }},
         {QStringLiteral("Verifica Rezervari curente"), false, [](TDocEditorWindow& w) { cmd(w).rezervariCurente(); }},
         {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { cmd(w).ofertaStoc(); }},
+        {QStringLiteral("Oferta Stoc Cumulat"), true, [](TDocEditorWindow& w) { cmd(w).ofertaStocCumulat(false); }},
+        {QStringLiteral("Oferta Stoc Cumulat pe Lot"), true,
+         [](TDocEditorWindow& w) { cmd(w).ofertaStocCumulat(true); }},
         {QStringLiteral("StocPrevizionat"), true, [](TDocEditorWindow& w) { cmd(w).stocPrevizionat(); }},
         {QStringLiteral("VerifStocDoc si Echivalente"), false, [](TDocEditorWindow& w) { cmd(w).verifStocDoc(); }},
         {QStringLiteral("VerificaPret"), false, [](TDocEditorWindow& w) { cmd(w).verificaPret(); }},
@@ -826,6 +831,7 @@ void TfrmCmd_C::rezervariCurente() {
     if (!hasDocument()) return;
     auto& r = form<TfrmClientRezervareStoc>();
     r.setOrder(key());
+    r.afterChange = [this] { refreshOrder(true); };
     r.showModal();
 }
 
@@ -840,6 +846,16 @@ void TfrmCmd_C::ofertaStoc() {
     const DocumentKey k = key();
     contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
         .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
+}
+
+void TfrmCmd_C::ofertaStocCumulat(bool peLot) {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    const KeyOf<StockAvailabilityWindow> w =
+        peLot ? KeyOf<StockAvailabilityWindow>(win::late::TfrmOfertaStocCumulatPeLotDataExpirare)
+              : KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulat);
+    contractOf<StockAvailabilityWindow>(w).showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
+                                                            header().asString(QStringLiteral("magazie_sursa")));
 }
 
 void TfrmCmd_C::discountPeOrdin(bool separateLine) {

@@ -92,6 +92,10 @@ public:
     void limitaCreditare(); // "LimitaCreditare": the client's credit position, without waiting
     // --- stock and price checks ----------------------------------------------------------
     void ofertaStoc(); // "Oferta Stoc": the stock of the order's source warehouse
+    // "Oferta Stoc Cumulat" (per warehouse) and "Oferta Stoc Cumulat pe Lot"
+    // (per lot and expiry date): the order's articles against the stock of its
+    // source warehouse, without waiting.
+    void ofertaStocCumulat(bool peLot);
     // --- the price menu ("ModificarePret") ----------------------------------------------
     void discountPeOrdin(bool separateLine); // "Discount in %": on the prices, or as separate lines
     void functiePret(int which); // the menu's database functions (ClientOrderService::PriceFunction)

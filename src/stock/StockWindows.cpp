@@ -1,5 +1,6 @@
 #include "stock/StockWindows.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@ namespace qir {
 
 // reached by other areas through their contracts (app/door/WindowContracts.h)
 QIR_REGISTER_WINDOW(TfrmOfertaStoc)
+QIR_REGISTER_WINDOW(TfrmOfertaStocCumulat)
 QIR_REGISTER_WINDOW(TfrmVerifScadStoc)
 
 // ---------------------------------------------------------------- TfrmOfertaStoc
@@ -104,6 +106,14 @@ void TfrmOfertaStocCumulat::setDocument(const DocumentKey& k, const QString& mag
     setParam("tip_doc", k.tipDoc);
     setParam("nr_doc", k.nrDoc);
     setParam("magazie_sursa", magazieSursa);
+}
+
+void TfrmOfertaStocCumulat::showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) {
+    setDocument({doc.dataDoc, doc.tipDoc, doc.nrDoc}, magazieSursa);
+    if (isVisible())
+        load();
+    else
+        showForm();
 }
 
 // ---------------------------------------------------------------- TfrmStoc_curent_map

@@ -25,11 +25,14 @@ public:
     bool isShort();
 };
 
-class TfrmOfertaStocCumulat : public TQueryWindow {
+class TfrmOfertaStocCumulat : public TQueryWindow, public StockAvailabilityWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocCumulat();
     void setDocument(const DocumentKey& k, const QString& magazieSursa);
+    // The document's articles against the warehouse, shown without waiting
+    // (re-read when already on screen).
+    void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) override;
 };
 
 // The lot picker (a PickList through its family): asked with

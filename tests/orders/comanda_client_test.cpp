@@ -714,6 +714,28 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
     EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = 'P1' and scv in (5, 6)"), 2);
 }
 
+// A packaging chosen with the "NrUmAmbalare" list re-prices the line as a
+// typed one does: only its price columns; closing the list changes nothing.
+TEST_F(OrderEditorTest, PackagingChosenFromItsListRepricesTheLine) {
+    TfrmCmd_C& w = newOrder("P2");
+    Dataset& l = w.lines();
+    priceLine(w, "Cmd A", "2");
+    modals[win::TfrmDiscount_alte_ambalare.className()] = closeWithoutChoosing();
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), 0, "nr_um_ambalare"));
+    EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
+    EXPECT_FALSE(l.isEditing());
+    modals[win::TfrmDiscount_alte_ambalare.className()] = chooseRow("nr_um_ambalare", "6");
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), 0, "nr_um_ambalare"));
+    ASSERT_TRUE(l.isEditing());
+    EXPECT_EQ(l.value("nr_um_ambalare").asInt(), 6);
+    EXPECT_EQ(l.value("pret").asDecimal(), D("97"));
+    EXPECT_EQ(l.value("pret_vanz_lei_initial").asDecimal(), D("97"));
+    EXPECT_EQ(l.asInt("scv"), 1);
+    EXPECT_EQ(l.asString("um"), "BUC");
+    w.saveLine();
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("194"));
+}
+
 // "Scv": the article from a lot of the order's warehouse, priced, with the
 // lot's accounts (custody accounts on a custody order).
 TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {

@@ -9,9 +9,11 @@
 #include "orders/FrmCmd_C.h"
 #include "orders/reservations/FrmRezervari.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include "support/WindowFixture.h"
+#include <QAction>
 #include <QDialog>
 #include <gtest/gtest.h>
 #include <optional>
@@ -231,6 +233,100 @@ TEST_F(ReservationDbTest, TwoReservationsOfOneOrderAtOnceGiveOneReceiptAndOneRef
     EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
 }
 
+// "Anuleaza Rezervarea pozitiei": one line's reservation (both of its steps)
+// leaves the reservation warehouse and its takes go back to the lots they came
+// from, at their values; the other line keeps its reservation; a receipt left
+// empty goes; the order is stamped again each time and can be reserved again.
+TEST_F(ReservationDbTest, LineCancellationGivesBackExactlyWhatTheLineTook) {
+    order("L1", {"Rez A 12", "Rez B 5"});
+    ASSERT_FALSE(reserve("L1").startsWith("!"));
+    receipt("2026-11-01", {{"Rez B", "5", "6"}});
+    ASSERT_FALSE(reserve("L1").startsWith("!")); // B completed: 3 at 4, then 2 at 6
+    EXPECT_EQ(receipts("L1"), "Rez A 12@5.333333, Rez B 3@4, Rez B 2@6");
+    EXPECT_EQ(state("L1"), "complet");
+    auto cancel = [&](int scv) {
+        return refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L1', :s)", {{"s", Value(scv)}});
+    };
+
+    EXPECT_EQ(cancel(2).value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(stock("RS1", "Rez B"), "8/42"); // 3 at 4 + 5 at 6, as before any reservation
+    EXPECT_EQ(stock("RZ1", "Rez B"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez A"), "8/56"); // line 1 keeps what it took
+    EXPECT_EQ(stock("RZ1", "Rez A"), "12/64");
+    EXPECT_EQ(receipts("L1"), "Rez A 12@5.333333");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'L1'"), "1"); // the empty one went
+    EXPECT_EQ(state("L1"), "partial");
+    EXPECT_EQ(toReserve("L1"), "Rez B 5");
+    EXPECT_EQ(text("select string_agg(scv || ':' || articol, ', ') from doc_poz_rez where nr_doc = 'L1'"), "1:Rez A");
+    EXPECT_EQ(text("select count(*) from actiuni_doc where tip_doc = 'Cmd_C' and nr_doc = 'L1' "
+                   "and ce = 'anulare rezervare pozitia 2'"),
+              "1");
+
+    // nothing left to cancel on the line: refused, nothing moves
+    EXPECT_EQ(cancel(2).value_or("(accepted)"), "Pozitia 2 nu are rezervare de anulat");
+    EXPECT_EQ(cancel(9).value_or("(accepted)"), "Pozitia 9 nu are rezervare de anulat");
+    EXPECT_EQ(stock("RS1", "Rez B"), "8/42");
+
+    EXPECT_EQ(cancel(1).value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'L1'"), "0");
+    EXPECT_EQ(state("L1"), "nerezervat");
+    EXPECT_EQ(toReserve("L1"), "Rez A 12, Rez B 5");
+
+    // reserved again from the lots as they were
+    ASSERT_FALSE(reserve("L1").startsWith("!"));
+    EXPECT_EQ(receipts("L1"), "Rez A 12@5.333333, Rez B 5@4.8"); // 3 at 4 + 2 at 6 over 5
+    EXPECT_EQ(state("L1"), "complet");
+}
+
+// A line whose reserved goods were delivered since keeps its reservation
+// whole; a line of an order that does not exist is refused with its text.
+TEST_F(ReservationDbTest, LineCancellationRefusedWhenItsReservationWasDelivered) {
+    order("L2", {"Rez A 3", "Rez B 2"});
+    ASSERT_FALSE(reserve("L2").startsWith("!"));
+    const QString avz = insertDoc("2026-11-05", "AVZ_C", "AL2", "RZ1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
+                     {{"n", Value(avz)}});
+    db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
+    const QString rs = stock("RS1", "Rez A");
+    const QString rz = stock("RZ1", "Rez A");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L2', 1)").value_or("(accepted)"),
+              "Rezervarea pozitiei 1 a fost consumata de alte documente; anulati intai documentele emise");
+    EXPECT_EQ(stock("RS1", "Rez A"), rs);
+    EXPECT_EQ(stock("RZ1", "Rez A"), rz);
+    EXPECT_EQ(state("L2"), "complet");
+    // the other line is free to go
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L2', 2)").value_or("(accepted)"),
+              "(accepted)");
+    EXPECT_EQ(state("L2"), "partial");
+    EXPECT_EQ(stock("RS1", "Rez B"), "3/12");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'LX', 1)").value_or("(accepted)"),
+              "Documentul Cmd_C LX din 02.11.2026 nu exista.");
+}
+
+// Two operators cancel the same line's reservation at once: the second waits
+// for the order the first holds, then finds nothing to cancel. The lots get
+// the line's takes back once.
+TEST_F(ReservationDbTest, TwoCancellationsOfOneLineAtOnceGiveOneCancellationAndOneRefusal) {
+    order("L3", {"Rez A 12"});
+    ASSERT_FALSE(reserve("L3").startsWith("!"));
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->scalar("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L3', 1)");
+    SessionThread second(
+        [&] { other->scalar("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L3', 1)"); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), "Pozitia 1 nu are rezervare de anulat");
+    EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(state("L3"), "nerezervat");
+}
+
 // ----------------------------------------------------------------- the editor's reservation commands
 
 class ReservationEditorTest : public ReservationDbTest {
@@ -340,6 +436,49 @@ TEST_F(ReservationEditorTest, ReserveListAndCancelFromTheOrder) {
     EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
     EXPECT_EQ(dialogs.messages,
               (QStringList{"Documentul e complet rezervat!", "Rezervarea este deja facuta (rezervare completa)"}));
+}
+
+// "Anuleaza Rezervarea pozitiei" in the order's reservations: the chosen
+// row's line gives back what it took, the list and the order are re-read; a
+// refusal is shown with its text and the row stays.
+TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) {
+    order("E2", {"Rez A 12", "Rez B 3"});
+    TfrmCmd_C& w = editorOn("E2");
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    ASSERT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
+    QStringList before, after;
+    QString cancelOn = "Rez B";
+    modals[win::TfrmClientRezervareStoc.className()] = [&](Form& f) {
+        auto& r = static_cast<TfrmClientRezervareStoc&>(f);
+        before = rows(r, {"articol"});
+        EXPECT_TRUE(clickRow(r.gridWidget(), "articol", cancelOn));
+        r.cancelLineAction()->trigger();
+        after = rows(r, {"articol"});
+        return int(QDialog::Accepted);
+    };
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Verifica Rezervari curente"));
+    EXPECT_EQ(before, (QStringList{"Rez A", "Rez B"}));
+    EXPECT_EQ(after, (QStringList{"Rez A"}));
+    EXPECT_EQ(dialogs.messages, QStringList{});
+    EXPECT_EQ(stock("RS1", "Rez B"), "3/12");
+    EXPECT_EQ(stock("RZ1", "Rez B"), "0/0");
+    EXPECT_FALSE(w.header().asBool("da_nu_scazut_total_stoc")); // the order re-read
+    EXPECT_FALSE(w.header().isNull("data_stoc"));
+
+    // the reserved A partly delivered since: refused, the row stays
+    const QString avz = insertDoc("2026-11-05", "AVZ_C", "AE2", "RZ1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
+                     {{"n", Value(avz)}});
+    db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
+    cancelOn = "Rez A";
+    EXPECT_TRUE(w.runCommand("Verifica Rezervari curente"));
+    EXPECT_EQ(
+        dialogs.messages,
+        (QStringList{"Rezervarea pozitiei 1 a fost consumata de alte documente; anulati intai documentele emise"}));
+    EXPECT_EQ(after, (QStringList{"Rez A"}));
+    EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
 }
 
 } // namespace

@@ -89,6 +89,7 @@ TfrmInformatiiCreditare::TfrmInformatiiCreditare() : Form(QStringLiteral("frmInf
 void TfrmInformatiiCreditare::showCredit(const DocumentKey& doc, const QString& client) {
     m_doc = doc;
     m_client = client;
+    if (isVisible()) FormShow();
     showForm();
 }
 

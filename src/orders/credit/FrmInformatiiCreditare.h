@@ -3,8 +3,10 @@
 // database (o_gen_sold_creditare: the amount over the client's credit limit,
 // the days over its allowed delay, the limit and the allowed delay), and
 // through "Detaliere" the client's open documents
-// (view_doc_com_rest_curent). The order editor sets the document and the
-// client and shows the summary without waiting ("LimitaCreditare").
+// (view_doc_com_rest_curent). The order, delivery-note and invoice editors
+// show the summary for their document and client without waiting
+// ("LimitaCreditare", "Limita Creditare": app/door/CreditInformationWindow.h).
+#include "app/door/CreditInformationWindow.h"
 #include "orders/OrderKeyGrid.h"
 #include "core/DocumentKey.h"
 #include <QDateTime>
@@ -23,12 +25,13 @@ protected:
     void FormShow() override;
 };
 
-class TfrmInformatiiCreditare : public Form {
+class TfrmInformatiiCreditare : public Form, public CreditInformationWindow {
     Q_OBJECT
 public:
     TfrmInformatiiCreditare();
-    // Shown without waiting for the document and its client.
-    void showCredit(const DocumentKey& doc, const QString& client);
+    // Shown without waiting for the document and its client (re-read when
+    // it is already showing another document).
+    void showCredit(const DocumentKey& doc, const QString& client) override;
 
     Dataset& figures() { return *m_ds; }
     QString title() const;

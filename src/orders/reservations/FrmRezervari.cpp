@@ -1,6 +1,13 @@
 #include "orders/reservations/FrmRezervari.h"
 #include "app/door/WindowRegistry.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/SqlCatalog.h"
+#include "core/grid/GridWidget.h"
+#include "orders/ClientOrderService.h"
+#include <QAction>
+#include <QTreeView>
 
 namespace qir {
 
@@ -35,11 +42,34 @@ TfrmClientRezervareStoc::TfrmClientRezervareStoc()
                      {"data_doc_i", "DataDocI"},
                      {"tip_doc_i", "TipDocI"},
                      {"nr_doc_i", "NrDocI"},
-                     {"scv_i", "ScvI"}}) {}
+                     {"scv_i", "ScvI"}}) {
+    m_cancelLine = new QAction(QStringLiteral("Anuleaza Rezervarea pozitiei"), this);
+    m_cancelLine->setObjectName(QStringLiteral("AnuleazaRezervareaPozitiei"));
+    connect(m_cancelLine, &QAction::triggered, this, [this] { runGuarded([this] { anuleazaRezervareaPozitiei(); }); });
+    if (auto* view = gridWidget().findChild<QTreeView*>()) {
+        view->addAction(m_cancelLine);
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+}
 
 void TfrmClientRezervareStoc::setOrder(const DocumentKey& k) {
+    m_key = k;
     setParams(keyParams(k));
     setTitle(keyText(k));
+}
+
+void TfrmClientRezervareStoc::anuleazaRezervareaPozitiei() {
+    Dataset& d = dataset();
+    if (!d.isActive() || d.isEmpty()) return;
+    const int scv = d.value(QStringLiteral("scv")).asInt();
+    try {
+        BusyCursor busy;
+        ClientOrderService(*d.connection()).cancelLineReservation(m_key, scv, profile().gEmitent);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    d.refresh();
+    if (afterChange) afterChange();
 }
 
 TfrmRestDeRezervat::TfrmRestDeRezervat()
