@@ -28,6 +28,7 @@
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QAction>
+#include <QDateEdit>
 #include <QDialog>
 #include <QMenu>
 #include <QTreeView>
@@ -506,6 +507,39 @@ values ('2026-11-02', 'FactCI', 'T1', '2026-11-02', 'Ch_INC', 'CH1', 20, 20);
 }
 
 // ----------------------------------------------------------------- the discount of one line
+
+// The copy's date and number (the dialog the invoice shares with the delivery
+// note): what is typed in the boxes is what the caller reads; the row and the
+// boxes show the same values; every showing proposes again.
+TEST_F(SharedDialogsTest, TheCopyDialogReadsWhatIsTypedAndProposesAtEveryShowing) {
+    auto& c = form<TfrmClientFactCop>();
+    QStringList proposed;
+    lists[win::TfrmClientFactCop] = [&proposed](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFactCop&>(f);
+        proposed << d.dateEdit()->date().toString(Qt::ISODate) + " " + d.numberEdit()->text();
+        d.numberEdit()->clear();
+        QTest::keyClicks(d.numberEdit(), " N7 ");
+        d.dateEdit()->setDate(kData);
+        EXPECT_EQ(d.dsCop().asString("nr_doc"), " N7 ");
+        EXPECT_EQ(d.dsCop().asDate("data_doc"), kData);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(c.showModal(), int(QDialog::Accepted));
+    EXPECT_EQ(c.target().dataDoc, kData);
+    EXPECT_EQ(c.target().nrDoc, "N7");
+    // shown again: today and "0" again; a value set on the row shows in its box
+    lists[win::TfrmClientFactCop] = [&proposed](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFactCop&>(f);
+        proposed << d.dateEdit()->date().toString(Qt::ISODate) + " " + d.numberEdit()->text();
+        d.dsCop().setValue("nr_doc", "R9");
+        EXPECT_EQ(d.numberEdit()->text(), "R9");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(c.showModal(), int(QDialog::Accepted));
+    EXPECT_EQ(c.target().nrDoc, "R9");
+    const QString today = QDate::currentDate().toString(Qt::ISODate) + " 0";
+    EXPECT_EQ(proposed, QStringList({today, today}));
+}
 
 // "Este Diminuata" of the older editor: the red invoices that reduce the
 // current one, in the older editors' list, modally; the newer editor keeps its
