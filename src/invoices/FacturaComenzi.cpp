@@ -277,6 +277,13 @@ void TfrmClientFacturiInterne_pg::diminueaza() {
 void TfrmClientFacturiInterne_pg::esteDiminuata() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
+    if (older()) {
+        // the older editor's list of the reductions, modally
+        auto& d = form<TfrmDoc_Diminuate>();
+        d.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
+        d.showModal();
+        return;
+    }
     auto& w = form<TfrmDocDiminuate>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
     showOrReload(w);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QSaveFile>
 #include <QVBoxLayout>
 #include <optional>
@@ -535,6 +536,146 @@ bool stergereDataListare(TDocEditorWindow& w, bool bonCasa) {
         c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!");
     }
     return clearListingDate(w, c);
+}
+
+namespace {
+
+// The print menu's common refusal: pending lines or header ("Tastati Commit
+// sau RollBack", the focus where the edit is); a missing partner when asked.
+bool printMenuRefused(TDocEditorWindow& w, bool needsPartner) {
+    if (!w.hasDocument()) return true;
+    if (w.lines().isEditing()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return true;
+    }
+    if (needsPartner && w.header().isNull(QStringLiteral("partener"))) {
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return true;
+    }
+    if (w.header().isEditing()) {
+        if (QWidget* p = w.headerPanel()) p->setFocus();
+        dialogs().message(kTastati);
+        return true;
+    }
+    return false;
+}
+
+// A chosen template printed: by the report service (`printDocNume` when
+// `named`, else `printDoc`), or on the workstation by its layout in
+// Rv_FactCI.rpt (the PDF handed to the shell). Empty on success.
+QString printTemplate(TDocEditorWindow& w, const TipizatAles& t, bool mark, bool named) {
+    const DocumentKey k = w.key();
+    if (t.da_nu_r_java_service) {
+        TfrmProcedures& p = ensureFrmProcedures(w.session());
+        return named ? p.printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, mark, t.r_java_service, t.r_java_service,
+                                      QStringLiteral("Open"), 1)
+                     : p.printDoc(k.dataDoc, k.tipDoc, k.nrDoc, mark, t.r_java_service);
+    }
+    const std::optional<report::Report> local = localReport(t.raport);
+    if (!local) return QStringLiteral("Raportul %1 nu exista.").arg(t.raport);
+    const QString path = QDir(TfrmProcedures::tempFolder())
+                             .filePath(TfrmProcedures::cleanFileName(t.raport + QLatin1Char('_') + printFileName(w)) +
+                                       QStringLiteral(".pdf"));
+    writeInvoicePdf(w.conn(), k, *local, path, &w);
+    if (mark) InvoicePrintService(w.conn()).markListed(k);
+    return shellAnswerText(shell().execute(QStringLiteral("Open"), path), path);
+}
+
+bool reported(const QString& err) {
+    if (err.isEmpty()) return true;
+    dialogs().message(err, MessageKind::Error);
+    return false;
+}
+
+} // namespace
+
+bool printAviz(TDocEditorWindow& w) {
+    if (printMenuRefused(w, true)) return false;
+    BusyCursor busy;
+    Reread reread{w};
+    const DocumentKey k = w.key();
+    InvoicePrintService svc(w.conn());
+    svc.checkListing(k);
+    // marked before it prints: a cancelled print leaves the invoice marked
+    w.refreshHeader();
+    if (w.header().isNull(QStringLiteral("data_listare"))) {
+        svc.markListed(k);
+        w.refreshHeader();
+    } else {
+        dialogs().message(QStringLiteral("Atentie!!! Avizul a mai fost listat!"));
+    }
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactAV"), false, false);
+    if (t.randuri == 0) {
+        TipizatAles implicit;
+        implicit.raport = QStringLiteral("Report1");
+        return reported(printTemplate(w, implicit, false, true));
+    }
+    if (!t.ales) return false;
+    return reported(printTemplate(w, *t.ales, true, true));
+}
+
+bool printDeclConf(TDocEditorWindow& w) {
+    if (printMenuRefused(w, false)) return false;
+    BusyCursor busy;
+    Reread reread{w};
+    InvoicePrintService(w.conn()).checkListing(w.key());
+    // exactly one template is taken; none or several: the chooser
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("DeclConfF"), false, true);
+    if (!t.ales) return false;
+    return reported(printTemplate(w, *t.ales, true, false));
+}
+
+bool printLimbaStraina(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (w.lines().isEditing()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    if (w.header().isNull(QStringLiteral("partener"))) {
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return false;
+    }
+    if (w.header().asString(QStringLiteral("gr_doc")) == QLatin1String("FG")) {
+        dialogs().message(QStringLiteral("Facturile de Furnizare Gaze se listeaza din meniul Citiri Contoare !"));
+        return false;
+    }
+    if (printMenuRefused(w, false)) return false;
+    BusyCursor busy;
+    Reread reread{w};
+    const QString lang = InvoicePrintService(w.conn()).operatorLanguage(w.profile().gEmitent);
+    if (lang.isEmpty()) {
+        dialogs().message(QStringLiteral("Setati limba emitentului"));
+        return false;
+    }
+    static const QHash<QString, QString> kSufix = {{QStringLiteral("engleza"), QStringLiteral("_EN")},
+                                                   {QStringLiteral("spaniola"), QStringLiteral("_SP")},
+                                                   {QStringLiteral("franceza"), QStringLiteral("_FR")},
+                                                   {QStringLiteral("germana"), QStringLiteral("_GE")},
+                                                   {QStringLiteral("italiana"), QStringLiteral("_IT")}};
+    const QString sufix = kSufix.value(lang.trimmed().toLower());
+    if (sufix.isEmpty()) return false; // a language without translated invoices: nothing to print
+    const std::optional<QString> tpl = InvoicePrintService(w.conn()).translatedInvoiceTemplate(sufix);
+    // no translated template: said, instead of asking the service for a nameless report
+    if (!tpl || tpl->isEmpty()) {
+        dialogs().message(kFaraTipizat);
+        return false;
+    }
+    const DocumentKey k = w.key();
+    return reported(ensureFrmProcedures(w.session())
+                        .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, *tpl, *tpl, QStringLiteral("Open"), 1));
+}
+
+bool printBuletin(TDocEditorWindow& w, bool expeditie) {
+    if (!w.hasDocument()) return false;
+    const DocumentKey k = w.key();
+    TfrmProcedures& p = ensureFrmProcedures(w.session());
+    if (expeditie) {
+        const QString r = QStringLiteral("rBuletinDeExpeditie");
+        return reported(p.printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, r, r, QStringLiteral("Open"), 1));
+    }
+    return reported(p.printDoc(k.dataDoc, k.tipDoc, k.nrDoc, false, QStringLiteral("rBuletinCorespondenta")));
 }
 
 void addPrintCommands(DocEditorSpec& s) {

@@ -101,6 +101,26 @@ bool tourismReport(TDocEditorWindow& w, const QString& report);
 // tourism buttons only with a tourism licence of the own company.
 void showPrintButtons(TDocEditorWindow& w);
 
+// The older editor's print menu ("PrintSpecial"), each refused over pending
+// edits (the focus put where the edit is). False when refused or when the
+// printout failed (shown).
+// "Aviz": the invoice laid out as a delivery note (templates of kind
+// "FactAV"; none: the layout Report1 of Rv_FactCI.rpt), checked by the
+// database first and marked printed before it prints; a printed invoice is
+// printed again after the warning "Atentie!!! Avizul a mai fost listat!".
+bool printAviz(TDocEditorWindow& w);
+// "DeclConf": the declaration of conformity (templates of kind "DeclConfF";
+// only exactly one is taken without the chooser).
+bool printDeclConf(TDocEditorWindow& w);
+// "PrintFacturaLimbaStraina": the invoice in the operator's language: the
+// first translated currency template of kind "FactCI" whose report name ends
+// with the language's suffix (_EN, _SP, _FR, _GE, _IT), marked printed.
+// Another language prints nothing.
+bool printLimbaStraina(TDocEditorWindow& w);
+// "BuletinDeExpeditie" / "BuletinCorespondenta": the postal bulletins of the
+// invoice, by the report service, not marked printed.
+bool printBuletin(TDocEditorWindow& w, bool expeditie);
+
 // "Stergere data listare Factura / BCasa (pentru utilizatori autorizati)".
 bool stergereDataListare(TDocEditorWindow& w, bool bonCasa);
 

@@ -20,6 +20,9 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -45,6 +48,21 @@ const QString kMonedaPicker =
 const QString kFaraDreptPL = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
 // the companies whose returned lines take their markup as their discount (firma_lista)
 const char* const kListaReturAdaos = "FactCI_retur_adaos";
+
+// A double click on a row of the lines: `onRow` says whether it took it (the
+// view then does nothing else with it).
+class LineDoubleClick : public QObject {
+public:
+    LineDoubleClick(QObject* parent, std::function<bool(const QPoint&)> onRow)
+        : QObject(parent), m_onRow(std::move(onRow)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        return m_onRow(static_cast<QMouseEvent*>(e)->position().toPoint());
+    }
+
+private:
+    std::function<bool(const QPoint&)> m_onRow;
+};
 
 DocPicker* pickerOf(DocEditorSpec& s, DocPart part, const QString& field) {
     for (DocPicker& p : s.pickers)
@@ -128,14 +146,6 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
         if (const auto it = kCaptions.constFind(f.field); it != kCaptions.constEnd())
             f.caption = QString::fromLatin1(it.value());
     s.menuCaption = QStringLiteral("MenuFactura ");
-    // "Detalii articol" > "Componenta": the components of the current line, without waiting
-    s.menu.append({QStringLiteral("Componenta"), false, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument() || w.lines().isEmpty()) return;
-                       const DocumentKey k = w.key();
-                       auto& c = form<TfrmDoc_poz_component>();
-                       c.setLine(k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")));
-                       c.showForm();
-                   }});
     // the print popup's additional acts of the contracts and pick list
     s.commands.append({QStringLiteral("ActAditional"), false, [](TDocEditorWindow& w) { invoices::actAditional(w); }});
     s.commands.append({QStringLiteral("Pick List"), false, [](TDocEditorWindow& w) { invoices::pickList(w); }});
@@ -147,9 +157,19 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                            const QString err = form<TfrmDispozitieIncasare>().tipareste(w.conn(), w.key(), fel, &w);
                            if (!err.isEmpty()) throw UserError(err);
                        }});
-    // the line menu's "Aplicare Discount": the discount of the current line
-    s.menu.append({QStringLiteral("Aplicare Discount"), true,
-                   [](TDocEditorWindow& w) { asOlder(w).aplicareDiscountPozitie(); }});
+    // the rest of the print menu: the invoice as a delivery note, the declaration of
+    // conformity, the invoice in the operator's language and the postal bulletins
+    s.menu << DocCommand{QStringLiteral("Aviz"), false, [](TDocEditorWindow& w) { invoices::printAviz(w); }}
+           << DocCommand{QStringLiteral("DeclConf"), false, [](TDocEditorWindow& w) { invoices::printDeclConf(w); }}
+           << DocCommand{QStringLiteral("PrintFacturaLimbaStraina"), false,
+                         [](TDocEditorWindow& w) { invoices::printLimbaStraina(w); }}
+           << DocCommand{QStringLiteral("BuletinDeExpeditie"), false,
+                         [](TDocEditorWindow& w) { invoices::printBuletin(w, true); }}
+           << DocCommand{QStringLiteral("BuletinCorespondenta"), false,
+                         [](TDocEditorWindow& w) { invoices::printBuletin(w, false); }};
+    for (const char* c : {"Aviz", "DeclConf", "Print Disp. Incasare", "Disp.Livrare", "PrintFacturaLimbaStraina",
+                          "BuletinDeExpeditie", "BuletinCorespondenta"})
+        s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral("PrintSpecial"));
     s.shiftEnterBack = true;
     s.roleColumnsEveryShow = true;
     // a line goes under the same refusals as the invoice
@@ -290,6 +310,20 @@ TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     : TfrmClientFacturiInterne_pg(FciGeneration::Older, parent) {
     header().setParam(QStringLiteral("pl_operator"), Value());
 
+    // a double click on the lines pops up the lines' menu at the grid's top-left corner
+    m_lineMenu = new QMenu(this);
+    m_lineMenu->setObjectName(QStringLiteral("PopupMenuPozitii"));
+    m_lineMenu->addAction(QStringLiteral("Aplicare Discount"), this,
+                          [this] { runLineMenuItem(QStringLiteral("Aplicare Discount")); });
+    QMenu* detalii = m_lineMenu->addMenu(QStringLiteral("Detalii articol"));
+    detalii->addAction(QStringLiteral("Componenta"), this, [this] { runLineMenuItem(QStringLiteral("Componenta")); });
+    QTreeView* view = linesGrid().view();
+    view->viewport()->installEventFilter(new LineDoubleClick(view, [this, view](const QPoint& at) {
+        if (!view->indexAt(at).isValid()) return false;
+        m_lineMenu->popup(linesGrid().mapToGlobal(QPoint(0, 0)));
+        return true;
+    }));
+
     // Ctrl+D in the lines: the current line duplicated
     auto* dup = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &linesGrid());
     dup->setObjectName(QStringLiteral("scDuplicare"));
@@ -424,6 +458,24 @@ void TfrmClientFacturiInterne::repriceForPackaging() {
     l.setValue(QStringLiteral("politica_pret_init"), politica);
     if (!discount.isNull() && politica.asString() == QLatin1String("dealer_poz"))
         l.setValue(QStringLiteral("proc_discont_emitent"), discount);
+}
+
+bool TfrmClientFacturiInterne::runLineMenuItem(const QString& caption) {
+    return runGuarded([this, caption] {
+        if (caption == QLatin1String("Aplicare Discount")) {
+            // the discount of the current line, over saved rows only
+            if (guard()) aplicareDiscountPozitie();
+        } else if (caption == QLatin1String("Componenta")) {
+            // the components of the current line, without waiting
+            if (!hasDocument() || lines().isEmpty()) return;
+            const DocumentKey k = key();
+            auto& c = form<TfrmDoc_poz_component>();
+            c.setLine(k.dataDoc, k.tipDoc, k.nrDoc, lines().asInt(QStringLiteral("scv")));
+            c.showForm();
+        } else {
+            throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(caption));
+        }
+    });
 }
 
 bool TfrmClientFacturiInterne::delegateAccepted() {

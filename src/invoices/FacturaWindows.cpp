@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/InvoicesKeys.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
@@ -29,6 +30,7 @@ QIR_REGISTER_WINDOW(TfrmDoc_LookUp_pg)
 QIR_REGISTER_WINDOW(TfrmDoc_LookUp)
 QIR_REGISTER_WINDOW(TfrmDoc_Dimin_pg)
 QIR_REGISTER_WINDOW(TfrmDocDiminuate)
+QIR_REGISTER_WINDOW(TfrmDoc_Diminuate)
 QIR_REGISTER_WINDOW(TfrmScadenta)
 QIR_REGISTER_WINDOW(TfrmDoc_email)
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_Cauta)
@@ -204,60 +206,12 @@ bool TfrmReoperareInStocPozitieAvzC::operareCorectii() {
 
 TfrmClientFactCop::TfrmClientFactCop() : TfrmClientFactCop(QStringLiteral("frmClientFactCop")) {}
 
-TfrmClientFactCop::TfrmClientFactCop(const QString& name) : Form(name) {
-    setWindowTitle(QStringLiteral("Copiere Factura"));
-    m_ds = new Dataset(nullptr, this);
-    m_ds->setObjectName(QStringLiteral("dsCop"));
-    m_ds->addField(QStringLiteral("data_doc"), FieldType::Date);
-    m_ds->addField(QStringLiteral("nr_doc"), FieldType::Text);
-    auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(QStringLiteral("*Data noii Facturi"), this), 0, 0);
-    auto* data = new QDateEdit(this);
-    data->setObjectName(QStringLiteral("edDataDoc"));
-    data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    data->setCalendarPopup(true);
-    g->addWidget(data, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("*NrDoc al noii Facturi"), this), 1, 0);
-    auto* nr = new QLineEdit(this);
-    nr->setObjectName(QStringLiteral("edNrDoc"));
-    g->addWidget(nr, 1, 1);
-    connect(data, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (m_ds->isActive() && m_ds->isEditing()) m_ds->setValue(QStringLiteral("data_doc"), d);
-    });
-    connect(nr, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (m_ds->isActive() && m_ds->isEditing()) m_ds->setValue(QStringLiteral("nr_doc"), t);
-    });
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    g->addWidget(ok, 2, 0);
-    g->addWidget(cancel, 2, 1);
-    connect(m_ds, &Dataset::fieldChanged, this, [data, nr, this](const QString& f) {
-        if (f == QLatin1String("data_doc")) {
-            const QDate d = m_ds->asDate(f);
-            if (d.isValid() && data->date() != d) data->setDate(d);
-        } else if (f == QLatin1String("nr_doc") && nr->text() != m_ds->asString(f)) {
-            nr->setText(m_ds->asString(f));
-        }
-    });
-}
+TfrmClientFactCop::TfrmClientFactCop(const QString& name)
+    : TfrmCopiereDocument({name, QStringLiteral("Copiere Factura"), QStringLiteral("*Data noii Facturi"),
+                           QStringLiteral("*NrDoc al noii Facturi"), QStringLiteral("edDataDoc"),
+                           QStringLiteral("edNrDoc")}) {}
 
-TfrmClientFactCop::Target TfrmClientFactCop::target() {
-    if (m_ds->isEditing()) m_ds->post();
-    return {m_ds->asDate(QStringLiteral("data_doc")), m_ds->asString(QStringLiteral("nr_doc")).trimmed()};
-}
-
-void TfrmClientFactCop::FormShow() {
-    if (!m_ds->isActive()) m_ds->open();
-    if (m_ds->isEditing()) m_ds->cancel();
-    if (m_ds->isEmpty())
-        m_ds->append();
-    else
-        m_ds->edit();
-    m_ds->setValue(QStringLiteral("data_doc"), QDate::currentDate());
-    m_ds->setValue(QStringLiteral("nr_doc"), QStringLiteral("0"));
-}
+void TfrmClientFactCop::FormShow() { TfrmCopiereDocument::propose(QDate::currentDate(), QStringLiteral("0")); }
 
 TfrmClientFactCopE::TfrmClientFactCopE() : TfrmClientFactCop(QStringLiteral("frmClientFactCopE")) {}
 
@@ -266,11 +220,7 @@ void TfrmClientFactCopE::propose(const QDate& dataDoc, const QString& nrDoc) {
     m_nr = nrDoc;
 }
 
-void TfrmClientFactCopE::FormShow() {
-    TfrmClientFactCop::FormShow();
-    dsCop().setValue(QStringLiteral("data_doc"), m_data);
-    dsCop().setValue(QStringLiteral("nr_doc"), m_nr);
-}
+void TfrmClientFactCopE::FormShow() { TfrmCopiereDocument::propose(m_data, m_nr); }
 
 // ---------------------------------------------------------------- documents a red one may reduce
 
@@ -491,6 +441,17 @@ select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, 
 }
 
 TfrmDocDiminuate::TfrmDocDiminuate() : TQueryWindow(diminuateSpec()) {}
+TfrmDocDiminuate::TfrmDocDiminuate(QueryWindowSpec spec) : TQueryWindow(std::move(spec)) {}
+
+static QueryWindowSpec olderDiminuateSpec() {
+    QueryWindowSpec s = diminuateSpec();
+    s.name = QStringLiteral("frmDoc_Diminuate");
+    s.subject = QStringLiteral("Doc_dimin_Diminuate");
+    s.role = ConnectionRole::ConQIR;
+    return s;
+}
+
+TfrmDoc_Diminuate::TfrmDoc_Diminuate() : TfrmDocDiminuate(olderDiminuateSpec()) {}
 
 void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     setDocumentKey(*this, dataDoc, tipDoc, nrDoc);

@@ -7,6 +7,7 @@
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowKeys.h"
 #include "app/families/QueryWindow.h"
+#include "app/windows/FrmCopiereDocument.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
 #include "core/Window.h"
@@ -74,25 +75,14 @@ private:
 };
 
 // Date and number of a copied invoice ("0" and today proposed).
-class TfrmClientFactCop : public Form {
+class TfrmClientFactCop : public TfrmCopiereDocument {
     Q_OBJECT
 public:
     TfrmClientFactCop();
-    Dataset& dsCop() { return *m_ds; }
-    // The date and number typed (the row posted).
-    struct Target {
-        QDate dataDoc;
-        QString nrDoc;
-    };
-    Target target();
-    void pressOk() { accept(); }
 
 protected:
     explicit TfrmClientFactCop(const QString& name);
     void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
 };
 
 // Date and number of a copied export invoice: the source invoice's own
@@ -171,6 +161,17 @@ class TfrmDocDiminuate : public TQueryWindow {
 public:
     TfrmDocDiminuate();
     void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+
+protected:
+    explicit TfrmDocDiminuate(QueryWindowSpec spec);
+};
+
+// The same reductions as the older editors list them, shown modally ("Este
+// Diminuata" of the older invoice editor).
+class TfrmDoc_Diminuate : public TfrmDocDiminuate {
+    Q_OBJECT
+public:
+    TfrmDoc_Diminuate();
 };
 
 // The components of a document line (doc_poz_component): number, article

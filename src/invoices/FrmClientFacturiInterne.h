@@ -34,6 +34,7 @@
 #include <functional>
 
 class QLineEdit;
+class QMenu;
 class QWidget;
 
 namespace qir {
@@ -300,6 +301,11 @@ public:
     // "Cauta CF": the header filled from the partner of the fiscal code (bound, never built into SQL).
     void CautaPartenerDupaCF(const QString& codFiscal);
     QLineEdit* cautaCfEdit() const { return m_cautaCf; }
+    // The lines' menu, popped up by a double click on the lines at the grid's
+    // top-left corner: "Aplicare Discount" and "Detalii articol" > "Componenta".
+    QMenu* lineMenu() const { return m_lineMenu; }
+    // An entry of the lines' menu run as its click does; false when it was refused.
+    bool runLineMenuItem(const QString& caption);
 
     // The editor's settings and differences on the newer editor's spec.
     static void configure(DocEditorSpec& s);
@@ -320,6 +326,7 @@ private:
     bool m_copyingLine = false; // the current delegate; false after "Parola gresita !"
 
     QLineEdit* m_cautaCf = nullptr;
+    QMenu* m_lineMenu = nullptr;
     QString m_acceptedDelegate; // partner + name of the delegate whose password was given
     bool m_delegateRefused = false; // the last check met a wrong password
 };

@@ -66,7 +66,16 @@ const QString kInvoiceContracts = QStringLiteral(
 const QString kTourismLicence = QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1");
 const QString kTouristContract =
     QStringLiteral("select text_html from views_firmeturism_contract_turist_html where nr_doc = :pNrDoc");
+const QString kCheckListing = QStringLiteral("select o_cl_doc_verif_list(:d, :t, :n)");
+const QString kOperatorLanguage =
+    QStringLiteral("select e.lang from emitent e join lang l on l.lang = e.lang where e.emitent = :e");
+const QString kTranslatedInvoiceTemplate = QStringLiteral(
+    "select r_java_service from raport_tipizate where tipizat = 'FactCI' and da_nu_valuta and da_nu_traducere "
+    "and raport ilike :sufix order by den_raport limit 1");
 
+QIR_SQL_STATEMENT("invoices", "print/o_cl_doc_verif_list", kCheckListing, "o_cl_doc_verif_list")
+QIR_SQL_STATEMENT("invoices", "print/operatorLanguage", kOperatorLanguage)
+QIR_SQL_STATEMENT("invoices", "print/translatedInvoiceTemplate", kTranslatedInvoiceTemplate)
 QIR_SQL_STATEMENT("invoices", "print/checksPriceOnPrint", kChecksPriceOnPrint)
 QIR_SQL_STATEMENT("invoices", "print/dsContracte", kInvoiceContracts)
 QIR_SQL_STATEMENT("invoices", "print/checksStockOnPrint", kChecksStockOnPrint)
@@ -111,6 +120,20 @@ void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMa
 
 void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) {
     m_c.exec(kSimplifiedTicketing, shortKeyParams(k));
+}
+
+void InvoicePrintService::checkListing(const DocumentKey& k) { m_c.exec(kCheckListing, shortKeyParams(k)); }
+
+QString InvoicePrintService::operatorLanguage(const QString& emitent) {
+    return m_c.scalar(kOperatorLanguage, {{QStringLiteral("e"), Value(emitent)}}).asString();
+}
+
+std::optional<QString> InvoicePrintService::translatedInvoiceTemplate(const QString& sufix) {
+    // the suffix matched literally: "_" is not the one-character wildcard here
+    const QString pattern = QStringLiteral("%") + QString(sufix).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const Result r = m_c.exec(kTranslatedInvoiceTemplate, {{QStringLiteral("sufix"), Value(pattern)}});
+    if (r.rowCount() == 0) return std::nullopt;
+    return r.value(0, 0).asString();
 }
 
 void InvoicePrintService::checkReceiptTemplate(const DocumentKey& k) { m_c.exec(kReceiptCheck, shortKeyParams(k)); }

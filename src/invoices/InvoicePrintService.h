@@ -35,6 +35,14 @@ public:
     void markListed(const DocumentKey& k);
     // o_ticketing_print_doc_simplificat: the simplified ticketing invoice prepared.
     void prepareSimplifiedTicketing(const DocumentKey& k);
+    // o_cl_doc_verif_list: refuses an invoice that may not be printed
+    // (cancelled; with the setting, not operated in stock).
+    void checkListing(const DocumentKey& k);
+    // The operator's language (emitent.lang of a known language), empty when none.
+    QString operatorLanguage(const QString& emitent);
+    // The first translated currency template of kind FactCI whose report
+    // name ends with `sufix` ("_EN"): its name at the report service.
+    std::optional<QString> translatedInvoiceTemplate(const QString& sufix);
     // o_cl_doc_verif_list_chit: refuses an invoice printed with its cash
     // receipt when no cash receipt settles it.
     void checkReceiptTemplate(const DocumentKey& k);

@@ -1032,7 +1032,12 @@ void TfrmCmd_C::vizDocument() {
     if (tip != QLatin1String("AVZ_C") && tip != QLatin1String("FactCI") && tip != QLatin1String("FactCE"))
         throw UserError(QStringLiteral("Se vizualizeaza doar Avz_C, FactCI, FactCE"));
     const RefreshAtEnd refresh(*this, true);
-    // the export invoice is shown without waiting, the others modally
+    // the export invoice is shown without waiting, the others modally; an
+    // internal invoice in the one-invoice window, the main invoice editor left as it is
+    if (tip == QLatin1String("FactCI"))
+        return contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_UnDoc)
+            .show({m_docs->asDate(QStringLiteral("data_doc")), tip, m_docs->asString(QStringLiteral("nr_doc"))},
+                  OpenMode::Modal);
     openGenerated(m_docs->asDate(QStringLiteral("data_doc")), tip, m_docs->asString(QStringLiteral("nr_doc")),
                   tip != QLatin1String("FactCE"));
 }

@@ -11,6 +11,7 @@
 #include "app/families/CodeListWindow.h"
 #include "app/families/QueryWindow.h"
 #include "core/Dialogs.h"
+#include "app/door/keys/InvoicesKeys.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -26,7 +27,11 @@
 #include "support/PdfText.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
+#include <QAction>
+#include <QDateEdit>
 #include <QDialog>
+#include <QMenu>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,6 +47,39 @@ namespace {
 
 const QDate kData(2026, 11, 2);
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+// The lines' menu of the older editor as the operator reaches it: a double
+// click on the current line pops it up at the grid's top-left corner and the
+// entry of `path` ("Detalii articol > Componenta") is clicked. False when the
+// menu did not pop up or has no such entry.
+TfrmClientFacturiInterne& older(TfrmClientFacturiInterne_pg& w) { return static_cast<TfrmClientFacturiInterne&>(w); }
+
+bool lineMenuClick(TfrmClientFacturiInterne_pg& editor, const QString& path) {
+    auto& w = static_cast<TfrmClientFacturiInterne&>(editor);
+    grid::GridWidget& g = w.linesGrid();
+    QTreeView* v = g.view();
+    const QModelIndex idx = cellIndex(g, g.grid().focusedRow(), "articol");
+    v->scrollTo(idx);
+    const QRect r = v->visualRect(idx);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 4, r.center().y()));
+    QMenu* m = w.lineMenu();
+    if (!m || !m->isVisible()) return false;
+    EXPECT_EQ(v->indexWidget(idx), nullptr) << "the double click opens the menu, not the cell";
+    QAction* entry = nullptr;
+    const QStringList parts = path.split(" > ");
+    QMenu* in = m;
+    for (const QString& part : parts) {
+        entry = nullptr;
+        for (QAction* a : in->actions())
+            if (a->text() == part) entry = a;
+        if (!entry) break;
+        if (entry->menu()) in = entry->menu();
+    }
+    m->hide();
+    if (!entry || entry->menu()) return false;
+    entry->trigger();
+    return true;
+}
 
 class SharedDialogsTest : public WindowTest<DocDbTest> {
 protected:
@@ -470,6 +508,93 @@ values ('2026-11-02', 'FactCI', 'T1', '2026-11-02', 'Ch_INC', 'CH1', 20, 20);
 
 // ----------------------------------------------------------------- the discount of one line
 
+// The copy's date and number (the dialog the invoice shares with the delivery
+// note): what is typed in the boxes is what the caller reads; the row and the
+// boxes show the same values; every showing proposes again.
+TEST_F(SharedDialogsTest, TheCopyDialogReadsWhatIsTypedAndProposesAtEveryShowing) {
+    auto& c = form<TfrmClientFactCop>();
+    QStringList proposed;
+    lists[win::TfrmClientFactCop] = [&proposed](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFactCop&>(f);
+        proposed << d.dateEdit()->date().toString(Qt::ISODate) + " " + d.numberEdit()->text();
+        d.numberEdit()->clear();
+        QTest::keyClicks(d.numberEdit(), " N7 ");
+        d.dateEdit()->setDate(kData);
+        EXPECT_EQ(d.dsCop().asString("nr_doc"), " N7 ");
+        EXPECT_EQ(d.dsCop().asDate("data_doc"), kData);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(c.showModal(), int(QDialog::Accepted));
+    EXPECT_EQ(c.target().dataDoc, kData);
+    EXPECT_EQ(c.target().nrDoc, "N7");
+    // shown again: today and "0" again; a value set on the row shows in its box
+    lists[win::TfrmClientFactCop] = [&proposed](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFactCop&>(f);
+        proposed << d.dateEdit()->date().toString(Qt::ISODate) + " " + d.numberEdit()->text();
+        d.dsCop().setValue("nr_doc", "R9");
+        EXPECT_EQ(d.numberEdit()->text(), "R9");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(c.showModal(), int(QDialog::Accepted));
+    EXPECT_EQ(c.target().nrDoc, "R9");
+    const QString today = QDate::currentDate().toString(Qt::ISODate) + " 0";
+    EXPECT_EQ(proposed, QStringList({today, today}));
+}
+
+// "Este Diminuata" of the older editor: the red invoices that reduce the
+// current one, in the older editors' list, modally; the newer editor keeps its
+// own list beside it.
+TEST_F(SharedDialogsTest, TheOlderEditorListsTheReductionsModally) {
+    invoice("B1", {"10"});
+    invoice("R1", {"-1"});
+    db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+                     "nr_doc_negru, val_dimin) values (:d, 'FactCI', 'R1', :d, 'FactCI', 'B1', 1.19)",
+                     {{"d", kData}});
+    QStringList rows;
+    lists[win::TfrmDoc_Diminuate] = [&rows](Form& f) {
+        auto& d = dynamic_cast<TfrmDoc_Diminuate&>(f);
+        for (int i = 0; d.ds().isActive() && i < d.ds().recordCount(); ++i)
+            rows << d.ds().valueAt(i, "nr_doc_rosu").asString() + " " +
+                        d.ds().valueAt(i, "val_dimin").asDecimal().rounded(2).toString();
+        return int(QDialog::Rejected);
+    };
+    TfrmClientFacturiInterne_pg& w = open(FciGeneration::Older, "B1");
+    modalsShown.clear();
+    ASSERT_TRUE(w.runMenuItem("Este Diminuata"));
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmDoc_Diminuate.className()});
+    EXPECT_EQ(rows, QStringList{"R1 1.19"});
+    EXPECT_EQ(existingForm<TfrmDocDiminuate>(), nullptr);
+    // the list changes nothing: the black invoice's rest is its total less the reduction
+    EXPECT_EQ(invoices::InvoiceService(db()).restToCollect({kData, "FactCI", "B1"}),
+              db().scalar("select val_mon - 1.19 from doc where nr_doc = 'B1'").asDecimal());
+    closeEditors();
+}
+
+// The older editor's lines' menu: a double click pops it up; "Detalii articol" >
+// "Componenta" shows the components of the line double-clicked, without waiting.
+TEST_F(SharedDialogsTest, ADoubleClickOnTheLinesPopsUpTheLinesMenu) {
+    invoice("K1", {"10", "3"});
+    db().execCommand("insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant) "
+                     "values (:d, 'FactCI', 'K1', 2, 1, 'Marfa', 'BUC', 5)",
+                     {{"d", kData}});
+    TfrmClientFacturiInterne_pg& w = open(FciGeneration::Older, "K1");
+    if (!w.isVisible()) w.showForm();
+    ASSERT_TRUE(w.lines().locate("scv", Value(2)));
+    ASSERT_TRUE(lineMenuClick(w, "Detalii articol > Componenta"));
+    auto* c = existingForm<TfrmDoc_poz_component>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(c->isModal());
+    ASSERT_TRUE(c->dsDoc_poz_component().isActive());
+    EXPECT_EQ(c->dsDoc_poz_component().recordCount(), 1);
+    EXPECT_EQ(c->dsDoc_poz_component().value("scv").asInt(), 2);
+    c->close();
+    // the entries of the lines are not the invoice's
+    for (const char* e : {"Componenta", "Aplicare Discount", "Detalii articol"})
+        EXPECT_FALSE(w.menuCaptions().contains(QString::fromLatin1(e))) << e;
+    closeEditors();
+}
+
 TEST_F(SharedDialogsTest, TheDiscountOfOneLineLowersOnlyItsPriceAndKeepsTheTotalsAndTheRest) {
     invoice("L1", {"10.05", "3"});
     TfrmClientFacturiInterne_pg& w = open(FciGeneration::Older, "L1");
@@ -484,13 +609,14 @@ TEST_F(SharedDialogsTest, TheDiscountOfOneLineLowersOnlyItsPriceAndKeepsTheTotal
     // Cancel: nothing
     answer = QDialog::Rejected;
     ASSERT_TRUE(w.lines().locate("scv", Value(1)));
-    ASSERT_TRUE(w.runMenuItem("Aplicare Discount"));
+    EXPECT_FALSE(w.menuCaptions().contains("Aplicare Discount")) << "a line's entry, not the invoice's";
+    ASSERT_TRUE(lineMenuClick(w, "Aplicare Discount"));
     EXPECT_EQ(db().scalar("select pret from doc_poz where nr_doc = 'L1' and scv = 1").asDecimal(), D("10.05"));
     EXPECT_EQ(stored("L1", "proc_discount_aplicat"), "");
     // Ok: the first line at 10.05 - 10 % = 9.045, a half cent, to the even cent 9.04; the second untouched
     answer = QDialog::Accepted;
     ASSERT_TRUE(w.lines().locate("scv", Value(1)));
-    ASSERT_TRUE(w.runMenuItem("Aplicare Discount"));
+    ASSERT_TRUE(lineMenuClick(w, "Aplicare Discount"));
     EXPECT_EQ(db().scalar("select pret from doc_poz where nr_doc = 'L1' and scv = 1").asDecimal(), D("9.04"));
     EXPECT_EQ(db().scalar("select pret from doc_poz where nr_doc = 'L1' and scv = 2").asDecimal(), D("3"));
     EXPECT_EQ(Decimal::parse(stored("L1", "proc_discount_aplicat")), D("10"));
@@ -506,7 +632,7 @@ values ('2026-11-02', 'FactCI', 'L1', '2026-11-02', 'Ch_INC', 'CH2', 5, 5);
 )");
     ASSERT_TRUE(w.lines().locate("scv", Value(2)));
     typed = "50";
-    ASSERT_TRUE(w.runMenuItem("Aplicare Discount"));
+    ASSERT_TRUE(older(w).runLineMenuItem("Aplicare Discount"));
     EXPECT_EQ(db().scalar("select pret from doc_poz where nr_doc = 'L1' and scv = 2").asDecimal(), D("1.5"));
     expectTotalsOfLines("L1");
     EXPECT_EQ(invoices::InvoiceService(db()).restToCollect({kData, "FactCI", "L1"}),
@@ -514,7 +640,7 @@ values ('2026-11-02', 'FactCI', 'L1', '2026-11-02', 'Ch_INC', 'CH2', 5, 5);
     // refused by percentage and by state, changing nothing
     typed = "0";
     dialogs.messages.clear();
-    EXPECT_FALSE(w.runMenuItem("Aplicare Discount"));
+    EXPECT_FALSE(older(w).runLineMenuItem("Aplicare Discount"));
     EXPECT_EQ(dialogs.messages, QStringList({"Procentul de discount trebuie sa fie intre 0 si 100!"}));
     closeEditors();
     for (const char* set : {"data_listare = now()", "data_anulare = now()"}) {

@@ -443,4 +443,153 @@ TEST_F(InvoiceListingTest, TheTourismReportsWithATourismLicence) {
     EXPECT_EQ(dialogs.errors, QStringList{"Contract inexistent"});
 }
 
+// ----------------------------------------------------------------- the older editor's print menu
+
+// "Aviz": the invoice laid out as a delivery note. The database's listing check
+// first; a never-printed invoice is marked before it prints, a printed one is
+// printed again after the warning; without a template of its kind the local
+// layout prints the invoice's own totals, with one the report service renders it.
+TEST_F(InvoiceListingTest, TheInvoiceAsADeliveryNoteIsMarkedFirstAndCarriesTheInvoicesTotals) {
+    invoice("F1", {{"Marfa", "3", "12.5"}, {"Serviciu", "1.5", "200.05"}});
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    ASSERT_TRUE(w.runMenuItem("Aviz"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_TRUE(listed("F1"));
+    EXPECT_FALSE(w.header().isNull("data_listare"));
+    EXPECT_EQ(prints(), 0);
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls[0].verb, "Open");
+    const QString text = pdfText(shell.calls[0].content);
+    const Result t =
+        db().exec("select val_mon_marfa, val_mon_tva, val_mon from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    const auto ro = [](const Value& v) { return report::formatValue(v, ",0.00"); };
+    // 3 x 12.5 + 1.5 x 200.05 = 337.575, the lines as the database values them
+    EXPECT_EQ(t.value(0, "val_mon_marfa").asDecimal(),
+              db().scalar("select sum(o_doc_poz_val(cant, pret)) from doc_poz where nr_doc = 'F1'").asDecimal());
+    for (const QString& e :
+         {QString("AVIZ DE INSOTIRE A MARFII"), QString("Nr. F1 din 02.11.2026"), QString("Client General"),
+          ro(t.value(0, "val_mon_marfa")), ro(t.value(0, "val_mon_tva")), ro(t.value(0, "val_mon"))})
+        EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+    // printed already: the warning, then the print
+    ASSERT_TRUE(w.runMenuItem("Aviz"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Atentie!!! Avizul a mai fost listat!"});
+    EXPECT_EQ(shell.calls.size(), 2);
+    // a template of its kind at the report service
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
+                     "values ('FactAV', 'rAviz', 'Aviz', 'rFactCI_Aviz', true)");
+    ASSERT_TRUE(w.runMenuItem("Aviz"));
+    ASSERT_EQ(prints(), 1);
+    EXPECT_EQ(reportName(), "rFactCI_Aviz");
+    EXPECT_EQ(shell.calls.size(), 3);
+    // a cancelled invoice is refused by the database, nothing printed, nothing marked again
+    db().execCommand(
+        "update doc set data_anulare = now(), data_listare = null where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    w.refreshHeader();
+    dialogs.errors.clear();
+    dialogs.messages.clear();
+    EXPECT_FALSE(w.runMenuItem("Aviz"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Documentul FactCI F1 este anulat, nu se listeaza!"});
+    EXPECT_EQ(prints(), 1);
+    EXPECT_FALSE(listed("F1"));
+}
+
+// "DeclConf": exactly one template prints without the chooser; none or several
+// show it (nothing printed when it is closed without a choice).
+TEST_F(InvoiceListingTest, TheDeclarationOfConformityTakesItsOnlyTemplateAndAsksOtherwise) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
+    int choosers = 0;
+    Form::setModalHandler([&](Form& f) {
+        if (f.metaObject()->className() == QByteArray("qir::TfrmAlegeTipizat"))
+            ++choosers;
+        else
+            ADD_FAILURE() << "unexpected modal window " << f.objectName().toStdString();
+        return int(QDialog::Rejected);
+    });
+    // none: the (empty) chooser, nothing printed
+    w.runMenuItem("DeclConf");
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(prints(), 0);
+    EXPECT_FALSE(listed("F1"));
+    // one: printed by the service without the chooser, the invoice marked
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
+                     "values ('DeclConfF', 'rDecl', 'Declaratie', 'rDeclConformitate', true)");
+    ASSERT_TRUE(w.runMenuItem("DeclConf"));
+    EXPECT_EQ(choosers, 1);
+    ASSERT_EQ(prints(), 1);
+    EXPECT_EQ(reportName(), "rDeclConformitate");
+    EXPECT_EQ(report.requests.last().operation()->child("paramsCall")->childText("marcheazaListare"), "true");
+    // two: the chooser again
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
+                     "values ('DeclConfF', 'rDecl2', 'Declaratie 2', 'rDeclConformitate2', true)");
+    w.runMenuItem("DeclConf");
+    EXPECT_EQ(choosers, 2);
+    EXPECT_EQ(prints(), 1);
+    Form::setModalHandler(nullptr);
+}
+
+// "PrintFacturaLimbaStraina": the operator's language picks the translated template;
+// a language without translations prints nothing and says nothing; a known language
+// without its template is told so instead of asking the service for a nameless report.
+TEST_F(InvoiceListingTest, TheForeignLanguageInvoiceFollowsTheOperatorsLanguage) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    db().execScript(R"(
+insert into lang (lang) values ('engleza'), ('romana'), ('germana') on conflict do nothing;
+insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service, da_nu_valuta, da_nu_traducere)
+values ('FactCI', 'rFactCI_EN', 'Invoice', 'rFactCI_Invoice_EN', true, true, true),
+       ('FactCI', 'rFactCI_XEN', 'Not translated', 'rFactCI_XEN', true, true, false),
+       ('FactCI', 'rFactCI_GEN', 'Ends in GEN', 'rFactCI_GEN', true, true, true);
+)");
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
+    struct Case {
+        const char* lang; // the operator's language (null: none)
+        const char* message; // what the operator is told
+        const char* printed; // the service's report, empty: nothing printed
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, "Setati limba emitentului", ""},
+                                           {"romana", "", ""},
+                                           {"germana", "Nu aveti niciun tipizat pentru raport!", ""},
+                                           {"engleza", "", "rFactCI_Invoice_EN"}}) {
+        SCOPED_TRACE(c.lang ? c.lang : "none");
+        db().execCommand("update emitent set lang = :l where emitent = 'QIR'",
+                         {{"l", c.lang ? Value(QString(c.lang)) : Value()}});
+        dialogs.messages.clear();
+        const int before = prints();
+        w.runMenuItem("PrintFacturaLimbaStraina");
+        EXPECT_EQ(dialogs.messages, *c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(prints() - before, *c.printed ? 1 : 0);
+        if (*c.printed && prints() > before) EXPECT_EQ(reportName(), c.printed);
+    }
+    EXPECT_EQ(report.requests.last().operation()->child("paramsCall")->childText("marcheazaListare"), "true");
+    // a gas-supply invoice is printed elsewhere
+    db().execCommand("update doc set gr_doc = 'FG' where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    w.refreshHeader();
+    dialogs.messages.clear();
+    const int before = prints();
+    w.runMenuItem("PrintFacturaLimbaStraina");
+    EXPECT_EQ(dialogs.messages, QStringList{"Facturile de Furnizare Gaze se listeaza din meniul Citiri Contoare !"});
+    EXPECT_EQ(prints(), before);
+}
+
+// The postal bulletins: the service's reports, the invoice not marked printed.
+TEST_F(InvoiceListingTest, ThePostalBulletinsPrintWithoutMarkingTheInvoice) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.runMenuItem("BuletinDeExpeditie"));
+    ASSERT_EQ(prints(), 1);
+    EXPECT_EQ(reportName(), "rBuletinDeExpeditie");
+    ASSERT_TRUE(w.runMenuItem("BuletinCorespondenta"));
+    ASSERT_EQ(prints(), 2);
+    EXPECT_EQ(reportName(), "rBuletinCorespondenta");
+    EXPECT_EQ(report.requests.last().operation()->child("paramsCall")->childText("marcheazaListare"), "false");
+    EXPECT_FALSE(listed("F1"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
 } // namespace

@@ -875,11 +875,20 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     ASSERT_EQ(w.dsRestDeLivrat().recordCount(), 1);
     EXPECT_EQ(w.dsRestDeLivrat().value("cant_livrata").asDecimal(), D("8"));
     EXPECT_EQ(w.dsRestDeLivrat().value("cant_rest_de_livrat").asDecimal(), D("3"));
-    // "Vizualizare document" on the invoice of the list: its editor, modally
+    // "Vizualizare document" on the invoice of the list: the one-invoice window, modally,
+    // on that invoice; the invoice editor opened above stays on its own
     ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("FactCI")));
+    QString shownInvoice;
+    modals[win::TfrmClientFacturiInterne_UnDoc] = [&shownInvoice](Form& f) {
+        shownInvoice = dynamic_cast<TDocEditorWindow&>(f).key().nrDoc;
+        return int(QDialog::Rejected);
+    };
     modalsShown.clear();
     w.vizDocument();
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_pg.className()}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_UnDoc.className()}));
+    EXPECT_EQ(shownInvoice, fact);
+    EXPECT_TRUE(inv.isVisible());
+    EXPECT_EQ(inv.key().nrDoc, fact);
     // ... and on its delivery note: the note's editor, modally, on that note
     ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("AVZ_C")));
     QString opened;

@@ -41,55 +41,35 @@ void editableOnly(Dataset& ds, grid::GridWidget& g, const QStringList& editable)
 // ---------------------------------------------------------------- the copy's date and number
 
 TfrmCopiereAVZ_C::TfrmCopiereAVZ_C()
-    : TfrmCopiereAVZ_C(QStringLiteral("frmCopiereAVZ_C"), QStringLiteral("Data Aviz"), QStringLiteral("Numar Aviz"),
-                       false) {
-    m_data->setObjectName(QStringLiteral("cxDateEdit_DataAviz"));
-    m_nr->setObjectName(QStringLiteral("cxTextEdit_NumarAviz"));
-}
+    : TfrmCopiereAVZ_C({QStringLiteral("frmCopiereAVZ_C"), QStringLiteral("frmCopiereAVZ_C"),
+                        QStringLiteral("Data Aviz"), QStringLiteral("Numar Aviz"),
+                        QStringLiteral("cxDateEdit_DataAviz"), QStringLiteral("cxTextEdit_NumarAviz"),
+                        QStringLiteral("Ok"), false},
+                       false) {}
 
-TfrmCopiereAVZ_C::TfrmCopiereAVZ_C(const QString& name, const QString& dateLabel, const QString& numberLabel,
-                                   bool onActivate)
-    : Form(name), m_onActivate(onActivate) {
-    setWindowTitle(name);
-    auto* root = new QVBoxLayout(this);
-    auto* g = new QGridLayout;
-    m_data = new QDateEdit(this);
-    m_data->setObjectName(QStringLiteral("data_doc"));
-    m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_data->setCalendarPopup(true);
-    m_nr = new QLineEdit(this);
-    m_nr->setObjectName(QStringLiteral("nr_doc"));
-    g->addWidget(new QLabel(dateLabel, this), 0, 0);
-    g->addWidget(m_data, 0, 1);
-    g->addWidget(new QLabel(numberLabel, this), 1, 0);
-    g->addWidget(m_nr, 1, 1);
-    root->addLayout(g);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    root->addWidget(ok, 0, Qt::AlignRight);
-}
+TfrmCopiereAVZ_C::TfrmCopiereAVZ_C(const Layout& layout, bool onActivate)
+    : TfrmCopiereDocument(layout), m_onActivate(onActivate) {}
 
 TfrmCopiere_AVZ::TfrmCopiere_AVZ()
-    : TfrmCopiereAVZ_C(QStringLiteral("frmCopiere_AVZ"), QStringLiteral("*Data aviz"), QStringLiteral("*Nr.Aviz"),
+    : TfrmCopiereAVZ_C({QStringLiteral("frmCopiere_AVZ"), QStringLiteral("frmCopiere_AVZ"),
+                        QStringLiteral("*Data aviz"), QStringLiteral("*Nr.Aviz"), QStringLiteral("data_doc"),
+                        QStringLiteral("nr_doc"), QStringLiteral("Ok"), false},
                        true) {}
 
-void TfrmCopiereAVZ_C::propose() {
+void TfrmCopiereAVZ_C::proposeForToday() {
     // the number for today, whatever date the operator then types
     const QDate today = QDate::currentDate();
-    m_data->setDate(today);
-    m_nr->clear();
     const OperatorProfile& p = profile();
     Connection* c = roleConnection(m_onActivate ? ConnectionRole::ConQIR : ConnectionRole::PgConn);
-    m_nr->setText(delivery::nextNumber(
-        *c, kTip, p.gEmitent, p.gMagazieSursaDefault.isEmpty() ? Value() : Value(p.gMagazieSursaDefault), today));
+    propose(today,
+            delivery::nextNumber(*c, kTip, p.gEmitent,
+                                 p.gMagazieSursaDefault.isEmpty() ? Value() : Value(p.gMagazieSursaDefault), today));
 }
 
-void TfrmCopiereAVZ_C::FormShow() { propose(); }
+void TfrmCopiereAVZ_C::FormShow() { proposeForToday(); }
 
 void TfrmCopiereAVZ_C::FormActivate() {
-    if (m_onActivate) propose();
+    if (m_onActivate) proposeForToday();
 }
 
 // ---------------------------------------------------------------- the return's candidates
@@ -288,7 +268,8 @@ void copiere(TDocEditorWindow& w, bool red) {
         olderEditor(w) ? static_cast<TfrmCopiereAVZ_C&>(form<TfrmCopiere_AVZ>()) : form<TfrmCopiereAVZ_C>();
     if (dlg.showModal() != QDialog::Accepted) return;
     const DocumentKey source = w.key();
-    const DocumentKey target{dlg.dataAviz()->date(), kTip, dlg.numarAviz()->text().trimmed()};
+    const auto [data, nr] = dlg.target();
+    const DocumentKey target{data, kTip, nr};
     const OperatorProfile& p = w.profile();
     delivery::copyNote(w.conn(), source, target, p.gEmitent, p.gEuPunctLucru, red);
     // the editor shows the copy

@@ -8,6 +8,7 @@
 // and the correction of one line's quantity lot by lot
 // (TfrmCorectareCantitatePeOPozitieDinAvzC). The database writes; the work
 // rows are the session's own (delivery/generation/AvzGenerationService.h).
+#include "app/windows/FrmCopiereDocument.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
 #include <QDateTime>
@@ -27,22 +28,20 @@ class GridWidget;
 // The copy's date and number: today and the number proposed for today, the
 // operator's default warehouse and the operator, each time it is shown
 // (the older dialog also each time it is activated).
-class TfrmCopiereAVZ_C : public Form {
+class TfrmCopiereAVZ_C : public TfrmCopiereDocument {
     Q_OBJECT
 public:
     TfrmCopiereAVZ_C();
-    QDateEdit* dataAviz() const { return m_data; }
-    QLineEdit* numarAviz() const { return m_nr; }
+    QDateEdit* dataAviz() const { return dateEdit(); }
+    QLineEdit* numarAviz() const { return numberEdit(); }
 
 protected:
-    TfrmCopiereAVZ_C(const QString& name, const QString& dateLabel, const QString& numberLabel, bool onActivate);
+    TfrmCopiereAVZ_C(const Layout& layout, bool onActivate);
     void FormShow() override;
     void FormActivate() override;
 
 private:
-    void propose();
-    QDateEdit* m_data = nullptr;
-    QLineEdit* m_nr = nullptr;
+    void proposeForToday();
     bool m_onActivate = false;
 };
 
