@@ -130,12 +130,31 @@ bool TfrmProdReparatiiInService::emitereFactura() {
     const std::optional<DocumentKey> f = svc.lineInvoice(sheet, scv);
     if (!f) return false;
     reloadSheetLists();
-    if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false); t && t->da_nu_r_java_service) {
-        const QString err = ensureFrmProcedures(session()).printDocNume(
-            f->dataDoc, f->tipDoc, f->nrDoc, true, t->r_java_service, t->r_java_service, QStringLiteral("open"), 1);
+    if (const QString t = serviceTemplate(QStringLiteral("FactCI")); !t.isEmpty()) {
+        const QString err = ensureFrmProcedures(session()).printDocNume(f->dataDoc, f->tipDoc, f->nrDoc, true, t, t,
+                                                                        QStringLiteral("open"), 1);
         if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
     }
     return true;
+}
+
+QString TfrmProdReparatiiInService::serviceTemplate(const QString& tipizat) {
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    f.deschide(tipizat, false);
+    struct Closer {
+        Dataset& ds;
+        ~Closer() {
+            if (ds.isActive()) ds.close();
+        }
+    } closer{f.dsTipizat};
+    if (f.dsTipizat.recordCount() != 1) return {};
+    TipizatAles t = f.randCurent();
+    if (!t.da_nu_r_java_service) {
+        if (f.showModal() != QDialog::Accepted || f.dsTipizat.isEmpty()) return {};
+        t = f.randCurent();
+        if (!t.da_nu_r_java_service) return {};
+    }
+    return t.r_java_service;
 }
 
 bool TfrmProdReparatiiInService::oneLineChosen() {
