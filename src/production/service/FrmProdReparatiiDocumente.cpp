@@ -139,22 +139,11 @@ bool TfrmProdReparatiiInService::emitereFactura() {
 }
 
 QString TfrmProdReparatiiInService::serviceTemplate(const QString& tipizat) {
-    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
-    f.deschide(tipizat, false);
-    struct Closer {
-        Dataset& ds;
-        ~Closer() {
-            if (ds.isActive()) ds.close();
-        }
-    } closer{f.dsTipizat};
-    if (f.dsTipizat.recordCount() != 1) return {};
-    TipizatAles t = f.randCurent();
-    if (!t.da_nu_r_java_service) {
-        if (f.showModal() != QDialog::Accepted || f.dsTipizat.isEmpty()) return {};
-        t = f.randCurent();
-        if (!t.da_nu_r_java_service) return {};
-    }
-    return t.r_java_service;
+    const QList<TipizatAles> set = TfrmAlegeTipizat::tipizate(tipizat, false);
+    if (set.size() != 1) return {};
+    std::optional<TipizatAles> t = set.first();
+    if (!t->da_nu_r_java_service) t = TfrmAlegeTipizat::arata(tipizat, false);
+    return t && t->da_nu_r_java_service ? t->r_java_service : QString();
 }
 
 bool TfrmProdReparatiiInService::oneLineChosen() {
