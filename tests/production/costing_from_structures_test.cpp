@@ -13,6 +13,7 @@
 #include "production/FrmStructuri.h"
 #include "production/costing/FrmAntecalculatieProdus.h"
 #include "support/FakeDialogs.h"
+#include "support/LedgerCheck.h"
 #include "support/FakeReportServer.h"
 #include "support/FakeShell.h"
 #include "support/OperatorSteps.h"
@@ -60,6 +61,13 @@ select o_stoc_scad('2026-11-01', 'NIR', 'TA-N1');
 select o_stoc_scad('2026-11-05', 'NIR', 'TA-N2');
 select o_stoc_scad('2026-11-03', 'NIR', 'TA-N3');
 )");
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = test::ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        MenuDbTest::TearDown();
     }
     // The structures window on the product, as the menu shows it.
     TfrmStructuri& structuresOn(const QString& produs) {
