@@ -316,9 +316,9 @@ TEST_F(ProductieDb, VoucherFromNeedsTwiceAtOnceGivesOneVoucherAndOneRefusal) {
 }
 
 // Two operators issue the vouchers, then the handover note, of one launch at
-// once, or generate a plan for the same moment: the second waits for the
-// first and is then refused; one set of vouchers, one note, one plan, the
-// stock taken once.
+// once, generate a plan for the same moment or compute the needs of one
+// order: the second waits for the first and is then refused; one set of
+// vouchers, one note, one plan, one set of needs, the stock taken once.
 TEST_F(ProductieDb, LaunchIssuesTwiceAtOnceGiveOneIssueAndOneRefusal) {
     db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
                      "values ('2026-12-12 08:00:00', '2026-12-12', 'QIR')");
@@ -329,6 +329,7 @@ TEST_F(ProductieDb, LaunchIssuesTwiceAtOnceGiveOneIssueAndOneRefusal) {
                     "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values "
                     "('2026-12-11', 'NP', 'NPC', 1, 'P3', 'BUC', 1);"
                     "select o_stoc_scad('2026-12-11', 'NP', 'NPC');");
+    needs("NX", {{"P1", "2"}});
     struct Case {
         const char* name;
         const char* sql;
@@ -346,6 +347,9 @@ TEST_F(ProductieDb, LaunchIssuesTwiceAtOnceGiveOneIssueAndOneRefusal) {
          "select * from o_productie_generare_din_np('2026-12-11', '2026-12-11', 'QIR', '2026-12-13 08:00:00')",
          "Exista deja o lansare la 13.12.2026 08:00:00",
          "select count(*) from lans_prod where data_lansare = '2026-12-13 08:00:00'"},
+        {"needs of an order", "select o_productie_calcul_necesar('2026-12-10', 'NecCom', 'NX', 'QIR')",
+         "S-a generat deja Necesarul",
+         "select (count(*) = 2)::int from doc_poz where tip_doc = 'NecCom' and nr_doc = 'NX'"}, // M1 and M2 once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
