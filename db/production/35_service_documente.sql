@@ -8,8 +8,9 @@
 --  * the salvaged parts of a disassembled line (doc_poz_piese_recuperate),
 --    proposed by o_productie_generare_dezasamblare and received by
 --    o_productie_generare_nir_dezasamblare;
---  * the lines of a warranty certificate copied into the sheet:
---    o_gen_generare_pozitii_document_negru.
+--  * the lines of a warranty certificate copied into the sheet while it has
+--    none: o_gen_generare_pozitii_document_negru (the certificate locked
+--    before the sheet).
 -- Each generation locks the sheet first, so two clicks (or two operators)
 -- never issue the same document twice.
 
@@ -426,10 +427,16 @@ declare
   vmax integer;
   n integer;
 begin
-  perform o_service_fisa_blocata($4, $5, $6);
-  if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = ($1, $2, $3)) then
+  -- the source first, then the sheet; a sheet that already has lines takes
+  -- none (two operators at once: one copy and one refusal)
+  perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = ($1, $2, $3) for update;
+  if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul sursa %s %s din %s nu exista.', $2, $3, to_char($1, 'DD.MM.YYYY'));
+  end if;
+  perform o_service_fisa_blocata($4, $5, $6);
+  if exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = ($4, $5, $6)) then
+    raise exception using errcode = 'QR001', message = 'Stergeti toate pozitiile inainte de a incerc generarea!';
   end if;
   select coalesce(max(p.scv), 0) into vmax from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = ($4, $5, $6);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, detaliu_text, um, cant, pret,

@@ -53,8 +53,14 @@ begin
                     and d.data_doc between arg1_data_incep and arg2_data_sf) then
     raise exception using errcode = 'QR001', message = 'Nu exista note de predare operate in perioada aleasa';
   end if;
-  insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent, eu_punct_lucru)
-  values (vdata, vdata::date, arg3_emitent, (select e.eu_punct_lucru from emitent e where e.emitent = arg3_emitent));
+  -- two plans for the same moment at once: the second waits and is refused
+  begin
+    insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent, eu_punct_lucru)
+    values (vdata, vdata::date, arg3_emitent, (select e.eu_punct_lucru from emitent e where e.emitent = arg3_emitent));
+  exception when unique_violation then
+    raise exception using errcode = 'QR001',
+      message = format('Exista deja o lansare la %s', to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'));
+  end;
   insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int, emitent)
   select vdata, row_number() over (order by p.articol, coalesce(p.com_int, d.com_int)), p.articol, sum(p.cant),
          coalesce(p.com_int, d.com_int), arg3_emitent

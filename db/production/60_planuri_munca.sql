@@ -173,6 +173,9 @@ language plpgsql as $$
 declare
   n integer;
 begin
+  -- the line first: a second operator waits, then finds its plan
+  perform 1 from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     for update;
   if exists (select from up_plan where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc
                                    and scv = pscv) then
     raise exception using errcode = 'QR404',

@@ -15,6 +15,7 @@
 #include "app/door/WindowContracts.h"
 #include "app/families/QueryWindow.h"
 #include "app/services/HelpSite.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -136,6 +137,7 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
             editor = new QLineEdit(this);
         }
         editor->setObjectName(QString::fromLatin1(b.name));
+        if (qstrcmp(b.field, "data_emitere_bon") == 0) m_dataEmitereNP = editor;
         label->setBuddy(editor);
         m_binder->bind(editor, QString::fromLatin1(b.field), b.readOnly);
         card->addWidget(label);
@@ -150,6 +152,7 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     auto* gp = gridOver(this, m_prod, QStringLiteral("gridLansProd"),
                         {"scv", "produs", "cant_lans", "com_int", "obs_txt", "emitent", "data_emitere_bon"});
     root->addWidget(gp, 2);
+    m_gridProd = gp;
     production::columnButton(gp, QStringLiteral("produs"),
                              [this] { production::pickProductInto(*m_prod, QStringLiteral("produs")); });
     production::columnButton(gp, QStringLiteral("com_int"), [this] { pickComInt(); });
@@ -229,7 +232,29 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     m_notice = ChangeNotice::subscribe([this](const TableChange& c) {
         if (c.table == QLatin1String("lans_prod") && c.source != m_prod && m_prod->isActive()) m_prod->refresh();
     });
+    // the focus does not leave the line grid with a pending line for another
+    // part of this window; a list opened over it (a "...") takes it freely
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if (!from || !to || to->window() != this) return;
+        if (m_gridProd->isAncestorOf(from) && !m_gridProd->isAncestorOf(to) && to != m_gridProd)
+            runGuarded([this] { leaveLinesGrid(); });
+        else if (from == m_dataEmitereNP)
+            runGuarded([this] { leaveDataEmitereNP(); });
+    });
     resize(1000, 700);
+}
+
+bool TfrmLansare::leaveLinesGrid() {
+    if (!m_prod->isEditing()) return true;
+    m_gridProd->setFocus();
+    dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+    return false;
+}
+
+bool TfrmLansare::leaveDataEmitereNP() {
+    if (!m_lans->isEditing()) return true;
+    dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+    return false;
 }
 
 TfrmLansare::~TfrmLansare() { ChangeNotice::unsubscribe(m_notice); }

@@ -77,6 +77,13 @@ public:
     // has one and may not change it.
     QString launchesSql() const;
     QString counterText() const;
+    // Leaving the line grid while its line is being edited: the focus goes
+    // back to the grid, "Tastati Commit sau RollBack" is shown and false
+    // returned; the edit stays pending. Leaving "DataEmitereNP:" while the
+    // launch is being edited shows the same text. The window calls them when
+    // the focus leaves.
+    bool leaveLinesGrid();
+    bool leaveDataEmitereNP();
 
 protected:
     // Closing drops both lists: the search opens them again.
@@ -94,6 +101,8 @@ private:
     QDateEdit* m_dataBC = nullptr;
     QLabel* m_counter = nullptr;
     FieldBinder* m_binder = nullptr;
+    grid::GridWidget* m_gridProd = nullptr;
+    QWidget* m_dataEmitereNP = nullptr;
 };
 
 // "Articole din Note de Predare  care nu sunt in tabela Produse:": the lines

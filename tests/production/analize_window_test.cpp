@@ -14,6 +14,7 @@
 #include "production/FrmLansare.h"
 #include "production/service/FrmServiceAlegeri.h"
 #include "support/FakeDialogs.h"
+#include "support/LedgerCheck.h"
 #include <QDateEdit>
 #include <QLabel>
 #include <QPrinter>
@@ -29,6 +30,13 @@ protected:
     void SetUp() override {
         MenuDbTest::SetUp();
         for (Connection* c : {&dm->conQIR, &dm->pgConn, &dm->pgConnGrid}) c->configure(settings());
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = test::ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        MenuDbTest::TearDown();
     }
     TQueryWindow& window(AnyWindowKey key) {
         auto* w = qobject_cast<TQueryWindow*>(findWindow(key));

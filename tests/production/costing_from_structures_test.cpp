@@ -13,11 +13,15 @@
 #include "production/FrmStructuri.h"
 #include "production/costing/FrmAntecalculatieProdus.h"
 #include "support/FakeDialogs.h"
+#include "support/LedgerCheck.h"
+#include "support/FakeReportServer.h"
+#include "support/FakeShell.h"
 #include "support/OperatorSteps.h"
 #include <QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace qir;
 using qir::test::MenuDbTest;
@@ -57,6 +61,13 @@ select o_stoc_scad('2026-11-01', 'NIR', 'TA-N1');
 select o_stoc_scad('2026-11-05', 'NIR', 'TA-N2');
 select o_stoc_scad('2026-11-03', 'NIR', 'TA-N3');
 )");
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = test::ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        MenuDbTest::TearDown();
     }
     // The structures window on the product, as the menu shows it.
     TfrmStructuri& structuresOn(const QString& produs) {
@@ -177,9 +188,27 @@ select o_stoc_scad('2026-11-02', 'NIR', 'TA-N4');
     EXPECT_FALSE(sheet->findChild<QPushButton*>("PServer")->isVisible());
     EXPECT_EQ(sheet->serverCondition(), " where produs = 'TA Produs' ");
     sheet->close();
-    profile().gJasIp = "127.0.0.1:8080";
+    // with a report server (a fake one on 127.0.0.1): the sheet's report of this product, its PDF to the shell
+    test::FakeReportServer reports;
+    test::FakeShell shell;
+    QTemporaryDir temp;
+    qputenv("Temp", temp.path().toUtf8());
+    profile().gJasProtocol = "http";
+    profile().gJasIp = reports.hostPort();
+    reports.pdf = "%PDF-1.4 calculatie pret";
     sheet->showForm();
-    EXPECT_TRUE(sheet->findChild<QPushButton*>("PServer")->isVisible());
+    QPushButton* server = sheet->findChild<QPushButton*>("PServer");
+    EXPECT_TRUE(server->isVisible());
+    QTest::mouseClick(server, Qt::LeftButton);
+    ASSERT_EQ(reports.requests.size(), 1) << dlg.errors.join("|").toStdString();
+    const test::XmlNode* op = reports.requests.last().operation();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->name, "printRaportDoiParam");
+    EXPECT_EQ(op->child("accessPoint")->childText("reportName"), "rProdCalculatieDePret");
+    EXPECT_EQ(op->childText("pWhere"), " where produs = 'TA Produs' ");
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls.last().content, "%PDF-1.4 calculatie pret");
+    qunsetenv("Temp");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
 }
 

@@ -6,6 +6,7 @@
 // with the ledger check.
 #include "production/StructureImport.h"
 #include "documents/DocFixture.h"
+#include "support/SessionWait.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
@@ -598,6 +599,62 @@ insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-12-05'
     // dated after the close, the invoice is issued
     EXPECT_FALSE(
         db().scalar("select o_generare_factci_din_citire_contor('2026-12-06', '', 'AP1')").asString().isEmpty());
+}
+
+// Two operators issue the same collective or reading document at once: the
+// second waits for the first (on the launches of the date, the day's notes,
+// the reading or the device) and is then refused; one issue each.
+TEST_F(ContorDb, SameIssueTwiceAtOnceGivesOneDocumentAndOneRefusal) {
+    launches();
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-08', 'NP', 'NC1', 'P', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-08', 'NP', 'NC1', 1, 'P1', 'BUC', 2);
+select o_stoc_scad('2026-12-08', 'NP', 'NC1');
+insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire) values ('AP1', 'A', '2026-12-03');
+insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, cant_proba,
+  pret_vanz_lei) values ('AP1', 'A', '2026-12-03', 1, 'CAFEA', 10, 0, 2.5);
+)");
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::function<QString(const QString& first)> refusal;
+        const char* count; // the documents made, counted
+        const char* made = "1";
+    };
+    const Case cases[] = {
+        {"collective vouchers of a date", "select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')",
+         [](const QString&) { return QString("Nu exista lansari fara bon emis pentru data 06.12.2026"); },
+         "select count(*) from doc where tip_doc = 'BC' and obs_txt like 'Lansari%'", "2"}, // one per location
+        {"collective transfer of a date", "select * from o_productie_lansare_bt_cumulat_loc('2026-12-07', 'QIR')",
+         [](const QString&) { return QString("Nu exista lansari fara bon emis pentru data 07.12.2026"); },
+         "select count(*) from doc where tip_doc = 'BT' and obs_txt like 'Lansari%'"},
+        {"voucher of the day's notes", "select vnr_bc from o_productie_lansare_bc_din_np('2026-12-08', 'QIR')",
+         [](const QString&) { return QString("Nu exista note de predare fara bon de consum in 08.12.2026"); },
+         "select count(distinct nr_doc_baza) from doc where tip_doc = 'NP' and nr_doc = 'NC1'"},
+        {"voucher of a reading", "select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')",
+         [](const QString& first) {
+             return QString("Citirea din 03.12.2026 a spirei A are deja bonul de consum %1").arg(first);
+         },
+         "select count(*) from doc where tip_doc = 'BC' and nr_obiect = 'AP1'"},
+        {"invoice of a device", "select o_generare_factci_din_citire_contor('2026-12-10', '', 'AP1')",
+         [](const QString&) { return QString("Toate citirile aparatului sunt facturate"); },
+         "select count(*) from doc where tip_doc = 'FactCI' and nr_obiect = 'AP1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        holder->execCommand("begin");
+        const Result first = holder->exec(c.sql);
+        ASSERT_GT(first.rowCount(), 0);
+        SessionThread second([&] { other->exec(c.sql); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(second.join().value_or("(accepted)"), c.refusal(first.value(0, 0).asString()));
+        EXPECT_EQ(second.state(), "QR001");
+        EXPECT_EQ(rows(c.count), c.made);
+    }
 }
 
 } // namespace

@@ -297,6 +297,58 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     EXPECT_EQ(w.dsPiese().recordCount(), 0);
 }
 
+// The report window's refusals, each leaving everything as it was: a
+// pending line holds the proposal and the print, a product with neither a
+// recipe nor an earlier disassembly has nothing to propose, no template
+// holds the print; a new part while the issuer lacks a default warehouse is
+// made without that warehouse.
+TEST_F(EmitereWindows, DisassemblyReportRefusals) {
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values (current_date, "
+        "'PVD', 'WPV3', 'S', 'Lei', 1, 'QIR');"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values (current_date, 'PVD', "
+        "'WPV3', 1, 'WM1', 'BUC', 1)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV3"))));
+    ASSERT_EQ(w.dsDocPoz().recordCount(), 1);
+    const QString parts = "select count(*) from doc_poz_piese_recuperate where nr_doc = 'WPV3'";
+
+    w.dsDocPoz().edit();
+    w.dsDocPoz().setValue("cant", Value(2));
+    dlg.messages.clear();
+    w.dezasamblareProdus();
+    w.listare();
+    EXPECT_EQ(dlg.messages, QStringList({"Tastati Commit sau RollBack pe grid-ul de articole de dezasamblat..",
+                                         "Tastati Commit sau RollBack.."}));
+    ASSERT_TRUE(w.dsDocPoz().isEditing());
+    EXPECT_EQ(w.dsDocPoz().asInt("cant"), 2);
+    w.dsDocPoz().cancel();
+    EXPECT_EQ(scalar(parts), "0");
+
+    w.dezasamblareProdus();
+    EXPECT_EQ(dlg.messages.last(), "Nu exista reteta de dezasamblare!");
+    EXPECT_EQ(scalar(parts), "0");
+
+    db().execCommand("delete from raport_tipizate where tipizat = 'PVD'");
+    w.close();
+    w.showForm();
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV3"))));
+    w.listare();
+    EXPECT_EQ(dlg.messages.last(), "Nu aveti nici un tipizat pentru raport!");
+
+    db().execCommand("update emitent set magazie_sursa_default = 'S', magazie_dest_default = null where emitent = "
+                     "'QIR'");
+    dlg.messages.clear();
+    w.dsPiese().append();
+    EXPECT_EQ(dlg.messages, QStringList{"Completati magazie_dest_default pentru emitentul de pe document"});
+    EXPECT_EQ(w.dsPiese().asString("magazie_consum"), "S");
+    EXPECT_TRUE(w.dsPiese().isNull("magazie_defecte"));
+    w.dsPiese().cancel();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
 // A new report proposes a warehouse that exists: the usual "0024" when the
 // company has it, else the operator's default source; its header saves as
 // proposed, numbered for that warehouse.
@@ -327,6 +379,16 @@ TEST_F(EmitereWindows, NewDisassemblyReportProposesAnExistingWarehouse) {
         EXPECT_EQ(scalar(QString("select magazie_sursa from doc where tip_doc = 'PVD' and nr_doc = '%1'").arg(nr)),
                   c.warehouse);
     }
+    // the warehouse picked from its list afterwards: taken, the number kept
+    w.dsDoc().append();
+    const QString nr = w.dsDoc().asString("nr_doc");
+    Form::setModalHandler(test::chooseRow("magazie", "P"));
+    auto* bMag = w.findChild<QPushButton*>("btnMagazie");
+    ASSERT_NE(bMag, nullptr);
+    bMag->click();
+    EXPECT_EQ(w.dsDoc().asString("magazie_sursa"), "P");
+    EXPECT_EQ(w.dsDoc().asString("nr_doc"), nr);
+    w.dsDoc().cancel();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
 }
 

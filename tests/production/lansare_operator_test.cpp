@@ -13,6 +13,7 @@
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
 #include "support/OperatorSteps.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -256,6 +257,56 @@ TEST_F(LansareOperator, ClosingIsRefusedOverAPendingLaunchOrLineEdit) {
         EXPECT_EQ(dlg.messages.size(), 1);
     }
     EXPECT_EQ(scalar(stored), before);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+// The focus moved off the line grid while a line is pending comes back to
+// the grid with the guard's text, the edit kept; leaving "DataEmitereNP:"
+// with the launch pending shows the same text. Nothing pending: no text.
+TEST_F(LansareOperator, LeavingTheLineGridOrTheNoteDateWithAPendingEdit) {
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+    QApplication::setActiveWindow(&l);
+    auto* lines = l.findChild<grid::GridWidget*>("gridLansProd");
+    auto* emitent = l.findChild<QLineEdit*>("DBEdit1");
+    auto* dataNP = l.findChild<QLineEdit*>("DBEdit2");
+    ASSERT_TRUE(lines && emitent && dataNP);
+    const QString stored = "select string_agg(scv || ':' || trim_scale(cant_lans), ',' order by scv) from lans_prod";
+    const QString before = scalar(stored);
+
+    // nothing pending: the focus moves freely
+    lines->view()->setFocus();
+    emitent->setFocus();
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+    EXPECT_TRUE(emitent->hasFocus());
+
+    // a line being edited: back to the grid, the edit kept
+    lines->view()->setFocus();
+    l.dsLans_Prod().edit();
+    l.dsLans_Prod().setValue("cant_lans", Decimal(7));
+    emitent->setFocus();
+    EXPECT_EQ(dlg.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_TRUE(lines->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == lines);
+    ASSERT_TRUE(l.dsLans_Prod().isEditing());
+    EXPECT_EQ(compare(l.dsLans_Prod().value("cant_lans").asDecimal(), Decimal(7)), 0);
+    EXPECT_EQ(scalar(stored), before);
+    l.dsLans_Prod().cancel();
+
+    // the launch being edited: leaving the note's date says so
+    dlg.messages.clear();
+    dataNP->setFocus();
+    l.dsLans().edit();
+    l.dsLans().setValue("data_pentru_care_se_lanseaza", QDate(2026, 12, 9));
+    emitent->setFocus();
+    EXPECT_EQ(dlg.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_TRUE(l.dsLans().isEditing());
+    l.dsLans().cancel();
+    dataNP->setFocus();
+    emitent->setFocus();
+    EXPECT_EQ(dlg.messages.size(), 1);
+    l.close();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
 }
 

@@ -315,6 +315,67 @@ TEST_F(ProductieDb, VoucherFromNeedsTwiceAtOnceGivesOneVoucherAndOneRefusal) {
     EXPECT_EQ(stock("R", "M2"), "0");
 }
 
+// Two operators issue the vouchers, then the handover note, of one launch at
+// once, generate a plan for the same moment or compute the needs of one
+// order: the second waits for the first and is then refused; one set of
+// vouchers, one note, one plan, one set of needs, the stock taken once.
+TEST_F(ProductieDb, LaunchIssuesTwiceAtOnceGiveOneIssueAndOneRefusal) {
+    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
+                     "values ('2026-12-12 08:00:00', '2026-12-12', 'QIR')");
+    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values "
+                     "('2026-12-12 08:00:00', 1, 'P1', 1), ('2026-12-12 08:00:00', 2, 'P1', 1)");
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values "
+                    "('2026-12-11', 'NP', 'NPC', 'P', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values "
+                    "('2026-12-11', 'NP', 'NPC', 1, 'P3', 'BUC', 1);"
+                    "select o_stoc_scad('2026-12-11', 'NP', 'NPC');");
+    needs("NX", {{"P1", "2"}});
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* refusal;
+        const char* count; // what was made, counted: 1
+    };
+    const Case cases[] = {
+        {"vouchers", "select * from o_productie_lansare('2026-12-12 08:00:00', 'QIR', true, '2026-12-12')",
+         "Toate produsele sunt lansate in productie!",
+         "select count(*) from doc where tip_doc = 'BC' and data_expediere = '2026-12-12 08:00:00'"},
+        {"handover note", "select * from o_productie_genereaza_np('2026-12-12 08:00:00', 'QIR', '2026-12-12')",
+         "Nota de predare a lansarii a fost deja emisa",
+         "select count(*) from doc where tip_doc = 'NP' and data_expediere = '2026-12-12 08:00:00'"},
+        {"plan from the notes",
+         "select * from o_productie_generare_din_np('2026-12-11', '2026-12-11', 'QIR', '2026-12-13 08:00:00')",
+         "Exista deja o lansare la 13.12.2026 08:00:00",
+         "select count(*) from lans_prod where data_lansare = '2026-12-13 08:00:00'"},
+        {"needs of an order", "select o_productie_calcul_necesar('2026-12-10', 'NecCom', 'NX', 'QIR')",
+         "S-a generat deja Necesarul",
+         "select (count(*) = 2)::int from doc_poz where tip_doc = 'NecCom' and nr_doc = 'NX'"}, // M1 and M2 once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        holder->execCommand("begin");
+        holder->execCommand(c.sql);
+        SessionThread second([&] { other->execCommand(c.sql); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(second.join().value_or("(accepted)"), c.refusal);
+        EXPECT_EQ(second.state(), "QR001");
+        EXPECT_EQ(scalar(c.count), "1");
+    }
+    // the two products' materials taken once: 2 x (2 x 3 + 1.5) M1 and 2 x 2 x 0.25 M2
+    EXPECT_EQ(pairs("select p.articol, trim_scale(sum(p.cant)) from doc_poz p join doc d on (d.data_doc, d.tip_doc, "
+                    "d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) where d.tip_doc = 'BC' and d.data_expediere = "
+                    "'2026-12-12 08:00:00' group by p.articol order by p.articol"),
+              "M1=15;M2=1");
+    EXPECT_EQ(pairs("select p.articol, trim_scale(sum(p.cant)) from doc_poz p join doc d on (d.data_doc, d.tip_doc, "
+                    "d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) where d.tip_doc = 'NP' and d.data_expediere = "
+                    "'2026-12-12 08:00:00' group by p.articol"),
+              "P1=2");
+}
+
 // A launch short of a material names the warehouse, the material and the
 // products that need it (the rolled-back vouchers' line numbers would mean
 // nothing), and issues nothing.

@@ -30,6 +30,7 @@
 #include "support/OperatorSteps.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -239,6 +240,77 @@ TEST_F(ServiceDocTest, IssueRefusalsWriteNothing) {
     EXPECT_FALSE(proposed.isEmpty());
 }
 
+// A material or labour row of the current line left in edit holds the
+// voucher and the line's invoice with their own texts; nothing is issued and
+// the pending row keeps its value.
+TEST_F(ServiceDocTest, PendingMaterialOrLabourRowsHoldTheIssue) {
+    struct Case {
+        const char* command;
+        bool labour; // the labour row pending, else the material row
+        const char* message;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"Emitere BC", false, "Apasati Commit sau RollBack..pe forma de materiale", "BC"},
+        {"Emitere Factura", false, "Apasati Commit sau RollBack..pe forma de materiale", "FactCI"},
+        {"Emitere Factura", true, "Apasati Commit sau RollBack..pe forma de manopera", "FactCI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.labour ? " / labour" : " / materials"));
+        const QString nr = sheetWithWork();
+        auto& w = sheet();
+        ASSERT_TRUE(w.lines().locate("scv", 1));
+        Dataset& pending = c.labour ? w.dsManopera() : w.dsMateriale();
+        ASSERT_FALSE(pending.isEmpty());
+        pending.edit();
+        pending.setValue("cant", Decimal::parse("5"));
+        answerIssue("");
+        modalsShown.clear();
+        dialogs.messages.clear();
+        if (QString(c.command) == "Emitere BC")
+            ASSERT_TRUE(w.runCommand(c.command));
+        else
+            ASSERT_TRUE(w.runMenuItem(c.command));
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_FALSE(modalsShown.contains(win::TfrmEmitereDoc.className()));
+        EXPECT_EQ(scalar("select count(*) from doc where tip_doc = :t and nr_doc_baza = :n",
+                         {{"t", QString(c.tip)}, {"n", nr}}),
+                  "0");
+        ASSERT_TRUE(pending.isEditing());
+        EXPECT_EQ(pending.value("cant").asDecimal().normalized().toString(), "5");
+        pending.cancel();
+    }
+}
+
+// "Dezasamblare" on a sheet of one line needs no selection; on a sheet of
+// two, two selected rows are refused.
+TEST_F(ServiceDocTest, DisassemblyChoosesTheOneLine) {
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    w.linesGrid().grid().setSelectedRows({0, 1});
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Selectati un singur produs"});
+    EXPECT_EQ(scalar("select count(*) from doc_poz_piese_recuperate where nr_doc = :n", {{"n", nr}}), "0");
+
+    db().execCommand("delete from doc_poz_component where tip_doc = 'RepServ' and nr_doc = :n and scv = 2",
+                     {{"n", nr}});
+    db().execCommand("delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 2", {{"n", nr}});
+    w.lines().refresh();
+    ASSERT_EQ(w.lines().recordCount(), 1);
+    w.linesGrid().grid().clearSelection();
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    EXPECT_FALSE(dialogs.messages.contains("Nu ati selectat nici un produs"))
+        << dialogs.messages.join("|").toStdString();
+    auto& p = form<Tfrmdoc_poz_piese_recuperate>();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(p.line().scv, 1);
+    EXPECT_GT(p.dsdoc_poz_piese_recuperate.recordCount(), 0);
+    EXPECT_EQ(scalar("select count(distinct scv) from doc_poz_piese_recuperate where nr_doc = :n", {{"n", nr}}), "1");
+    p.close();
+}
+
 // The voucher pick list offers only vouchers no sheet has; the linked one
 // then counts as the sheet's voucher.
 TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere) {
@@ -269,6 +341,22 @@ TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere) {
     answerIssue("");
     ASSERT_TRUE(w.runCommand("Emitere BC"));
     EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
+    // a period without vouchers, confirmed: said so, nothing linked
+    ASSERT_TRUE(w.openDocument({today, "RepServ", nr2}));
+    lists[win::TfrmProdRepAlegeBC] = [&offered](Form& f) {
+        auto& l = dynamic_cast<TfrmProdRepAlegeBC&>(f);
+        l.deDataIncep->setDate(QDate(2001, 1, 1));
+        l.deDataSf->setDate(QDate(2001, 1, 31));
+        l.cauta();
+        offered.clear();
+        for (int r = 0; r < l.ds.recordCount(); ++r) offered << l.ds.valueAt(r, "nr_doc").asString();
+        return int(QDialog::Accepted);
+    };
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Adauga Consumuri de materiale/manopera"));
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(",").toStdString();
+    EXPECT_EQ(dialogs.messages, QStringList{"Nu exista bonuri in perioada!"});
+    EXPECT_EQ(links(nr2), "");
 }
 
 // A repair sheet based on a warranty certificate: the certificates no sheet
@@ -485,6 +573,71 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService) {
     w.lines().cancel();
     EXPECT_TRUE(w.listarePVRP());
     EXPECT_EQ(reports.requests.size(), 2);
+    qunsetenv("Temp");
+}
+
+// The sheet's prints take their template as the sheet's protocol says: one
+// report-service template prints at once; one other shows the chooser and
+// prints nothing; none or several print nothing and show no chooser. The
+// line's invoice is generated in every case.
+TEST_F(ServiceDocTest, TemplatesOfTheSheetsServicePrints) {
+    FakeReportServer reports;
+    FakeShell shell;
+    QTemporaryDir temp;
+    qputenv("Temp", temp.path().toUtf8());
+    ts.profile().gJasProtocol = "http";
+    ts.profile().gJasIp = reports.hostPort();
+    struct Case {
+        const char* name;
+        const char* templates; // values rows of (den_raport, r_java_service, da_nu_r_java_service)
+        const char* printed; // the report asked of the service, empty: none
+        bool chooser;
+    };
+    const Case cases[] = {
+        {"none", "", "", false},
+        {"one report-service template", "('Unu', 'WebUnu', true)", "WebUnu", false},
+        {"one local template", "('Local', null, false)", "", true},
+        {"two report-service templates", "('Unu', 'WebUnu', true), ('Doi', 'WebDoi', true)", "", false},
+    };
+    for (const char* tipizat : {"FactCI", "RepServ"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tipizat) + ": " + c.name);
+            db().execCommand("delete from raport_tipizate where tipizat = :t", {{"t", QString(tipizat)}});
+            if (*c.templates)
+                db().execCommand(QString("insert into raport_tipizate (tipizat, den_raport, r_java_service, "
+                                         "da_nu_r_java_service) select :t, d, r, w from (values %1) as v(d, r, w)")
+                                     .arg(c.templates),
+                                 {{"t", QString(tipizat)}});
+            const QString nr = sheetWithWork();
+            auto& w = sheet();
+            reports.requests.clear();
+            modalsShown.clear();
+            lists[win::TfrmAlegeTipizat] = [](Form&) { return int(QDialog::Accepted); };
+            if (QString(tipizat) == "FactCI") {
+                w.lines().locate("scv", 1);
+                ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
+                EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}}),
+                          "1");
+            } else {
+                w.printFisaService();
+            }
+            EXPECT_EQ(modalsShown.contains(win::TfrmAlegeTipizat.className()), c.chooser);
+            if (!*c.printed) {
+                EXPECT_TRUE(reports.requests.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(reports.requests.size(), 1);
+            const XmlNode* op = reports.requests.last().operation();
+            ASSERT_TRUE(op);
+            EXPECT_EQ(op->child("accessPoint")->childText("reportName"), c.printed);
+            const QString printedDoc = op->child("paramsCall")->childText("nrDoc");
+            if (QString(tipizat) == "FactCI")
+                EXPECT_EQ(printedDoc,
+                          scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}}));
+            else
+                EXPECT_EQ(printedDoc, nr);
+        }
+    }
     qunsetenv("Temp");
 }
 

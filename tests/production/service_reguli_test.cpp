@@ -418,3 +418,43 @@ TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal) {
                   "1");
     }
 }
+
+namespace {
+
+// Two operators take the lines of one warranty certificate into the same
+// empty sheet at once: the second waits for the first and is then refused
+// with the sheet's own text; the lines are there once. A sheet that has
+// lines is refused by the database too.
+TEST_F(ServiceRulesTest, LinesFromTheCertificateTwiceAtOnceGiveOneCopyAndOneRefusal) {
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, moneda, curs) values "
+        "(current_date, 'CertGar', 'CG-C1', 'IONESCU MARIA', 'QIR', 'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, cod_rezervare_furn) values "
+        "(current_date, 'CertGar', 'CG-C1', 1, 'Frigider Arctic 300 L', '-', 1, 'FA300-0101'),"
+        "(current_date, 'CertGar', 'CG-C1', 2, 'Frigider Arctic 300 L', '-', 1, 'FA300-0102')");
+    const QString nr =
+        scalar("insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, moneda, curs, "
+               "data_doc_baza, tip_doc_baza, nr_doc_baza) values (current_date, 'RepServ', '', 'IONESCU MARIA', "
+               "'Direct', 'QIR', 'QIR', 'Lei', 1, current_date, 'CertGar', 'CG-C1') returning nr_doc");
+    const QString sql = "select * from o_gen_generare_pozitii_document_negru(current_date, 'CertGar', 'CG-C1', "
+                        "current_date, 'RepServ', :n, 'QIR', false, 'Lei', 1, false, false, false)";
+    const QString refused = "Stergeti toate pozitiile inainte de a incerc generarea!";
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->execCommand(sql, {{"n", nr}});
+    SessionThread second([&] { other->execCommand(sql, {{"n", nr}}); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), refused);
+    EXPECT_EQ(second.state(), "QR001");
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || cod_rezervare_furn, ', ' order by scv) from doc_poz where "
+                     "tip_doc = 'RepServ' and nr_doc = :n",
+                     {{"n", nr}}),
+              "1 FA300-0101, 2 FA300-0102");
+    // the same refusal later, on one session
+    EXPECT_EQ(refusal(sql, {{"n", nr}}), refused);
+}
+
+} // namespace

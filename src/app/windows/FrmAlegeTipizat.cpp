@@ -171,6 +171,14 @@ QList<TipizatAles> TfrmAlegeTipizat::tipizate(const QString& tipizat, bool moned
     return out;
 }
 
+std::optional<TipizatAles> TfrmAlegeTipizat::arata(const QString& tipizat, bool moneda) {
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    f.deschide(tipizat, moneda);
+    Closer closer{f.dsTipizat};
+    if (f.showModal() != QDialog::Accepted || f.dsTipizat.isEmpty()) return std::nullopt;
+    return f.randCurent();
+}
+
 QIR_REGISTER_WINDOW(TfrmAlegeTipizat)
 
 namespace {

@@ -59,6 +59,9 @@ public:
     static AlegereTipizat alege(const QString& tipizat, bool moneda, bool intreabaCandGol);
     // Every active template of the group, in the dialog's order; no dialog.
     static QList<TipizatAles> tipizate(const QString& tipizat, bool moneda);
+    // The dialog shown whatever the set holds (one row too); the current row
+    // on Ok, none when cancelled or empty.
+    static std::optional<TipizatAles> arata(const QString& tipizat, bool moneda);
 
     // Sizes the columns to their titles and values.
     void fitColumns();

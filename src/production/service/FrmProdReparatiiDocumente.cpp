@@ -130,12 +130,20 @@ bool TfrmProdReparatiiInService::emitereFactura() {
     const std::optional<DocumentKey> f = svc.lineInvoice(sheet, scv);
     if (!f) return false;
     reloadSheetLists();
-    if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false); t && t->da_nu_r_java_service) {
-        const QString err = ensureFrmProcedures(session()).printDocNume(
-            f->dataDoc, f->tipDoc, f->nrDoc, true, t->r_java_service, t->r_java_service, QStringLiteral("open"), 1);
+    if (const QString t = serviceTemplate(QStringLiteral("FactCI")); !t.isEmpty()) {
+        const QString err = ensureFrmProcedures(session()).printDocNume(f->dataDoc, f->tipDoc, f->nrDoc, true, t, t,
+                                                                        QStringLiteral("open"), 1);
         if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
     }
     return true;
+}
+
+QString TfrmProdReparatiiInService::serviceTemplate(const QString& tipizat) {
+    const QList<TipizatAles> set = TfrmAlegeTipizat::tipizate(tipizat, false);
+    if (set.size() != 1) return {};
+    std::optional<TipizatAles> t = set.first();
+    if (!t->da_nu_r_java_service) t = TfrmAlegeTipizat::arata(tipizat, false);
+    return t && t->da_nu_r_java_service ? t->r_java_service : QString();
 }
 
 bool TfrmProdReparatiiInService::oneLineChosen() {

@@ -140,6 +140,11 @@ private:
     bool oneLineChosen();
     // The selected line's print: exactly one row selected, else the refusal.
     bool printLine(bool fisa);
+    // The report-service template of a group as the sheet's prints take it:
+    // exactly one template, a report-service one, at once; exactly one other
+    // shows the chooser and counts only when confirmed and a report-service
+    // one; none or several give nothing (empty).
+    static QString serviceTemplate(const QString& tipizat);
 
     Dataset* m_defecte = nullptr;
     Dataset* m_obs = nullptr;

@@ -233,17 +233,16 @@ bool TfrmProdReparatiiInService::listarePVRP() {
 
 bool TfrmProdReparatiiInService::printFisaService() {
     if (!hasDocument()) return false;
-    // the chooser's protocol (one template at once, else the operator's
-    // choice); only a report-service template prints
-    const std::optional<TipizatAles> t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("RepServ"), false);
-    if (!t || !t->da_nu_r_java_service || t->r_java_service.isEmpty()) return false;
+    // the sheet's template protocol (serviceTemplate): one report-service
+    // template prints at once; none or several print nothing
+    const QString t = serviceTemplate(QStringLiteral("RepServ"));
+    if (t.isEmpty()) return false;
     QString err;
     {
         BusyCursor busy;
         err = ensureFrmProcedures(session()).printDocNume(
             header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
-            header().asString(QStringLiteral("nr_doc")), true, t->r_java_service, t->r_java_service,
-            QStringLiteral("open"), 1);
+            header().asString(QStringLiteral("nr_doc")), true, t, t, QStringLiteral("open"), 1);
     }
     if (!err.isEmpty()) {
         dialogs().message(err, MessageKind::Error);

@@ -4,6 +4,7 @@
 // whose period has no working day, an end before the start, a second
 // generation); the generation from the standard plan of the article's group;
 // the two updatable views.
+#include "support/SessionWait.h"
 #include "support/TestDb.h"
 #include "core/Connection.h"
 #include "core/Params.h"
@@ -187,6 +188,27 @@ update doc_poz set data_incep = '2026-12-07';
     const QString again = refusalOf("select o_productie_genereaza_up('2026-12-01', 'Contr_C', 'K1', 1, 'Dulap D1')");
     EXPECT_EQ(again, "QR404 Aveti deja asociate activitati si operatii la acest produs");
     EXPECT_EQ(db().scalar("select count(*) from up_plan").asInt(), 3);
+}
+
+// Two operators generate the plan of one line at once: the second waits for
+// the first on the line and is then refused; the operations are there once.
+TEST_F(PlanMuncaDb, GenerationTwiceAtOnceGivesOnePlanAndOneRefusal) {
+    db().execScript(R"(
+insert into up_plan_model (grupa_articol, activitate, operatie, scv_operatie, durata_zile_operatie) values
+  ('Mobila', 'Proiectare', 'Op1', 1, 2), ('Mobila', 'Executie', 'Op2', 2, 3);
+)");
+    const QString sql = "select o_productie_genereaza_up('2026-12-01', 'Contr_C', 'K1', 1, 'Dulap D1')";
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->execCommand(sql);
+    SessionThread second([&] { other->execCommand(sql); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), "Aveti deja asociate activitati si operatii la acest produs");
+    EXPECT_EQ(second.state(), "QR404");
+    EXPECT_EQ(db().scalar("select count(*) from up_plan").asInt(), 2);
 }
 
 TEST_F(PlanMuncaDb, AnEndBeforeItsStartIsRefused) {
