@@ -122,7 +122,15 @@ void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     if (item == QLatin1String("Stoc Curent")) return stocCurent();
     const AnyWindowKey cls = item == QLatin1String("Fisa Titlu") ? AnyWindowKey(win::TfrmQZFisa_mag)
                                                                  : AnyWindowKey(win::Tfrm_QZImportDocPozCodExcel);
-    if (Form* f = windowOrNotAvailable(cls, item)) f->showForm();
+    Form* f = windowOrNotAvailable(cls, item);
+    if (!f) return;
+    // the stock sheet of the current line's article in the invoice's
+    // warehouse (the destination, else the source)
+    auto* sheet = dynamic_cast<CurrentStockWindow*>(f);
+    if (!sheet || !hasDocument() || lines().isEmpty()) return f->showForm();
+    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
+    sheet->showCurrentStock(lines().value(QStringLiteral("articol")),
+                            dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {
