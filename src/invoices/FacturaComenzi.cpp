@@ -4,6 +4,7 @@
 #include "app/door/DocumentContracts.h"
 #include "core/Session.h"
 #include "app/door/NotAvailable.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Dialogs.h"
 #include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
@@ -123,7 +124,15 @@ void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     if (item == QLatin1String("Stoc Curent")) return stocCurent();
     const AnyWindowKey cls = item == QLatin1String("Fisa Titlu") ? AnyWindowKey(win::TfrmQZFisa_mag)
                                                                  : AnyWindowKey(win::Tfrm_QZImportDocPozCodExcel);
-    if (Form* f = windowOrNotAvailable(cls, item)) f->showForm();
+    Form* f = windowOrNotAvailable(cls, item);
+    if (!f) return;
+    // the stock sheet of the current line's article in the invoice's
+    // warehouse (the destination, else the source)
+    auto* sheet = dynamic_cast<CurrentStockWindow*>(f);
+    if (!sheet || !hasDocument() || lines().isEmpty()) return f->showForm();
+    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
+    sheet->showCurrentStock(lines().value(QStringLiteral("articol")),
+                            dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {
@@ -278,10 +287,9 @@ void TfrmClientFacturiInterne_pg::esteDiminuata() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
     if (older()) {
-        // the older editor's list of the reductions, modally
-        auto& d = form<TfrmDoc_Diminuate>();
-        d.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
-        d.showModal();
+        // the older editor shows the document's storno links modally
+        contractOf<DocumentSideWindow>(win::TfrmDoc_Diminuate).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+        windowOf(win::TfrmDoc_Diminuate).showModal();
         return;
     }
     auto& w = form<TfrmDocDiminuate>();

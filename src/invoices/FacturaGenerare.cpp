@@ -5,8 +5,10 @@
 // one transaction: the lines, the links and the header's fields together.
 #include "invoices/FacturaGenerare.h"
 #include "core/Session.h"
+#include "app/door/NeedsAnalysis.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -491,7 +494,11 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (caption == kCodLaProducator) return importCodLaProducator();
     if (caption == kComenziTransport) return generareDinComandaTransport();
     if (caption == kIstoric) {
-        dialogs().message(QStringLiteral("Procedura in curs de rezolvare ! "));
+        // the needs analysis writes the lines; the invoice re-reads them
+        contractOf<NeedsAnalysisWindow>(win::TfrmAnalizaNecesar)
+            .analyseFor(key(), [p = QPointer<TfrmClientFacturiInterne_pg>(this)] {
+                if (p && p->hasDocument()) p->rereadAll();
+            });
         return;
     }
     if (caption == kAutomat) {

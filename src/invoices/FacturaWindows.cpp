@@ -30,7 +30,6 @@ QIR_REGISTER_WINDOW(TfrmDoc_LookUp_pg)
 QIR_REGISTER_WINDOW(TfrmDoc_LookUp)
 QIR_REGISTER_WINDOW(TfrmDoc_Dimin_pg)
 QIR_REGISTER_WINDOW(TfrmDocDiminuate)
-QIR_REGISTER_WINDOW(TfrmDoc_Diminuate)
 QIR_REGISTER_WINDOW(TfrmScadenta)
 QIR_REGISTER_WINDOW(TfrmDoc_email)
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_Cauta)
@@ -441,17 +440,6 @@ select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, 
 }
 
 TfrmDocDiminuate::TfrmDocDiminuate() : TQueryWindow(diminuateSpec()) {}
-TfrmDocDiminuate::TfrmDocDiminuate(QueryWindowSpec spec) : TQueryWindow(std::move(spec)) {}
-
-static QueryWindowSpec olderDiminuateSpec() {
-    QueryWindowSpec s = diminuateSpec();
-    s.name = QStringLiteral("frmDoc_Diminuate");
-    s.subject = QStringLiteral("Doc_dimin_Diminuate");
-    s.role = ConnectionRole::ConQIR;
-    return s;
-}
-
-TfrmDoc_Diminuate::TfrmDoc_Diminuate() : TfrmDocDiminuate(olderDiminuateSpec()) {}
 
 void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     setDocumentKey(*this, dataDoc, tipDoc, nrDoc);

@@ -162,16 +162,6 @@ public:
     TfrmDocDiminuate();
     void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
 
-protected:
-    explicit TfrmDocDiminuate(QueryWindowSpec spec);
-};
-
-// The same reductions as the older editors list them, shown modally ("Este
-// Diminuata" of the older invoice editor).
-class TfrmDoc_Diminuate : public TfrmDocDiminuate {
-    Q_OBJECT
-public:
-    TfrmDoc_Diminuate();
 };
 
 // The components of a document line (doc_poz_component): number, article

@@ -2,6 +2,7 @@
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Dataset.h"
 #include "core/DbErrorTexts.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -184,6 +185,7 @@ void addDialogCommands(DocEditorSpec& s, FciGeneration g) {
     DocCommand provenienta = DocumentSideWindow::command(S("Provenienta"), win::TfrmDoc_creare);
     provenienta.guarded = true;
     s.menu.append(provenienta);
+    s.menu.append(DocumentSideWindow::command(S("Alte contari"), win::TfrmDoc_contare));
 }
 
 } // namespace invoices

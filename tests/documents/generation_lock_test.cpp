@@ -184,6 +184,11 @@ const std::vector<Generation> kGenerations = {
      "'GR1', true)",
      "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'GR1' and tip_doc_baza = 'NIR'",
      QString("NIR-ul nu mai are stoc disponibil!")},
+    {"ReceiptToTransferNoteIntoAWarehouse", "",
+     "select o_gen_generare_bt('2026-11-07', 'BT', '', 'GC2', 'QIR', 'QIR', null, null, null, '2026-11-01', 'NIR', "
+     "'GR1', true, '371', '371.MAG')",
+     "select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'GR1' and tip_doc_baza = 'NIR'",
+     QString("NIR-ul nu mai are stoc disponibil!")},
     {"ReceiptToTransferNote",
      "insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
      "values ('2026-11-01', 'NIR', 'GR2', 'QIR', 'GC1', 'Lei', 1);"

@@ -12,6 +12,7 @@
 #include "app/families/QueryWindow.h"
 #include "core/Dialogs.h"
 #include "app/door/keys/InvoicesKeys.h"
+#include "app/door/keys/StockKeys.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -552,7 +553,7 @@ TEST_F(SharedDialogsTest, TheOlderEditorListsTheReductionsModally) {
                      {{"d", kData}});
     QStringList rows;
     lists[win::TfrmDoc_Diminuate] = [&rows](Form& f) {
-        auto& d = dynamic_cast<TfrmDoc_Diminuate&>(f);
+        auto& d = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; d.ds().isActive() && i < d.ds().recordCount(); ++i)
             rows << d.ds().valueAt(i, "nr_doc_rosu").asString() + " " +
                         d.ds().valueAt(i, "val_dimin").asDecimal().rounded(2).toString();

@@ -10,6 +10,7 @@
 #include "app/door/DocumentContracts.h"
 #include "app/door/EInvoiceUpload.h"
 #include "app/door/EdiTransmission.h"
+#include "app/door/NeedsAnalysis.h"
 #include "app/door/Pick.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"

@@ -136,31 +136,23 @@ QueryWindowSpec fisaSpec() {
 QueryWindowSpec produseSpec() {
     QueryWindowSpec s(QStringLiteral("frmProduseVandute"), QStringLiteral("Produse vandute"),
                       QStringLiteral("view_qz_fisamag"));
-    // Client delivery notes deliver, client invoices sell, negative quantities
-    // on either come back; cancelled documents count nothing.
+    // The stock sheet's rows of the partner's documents (deliveries, sales,
+    // returns, what is on the way), stock articles only.
     s.sql = QStringLiteral(R"(
-select l.articol, a.cod_art,
-       case when l.tip_doc = 'AVZ_C' and l.cant > 0 then l.cant end as cant_livrat,
-       case when l.tip_doc in ('FactCI', 'FactCE') and l.cant > 0 then l.cant end as cant_vandut,
-       case when l.cant < 0 then -l.cant end as cant_e_retur,
-       l.pret as pret_vanz_lei, l.proc_discont_emitent, l.data_doc, l.tip_doc, l.nr_doc,
-       a.producator, a.an_aparitie_carte, a.isbn_carte, l.proc_tva, d.partener_punct_lucru,
-       case when l.cant < 0 then 'retur' when l.tip_doc = 'AVZ_C' then 'livrare' else 'vanzare' end as tip,
-       d.tip_doc_fel, d.gr_doc, l.magazie
-  from doc d
-  join doc_poz l on l.data_doc = d.data_doc and l.tip_doc = d.tip_doc and l.nr_doc = d.nr_doc
-  join articol a on a.articol = l.articol
- where d.partener = :ppartener
-   and d.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')
-   and d.data_anulare is null
-   and a.da_nu_stocabil
- order by l.articol, l.data_doc, l.tip_doc, l.nr_doc)");
+select v.articol, v.cod_art, v.cant_livrat, v.cant_vandut, v.cant_e_retur, v.cant_pe_traseu, v.pret_vanz_lei,
+       v.proc_discont_emitent, v.data_doc, v.tip_doc, v.nr_doc, v.producator, v.an_aparitie_carte, v.isbn_carte,
+       v.proc_tva, v.partener_punct_lucru, v.tip, v.tip_doc_fel, v.gr_doc, v.magazie
+  from view_qz_fisamag v
+  join articol a on a.articol = v.articol
+ where v.partener = :ppartener and a.da_nu_stocabil
+ order by v.articol, v.data_doc, v.tip_doc, v.nr_doc, v.scv)");
     s.params = {QStringLiteral("ppartener")};
     s.columns = {{"articol"},
                  {"cod_art"},
                  {"cant_livrat", "livrat"},
                  {"cant_vandut", "vandut"},
                  {"cant_e_retur", "retur_e"},
+                 {"cant_pe_traseu", "pe_traseu"},
                  {"pret_vanz_lei", "pret"},
                  {"proc_discont_emitent", "rabat"},
                  {"data_doc"},

@@ -13,6 +13,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
+#include "stock/FrmEmitBT.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/SerialNo.h"
 #include "stock/nir/Labels.h"
@@ -297,6 +298,7 @@ DocEditorSpec nirSpec() {
                   }),
         unguarded("Generare Bon de Consum", [](TfrmNIR& w) { w.generateConsumptionVoucher(); }),
         unguarded("Generare Bon de Transfer", [](TfrmNIR& w) { w.generateTransferNotes(); }),
+        unguarded("Generare Bon de Transfer in alta magazie", [](TfrmNIR& w) { w.generateTransferNote(); }),
         guarded("Transformare NIR in UM,cant si denumiri corespondente", [](TfrmNIR& w) { w.transformUnits(); }),
         guarded("Actualizare Pret Livrare in Nomenclator", [](TfrmNIR& w) { w.updateDeliveryPrices(); }),
         unguarded("Copiere NIR", [](TfrmNIR& w) { w.copyReceipt(false); }),
@@ -785,6 +787,16 @@ void TfrmNIR::generateTransferNotes() {
     if (!operatedWithLines(*this)) return;
     ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageTransferNotes(key());
     form<TfrmEmitBtMag>().showModal();
+}
+
+void TfrmNIR::generateTransferNote() {
+    if (!operatedWithLines(*this)) return;
+    auto& d = form<TfrmEmitBT>();
+    d.prepare(conn(), key(), header().value(QStringLiteral("magazie_sursa")),
+              header().value(QStringLiteral("eu_punct_lucru")), profile().gEmitent);
+    if (d.showModal() != QDialog::Accepted) return;
+    const QString nr = d.generate();
+    dialogs().message(QStringLiteral("Bonul de Transfer %1 s-a generat si operat in stoc").arg(nr));
 }
 
 void TfrmNIR::copyReceipt(bool red) {

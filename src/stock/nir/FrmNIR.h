@@ -69,6 +69,7 @@ public:
 
     // Generated documents.
     void generateConsumptionVoucher(); // "Generare Bon de Consum"
+    void generateTransferNote(); // one note into a chosen warehouse (TfrmEmitBT)
     void generateTransferNotes(); // "Generare Bon de Transfer"
     void copyReceipt(bool red); // "Copiere NIR" / "Copiere NIR Rosu"
     void transformUnits(); // "Transformare NIR in UM,cant si denumiri corespondente"

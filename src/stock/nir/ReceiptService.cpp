@@ -212,6 +212,28 @@ void ReceiptService::generateConsumptionVoucher(const VoucherOfReceipt& v) {
         .execute();
 }
 
+QString ReceiptService::generateTransferNote(const TransferOfReceipt& t) {
+    return StoredProc(&m_c, QStringLiteral("o_gen_generare_bt"))
+        .positional()
+        .set("data_doc", t.dataDoc)
+        .set("tip_doc", QStringLiteral("BT"))
+        .set("nr_doc", t.nrDoc)
+        .set("mag", t.magazieDest)
+        .set("emitent", t.emitent)
+        .set("operator", t.emitent)
+        .set("com_int", t.comInt)
+        .set("loc", t.loc)
+        .set("eu_punct_lucru", t.euPunctLucru)
+        .set("data_doc_sursa", t.receipt.dataDoc)
+        .set("tip_doc_sursa", t.receipt.tipDoc)
+        .set("nr_doc_sursa", t.receipt.nrDoc)
+        .set("operarestoc", true)
+        .set("conts_doc", t.contS)
+        .set("conta_doc", t.contA)
+        .scalar()
+        .asString();
+}
+
 void ReceiptService::stageTransferNotes(const DocumentKey& k) {
     try {
         m_c.execCommand(QStringLiteral("drop table if exists temp_NIR_BT;"));

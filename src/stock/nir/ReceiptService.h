@@ -77,6 +77,16 @@ public:
         QString emitent;
     };
     void generateConsumptionVoucher(const VoucherOfReceipt& v);
+    // o_gen_generare_bt: the transfer note of the receipt's remaining lots
+    // into the warehouse `magazieDest` with the transfer account, operated;
+    // the note's number.
+    struct TransferOfReceipt {
+        DocumentKey receipt;
+        QDate dataDoc;
+        Value nrDoc, magazieDest, comInt, loc, euPunctLucru, contS, contA;
+        QString emitent;
+    };
+    QString generateTransferNote(const TransferOfReceipt& t);
     // temp_NIR_BT of the session (re-created): the receipt's warehouses with
     // the transfer note already issued to each, if any.
     void stageTransferNotes(const DocumentKey& k);

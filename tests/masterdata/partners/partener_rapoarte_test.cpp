@@ -5,6 +5,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/XlsxReader.h"
+#include "core/grid/GridView.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerRapoarte.h"
 #include "support/CodeListFixture.h"
@@ -140,6 +141,10 @@ TEST_F(PartenerRapoarte, TheClientSheetAndTheGoodsSoldOpenOnTheListsPartner) {
         ASSERT_EQ(returned.size(), 1) << rows.join("\n").toStdString();
         EXPECT_TRUE(returned[0].startsWith("FactCI Freon")) << returned[0].toStdString();
         EXPECT_EQ(Decimal::parse(returned[0].section('|', 2)), Decimal::parse("1"));
+        // the stock sheet's rows: what is on the way too
+        const grid::GridColumn* traseu = w.grid().column(QStringLiteral("cant_pe_traseu"));
+        ASSERT_NE(traseu, nullptr);
+        EXPECT_EQ(traseu->caption, "pe_traseu");
     });
 }
 

@@ -3,6 +3,10 @@
 // registration and by the callers that reach it.
 #include "app/door/WindowKeys.h"
 
+namespace qir {
+class NeedsAnalysisWindow;
+}
+
 namespace qir::win {
 #define QIR_WINDOW(Name, ...) inline constexpr WindowKey<__VA_ARGS__> Name{#Name};
 #include "app/door/keys/stock.inc"

@@ -1,0 +1,200 @@
+#include "stock/FrmDocSide.h"
+#include "app/door/WindowRegistry.h"
+#include "app/families/CodeListLinks.h"
+#include "app/door/keys/StockKeys.h"
+#include "core/Connection.h"
+#include "core/Decimal.h"
+#include "core/Dialogs.h"
+#include "core/NextNumber.h"
+#include "core/SqlCatalog.h"
+#include "core/grid/GridWidget.h"
+#include "stock/DocSideService.h"
+#include <algorithm>
+
+namespace qir {
+
+namespace {
+using S = QString;
+
+const QString kDimin = S("select * from doc_dimin where data_doc_negru = :data_doc and tip_doc_negru = :tip_doc "
+                         "and nr_doc_negru = :nr_doc order by data_doc_rosu, nr_doc_rosu");
+const QString kContare = S("select * from doc_contare where data_doc = :data_doc and tip_doc = :tip_doc "
+                           "and nr_doc = :nr_doc and not (doc_contare.da_nu_view_contab_det) order by scv");
+QIR_SQL_STATEMENT("stock", "dsDoc_dimin_Diminuate", kDimin)
+QIR_SQL_STATEMENT("stock", "dsDoc_Contare", kContare)
+
+const QString kLei = S("Lei");
+
+void setKey(Dataset& ds, const DocumentKey& k) {
+    ds.setParam(S("data_doc"), k.dataDoc);
+    ds.setParam(S("tip_doc"), k.tipDoc);
+    ds.setParam(S("nr_doc"), k.nrDoc);
+}
+
+CodeListSpec diminSpec() {
+    CodeListSpec s(S("frmDoc_Diminuate"), S("frmDoc_Diminuate"), S("Doc_dimin_Diminuate"), S("doc_dimin"),
+                   {S("data_doc_rosu"), S("tip_doc_rosu"), S("nr_doc_rosu"), S("data_doc_negru"), S("tip_doc_negru"),
+                    S("nr_doc_negru")});
+    s.role = ConnectionRole::ConQIR;
+    s.sql = kDimin;
+    s.columns = {{S("data_doc_rosu"), S("DataDocRosu")},
+                 {S("tip_doc_rosu"), S("TipDocRosu")},
+                 {S("nr_doc_rosu"), S("NrDocRosu")},
+                 {S("val_dimin"), S("ValDimin")}};
+    s.inactiv = InactivFilter::None;
+    s.helpLabel = false;
+    return s;
+}
+
+CodeListSpec contareSpec() {
+    CodeListSpec s(S("frmDoc_contare"), S("frmDoc_contare"), S("Doc_Contare"), S("doc_contare"),
+                   {S("data_doc"), S("tip_doc"), S("nr_doc"), S("scv")});
+    s.role = ConnectionRole::ConQIR;
+    s.sql = kContare;
+    s.columns = {{S("scv"), S("Scv"), 4},
+                 {S("explicatie"), S("Explicatie"), 20},
+                 {S("jurnal"), S("Jurnal"), 8},
+                 {S("conts_db"), S("ContsDB"), 7},
+                 {S("conta_db"), S("ContaDB"), 10},
+                 {S("conts_cr"), S("ContsCR"), 7},
+                 {S("conta_cr"), S("ContaCR"), 10},
+                 {S("valoare_db"), S("ValoareDB"), 10},
+                 {S("valoare_cr"), S("ValoareCR"), 10},
+                 {S("valoare_lei"), S("ValoareLei"), 10},
+                 {S("moneda_db"), S("MonedaDB"), 4},
+                 {S("moneda_cr"), S("MonedaCR"), 4},
+                 {S("curs_db"), S("CursDB"), 8},
+                 {S("curs_cr"), S("CursCR"), 8},
+                 {S("com_int"), S("ComInt"), 10},
+                 {S("gr_chelt_ven_postc"), S("GrCheltVenPostc"), 10},
+                 {S("loc"), S("Loc"), 10},
+                 {S("aplicatie"), S("Aplicatie"), 10}};
+    s.inactiv = InactivFilter::None;
+    s.helpLabel = false;
+    const QList<PickCopy> db = {
+        {S("conta"), S("conta_db")}, {S("conts"), S("conts_db")}, {S("moneda"), S("moneda_db")}};
+    const QList<PickCopy> cr = {
+        {S("conta"), S("conta_cr")}, {S("conts"), S("conts_cr")}, {S("moneda"), S("moneda_cr")}};
+    s.pickers = {
+        listPicker(S("jurnal"), win::TfrmJurnal, {{S("jurnal"), S("jurnal")}}),
+        listPicker(S("conts_db"), win::TfrmConta, db),
+        listPicker(S("conta_db"), win::TfrmConta, db),
+        listPicker(S("conts_cr"), win::TfrmConta, cr),
+        listPicker(S("conta_cr"), win::TfrmConta, cr),
+        listPicker(S("moneda_db"), win::TfrmMoneda, {{S("moneda"), S("moneda_db")}}),
+        listPicker(S("moneda_cr"), win::TfrmMoneda, {{S("moneda"), S("moneda_cr")}}),
+        listPicker(S("com_int"), win::TfrmCom_int, {{S("com_int"), S("com_int")}, {S("loc"), S("loc")}}),
+        listPicker(S("gr_chelt_ven_postc"), win::TfrmGr_Chelt_Ven_Postc,
+                   {{S("gr_chelt_ven_postc"), S("gr_chelt_ven_postc")}}),
+        listPicker(S("loc"), win::TfrmLoc, {{S("loc"), S("loc")}}),
+    };
+    return s;
+}
+
+bool sameAmount(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.asDecimal() == b.asDecimal();
+}
+
+Value rateOf(const Value& lei, const Value& val) {
+    if (val.asDecimal().isZero()) return Decimal(0);
+    return Decimal::divide(lei.asDecimal(), val.asDecimal(), 2, Decimal::Rounding::HalfUp);
+}
+} // namespace
+
+// ----------------------------------------------------------------- storno links
+
+TfrmDoc_Diminuate::TfrmDoc_Diminuate() : TCodeListWindow(diminSpec()) {
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(S("data_doc_negru"), m_key.dataDoc);
+        d.setValue(S("tip_doc_negru"), m_key.tipDoc);
+        d.setValue(S("nr_doc_negru"), m_key.nrDoc);
+        d.setValue(S("val_dimin"), Decimal(0));
+    };
+}
+
+void TfrmDoc_Diminuate::openOn(const DocumentLineRef& ref) {
+    m_key = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
+    setKey(ds(), m_key);
+    if (ds().isActive()) reopen();
+}
+
+void TfrmDoc_Diminuate::reopen() {
+    setKey(ds(), m_key);
+    TCodeListWindow::reopen();
+}
+
+// ----------------------------------------------------------------- postings
+
+TfrmDoc_contare::TfrmDoc_contare() : TCodeListWindow(contareSpec()) {
+    gridWidget().setEnterMovesToNextCell(true);
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(S("data_doc"), m_key.dataDoc);
+        d.setValue(S("tip_doc"), m_key.tipDoc);
+        d.setValue(S("nr_doc"), m_key.nrDoc);
+        // after the largest number of the document's postings, the hidden
+        // rows and the rows not saved yet included
+        const qint64 saved = DocSideService(*d.connection()).lastPostingNumber(m_key);
+        d.setValue(S("scv"), std::max(saved + 1, nextAfterLargest(d, S("scv"))));
+    };
+    ds().onFieldChange += [this](Dataset& d, const QString& field) {
+        if (!d.isEditing()) return;
+        if (field == QLatin1String("conta_db")) return accountChanged(d, S("db"));
+        if (field == QLatin1String("conta_cr")) return accountChanged(d, S("cr"));
+        if (field == QLatin1String("valoare_db")) {
+            const Value v = d.value(S("valoare_db"));
+            if (d.asString(S("moneda_db")) == kLei) d.setValue(S("valoare_lei"), v);
+            if (d.asString(S("moneda_cr")) == kLei) d.setValue(S("valoare_cr"), v);
+        }
+    };
+    ds().beforePost += [this](Dataset& d) { beforeRowPost(d); };
+}
+
+void TfrmDoc_contare::accountChanged(Dataset& d, const QString& side) {
+    const QString conta = d.asString(S("conta_") + side);
+    if (conta.isEmpty()) return;
+    const std::optional<Value> moneda =
+        DocSideService(*d.connection()).accountCurrency(d.value(S("conts_") + side), Value(conta));
+    if (!moneda) {
+        dialogs().message(side == QLatin1String("db")
+                              ? S("Conturi debitoare inexistente! Folositi butonul de cautare ...Ellipsis sau Cancel")
+                              : S("Conturi creditore inexistente! Folositi butonul de cautare ...Ellipsis sau Cancel"));
+        return;
+    }
+    d.setValue(S("moneda_") + side, *moneda);
+    if (moneda->asString() == kLei) d.setValue(S("curs_") + side, Decimal(1));
+}
+
+void TfrmDoc_contare::beforeRowPost(Dataset& d) {
+    d.setValue(S("aplicatie"), Value());
+    d.setValue(S("dbcr"), S("DB"));
+    const Value db = d.value(S("valoare_db"));
+    const Value cr = d.value(S("valoare_cr"));
+    const Value lei = d.value(S("valoare_lei"));
+    if (d.asString(S("moneda_db")) == kLei && d.asString(S("moneda_cr")) == kLei) {
+        d.setValue(S("curs_db"), Decimal(1));
+        d.setValue(S("curs_cr"), Decimal(1));
+        if (!sameAmount(lei, db) || !sameAmount(lei, cr))
+            throw UserError(S("Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei "));
+    }
+    if (db.isNull() || cr.isNull() || lei.isNull())
+        throw UserError(S("Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !"));
+    d.setValue(S("curs_db"), rateOf(lei, db));
+    d.setValue(S("curs_cr"), rateOf(lei, cr));
+}
+
+void TfrmDoc_contare::openOn(const DocumentLineRef& ref) {
+    m_key = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
+    setKey(ds(), m_key);
+    if (ds().isActive()) reopen();
+}
+
+void TfrmDoc_contare::reopen() {
+    setKey(ds(), m_key);
+    TCodeListWindow::reopen();
+}
+
+QIR_REGISTER_WINDOW(TfrmDoc_Diminuate)
+QIR_REGISTER_WINDOW(TfrmDoc_contare)
+
+} // namespace qir

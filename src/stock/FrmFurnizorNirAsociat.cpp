@@ -1,0 +1,46 @@
+#include "stock/FrmFurnizorNirAsociat.h"
+#include "app/door/DocumentContracts.h"
+#include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
+#include "core/SqlCatalog.h"
+
+namespace qir {
+
+namespace {
+using S = QString;
+const QString kNirAsociat =
+    S("select * from doc_creare where data_doc_sursa = :data_doc_sursa and nr_doc_sursa = :nr_doc_sursa "
+      "and tip_doc = 'NIR' and tip_doc_sursa = :tip_doc_sursa order by data_doc, nr_doc");
+QIR_SQL_STATEMENT("stock", "dsNirAsociat", kNirAsociat)
+
+QueryWindowSpec spec() {
+    QueryWindowSpec s(S("frmFurnizor_Nir_Asociat"), S("frmFurnizor_Nir_Asociat"), S("NirAsociat"));
+    s.role = ConnectionRole::ConQIR;
+    s.sql = kNirAsociat;
+    s.params = {S("data_doc_sursa"), S("nr_doc_sursa"), S("tip_doc_sursa")};
+    s.columns = {{S("data_doc"), S("DataDoc")}, {S("nr_doc"), S("NrDoc")}};
+    s.closeOnHide = true;
+    s.commands = {
+        {S("Listare NIR"), [](TQueryWindow& w) { static_cast<TfrmFurnizor_Nir_Asociat&>(w).printCurrent(); }}};
+    return s;
+}
+} // namespace
+
+TfrmFurnizor_Nir_Asociat::TfrmFurnizor_Nir_Asociat() : TQueryWindow(spec()) {}
+
+void TfrmFurnizor_Nir_Asociat::openOn(const DocumentLineRef& ref) {
+    setParam(S("data_doc_sursa"), ref.dataDoc);
+    setParam(S("nr_doc_sursa"), ref.nrDoc);
+    setParam(S("tip_doc_sursa"), ref.tipDoc);
+    if (ds().isActive()) load();
+}
+
+bool TfrmFurnizor_Nir_Asociat::printCurrent() {
+    if (!ds().isActive() || ds().isEmpty()) return false;
+    return contractOf<DocumentLocalPrint>(win::TfrmNIR)
+        .printDocumentLocal(ds().value(S("data_doc")).asDate(), S("NIR"), ds().asString(S("nr_doc")));
+}
+
+QIR_REGISTER_WINDOW(TfrmFurnizor_Nir_Asociat)
+
+} // namespace qir

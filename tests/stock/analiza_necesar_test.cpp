@@ -1,0 +1,88 @@
+// The supply-needs analysis of a document: the partner's sales of the
+// analysed period against the stock, the proposal edited in the grid, the
+// document's lines written from it and the caller told to re-read.
+#include "StockFixture.h"
+#include "app/door/NeedsAnalysis.h"
+#include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "stock/FrmAnalizaNecesar.h"
+#include "support/WindowFixture.h"
+#include <QDateEdit>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+using AnalizaNecesarTest = WindowTest<StockTest>;
+
+// The dates proposed for a day: the supply period starts the month after
+// 30 days and ends with that year, so from December on it is next year's.
+TEST(AnalizaNecesarDates, TheSupplyPeriodNeverEndsBeforeItStarts) {
+    struct Case {
+        QDate today, incepCrt, sfCrt;
+    };
+    const Case cases[] = {{QDate(2026, 6, 10), QDate(2026, 7, 1), QDate(2026, 12, 31)},
+                          {QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 31)},
+                          {QDate(2026, 12, 15), QDate(2027, 1, 1), QDate(2027, 12, 31)}};
+    for (const Case& c : cases) {
+        TfrmAnalizaNecesar w;
+        w.proposeDates(c.today);
+        EXPECT_EQ(w.dataIncepCrt()->date(), c.incepCrt) << c.today.toString().toStdString();
+        EXPECT_EQ(w.dataSfCrt()->date(), c.sfCrt) << c.today.toString().toStdString();
+        EXPECT_EQ(w.dataIncepAnaliza()->date(), QDate(c.today.year() - 1, 1, 1));
+        EXPECT_EQ(w.dataSfAnaliza()->date(), c.today.addDays(-1));
+        EXPECT_EQ(w.dataStoc()->date(), c.today.addDays(-30));
+    }
+}
+
+TEST_F(AnalizaNecesarTest, TheProposalEditedInTheGridBecomesTheDocumentsLines) {
+    const QDate today(2026, 11, 20);
+    db().execScript("insert into partener (partener) values ('CLI NEC') on conflict do nothing;");
+    receipt(today.addDays(-18), "NR1", "S1", {{"A", "50", "10"}, {"B", "50", "4"}});
+    // sold to the partner in the analysed period: 8 of A, 4 of B
+    const DocumentKey sold = doc("FactCI", today.addDays(-10), "NS1", "S1", {{"A", "8", "20"}, {"B", "4", "9"}});
+    db().execCommand("update doc set partener = 'CLI NEC' where nr_doc in ('NS1', 'NN1') and tip_doc = 'FactCI'");
+    ASSERT_EQ(scad(sold), std::nullopt);
+    const DocumentKey inv = doc("FactCI", today, "NN1", "S1", {});
+    db().execCommand("update doc set partener = 'CLI NEC' where nr_doc = 'NN1' and tip_doc = 'FactCI'");
+
+    int rereads = 0;
+    auto& w = form<TfrmAnalizaNecesar>();
+    contractOf<NeedsAnalysisWindow>(win::TfrmAnalizaNecesar).analyseFor(inv, [&] { ++rereads; });
+    ASSERT_TRUE(w.isVisible());
+    // the operator's periods: sales of November, supplies of December,
+    // nothing received since
+    w.dataIncepAnaliza()->setDate(QDate(2026, 11, 1));
+    w.dataSfAnaliza()->setDate(QDate(2026, 11, 30));
+    w.dataIncepCrt()->setDate(QDate(2026, 12, 1));
+    w.dataSfCrt()->setDate(QDate(2026, 12, 31));
+    w.dataStoc()->setDate(today);
+    w.cauta();
+    w.cauta(); // a second search replaces the first
+    Dataset& d = w.dstempnecesar();
+    ASSERT_EQ(d.recordCount(), 2);
+    ASSERT_TRUE(d.locate("articol", Value("A")));
+    EXPECT_EQ(Decimal::parse(d.asString("cant_total")), Decimal::parse("8"));
+    EXPECT_EQ(w.gridWidget().grid().column(QStringLiteral("cant_propus"))->caption, "Propus");
+    EXPECT_TRUE(w.gridWidget().grid().column(QStringLiteral("articol"))->readOnly);
+    // the operator's quantities: 5 of A, none of B; A still being typed
+    ASSERT_TRUE(d.locate("articol", Value("B")));
+    d.edit();
+    d.setValue("cant_propus", Decimal(0));
+    d.post();
+    ASSERT_TRUE(d.locate("articol", Value("A")));
+    d.edit();
+    d.setValue("cant_propus", Decimal::parse("5"));
+    w.generarePozitii();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(rereads, 1);
+    EXPECT_EQ(scalar("select string_agg(scv || ':' || articol || '=' || trim_scale(cant), ' ' order by scv) "
+                     "from doc_poz where tip_doc = 'FactCI' and nr_doc = 'NN1'"),
+              "1:A=5");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+} // namespace
