@@ -16,6 +16,7 @@
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -287,7 +288,11 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 TEST_F(ExportLocalPrintTest, InvoicePrintedWithTheInvoiceTotal) {
     TfrmClientFacturiExterne& w = open();
     ASSERT_EQ(w.header().value("val_mon").asDecimal(), Decimal::parse("20.12"));
-    w.printLocal();
+    // the print image beside the report service's group
+    auto* image = w.findChild<QToolButton*>("ImagePrint");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->toolTip(), "Print");
+    image->click();
     ASSERT_EQ(runs, 1);
     EXPECT_TRUE(texts.contains(money("20.12"))) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains(money("0.12"))) << texts.join(" | ").toStdString();
