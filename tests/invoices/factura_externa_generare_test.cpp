@@ -168,6 +168,31 @@ TEST_F(ExportGenerationTest, RestOfAnOrderAppendedInTheInvoiceCurrencyOnce) {
     EXPECT_EQ(w.header().value("val_mon").asDecimal(), Decimal(3));
 }
 
+// "din Contracte": the contract's rest, in its own currency when the invoice's
+// is the same; the contract is a source of the invoice.
+TEST_F(ExportGenerationTest, RestOfAContract) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs)
+  values ('2026-10-01', 'Contr_C', 'K1', 'QIR', 'QIR', 'Client Extern', 'EUR', 4.9);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+  values ('2026-10-01', 'Contr_C', 'K1', 1, 'B', 'BUC', 4, 6.25, 0);
+)");
+    TfrmClientFacturiExterne& w = open();
+    lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
+        auto& p = static_cast<TfrmComanda_Contract&>(f);
+        if (p.rowCount() != 1 || p.keyAt(0).nrDoc != "K1") return int(QDialog::Rejected);
+        p.setSelected(0, true);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runMenuItem("din Contracte"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(lines("E1"), QStringList{"B 4 x 6.25 K1"});
+    EXPECT_EQ(links("E1"), QStringList{"Contr_C K1"});
+    EXPECT_EQ(w.header().value("val_mon").asDecimal(), Decimal(25));
+    ASSERT_TRUE(w.runMenuItem("din Contracte"));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Nu exista pozitii nefacturate pentru documentul solicitat");
+}
+
 // A generation taken back in a closed period is refused; nothing changes.
 TEST_F(ExportGenerationTest, TakingBackRefusedInAClosedPeriod) {
     db().exec("select o_gen_generare_factce_din_avz_c('2026-11-01', 'AVZ_C', 'N2', '2026-11-02', 'FactCE', 'E1')");
