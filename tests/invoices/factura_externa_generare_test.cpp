@@ -160,7 +160,7 @@ TEST_F(ExportGenerationTest, RestOfAnOrderAppendedInTheInvoiceCurrencyOnce) {
     EXPECT_TRUE(w.header().isNull("nr_doc_baza")); // the invoice's own base document untouched
 
     ASSERT_TRUE(w.runMenuItem("din Comenzi"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Nu exista pozitii nefacturate pentru documentul solicitat");
+    EXPECT_EQ(dialogs.messages.takeLast(), "Nu exista cantitati ramase de livrat!");
     EXPECT_EQ(lines("E1").size(), 3);
 
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din FactINT/AVZ_C"));
@@ -247,7 +247,7 @@ TEST_F(ExportGenerationTest, TwoInvoicesFromOneSourceGetOneAndOneRefusal) {
         {"note", "select o_gen_generare_factce_din_avz_c('2026-11-01', 'AVZ_C', 'N1', '2026-11-02', 'FactCE', :n)",
          "Documentul AVZ_C N1 din 01.11.2026 este deja facturat in E1!"},
         {"order", "select o_gen_factce_din_rest_doc_baza('2026-11-01', 'Cmd_C', 'O1', '2026-11-02', 'FactCE', :n)",
-         "Nu exista pozitii nefacturate pentru documentul solicitat"},
+         "Nu exista cantitati ramase de livrat!"},
     };
     for (const auto& c : cases) {
         db().execScript(
