@@ -1,6 +1,7 @@
 // Storno links (doc_dimin) never reduce a client invoice by more than its
-// value: refused by the database for one operator, and for two at once (the
-// reduced invoice is locked first, the second link waits, then counts the
+// value, and red copies never reverse its lines by more than their
+// quantity: refused by the database for one operator, and for two at once
+// (the reduced invoice is locked first, the second waits, then counts the
 // first and is refused). Every test ends with the ledger check.
 #include "documents/DocFixture.h"
 #include "support/SessionWait.h"
@@ -39,7 +40,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     // The refusal's text, or empty.
     QString run(const QString& sql) {
         try {
-            db().execCommand(sql);
+            db().exec(sql);
             return {};
         } catch (const DbError& e) {
             EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
@@ -90,6 +91,38 @@ TEST_F(StornoLimitTest, TwoOperatorsAtOnceGetOneLinkAndOneRefusal) {
     EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
     EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_negru = 'B1'"), 1);
     EXPECT_EQ(reduced(), "100.0000");
+}
+
+// A second red copy of an invoice would reverse its lines twice: refused,
+// also when two operators make the copies at once; a cancelled copy
+// reverses nothing.
+TEST_F(StornoLimitTest, AnInvoiceIsReversedByRedCopiesOnce) {
+    const char* twice = "Factura FactCI B1 din 02.11.2026 este deja stornata: pozitia 1 (A) ar fi stornata cu 4, "
+                        "peste cantitatea ei (2)!";
+    auto copy = [](const char* nr) {
+        return QStringLiteral("select o_fact_copiere_doc_rosu_negru('2026-11-04', 'FactCI', '%1', '2026-11-02', "
+                              "'FactCI', 'B1', 'QIR', null, true)")
+            .arg(QString::fromLatin1(nr));
+    };
+    auto first = newConnection();
+    auto second = newConnection();
+    const int secondPid = backendPid(*second);
+    first->execCommand("begin");
+    first->exec(copy("C1"));
+    SessionThread other([&] { second->exec(copy("C2")); });
+    const bool waited = waitsForLock(db(), secondPid, other.finished());
+    first->execCommand("commit");
+    const std::optional<QString> refusal = other.join();
+    EXPECT_TRUE(waited) << "the second copy did not wait for the first";
+    EXPECT_EQ(refusal, QString(twice));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactCI' and nr_doc in ('C1', 'C2')"), 1);
+    // by one operator, later
+    EXPECT_EQ(run(copy("C3")), twice);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = 'C3'"), 0);
+    // the first copy cancelled: one copy may be made again
+    db().execCommand("update doc set data_anulare = '2026-11-05' where tip_doc = 'FactCI' and nr_doc = 'C1'");
+    EXPECT_EQ(run(copy("C4")), "");
+    EXPECT_EQ(count("select -sum(cant) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'C4'"), 2);
 }
 
 } // namespace
