@@ -35,6 +35,7 @@
 --                                                  draw up already linked to another valid invoice)
 --   "Documentul <tip> <nr> din <data> este anulat!"
 --   "Anulati operarea in stoc a facturii client!" (undo of an invoice operated in stock)
+--   "Data document anterioara perioadei contabile!" (undo of an invoice in a closed period)
 --   "Pozitiile acestei facturi nu au fost create prin generare" (undo without links)
 --   "Nu exista pozitii nefacturate pentru documentul solicitat"
 --   "Stergeti pozitiile facturii si reluati generarea!"   (a contract into an invoice with lines)
@@ -729,6 +730,9 @@ begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
   if f.data_stoc is not null then
     raise exception using errcode = 'QR001', message = 'Anulati operarea in stoc a facturii client!';
+  end if;
+  if o_stoc_perioada_blocata(f.data_doc, f.tip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   if not exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Pozitiile acestei facturi nu au fost create prin generare';

@@ -29,9 +29,10 @@
 -- false: from the stock per warehouse.
 alter table config_qir add column if not exists da_nu_cmdc_stoc_pe_lot boolean not null default true;
 
--- One row per order line: its quantity, what was delivered, handed over by
--- production and reserved, and the rest to deliver.
-create view view_cmdc_poz_rest as
+-- One row per line of a client order or contract (the base documents of a
+-- generation): its quantity, what was delivered, handed over by production
+-- and reserved, and the rest to deliver.
+create view view_doc_baza_poz_rest as
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.proc_tva, p.pret,
        coalesce(p.cant, 0) as cant,
        coalesce(g.livrat, 0) as cant_livrata,
@@ -49,7 +50,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.p
         select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
                x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
           from doc_poz x
-         where x.tip_doc_initial = 'Cmd_C' and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
+         where x.tip_doc_initial in ('Cmd_C', 'Contr_C') and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
         union all
         -- a red copy (storno) names the line it reverses: it counts against
         -- the order line that line was made from
@@ -59,13 +60,17 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.p
           join doc_poz y on y.data_doc = x.data_doc_initial and y.tip_doc = x.tip_doc_initial
                         and y.nr_doc = x.nr_doc_initial and y.scv = x.scv_initial
          where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and x.tip_doc_initial = x.tip_doc
-           and y.tip_doc_initial = 'Cmd_C') x
+           and y.tip_doc_initial in ('Cmd_C', 'Contr_C')) x
       join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
      where d.data_anulare is null
      group by x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) g
     on g.data_doc_initial = p.data_doc and g.tip_doc_initial = p.tip_doc
    and g.nr_doc_initial = p.nr_doc and g.scv_initial = p.scv
- where p.tip_doc = 'Cmd_C';
+ where p.tip_doc in ('Cmd_C', 'Contr_C');
+
+-- The same for the order lines only.
+create view view_cmdc_poz_rest as
+select * from view_doc_baza_poz_rest where tip_doc = 'Cmd_C';
 
 -- The rest to deliver of an order, article by article (tab "RestDeLivrat").
 create view view_cmdc_cant_rest_de_livrat as
@@ -388,10 +393,26 @@ begin
                               false, null, k.vmono_tva, k.vtip <> 'NP'))[1];
 end $$;
 
--- The lines left of a base document (a client order) written into a target:
--- with pnr_doc_factci null a new document of kind ptip_doc_factci is made
--- (the production note "NP" of the order's rest), otherwise the existing
--- target gets the lines. Refused when nothing is left.
+-- The lines left of a base document (a client order or contract) written
+-- into a target. With pnr_doc_factci null a new document of kind
+-- ptip_doc_factci is made (the production note "NP" of the order's rest).
+-- Otherwise the existing target (a delivery note, an invoice) gets the rest
+-- appended (its own lines stay), each new line naming its base line as
+-- origin, priced in the target's currency at the target's rate: through
+-- lei, base price x base rate / target rate, 4 decimals, half to even (as
+-- every invoice generation). The base is linked in doc_creare; a note also
+-- takes it as its base document, an invoice keeps its own (its header's
+-- "Contr/Cmd" sets that).
+--
+-- The base's header is locked first and its rest read only under that lock,
+-- then the target's header: a second generation from the same base waits,
+-- then finds nothing left and is refused.
+--
+-- Refusals (QR001): a base that is not an order or a contract, missing or
+-- cancelled; a target missing, cancelled, of another partner or in a
+-- closed period; a needed rate missing; a line left without a price;
+-- nothing left ("Nu exista cantitati ramase de livrat!" for an order, "Nu
+-- exista pozitii nefacturate pentru documentul solicitat" for a contract).
 create function o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(pdata_doc date, ptip_doc text, pnr_doc text,
                                                                 pdata_doc_factci date, ptip_doc_factci text,
                                                                 pnr_doc_factci text)
@@ -399,14 +420,128 @@ returns boolean
 language plpgsql as $$
 declare
   k record;
+  b doc;
+  t doc;
+  vnp boolean;
+  vcurs_baza numeric;
+  vcurs numeric;
+  r record;
+  n integer;
 begin
   select * into k from o_cmdc_tip_generare(ptip_doc_factci);
-  perform o_cmdc_genereaza(qir_emitent(), pdata_doc, ptip_doc, pnr_doc, k.vtip, pdata_doc_factci,
-                           (select d.moneda from doc d where d.data_doc = pdata_doc and d.tip_doc = ptip_doc
-                               and d.nr_doc = pnr_doc),
-                           'cursBNR', false, null, k.vmono_tva, false, nullif(pnr_doc_factci, ''));
-  if nullif(pnr_doc_factci, '') is not null then
-    perform o_gen_link(pdata_doc_factci, ptip_doc_factci, pnr_doc_factci, pdata_doc, ptip_doc, pnr_doc);
+  if nullif(pnr_doc_factci, '') is null then
+    perform o_cmdc_genereaza(qir_emitent(), pdata_doc, ptip_doc, pnr_doc, k.vtip, pdata_doc_factci,
+                             (select d.moneda from doc d where d.data_doc = pdata_doc and d.tip_doc = ptip_doc
+                                 and d.nr_doc = pnr_doc),
+                             'cursBNR', false, null, k.vmono_tva, false);
+    return true;
+  end if;
+  if coalesce(ptip_doc, '') not in ('Cmd_C', 'Contr_C') then
+    raise exception using errcode = 'QR001',
+      message = 'Documentul de baza trebuie sa fie un contract sau o comanda client!';
+  end if;
+  -- the base first, then the target
+  perform 1 from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
+  if ptip_doc = 'Cmd_C' then
+    b := o_cmdc_verifica(pdata_doc, ptip_doc, pnr_doc);
+  else
+    select * into b from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+    if not found then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+    end if;
+    if b.data_anulare is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s este anulat!', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+    end if;
+  end if;
+  select * into t from doc
+   where data_doc = pdata_doc_factci and tip_doc = ptip_doc_factci and nr_doc = pnr_doc_factci for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc_factci, pnr_doc_factci,
+                       to_char(pdata_doc_factci, 'DD.MM.YYYY'));
+  end if;
+  if t.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat!', ptip_doc_factci, pnr_doc_factci,
+                       to_char(pdata_doc_factci, 'DD.MM.YYYY'));
+  end if;
+  if b.partener is distinct from t.partener then
+    raise exception using errcode = 'QR001', message = 'Documentul de baza este al altui partener!';
+  end if;
+  if o_stoc_perioada_blocata(t.data_doc, t.tip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
+  vnp := t.tip_doc = 'NP';
+  vcurs_baza := case when coalesce(nullif(b.moneda, ''), 'Lei') = 'Lei' then 1 else nullif(b.curs, 0) end;
+  vcurs := case when coalesce(nullif(t.moneda, ''), 'Lei') = 'Lei' then 1 else nullif(t.curs, 0) end;
+  if coalesce(nullif(b.moneda, ''), 'Lei') <> coalesce(nullif(t.moneda, ''), 'Lei') then
+    if vcurs_baza is null then
+      raise exception using errcode = 'QR001',
+        message = format('Completati cursul monedei %s pe documentul %s %s din %s!', b.moneda, b.tip_doc, b.nr_doc,
+                         to_char(b.data_doc, 'DD.MM.YYYY'));
+    end if;
+    if vcurs is null then
+      raise exception using errcode = 'QR001',
+        message = format('Completati cursul monedei %s pe documentul %s %s din %s!', t.moneda, t.tip_doc, t.nr_doc,
+                         to_char(t.data_doc, 'DD.MM.YYYY'));
+    end if;
+  end if;
+
+  create temp table if not exists tmp_doc_baza_rest (scv integer, cant numeric) on commit drop;
+  truncate tmp_doc_baza_rest;
+  for r in
+    select p.scv, p.articol, p.pret,
+           case when vnp then p.cant - coalesce(x.cant_predata, 0) else x.cant_rest end as rest
+      from doc_poz p
+      join view_doc_baza_poz_rest x on x.data_doc = p.data_doc and x.tip_doc = p.tip_doc and x.nr_doc = p.nr_doc
+                                   and x.scv = p.scv
+     where p.data_doc = b.data_doc and p.tip_doc = b.tip_doc and p.nr_doc = b.nr_doc
+     order by p.scv
+  loop
+    continue when r.rest <= 0;
+    if not vnp and r.pret is null then
+      raise exception using errcode = 'QR001',
+        message = format('Pozitia %s (%s) a %s nu are pret!', r.scv, r.articol,
+                         case when b.tip_doc = 'Cmd_C' then 'comenzii' else 'contractului' end);
+    end if;
+    insert into tmp_doc_baza_rest values (r.scv, r.rest);
+  end loop;
+
+  insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                       articol, detaliu_articol, detaliu_text, um, lot, data_expirare, nr_um_ambalare, cant, pret,
+                       proc_tva, proc_tva_inclus, tip_tratare_tva, proc_discont_emitent, pret_vanz_lei_initial,
+                       proc_discount_init, politica_pret_init, loc, com_int, gr_chelt_ven_postc, conts, conta,
+                       conts_venit, conta_venit, locatie_livrare, magazie)
+  select t.data_doc, t.tip_doc, t.nr_doc, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+         p.articol, p.detaliu_articol, p.detaliu_text, coalesce(p.um, a.um), p.lot, p.data_expirare,
+         p.nr_um_ambalare, x.cant,
+         case when p.pret is null or coalesce(nullif(b.moneda, ''), 'Lei') = coalesce(nullif(t.moneda, ''), 'Lei')
+              then p.pret
+              else o_round_half_even(p.pret * vcurs_baza / vcurs, 4) end,
+         coalesce(p.proc_tva, 0), p.proc_tva_inclus, p.tip_tratare_tva, p.proc_discont_emitent,
+         p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, coalesce(p.loc, b.loc),
+         coalesce(p.com_int, b.com_int), p.gr_chelt_ven_postc, coalesce(p.conts, a.conts_chelt),
+         coalesce(p.conta, a.conta_chelt), coalesce(p.conts_venit, a.conts_venit),
+         coalesce(p.conta_venit, a.conta_venit), p.locatie_livrare, case when vnp then b.magazie_sursa end
+    from tmp_doc_baza_rest x
+    join doc_poz p on p.data_doc = b.data_doc and p.tip_doc = b.tip_doc and p.nr_doc = b.nr_doc and p.scv = x.scv
+    left join articol a on a.articol = p.articol
+   order by p.scv;
+  get diagnostics n = row_count;
+  drop table tmp_doc_baza_rest;
+  if n = 0 then
+    raise exception using errcode = 'QR001',
+      message = case when b.tip_doc = 'Cmd_C' then 'Nu exista cantitati ramase de livrat!'
+                     else 'Nu exista pozitii nefacturate pentru documentul solicitat' end;
+  end if;
+  if t.tip_doc in ('FactCI', 'FactCE') then
+    insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+    values (t.data_doc, t.tip_doc, t.nr_doc, b.data_doc, b.tip_doc, b.nr_doc)
+    on conflict do nothing;
+  else
+    perform o_gen_link(t.data_doc, t.tip_doc, t.nr_doc, b.data_doc, b.tip_doc, b.nr_doc);
   end if;
   return true;
 end $$;

@@ -572,12 +572,33 @@ language plpgsql as $$
 declare
   s doc;
   n doc;
+  r record;
   vcols text;
 begin
-  select * into s from doc d where d.data_doc = $4 and d.tip_doc = $5 and d.nr_doc = $6;
+  -- the source first: a second red copy of it waits, then counts the first
+  select * into s from doc d where d.data_doc = $4 and d.tip_doc = $5 and d.nr_doc = $6 for update;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul sursa %s %s din %s nu exista.', $5, $6, to_char($4, 'DD.MM.YYYY'));
+  end if;
+  -- an invoice's line is never reversed by more than its quantity
+  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') then
+    select p.scv, p.articol, p.cant, coalesce(sum(-x.cant), 0) as stornat into r
+      from doc_poz p
+      left join (doc_poz x join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+                                       and d.data_anulare is null)
+        on x.data_doc_initial = p.data_doc and x.tip_doc_initial = p.tip_doc and x.nr_doc_initial = p.nr_doc
+       and x.scv_initial = p.scv and x.tip_doc = p.tip_doc and x.cant < 0
+     where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc and p.cant > 0
+     group by p.scv, p.articol, p.cant
+    having coalesce(sum(-x.cant), 0) > 0 -- the copy reverses the whole line again
+     order by p.scv limit 1;
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu %s, '
+                         'peste cantitatea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,
+                         r.articol, trim_scale(r.stornat + r.cant), trim_scale(r.cant));
+    end if;
   end if;
   if exists (select from doc d where d.data_doc = $1 and d.tip_doc = $2 and d.nr_doc = $3) then
     raise exception using errcode = 'QR001',

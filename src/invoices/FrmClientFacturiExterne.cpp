@@ -32,6 +32,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -280,6 +282,9 @@ DocEditorSpec fceSpec() {
                  .collectInvoice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] { w.refreshHeader(); });
          }},
     };
+    // the invoice and its materials consumption printed on the workstation
+    s.commands.append(
+        {QStringLiteral(" Consum Materiale"), true, [](TDocEditorWindow& w) { fce(w).consumMateriale(); }});
     // printing and e-mail through the report service, each with its own checks
     s.commands.append({QStringLiteral("Print"), false, [](TDocEditorWindow& w) { fce(w).printService(); }});
     s.commands.append({QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { fce(w).mail(); }});
@@ -290,6 +295,18 @@ DocEditorSpec fceSpec() {
          [](TDocEditorWindow&) {
              dialogs().message(QStringLiteral("Scaderea/Anularea din Stoc se face la Factura Corespondenta in Lei "));
          }},
+        // the lines generated from the partner's documents, and taken back
+        {QStringLiteral("din Comenzi"), true,
+         [](TDocEditorWindow& w) { fce(w).generareDinDocBaza(QStringLiteral("Cmd_C")); }},
+        {QStringLiteral("din Contracte"), true,
+         [](TDocEditorWindow& w) { fce(w).generareDinDocBaza(QStringLiteral("Contr_C")); }},
+        {QStringLiteral("din Facturi de Intocmit"), true,
+         [](TDocEditorWindow& w) { fce(w).generareDinSurse(QStringLiteral("FactINT")); }},
+        {QStringLiteral("din Avize Clienti"), true,
+         [](TDocEditorWindow& w) { fce(w).generareDinSurse(QStringLiteral("AVZ_C")); }},
+        {QStringLiteral("Anulare Generare Factura din FactINT/AVZ_C"), true,
+         [](TDocEditorWindow& w) { fce(w).anulareGenerare(); }},
+        DocumentSideWindow::command(QStringLiteral("Provenienta"), win::TfrmDoc_creare),
         {QStringLiteral("Copiere factura"), true, [](TDocEditorWindow& w) { fce(w).copiereFactura(); }},
         {QStringLiteral("Diminueaza"), true, [](TDocEditorWindow& w) { fce(w).diminueaza(); }},
         // post-calculation: the current line's detail
@@ -301,6 +318,8 @@ DocEditorSpec fceSpec() {
         {QStringLiteral("&Help"), true,
          [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
     };
+    for (const char* c : {"din Comenzi", "din Contracte", "din Facturi de Intocmit", "din Avize Clienti"})
+        s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral("Generare Factura Externa"));
     invoices::addGuaranteeInAccountEntry(s);
     // " Postcalcul/C-zi" > "Lucrari/Comenzi": the works window on this invoice, without waiting
     s.menu.append({QStringLiteral("Lucrari/Comenzi"), true, [](TDocEditorWindow& w) {
@@ -339,6 +358,13 @@ TfrmClientFacturiExterne::TfrmClientFacturiExterne(QWidget* parent) : TDocEditor
     m_templates->setObjectName(QStringLiteral("cxComboBox1"));
     (new QVBoxLayout(g))->addWidget(m_templates);
     commandColumn()->insertWidget(commandColumn()->count() - 1, g);
+    // the print image: the invoice printed on the workstation
+    auto* image = new QToolButton(this);
+    image->setObjectName(QStringLiteral("ImagePrint"));
+    image->setToolTip(QStringLiteral("Print"));
+    image->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(image, &QToolButton::clicked, this, [this] { runGuarded([this] { printLocal(); }); });
+    commandColumn()->insertWidget(commandColumn()->count() - 1, image);
     header().afterOpen += [this](Dataset&) { fillTemplates(); };
     // and again when the invoice shown is in another currency
     connect(&header(), &Dataset::currentChanged, this, [this] {

@@ -24,11 +24,18 @@
 #include "core/Decimal.h"
 #include <QDate>
 
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
 
 namespace qir {
+
+namespace report {
+struct Report;
+struct ReportData;
+} // namespace report
 
 // The values shown beside an export invoice's totals.
 struct ExportInvoiceValues {
@@ -80,6 +87,30 @@ public:
     void fillTemplates();
     QComboBox* templates() const { return m_templates; }
 
+    // --- generation of the lines (" Menu" > "Generare Factura Externa") -----------
+    // "din Avize Clienti" (AVZ_C), "din Facturi de Intocmit" (FactINT): refused
+    // on an invoice with generation links or lines; the partner's documents of
+    // the kind in the invoice's currency that no invoice took listed
+    // (TfrmDoc_sursa), each ticked one generated in its own call; a refused
+    // one shows its text and the next goes on.
+    void generareDinSurse(const QString& tipSursa);
+    // "din Comenzi" (Cmd_C), "din Contracte" (Contr_C): the chosen document's
+    // rest appended to the lines (TfrmComanda_Contract); the header re-read.
+    void generareDinDocBaza(const QString& tipBaza);
+    // "Anulare Generare Factura din FactINT/AVZ_C": the generated lines and the
+    // links taken back by the database (refused in a closed period).
+    void anulareGenerare();
+
+    // --- local prints (the report projects in the report folder) ----------------
+    // The print image: the invoice (Rv_Clienti_Facturi_Externe) with the
+    // template chosen for FactCE, "Report1" when there is none.
+    void printLocal();
+    // " Consum Materiale": Rv_Clienti_Facturi_Externe_Consum, "Report1".
+    void consumMateriale();
+    // What runs a local report; by default the preview. Tests record the pages.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
 protected:
     void FormShow() override;
 
@@ -87,6 +118,7 @@ private:
     void newHeaderDefaults(Dataset& h);
     void beforeSave(Dataset& h);
     void showValues();
+    void runReport(const QString& project, const QString& name, const report::ReportData& data);
 
     QLabel* m_values = nullptr;
     QComboBox* m_templates = nullptr;

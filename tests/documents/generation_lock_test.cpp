@@ -111,6 +111,10 @@ const std::vector<Generation> kGenerations = {
      "select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-11-02', 'Cmd_C', 'O1', '2026-11-05', 'NP', null)",
      "select count(*) from doc where tip_doc = 'NP' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'",
      QString("Nu exista cantitati ramase de livrat!")},
+    {"OrderRestIntoAnInvoice", "",
+     "select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-11-02', 'Cmd_C', 'O1', '2026-11-06', 'FactCI', "
+     "'FI{s}')",
+     kInvoicesMade, QString("Nu exista cantitati ramase de livrat!")},
     {"OrderToNotesPerDeliveryLocation", "",
      "select o_gen_generare_cmdc_avzc_belvarin('QIR', '2026-11-02', 'Cmd_C', 'O1')", kNotesMade,
      QString("Nu exista cantitati ramase de livrat!")},
@@ -172,6 +176,10 @@ const std::vector<Generation> kGenerations = {
     {"ContractToInvoice", kContract,
      "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', "
      "'QIR')",
+     kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
+    {"ContractRestIntoAnInvoice", kContract,
+     "select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', "
+     "'FI{s}')",
      kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
     {"PeriodicContractToInvoice",
      std::string(kContract) + "update doc set tip_doc_fel = 'ServiciiPer' where tip_doc = 'Contr_C';",

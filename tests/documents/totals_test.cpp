@@ -168,6 +168,7 @@ TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
 
 TEST_F(Totals, StornoLinksFillBothHeaders) {
     insertDoc("2030-03-01", "FactCI", "N1");
+    insertLine("2030-03-01", "FactCI", "N1", "1", "50", "0"); // reduced by no more than its value
     insertDoc("2030-03-02", "FactCI", "R1");
     insertDoc("2030-03-03", "FactCI", "R2");
     auto link = [&](const char* red, const char* val) {

@@ -1,0 +1,53 @@
+-- A client invoice is never reduced by storno links (doc_dimin) by more than
+-- its value, by one operator or by two at once.
+--
+-- Every new or raised link locks the reduced (black) invoice's header first,
+-- then the red one's, and only then sums what the links already take of the
+-- invoice: a second link to the same invoice waits for the first to commit,
+-- then counts it and is refused when the two together go past the value.
+-- A link whose amount does not grow (its key moved with a renamed header)
+-- is not checked again.
+--
+-- Refusals (QR001):
+--   "Valoarea diminuata trebuie sa fie pozitiva!"
+--   "Factura <tip> <nr> din <data> ar fi diminuata cu <total>, peste valoarea ei (<val_mon>)!"
+create or replace function o_doc_dimin_verifica() returns trigger
+language plpgsql as $$
+declare
+  n doc;
+  r doc;
+  vtotal numeric;
+begin
+  if new.val_dimin < 0 then
+    raise exception using errcode = 'QR001', message = 'Valoarea diminuata trebuie sa fie pozitiva!';
+  end if;
+  if tg_op = 'UPDATE' and new.val_dimin <= old.val_dimin then
+    return new;
+  end if;
+  -- the reduced invoice first, then the red one
+  select * into n from doc
+   where data_doc = new.data_doc_negru and tip_doc = new.tip_doc_negru and nr_doc = new.nr_doc_negru for update;
+  select * into r from doc
+   where data_doc = new.data_doc_rosu and tip_doc = new.tip_doc_rosu and nr_doc = new.nr_doc_rosu for update;
+  if n.nr_doc is null or r.nr_doc is null then
+    return new; -- a missing document: its foreign key refuses the link
+  end if;
+  if n.tip_doc in ('FactCI', 'FactCE') then
+    select coalesce(sum(m.val_dimin), 0) + new.val_dimin into vtotal from doc_dimin m
+     where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (n.data_doc, n.tip_doc, n.nr_doc)
+       and not (tg_op = 'UPDATE' and (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.data_doc_negru,
+                                      m.tip_doc_negru, m.nr_doc_negru)
+                                     = (old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu, old.data_doc_negru,
+                                        old.tip_doc_negru, old.nr_doc_negru));
+    if vtotal > abs(n.val_mon) then
+      raise exception using errcode = 'QR001',
+        message = format('Factura %s %s din %s ar fi diminuata cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
+                         to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(abs(n.val_mon)));
+    end if;
+  end if;
+  return new;
+end $$;
+
+drop trigger if exists doc_dimin_verifica on doc_dimin;
+create trigger doc_dimin_verifica before insert or update on doc_dimin
+  for each row execute function o_doc_dimin_verifica();

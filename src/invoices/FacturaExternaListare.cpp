@@ -1,0 +1,129 @@
+// The export invoice printed on the workstation: the invoice itself
+// (Rv_Clienti_Facturi_Externe, the report of the chosen FactCE template,
+// "Report1" without one) and its materials consumption
+// (Rv_Clienti_Facturi_Externe_Consum). The datasets are opened for the print
+// and dropped afterwards, also after a failure.
+#include "app/door/Pick.h"
+#include "app/door/WindowKeys.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
+#include "invoices/ExportInvoiceWork.h"
+#include "invoices/FrmClientFacturiExterne.h"
+#include <memory>
+
+namespace qir {
+
+namespace {
+
+const QString kProject = QStringLiteral("Rv_Clienti_Facturi_Externe");
+const QString kConsum = QStringLiteral("Rv_Clienti_Facturi_Externe_Consum");
+const QString kCastelvorina = QStringLiteral("Castelvorina");
+const QString kLangs = QStringLiteral("select exists (select from lang where da_nu_traducere_articol)");
+QIR_SQL_STATEMENT("invoices", "exportInvoice/print/lang", kLangs)
+
+TfrmClientFacturiExterne::ReportRunner& runner() {
+    static TfrmClientFacturiExterne::ReportRunner r;
+    return r;
+}
+
+// The datasets of one print, each opened on the invoice.
+struct PrintData {
+    Connection& c;
+    DocumentKey k;
+    std::vector<std::unique_ptr<Dataset>> sets;
+    report::ReportData data;
+
+    Dataset& open(const QString& connection, const QString& sql, const Params& extra = {}) {
+        auto ds = std::make_unique<Dataset>(&c, sql);
+        const bool key = sql.contains(QStringLiteral(":data_doc"));
+        if (key) {
+            ds->setParam(QStringLiteral("data_doc"), k.dataDoc);
+            ds->setParam(QStringLiteral("tip_doc"), k.tipDoc);
+            ds->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+        }
+        for (const auto& [n, v] : extra.items()) ds->setParam(n, v);
+        ds->open();
+        data.bind(connection, ds.get());
+        sets.push_back(std::move(ds));
+        return *sets.back();
+    }
+};
+
+} // namespace
+
+void TfrmClientFacturiExterne::setReportRunner(ReportRunner r) { runner() = std::move(r); }
+
+void TfrmClientFacturiExterne::runReport(const QString& project, const QString& name, const report::ReportData& data) {
+    const report::ReportProject p = report::loadProject(project);
+    const report::Report& r = p.report(name);
+    if (runner())
+        runner()(r, data);
+    else
+        report::ReportPreview::show(r, data, this);
+}
+
+void TfrmClientFacturiExterne::printLocal() {
+    if (!hasDocument()) return;
+    const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
+    if (lines().isEditing()) {
+        linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return;
+    }
+    if (header().isEditing()) {
+        if (headerPanel()) headerPanel()->setFocus();
+        dialogs().message(kTastati);
+        return;
+    }
+    using W = invoices::ExportInvoiceWork;
+    const Dataset& h = header();
+    const Value partener = h.value(QStringLiteral("partener"));
+    PrintData d{conn(), key(), {}, {}};
+    d.open(QStringLiteral("RvDSCDoc_ext"), W::headerSql());
+    d.open(QStringLiteral("RvDSCDoc_poz_ext"), W::linesSql());
+    d.open(QStringLiteral("RvDSCPartener_ext"), W::partnerSql(), {{QStringLiteral("partener"), partener}});
+    d.open(QStringLiteral("RvDSCEu_ext"), W::ownCompanySql());
+    d.open(QStringLiteral("RvDSCBanca_ext"), W::bankSql(),
+           {{QStringLiteral("banca"), h.value(QStringLiteral("banca"))}});
+    d.open(QStringLiteral("RvDSCTara_ext"), W::countrySql(), {{QStringLiteral("partener"), partener}});
+    d.open(QStringLiteral("RvDSC_AntetFactura"), W::invoiceHeadSql(),
+           {{QStringLiteral("partener"), partener},
+            {QStringLiteral("banca_mea"), h.value(QStringLiteral("banca_eu"))},
+            {QStringLiteral("banca_lui"), h.value(QStringLiteral("banca"))}});
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCE"), true, false);
+    if (t.randuri == 0) {
+        runReport(kProject, QStringLiteral("Report1"), d.data);
+        return;
+    }
+    if (!t.ales) return;
+    const QString raport = t.ales->raport;
+    if (raport == kCastelvorina) {
+        QString lang;
+        if (conn().scalar(kLangs).asBool()) {
+            const auto row = pick({win::TfrmAleg_Lang, {}});
+            if (row) lang = row->value(QStringLiteral("lang")).asString();
+        }
+        d.open(QStringLiteral("RvDSCview_doc_poz_ext"), W::viewLinesSql(true), {{QStringLiteral("plang"), lang}});
+    } else {
+        d.open(QStringLiteral("RvDSCview_doc_poz_ext"), W::viewLinesSql(false), {{QStringLiteral("plang"), QString()}});
+    }
+    d.open(QStringLiteral("RvDSCview_doc_poz_sum_ext"), W::viewLinesSumSql());
+    runReport(kProject, raport, d.data);
+}
+
+void TfrmClientFacturiExterne::consumMateriale() {
+    if (!hasDocument()) return;
+    using W = invoices::ExportInvoiceWork;
+    PrintData d{conn(), key(), {}, {}};
+    d.open(QStringLiteral("RvDSCDoc_ext"), W::headerSql());
+    d.open(QStringLiteral("RvDSCDoc_poz_ext"), W::linesSql());
+    runReport(kConsum, QStringLiteral("Report1"), d.data);
+}
+
+} // namespace qir
