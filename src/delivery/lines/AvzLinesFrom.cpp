@@ -8,6 +8,7 @@
 #include "core/grid/GridWidget.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,7 +79,9 @@ void TfrmAnalizaNecesarInPerioada::proposeDates(const QDate& today) {
     m_sfAnaliza->setDate(today.addDays(-1));
     const QDate in30 = today.addDays(30);
     m_incepCrt->setDate(QDate(in30.year(), in30.month(), 1));
-    m_sfCrt->setDate(QDate(today.year(), 12, 31));
+    // to the end of the year, of the next one when the supplies start there
+    // (from early December): never a period that ends before it starts
+    m_sfCrt->setDate(QDate(std::max(today.year(), in30.year()), 12, 31));
     m_stoc->setDate(today.addDays(-30));
 }
 

@@ -98,8 +98,12 @@ TEST_F(AvzLiniiTest, TheNeedsWindowsProposedDates) {
     EXPECT_EQ(n.dataIncepAnaliza()->date(), QDate(2025, 1, 1));
     EXPECT_EQ(n.dataSfAnaliza()->date(), QDate(2026, 12, 14));
     EXPECT_EQ(n.dataIncepCrt()->date(), QDate(2027, 1, 1)); // the month of 14 January
-    EXPECT_EQ(n.dataSfCrt()->date(), QDate(2026, 12, 31));
+    // the supplies start next year: the period ends with that year, never before it starts
+    EXPECT_EQ(n.dataSfCrt()->date(), QDate(2027, 12, 31));
     EXPECT_EQ(n.dataStoc()->date(), QDate(2026, 11, 15));
+    n.proposeDates(QDate(2026, 6, 10));
+    EXPECT_EQ(n.dataIncepCrt()->date(), QDate(2026, 7, 1));
+    EXPECT_EQ(n.dataSfCrt()->date(), QDate(2026, 12, 31));
 }
 
 TEST_F(AvzLiniiTest, LinesFromTheSalesHistory) {
