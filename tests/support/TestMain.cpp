@@ -2,10 +2,12 @@
 #include "app/door/WindowRegistry.h"
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <typeinfo>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +48,14 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QIR_TEST_NO_MODAL_LOOP", "1");
     qputenv("QIR_LOCK_DIR", QByteArray(QDir::tempPath().toUtf8()));
+    // Qt warns on the output when the session has no runtime folder (a bare
+    // CI shell): the warning must not run into the test list CTest reads
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/qir-runtime-") + QString::number(getuid());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.toUtf8());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName("Rivizuvoz");
