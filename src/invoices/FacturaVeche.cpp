@@ -5,6 +5,7 @@
 #include "app/families/DocRules.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/MasterdataKeys.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaListare.h"
@@ -487,7 +488,7 @@ bool TfrmClientFacturiInterne::delegateAccepted() {
     const QString who = partener.asString() + QLatin1Char('\n') + nume.asString();
     if (nume.isNull() || partener.isNull() || who == m_acceptedDelegate) return true;
     try {
-        contractOf<DelegatePasswordCheck>(win::TfrmDelegat).delegateAccepted(conn(), partener, nume);
+        contractOf<DelegatePasswordCheck>(win::TfrmDelegat_parola).delegateAccepted(conn(), partener, nume);
     } catch (const UserError& e) {
         m_delegateRefused = true;
         dialogs().message(e.text());

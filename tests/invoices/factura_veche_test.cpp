@@ -7,6 +7,9 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "support/WindowFixture.h"
+#include "support/WindowStandIns.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/keys/MasterdataKeys.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -439,6 +442,42 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
         }
         closeEditor();
     }
+}
+
+// The password window of the delegates, as the invoice reaches it through
+// its key: what it was asked and what it answers.
+class PasswordWindowStandIn : public Form, public DelegatePasswordCheck {
+public:
+    PasswordWindowStandIn() : Form(QStringLiteral("frmDelegat_parola")) {}
+    QStringList asked; // partner / name
+    bool refuse = false;
+    bool delegateAccepted(Connection&, const Value& partener, const Value& nume) override {
+        asked << partener.asString() + " / " + nume.asString();
+        if (refuse) throw UserError(QStringLiteral("Parola gresita !"));
+        return true;
+    }
+};
+
+TEST_F(OlderInvoiceTest, TheDelegateIsCheckedByThePasswordWindow) {
+    invoice("V1");
+    WindowStandIns standIns;
+    standIns.put<PasswordWindowStandIn>(win::TfrmDelegat_parola);
+    auto& pw = form<PasswordWindowStandIn>();
+    show("V1");
+    Dataset& h = editor().header();
+    h.edit();
+    pw.refuse = true;
+    h.setValue("delegat_nume", "Ion");
+    EXPECT_EQ(pw.asked, QStringList{"Client V / Ion"});
+    EXPECT_EQ(dialogs.messages, QStringList{"Parola gresita !"});
+    EXPECT_TRUE(h.isNull("delegat_nume"));
+    pw.refuse = false;
+    h.setValue("delegat_nume", "Ion");
+    editor().saveHeader();
+    EXPECT_EQ(pw.asked, (QStringList{"Client V / Ion", "Client V / Ion"})); // accepted once, not asked again
+    EXPECT_EQ(head("2026-11-02", "FactCI", "V1", "delegat_nume"), "Ion");
+    EXPECT_TRUE(dialogs.questions.isEmpty()); // the window asked, not the invoice
+    closeEditor();
 }
 
 } // namespace

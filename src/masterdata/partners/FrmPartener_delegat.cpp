@@ -2,6 +2,7 @@
 #include "masterdata/partners/PartnerService.h"
 
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/MasterdataKeys.h"
 #include "core/Dialogs.h"
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -94,14 +95,28 @@ void TfrmDelegat::reopen() {
     ds().open();
 }
 
-bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value& nume) {
+TfrmDelegat_parola::TfrmDelegat_parola(QWidget* parent) : Form(QStringLiteral("frmDelegat_parola"), parent) {
+    setWindowTitle(QStringLiteral("Parola delegat"));
+}
+
+std::optional<QString> TfrmDelegat_parola::askPassword() {
+    // a new masked box each time: nothing typed before is shown again
+    return dialogs().inputPassword(windowTitle(), QStringLiteral("Dati Parola"));
+}
+
+bool TfrmDelegat_parola::delegateAccepted(Connection& conn, const Value& partener, const Value& nume) {
     if (partener.isNull() || nume.isNull()) return true;
     PartnerService svc(conn);
     if (!svc.delegateHasPassword(partener, nume)) return true;
-    const auto text = dialogs().inputPassword(QStringLiteral("Parola delegat"), QStringLiteral("Dati Parola"));
+    const auto text = askPassword();
     if (!text) throw AbortSilently();
+    // compared as typed, by the database against the stored hash
     if (!svc.delegatePasswordOk(partener, nume, *text)) throw UserError(QStringLiteral("Parola gresita !"));
     return true;
+}
+
+bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value& nume) {
+    return contractOf<DelegatePasswordCheck>(win::TfrmDelegat_parola).delegateAccepted(conn, partener, nume);
 }
 
 bool TfrmDelegat::delegateAccepted(Connection& conn, const Value& partener, const Value& nume) {
@@ -114,5 +129,6 @@ void TfrmDelegat::applyPickParams(const PickParams& params) {
 
 QIR_REGISTER_WINDOW(TfrmPartener_delegat_Partener)
 QIR_REGISTER_WINDOW(TfrmDelegat)
+QIR_REGISTER_WINDOW(TfrmDelegat_parola)
 
 } // namespace qir

@@ -12,11 +12,15 @@
 // pick names the partner (`partener`) and the caller copies `nume`,
 // `ci_serie`, `ci_nr`, `ci_elib`, `transport_mijloc`, `transport_nr`.
 //
-// delegatParolaAcceptata(): the check of a document on which a delegate is
-// typed: a delegate of the partner with a password asks for it ("Dati
-// Parola"); a wrong one is refused with "Parola gresita !".
+// TfrmDelegat_parola: the check of a document on which a delegate is typed.
+// A delegate of the partner with a password asks for it in a masked box
+// ("Dati Parola", empty and focused at every showing, Ok); the text typed is
+// compared by the database with the stored hash and never kept here; a wrong
+// one is refused with "Parola gresita !". TfrmDelegat's check and
+// delegatParolaAcceptata() are this window's.
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowContracts.h"
+#include <optional>
 
 class QPushButton;
 
@@ -57,6 +61,16 @@ protected:
 
 private:
     Value m_partener;
+};
+
+class TfrmDelegat_parola : public Form, public DelegatePasswordCheck {
+    Q_OBJECT
+public:
+    explicit TfrmDelegat_parola(QWidget* parent = nullptr);
+    // Shown modally: the text the operator typed, empty optional when the
+    // box was cancelled.
+    std::optional<QString> askPassword();
+    bool delegateAccepted(Connection& conn, const Value& partener, const Value& nume) override;
 };
 
 // True when `nume` may be used as the partner's delegate on a document: no

@@ -3,6 +3,7 @@
 // contacts, delegates (password kept as a hash) and the delegate picker of
 // the documents, FTP accounts.
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/MasterdataKeys.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/partners/FrmPartenerForma.h"
@@ -250,6 +251,51 @@ TEST_F(PartenerDetalii, ADelegatePasswordIsKeptOnlyAsAHashAndChecked) {
     dlg.textAnswers.enqueue(QString(""));
     d.btnParola()->click();
     EXPECT_TRUE(db().scalar("select parola is null from partener_delegat where nume = 'Marin Vasile'").asBool());
+}
+
+TEST_F(PartenerDetalii, ThePasswordWindowComparesTheTextAsTyped) {
+    auto& d = form<TfrmPartener_delegat_Partener>();
+    d.ds().setParam("partener", Value("ALFA CONSTRUCT SRL"));
+    d.showForm();
+    dlg.textAnswers.enqueue(QString("Taina-123"));
+    d.btnParola()->click();
+    ASSERT_TRUE(d.ds().value("are_parola").asBool());
+
+    // reached by its key, as the documents reach it; the delegate picker's check is the same
+    auto& check = contractOf<DelegatePasswordCheck>(win::TfrmDelegat_parola);
+    EXPECT_EQ(static_cast<void*>(&check),
+              static_cast<void*>(static_cast<DelegatePasswordCheck*>(&form<TfrmDelegat_parola>())));
+    Connection& conn = db();
+    struct Case {
+        const char* typed;
+        const char* outcome;
+    };
+    const QList<Case> cases = {{"Taina-123", "ok"},
+                               {"taina-123", "Parola gresita !"},
+                               {"Taina-123 ", "Parola gresita !"},
+                               {" Taina-123", "Parola gresita !"},
+                               {"Taina-12", "Parola gresita !"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg.questions.clear();
+        dlg.textAnswers.enqueue(QString(c.typed));
+        QString outcome = "ok";
+        try {
+            EXPECT_TRUE(check.delegateAccepted(conn, Value("ALFA CONSTRUCT SRL"), Value("Marin Vasile")));
+        } catch (const UserError& e) {
+            outcome = e.text();
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(dlg.questions, QStringList{"Dati Parola"});
+        EXPECT_TRUE(dlg.textAnswers.isEmpty());
+    }
+    // a delegate of another partner with the same name, or no partner, is not asked
+    dlg.questions.clear();
+    EXPECT_TRUE(check.delegateAccepted(conn, Value("ALT PARTENER"), Value("Marin Vasile")));
+    EXPECT_TRUE(check.delegateAccepted(conn, Value(), Value("Marin Vasile")));
+    EXPECT_TRUE(dlg.questions.isEmpty());
+    // the typed text is nowhere in the database
+    EXPECT_EQ(db().scalar("select count(*) from partener_delegat where parola like '%aina%'").asInt(), 0);
 }
 
 TEST_F(PartenerDetalii, TheDelegatePickerListsOwnDriversPartnerDelegatesAndDefault) {
