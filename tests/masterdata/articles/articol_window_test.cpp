@@ -411,9 +411,9 @@ TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
     Form::setModalHandler(nullptr);
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
-    form<TfrmArticol>().runAlteFunctiuni("SituatieTitlu");
+    form<TfrmArticol>().runAlteFunctiuni("FisaMagTitlu");
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages.value(0), "Fereastra \"SituatieTitlu\" nu este inca disponibila in aceasta versiune.");
+    EXPECT_EQ(dlg.messages.value(0), "Fereastra \"FisaMagTitlu\" nu este inca disponibila in aceasta versiune.");
     for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
     // a confirmed catalogue code is taken over once
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
