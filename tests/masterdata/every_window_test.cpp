@@ -139,6 +139,7 @@ protected:
                 const QString field = g.column(c).name;
                 if (!onButton) continue;
                 const int row = g.focusedRow() >= 0 ? g.focusedRow() : (g.rowCount() > 0 ? 0 : -1);
+                ++pressed;
                 runGuarded([&] { onButton(g, row); });
                 expectNoBadText(where + " / " + field);
                 runGuarded([&] { gw->navigatorAction(grid::NavCancel); });
@@ -148,11 +149,13 @@ protected:
             if (b->text() != QLatin1String("...") && !b->objectName().startsWith(QLatin1String("btn_"))) continue;
             if (!b->isVisible() || !b->isEnabled()) continue;
             const QString name = b->objectName();
+            ++pressed;
             runGuarded([&] { b->click(); });
             expectNoBadText(where + " / " + name);
         }
     }
-    QStringList opened;
+    QStringList opened; // every modal window shown, by class
+    int pressed = 0; // every "..." pressed
     SweepDialogs dlg;
     qir::test::FakeShell shellFake; // no page or file opens outside the test
 };
@@ -172,7 +175,9 @@ TEST_F(EveryWindowTest, EveryMasterDataWindowAndItsPickersOpenWithoutRefusalOrSe
         runGuarded([&] { f->close(); });
         expectNoBadText(name + " (closing)");
     }
-    EXPECT_FALSE(opened.isEmpty()) << "no \"...\" opened a list";
+    // today: 170 windows, 167 "..." pressed, 162 lists opened
+    EXPECT_GT(pressed, 100);
+    EXPECT_GT(opened.size(), 100);
 }
 
 // The "..." the sweep found answering "not available", each with the list
