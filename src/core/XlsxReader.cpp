@@ -1,4 +1,5 @@
 #include "core/XlsxReader.h"
+#include "core/XlsNames.h"
 #include "core/Dialogs.h"
 #include <QDateTime>
 #include <QFile>
@@ -361,9 +362,42 @@ Sheet readActiveSheet(const QString& path) {
     return kindOf(path) == Kind::Xlsx ? readXlsxSheet(path) : readXlsSheet(path);
 }
 
+namespace {
+
+// The cells rows r1..r2, columns c1..c2 (0-based, inclusive) of `whole`, as
+// the range `name`.
+Sheet cellsOf(const Sheet& whole, const QString& name, int r1, int c1, int r2, int c2) {
+    Sheet out;
+    out.name = name;
+    out.firstRow = std::min(r1, r2);
+    out.firstColumn = std::min(c1, c2);
+    for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r) {
+        const QStringList cells = whole.rows.value(r);
+        QStringList row;
+        for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) row << cells.value(c);
+        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+        out.rows.push_back(row);
+    }
+    while (!out.rows.isEmpty() && out.rows.last().isEmpty()) out.rows.removeLast();
+    return out;
+}
+
+QList<XlsName> xlsNames(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(path));
+    return xlsDefinedNames(f.readAll(), path);
+}
+
+} // namespace
+
 QStringList rangeNames(const QString& path) {
-    if (kindOf(path) == Kind::Xls) return xlsSheetNames(path);
     QStringList out;
+    if (kindOf(path) == Kind::Xls) {
+        for (const XlsName& n : xlsNames(path)) out << n.name;
+        // a workbook without names offers its worksheets
+        return out.isEmpty() ? xlsSheetNames(path) : out;
+    }
     DefinedNames names;
     readXlsxSheet(path, {}, &names, true);
     for (const auto& n : names) out << n.first;
@@ -372,7 +406,10 @@ QStringList rangeNames(const QString& path) {
 
 Sheet readRange(const QString& path, const QString& name) {
     if (kindOf(path) == Kind::Xls) {
-        // FreeXL reads no defined names: an .xls offers its worksheets
+        // a defined name; else (a workbook without names) one of its worksheets
+        for (const XlsName& n : xlsNames(path))
+            if (n.name == name)
+                return cellsOf(readXlsSheet(path, n.sheet), name, n.firstRow, n.firstColumn, n.lastRow, n.lastColumn);
         if (!xlsSheetNames(path).contains(name))
             throw UserError(QStringLiteral("Zona %1 nu exista in fisierul %2").arg(name, path));
         return readXlsSheet(path, name);
@@ -392,20 +429,7 @@ Sheet readRange(const QString& path, const QString& name) {
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     if (corners.isEmpty() || corners.size() > 2 || !cellOf(corners.first(), r1, c1) || !cellOf(corners.last(), r2, c2))
         throw UserError(QStringLiteral("Zona %1 din fisierul %2 nu este o zona de celule (%3)").arg(name, path, ref));
-    const Sheet whole = readXlsxSheet(path, sheet);
-    Sheet out;
-    out.name = name;
-    out.firstRow = std::min(r1, r2);
-    out.firstColumn = std::min(c1, c2);
-    for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r) {
-        const QStringList cells = whole.rows.value(r);
-        QStringList row;
-        for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) row << cells.value(c);
-        while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-        out.rows.push_back(row);
-    }
-    while (!out.rows.isEmpty() && out.rows.last().isEmpty()) out.rows.removeLast();
-    return out;
+    return cellsOf(readXlsxSheet(path, sheet), name, r1, c1, r2, c2);
 }
 
 } // namespace qir::xlsx

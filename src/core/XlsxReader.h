@@ -33,15 +33,15 @@ QString columnLetters(int column);
 // not a readable workbook.
 Sheet readActiveSheet(const QString& path);
 
-// The named cell ranges of an .xlsx workbook (its defined names that refer to
-// cells, not the print areas and filters it keeps itself), in its order; an
-// .xls (whose names the BIFF reader does not see) offers its worksheets.
-// UserError when the file is not a readable workbook.
+// The named cell ranges of a workbook (its defined names that refer to cells
+// of one sheet, not the print areas and filters it keeps itself), in its
+// order; an .xls without such names offers its worksheets. UserError when the
+// file is not a readable workbook.
 QStringList rangeNames(const QString& path);
 
 // The cells of the named range `name` (rows from the range's first, cells from
-// its first column), as readActiveSheet gives them; of an .xls, the worksheet
-// of that name. UserError naming the range and the file when the workbook has
+// its first column), as readActiveSheet gives them; of an .xls without that
+// name, the worksheet of that name. UserError naming the range and the file when the workbook has
 // no such range or it is no cell range.
 Sheet readRange(const QString& path, const QString& name);
 

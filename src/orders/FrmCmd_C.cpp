@@ -22,7 +22,6 @@
 #include "app/door/NotAvailable.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
-#include "app/door/keys/LateContracts.h"
 #include "app/door/keys/StockKeys.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -852,7 +851,7 @@ void TfrmCmd_C::ofertaStocCumulat(bool peLot) {
     if (!hasDocument()) return;
     const DocumentKey k = key();
     const KeyOf<StockAvailabilityWindow> w =
-        peLot ? KeyOf<StockAvailabilityWindow>(win::late::TfrmOfertaStocCumulatPeLotDataExpirare)
+        peLot ? KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
               : KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulat);
     contractOf<StockAvailabilityWindow>(w).showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
                                                             header().asString(QStringLiteral("magazie_sursa")));

@@ -4,7 +4,9 @@
 // that are no workbook.
 #include "qir_paths.h"
 #include "core/Dialogs.h"
+#include "core/XlsNames.h"
 #include "core/XlsxReader.h"
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,5 +133,98 @@ TEST(XlsxReader, ReadsAnXlsWorkbookAsShown) {
         SCOPED_TRACE(path.toStdString());
         const xlsx::Sheet s = xlsx::readActiveSheet(path);
         expectPozitii(s, ""); // no boolean cell in the .xls
+    }
+}
+
+// tests/data/cana.xls was saved by LibreOffice Calc as "Excel 97-2003" with
+// three defined names (tests/data/make_cana_xls.py): two cell blocks on the
+// second sheet and one cell on the first. Its names are offered and read as
+// an .xlsx's; a workbook without names (pozitii.xls) still offers its sheets.
+TEST(XlsxReader, ReadsTheDefinedNamesOfAnXls) {
+    const QString cana = QStringLiteral(QIR_SOURCE_DIR "/tests/data/cana.xls");
+    EXPECT_EQ(xlsx::rangeNames(cana), QStringList({"CANA_2026", "CANA_GRESIT", "Titlu"}));
+    const xlsx::Sheet range = xlsx::readRange(cana, "CANA_2026");
+    EXPECT_EQ(range.name, "CANA_2026");
+    EXPECT_EQ(range.firstRow, 2);
+    EXPECT_EQ(range.firstColumn, 1);
+    ASSERT_EQ(range.rows.size(), 5);
+    EXPECT_EQ(range.rows[0].size(), 16);
+    EXPECT_EQ(range.rows[0].first(), "cod_cnpm");
+    EXPECT_EQ(range.rows[0].last(), "stare");
+    EXPECT_EQ(range.rows[1].mid(0, 3), QStringList({"W100", "CIM", "Paracetamol"}));
+    EXPECT_EQ(range.rows[1].mid(10, 3), QStringList({"1.5", "2.25", "3,10"}));
+    EXPECT_TRUE(range.rows[2].isEmpty());
+    EXPECT_EQ(range.rows[4].value(0), "W300");
+    // the block ends where the name ends: the rows under it are not read
+    EXPECT_EQ(xlsx::readRange(cana, "CANA_GRESIT").rows.value(1).value(0), "W400");
+    EXPECT_EQ(xlsx::readRange(cana, "CANA_GRESIT").rows.size(), 3);
+    const xlsx::Sheet title = xlsx::readRange(cana, "Titlu");
+    EXPECT_EQ(title.rows, QList<QStringList>({{"Catalog preturi"}}));
+    EXPECT_EQ(title.firstRow, 0);
+    try {
+        xlsx::readRange(cana, "CANA_2025");
+        ADD_FAILURE() << "read a missing name";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QString("Zona CANA_2025 nu exista in fisierul %1").arg(cana));
+    }
+    const QString pozitii = QStringLiteral(QIR_SOURCE_DIR "/tests/data/pozitii.xls");
+    EXPECT_EQ(xlsx::rangeNames(pozitii), QStringList({"Pozitii"}));
+}
+
+// A damaged .xls is refused with the file named, never a crash nor names
+// read from garbage: every truncation of the file, and random bytes changed.
+TEST(XlsxReader, DamagedXlsRefusedNeverReadWrong) {
+    const QString cana = QStringLiteral(QIR_SOURCE_DIR "/tests/data/cana.xls");
+    QFile f(cana);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    const QString refused = QStringLiteral("Fisierul x.xls nu este un fisier Excel (.xls) citibil");
+    auto namesOf = [](const QList<xlsx::XlsName>& names) {
+        QStringList out;
+        for (const auto& n : names)
+            out << n.name + "=" + n.sheet +
+                       QString("!%1,%2:%3,%4").arg(n.firstRow).arg(n.firstColumn).arg(n.lastRow).arg(n.lastColumn);
+        return out;
+    };
+    const QStringList good = namesOf(xlsx::xlsDefinedNames(whole, "x.xls"));
+    EXPECT_EQ(good, QStringList({"CANA_2026=Catalog!2,1:6,16", "CANA_GRESIT=Catalog!9,1:11,16", "Titlu=Note!0,0:0,0"}));
+    int refusals = 0;
+    for (int n = 0; n < whole.size(); ++n) {
+        try {
+            // what is still read from a shortened file is what the whole file says
+            const QStringList read = namesOf(xlsx::xlsDefinedNames(whole.left(n), "x.xls"));
+            EXPECT_TRUE(read.isEmpty() || read == good) << n;
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), refused) << n;
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, whole.size() / 2);
+    QRandomGenerator random(20261215);
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray bytes = whole;
+        for (int k = 0, changes = random.bounded(1, 8); k < changes; ++k)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        try {
+            xlsx::xlsDefinedNames(bytes, "x.xls");
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), refused);
+        }
+    }
+    // through the reader's own calls, a file cut after its header
+    QTemporaryDir dir;
+    const QString cut = dir.filePath("cut.xls");
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole.left(1536));
+    out.close();
+    for (auto read :
+         {+[](const QString& p) { xlsx::rangeNames(p); }, +[](const QString& p) { xlsx::readRange(p, "CANA_2026"); }}) {
+        try {
+            read(cut);
+            ADD_FAILURE() << "read a cut file";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(cut));
+        }
     }
 }

@@ -7,7 +7,6 @@
 // delivery note and the invoice reach the credit window of the order's area.
 // The test ends with the ledger check (DocDbTest).
 #include "app/door/WindowKeys.h"
-#include "app/door/keys/LateContracts.h"
 #include "app/door/keys/StockKeys.h"
 #include "app/families/QueryWindow.h"
 #include "core/grid/GridView.h"

@@ -1,5 +1,4 @@
 #include "app/door/CreditInformationWindow.h"
-#include "app/door/keys/LateContracts.h"
 #include "app/families/DocEditorWindow.h"
 
 namespace qir {
@@ -7,7 +6,7 @@ namespace qir {
 DocCommand CreditInformationWindow::command(const QString& caption) {
     return {caption, false, [](TDocEditorWindow& w) {
                 if (!w.hasDocument()) return;
-                contractOf<CreditInformationWindow>(win::late::TfrmInformatiiCreditare)
+                contractOf<CreditInformationWindow>(win::TfrmInformatiiCreditare)
                     .showCredit(w.key(), w.header().asString(QStringLiteral("partener")));
             }};
 }

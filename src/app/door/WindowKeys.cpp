@@ -7,6 +7,7 @@
 #include "app/door/keys/OrdersKeys.h"
 #include "app/door/keys/ProductionKeys.h"
 #include "app/door/keys/StockKeys.h"
+#include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
 #include "app/door/EInvoiceUpload.h"
 #include "app/door/EdiTransmission.h"

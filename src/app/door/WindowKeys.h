@@ -30,6 +30,7 @@ class ArticleWindow;
 class BelowStockPriceCheck;
 class ClipboardLinesWindow;
 class ConsignmentNotes;
+class CreditInformationWindow;
 class CurrentStockWindow;
 class DelegatePasswordCheck;
 class DeliveryDetailsDialog;

@@ -110,6 +110,32 @@ QueryWindowSpec animaleSpec() {
     s.print = true;
     return s;
 }
+
+QueryWindowSpec situatieTitluSpec() {
+    QueryWindowSpec s(S("frmQZ_SituatieTitlu_art"), S("Situatie titlu"), S("View_qz_situatieTitlu"));
+    s.sql = S("select view_qz_situatie_titlu.* from view_qz_situatie_titlu where articol = :particol "
+              "order by partener, partener_punct_lucru");
+    s.params = {S("particol")};
+    s.columns = {{"partener", "partener"},
+                 {"fel", "tip_tranzactie"},
+                 {"stoc", "stoc"},
+                 {"cant_livrat", "livrat"},
+                 {"cant_aprov", "cant_aprov"},
+                 {"cant_vandut", "vandut"},
+                 {"cant_e_retur", "retur"},
+                 {"partener_punct_lucru", "partener_punct_lucru"},
+                 {"an_aparitie_carte", "an_aparitie_carte"},
+                 {"autor_carte", "autor_carte"},
+                 {"isbn_carte", "isbn_carte"},
+                 {"proc_tva", "proc_tva"},
+                 {"cod_art", "cod_art"},
+                 {"articol", "articol"},
+                 {"pret_vanz_lei", "pret_vanz_lei"},
+                 {"val_vanzare", "val_vanzare"}};
+    s.exportOpen = true;
+    s.print = true;
+    return s;
+}
 } // namespace
 
 // ---------------------------------------------------------------- TfrmGarantiiSGR
@@ -194,6 +220,15 @@ TfrmExtragereArtUltimaApar::TfrmExtragereArtUltimaApar() : TQueryWindow(ultimaAp
 
 TfrmArticoleDetaliiAnimale::TfrmArticoleDetaliiAnimale() : TQueryWindow(animaleSpec()) {}
 
+// ---------------------------------------------------------------- TfrmQZ_SituatieTitlu_art
+
+TfrmQZ_SituatieTitlu_art::TfrmQZ_SituatieTitlu_art() : TQueryWindow(situatieTitluSpec()) {}
+
+void TfrmQZ_SituatieTitlu_art::openOnArticle(const Value& articol) {
+    if (ds().isActive()) ds().close();
+    setParam(S("particol"), articol);
+}
+
 QIR_REGISTER_WINDOW(TfrmExtragereArtUltimaApar)
 QIR_REGISTER_WINDOW(TfrmArticoleDetaliiAnimale)
 QIR_REGISTER_WINDOW(TfrmGarantiiSGR)
@@ -201,5 +236,6 @@ QIR_REGISTER_WINDOW(Tfrmarticol_act_pret)
 QIR_REGISTER_WINDOW(TfrmArticol_Istoric_Pret)
 QIR_REGISTER_WINDOW(TfrmArticolIntrari)
 QIR_REGISTER_WINDOW(TfrmArticoleCuGrupa_articolNonFrunza)
+QIR_REGISTER_WINDOW(TfrmQZ_SituatieTitlu_art)
 
 } // namespace qir

@@ -3,7 +3,8 @@
 // article picker, the repricing of currency articles at new rates, the
 // history of an article's sale price, its stock entries, the articles whose
 // group is not a leaf of the group tree, the last use of every article and
-// the animal details of all articles.
+// the animal details of all articles, and the situation of one title with
+// each partner.
 #include "app/door/WindowContracts.h"
 #include "app/families/CodeListWindow.h"
 #include "app/families/QueryWindow.h"
@@ -76,6 +77,15 @@ class TfrmArticoleDetaliiAnimale : public TQueryWindow {
     Q_OBJECT
 public:
     TfrmArticoleDetaliiAnimale();
+};
+
+// The situation of one title (article) with each partner and work point:
+// supplied, delivered, sold, returned, held in custody, and the sales value.
+class TfrmQZ_SituatieTitlu_art : public TQueryWindow, public ArticleWindow {
+    Q_OBJECT
+public:
+    TfrmQZ_SituatieTitlu_art();
+    void openOnArticle(const Value& articol) override;
 };
 
 } // namespace qir

@@ -6,6 +6,7 @@
 #include "app/windows/FrmExportGrid.h"
 #include "app/windows/FrmGridStyle.h"
 #include "app/windows/FrmProcedures.h"
+#include "app/services/HelpSite.h"
 #include "core/Session.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -261,6 +262,16 @@ grid::GridView& TfrmArticol::grid() { return m_grid->grid(); }
 
 void TfrmArticol::setEditable(bool on) {
     m_grid->setReadOnly(!on);
+    // a read-only grid marks its columns read-only; a writable one edits the
+    // article's own columns in place again (the joined names stay read-only)
+    if (on) {
+        static const QStringList joined = {QStringLiteral("articol_lang"), QStringLiteral("grupa_articol_sup"),
+                                           QStringLiteral("grupa_articol_sup_sup"),
+                                           QStringLiteral("grupa_articol_sup_sup_sup")};
+        grid::GridView& g = m_grid->grid();
+        for (int i = 0; i < g.columnCount(); ++i) g.column(i).readOnly = joined.contains(g.column(i).name);
+        emit g.columnsChanged();
+    }
     m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh |
                                 (on ? (grid::NavPost | grid::NavCancel) : 0u));
 }
@@ -377,7 +388,10 @@ QStringList TfrmArticol::alteFunctiuni() {
 void TfrmArticol::runAlteFunctiuni(const QString& caption) {
     for (const MenuItemDef& d : kMenu) {
         if (caption != QString::fromUtf8(d.caption)) continue;
-        if (!d.window.name) return; // "&Help"
+        if (!d.window.name) { // "&Help": the list's help page
+            openHelpUrl(helpPageUrl(QStringLiteral("frmArticol")));
+            return;
+        }
         if (caption == QLatin1String("ActualizarePreturiLaCurs") && !profile().gDaNuAccesLaPoliticaPret) {
             dialogs().message(QStringLiteral("Nu aveti drepturi pe politica de pret!"), MessageKind::Information);
             return;

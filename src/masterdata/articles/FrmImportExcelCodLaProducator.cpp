@@ -4,13 +4,8 @@
 #include "core/ConnectionRole.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
-#include <QHBoxLayout>
-#include <algorithm>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qir {
 
@@ -99,48 +94,20 @@ int ProducerCodeService::update() {
 }
 
 TfrmImportExcelCodLaProducator::TfrmImportExcelCodLaProducator(QWidget* parent)
-    : Form(S("frmImportExcelCodLaProducator"), parent) {
-    setWindowTitle(S("Actualizare cod la producator"));
-    auto* root = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    root->addLayout(bar);
-    auto* load = new QPushButton(S("Importa Fisier Excel"), this);
-    load->setObjectName(S("btnImporta"));
-    load->setAutoDefault(false);
-    connect(load, &QPushButton::clicked, this, [this] { runGuarded([this] { importaFisier(); }); });
-    bar->addWidget(load);
-    auto* upd = new QPushButton(S("Update cod_la_producator"), this);
-    upd->setObjectName(S("btnUpdate"));
-    upd->setAutoDefault(false);
-    connect(upd, &QPushButton::clicked, this, [this] { runGuarded([this] { update(); }); });
-    bar->addWidget(upd);
-    bar->addStretch();
-    m_sheet = new QTableWidget(this);
-    m_sheet->setObjectName(S("Sheet"));
-    m_sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    root->addWidget(m_sheet, 1);
-    resize(900, 500);
+    : TSheetImportForm(S("frmImportExcelCodLaProducator"), S("Actualizare cod la producator"), parent) {
+    addButton(S("Importa Fisier Excel"), S("btnImporta"), [this] { importaFisier(); });
+    addButton(S("Update cod_la_producator"), S("btnUpdate"), [this] { update(); });
 }
 
 void TfrmImportExcelCodLaProducator::importaFisier() {
-    const QString path = dialogs().openFileName(S("Importa Fisier Excel"), QString(), xlsx::workbookFilter());
-    if (path.isEmpty()) throw UserError(S("Nu s-a ales nici un fisier..."));
+    const QString path = chooseWorkbook(S("Nu s-a ales nici un fisier..."));
     BusyCursor busy;
     xlsx::Sheet s = xlsx::readActiveSheet(path);
     ProducerCodeService(*roleConnection(ConnectionRole::PgConn)).stage(s);
     nrCol = int(s.rows.value(0).size());
     // the sheet shown with its header as staged
-    m_sheet->clear();
-    m_sheet->setRowCount(int(s.rows.size()));
-    int cols = 0;
-    for (const QStringList& r : s.rows) cols = std::max(cols, int(r.size()));
-    m_sheet->setColumnCount(cols);
-    for (int r = 0; r < s.rows.size(); ++r)
-        for (int c = 0; c < s.rows.at(r).size(); ++c)
-            m_sheet->setItem(r, c,
-                             new QTableWidgetItem(r == 0 ? ProducerCodeService::columnName(s.rows.at(r).at(c))
-                                                         : s.rows.at(r).at(c)));
-    if (!s.rows.isEmpty()) m_sheet->setCurrentCell(int(s.rows.size()) - 1, 0);
+    showRows(s, 0, {},
+             [](int r, int, const QString& cell) { return r == 0 ? ProducerCodeService::columnName(cell) : cell; });
     dialogs().message(S("Fisierul Excel a fost importat!"), MessageKind::Information);
 }
 

@@ -5,11 +5,8 @@
 // detaliu_text present), every row staged in the session's table a_upd_codp
 // at once or not at all; "Update cod_la_producator" then sets the code of
 // the article named in detaliu_text, unless articol is "-" or the code empty.
-#include "core/XlsxReader.h"
-#include "core/Window.h"
+#include "masterdata/SheetImportForm.h"
 #include <QStringList>
-
-class QTableWidget;
 
 namespace qir {
 
@@ -34,7 +31,7 @@ private:
     Connection& m_c;
 };
 
-class TfrmImportExcelCodLaProducator : public Form {
+class TfrmImportExcelCodLaProducator : public TSheetImportForm {
     Q_OBJECT
 public:
     explicit TfrmImportExcelCodLaProducator(QWidget* parent = nullptr);
@@ -43,10 +40,6 @@ public:
     void importaFisier();
     // "Update cod_la_producator".
     void update();
-    QTableWidget* sheet() const { return m_sheet; }
-
-private:
-    QTableWidget* m_sheet = nullptr;
 };
 
 } // namespace qir

@@ -27,8 +27,8 @@ TfrmObs::TfrmObs(QWidget* parent) : TCodeListWindow(obsSpec(), parent) {
         col->kind = grid::ColumnKind::Button;
         col->onButton = [this](grid::GridView& gv, int row) {
             gv.setFocusedRow(row);
-            if (!windowOrNotAvailable(win::TfrmTip_Doc, QStringLiteral("TipDoc"))) return;
-            const std::optional<PickedRow> chosen = qir::pick({win::TfrmTip_Doc});
+            if (!windowOrNotAvailable(win::TfrmTip_doc, QStringLiteral("TipDoc"))) return;
+            const std::optional<PickedRow> chosen = qir::pick({win::TfrmTip_doc});
             if (!chosen) return;
             copyPicked(*chosen, {{"tip_doc", "tip_doc"}}, ds());
         };

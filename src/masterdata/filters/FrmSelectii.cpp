@@ -161,114 +161,94 @@ void TTickListWindow::selectieMultipla() {
 
 namespace {
 
-TickListSpec grupePartenerSpec() {
-    TickListSpec s;
-    s.name = QStringLiteral("frmGrupe_partener_select");
-    s.caption = QStringLiteral("Selectie grupe parteneri");
-    s.role = ConnectionRole::PgConn;
-    s.table = QStringLiteral("temp_grupe_partener_listare");
-    s.key = QStringLiteral("gr_partener");
-    s.nameColumn = QStringLiteral("grupa_partener");
-    s.order = QStringLiteral("grupa_partener, gr_partener");
-    s.select = [](const TickRequest& r) {
-        return r.reportingPartners
-                   ? QStringLiteral("select distinct partener_nou::text as gr_partener, partener_nou::text as "
-                                    "grupa_partener from partener_conversie")
-                   : QStringLiteral("select gr_partener, gr_partener_den::text as grupa_partener from gr_partener");
-    };
-    s.columns = {{QStringLiteral("gr_partener"), QStringLiteral("GrupaPartener")},
-                 {QStringLiteral("grupa_partener"), QStringLiteral("Denumire")}};
-    return s;
+using S = QString;
+
+// A list whose rows do not depend on the request.
+std::function<QString(const TickRequest&)> rowsOf(const char* select) {
+    return [sql = S(select)](const TickRequest&) { return sql; };
 }
 
-TickListSpec partenerSpec() {
-    TickListSpec s;
-    s.name = QStringLiteral("frmPartener_select");
-    s.caption = QStringLiteral("Selectie parteneri");
-    s.table = QStringLiteral("temp_partener_listare");
-    s.key = QStringLiteral("partener");
-    s.groupColumn = QStringLiteral("gr_partener");
-    s.select = [](const TickRequest&) {
-        return QStringLiteral("select partener, gr_partener, cod_cci, localit from partener where not discontinued");
-    };
-    s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener")},
-                 {QStringLiteral("gr_partener"), QStringLiteral("GrupaPartener")},
-                 {QStringLiteral("cod_cci"), QStringLiteral("CodCCI")},
-                 {QStringLiteral("localit"), QStringLiteral("Localitate")}};
-    s.searchFields = {QStringLiteral("partener")};
-    s.multiSelect = true;
-    return s;
-}
+// One row per list, in the order of TickListKind.
+enum class TickListKind { GrupePartener, Partener, Loc, GrupeArticol, Articol, Comisionar };
 
-TickListSpec locSpec() {
-    TickListSpec s;
-    s.name = QStringLiteral("frmLoc_select");
-    s.caption = QStringLiteral("Selectie locuri");
-    s.table = QStringLiteral("temp_loc_listare");
-    s.key = QStringLiteral("loc");
-    s.select = [](const TickRequest&) {
-        return QStringLiteral("select loc::varchar(50) as loc from loc where not discontinued");
+const TickListSpec& tickListSpec(TickListKind kind) {
+    static const TickListSpec lists[] = {
+        {.name = S("frmGrupe_partener_select"),
+         .caption = S("Selectie grupe parteneri"),
+         .role = ConnectionRole::PgConn,
+         .table = S("temp_grupe_partener_listare"),
+         .key = S("gr_partener"),
+         .nameColumn = S("grupa_partener"),
+         .order = S("grupa_partener, gr_partener"),
+         .select =
+             [](const TickRequest& r) {
+                 return r.reportingPartners
+                            ? S("select distinct partener_nou::text as gr_partener, partener_nou::text as "
+                                "grupa_partener from partener_conversie")
+                            : S("select gr_partener, gr_partener_den::text as grupa_partener from gr_partener");
+             },
+         .columns = {{S("gr_partener"), S("GrupaPartener")}, {S("grupa_partener"), S("Denumire")}}},
+        {.name = S("frmPartener_select"),
+         .caption = S("Selectie parteneri"),
+         .table = S("temp_partener_listare"),
+         .key = S("partener"),
+         .groupColumn = S("gr_partener"),
+         .select = rowsOf("select partener, gr_partener, cod_cci, localit from partener where not discontinued"),
+         .columns = {{S("partener"), S("Partener")},
+                     {S("gr_partener"), S("GrupaPartener")},
+                     {S("cod_cci"), S("CodCCI")},
+                     {S("localit"), S("Localitate")}},
+         .searchFields = {S("partener")},
+         .multiSelect = true},
+        {.name = S("frmLoc_select"),
+         .caption = S("Selectie locuri"),
+         .table = S("temp_loc_listare"),
+         .key = S("loc"),
+         .select = rowsOf("select loc::varchar(50) as loc from loc where not discontinued"),
+         .columns = {{S("loc"), S("Loc")}}},
+        {.name = S("frmGrupe_articol_select"),
+         .caption = S("Selectie grupe articole"),
+         .table = S("temp_grupe_articol_listare"),
+         .key = S("grupa_articol"),
+         .select = rowsOf("select grupa_articol, grupa_articol_sup from grupa_articol"),
+         .columns = {{S("grupa_articol"), S("GrupaArticol")}, {S("grupa_articol_sup"), S("GrupaSuperioara")}}},
+        {.name = S("frmArticol_Select"),
+         .caption = S("Selectie articole"),
+         .table = S("temp_articol_listare"),
+         .key = S("articol"),
+         .groupColumn = S("grupa_articol"),
+         .select = rowsOf("select articol, grupa_articol, cod_art from articol where not discontinued"),
+         .columns = {{S("articol"), S("Articol")},
+                     {S("cod_art"), S("CodArticol")},
+                     {S("grupa_articol"), S("GrupaArticol")}},
+         .searchFields = {S("articol"), S("cod_art")},
+         .searchCaptions = {S("Articol"), S("CodArticol")}},
+        // every commission agent: the report's condition does not narrow them
+        {.name = S("frmComisionar_Select"),
+         .caption = S("Selectie comisionari"),
+         .table = S("temp_comisionar_listare"),
+         .key = S("comisionar"),
+         .select = rowsOf("select emitent as comisionar from emitent where este_comisionar"),
+         .columns = {{S("comisionar"), S("Comisionar")}},
+         .searchFields = {S("comisionar")},
+         .searchCaptions = {S("Comisionar")}},
     };
-    s.columns = {{QStringLiteral("loc"), QStringLiteral("Loc")}};
-    return s;
-}
-
-TickListSpec grupeArticolSpec() {
-    TickListSpec s;
-    s.name = QStringLiteral("frmGrupe_articol_select");
-    s.caption = QStringLiteral("Selectie grupe articole");
-    s.table = QStringLiteral("temp_grupe_articol_listare");
-    s.key = QStringLiteral("grupa_articol");
-    s.select = [](const TickRequest&) {
-        return QStringLiteral("select grupa_articol, grupa_articol_sup from grupa_articol");
-    };
-    s.columns = {{QStringLiteral("grupa_articol"), QStringLiteral("GrupaArticol")},
-                 {QStringLiteral("grupa_articol_sup"), QStringLiteral("GrupaSuperioara")}};
-    return s;
-}
-
-TickListSpec articolSpec() {
-    TickListSpec s;
-    s.name = QStringLiteral("frmArticol_Select");
-    s.caption = QStringLiteral("Selectie articole");
-    s.table = QStringLiteral("temp_articol_listare");
-    s.key = QStringLiteral("articol");
-    s.groupColumn = QStringLiteral("grupa_articol");
-    s.select = [](const TickRequest&) {
-        return QStringLiteral("select articol, grupa_articol, cod_art from articol where not discontinued");
-    };
-    s.columns = {{QStringLiteral("articol"), QStringLiteral("Articol")},
-                 {QStringLiteral("cod_art"), QStringLiteral("CodArticol")},
-                 {QStringLiteral("grupa_articol"), QStringLiteral("GrupaArticol")}};
-    s.searchFields = {QStringLiteral("articol"), QStringLiteral("cod_art")};
-    s.searchCaptions = {QStringLiteral("Articol"), QStringLiteral("CodArticol")};
-    return s;
-}
-
-TickListSpec comisionarSpec() {
-    TickListSpec s;
-    s.name = QStringLiteral("frmComisionar_Select");
-    s.caption = QStringLiteral("Selectie comisionari");
-    s.table = QStringLiteral("temp_comisionar_listare");
-    s.key = QStringLiteral("comisionar");
-    // every commission agent: the report's condition does not narrow them
-    s.select = [](const TickRequest&) {
-        return QStringLiteral("select emitent as comisionar from emitent where este_comisionar");
-    };
-    s.columns = {{QStringLiteral("comisionar"), QStringLiteral("Comisionar")}};
-    s.searchFields = {QStringLiteral("comisionar")};
-    s.searchCaptions = {QStringLiteral("Comisionar")};
-    return s;
+    return lists[int(kind)];
 }
 
 } // namespace
 
-TfrmGrupe_partener_select::TfrmGrupe_partener_select(QWidget* parent) : TTickListWindow(grupePartenerSpec(), parent) {}
-TfrmPartener_select::TfrmPartener_select(QWidget* parent) : TTickListWindow(partenerSpec(), parent) {}
-TfrmLoc_select::TfrmLoc_select(QWidget* parent) : TTickListWindow(locSpec(), parent) {}
-TfrmGrupe_articol_select::TfrmGrupe_articol_select(QWidget* parent) : TTickListWindow(grupeArticolSpec(), parent) {}
-TfrmArticol_Select::TfrmArticol_Select(QWidget* parent) : TTickListWindow(articolSpec(), parent) {}
-TfrmComisionar_Select::TfrmComisionar_Select(QWidget* parent) : TTickListWindow(comisionarSpec(), parent) {}
+TfrmGrupe_partener_select::TfrmGrupe_partener_select(QWidget* parent)
+    : TTickListWindow(tickListSpec(TickListKind::GrupePartener), parent) {}
+TfrmPartener_select::TfrmPartener_select(QWidget* parent)
+    : TTickListWindow(tickListSpec(TickListKind::Partener), parent) {}
+TfrmLoc_select::TfrmLoc_select(QWidget* parent) : TTickListWindow(tickListSpec(TickListKind::Loc), parent) {}
+TfrmGrupe_articol_select::TfrmGrupe_articol_select(QWidget* parent)
+    : TTickListWindow(tickListSpec(TickListKind::GrupeArticol), parent) {}
+TfrmArticol_Select::TfrmArticol_Select(QWidget* parent)
+    : TTickListWindow(tickListSpec(TickListKind::Articol), parent) {}
+TfrmComisionar_Select::TfrmComisionar_Select(QWidget* parent)
+    : TTickListWindow(tickListSpec(TickListKind::Comisionar), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmGrupe_partener_select)
 QIR_REGISTER_WINDOW(TfrmPartener_select)

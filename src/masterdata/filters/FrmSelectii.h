@@ -21,20 +21,20 @@ class GridWidget;
 }
 
 struct TickListSpec {
-    QString name; // "frmPartener_select"
-    QString caption;
+    QString name = {}; // "frmPartener_select"
+    QString caption = {};
     ConnectionRole role = ConnectionRole::ConQIR;
-    QString table; // the staging table ("temp_partener_listare")
-    QString key; // the code column
-    QString nameColumn; // a second value handed back (empty: none)
-    QString groupColumn; // the column a request's groups restrict (empty: none)
-    QString order; // order of the staged rows (empty: the key)
+    QString table = {}; // the staging table ("temp_partener_listare")
+    QString key = {}; // the code column
+    QString nameColumn = {}; // a second value handed back (empty: none)
+    QString groupColumn = {}; // the column a request's groups restrict (empty: none)
+    QString order = {}; // order of the staged rows (empty: the key)
     // The staged rows: a select of every column but `da_nu_listare`, without
     // order; `reportingPartners` gives the partner groups' other source.
-    std::function<QString(const TickRequest&)> select;
-    QList<QPair<QString, QString>> columns; // shown after the tick: (field, caption)
-    QStringList searchFields; // the search box's drop-down: (field) ... ; empty: no search box
-    QStringList searchCaptions; // its items as the operator reads them
+    std::function<QString(const TickRequest&)> select = {};
+    QList<QPair<QString, QString>> columns = {}; // shown after the tick: (field, caption)
+    QStringList searchFields = {}; // the search box's drop-down: (field) ... ; empty: no search box
+    QStringList searchCaptions = {}; // its items as the operator reads them
     bool multiSelect = false; // "Selectie multipla"
 };
 

@@ -5,12 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace qir {
 
@@ -55,48 +50,19 @@ int FlightImportService::insertOrders(const QString& emitent) {
 }
 
 TfrmImportCurseAvioaneExcel::TfrmImportCurseAvioaneExcel(QWidget* parent)
-    : Form(S("frmImportCurseAvioaneExcel"), parent) {
-    setWindowTitle(S("Import curse avioane"));
-    auto* root = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    root->addLayout(bar);
-    auto* load = new QPushButton(S("Importa Fisier Excel"), this);
-    load->setObjectName(S("btnImporta"));
-    load->setAutoDefault(false);
-    connect(load, &QPushButton::clicked, this, [this] { runGuarded([this] { importaFisier(); }); });
-    bar->addWidget(load);
-    auto* ins = new QPushButton(S("Insereaza Comenzi"), this);
-    ins->setObjectName(S("btnInsereazaComenzi"));
-    ins->setAutoDefault(false);
-    connect(ins, &QPushButton::clicked, this, [this] { runGuarded([this] { insereazaComenzi(); }); });
-    bar->addWidget(ins);
-    auto* model = new QLabel(S("<a href=\"model\">Model Fisier</a>"), this);
-    model->setObjectName(S("lblModelFisier"));
-    connect(model, &QLabel::linkActivated, this, [this] { runGuarded([this] { modelFisier(); }); });
-    bar->addWidget(model);
-    bar->addStretch();
-    m_sheet = new QTableWidget(this);
-    m_sheet->setObjectName(S("Sheet"));
-    m_sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    root->addWidget(m_sheet, 1);
-    resize(900, 500);
+    : TSheetImportForm(S("frmImportCurseAvioaneExcel"), S("Import curse avioane"), parent) {
+    addButton(S("Importa Fisier Excel"), S("btnImporta"), [this] { importaFisier(); });
+    addButton(S("Insereaza Comenzi"), S("btnInsereazaComenzi"), [this] { insereazaComenzi(); });
+    addLink(S("Model Fisier"), S("lblModelFisier"), [this] { modelFisier(); });
 }
 
 void TfrmImportCurseAvioaneExcel::importaFisier() {
-    const QString path = dialogs().openFileName(S("Importa Fisier Excel"), QString(), xlsx::workbookFilter());
-    if (path.isEmpty()) throw UserError(S("Nu s-a ales niciun fisier..."));
+    const QString path = chooseWorkbook(S("Nu s-a ales niciun fisier..."));
     BusyCursor busy;
     const xlsx::Sheet s = xlsx::readActiveSheet(path);
     FlightImportService(*roleConnection(ConnectionRole::PgConn)).stage(s);
     nrCol = int(s.rows.value(0).size());
-    m_sheet->clear();
-    m_sheet->setRowCount(int(s.rows.size()));
-    m_sheet->setColumnCount(int(kColumns.size()));
-    m_sheet->setHorizontalHeaderLabels(kColumns);
-    for (int r = 0; r < s.rows.size(); ++r)
-        for (int c = 0; c < s.rows.at(r).size() && c < kColumns.size(); ++c)
-            m_sheet->setItem(r, c, new QTableWidgetItem(s.rows.at(r).at(c)));
-    if (!s.rows.isEmpty()) m_sheet->setCurrentCell(int(s.rows.size()) - 1, 0);
+    showRows(s, int(kColumns.size()), kColumns, [](int, int, const QString& cell) { return cell; });
     dialogs().message(S("Fisierul a fost importat!"), MessageKind::Information);
 }
 

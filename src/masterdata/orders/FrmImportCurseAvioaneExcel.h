@@ -3,11 +3,8 @@
 // number, route, departure, arrival: the first six columns, whatever their
 // header says) staged in the session's table acurse_avion at once or not at
 // all; "Insereaza Comenzi" then makes the internal orders of the flights.
-#include "core/XlsxReader.h"
-#include "core/Window.h"
+#include "masterdata/SheetImportForm.h"
 #include <QStringList>
-
-class QTableWidget;
 
 namespace qir {
 
@@ -27,7 +24,7 @@ private:
     Connection& m_c;
 };
 
-class TfrmImportCurseAvioaneExcel : public Form {
+class TfrmImportCurseAvioaneExcel : public TSheetImportForm {
     Q_OBJECT
 public:
     explicit TfrmImportCurseAvioaneExcel(QWidget* parent = nullptr);
@@ -38,10 +35,6 @@ public:
     void insereazaComenzi();
     // "Model Fisier": the sample file on the help site.
     void modelFisier();
-    QTableWidget* sheet() const { return m_sheet; }
-
-private:
-    QTableWidget* m_sheet = nullptr;
 };
 
 } // namespace qir

@@ -404,6 +404,118 @@ TEST_F(ArticolUnelteTest, DepositGuaranteeChosenOnTheListsGrid) {
     EXPECT_FALSE(met);
 }
 
+// The "..." of the list's `articol_gar_sgr` cell, clicked on a row other
+// than the first: the chosen guarantee goes to that row only. The grid of an
+// operator who may add articles edits in place (its columns were left
+// read-only by the list's first, read-only state).
+TEST_F(ArticolUnelteTest, DepositGuaranteeCellButtonWritesTheClickedRow) {
+    db().execScript(R"(
+        insert into articol (articol, um, pret_vanz_lei) values
+          ('Garantie SGR PET', 'BUC', 0.5), ('Garantie SGR Doza', 'BUC', 0.5),
+          ('Suc cola 0.5L', 'BUC', 4), ('Suc cola 2L', 'BUC', 9);
+    )");
+    TfrmArticol& list = listOn("Suc cola");
+    list.showForm();
+    grid::GridWidget& g = *list.gridWidget();
+    const int row = int(column(g, "articol").indexOf("Suc cola 2L"));
+    ASSERT_GE(row, 0);
+    QStringList offered;
+    Form* met = nullptr;
+    Form::setModalHandler([&](Form& f) {
+        QCoreApplication::processEvents();
+        if (auto* pg = qir::test::pickGridOf(f, "articol")) offered = column(*pg, "articol");
+        return qir::test::chooseRow("articol", "Garantie SGR Doza", "Ok", &met)(f);
+    });
+    ASSERT_TRUE(qir::test::clickCellButton(g, row, "articol_gar_sgr"));
+    EXPECT_TRUE(dynamic_cast<TfrmGarantiiSGR*>(met));
+    EXPECT_EQ(offered, (QStringList{"Garantie SGR Doza", "Garantie SGR PET"}));
+    g.navigatorAction(grid::NavPost);
+    EXPECT_EQ(db().scalar("select articol_gar_sgr from articol where articol = 'Suc cola 2L'").asString(),
+              "Garantie SGR Doza");
+    EXPECT_TRUE(db().scalar("select articol_gar_sgr from articol where articol = 'Suc cola 0.5L'").isNull());
+    typeCell(g, row, "cod_art", "SC-2");
+    g.navigatorAction(grid::NavPost);
+    EXPECT_EQ(db().scalar("select cod_art from articol where articol = 'Suc cola 2L'").asString(), "SC-2");
+
+    // closed without a choice: the row is left as it was
+    Form::setModalHandler(qir::test::closeWithoutChoosing());
+    ASSERT_TRUE(qir::test::clickCellButton(g, row, "articol_gar_sgr"));
+    if (list.dsArticol.isEditing()) g.navigatorAction(grid::NavPost);
+    EXPECT_EQ(db().scalar("select articol_gar_sgr from articol where articol = 'Suc cola 2L'").asString(),
+              "Garantie SGR Doza");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// ---------------------------------------------------------------- title situation
+
+// One title with a supplier, a custody client (delivered, returned, invoiced
+// from custody) and a firm client (invoiced with a discount, one unit back);
+// cancelled and unoperated documents count nothing, other articles are not
+// shown.
+TEST_F(ArticolUnelteTest, TitleSituationPerPartnerFromTheListsMenu) {
+    db().execScript(R"(
+        insert into articol (articol, um, proc_tva, cod_art, isbn_carte, autor_carte, an_aparitie_carte, pret_vanz_lei)
+        values ('Carte situatie', 'BUC', 5, 'CS1', '978-973-1', 'Autor X', 2025, 50),
+               ('Alta carte', 'BUC', 5, 'CS2', null, null, null, 30);
+        insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, partener, partener_punct_lucru, emitent,
+                         data_anulare) values
+          ('2026-02-01', 'NIR', 'ST1', null, 'BETA METAL SA', null, 'QIR', null),
+          ('2026-02-02', 'NIR', 'ST2', null, 'BETA METAL SA', null, 'QIR', null),
+          ('2026-02-03', 'AVZ_C', 'ST3', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null),
+          ('2026-02-04', 'AVZ_C', 'ST4', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null),
+          ('2026-02-05', 'FactCI', 'ST5', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null),
+          ('2026-02-06', 'FactCI', 'ST6', null, 'ALFA CONSTRUCT SRL', null, 'QIR', null),
+          ('2026-02-07', 'FactCI', 'ST7', null, 'ALFA CONSTRUCT SRL', null, 'QIR', '2026-02-08'),
+          ('2026-02-08', 'AVZ_C', 'ST8', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null);
+        insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_discont_emitent) values
+          ('2026-02-01', 'NIR', 'ST1', 1, 'Carte situatie', 'BUC', 100, 20, null),
+          ('2026-02-01', 'NIR', 'ST1', 2, 'Alta carte', 'BUC', 40, 10, null),
+          ('2026-02-02', 'NIR', 'ST2', 1, 'Carte situatie', 'BUC', -10, 20, null),
+          ('2026-02-03', 'AVZ_C', 'ST3', 1, 'Carte situatie', 'BUC', 30, 50, null),
+          ('2026-02-04', 'AVZ_C', 'ST4', 1, 'Carte situatie', 'BUC', -5, 50, null),
+          ('2026-02-05', 'FactCI', 'ST5', 1, 'Carte situatie', 'BUC', 10, 50, 20),
+          ('2026-02-06', 'FactCI', 'ST6', 1, 'Carte situatie', 'BUC', 4, 50.125, null),
+          ('2026-02-06', 'FactCI', 'ST6', 2, 'Carte situatie', 'BUC', -1, 50.125, null),
+          ('2026-02-07', 'FactCI', 'ST7', 1, 'Carte situatie', 'BUC', 99, 50, null),
+          ('2026-02-08', 'AVZ_C', 'ST8', 1, 'Carte situatie', 'BUC', 7, 50, null);
+        -- operated (stock takes are not what this view reads)
+        set qir.stoc_operare = 'da';
+        update doc set data_stoc = now() where nr_doc in ('ST1', 'ST2', 'ST3', 'ST4', 'ST7');
+        reset qir.stoc_operare;
+    )");
+    TfrmArticol& list = listOn("Carte situatie");
+    QStringList rows;
+    Form* met = nullptr;
+    Form::setModalHandler([&](Form& f) {
+        met = &f;
+        auto* w = dynamic_cast<TQueryWindow*>(&f);
+        if (!w) return int(QDialog::Rejected);
+        QCoreApplication::processEvents();
+        Dataset& ds = w->ds();
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            QStringList cells;
+            for (const char* c : {"partener", "partener_punct_lucru", "fel", "isbn_carte", "autor_carte"})
+                cells << ds.valueAt(r, c).asString();
+            for (const char* c : {"cant_aprov", "cant_livrat", "cant_vandut", "cant_e_retur", "stoc"})
+                cells << ds.valueAt(r, c).asDecimal().normalized().toString();
+            cells << ds.valueAt(r, "val_vanzare").asDecimal().toString();
+            rows << cells.join("|");
+        }
+        return int(QDialog::Rejected);
+    });
+    list.runAlteFunctiuni("SituatieTitlu");
+    EXPECT_TRUE(dynamic_cast<TfrmQZ_SituatieTitlu_art*>(met));
+    // partner | work point | kind | isbn | author | supplied | delivered | sold | returned | held | sales value
+    EXPECT_EQ(rows, (QStringList{
+                        "ALFA CONSTRUCT SRL|DEPOZIT GHIMBAV|Custodie|978-973-1|Autor X|0|30|10|5|15|400.00",
+                        "ALFA CONSTRUCT SRL||Ferm|978-973-1|Autor X|0|0|4|1|0|200.50",
+                        "BETA METAL SA||Aprovizionare|978-973-1|Autor X|90|0|0|0|0|0.00",
+                    }))
+        << rows.join("\n").toStdString();
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
 // ---------------------------------------------------------------- customised editor
 
 TEST_F(ArticolUnelteTest, CustomisedEditorEditsAndAddsArticles) {

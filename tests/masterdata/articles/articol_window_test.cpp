@@ -401,7 +401,7 @@ TEST_F(ArticolTest, PicturePanelShowsThePictureOrSaysWhyNot) {
     TfrmArticolForma::setPicturesFolder({});
 }
 
-TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
+TEST_F(ArticolTest, CatalogueTakesOverOnceAndTheArticlesStockSheetOpens) {
     TfrmArticolForma& card = form<TfrmArticolForma>();
     card.openOn(Value(QString()));
     const int before = db().scalar("select count(*) from articol").asInt();
@@ -411,15 +411,21 @@ TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
     Form::setModalHandler(nullptr);
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
-    form<TfrmArticol>().runAlteFunctiuni("SituatieTitlu");
-    ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages.value(0), "Fereastra \"SituatieTitlu\" nu este inca disponibila in aceasta versiune.");
-    for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
+    // the stock sheet of the article opens (modally) without a word
+    int shown = 0;
+    Form::setModalHandler([&shown](Form&) {
+        ++shown;
+        return int(QDialog::Rejected);
+    });
+    form<TfrmArticol>().runAlteFunctiuni("FisaMagTitlu");
+    Form::setModalHandler(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     // a confirmed catalogue code is taken over once
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
                      "select min(partener), 'TCATW', 'Din catalog fereastra', 3 from partener");
     card.preiaDinCatalog("TCATW");
-    EXPECT_EQ(dlg.messages.value(1), "Articolul a fost preluat cu succes!");
+    EXPECT_EQ(dlg.messages.value(0), "Articolul a fost preluat cu succes!");
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
 }
 

@@ -209,7 +209,7 @@ TEST_F(CanaTest, BadRangesRefusedNamingRowAndColumnAndNothingIsStaged) {
         EXPECT_FALSE(w.efectuatImport);
         w.close();
     }
-    // a range the workbook does not have, and an .xls (its worksheets offered)
+    // a range the workbook does not have, and an .xls without names (its worksheets offered)
     const QString path = book("r.xlsx", CanaService::fieldsCana(), good);
     try {
         xlsx::readRange(path, "CANA_2025");
@@ -239,5 +239,70 @@ TEST_F(CanaTest, OneCodeTwicePricesNothing) {
     EXPECT_EQ(staged(), 2);
     qir::runGuarded([&] { w.actualizarePreturi(); }); // as its button does
     EXPECT_EQ(dlg.messages.last(), "Codul CNPM W100 apare de 2 ori in catalog!");
+    EXPECT_EQ(prices(), before);
+}
+
+// The catalogue saved by LibreOffice Calc as an .xls (tests/data/cana.xls: the
+// .xlsx catalogue's cells and names, and a second block "CANA_GRESIT" with a
+// bad price): its names offered, a bad block refused naming the cell with
+// nothing staged, the good block staged and priced as from the .xlsx.
+TEST_F(CanaTest, XlsCatalogueImportedThroughItsNamedRange) {
+    const QString before = prices();
+    TfrmActualizareCana& w = openOn(QStringLiteral(QIR_SOURCE_DIR "/tests/data/cana.xls"));
+    ASSERT_EQ(w.ComboBox1->count(), 3);
+    EXPECT_EQ(w.ComboBox1->itemText(0), "CANA_2026");
+    EXPECT_EQ(w.ComboBox1->itemText(1), "CANA_GRESIT");
+    EXPECT_EQ(w.ComboBox1->itemText(2), "Titlu");
+    choose(w, "CANA_GRESIT");
+    ASSERT_EQ(dlg.messages.size(), 3) << dlg.messages.join(" | ").toStdString();
+    EXPECT_EQ(dlg.messages[0], "Nu se pot citi datele din sheet-ul EXCEL selectat !");
+    EXPECT_EQ(dlg.messages[2], "Randul 12, coloana M (pret_rid): \"1,2,3\" nu este un numar.");
+    EXPECT_EQ(staged(), 0);
+    EXPECT_FALSE(w.efectuatImport);
+    choose(w, "CANA_2026");
+    EXPECT_EQ(dlg.messages.value(3), "S-a efectuat importul");
+    EXPECT_EQ(staged(), 3);
+    EXPECT_EQ(ts.session.pgConn
+                  .scalar("select string_agg(cod_cnpm || ':' || firma || ':' || tara || ':' || ambalaj || ':' || "
+                          "trim_scale(pret_rid)::text || ':' || trim_scale(pret_am)::text, ';' order by cod_cnpm) "
+                          "from cana_medicamente")
+                  .asString(),
+              "W100:Firma SA:Romania:cutie x 20:2.25:3.1;W200:Firma SA:Romania:cutie x 20:4.5:5.75;"
+              "W300:Firma SA:Romania:cutie x 20:1:2");
+    EXPECT_EQ(prices(), before);
+    w.actualizarePreturi();
+    EXPECT_EQ(prices(), "Alt cod=9/-/10/vechi; Fara cod=7/-/8/vechi; Ibuprofen 400=4.5/4.5/5.75/PAM5.75; "
+                        "Paracetamol 500=2.25/2.25/3.1/PAM3.1");
+}
+
+// A damaged .xls: refused when chosen (the names listed before stay), and
+// refused when it is damaged after its names were listed; nothing is staged.
+TEST_F(CanaTest, DamagedXlsRefusedAndNothingStaged) {
+    QFile good(QStringLiteral(QIR_SOURCE_DIR "/tests/data/cana.xls"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const QString path = dir.filePath("cana.xls"), cut = dir.filePath("taiat.xls");
+    auto write = [](const QString& p, const QByteArray& b) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    };
+    write(path, bytes);
+    write(cut, bytes.left(bytes.size() / 2));
+    const QString before = prices();
+    TfrmActualizareCana& w = openOn(path);
+    ASSERT_EQ(w.ComboBox1->count(), 3);
+    dlg.fileAnswers.enqueue(cut);
+    qir::runGuarded([&] { w.alegeFisier(); }); // as its button does
+    EXPECT_EQ(dlg.messages.last(), QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(cut));
+    EXPECT_EQ(w.ComboBox1->count(), 3);
+    // the chosen file damaged before its range is imported
+    write(path, bytes.left(3000));
+    dlg.messages.clear();
+    choose(w, "CANA_2026");
+    ASSERT_EQ(dlg.messages.size(), 3) << dlg.messages.join(" | ").toStdString();
+    EXPECT_EQ(dlg.messages[2], QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(path));
+    EXPECT_EQ(staged(), 0);
+    EXPECT_FALSE(w.efectuatImport);
     EXPECT_EQ(prices(), before);
 }

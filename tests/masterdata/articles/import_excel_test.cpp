@@ -4,6 +4,7 @@
 // (a bad cell refused naming its row and column, the earlier staging kept),
 // then the codes applied and the internal orders made, once.
 #include "qir_paths.h"
+#include "app/services/HelpSite.h"
 #include "core/Result.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/articles/FrmImportExcelCodLaProducator.h"
@@ -13,6 +14,8 @@
 #include "support/TestDb.h"
 #include "support/TestSession.h"
 #include <QFile>
+#include <QLabel>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
@@ -102,6 +105,14 @@ TEST_F(ImportExcelTest, ProducerCodesStagedUnderTheirHeadersThenApplied) {
     press(w, "Importa Fisier Excel");
     EXPECT_EQ(dlg.messages.value(1), "Fisierul Excel a fost importat!");
     EXPECT_EQ(w.nrCol, 4);
+    // the sheet shown: its header as staged, every row, the cursor on the last
+    ASSERT_EQ(w.sheet()->rowCount(), 7);
+    ASSERT_EQ(w.sheet()->columnCount(), 4);
+    EXPECT_EQ(w.sheet()->item(0, 1)->text(), "codart");
+    EXPECT_EQ(w.sheet()->item(0, 3)->text(), "cod_producator_");
+    EXPECT_EQ(w.sheet()->item(2, 2)->text(), "Piulita");
+    EXPECT_EQ(w.sheet()->currentRow(), 6);
+    EXPECT_FALSE(w.sheet()->editTriggers() & QAbstractItemView::DoubleClicked);
     EXPECT_EQ(onSession("select string_agg(attname, ',' order by attnum) from pg_attribute where attrelid = "
                         "'pg_temp.a_upd_codp'::regclass and attnum > 0")
                   .asString(),
@@ -169,6 +180,13 @@ TEST_F(ImportExcelTest, FlightsStagedThenOrdersMadeOnce) {
     press(w, "Importa Fisier Excel");
     EXPECT_EQ(dlg.messages.value(0), "Fisierul a fost importat!");
     EXPECT_EQ(onSession("select count(*) from acurse_avion").asInt(), 3);
+    // the sheet shown under the six column names, header row included, the cursor on the last
+    ASSERT_EQ(w.sheet()->rowCount(), 4);
+    ASSERT_EQ(w.sheet()->columnCount(), 6);
+    EXPECT_EQ(w.sheet()->horizontalHeaderItem(2)->text(), "nrcursa");
+    EXPECT_EQ(w.sheet()->item(0, 2)->text(), "Nr cursa");
+    EXPECT_EQ(w.sheet()->item(3, 1)->text(), "YR-ASB");
+    EXPECT_EQ(w.sheet()->currentRow(), 3);
     const int before = db().scalar("select count(*) from com_int").asInt();
     press(w, "Insereaza Comenzi");
     EXPECT_EQ(dlg.messages.value(1), "Comenzile au fost inserate!");
@@ -207,4 +225,26 @@ TEST_F(ImportExcelTest, FlightsStagedThenOrdersMadeOnce) {
     dlg.fileAnswers.enqueue(QString());
     press(w, "Importa Fisier Excel");
     EXPECT_EQ(dlg.messages, QStringList{"Nu s-a ales niciun fisier..."});
+}
+
+// The help the article windows offer: the list's "&Help" opens its page, the
+// flight import's "Model Fisier" the sample file, both under the help site.
+TEST_F(ImportExcelTest, ArticleListHelpAndFlightSampleOpenUnderTheHelpSite) {
+    QStringList opened;
+    setHelpUrlOpener([&](const QUrl& u) {
+        opened << u.toString();
+        return true;
+    });
+    setHelpSite("https://ajutor.test/manual");
+    form<TfrmArticol>().runAlteFunctiuni("&Help");
+    auto& w = form<TfrmImportCurseAvioaneExcel>();
+    auto* model = w.findChild<QLabel*>("lblModelFisier");
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->text().contains("Model Fisier"));
+    emit model->linkActivated(model->text());
+    setHelpUrlOpener(nullptr);
+    setHelpSite(QString());
+    EXPECT_EQ(opened, (QStringList{"https://ajutor.test/manual/help_qir/frmArticol.htm",
+                                   "https://ajutor.test/manual/help_qir/ModelImportCurseAvioane.csv"}));
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
 }

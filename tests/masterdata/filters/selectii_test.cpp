@@ -9,6 +9,7 @@
 #include "support/PickRoad.h"
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace qir;
 using qir::test::FakeDialogs;
@@ -188,3 +189,60 @@ TEST_F(Selectii, TheArticleListSearchesByNameOrCode) {
 }
 
 } // namespace
+
+TEST_F(Selectii, EveryListShowsItsTitleAndColumnsAfterTheTick) {
+    struct Case {
+        AnyWindowKey key;
+        const char* title;
+        QStringList captions; // the grid's, the tick first
+        bool search, multi; // the search box, "Selectie multipla"
+    };
+    const QList<Case> cases = {
+        {win::TfrmGrupe_partener_select,
+         "Selectie grupe parteneri",
+         {"Selectat", "GrupaPartener", "Denumire"},
+         false,
+         false},
+        {win::TfrmPartener_select,
+         "Selectie parteneri",
+         {"Selectat", "Partener", "GrupaPartener", "CodCCI", "Localitate"},
+         true,
+         true},
+        {win::TfrmLoc_select, "Selectie locuri", {"Selectat", "Loc"}, false, false},
+        {win::TfrmGrupe_articol_select,
+         "Selectie grupe articole",
+         {"Selectat", "GrupaArticol", "GrupaSuperioara"},
+         false,
+         false},
+        {win::TfrmArticol_Select,
+         "Selectie articole",
+         {"Selectat", "Articol", "CodArticol", "GrupaArticol"},
+         true,
+         false},
+        {win::TfrmComisionar_Select, "Selectie comisionari", {"Selectat", "Comisionar"}, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key.name);
+        QString title;
+        QStringList captions;
+        bool search = false, multi = false;
+        Form::setModalHandler([&](Form& f) {
+            auto& w = static_cast<TTickListWindow&>(f);
+            title = w.windowTitle();
+            const grid::GridView& g = w.gridWidget().grid();
+            for (int i = 0; i < g.columnCount(); ++i) captions << g.column(i).caption;
+            search = w.searchEdit() != nullptr;
+            multi = w.findChild<QPushButton*>("btnSelectieMultipla") != nullptr;
+            return int(QDialog::Rejected);
+        });
+        auto* list = dynamic_cast<TickList*>(&windowOf(k.key));
+        ASSERT_TRUE(list);
+        EXPECT_FALSE(list->chooseTicked());
+        Form::setModalHandler(nullptr);
+        EXPECT_EQ(title, k.title);
+        EXPECT_EQ(captions, k.captions);
+        EXPECT_EQ(search, k.search);
+        EXPECT_EQ(multi, k.multi);
+    }
+    EXPECT_EQ(tempTables(), 0);
+}
