@@ -120,9 +120,8 @@ QStringList TfrmClientFacturiInterne_pg::qzCaptions() {
 
 void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     if (item == QLatin1String("Stoc Curent")) return stocCurent();
-    const AnyWindowKey cls = item == QLatin1String("Fisa Titlu") ? AnyWindowKey(win::TfrmQZFisa_mag)
-                                                                 : AnyWindowKey(win::Tfrm_QZImportDocPozCodExcel);
-    if (Form* f = windowOrNotAvailable(cls, item)) f->showForm();
+    if (item == QLatin1String("Import facturi QZ")) return importQz();
+    if (Form* f = windowOrNotAvailable(win::TfrmQZFisa_mag, item)) f->showForm();
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {

@@ -22,6 +22,7 @@
 #include "app/door/NotAvailable.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
@@ -613,7 +614,7 @@ void TfrmCmd_C::stockPick() {
 
 void TfrmCmd_C::importExcel() {
     if (!hasDocument()) return;
-    if (!contractOf<SheetImportWindow>(win::TfrmImportDocPoz_NP_BC_din_excel)
+    if (!contractOf<SheetImportWindow>(win::TfrmImportPozitiiExcelCmd_C)
              .stageSheetInto(QStringLiteral("temp_importdocpozexcel_cmdc")))
         return;
     const DocumentKey k = key();
