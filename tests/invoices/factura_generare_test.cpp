@@ -922,7 +922,7 @@ TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
         clip.transfer();
         ADD_FAILURE() << "a missing article accepted";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), "Articolul Nimic nu este introdus in baza de date!, la linia=2");
+        EXPECT_EQ(e.message(), "Articolul Nimic nu este introdus in baza de date!");
     }
     EXPECT_EQ(lines("V1"), QStringList{"Gen A 1 10"});
     clip.memo()->setPlainText(row("Gen B", "1,5", "4,5") + "\r\n" + row("Gen A", "2", "3.25") + "\r\n");
@@ -930,6 +930,47 @@ TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
     EXPECT_EQ(dialogs.messages.last(), "Gata");
     EXPECT_EQ(lines("V1"), (QStringList{"Gen A 1 10", "Gen B 1.5 4.5", "Gen A 2 3.25"}));
     EXPECT_EQ(w.lines().recordCount(), 3); // the editor re-read its lines
+}
+
+// A pasted article that is missing or discontinued, per opener: the delivery
+// note names it with its line, the invoice (either editor) names the article
+// only; nothing of the paste is written.
+TEST_F(GenerareEditorTest, ClipboardMissingArticleTextPerOpener) {
+    note("NC9", "2026-11-20", "Client Gen", {}, "");
+    invoice("V7");
+    invoice("V8");
+    db().execCommand("update articol set discontinued = true where articol = 'Gen B'");
+    struct Case {
+        const char* opener;
+        const char* tip;
+        const char* nr;
+        const char* missing;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frmAvz_C_", "AVZ_C", "NC9", "Nimic", "Articolul Nimic nu este introdus in baza de date!, la linia=2"},
+        {"frmAvz_C_", "AVZ_C", "NC9", "Gen B", "Articolul Gen B nu este introdus in baza de date!, la linia=2"},
+        {"frmClientFacturiInterne", "FactCI", "V7", "Nimic", "Articolul Nimic nu este introdus in baza de date!"},
+        {"frmClientFacturiInterne", "FactCI", "V7", "Gen B", "Articolul Gen B nu este introdus in baza de date!"},
+        {"frmClientFacturiInterne_pg", "FactCI", "V8", "Nimic", "Articolul Nimic nu este introdus in baza de date!"},
+    };
+    auto row = [](const char* a) { return fields({a, "1", "2", "", "", "", "", "", "", "", "", "", "", ""}); };
+    auto& clip = form<TfrmImportDocPozFromClipBoard>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + " " + c.missing);
+        clip.openOnDocument({kFact, c.tip, c.nr, 0, {}}, c.opener, {});
+        clip.memo()->setPlainText(row("Gen A") + "\n" + row(c.missing) + "\n");
+        try {
+            clip.transfer();
+            ADD_FAILURE() << "a missing article accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QString(c.error));
+        }
+        EXPECT_EQ(
+            count(
+                QStringLiteral("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)),
+            0);
+    }
 }
 
 // The customers' sheets from the editor: the window stages the sheet into
