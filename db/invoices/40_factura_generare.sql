@@ -990,7 +990,8 @@ end $$;
 -- without a period gets account 472 without analytic (conta = conts, the
 -- chart's form of the "." analytic) and the month of the invoice's date +
 -- 31 days, from its first day to the day before its last day). All or nothing; an
--- article missing or discontinued is named with its line.
+-- article missing or discontinued is named, on a delivery note with its line
+-- too (the invoice's message names the article only).
 create or replace function o_import_doc_poz_clipboard(pdata_doc date, ptip_doc text, pnr_doc text, prows jsonb)
 returns integer
 language plpgsql as $$
@@ -1016,7 +1017,8 @@ begin
    order by t.n limit 1;
   if found then
     raise exception using errcode = 'QR001',
-      message = format('Articolul %s nu este introdus in baza de date!, la linia=%s', coalesce(r.articol, ''), r.n);
+      message = format('Articolul %s nu este introdus in baza de date!', coalesce(r.articol, ''))
+                || case when ptip_doc = 'AVZ_C' then format(', la linia=%s', r.n) else '' end;
   end if;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, detaliu_articol, activitate, loc, com_int,
                        nr_obiect, lot, gr_chelt_ven_postc, data_incep, data_sf, um, proc_tva, conts, conta,

@@ -90,6 +90,8 @@ const QString kDischarge = QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :
 QIR_SQL_STATEMENT("delivery", "discharge", kDischarge, "o_stoc_scad_aviz")
 const QString kListable = QStringLiteral("select o_cl_doc_verif_list(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "listing check", kListable, "o_cl_doc_verif_list")
+const QString kImportSheet = QStringLiteral("select o_import_doc_poz_from_excel(:e, :d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "sheet import", kImportSheet, "o_import_doc_poz_from_excel")
 
 } // namespace
 
@@ -128,6 +130,12 @@ Value serverTime(Connection& c) { return c.scalar(kNow); }
 bool hasRebateLine(Connection& c, const DocumentKey& k) { return c.scalar(kHasRebate, keyParams(k)).asBool(); }
 
 void generateRebateLines(Connection& c, const DocumentKey& k) { c.scalar(kRebate, keyParams(k)); }
+
+bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey& k) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("e"), emitent);
+    return c.scalar(kImportSheet, p).asBool();
+}
 
 qint64 finishedProductLines(Connection& c, const DocumentKey& k) {
     return c.scalar(kFinishedLines, {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}}).asInt64();

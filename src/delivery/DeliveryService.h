@@ -39,6 +39,9 @@ Value serverTime(Connection& c);
 // --- stock -------------------------------------------------------------------------
 bool hasRebateLine(Connection& c, const DocumentKey& k);
 void generateRebateLines(Connection& c, const DocumentKey& k);
+// o_import_doc_poz_from_excel: the note's lines from the sheet staged on this
+// connection (temp_importdocpozexcel); whether it imported.
+bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey& k);
 qint64 finishedProductLines(Connection& c, const DocumentKey& k);
 // The consumption voucher of the note's finished products: its number.
 QString finishedProductsVoucher(Connection& c, const DocumentKey& k);

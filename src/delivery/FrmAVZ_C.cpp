@@ -14,6 +14,7 @@
 #include "app/door/EdiTransmission.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "core/Dialogs.h"
@@ -368,6 +369,38 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                    }
                                                });
                        }});
+    if (!older) { // lines from a spreadsheet, on the session that stages the sheet
+        s.menu.append(
+            {QStringLiteral("Import Pozitii Aviz din Excel"), true, [](TDocEditorWindow& w) {
+                 if (!w.hasDocument()) return;
+                 if (!w.lines().isEmpty()) {
+                     dialogs().message(QStringLiteral("Pentru import, avizul nu trebuie sa aiba deja pozitii!"));
+                     return;
+                 }
+                 if (!contractOf<SheetImportWindow>(win::TfrmImportDocPozFromExcel)
+                          .stageSheetInto(QStringLiteral("temp_importdocpozexcel")))
+                     return;
+                 try {
+                     BusyCursor busy;
+                     const bool done = delivery::importStagedLines(*w.roleConnection(ConnectionRole::PgConn),
+                                                                   w.profile().gEmitent, w.key());
+                     w.refreshHeader();
+                     w.lines().refresh();
+                     if (done) dialogs().message(QStringLiteral("Import realizat!"));
+                 } catch (const DbError& e) {
+                     dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
+                 }
+             }});
+        s.menu.append(
+            {QStringLiteral("Import pozitii Document"), true, [](TDocEditorWindow& w) {
+                 if (!w.hasDocument()) return;
+                 const DocumentKey k = w.key();
+                 contractOf<DocumentSideWindow>(win::TfrmImportPoz).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                 windowOf(win::TfrmImportPoz).showModal();
+                 w.refreshHeader(); // whatever the outcome
+                 w.lines().refresh();
+             }});
+    }
     if (!older) { // the despatch advice by EDI
         s.menu.append({QStringLiteral("Trimite Aviz prin EDI Net"), true, &avizext::trimiteEdinet});
         s.menu.append({QStringLiteral("Trimite Aviz prin EDI Expert Supplier(Conector)"), true,

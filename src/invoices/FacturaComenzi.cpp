@@ -122,17 +122,16 @@ QStringList TfrmClientFacturiInterne_pg::qzCaptions() {
 
 void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     if (item == QLatin1String("Stoc Curent")) return stocCurent();
-    const AnyWindowKey cls = item == QLatin1String("Fisa Titlu") ? AnyWindowKey(win::TfrmQZFisa_mag)
-                                                                 : AnyWindowKey(win::Tfrm_QZImportDocPozCodExcel);
-    Form* f = windowOrNotAvailable(cls, item);
-    if (!f) return;
+    if (item == QLatin1String("Import facturi QZ")) return importQz();
     // the stock sheet of the current line's article in the invoice's
     // warehouse (the destination, else the source)
-    auto* sheet = dynamic_cast<CurrentStockWindow*>(f);
-    if (!sheet || !hasDocument() || lines().isEmpty()) return f->showForm();
+    Form* f = windowOrNotAvailable(win::TfrmQZFisa_mag, item);
+    if (!f) return;
+    if (!hasDocument() || lines().isEmpty()) return f->showForm();
     const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
-    sheet->showCurrentStock(lines().value(QStringLiteral("articol")),
-                            dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
+    contractOf<CurrentStockWindow>(win::TfrmQZFisa_mag)
+        .showCurrentStock(lines().value(QStringLiteral("articol")),
+                          dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {

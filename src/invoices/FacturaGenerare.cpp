@@ -8,6 +8,7 @@
 #include "app/door/NeedsAnalysis.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/InvoicesKeys.h"
 #include "app/door/keys/StockKeys.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -308,6 +309,7 @@ QIR_REGISTER_WINDOW(TfrmGenereazaDoc)
 namespace {
 const QString kOpenerAviz = QStringLiteral("frmAvz_C_");
 const QString kOpenerFactura = QStringLiteral("frmClientFacturiInterne_pg");
+const QString kOpenerFacturaVeche = QStringLiteral("frmClientFacturiInterne"); // the older editor's window
 
 // A detail of an invoice line: cut after the first blank of its first run of five blanks.
 QString detailPart(const QString& s, bool invoice) {
@@ -332,8 +334,11 @@ std::optional<QDate> date(const QString& s) {
 }
 } // namespace
 
-TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard() : Form(QStringLiteral("frmImportDocPozFromClipBoard")) {
-    setWindowTitle(QStringLiteral("frmImportDocPozFromClipBoard"));
+TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard()
+    : TfrmImportDocPozFromClipBoard(QStringLiteral("frmImportDocPozFromClipBoard")) {}
+
+TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard(const QString& name) : Form(name) {
+    setWindowTitle(name);
     auto* root = new QVBoxLayout(this);
     auto* box =
         new QGroupBox(QStringLiteral(" Preluare date (articol cant pret detaliu1 detaliu2 detaliu3 activitate loc "
@@ -414,7 +419,7 @@ QJsonArray TfrmImportDocPozFromClipBoard::parse(const QString& text, bool invoic
 }
 
 void TfrmImportDocPozFromClipBoard::transfer() {
-    const bool invoice = m_opener == kOpenerFactura;
+    const bool invoice = m_opener == kOpenerFactura || m_opener == kOpenerFacturaVeche;
     if (!invoice && m_opener != kOpenerAviz) return;
     struct Changed {
         std::function<void()>& f;
@@ -431,13 +436,19 @@ void TfrmImportDocPozFromClipBoard::transfer() {
 
 QIR_REGISTER_WINDOW(TfrmImportDocPozFromClipBoard)
 
+TfrmDoc_poz_ImpClipBoard::TfrmDoc_poz_ImpClipBoard()
+    : TfrmImportDocPozFromClipBoard(QStringLiteral("frmDoc_poz_ImpClipBoard")) {}
+
+QIR_REGISTER_WINDOW(TfrmDoc_poz_ImpClipBoard)
+
 // ----------------------------------------------------------------- the invoice's commands
 
 namespace {
-// The sheet staged by the import window into `table`; false when the
-// operator cancelled it (nothing is called then).
-bool stageSheet(const QString& table) {
-    return contractOf<SheetImportWindow>(win::TfrmImportDocPoz_NP_BC_din_excel).stageSheetInto(table);
+// The sheet staged by the command's import window into `table`; false when
+// the operator cancelled it (nothing is called then).
+
+bool stageSheet(KeyOf<SheetImportWindow> window, const QString& table) {
+    return contractOf<SheetImportWindow>(window).stageSheetInto(table);
 }
 
 // One call of a customer's import function over the invoice; the database's
@@ -694,8 +705,11 @@ void TfrmClientFacturiInterne_pg::anulareFacturaDeIntocmit() {
 void TfrmClientFacturiInterne_pg::importClipboard() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
-    contractOf<ClipboardLinesWindow>(win::TfrmImportDocPozFromClipBoard)
-        .openOnDocument({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, kOpenerFactura, [this] { rereadAll(); });
+    // the older editor has its own window, which appends to the invoice it shows
+    const KeyOf<ClipboardLinesWindow> window =
+        older() ? KeyOf<ClipboardLinesWindow>(win::TfrmDoc_poz_ImpClipBoard) : win::TfrmImportDocPozFromClipBoard;
+    contractOf<ClipboardLinesWindow>(window).openOnDocument(
+        {k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, older() ? kOpenerFacturaVeche : kOpenerFactura, [this] { rereadAll(); });
 }
 
 void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
@@ -704,7 +718,7 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
         dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
         return;
     }
-    if (!stageSheet(QStringLiteral("temp_importdocpozexcel"))) return;
+    if (!stageSheet(win::TfrmImportDocPozFromExcel, QStringLiteral("temp_importdocpozexcel"))) return;
     const DocumentKey k = key();
     try {
         BusyCursor busy;
@@ -722,7 +736,7 @@ void TfrmClientFacturiInterne_pg::importDelsarom() {
         dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!"));
         return;
     }
-    if (!stageSheet(QStringLiteral("aimport_delsarom"))) return;
+    if (!stageSheet(win::TfrmImportDocPozExcelDELSAROM, QStringLiteral("aimport_delsarom"))) return;
     const DocumentKey k = key();
     try {
         callImport(conn(), QStringLiteral("o_luvra_import_factci_delsarom"), k);
@@ -741,7 +755,7 @@ void TfrmClientFacturiInterne_pg::importQz() {
         dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
         return;
     }
-    if (!stageSheet(QStringLiteral("import_qz_cod_excel"))) return;
+    if (!stageSheet(win::Tfrm_QZImportDocPozCodExcel, QStringLiteral("import_qz_cod_excel"))) return;
     try {
         callImport(conn(), QStringLiteral("o_qz_import_doc_poz_cod_din_excel"), key());
         dialogs().message(QStringLiteral("Import realizat!"));
@@ -754,7 +768,7 @@ void TfrmClientFacturiInterne_pg::importQz() {
 // Not refused on an invoice with lines: the rows are appended.
 void TfrmClientFacturiInterne_pg::importCodLaProducator() {
     if (!hasDocument()) return;
-    if (!stageSheet(QStringLiteral("aimport_qz"))) return;
+    if (!stageSheet(win::TfrmImportFacturiClCodProducatorExcel, QStringLiteral("aimport_qz"))) return;
     try {
         callImport(conn(), QStringLiteral("o_import_facturi_clienti_cod_la_producator_din_excel"), key());
     } catch (const DbError& e) {

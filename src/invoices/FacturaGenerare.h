@@ -136,11 +136,22 @@ public:
     void transfer();
     void clearData(); // "Clear Data"
 
+protected:
+    explicit TfrmImportDocPozFromClipBoard(const QString& name);
+
 private:
     QPlainTextEdit* m_memo = nullptr;
     DocumentLineRef m_doc;
     QString m_opener;
     std::function<void()> m_changed;
+};
+
+// The older invoice editor's clipboard window ("frmClientFacturiInterne"):
+// the same transfer, the pasted lines appended to the invoice shown there.
+class TfrmDoc_poz_ImpClipBoard : public TfrmImportDocPozFromClipBoard {
+    Q_OBJECT
+public:
+    TfrmDoc_poz_ImpClipBoard();
 };
 
 } // namespace qir

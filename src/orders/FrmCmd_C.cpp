@@ -617,7 +617,7 @@ void TfrmCmd_C::stockPick() {
 
 void TfrmCmd_C::importExcel() {
     if (!hasDocument()) return;
-    if (!contractOf<SheetImportWindow>(win::TfrmImportDocPoz_NP_BC_din_excel)
+    if (!contractOf<SheetImportWindow>(win::TfrmImportPozitiiExcelCmd_C)
              .stageSheetInto(QStringLiteral("temp_importdocpozexcel_cmdc")))
         return;
     const DocumentKey k = key();

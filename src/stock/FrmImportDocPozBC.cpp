@@ -1,6 +1,8 @@
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/VoucherService.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
+#include "app/services/HelpSite.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -19,23 +21,37 @@
 namespace qir {
 
 namespace {
-const QString kNoFile = QStringLiteral("Nu s-a ales nici un fisier...");
-const QString kLoaded = QStringLiteral("Fisierul Excel a fost importat!");
-
 // The cells of a clipboard row (TAB-separated, no quoting).
 QStringList cellsOf(QString line) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     return line.split(QLatin1Char('\t'));
 }
+
+SheetImportSpec withSpec(QString name, QString caption, QString table, auto&& adjust) {
+    SheetImportSpec s;
+    s.name = std::move(name);
+    s.caption = std::move(caption);
+    s.table = std::move(table);
+    adjust(s);
+    return s;
+}
 } // namespace
 
-TfrmImportDocPoz_NP_BC_din_excel::TfrmImportDocPoz_NP_BC_din_excel()
-    : Form(QStringLiteral("frmImportDocPoz_NP_BC_din_excel")) {
-    setWindowTitle(QStringLiteral("frmImportDocPoz_NP_BC_PVC+/-_din_excel"));
+TSheetImportForm::TSheetImportForm(SheetImportSpec spec)
+    : Form(spec.name), m_spec(std::move(spec)), m_table(m_spec.table) {
+    setWindowTitle(m_spec.caption);
     auto* root = new QVBoxLayout(this);
-    auto* hint = new QLabel(QStringLiteral("articol, cant, pret, detaliu_articol, lot"), this);
-    hint->setObjectName(QStringLiteral("lblColoane"));
-    root->addWidget(hint);
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("lblTitlu"));
+    m_heading->setVisible(false);
+    root->addWidget(m_heading);
+    if (!m_spec.sampleFile.isEmpty()) {
+        auto* sample =
+            new QLabel(QStringLiteral("<a href=\"model\">") + m_spec.sampleLabel + QStringLiteral("</a>"), this);
+        sample->setObjectName(QStringLiteral("labelQIRhelp"));
+        connect(sample, &QLabel::linkActivated, this, [this] { runGuarded([this] { openSample(); }); });
+        root->addWidget(sample);
+    }
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("memoDate"));
     m_text->setReadOnly(true);
@@ -48,13 +64,21 @@ TfrmImportDocPoz_NP_BC_din_excel::TfrmImportDocPoz_NP_BC_din_excel()
     m_load->setObjectName(QStringLiteral("btnClipboard"));
     root->addWidget(m_load);
     connect(m_load, &QPushButton::clicked, this, [this] { runGuarded([this] { pressLoad(); }); });
+    if (m_spec.okButton) {
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("btnOK"));
+        root->addWidget(ok);
+        connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
+    }
 }
 
-Connection* TfrmImportDocPoz_NP_BC_din_excel::connection() const { return roleConnection(ConnectionRole::PgConn); }
+QString TSheetImportForm::sheetText() const { return m_text->toPlainText(); }
 
-void TfrmImportDocPoz_NP_BC_din_excel::FormShow() { setResult(QDialog::Rejected); }
+Connection* TSheetImportForm::connection() const { return roleConnection(ConnectionRole::PgConn); }
 
-QString TfrmImportDocPoz_NP_BC_din_excel::columnName(const QString& header) {
+void TSheetImportForm::FormShow() { setResult(QDialog::Rejected); }
+
+QString TSheetImportForm::columnName(const QString& header) {
     QString s = header;
     s.replace(QLatin1Char(' '), QLatin1Char('_'))
         .replace(QLatin1Char(','), QLatin1Char('_'))
@@ -65,27 +89,38 @@ QString TfrmImportDocPoz_NP_BC_din_excel::columnName(const QString& header) {
     return s.toLower();
 }
 
-void TfrmImportDocPoz_NP_BC_din_excel::load(const QString& text) {
+QUrl TSheetImportForm::sampleUrl() const {
+    if (m_spec.sampleFile.isEmpty()) return {};
+    QUrl file;
+    file.setPath(QStringLiteral("help_qir/") + m_spec.sampleFile); // blanks encoded, not cut
+    return QUrl(helpSite()).resolved(file);
+}
+
+void TSheetImportForm::openSample() {
+    if (!m_spec.sampleFile.isEmpty()) openHelpUrl(sampleUrl());
+}
+
+void TSheetImportForm::load(const QString& text) {
     QList<QStringList> rows;
     for (const QString& line : text.split(QLatin1Char('\n'))) rows << cellsOf(line);
     loadRows(std::move(rows));
 }
 
-void TfrmImportDocPoz_NP_BC_din_excel::loadFile(const QString& path) {
+void TSheetImportForm::loadFile(const QString& path) {
     BusyCursor busy;
     loadRows(xlsx::readActiveSheet(path).rows);
 }
 
-void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
+void TSheetImportForm::loadRows(QList<QStringList> rows) {
     setResult(QDialog::Rejected);
     // the clipboard ends its last row with a line break; a sheet may end in empty rows
     while (!rows.isEmpty() && rows.last().join(QString()).isEmpty()) rows.removeLast();
-    if (rows.isEmpty()) throw UserError(kNoFile);
+    if (rows.isEmpty()) throw UserError(m_spec.noFile);
 
     QStringList header = rows.first();
     // the header's cells up to its last named one (nrCol)
     while (!header.isEmpty() && header.last().trimmed().isEmpty()) header.removeLast();
-    if (header.isEmpty()) throw UserError(kNoFile);
+    if (header.isEmpty()) throw UserError(m_spec.noFile);
     static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
     QStringList names;
     QSet<QString> seen;
@@ -120,33 +155,134 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
     setResult(QDialog::Accepted);
 }
 
-void TfrmImportDocPoz_NP_BC_din_excel::pressLoadFile() {
+void TSheetImportForm::finishLoad() {
+    // a refusal of the window's own import leaves it open, its result Cancel
+    afterLoad();
+    if (!m_spec.loaded.isEmpty()) dialogs().message(m_spec.loaded);
+    if (m_spec.loadCloses) done(QDialog::Accepted);
+}
+
+void TSheetImportForm::pressLoadFile() {
     setResult(QDialog::Rejected);
     const QString path =
         dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), QString(), xlsx::workbookFilter());
-    if (path.isEmpty()) throw UserError(kNoFile);
+    if (path.isEmpty()) throw UserError(m_spec.noFile);
     loadFile(path); // a refusal leaves the window open, its result Cancel
-    dialogs().message(kLoaded);
-    done(QDialog::Accepted);
+    finishLoad();
 }
 
-void TfrmImportDocPoz_NP_BC_din_excel::pressLoad() {
+void TSheetImportForm::pressLoad() {
     setResult(QDialog::Rejected);
     const QClipboard* cb = QApplication::clipboard();
     load(cb ? cb->text() : QString()); // a refusal leaves the window open, its result Cancel
-    dialogs().message(kLoaded);
-    done(QDialog::Accepted);
+    finishLoad();
 }
 
-bool TfrmImportDocPoz_NP_BC_din_excel::stageSheetInto(const QString& table) {
+void TSheetImportForm::pressOk() {
+    // OK only for a sheet staged in this showing: the opener never imports stale rows
+    done(result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool TSheetImportForm::stageSheetInto(const QString& table) {
     m_table = table;
     struct Back {
-        QString& t;
-        ~Back() { t = TfrmImportDocPoz_NP_BC_din_excel::stagingTable(); }
-    } back{m_table};
+        TSheetImportForm& w;
+        ~Back() { w.m_table = w.m_spec.table; }
+    } back{*this};
     return showModal() == QDialog::Accepted;
 }
 
+// ----------------------------------------------------------------- the import windows
+
+TfrmImportDocPoz_NP_BC_din_excel::TfrmImportDocPoz_NP_BC_din_excel()
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPoz_NP_BC_din_excel"),
+                                QStringLiteral("frmImportDocPoz_NP_BC_PVC+/-_din_excel"), stagingTable(),
+                                [](SheetImportSpec& s) {
+                                    s.sampleFile = QStringLiteral("ModelImportPozitiiExcel_BC_NP_PVCplusminus.xlsx");
+                                })) {}
+
+TfrmImportDocPozFromExcel::TfrmImportDocPozFromExcel()
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPozFromExcel"), QStringLiteral("frmImportDocPozFromExcel"),
+                                QStringLiteral("temp_importdocpozexcel"), [](SheetImportSpec& s) {
+                                    s.sampleFile = QStringLiteral("MostraImportPozitiiExcel.xlsx");
+                                })) {}
+
+TfrmImportPozitiiExcelCmd_C::TfrmImportPozitiiExcelCmd_C()
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportPozitiiExcelCmd_C"),
+                                QStringLiteral("frmImportPozitiiExcelCmd_C"),
+                                QStringLiteral("temp_importdocpozexcel_cmdc"), [](SheetImportSpec& s) {
+                                    s.sampleFile = QStringLiteral("Model ImportPozitiiExcelCmd_C .xlsx");
+                                    s.sampleLabel = QStringLiteral("Model Fisier");
+                                    s.loadCloses = false;
+                                    s.okButton = true;
+                                })) {}
+
+TfrmImportFacturiClCodProducatorExcel::TfrmImportFacturiClCodProducatorExcel()
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportFacturiClCodProducatorExcel"),
+                                QStringLiteral("frmImportFacturiClCodProducatorExcel"), QStringLiteral("aimport_qz"),
+                                [](SheetImportSpec& s) { s.okButton = true; })) {}
+
+Tfrm_QZImportDocPozCodExcel::Tfrm_QZImportDocPozCodExcel()
+    : TSheetImportForm(withSpec(QStringLiteral("frm_QZImportDocPozCodExcel"),
+                                QStringLiteral("frm_QZImportDocPozCodExcel"), QStringLiteral("import_qz_cod_excel"),
+                                [](SheetImportSpec& s) {
+                                    s.noFile = QStringLiteral("Nu s-a ales niciun fisier...");
+                                    s.sampleFile = QStringLiteral("ModelImportPozitiiCodExcel_QZ.xls");
+                                })) {}
+
+TfrmImportDocPozExcelDELSAROM::TfrmImportDocPozExcelDELSAROM()
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPozExcelDELSAROM"),
+                                QStringLiteral("frmImportDocPozExcelDELSAROM"), QStringLiteral("aimport_delsarom"),
+                                [](SheetImportSpec& s) {
+                                    s.noFile = QStringLiteral("Nu s-a ales niciun fisier...");
+                                    s.loaded = QStringLiteral("Fisierul excel a fost importat!");
+                                    s.sampleFile = QStringLiteral("MostraImportPozDelsarom.xls");
+                                })) {}
+
+TfrmImportPoz::TfrmImportPoz()
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportPoz"), QStringLiteral("frmImportPoz"),
+                                QStringLiteral("temp_importdocpoz"), [](SheetImportSpec& s) {
+                                    s.noFile = QStringLiteral("Nu s-a ales niciun fisier...");
+                                    s.loaded = QStringLiteral("Pozitiile au fost importate");
+                                    s.sampleFile = QStringLiteral("Mostra_import_pozitii_document.xlsx");
+                                })) {
+    heading()->setVisible(true);
+}
+
+void TfrmImportPoz::openOn(const DocumentLineRef& ref) {
+    pDataDoc = ref.dataDoc;
+    pTipDoc = ref.tipDoc;
+    pNrDoc = ref.nrDoc;
+}
+
+QString TfrmImportPoz::headingText() const {
+    return QStringLiteral("Importa pozitii pentru ") + pTipDoc + QStringLiteral(" nr ") + pNrDoc +
+           QStringLiteral(" din ") + pDataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void TfrmImportPoz::FormShow() {
+    TSheetImportForm::FormShow();
+    heading()->setText(headingText());
+    sheetView()->clear();
+}
+
+void TfrmImportPoz::afterLoad() {
+    setResult(QDialog::Rejected);
+    if (!pDataDoc.isValid() || pTipDoc.isEmpty() || pNrDoc.isEmpty())
+        throw UserError(QStringLiteral("Nu s-a ales documentul in care se importa pozitiile"));
+    BusyCursor busy;
+    // on the session holding the staged rows; one statement: every line or none
+    VoucherService(*connection()).importDocumentLines(profile().gEmitent, {pDataDoc, pTipDoc, pNrDoc});
+    sheetView()->clear();
+    setResult(QDialog::Accepted);
+}
+
 QIR_REGISTER_WINDOW(TfrmImportDocPoz_NP_BC_din_excel)
+QIR_REGISTER_WINDOW(TfrmImportDocPozFromExcel)
+QIR_REGISTER_WINDOW(TfrmImportPozitiiExcelCmd_C)
+QIR_REGISTER_WINDOW(TfrmImportFacturiClCodProducatorExcel)
+QIR_REGISTER_WINDOW(Tfrm_QZImportDocPozCodExcel)
+QIR_REGISTER_WINDOW(TfrmImportDocPozExcelDELSAROM)
+QIR_REGISTER_WINDOW(TfrmImportPoz)
 
 } // namespace qir

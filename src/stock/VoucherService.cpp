@@ -27,6 +27,17 @@ bool VoucherService::importStagedLines(const QString& emitent, const DocumentKey
         .asBool();
 }
 
+int VoucherService::importDocumentLines(const QString& emitent, const DocumentKey& k) {
+    return StoredProc(&m_c, QStringLiteral("o_import_doc_poz"))
+        .positional()
+        .set(QStringLiteral("pemitent"), Value(emitent))
+        .set(QStringLiteral("pdatadoc"), Value(k.dataDoc))
+        .set(QStringLiteral("ptipdoc"), Value(k.tipDoc))
+        .set(QStringLiteral("pnrdoc"), Value(k.nrDoc))
+        .scalar()
+        .asInt();
+}
+
 QString VoucherService::copy(const Copy& c) {
     const Result r = StoredProc(&m_c, QStringLiteral("o_gen_copiere_doc"))
                          .positional()

@@ -21,6 +21,9 @@ public:
     // o_import_doc_poz_from_excel_bc_np: the voucher's lines from the rows
     // staged on this connection; whether it imported.
     bool importStagedLines(const QString& emitent, const DocumentKey& k);
+    // o_import_doc_poz: any document's lines from the rows staged on this
+    // connection in temp_importdocpoz (appended; all or none); how many.
+    int importDocumentLines(const QString& emitent, const DocumentKey& k);
     // o_gen_copiere_doc: a copy of a voucher; the copy's number.
     struct Copy {
         DocumentKey source;

@@ -9,6 +9,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/SeriiProduse.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "app/door/keys/StockKeys.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -875,8 +876,8 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(dialogs.errors.last(), "Pozitiile acestei facturi nu au fost create prin generare");
 
     // the spreadsheet through the import window, then the function
-    lists[win::TfrmImportDocPoz_NP_BC_din_excel.className()] = [](Form& f) {
-        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load("Articol\tCant\tPret\nGen A\t2\t9\nCB\t1\t\n");
+    lists[win::TfrmImportDocPozFromExcel.className()] = [](Form& f) {
+        static_cast<TSheetImportForm&>(f).load("Articol\tCant\tPret\nGen A\t2\t9\nCB\t1\t\n");
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura Excel"));
@@ -896,6 +897,82 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(lines("E1").last(), "Gen B 3 4.5");
 }
 
+// The older editor's "Import Pozitii Factura": its own clipboard window
+// (frmDoc_poz_ImpClipBoard, not the newer editor's) appends the pasted lines
+// to the invoice it shows, a decimal comma as a Romanian clipboard writes it;
+// a broken line writes nothing of the paste.
+TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
+    invoice("V1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'V1', 1, 'Gen A', 'BUC', 1, 10, 19)",
+                     {{"d", Value(kFact)}});
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kFact, "FactCI", "V1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura"));
+    auto& clip = form<TfrmDoc_poz_ImpClipBoard>();
+    ASSERT_TRUE(clip.isVisible());
+    EXPECT_EQ(clip.windowTitle(), "frmDoc_poz_ImpClipBoard");
+    EXPECT_EQ(clip.objectName(), "frmDoc_poz_ImpClipBoard");
+    EXPECT_FALSE(form<TfrmImportDocPozFromClipBoard>().isVisible());
+    auto row = [](const char* a, const char* cant, const char* pret) {
+        return fields({a, cant, pret, "", "", "", "", "", "", "", "", "", "", ""});
+    };
+    clip.memo()->setPlainText(row("Gen B", "1,5", "4,5") + "\r\n" + row("Nimic", "1", "1") + "\r\n");
+    try {
+        clip.transfer();
+        ADD_FAILURE() << "a missing article accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Articolul Nimic nu este introdus in baza de date!");
+    }
+    EXPECT_EQ(lines("V1"), QStringList{"Gen A 1 10"});
+    clip.memo()->setPlainText(row("Gen B", "1,5", "4,5") + "\r\n" + row("Gen A", "2", "3.25") + "\r\n");
+    clip.transfer();
+    EXPECT_EQ(dialogs.messages.last(), "Gata");
+    EXPECT_EQ(lines("V1"), (QStringList{"Gen A 1 10", "Gen B 1.5 4.5", "Gen A 2 3.25"}));
+    EXPECT_EQ(w.lines().recordCount(), 3); // the editor re-read its lines
+}
+
+// A pasted article that is missing or discontinued, per opener: the delivery
+// note names it with its line, the invoice (either editor) names the article
+// only; nothing of the paste is written.
+TEST_F(GenerareEditorTest, ClipboardMissingArticleTextPerOpener) {
+    note("NC9", "2026-11-20", "Client Gen", {}, "");
+    invoice("V7");
+    invoice("V8");
+    db().execCommand("update articol set discontinued = true where articol = 'Gen B'");
+    struct Case {
+        const char* opener;
+        const char* tip;
+        const char* nr;
+        const char* missing;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frmAvz_C_", "AVZ_C", "NC9", "Nimic", "Articolul Nimic nu este introdus in baza de date!, la linia=2"},
+        {"frmAvz_C_", "AVZ_C", "NC9", "Gen B", "Articolul Gen B nu este introdus in baza de date!, la linia=2"},
+        {"frmClientFacturiInterne", "FactCI", "V7", "Nimic", "Articolul Nimic nu este introdus in baza de date!"},
+        {"frmClientFacturiInterne", "FactCI", "V7", "Gen B", "Articolul Gen B nu este introdus in baza de date!"},
+        {"frmClientFacturiInterne_pg", "FactCI", "V8", "Nimic", "Articolul Nimic nu este introdus in baza de date!"},
+    };
+    auto row = [](const char* a) { return fields({a, "1", "2", "", "", "", "", "", "", "", "", "", "", ""}); };
+    auto& clip = form<TfrmImportDocPozFromClipBoard>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + " " + c.missing);
+        clip.openOnDocument({kFact, c.tip, c.nr, 0, {}}, c.opener, {});
+        clip.memo()->setPlainText(row("Gen A") + "\n" + row(c.missing) + "\n");
+        try {
+            clip.transfer();
+            ADD_FAILURE() << "a missing article accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QString(c.error));
+        }
+        EXPECT_EQ(
+            count(
+                QStringLiteral("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)),
+            0);
+    }
+}
+
 // The customers' sheets from the editor: the window stages the sheet into
 // the function's table; a cancelled window calls nothing; a broken sheet
 // leaves the invoice as it was.
@@ -903,12 +980,17 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     db().execCommand("update articol set cod_la_producator = 'PA' where articol = 'Gen A'");
     QString sheet;
     int shown = 0;
-    lists[win::TfrmImportDocPoz_NP_BC_din_excel.className()] = [&](Form& f) {
-        ++shown;
-        if (sheet.isEmpty()) return int(QDialog::Rejected);
-        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
-        return int(QDialog::Accepted);
-    };
+    QStringList windows; // each command opens its own import window
+    for (const QString& k :
+         {win::TfrmImportDocPozExcelDELSAROM.className(), win::Tfrm_QZImportDocPozCodExcel.className(),
+          win::TfrmImportFacturiClCodProducatorExcel.className()})
+        lists[k] = [&](Form& f) {
+            ++shown;
+            windows << f.windowTitle();
+            if (sheet.isEmpty()) return int(QDialog::Rejected);
+            static_cast<TSheetImportForm&>(f).load(sheet);
+            return int(QDialog::Accepted);
+        };
     TfrmClientFacturiInterne_pg& w = open(invoice("D1"));
     // cancelled in the window: no call, no message
     const int messages = int(dialogs.messages.size());
@@ -947,6 +1029,9 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     w2.importQz();
     EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
     EXPECT_EQ(lines("D2"), QStringList{"Gen A 2 10"});
+    windows.removeDuplicates();
+    EXPECT_EQ(windows, (QStringList{"frmImportDocPozExcelDELSAROM", "frmImportFacturiClCodProducatorExcel",
+                                    "frm_QZImportDocPozCodExcel"}));
 }
 
 // "Serii produse" on an invoice line: the units tied to the line listed;

@@ -16,6 +16,7 @@
 #include "orders/FrmCmdB2B.h"
 #include "orders/FrmCmd_C.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "app/door/keys/StockKeys.h"
 #include "support/CommissionAgentPick.h"
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
@@ -1204,8 +1205,8 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
     TfrmCmd_C& w = newOrder("I1");
     priceLine(w, "Cmd A", "1");
     QString sheet;
-    modals[win::TfrmImportDocPoz_NP_BC_din_excel] = [&sheet](Form& f) {
-        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
+    modals[win::TfrmImportPozitiiExcelCmd_C] = [&sheet](Form& f) {
+        static_cast<TSheetImportForm&>(f).load(sheet);
         return f.result();
     };
     struct Case {

@@ -982,6 +982,78 @@ TEST_F(NirTest, SearchKeepsItsExportAndTheExportImportStyles) {
     EXPECT_EQ(sh.calls[0].file, dir.filePath("niruri.csv"));
 }
 
+// The two exchange columns carry their own thresholds: the export column
+// marks a value later than 01.01.1999, the import column one later than
+// 01.01.1990; the rest of the row follows the one after-1900 rule.
+TEST_F(NirTest, SearchStylesTheExchangeColumnsByTheirOwnThresholds) {
+    const QDate s2(2027, 1, 10); // later than every demo document
+    struct Case {
+        const char* nr;
+        const char* exported; // '' = not set
+        const char* imported;
+        const char* row; // style of an ordinary cell: "-", "exp", "imp"
+        const char* exportCell;
+        const char* importCell;
+    };
+    const Case cases[] = {
+        {"N0", "", "", "-", "-", "-"},
+        {"E1900", "1900-01-01 00:00", "", "-", "-", "-"},
+        {"E1950", "1950-06-01 00:00", "", "exp", "-", "-"},
+        {"E1999", "1999-01-01 00:00", "", "exp", "-", "-"},
+        {"E1999T", "1999-01-01 08:30", "", "exp", "exp", "-"},
+        {"E1999B", "1999-01-02 00:00", "", "exp", "exp", "-"},
+        {"I1985", "", "1985-03-15 00:00", "imp", "-", "-"},
+        {"I1990", "", "1990-01-01 00:00", "imp", "-", "-"},
+        {"I1990B", "", "1990-01-02 00:00", "imp", "-", "imp"},
+        {"EI", "2020-05-05 00:00", "1989-12-31 00:00", "imp", "exp", "-"},
+        {"EI2", "1995-05-05 00:00", "2001-01-01 00:00", "imp", "-", "imp"},
+    };
+    for (const Case& c : cases) {
+        doc("NIR", s2, c.nr, "S1", {});
+        if (*c.exported)
+            db().exec("update doc set data_export = cast(:t as timestamp) where tip_doc = 'NIR' and nr_doc = :n",
+                      {{"t", Value(QString(c.exported))}, {"n", Value(QString(c.nr))}});
+        if (*c.imported)
+            db().exec("update doc set data_import = cast(:t as timestamp) where tip_doc = 'NIR' and nr_doc = :n",
+                      {{"t", Value(QString(c.imported))}, {"n", Value(QString(c.nr))}});
+    }
+    editor();
+    auto& s = form<TfrmNir_Cauta>();
+    s.showForm();
+    s.setFrom(s2);
+    s.setFilterColumn("nr_doc");
+    s.setFilterText("");
+    s.cauta();
+    grid::GridView& g = s.gridWidget().grid();
+    const int nrCol = g.columnIndex("nr_doc"), expCol = g.columnIndex("data_export"),
+              impCol = g.columnIndex("data_import");
+    ASSERT_GE(nrCol, 0);
+    ASSERT_GE(expCol, 0);
+    ASSERT_GE(impCol, 0);
+    const QString darkRed = QColor(Qt::darkRed).name(), blue = QColor(Qt::blue).name(),
+                  yellow = QColor(255, 255, 225).name();
+    auto style = [&](int col, int r) {
+        const grid::GridColumn& c = g.column(col);
+        const std::optional<QColor> text = c.cellTextColor ? c.cellTextColor(g, r) : std::nullopt;
+        const std::optional<QColor> back = c.cellColor ? c.cellColor(g, r) : std::nullopt;
+        const QString got = (text ? text->name() : QString("-")) + " " + (back ? back->name() : QString("-"));
+        if (got == darkRed + " -") return QString("exp");
+        if (got == blue + " " + yellow) return QString("imp");
+        if (got == "- -") return QString("-");
+        return got;
+    };
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < g.rowCount(); ++r) rowOf[g.cell(r, nrCol).asString()] = r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr);
+        ASSERT_TRUE(rowOf.contains(c.nr));
+        const int r = rowOf.value(c.nr);
+        EXPECT_EQ(style(nrCol, r), QString(c.row));
+        EXPECT_EQ(style(expCol, r), QString(c.exportCell));
+        EXPECT_EQ(style(impCol, r), QString(c.importCell));
+    }
+}
+
 // " Stergere pozitii NIR" and the cancelled generation: the lines go with
 // their cost shares; the first also drops the associations, both leave the
 // note ready for a new association.

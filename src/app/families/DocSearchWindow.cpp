@@ -150,24 +150,45 @@ void TDocSearchWindow::afterLoad() {
         if (grid::GridColumn* col = g.column(c)) col->visible = false;
     if (m_doc.exportImportStyles) {
         // a document exported (a date after 1900) in dark red; imported:
-        // blue on the tooltip's yellow, which wins when both hold
-        auto isSet = [](const grid::GridView& v, int row, const char* field) {
+        // blue on the tooltip's yellow, which wins when both hold. The two
+        // date columns speak for themselves by their own thresholds: an
+        // export later than 01.01.1999, an import later than 01.01.1990.
+        auto later = [](const grid::GridView& v, int row, const char* field, const QDate& after) {
             const int c = v.columnIndex(QString::fromLatin1(field));
             if (c < 0) return false;
             const Value x = v.cell(row, c);
-            return !x.isNull() && x.asDate() > QDate(1900, 1, 1);
+            return !x.isNull() && x.asDateTime() > QDateTime(after, QTime(0, 0));
         };
+        const QColor exportText(Qt::darkRed), importText(Qt::blue), importBack(255, 255, 225);
         for (int i = 0; i < g.columnCount(); ++i) {
             grid::GridColumn& col = g.column(i);
-            col.cellTextColor = [isSet](const grid::GridView& v, int row) -> std::optional<QColor> {
-                if (isSet(v, row, "data_import")) return QColor(Qt::blue);
-                if (isSet(v, row, "data_export")) return QColor(Qt::darkRed);
-                return std::nullopt;
-            };
-            col.cellColor = [isSet](const grid::GridView& v, int row) -> std::optional<QColor> {
-                if (isSet(v, row, "data_import")) return QColor(255, 255, 225);
-                return std::nullopt;
-            };
+            const QString name = col.fieldName.toLower();
+            if (name == QLatin1String("data_export")) {
+                col.cellTextColor = [=](const grid::GridView& v, int row) -> std::optional<QColor> {
+                    if (later(v, row, "data_export", QDate(1999, 1, 1))) return exportText;
+                    return std::nullopt;
+                };
+                col.cellColor = nullptr;
+            } else if (name == QLatin1String("data_import")) {
+                col.cellTextColor = [=](const grid::GridView& v, int row) -> std::optional<QColor> {
+                    if (later(v, row, "data_import", QDate(1990, 1, 1))) return importText;
+                    return std::nullopt;
+                };
+                col.cellColor = [=](const grid::GridView& v, int row) -> std::optional<QColor> {
+                    if (later(v, row, "data_import", QDate(1990, 1, 1))) return importBack;
+                    return std::nullopt;
+                };
+            } else {
+                col.cellTextColor = [=](const grid::GridView& v, int row) -> std::optional<QColor> {
+                    if (later(v, row, "data_import", QDate(1900, 1, 1))) return importText;
+                    if (later(v, row, "data_export", QDate(1900, 1, 1))) return exportText;
+                    return std::nullopt;
+                };
+                col.cellColor = [=](const grid::GridView& v, int row) -> std::optional<QColor> {
+                    if (later(v, row, "data_import", QDate(1900, 1, 1))) return importBack;
+                    return std::nullopt;
+                };
+            }
         }
     }
     emit g.columnsChanged();

@@ -1,0 +1,81 @@
+-- Lines of any document imported from the rows the import window
+-- (TfrmImportPoz) staged in the caller's temporary table temp_importdocpoz
+-- (one text column per header of the sheet), appended after the document's
+-- last line.
+--
+-- Layout of the sheet (header names as the window normalises them):
+--   articol          required, an active article
+--   cant             required, a number other than 0 (decimal point or comma)
+--   pret             optional, a number; empty: the article's sale price
+--   detaliu_articol  optional, text
+--   lot              optional, text
+-- Other columns are ignored. Unit, VAT rate and the expense and revenue
+-- accounts come from the article. All rows are written or none; the first
+-- bad cell is named by its row (the first row under the header is 1) and
+-- its column.
+-- Refusals (QR001): the document does not exist or is cancelled; a
+-- required column is missing; no row has an article or a quantity; a row
+-- names no active article; a quantity or price is not a number or the
+-- quantity is 0. Returns the number of lines written.
+create function o_import_doc_poz(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
+returns integer
+language plpgsql as $$
+declare
+  d doc;
+  cols text[];
+  r record;
+  n integer := 0;
+  vscv integer;
+  vcant numeric;
+  vpret numeric;
+  a articol;
+begin
+  -- the header first: two imports into one document queue here
+  d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
+                       to_char(pdatadoc, 'DD.MM.YYYY'));
+  end if;
+  cols := o_import_excel_coloane('temp_importdocpoz');
+  select coalesce(max(scv), 0) into vscv
+    from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+
+  for r in execute format(
+      'select row_number() over (order by ctid) + 1 as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
+      '%s as detaliu_articol, %s as lot from pg_temp.temp_importdocpoz',
+      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
+      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
+      case when 'lot' = any(cols) then 'lot' else 'null::text' end)
+  loop
+    -- a row left wholly empty in the sheet is skipped
+    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+    a := o_import_excel_articol(r.rand, r.articol);
+    vcant := o_import_numar(r.cant);
+    if vcant is null or vcant = 0 then
+      raise exception using errcode = 'QR001',
+        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
+    end if;
+    if coalesce(r.pret, '') = '' then
+      vpret := coalesce(a.pret_vanz_lei, 0);
+    else
+      vpret := o_import_numar(r.pret);
+      if vpret is null then
+        raise exception using errcode = 'QR001',
+          message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
+      end if;
+    end if;
+    vscv := vscv + 1;
+    n := n + 1;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta,
+                         conts_venit, conta_venit, gr_chelt_ven_postc, detaliu_articol, lot)
+    values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.proc_tva, a.conts_chelt, a.conta_chelt,
+            a.conts_venit, a.conta_venit, a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''),
+            nullif(trim(r.lot), ''));
+  end loop;
+  -- a sheet of headers or empty rows only writes nothing: said, not reported as done
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
+  end if;
+  return n;
+end $$;

@@ -1,0 +1,270 @@
+// The spreadsheet import windows: each window's caption, staging table,
+// texts, sample workbook and buttons over real workbook files; and the
+// document-line import (TfrmImportPoz, o_import_doc_poz): every line or none,
+// the first bad cell named by its row and column, a decimal comma accepted.
+#include "StockFixture.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
+#include "app/services/HelpSite.h"
+#include "stock/FrmImportDocPozBC.h"
+#include "support/WindowFixture.h"
+#include "qir_paths.h"
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <variant>
+#include <xlsxwriter.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate kDay(2026, 11, 5);
+
+// A cell of a test workbook: text, or a number the sheet stores as a number.
+using Cell = std::variant<QString, double>;
+
+class ImportFoaieTest : public WindowTest<StockTest> {
+protected:
+    QTemporaryDir dir;
+    int files = 0;
+
+    void TearDown() override {
+        setHelpUrlOpener(nullptr);
+        WindowTest::TearDown();
+    }
+
+    // An .xlsx whose first sheet holds the rows (an empty text: no cell).
+    QString workbook(const QList<QList<Cell>>& rows) {
+        const QString path = dir.filePath(QString("foaie%1.xlsx").arg(++files));
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const Cell& v = rows[r][c];
+                if (const double* d = std::get_if<double>(&v))
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), *d, nullptr);
+                else if (!std::get<QString>(v).isEmpty())
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), std::get<QString>(v).toUtf8().constData(),
+                                           nullptr);
+            }
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return path;
+    }
+    // "scv articol cant pret detaliu lot" of every line of the document
+    QString linesOf(const DocumentKey& k) {
+        return scalar("select coalesce(string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,3) || ' ' || "
+                      "pret::numeric(12,2) || ' ' || coalesce(detaliu_articol, '-') || ' ' || coalesce(lot, '-'), "
+                      "';' order by scv), '') from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                      {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+    }
+    // The import window over the document, as its editor opens it; the
+    // operator chooses `file` ("" = no file) and presses "Importa Fisier Excel".
+    int importInto(const DocumentKey& k, const QString& file) {
+        contractOf<DocumentSideWindow>(win::TfrmImportPoz).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+        lists[win::TfrmImportPoz] = [](Form& f) {
+            auto& w = static_cast<TfrmImportPoz&>(f);
+            runGuarded([&] { w.pressLoadFile(); });
+            return w.result();
+        };
+        dialogs.fileAnswers.enqueue(file);
+        return windowOf(win::TfrmImportPoz).showModal();
+    }
+};
+
+// Each import window is the one loader with its own caption, staging table,
+// texts, sample workbook and buttons. The sheet goes into the table its opener
+// names (the window's own table afterwards), one text column per normalised
+// header, empty cells NULL; no file chosen refuses with the window's text and
+// stages nothing; a window with "OK" keeps the load open and closes with OK
+// only after a load.
+TEST_F(ImportFoaieTest, EachImportWindowHasItsCaptionTextsSampleAndButtons) {
+    struct Case {
+        KeyOf<SheetImportWindow> key;
+        QString caption, table, noFile, loaded, sample;
+        bool loadCloses;
+    };
+    const KeyOf<SheetImportWindow> qz{win::Tfrm_QZImportDocPozCodExcel.name};
+    const Case cases[] = {
+        {win::TfrmImportDocPozFromExcel, "frmImportDocPozFromExcel", "temp_importdocpozexcel",
+         "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!", "MostraImportPozitiiExcel.xlsx", true},
+        {win::TfrmImportPozitiiExcelCmd_C, "frmImportPozitiiExcelCmd_C", "temp_importdocpozexcel_cmdc",
+         "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!", "Model ImportPozitiiExcelCmd_C .xlsx",
+         false},
+        {win::TfrmImportFacturiClCodProducatorExcel, "frmImportFacturiClCodProducatorExcel", "aimport_qz",
+         "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!", "", true},
+        {qz, "frm_QZImportDocPozCodExcel", "import_qz_cod_excel", "Nu s-a ales niciun fisier...",
+         "Fisierul Excel a fost importat!", "ModelImportPozitiiCodExcel_QZ.xls", true},
+        {win::TfrmImportDocPozExcelDELSAROM, "frmImportDocPozExcelDELSAROM", "aimport_delsarom",
+         "Nu s-a ales niciun fisier...", "Fisierul excel a fost importat!", "MostraImportPozDelsarom.xls", true},
+        {win::TfrmImportDocPoz_NP_BC_din_excel, "frmImportDocPoz_NP_BC_PVC+/-_din_excel", "temp_importdocpozexcel",
+         "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!",
+         "ModelImportPozitiiExcel_BC_NP_PVCplusminus.xlsx", true},
+    };
+    setHelpSite("http://127.0.0.1:9/");
+    QList<QUrl> opened;
+    setHelpUrlOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    const QString book =
+        workbook({{QString("Cod Articol"), QString("Cant, buc"), QString("Pret (lei) %"), QString("Data-Livrare")},
+                  {QString("A"), 1.5, QString(""), QString("2026-11-30")},
+                  {QString("B"), QString("2,5"), 12.0, QString("")}});
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.key.name);
+        SCOPED_TRACE(name.toStdString());
+        auto& w = dynamic_cast<TSheetImportForm&>(windowOf(c.key));
+        EXPECT_EQ(w.windowTitle(), c.caption);
+        EXPECT_EQ(w.stagingTableName(), c.table);
+        // the sample workbook's link, on the help site
+        QLabel* link = w.findChild<QLabel*>("labelQIRhelp");
+        ASSERT_EQ(link != nullptr, !c.sample.isEmpty());
+        if (link) {
+            opened.clear();
+            emit link->linkActivated("model");
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.first().toString(QUrl::FullyDecoded), "http://127.0.0.1:9/help_qir/" + c.sample);
+        }
+        QPushButton* ok = w.findChild<QPushButton*>("btnOK");
+        int closed = -1;
+        QStringList loadCloses;
+        lists[name] = [&](Form& f) {
+            auto& s = static_cast<TSheetImportForm&>(f);
+            int finished = 0;
+            auto conn = QObject::connect(&s, &QDialog::finished, [&](int r) {
+                ++finished;
+                closed = r;
+            });
+            runGuarded([&] { s.pressLoadFile(); });
+            loadCloses << QString::number(finished);
+            if (finished == 0 && ok) ok->click(); // the operator's "OK"
+            QObject::disconnect(conn);
+            return s.result();
+        };
+        // no file: the window's text, nothing staged, the opener gets Cancel
+        w.connection()->execCommand("drop table if exists pg_temp.imp_" + c.table);
+        dialogs.fileAnswers.enqueue("");
+        EXPECT_FALSE(contractOf<SheetImportWindow>(c.key).stageSheetInto("imp_" + c.table));
+        EXPECT_EQ(dialogs.errors.last(), c.noFile);
+        EXPECT_TRUE(w.connection()->scalar("select to_regclass('pg_temp.imp_" + c.table + "') is null").asBool());
+
+        // a workbook: staged into the opener's table, the success text, OK
+        dialogs.fileAnswers.enqueue(book);
+        EXPECT_TRUE(contractOf<SheetImportWindow>(c.key).stageSheetInto("imp_" + c.table));
+        EXPECT_EQ(loadCloses.last(), c.loadCloses ? "1" : "0"); // the load button closes, or "OK" does
+        EXPECT_EQ(ok != nullptr, !c.loadCloses || name == "TfrmImportFacturiClCodProducatorExcel");
+        EXPECT_EQ(closed, int(QDialog::Accepted));
+        EXPECT_EQ(dialogs.messages.last(), c.loaded);
+        EXPECT_EQ(w.columns(), QStringList({"cod_articol", "cant__buc", "pret_lei_", "datalivrare"}));
+        EXPECT_EQ(w.connection()
+                      ->scalar("select string_agg(cod_articol || '|' || cant__buc || '|' || coalesce(pret_lei_, "
+                               "'NULL') || '|' || coalesce(datalivrare, 'NULL'), ';' order by cod_articol) "
+                               "from pg_temp.imp_" +
+                               c.table)
+                      .asString(),
+                  "A|1.5|NULL|2026-11-30;B|2,5|12|NULL");
+        EXPECT_EQ(w.stagingTableName(), c.table); // its own table again
+        // "OK" before any load in this showing hands back Cancel: the opener imports no stale rows
+        if (ok) {
+            lists[name] = [&](Form& f) {
+                closed = -1;
+                auto conn = QObject::connect(&f, &QDialog::finished, [&](int r) { closed = r; });
+                f.setResult(QDialog::Rejected); // as the window shows
+                ok->click();
+                QObject::disconnect(conn);
+                return f.result();
+            };
+            EXPECT_FALSE(contractOf<SheetImportWindow>(c.key).stageSheetInto(c.table));
+            EXPECT_EQ(closed, int(QDialog::Rejected));
+        }
+    }
+}
+
+// Lines of a document from a workbook (TfrmImportPoz over o_import_doc_poz):
+// the heading names the document; a good sheet appends its rows after the
+// document's lines (a decimal comma or point, the article's sale price where
+// the sheet has none, empty rows skipped), clears the sheet, says so and
+// closes with OK; every bad sheet writes nothing, names the row (as the sheet
+// numbers it) and column of its first bad cell and leaves the window open.
+TEST_F(ImportFoaieTest, DocumentLinesFromAWorkbookAllOrNone) {
+    db().execScript("update articol set pret_vanz_lei = 7.25, proc_tva = 9, conts_venit = '707' where articol = 'B';"
+                    "update articol set discontinued = true where articol = 'SRV';");
+    const DocumentKey k = doc("AVZ_C", kDay, "IP1", "S1", {{"A", "1", "3"}});
+    auto& w = form<TfrmImportPoz>();
+    struct Case {
+        const char* name;
+        QString file; // "" = no file chosen
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"no file", "", "Nu s-a ales niciun fisier..."},
+        {"a quantity in words on the sheet's third row",
+         workbook({{QString("Articol"), QString("Cant")}, {QString("A"), 2.0}, {QString("B"), QString("doi")}}),
+         "Cantitate invalida pe randul 3, coloana cant: doi"},
+        {"a quantity of 0", workbook({{QString("Articol"), QString("Cant")}, {QString("A"), 0.0}}),
+         "Cantitate invalida pe randul 2, coloana cant: 0"},
+        {"two decimal marks", workbook({{QString("Articol"), QString("Cant")}, {QString("A"), QString("1,5.3")}}),
+         "Cantitate invalida pe randul 2, coloana cant: 1,5.3"},
+        {"a price that is no number",
+         workbook({{QString("Articol"), QString("Cant"), QString("Pret")}, {QString("A"), 1.0, QString("1.2.3")}}),
+         "Pret invalid pe randul 2, coloana pret: 1.2.3"},
+        {"an unknown article on the fourth row",
+         workbook(
+             {{QString("Articol"), QString("Cant")}, {QString("A"), 1.0}, {QString("B"), 1.0}, {QString("XYZ"), 1.0}}),
+         "Articol inexistent sau inactiv pe randul 4: XYZ"},
+        {"a discontinued article", workbook({{QString("Articol"), QString("Cant")}, {QString("SRV"), 1.0}}),
+         "Articol inexistent sau inactiv pe randul 2: SRV"},
+        {"no quantity column", workbook({{QString("Articol"), QString("Pret")}, {QString("A"), 1.0}}),
+         "Fisierul trebuie sa aiba coloanele articol si cant"},
+        {"headers only", workbook({{QString("Articol"), QString("Cant")}}), "Fisierul nu are nici un rand de importat"},
+        {"empty rows only",
+         workbook({{QString("Articol"), QString("Cant"), QString("Pret")}, {}, {QString(""), QString(""), 5.0}}),
+         "Fisierul nu are nici un rand de importat"},
+        {"an .xls whose header has an empty cell", QStringLiteral(QIR_SOURCE_DIR "/tests/data/pozitii.xls"),
+         "Coloana 4 nu are nume in primul rand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.errors.clear();
+        EXPECT_EQ(importInto(k, c.file), int(QDialog::Rejected));
+        ASSERT_FALSE(dialogs.errors.isEmpty());
+        EXPECT_EQ(dialogs.errors.last(), c.refusal);
+        EXPECT_EQ(linesOf(k), "1 A 1.000 3.00 - -"); // nothing written
+    }
+    EXPECT_EQ(w.heading()->text(), "Importa pozitii pentru AVZ_C nr IP1 din 05.11.2026");
+
+    // a good sheet: a Romanian decimal comma, numbers as the sheet stores them,
+    // an empty row, the sale price where none is given
+    const QString good =
+        workbook({{QString("Articol"), QString("Cant"), QString("Pret"), QString("Detaliu Articol"), QString("Lot")},
+                  {QString("B"), QString("1,5"), QString(""), QString("vopsit"), QString(" L7 ")},
+                  {},
+                  {QString("A"), 0.1 + 0.2, QString("10,5"), QString(""), QString("")},
+                  {QString("A"), 2.0, 4.0}});
+    dialogs.messages.clear();
+    dialogs.errors.clear();
+    EXPECT_EQ(importInto(k, good), int(QDialog::Accepted));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+    EXPECT_EQ(dialogs.messages.last(), "Pozitiile au fost importate");
+    EXPECT_EQ(linesOf(k), "1 A 1.000 3.00 - -;2 B 1.500 7.25 vopsit L7;3 A 0.300 10.50 - -;4 A 2.000 4.00 - -");
+    EXPECT_EQ(scalar("select um || ' ' || proc_tva::numeric(5,0) || ' ' || coalesce(conts_venit, '-') from doc_poz "
+                     "where nr_doc = 'IP1' and scv = 2"),
+              "BUC 9 707");
+    EXPECT_TRUE(w.sheetText().isEmpty()); // the sheet cleared
+
+    // a cancelled document takes no lines
+    db().execCommand("update doc set data_anulare = now() where nr_doc = 'IP1'");
+    dialogs.errors.clear();
+    EXPECT_EQ(importInto(k, good), int(QDialog::Rejected));
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_EQ(dialogs.errors.last(), "Documentul AVZ_C IP1 din 05.11.2026 este anulat, nu se importa pozitii.");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IP1'"), "4");
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+} // namespace
