@@ -91,6 +91,35 @@ QIR_SQL_STATEMENT("delivery", "discharge", kDischarge, "o_stoc_scad_aviz")
 const QString kListable = QStringLiteral("select o_cl_doc_verif_list(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "listing check", kListable, "o_cl_doc_verif_list")
 
+const QString kFirstReceipt =
+    QStringLiteral("select data_doc, tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
+                   "and nr_doc_sursa = :n and tip_doc = 'NIR' order by data_doc, tip_doc, nr_doc limit 1");
+QIR_SQL_STATEMENT("delivery", "first receipt made from the note", kFirstReceipt)
+const QString kStageAsReceipt = QStringLiteral("select o_aviz_listare_ca_nir(:d, :t, :n, :nr, :dn)");
+QIR_SQL_STATEMENT("delivery", "note as receipt staged", kStageAsReceipt, "o_aviz_listare_ca_nir")
+DELIVERY_SQL(kAsReceiptLines, "note as receipt lines",
+             "select * from o_aviz_ca_nir_linii(:data_doc, :tip_doc, :nr_doc, :nr_doc_nir, :data_doc_nir)")
+const QString kLineFromBarcode = QStringLiteral("select o_doc_poz_ins_din_cod_bare(:cod, :d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "line from bar code", kLineFromBarcode, "o_doc_poz_ins_din_cod_bare")
+const QString kCollectBarcode = QStringLiteral("select mesaj from o_doc_cod_bare_ins(:d, :t, :n, :cod, :cant, :conv)");
+QIR_SQL_STATEMENT("delivery", "collected bar code", kCollectBarcode, "o_doc_cod_bare_ins")
+const QString kLinesFromBarcodes = QStringLiteral("select o_doc_cod_bare_inserare(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "lines from collected bar codes", kLinesFromBarcodes, "o_doc_cod_bare_inserare")
+DELIVERY_SQL(kCollectedBarcodes, "dsdoc_cod_bare",
+             "select doc_cod_bare.*, articol.articol from doc_cod_bare left join articol on doc_cod_bare.cod_bare = "
+             "articol.cod_bare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv")
+DELIVERY_SQL(kBarcodeDifferences, "dsErori", R"(
+select dp_articol, dp_cant, dcb_articol, dcb_cant
+  from (select p.articol as dp_articol, sum(p.cant) as dp_cant from doc_poz p
+         where p.data_doc = :pdata_doc and p.tip_doc = :ptip_doc and p.nr_doc = :pnr_doc
+         group by p.articol) dp
+  full outer join
+       (select a.articol as dcb_articol, sum(c.cant) as dcb_cant
+          from doc_cod_bare c left join articol a on c.cod_bare = a.cod_bare
+         where c.data_doc = :pdata_doc and c.tip_doc = :ptip_doc and c.nr_doc = :pnr_doc
+         group by a.articol) dcb on dp.dp_articol = dcb.dcb_articol
+ where dp_articol is distinct from dcb_articol or dp_cant is distinct from dcb_cant
+ order by coalesce(dp_articol, dcb_articol))")
 } // namespace
 
 QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
@@ -163,5 +192,40 @@ QString printIssuerSql() { return kPrintIssuer; }
 void checkListable(Connection& c, const DocumentKey& k) { c.scalar(kListable, keyParams(k)); }
 
 bool stockCheckBeforePrint(Connection& c) { return c.scalar(kStockCheck).asBool(); }
+
+std::optional<DocumentKey> firstReceiptOf(Connection& c, const DocumentKey& k) {
+    const Result r = c.exec(kFirstReceipt, keyParams(k));
+    if (r.rowCount() == 0) return std::nullopt;
+    return DocumentKey{r.value(0, 0).asDate(), r.value(0, 1).asString(), r.value(0, 2).asString()};
+}
+
+int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir, const QDate& dataNir) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("nr"), nrNir);
+    p.set(QStringLiteral("dn"), dataNir);
+    return c.scalar(kStageAsReceipt, p).asInt();
+}
+
+QString noteAsReceiptLinesSql() { return kAsReceiptLines; }
+
+void lineFromBarcode(Connection& c, const DocumentKey& k, const QString& code) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("cod"), code);
+    c.scalar(kLineFromBarcode, p);
+}
+
+QString collectBarcode(Connection& c, const DocumentKey& k, const QString& code, const Decimal& cant, bool convert) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("cod"), code);
+    p.set(QStringLiteral("cant"), cant);
+    p.set(QStringLiteral("conv"), convert);
+    return c.scalar(kCollectBarcode, p).asString();
+}
+
+int linesFromBarcodes(Connection& c, const DocumentKey& k) {
+    return c.scalar(kLinesFromBarcodes, keyParams(k)).asInt();
+}
+QString collectedBarcodesSql() { return kCollectedBarcodes; }
+QString barcodeDifferencesSql() { return kBarcodeDifferences; }
 
 } // namespace qir::delivery

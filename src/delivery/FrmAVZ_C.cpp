@@ -5,6 +5,7 @@
 #include "delivery/DeliveryService.h"
 #include "delivery/copies/AvzCopies.h"
 #include "delivery/generation/AvzGeneration.h"
+#include "delivery/lines/AvzCodBare.h"
 #include "delivery/lines/AvzLinesFrom.h"
 #include "delivery/stock/FrmOperareStocBaxare.h"
 #include "app/families/DocPickSources.h"
@@ -24,7 +25,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <optional>
 
 namespace qir {
@@ -419,9 +423,16 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         print("Print Transfer", &TfrmAVZ_C_::printTransfer);
         print("Print", &TfrmAVZ_C_::printOlderByService);
     }
-    // lines from a client order and from the partner's sales history
+    // lines from a client order, from the partner's sales history and from a tender's items
     s.menu << DocCommand{QStringLiteral("&Generare Aviz din Comanda Client"), true, &avzlines::generareDinComanda}
-           << DocCommand{QStringLiteral("Generare Aviz din Istoric Vanzari"), true, &avzlines::generareDinIstoric};
+           << DocCommand{QStringLiteral("Generare Aviz din Istoric Vanzari"), true, &avzlines::generareDinIstoric}
+           << DocCommand{QStringLiteral("Generare Aviz din Licitatii"), true, &avzlines::generareDinLicitatii};
+    // lines from bar codes collected for the note; the note's scanning
+    s.menu << DocCommand{QStringLiteral("Generare pozitii Aviz"), true, &avzcodbare::verificareCodBare};
+    s.menuGroups.insert(QStringLiteral("Generare pozitii Aviz"), QStringLiteral("VerificareArticole_CodBare"));
+    if (!older)
+        s.commands << DocCommand{QStringLiteral("Incepe"), false, &avzcodbare::incepeScanare}
+                   << DocumentSideWindow::command(QStringLiteral("Scanari"), win::TfrmVerifStocTerminaleMobile);
     // the discharge by whole boxes
     if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});
     // notes made from this one, corrections of its lines
@@ -436,6 +447,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                << DocCommand{QStringLiteral("Reoperare in stoc a unei pozitii din aviz"), true,
                              &avzcopies::reoperareInStoc}
                << DocCommand{QStringLiteral("Lista Facturi Emise"), false, &avzcopies::listaFacturiEmise};
+    // the goods receipt made from the note, and the note laid out as a receipt
+    if (!older)
+        s.menu << DocCommand{QStringLiteral("&Listare Nir Asociat"), false,
+                             [](TDocEditorWindow& w) { avz(w).listareNirAsociat(); }}
+               << DocCommand{QStringLiteral("Listare Aviz ca NIR"), false,
+                             [](TDocEditorWindow& w) { avz(w).listareAvizCaNir(); }};
+    else
+        s.menu << DocCommand{QStringLiteral("&Listare Nir"), false,
+                             [](TDocEditorWindow& w) { avz(w).listareNirLocal(); }};
     // the documents the note issues in the company's own books
     s.commands.append(
         {older ? QStringLiteral(" Emitere NIR") : QStringLiteral("Emitere NIR"), true, &avzgen::emitereNir});
@@ -479,6 +499,17 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     m_templates->setObjectName(QStringLiteral("cxComboBox1"));
     (new QHBoxLayout(box))->addWidget(m_templates, 1);
     mainColumn()->addWidget(box);
+    // a bar code typed or scanned: its article among the note's lines
+    auto* barBox = new QFrame(this);
+    auto* barRow = new QHBoxLayout(barBox);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->addWidget(new QLabel(QStringLiteral("CodBare"), barBox));
+    auto* bar = new QLineEdit(barBox);
+    bar->setObjectName(older() ? QStringLiteral("Edit1") : QStringLiteral("cxTextEdit_CodBare"));
+    barRow->addWidget(bar, 1);
+    connect(bar, &QLineEdit::editingFinished, this,
+            [this, bar] { runGuarded([this, bar] { avzcodbare::codBare(*this, *bar); }); });
+    mainColumn()->addWidget(barBox);
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
