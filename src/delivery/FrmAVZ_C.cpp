@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <exception>
 #include <optional>
 
 namespace qir {
@@ -433,6 +434,27 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)
         s.commands << DocCommand{QStringLiteral("Incepe"), false, &avzcodbare::incepeScanare}
                    << DocumentSideWindow::command(QStringLiteral("Scanari"), win::TfrmVerifStocTerminaleMobile);
+    // the note's stock views: what the note asks against the warehouse's stock,
+    // the mobile terminals' scans, the current line's article in stock
+    s.commands.append(
+        {older ? QStringLiteral("Oferta Stoc") : QStringLiteral("OfertaStoc"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             const DocumentKey k = w.key();
+             contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
+                 .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
+                                   w.header().asString(QStringLiteral("magazie_sursa")));
+         }});
+    if (!older)
+        s.commands << DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"),
+                                                  win::TfrmVerifStocTerminaleMobile);
+    s.menu.append({QStringLiteral("Stoc Curent"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
+                       const Dataset& h = w.header();
+                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
+                       contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
+                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
+                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+                   }});
     // the discharge by whole boxes
     if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});
     // notes made from this one, corrections of its lines
@@ -783,16 +805,30 @@ void TfrmAVZ_C_::pickFromStock() {
     const bool roadA = pol == QLatin1String("clprstoc");
     const bool roadB = !roadA && ownCompanyIn(older() ? lists.lotStockOlder : lists.lotStock);
     const bool withLot = !older(); // the older editor copies no lot and no expiry date
-    // the stock of the note's warehouse (and those under it), lot by lot
-    const auto chosen = pick(
-        {win::TfrmStoc_curent_map, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = profile().gLang}});
+    const QString magazie = h.asString(QStringLiteral("magazie_sursa"));
+    // roads A and B: the lots of the note's warehouse (and those under it) and
+    // of its destination; road C: the articles of the warehouse
+    const auto chosen = roadA || roadB ? pick({win::TfrmStoc_curent_map,
+                                               {.magazie = magazie,
+                                                .magazieDest = h.asString(QStringLiteral("magazie_dest")),
+                                                .lang = profile().gLang}})
+                                       : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLang}});
+    // a refusal of the price function leaves the columns it wrote; the stock
+    // columns are still written, then the refusal shown
+    std::exception_ptr priceFailure;
     if (chosen) {
         auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {
             const Value x = v(QString::fromLatin1(from));
             if (!x.isNull()) l.setValue(QString::fromLatin1(to), x);
         };
-        if (!roadA) ProceseazaPretPozitie(v(QStringLiteral("articol")));
+        if (!roadA) {
+            try {
+                ProceseazaPretPozitie(v(QStringLiteral("articol")));
+            } catch (const std::exception&) {
+                priceFailure = std::current_exception();
+            }
+        }
         if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
         if (roadA) {
             // the stock price of the chosen lot
@@ -813,17 +849,19 @@ void TfrmAVZ_C_::pickFromStock() {
             l.setValue(QStringLiteral("conts"), v(QStringLiteral("conts_cump")));
             l.setValue(QStringLiteral("conta"), v(QStringLiteral("conta_cump")));
             custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), true);
-            const Value rabat = v(QStringLiteral("proc_discont_emitent"));
+            const Value rabat = v(QStringLiteral("proc_discont_emitent")); // the lot's rebate
             l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
         } else if (!roadA) {
+            // the warehouse's row: its purchase accounts as conts / conta
             const bool faraFactura = h.asString(QStringLiteral("tip_doc_fel")) == kFaraFactura;
             l.setValue(QStringLiteral("conts"),
-                       v(faraFactura ? QStringLiteral("conts_cump") : QStringLiteral("conts_chelt")));
+                       v(faraFactura ? QStringLiteral("conts") : QStringLiteral("conts_chelt")));
             l.setValue(QStringLiteral("conta"),
-                       v(faraFactura ? QStringLiteral("conta_cump") : QStringLiteral("conta_chelt")));
+                       v(faraFactura ? QStringLiteral("conta") : QStringLiteral("conta_chelt")));
         }
     }
     if (!l.isEmpty() || l.isEditing()) packageStep();
+    if (priceFailure) std::rethrow_exception(priceFailure);
 }
 
 // ----------------------------------------------------------------- stock

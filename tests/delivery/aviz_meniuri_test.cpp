@@ -71,4 +71,29 @@ TEST_F(AvzMeniuriTest, EveryEntryOfBothEditorsFindsItsWindows) {
     EXPECT_GT(entries - newer, 15);
 }
 
+TEST_F(AvzMeniuriTest, TheStockViewsOfTheNote) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    receipt("R2", "S2", "A", "4", "14", "L2");
+    note("N1", "Client Avz", {"A:3"});
+    db().execCommand("update doc set magazie_dest = 'S2' where nr_doc = 'N1'");
+    TfrmAVZ_C_& w = open("N1");
+    // the current line's article in the destination warehouse
+    ASSERT_TRUE(w.runMenuItem("Stoc Curent"));
+    Form& stoc = windowOf(win::TfrmQZ_Stoc_Curent);
+    ASSERT_TRUE(stoc.isVisible());
+    bool shown = false;
+    for (Dataset* ds : stoc.findChildren<Dataset*>())
+        if (ds->params().contains("pMagazie"))
+            shown = ds->param("pMagazie").asString() == "S2" && ds->param("pArticol").asString() == "A";
+    EXPECT_TRUE(shown);
+    // what the note asks against the stock of its warehouse: a modal list
+    modalsShown.clear();
+    ASSERT_TRUE(w.runCommand("OfertaStoc"));
+    EXPECT_EQ(modalsShown.value(0), "TfrmOfertaStoc");
+    modalsShown.clear();
+    ASSERT_TRUE(w.runCommand("Verif cu Terminale Mobile"));
+    EXPECT_EQ(modalsShown.value(0), "TfrmVerifStocTerminaleMobile");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
 } // namespace
