@@ -29,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <exception>
 #include <optional>
 
 namespace qir {
@@ -813,22 +812,13 @@ void TfrmAVZ_C_::pickFromStock() {
                                                 .magazieDest = h.asString(QStringLiteral("magazie_dest")),
                                                 .lang = profile().gLang}})
                                        : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLang}});
-    // a refusal of the price function leaves the columns it wrote; the stock
-    // columns are still written, then the refusal shown
-    std::exception_ptr priceFailure;
     if (chosen) {
         auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {
             const Value x = v(QString::fromLatin1(from));
             if (!x.isNull()) l.setValue(QString::fromLatin1(to), x);
         };
-        if (!roadA) {
-            try {
-                ProceseazaPretPozitie(v(QStringLiteral("articol")));
-            } catch (const std::exception&) {
-                priceFailure = std::current_exception();
-            }
-        }
+        if (!roadA) ProceseazaPretPozitie(v(QStringLiteral("articol")));
         if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
         if (roadA) {
             // the stock price of the chosen lot
@@ -849,7 +839,7 @@ void TfrmAVZ_C_::pickFromStock() {
             l.setValue(QStringLiteral("conts"), v(QStringLiteral("conts_cump")));
             l.setValue(QStringLiteral("conta"), v(QStringLiteral("conta_cump")));
             custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), true);
-            const Value rabat = v(QStringLiteral("proc_discont_emitent")); // the lot's rebate
+            const Value rabat = v(QStringLiteral("proc_discont_emitent"));
             l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
         } else if (!roadA) {
             // the warehouse's row: its purchase accounts as conts / conta
@@ -861,7 +851,6 @@ void TfrmAVZ_C_::pickFromStock() {
         }
     }
     if (!l.isEmpty() || l.isEditing()) packageStep();
-    if (priceFailure) std::rethrow_exception(priceFailure);
 }
 
 // ----------------------------------------------------------------- stock
