@@ -408,12 +408,19 @@ bool TfrmAVZ_C_::clearListingDate() {
 bool TfrmAVZ_C_::deliveryDetails() {
     if (!hasDocument()) return false;
     Dataset& h = header();
+    // the older editor has no transport temperature, note or SSCC
+    QList<QPair<QString, QString>> columns = deliveryColumns();
+    if (older())
+        columns.removeIf([](const QPair<QString, QString>& c) {
+            return c.second == QLatin1String("scr_gar") || c.second == QLatin1String("nr_doc_scanat") ||
+                   c.second == QLatin1String("autorizatie_perfectionare");
+        });
     QHash<QString, Value> values;
-    for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
+    for (const auto& [field, column] : columns) values.insert(field, h.value(column));
     auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);
     if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
     if (!h.isEditing()) h.edit();
-    for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));
+    for (const auto& [field, column] : columns) h.setValue(column, values.value(field));
     return true;
 }
 

@@ -385,6 +385,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)
         s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"), older);
+    if (older)
+        s.menu.append({QStringLiteral("&Help"), false, [](TDocEditorWindow&) {
+                           dialogs().message(QStringLiteral("Functie in curs de elaborare..."));
+                       }});
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz));
     // the delivery order to the provider that keeps the stock
     if (!older) {
@@ -417,6 +421,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         print("Preview", &TfrmAVZ_C_::previewByService);
         print("DeclConformitate", &TfrmAVZ_C_::declConformitate);
     } else {
+        s.commands.append({QStringLiteral("Adr"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
         s.commands.append({QStringLiteral("Print Aviz"), false, [](TDocEditorWindow& w) { avz(w).printNote(); }});
         s.commands.append({QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { avz(w).printNote(true); }});
         print("Print DeclConf", &TfrmAVZ_C_::declConformitate);

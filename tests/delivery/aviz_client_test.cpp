@@ -541,6 +541,28 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
     EXPECT_EQ(w.header().state(), DsState::Browse);
 }
 
+TEST_F(AvzTest, TheOlderEditorsDeliveryDetailsLeaveTemperatureNoteAndSsccAlone) {
+    note("D2", "Client Avz", {});
+    db().execCommand("update doc set autorizatie_perfectionare = '999', scr_gar = '2 C' where nr_doc = 'D2'");
+    auto& w = editor<TfrmAvz_C_UnDoc>();
+    w.setNote(kData, "D2");
+    lists[win::TfrmClientFacturiInterneAdrLivrare] = [&](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
+        EXPECT_TRUE(d.edit("sscc")->text().isEmpty()); // not shown
+        d.edit("adr_livrare_strada")->setText("Libertatii");
+        d.edit("scr_gar")->setText("4 C");
+        d.edit("sscc")->setText("1");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runCommand("Adr"));
+    w.saveHeader();
+    EXPECT_EQ(headAvz("D2", "adr_livrare_strada") + "|" + headAvz("D2", "scr_gar") + "|" +
+                  headAvz("D2", "autorizatie_perfectionare"),
+              "Libertatii|2 C|999");
+    ASSERT_TRUE(w.runMenuItem("&Help"));
+    EXPECT_EQ(dialogs.messages.last(), "Functie in curs de elaborare...");
+}
+
 // "Comisionar" offers the commission agents only.
 TEST_F(AvzTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     addCommissionAgentAndOperator(db());
