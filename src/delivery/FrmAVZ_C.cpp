@@ -358,7 +358,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
     s.menu = {{QStringLiteral("&Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { avz(w).cancelNote(); }}};
     if (!older)
-        s.menu.append({QStringLiteral("Import Pozitii din ClipBoard"), true, [](TDocEditorWindow& w) {
+        s.menu.append({QStringLiteral("Import Pozitii Aviz"), true, [](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
                            contractOf<ClipboardLinesWindow>(win::TfrmImportDocPozFromClipBoard)
