@@ -1,5 +1,6 @@
 #include "delivery/DeliveryService.h"
 #include "app/services/AppService.h"
+#include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 
 namespace qir::delivery {
@@ -84,6 +85,13 @@ DELIVERY_SQL(kStockCheck, "stock check before print",
              "select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)")
 const QString kRebate = QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "rebate lines", kRebate, "o_generare_pozitii_rabat")
+DELIVERY_SQL(kPriceLock, "note locked for a price change",
+             "select (coalesce(da_nu_emis_calculator, false) and data_listare is not null) or data_stoc is not null "
+             "or data_anulare is not null from doc where data_doc = :d and tip_doc = :t and nr_doc = :n for update")
+const QString kDiscountLines = QStringLiteral("select o_generare_pozitii_discount(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "discount lines", kDiscountLines, "o_generare_pozitii_discount")
+const QString kPolicyPrices = QStringLiteral("select * from o_revenire_pret_initial(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "policy prices", kPolicyPrices, "o_revenire_pret_initial")
 const QString kVoucher = QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "finished products voucher", kVoucher, "o_productie_generare_bc_din_np")
 const QString kDischarge = QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)");
@@ -157,6 +165,22 @@ Value serverTime(Connection& c) { return c.scalar(kNow); }
 bool hasRebateLine(Connection& c, const DocumentKey& k) { return c.scalar(kHasRebate, keyParams(k)).asBool(); }
 
 void generateRebateLines(Connection& c, const DocumentKey& k) { c.scalar(kRebate, keyParams(k)); }
+
+void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what) {
+    Transaction t(c);
+    const Result r = c.exec(kPriceLock, keyParams(k));
+    if (r.rowCount() == 0)
+        throw UserError(QStringLiteral("Documentul %1 %2 din %3 nu exista.")
+                            .arg(k.tipDoc, k.nrDoc, k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
+    if (r.value(0, 0).asBool())
+        throw UserError(QStringLiteral("Operatiune interzisa pe Facturi Emise pe calculator si Listate sau Facturi "
+                                       "Operate in Stoc sau Facturi Anulate"));
+    const QString& sql = what == NotePriceChange::RebateLines     ? kRebate
+                         : what == NotePriceChange::DiscountLines ? kDiscountLines
+                                                                  : kPolicyPrices;
+    c.exec(sql, keyParams(k));
+    t.commit();
+}
 
 qint64 finishedProductLines(Connection& c, const DocumentKey& k) {
     return c.scalar(kFinishedLines, {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}}).asInt64();

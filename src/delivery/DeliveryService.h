@@ -41,6 +41,12 @@ Value serverTime(Connection& c);
 // --- stock -------------------------------------------------------------------------
 bool hasRebateLine(Connection& c, const DocumentKey& k);
 void generateRebateLines(Connection& c, const DocumentKey& k);
+// The price changes of the note's price menu.
+enum class NotePriceChange { RebateLines, DiscountLines, PolicyPrices };
+// In one transaction: the note locked, refused (UserError) when it was
+// listed after being issued on the computer, is discharged or cancelled,
+// then the database function of `what` on the note.
+void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what);
 qint64 finishedProductLines(Connection& c, const DocumentKey& k);
 // The consumption voucher of the note's finished products: its number.
 QString finishedProductsVoucher(Connection& c, const DocumentKey& k);

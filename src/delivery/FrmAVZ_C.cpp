@@ -7,6 +7,7 @@
 #include "delivery/generation/AvzGeneration.h"
 #include "delivery/lines/AvzCodBare.h"
 #include "delivery/lines/AvzLinesFrom.h"
+#include "delivery/lines/AvzPreturi.h"
 #include "delivery/stock/FrmOperareStocBaxare.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/DocumentContracts.h"
@@ -404,6 +405,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     } else {
         s.commands.append({QStringLiteral(" ExternalizareStoc"), true,
                            [](TDocEditorWindow& w) { avizext::extStocCargoPart(w, true); }});
+        // the price menu (its own guard and stage test) and the line copy
+        s.commands << DocCommand{QStringLiteral(" ModificarePret"), false, &avzpret::modificarePret}
+                   << DocCommand{QStringLiteral("&DuplicarePozitie"), false, &avzpret::duplicarePozitie};
     }
     // the posting dialogs, after the guard (lines, then header)
     s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
