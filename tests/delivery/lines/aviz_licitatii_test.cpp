@@ -71,6 +71,29 @@ values ('L1', 'C1', 'A', 'Pictor', 'Client Avz', 100, 10),
     }
 };
 
+// The demo's tender: its note offers the foundation's items, none of the other consignor.
+TEST_F(AvzTest, TheDemoTendersNoteOffersItsConsignorsItems) {
+    QStringList shown;
+    lists["TfrmDoc_sursa_licitatie_client"] = [&](Form& f) {
+        Dataset& ds = dynamic_cast<TfrmDoc_sursa_licitatie_client&>(f).dsDoc_sursa();
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            ds.moveTo(i);
+            shown << ds.asString("licitatie") + " " + ds.asString("deponent") + " " + ds.asString("autor");
+        }
+        return int(QDialog::Rejected);
+    };
+    auto& w = editor();
+    w.show({QDate(2026, 11, 20), "AVZ_C", "LIC00001"}, OpenMode::Modeless);
+    ASSERT_EQ(w.key().nrDoc, "LIC00001");
+    ASSERT_TRUE(w.runMenuItem("Generare Aviz din Licitatii"));
+    EXPECT_EQ(shown, QStringList({"LIC1 FUNDATIA CULTURALA ARMONIA Ion Creanga",
+                                  "LIC1 FUNDATIA CULTURALA ARMONIA Mihai Eminescu",
+                                  "LIC1 FUNDATIA CULTURALA ARMONIA Lucian Blaga"}));
+    EXPECT_EQ(
+        db().scalar("select count(*) from licitatie_articol where licitatie = 'LIC1' and articol is not null").asInt(),
+        4);
+}
+
 TEST_F(AvzLicitatiiTest, TheNoteTakesTheTickedItemsOfItsPartnerInItsTender) {
     note("N1", "Client Avz", {}, "Urmeaza factura", "L1");
     QStringList shown;
