@@ -135,12 +135,3 @@ begin
   return query select format('S-a generat si operat NP-ul %s si BC-ul %s in magazia %s', vnp, vbc, s.magazie_sursa);
 end $$;
 
--- The variant of the order's lines for a reservation warehouse sits behind an
--- option this module never sets: a wrong configuration fails visibly.
-create function o_gen_generare_avz_c_din_nir_rezervat(pdata_doc_sursa date, ptip_doc_sursa text, pnr_doc_sursa text,
-                                                      pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
-language plpgsql as $$
-begin
-  raise exception using errcode = 'QR001', message = 'Functie neimplementata',
-    detail = 'generarea avizului din rezervare nu este activa in aceasta instalare';
-end $$;

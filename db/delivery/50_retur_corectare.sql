@@ -220,57 +220,22 @@ end $$;
 -- The correction of one line of a discharged note: its quantity becomes the
 -- sum of the session's quantities per lot, its takes those quantities (one
 -- per lot of the article in the note's warehouse set); the header stamped
--- again and the correction logged.
+-- again and the correction logged. The checks and the write are those of the
+-- invoice's re-operation of a line (db/invoices/30_factura_stoc.sql).
 create function o_oferta_stoc_pe_scv_lot_data_expirare_corectare(pdatadoc date, ptipdoc text, pnrdoc text,
                                                                  pscv integer) returns boolean
 language plpgsql set jit = off as $$
 declare
-  d doc;
   l doc_poz;
-  r record;
   vsuma numeric;
-  vmag varchar[];
 begin
   perform set_config('qir.stoc_operare', 'da', true);
-  d := o_stoc_antet_verificat(pdatadoc, ptipdoc, pnrdoc);
-  if d.data_stoc is null then
-    raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Documentul nu este operat';
-  end if;
-  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, pscv)
-     for update;
-  if not found then
-    raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista', pscv);
-  end if;
-  if exists (select from aoferta_stoc_pe_lot w where w.session_key = qir_session_key() and w.articol = l.articol
-                and w.cant_necesar < 0) then
-    raise exception using errcode = 'QR001', message = 'Cantitatea pe lot nu poate fi negativa';
-  end if;
-  vmag := array(select o_stoc_magazii(d.magazie_sursa));
-  for r in
-    select w.nr_doc, w.scv from aoferta_stoc_pe_lot w
-     where w.session_key = qir_session_key() and w.articol = l.articol and w.cant_necesar <> 0
-       and not exists (select from doc_poz i join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
-                        where (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (w.data_doc, w.tip_doc, w.nr_doc, w.scv)
-                          and i.articol = l.articol and i.cant > 0 and h.data_stoc is not null
-                          and h.magazie_sursa = any (vmag))
-     order by w.id limit 1
-  loop
-    raise exception using errcode = 'QR001',
-      message = format('Lotul %s/%s nu este un lot al articolului %s in magazia %s', r.nr_doc, r.scv, l.articol, d.magazie_sursa);
-  end loop;
+  l := o_oferta_stoc_pe_scv_verificare(pdatadoc, ptipdoc, pnrdoc, pscv);
   select coalesce(sum(w.cant_necesar), 0) into vsuma from aoferta_stoc_pe_lot w
    where w.session_key = qir_session_key() and w.articol = l.articol;
   update doc_poz p set cant = vsuma
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, pscv);
-  perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
-  delete from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdatadoc, ptipdoc, pnrdoc, pscv);
-  insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
-  select pdatadoc, ptipdoc, pnrdoc, pscv, w.data_doc, w.tip_doc, w.nr_doc, w.scv, sum(w.cant_necesar)
-    from aoferta_stoc_pe_lot w
-   where w.session_key = qir_session_key() and w.articol = l.articol and w.cant_necesar <> 0
-   group by w.data_doc, w.tip_doc, w.nr_doc, w.scv;
-  perform o_stoc_verifica_loturi(pdatadoc, ptipdoc, pnrdoc);
-  perform o_stoc_stampila(pdatadoc, ptipdoc, pnrdoc);
+  perform o_oferta_stoc_pe_scv_scrie(pdatadoc, ptipdoc, pnrdoc, pscv, l.articol);
   perform o_actiuni_doc_ins(qir_emitent(), left(format('corectare cantitate pozitia %s: %s -> %s', pscv,
                                                        trim_scale(l.cant), trim_scale(vsuma)), 50),
                             pdatadoc, ptipdoc, pnrdoc);

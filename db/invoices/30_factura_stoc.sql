@@ -131,41 +131,36 @@ begin
   return vn;
 end $$;
 
--- Operates the line again on the lots and quantities of the session's work
--- rows: the line's takes are replaced by one take per lot with a needed
--- quantity; the line's quantity stays. The header is stamped again (a line
--- short of stock before may be whole now).
-create or replace function o_oferta_stoc_pe_scv_lot_data_expirare(pdatadoc date, ptipdoc text, pnrdoc text,
-                                                                  pscv integer) returns boolean
+-- The re-operation of one line of an operated document on the lots and
+-- quantities of the session's work rows (aoferta_stoc_pe_lot), shared by the
+-- invoice's re-operation and the delivery note's quantity correction. First
+-- the checks, under the header's and then the line's lock: the document
+-- operated (and everything o_stoc_antet_verificat refuses), the line there,
+-- no quantity negative, every lot with a quantity an entry line of the
+-- line's article in the document's warehouse set. Answers the locked line.
+create or replace function o_oferta_stoc_pe_scv_verificare(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
+returns doc_poz
 language plpgsql set jit = off as $$
 declare
   d doc;
   l doc_poz;
   r record;
-  vsuma numeric;
   vmag varchar[];
 begin
-  perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(pdatadoc, ptipdoc, pnrdoc);
   if d.data_stoc is null then
     raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Documentul nu este operat';
   end if;
-  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, pscv);
+  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, pscv)
+     for update;
   if not found then
     raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista', pscv);
-  end if;
-  select coalesce(sum(w.cant_necesar), 0) into vsuma from aoferta_stoc_pe_lot w
-   where w.session_key = qir_session_key() and w.articol = l.articol;
-  if vsuma <> coalesce(l.cant, 0) then
-    raise exception using errcode = 'QR001', message = 'Suma cantitatilor pe loturi difera de cantitatea pozitiei',
-      detail = format('loturi %s, pozitia %s', vsuma, l.cant);
   end if;
   if exists (select from aoferta_stoc_pe_lot w where w.session_key = qir_session_key() and w.articol = l.articol
                 and w.cant_necesar < 0) then
     raise exception using errcode = 'QR001', message = 'Cantitatea pe lot nu poate fi negativa';
   end if;
   vmag := array(select o_stoc_magazii(d.magazie_sursa));
-  perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
   for r in
     select w.nr_doc, w.scv from aoferta_stoc_pe_lot w
      where w.session_key = qir_session_key() and w.articol = l.articol and w.cant_necesar <> 0
@@ -178,14 +173,48 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Lotul %s/%s nu este un lot al articolului %s in magazia %s', r.nr_doc, r.scv, l.articol, d.magazie_sursa);
   end loop;
+  return l;
+end $$;
+
+-- Then the write: the lots locked, the line's takes replaced by one take per
+-- lot with a quantity, every lot still >= 0, the header stamped again (a
+-- line short of stock before may be whole now). The caller holds the
+-- header and the line (o_oferta_stoc_pe_scv_verificare) and has set
+-- qir.stoc_operare.
+create or replace function o_oferta_stoc_pe_scv_scrie(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer,
+                                                      particol text) returns void
+language plpgsql set jit = off as $$
+begin
+  perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
   delete from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdatadoc, ptipdoc, pnrdoc, pscv);
   insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
   select pdatadoc, ptipdoc, pnrdoc, pscv, w.data_doc, w.tip_doc, w.nr_doc, w.scv, sum(w.cant_necesar)
     from aoferta_stoc_pe_lot w
-   where w.session_key = qir_session_key() and w.articol = l.articol and w.cant_necesar <> 0
+   where w.session_key = qir_session_key() and w.articol = particol and w.cant_necesar <> 0
    group by w.data_doc, w.tip_doc, w.nr_doc, w.scv;
   perform o_stoc_verifica_loturi(pdatadoc, ptipdoc, pnrdoc);
   perform o_stoc_stampila(pdatadoc, ptipdoc, pnrdoc);
+end $$;
+
+-- Operates the line again on the lots and quantities of the session's work
+-- rows: the line's takes are replaced by one take per lot with a needed
+-- quantity; the line's quantity stays, so the quantities must add up to it.
+create or replace function o_oferta_stoc_pe_scv_lot_data_expirare(pdatadoc date, ptipdoc text, pnrdoc text,
+                                                                  pscv integer) returns boolean
+language plpgsql set jit = off as $$
+declare
+  l doc_poz;
+  vsuma numeric;
+begin
+  perform set_config('qir.stoc_operare', 'da', true);
+  l := o_oferta_stoc_pe_scv_verificare(pdatadoc, ptipdoc, pnrdoc, pscv);
+  select coalesce(sum(w.cant_necesar), 0) into vsuma from aoferta_stoc_pe_lot w
+   where w.session_key = qir_session_key() and w.articol = l.articol;
+  if vsuma <> coalesce(l.cant, 0) then
+    raise exception using errcode = 'QR001', message = 'Suma cantitatilor pe loturi difera de cantitatea pozitiei',
+      detail = format('loturi %s, pozitia %s', vsuma, l.cant);
+  end if;
+  perform o_oferta_stoc_pe_scv_scrie(pdatadoc, ptipdoc, pnrdoc, pscv, l.articol);
   perform o_actiuni_doc_ins(qir_emitent(), format('reoperare stoc pozitia %s', pscv), pdatadoc, ptipdoc, pnrdoc);
   perform set_config('qir.stoc_operare', '', true);
   return true;

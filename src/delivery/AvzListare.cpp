@@ -15,6 +15,9 @@
 #include "core/report/ReportPreview.h"
 #include "delivery/AvzContare.h"
 #include "delivery/DeliveryService.h"
+#include "delivery/generation/AvzGeneration.h"
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDialog>
 #include <optional>
@@ -302,6 +305,93 @@ void TfrmAVZ_C_::printTransfer() {
     runLocalReport(QStringLiteral("TransferMarfa"));
 }
 
+// ----------------------------------------------------------------- the note and its receipt
+
+bool TfrmAVZ_C_::linesPostedForReceipt() {
+    if (!lines().isEditing()) return true;
+    linesGrid().setFocus();
+    dialogs().message(QStringLiteral("Tastati Commit sau RollBack pe pozitii aviz"));
+    return false;
+}
+
+bool TfrmAVZ_C_::askReceiptNumber(QString& nr, QDate& data) {
+    const DocumentKey k = key();
+    auto& dlg = form<TfrmNIRdinAVZ_C>();
+    dlg.gNrNir = k.nrDoc;
+    dlg.gDataNir = QDateTime(k.dataDoc, QTime(0, 0));
+    if (dlg.showModal() != QDialog::Accepted) return false;
+    nr = dlg.nrDoc()->text();
+    data = dlg.dataDoc()->date();
+    return true;
+}
+
+void TfrmAVZ_C_::printByFirstServiceTemplate(const QString& kind, const DocumentKey& k) {
+    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(kind, false)) {
+        if (!t.da_nu_r_java_service) continue;
+        try {
+            ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, t.r_java_service,
+                                                        t.r_java_service, QStringLiteral("Open"), 1);
+        } catch (const std::exception&) {
+            // the report service's failure ends the listing silently
+        }
+        return;
+    }
+}
+
+void TfrmAVZ_C_::listareNirAsociat() {
+    if (!hasDocument()) return;
+    BusyCursor busy;
+    if (!guard()) return;
+    const std::optional<DocumentKey> nir = delivery::firstReceiptOf(conn(), key());
+    if (!nir) {
+        dialogs().message(QStringLiteral("Nu exista NIR asociat acestui aviz!"));
+        return;
+    }
+    printByFirstServiceTemplate(QStringLiteral("NIR"), *nir);
+}
+
+void TfrmAVZ_C_::listareAvizCaNir() {
+    if (!hasDocument() || !linesPostedForReceipt()) return;
+    BusyCursor busy;
+    QString nr;
+    QDate data;
+    if (!askReceiptNumber(nr, data)) return;
+    const DocumentKey k = key();
+    delivery::stageNoteAsReceipt(conn(), k, nr, data);
+    printByFirstServiceTemplate(QStringLiteral("AVZ_C_NIR"), k);
+    reread(); // the note counts as listed
+}
+
+void TfrmAVZ_C_::listareNirLocal() {
+    if (!hasDocument() || !linesPostedForReceipt()) return;
+    QString nr;
+    QDate data;
+    if (!askReceiptNumber(nr, data)) return;
+    const DocumentKey k = key();
+    Connection& c = conn();
+    Dataset eu(&c, delivery::printCompanySql());
+    Dataset linii(&c, delivery::noteAsReceiptLinesSql());
+    Dataset transfer(&c, delivery::printTransferSql());
+    for (Dataset* d : {&linii, &transfer}) {
+        d->setParam(QStringLiteral("data_doc"), k.dataDoc);
+        d->setParam(QStringLiteral("tip_doc"), k.tipDoc);
+        d->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+    }
+    linii.setParam(QStringLiteral("nr_doc_nir"), nr);
+    linii.setParam(QStringLiteral("data_doc_nir"), data);
+    for (Dataset* d : {&eu, &linii, &transfer}) d->open();
+    report::ReportData rd;
+    rd.bind(QStringLiteral("RvDSCDoc_poz_list"), &linii)
+        .bind(QStringLiteral("RVDSCMag_Transfer"), &transfer)
+        .bind(QStringLiteral("RvDScEu"), &eu);
+    const report::ReportProject project = report::loadProject(QStringLiteral("RVNirAVZC"));
+    const report::Report& r = project.report(QStringLiteral("NIRAVZC"));
+    if (reportRunner())
+        reportRunner()(r, rd);
+    else
+        report::ReportPreview::show(r, rd, this);
+}
+
 // ----------------------------------------------------------------- listing date, delivery details
 
 bool TfrmAVZ_C_::clearListingDate() {
@@ -318,12 +408,19 @@ bool TfrmAVZ_C_::clearListingDate() {
 bool TfrmAVZ_C_::deliveryDetails() {
     if (!hasDocument()) return false;
     Dataset& h = header();
+    // the older editor has no transport temperature, note or SSCC
+    QList<QPair<QString, QString>> columns = deliveryColumns();
+    if (older())
+        columns.removeIf([](const QPair<QString, QString>& c) {
+            return c.second == QLatin1String("scr_gar") || c.second == QLatin1String("nr_doc_scanat") ||
+                   c.second == QLatin1String("autorizatie_perfectionare");
+        });
     QHash<QString, Value> values;
-    for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
+    for (const auto& [field, column] : columns) values.insert(field, h.value(column));
     auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);
     if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
     if (!h.isEditing()) h.edit();
-    for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));
+    for (const auto& [field, column] : columns) h.setValue(column, values.value(field));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "delivery/DeliveryService.h"
 #include "app/services/AppService.h"
+#include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 
 namespace qir::delivery {
@@ -84,6 +85,13 @@ DELIVERY_SQL(kStockCheck, "stock check before print",
              "select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)")
 const QString kRebate = QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "rebate lines", kRebate, "o_generare_pozitii_rabat")
+DELIVERY_SQL(kPriceLock, "note locked for a price change",
+             "select (coalesce(da_nu_emis_calculator, false) and data_listare is not null) or data_stoc is not null "
+             "or data_anulare is not null from doc where data_doc = :d and tip_doc = :t and nr_doc = :n for update")
+const QString kDiscountLines = QStringLiteral("select o_generare_pozitii_discount(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "discount lines", kDiscountLines, "o_generare_pozitii_discount")
+const QString kPolicyPrices = QStringLiteral("select * from o_revenire_pret_initial(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "policy prices", kPolicyPrices, "o_revenire_pret_initial")
 const QString kVoucher = QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "finished products voucher", kVoucher, "o_productie_generare_bc_din_np")
 const QString kDischarge = QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)");
@@ -93,6 +101,35 @@ QIR_SQL_STATEMENT("delivery", "listing check", kListable, "o_cl_doc_verif_list")
 const QString kImportSheet = QStringLiteral("select o_import_doc_poz_from_excel(:e, :d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "sheet import", kImportSheet, "o_import_doc_poz_from_excel")
 
+const QString kFirstReceipt =
+    QStringLiteral("select data_doc, tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
+                   "and nr_doc_sursa = :n and tip_doc = 'NIR' order by data_doc, tip_doc, nr_doc limit 1");
+QIR_SQL_STATEMENT("delivery", "first receipt made from the note", kFirstReceipt)
+const QString kStageAsReceipt = QStringLiteral("select o_aviz_listare_ca_nir(:d, :t, :n, :nr, :dn)");
+QIR_SQL_STATEMENT("delivery", "note as receipt staged", kStageAsReceipt, "o_aviz_listare_ca_nir")
+DELIVERY_SQL(kAsReceiptLines, "note as receipt lines",
+             "select * from o_aviz_ca_nir_linii(:data_doc, :tip_doc, :nr_doc, :nr_doc_nir, :data_doc_nir)")
+const QString kLineFromBarcode = QStringLiteral("select o_doc_poz_ins_din_cod_bare(:cod, :d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "line from bar code", kLineFromBarcode, "o_doc_poz_ins_din_cod_bare")
+const QString kCollectBarcode = QStringLiteral("select mesaj from o_doc_cod_bare_ins(:d, :t, :n, :cod, :cant, :conv)");
+QIR_SQL_STATEMENT("delivery", "collected bar code", kCollectBarcode, "o_doc_cod_bare_ins")
+const QString kLinesFromBarcodes = QStringLiteral("select o_doc_cod_bare_inserare(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "lines from collected bar codes", kLinesFromBarcodes, "o_doc_cod_bare_inserare")
+DELIVERY_SQL(kCollectedBarcodes, "dsdoc_cod_bare",
+             "select doc_cod_bare.*, articol.articol from doc_cod_bare left join articol on doc_cod_bare.cod_bare = "
+             "articol.cod_bare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv")
+DELIVERY_SQL(kBarcodeDifferences, "dsErori", R"(
+select dp_articol, dp_cant, dcb_articol, dcb_cant
+  from (select p.articol as dp_articol, sum(p.cant) as dp_cant from doc_poz p
+         where p.data_doc = :pdata_doc and p.tip_doc = :ptip_doc and p.nr_doc = :pnr_doc
+         group by p.articol) dp
+  full outer join
+       (select a.articol as dcb_articol, sum(c.cant) as dcb_cant
+          from doc_cod_bare c left join articol a on c.cod_bare = a.cod_bare
+         where c.data_doc = :pdata_doc and c.tip_doc = :ptip_doc and c.nr_doc = :pnr_doc
+         group by a.articol) dcb on dp.dp_articol = dcb.dcb_articol
+ where dp_articol is distinct from dcb_articol or dp_cant is distinct from dcb_cant
+ order by coalesce(dp_articol, dcb_articol))")
 } // namespace
 
 QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
@@ -137,6 +174,22 @@ bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey&
     return c.scalar(kImportSheet, p).asBool();
 }
 
+void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what) {
+    Transaction t(c);
+    const Result r = c.exec(kPriceLock, keyParams(k));
+    if (r.rowCount() == 0)
+        throw UserError(QStringLiteral("Documentul %1 %2 din %3 nu exista.")
+                            .arg(k.tipDoc, k.nrDoc, k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
+    if (r.value(0, 0).asBool())
+        throw UserError(QStringLiteral("Operatiune interzisa pe Facturi Emise pe calculator si Listate sau Facturi "
+                                       "Operate in Stoc sau Facturi Anulate"));
+    const QString& sql = what == NotePriceChange::RebateLines     ? kRebate
+                         : what == NotePriceChange::DiscountLines ? kDiscountLines
+                                                                  : kPolicyPrices;
+    c.exec(sql, keyParams(k));
+    t.commit();
+}
+
 qint64 finishedProductLines(Connection& c, const DocumentKey& k) {
     return c.scalar(kFinishedLines, {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}}).asInt64();
 }
@@ -171,5 +224,40 @@ QString printIssuerSql() { return kPrintIssuer; }
 void checkListable(Connection& c, const DocumentKey& k) { c.scalar(kListable, keyParams(k)); }
 
 bool stockCheckBeforePrint(Connection& c) { return c.scalar(kStockCheck).asBool(); }
+
+std::optional<DocumentKey> firstReceiptOf(Connection& c, const DocumentKey& k) {
+    const Result r = c.exec(kFirstReceipt, keyParams(k));
+    if (r.rowCount() == 0) return std::nullopt;
+    return DocumentKey{r.value(0, 0).asDate(), r.value(0, 1).asString(), r.value(0, 2).asString()};
+}
+
+int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir, const QDate& dataNir) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("nr"), nrNir);
+    p.set(QStringLiteral("dn"), dataNir);
+    return c.scalar(kStageAsReceipt, p).asInt();
+}
+
+QString noteAsReceiptLinesSql() { return kAsReceiptLines; }
+
+void lineFromBarcode(Connection& c, const DocumentKey& k, const QString& code) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("cod"), code);
+    c.scalar(kLineFromBarcode, p);
+}
+
+QString collectBarcode(Connection& c, const DocumentKey& k, const QString& code, const Decimal& cant, bool convert) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("cod"), code);
+    p.set(QStringLiteral("cant"), cant);
+    p.set(QStringLiteral("conv"), convert);
+    return c.scalar(kCollectBarcode, p).asString();
+}
+
+int linesFromBarcodes(Connection& c, const DocumentKey& k) {
+    return c.scalar(kLinesFromBarcodes, keyParams(k)).asInt();
+}
+QString collectedBarcodesSql() { return kCollectedBarcodes; }
+QString barcodeDifferencesSql() { return kBarcodeDifferences; }
 
 } // namespace qir::delivery

@@ -4,10 +4,12 @@
 // each run on the connection the caller's window works on. Errors are
 // DbError with the database's text.
 #include "core/Connection.h"
+#include "core/Decimal.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace qir::delivery {
 
@@ -42,6 +44,13 @@ void generateRebateLines(Connection& c, const DocumentKey& k);
 // o_import_doc_poz_from_excel: the note's lines from the sheet staged on this
 // connection (temp_importdocpozexcel); whether it imported.
 bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey& k);
+
+// The price changes of the note's price menu.
+enum class NotePriceChange { RebateLines, DiscountLines, PolicyPrices };
+// In one transaction: the note locked, refused (UserError) when it was
+// listed after being issued on the computer, is discharged or cancelled,
+// then the database function of `what` on the note.
+void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what);
 qint64 finishedProductLines(Connection& c, const DocumentKey& k);
 // The consumption voucher of the note's finished products: its number.
 QString finishedProductsVoucher(Connection& c, const DocumentKey& k);
@@ -78,5 +87,28 @@ QString printIssuerSql();
 void checkListable(Connection& c, const DocumentKey& k);
 // Whether the settings ask the stock discharged before a print.
 bool stockCheckBeforePrint(Connection& c);
+// The first goods receipt made from the note (its doc_creare link), none: nullopt.
+std::optional<DocumentKey> firstReceiptOf(Connection& c, const DocumentKey& k);
+// The note laid out as receipt `nrNir` of `dataNir` in the session's rows of
+// temp_listare_aviz_ca_nir (read by the report service); their number.
+int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir, const QDate& dataNir);
+// The same rows read without keeping them (:data_doc, :tip_doc, :nr_doc,
+// :nr_doc_nir, :data_doc_nir): the local print's lines.
+QString noteAsReceiptLinesSql();
+
+// --- bar codes ------------------------------------------------------------------------------
+// o_doc_poz_ins_din_cod_bare: the article of the code among the note's lines.
+void lineFromBarcode(Connection& c, const DocumentKey& k, const QString& code);
+// o_doc_cod_bare_ins: one collected row (`convert`: boxes to units and the
+// code looked up); the operator's text when the code or the box size is
+// missing (the row kept with quantity 0).
+QString collectBarcode(Connection& c, const DocumentKey& k, const QString& code, const Decimal& cant, bool convert);
+// o_doc_cod_bare_inserare: the note's lines from the collected rows; their number.
+int linesFromBarcodes(Connection& c, const DocumentKey& k);
+// The collected rows with their article (:data_doc, :tip_doc, :nr_doc).
+QString collectedBarcodesSql();
+// Per article, the note's quantity against the collected one where they
+// differ (:pdata_doc, :ptip_doc, :pnr_doc).
+QString barcodeDifferencesSql();
 
 } // namespace qir::delivery

@@ -5,7 +5,9 @@
 #include "delivery/DeliveryService.h"
 #include "delivery/copies/AvzCopies.h"
 #include "delivery/generation/AvzGeneration.h"
+#include "delivery/lines/AvzCodBare.h"
 #include "delivery/lines/AvzLinesFrom.h"
+#include "delivery/lines/AvzPreturi.h"
 #include "delivery/stock/FrmOperareStocBaxare.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/CreditInformationWindow.h"
@@ -26,7 +28,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <optional>
 
 namespace qir {
@@ -356,7 +361,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
     s.menu = {{QStringLiteral("&Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { avz(w).cancelNote(); }}};
     if (!older)
-        s.menu.append({QStringLiteral("Import Pozitii din ClipBoard"), true, [](TDocEditorWindow& w) {
+        s.menu.append({QStringLiteral("Import Pozitii Aviz"), true, [](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
                            contractOf<ClipboardLinesWindow>(win::TfrmImportDocPozFromClipBoard)
@@ -415,6 +420,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)
         s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"), older);
+    if (older)
+        s.menu.append({QStringLiteral("&Help"), false, [](TDocEditorWindow&) {
+                           dialogs().message(QStringLiteral("Functie in curs de elaborare..."));
+                       }});
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz));
     s.commands.append(CreditInformationWindow::command(older ? QStringLiteral(" LimitaCreditare")
                                                              : QStringLiteral("Limita Creditare")));
@@ -432,6 +441,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     } else {
         s.commands.append({QStringLiteral(" ExternalizareStoc"), true,
                            [](TDocEditorWindow& w) { avizext::extStocCargoPart(w, true); }});
+        // the price menu (its own guard and stage test) and the line copy
+        s.commands << DocCommand{QStringLiteral(" ModificarePret"), false, &avzpret::modificarePret}
+                   << DocCommand{QStringLiteral("&DuplicarePozitie"), false, &avzpret::duplicarePozitie};
     }
     // the posting dialogs, after the guard (lines, then header)
     s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
@@ -449,15 +461,44 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         print("Preview", &TfrmAVZ_C_::previewByService);
         print("DeclConformitate", &TfrmAVZ_C_::declConformitate);
     } else {
+        s.commands.append({QStringLiteral("Adr"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
         s.commands.append({QStringLiteral("Print Aviz"), false, [](TDocEditorWindow& w) { avz(w).printNote(); }});
         s.commands.append({QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { avz(w).printNote(true); }});
         print("Print DeclConf", &TfrmAVZ_C_::declConformitate);
         print("Print Transfer", &TfrmAVZ_C_::printTransfer);
         print("Print", &TfrmAVZ_C_::printOlderByService);
     }
-    // lines from a client order and from the partner's sales history
+    // lines from a client order, from the partner's sales history and from a tender's items
     s.menu << DocCommand{QStringLiteral("&Generare Aviz din Comanda Client"), true, &avzlines::generareDinComanda}
-           << DocCommand{QStringLiteral("Generare Aviz din Istoric Vanzari"), true, &avzlines::generareDinIstoric};
+           << DocCommand{QStringLiteral("Generare Aviz din Istoric Vanzari"), true, &avzlines::generareDinIstoric}
+           << DocCommand{QStringLiteral("Generare Aviz din Licitatii"), true, &avzlines::generareDinLicitatii};
+    // lines from bar codes collected for the note; the note's scanning
+    s.menu << DocCommand{QStringLiteral("Generare pozitii Aviz"), true, &avzcodbare::verificareCodBare};
+    s.menuGroups.insert(QStringLiteral("Generare pozitii Aviz"), QStringLiteral("VerificareArticole_CodBare"));
+    if (!older)
+        s.commands << DocCommand{QStringLiteral("Incepe"), false, &avzcodbare::incepeScanare}
+                   << DocumentSideWindow::command(QStringLiteral("Scanari"), win::TfrmVerifStocTerminaleMobile);
+    // the note's stock views: what the note asks against the warehouse's stock,
+    // the mobile terminals' scans, the current line's article in stock
+    s.commands.append(
+        {older ? QStringLiteral("Oferta Stoc") : QStringLiteral("OfertaStoc"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             const DocumentKey k = w.key();
+             contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
+                 .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
+                                   w.header().asString(QStringLiteral("magazie_sursa")));
+         }});
+    if (!older)
+        s.commands << DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"),
+                                                  win::TfrmVerifStocTerminaleMobile);
+    s.menu.append({QStringLiteral("Stoc Curent"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
+                       const Dataset& h = w.header();
+                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
+                       contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
+                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
+                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+                   }});
     // the discharge by whole boxes
     if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});
     // notes made from this one, corrections of its lines
@@ -472,6 +513,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                << DocCommand{QStringLiteral("Reoperare in stoc a unei pozitii din aviz"), true,
                              &avzcopies::reoperareInStoc}
                << DocCommand{QStringLiteral("Lista Facturi Emise"), false, &avzcopies::listaFacturiEmise};
+    // the goods receipt made from the note, and the note laid out as a receipt
+    if (!older)
+        s.menu << DocCommand{QStringLiteral("&Listare Nir Asociat"), false,
+                             [](TDocEditorWindow& w) { avz(w).listareNirAsociat(); }}
+               << DocCommand{QStringLiteral("Listare Aviz ca NIR"), false,
+                             [](TDocEditorWindow& w) { avz(w).listareAvizCaNir(); }};
+    else
+        s.menu << DocCommand{QStringLiteral("&Listare Nir"), false,
+                             [](TDocEditorWindow& w) { avz(w).listareNirLocal(); }};
     // the documents the note issues in the company's own books
     s.commands.append(
         {older ? QStringLiteral(" Emitere NIR") : QStringLiteral("Emitere NIR"), true, &avzgen::emitereNir});
@@ -515,6 +565,17 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     m_templates->setObjectName(QStringLiteral("cxComboBox1"));
     (new QHBoxLayout(box))->addWidget(m_templates, 1);
     mainColumn()->addWidget(box);
+    // a bar code typed or scanned: its article among the note's lines
+    auto* barBox = new QFrame(this);
+    auto* barRow = new QHBoxLayout(barBox);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->addWidget(new QLabel(QStringLiteral("CodBare"), barBox));
+    auto* bar = new QLineEdit(barBox);
+    bar->setObjectName(older() ? QStringLiteral("Edit1") : QStringLiteral("cxTextEdit_CodBare"));
+    barRow->addWidget(bar, 1);
+    connect(bar, &QLineEdit::editingFinished, this,
+            [this, bar] { runGuarded([this, bar] { avzcodbare::codBare(*this, *bar); }); });
+    mainColumn()->addWidget(barBox);
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
@@ -788,9 +849,14 @@ void TfrmAVZ_C_::pickFromStock() {
     const bool roadA = pol == QLatin1String("clprstoc");
     const bool roadB = !roadA && ownCompanyIn(older() ? lists.lotStockOlder : lists.lotStock);
     const bool withLot = !older(); // the older editor copies no lot and no expiry date
-    // the stock of the note's warehouse (and those under it), lot by lot
-    const auto chosen = pick(
-        {win::TfrmStoc_curent_map, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = profile().gLang}});
+    const QString magazie = h.asString(QStringLiteral("magazie_sursa"));
+    // roads A and B: the lots of the note's warehouse (and those under it) and
+    // of its destination; road C: the articles of the warehouse
+    const auto chosen = roadA || roadB ? pick({win::TfrmStoc_curent_map,
+                                               {.magazie = magazie,
+                                                .magazieDest = h.asString(QStringLiteral("magazie_dest")),
+                                                .lang = profile().gLang}})
+                                       : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLang}});
     if (chosen) {
         auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {
@@ -821,11 +887,12 @@ void TfrmAVZ_C_::pickFromStock() {
             const Value rabat = v(QStringLiteral("proc_discont_emitent"));
             l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
         } else if (!roadA) {
+            // the warehouse's row: its purchase accounts as conts / conta
             const bool faraFactura = h.asString(QStringLiteral("tip_doc_fel")) == kFaraFactura;
             l.setValue(QStringLiteral("conts"),
-                       v(faraFactura ? QStringLiteral("conts_cump") : QStringLiteral("conts_chelt")));
+                       v(faraFactura ? QStringLiteral("conts") : QStringLiteral("conts_chelt")));
             l.setValue(QStringLiteral("conta"),
-                       v(faraFactura ? QStringLiteral("conta_cump") : QStringLiteral("conta_chelt")));
+                       v(faraFactura ? QStringLiteral("conta") : QStringLiteral("conta_chelt")));
         }
     }
     if (!l.isEmpty() || l.isEditing()) packageStep();

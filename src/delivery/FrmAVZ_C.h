@@ -128,6 +128,18 @@ public:
     void printTransfer();
     // "Print" of the older box: the chosen template by the report service, listed.
     void printOlderByService();
+    // "&Listare Nir Asociat" (newer): the first goods receipt made from the
+    // note, by the first report-service template of "NIR", listed as the
+    // receipt's; the service's failure left silent.
+    void listareNirAsociat();
+    // "Listare Aviz ca NIR" (newer): the note laid out as a goods receipt
+    // under the number and date confirmed in TfrmNIRdinAVZ_C (the note's own
+    // proposed), staged for the report service and printed by the first
+    // service template of "AVZ_C_NIR"; the note is listed.
+    void listareAvizCaNir();
+    // "&Listare Nir" (older): the same layout by the local report NIRAVZC of
+    // RVNirAVZC; nothing written, nothing listed.
+    void listareNirLocal();
     // "&Stergere data listare Aviz (pentru utilizatori autorizati)".
     bool clearListingDate();
     // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"
@@ -167,6 +179,13 @@ private:
     // note re-read afterwards, also after a failure, then the failure shown.
     void serviceStep(const std::function<QString()>& step);
     bool guardForPrint();
+    // The note's lines not in edit (the grid focused and the text shown otherwise).
+    bool linesPostedForReceipt();
+    // The receipt's number and date confirmed in TfrmNIRdinAVZ_C (the note's
+    // own proposed); cancelled: false.
+    bool askReceiptNumber(QString& nr, QDate& data);
+    // The first report-service template of `kind` for `k`, listed; its failure left silent.
+    void printByFirstServiceTemplate(const QString& kind, const DocumentKey& k);
     // guardForPrint, and an exported note refused: the local layouts have
     // no export form.
     bool guardForLocalPrint();

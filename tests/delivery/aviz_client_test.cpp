@@ -340,7 +340,23 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
 
 TEST_F(AvzTest, StockChoiceRoadsAsATable) {
     receipt("R1", "S1", "A", "10", "12", "L1");
-    lists[win::TfrmStoc_curent_map] = chooseRow("lot", "L1");
+    receipt("R2", "S2", "A", "3", "14", "L2");
+    QStringList mapLots;
+    lists[win::TfrmStoc_curent_map] = [&mapLots](Form& f) {
+        // the lots of the note's warehouse and of its destination
+        mapLots.clear();
+        for (Dataset* ds : f.findChildren<Dataset*>()) {
+            if (!ds->isActive() || !ds->fieldNames().contains("lot")) continue;
+            for (int i = 0; i < ds->recordCount(); ++i) {
+                ds->moveTo(i);
+                mapLots << ds->asString("magazie_sursa") + "/" + ds->asString("lot");
+            }
+            ds->moveTo(0);
+        }
+        return chooseRow("lot", "L1")(f);
+    };
+    // road C: the warehouse's articles
+    lists[win::TfrmStoc_curent_ma] = chooseRow("articol", "A");
     struct Case {
         const char* road;
         QString partener;
@@ -364,12 +380,15 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
         SCOPED_TRACE((nr + " road " + c.road).toStdString());
         AvzCompanyLists::get().lotStock = c.lotList;
         note(nr, c.partener, {}, c.fel);
+        db().execCommand("update doc set magazie_dest = 'S2' where nr_doc = :n", {{"n", nr}});
         TfrmAVZ_C_& w = open(nr);
+        mapLots.clear();
         w.newLine();
         // the "..." of the pending line's Scv cell
         ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "scv"));
         Dataset& l = w.lines();
         EXPECT_EQ(l.asString("articol"), "A");
+        EXPECT_EQ(mapLots.join(","), QString(c.road) == "C" ? QString() : QString("S1/L1,S2/L2"));
         EXPECT_EQ(l.value("pret").asDecimal(), D(c.pret));
         EXPECT_EQ(l.asString("lot"), c.lot);
         EXPECT_EQ(l.asString("conts") + "/" + l.asString("conta"), QString(c.conts) + "/" + c.conta);
@@ -385,6 +404,7 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
     }
     // the stock window closed without "Ok": the line untouched
     lists[win::TfrmStoc_curent_map] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmStoc_curent_ma] = [](Form&) { return int(QDialog::Rejected); };
     note("S9", "Client Avz", {"B:1"});
     TfrmAVZ_C_& w = open("S9");
     w.pickFromStock();
@@ -519,6 +539,28 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
     lists[win::TfrmClientFacturiInterneAdrLivrare] = [](Form&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
     EXPECT_EQ(w.header().state(), DsState::Browse);
+}
+
+TEST_F(AvzTest, TheOlderEditorsDeliveryDetailsLeaveTemperatureNoteAndSsccAlone) {
+    note("D2", "Client Avz", {});
+    db().execCommand("update doc set autorizatie_perfectionare = '999', scr_gar = '2 C' where nr_doc = 'D2'");
+    auto& w = editor<TfrmAvz_C_UnDoc>();
+    w.setNote(kData, "D2");
+    lists[win::TfrmClientFacturiInterneAdrLivrare] = [&](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
+        EXPECT_TRUE(d.edit("sscc")->text().isEmpty()); // not shown
+        d.edit("adr_livrare_strada")->setText("Libertatii");
+        d.edit("scr_gar")->setText("4 C");
+        d.edit("sscc")->setText("1");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runCommand("Adr"));
+    w.saveHeader();
+    EXPECT_EQ(headAvz("D2", "adr_livrare_strada") + "|" + headAvz("D2", "scr_gar") + "|" +
+                  headAvz("D2", "autorizatie_perfectionare"),
+              "Libertatii|2 C|999");
+    ASSERT_TRUE(w.runMenuItem("&Help"));
+    EXPECT_EQ(dialogs.messages.last(), "Functie in curs de elaborare...");
 }
 
 // "Comisionar" offers the commission agents only.

@@ -82,6 +82,17 @@ GENERATION_SQL(kFromNeeds, "lines/o_gen_generare_factci_din_istoric_vanzari",
                "select * from o_gen_generare_factci_din_istoric_vanzari(:d, :t, :n)",
                "o_gen_generare_factci_din_istoric_vanzari")
 
+GENERATION_SQL(kTenderPeriod, "lines/tenderPeriod",
+               "update data_list set data_incep = date '2011-01-01', data_sf = current_date")
+GENERATION_SQL(kTenderList, "lines/o_licitatie_lista", "select o_licitatie_lista(:d, :t, :n)", "o_licitatie_lista")
+GENERATION_SQL(kTenderGrid, "lines/tenders",
+               "select id, licitatie, data_licitatie, nr_contract, detalii_contract, selectat, articol, deponent, "
+               "autor, data_doc_iesire, tip_doc_iesire, nr_doc_iesire, scv_doc_iesire, session_key "
+               "from temp_doc_sursa_licitatie where session_key = qir_session_key() "
+               "order by licitatie, data_doc_iesire, nr_doc_iesire, id")
+GENERATION_SQL(kFromTender, "lines/o_gen_generare_factfi_licitatii",
+               "select * from o_gen_generare_factfi_licitatii(:d, :t, :n)", "o_gen_generare_factfi_licitatii")
+
 GENERATION_SQL(kReoperate, "correction/o_oferta_stoc_pe_scv_lot_data_expirare",
                "select o_oferta_stoc_pe_scv_lot_data_expirare(:d, :t, :n, :s)",
                "o_oferta_stoc_pe_scv_lot_data_expirare")
@@ -216,5 +227,12 @@ void prepareNeeds(Connection& c, const QDate& incepCrt, const QDate& sfCrt, cons
 }
 QString needsSql() { return kNeedsGrid; }
 int linesFromNeeds(Connection& c, const DocumentKey& note) { return c.scalar(kFromNeeds, keyParams(note)).asInt(); }
+
+int prepareTenderList(Connection& c, const DocumentKey& note) {
+    c.execCommand(kTenderPeriod);
+    return c.scalar(kTenderList, keyParams(note)).asInt();
+}
+QString tenderListSql() { return kTenderGrid; }
+int linesFromTender(Connection& c, const DocumentKey& note) { return c.scalar(kFromTender, keyParams(note)).asInt(); }
 
 } // namespace qir::delivery

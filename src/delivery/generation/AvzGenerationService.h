@@ -72,5 +72,12 @@ void prepareNeeds(Connection& c, const QDate& incepCrt, const QDate& sfCrt, cons
 QString needsSql();
 // o_gen_generare_factci_din_istoric_vanzari: the note's lines from the proposal; their number.
 int linesFromNeeds(Connection& c, const DocumentKey& note);
+// The session's tender list for the note (the report period from 1 January
+// 2011 to today, then o_licitatie_lista): the partner's items of the tender
+// of the note's warehouse that have not left; their number.
+int prepareTenderList(Connection& c, const DocumentKey& note);
+QString tenderListSql();
+// o_gen_generare_factfi_licitatii: the note's lines from the ticked items; their number.
+int linesFromTender(Connection& c, const DocumentKey& note);
 
 } // namespace qir::delivery

@@ -111,6 +111,63 @@ void TfrmAnalizaNecesarInPerioada::generarePozitii() {
     if (m_reread) m_reread();
 }
 
+// ---------------------------------------------------------------- the tender's items
+
+TfrmDoc_sursa_licitatie_client::TfrmDoc_sursa_licitatie_client()
+    : Form(QStringLiteral("frmDoc_sursa_licitatie_client")) {
+    setWindowTitle(QStringLiteral("frmDoc_sursa_licitatie_client"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), delivery::tenderListSql(), this);
+    m_ds->setObjectName(QStringLiteral("dsDoc_sursa"));
+    m_ds->setUpdateTable(QStringLiteral("temp_doc_sursa_licitatie"),
+                         {QStringLiteral("session_key"), QStringLiteral("id")});
+    auto* root = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDoc_sursa"));
+    m_grid->setAppendAllowed(false);
+    root->addWidget(m_grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { this->ok(); }); });
+    buttons->addWidget(ok);
+    root->addLayout(buttons);
+}
+
+void TfrmDoc_sursa_licitatie_client::FormShow() {
+    if (m_ds->isActive()) m_ds->close();
+    m_ds->open();
+    for (const QString& f : m_ds->fieldNames())
+        if (f != QLatin1String("selectat")) m_ds->setReadOnly(f);
+    m_grid->setDataset(m_ds, true);
+    static const QList<QPair<const char*, const char*>> captions{{"licitatie", "Licitatie"},
+                                                                 {"data_licitatie", "DataLicitatie"},
+                                                                 {"nr_contract", "NrContract"},
+                                                                 {"detalii_contract", "DetaliiContract"},
+                                                                 {"selectat", "Selectat"},
+                                                                 {"articol", "Articol"},
+                                                                 {"deponent", "Deponent"},
+                                                                 {"autor", "Autor"},
+                                                                 {"data_doc_iesire", "DataDocIesire"},
+                                                                 {"tip_doc_iesire", "TipDocIesire"},
+                                                                 {"nr_doc_iesire", "NrDocIesire"},
+                                                                 {"scv_doc_iesire", "ScvDocIesire"}};
+    for (const auto& [f, caption] : captions)
+        if (auto* c = m_grid->grid().column(QString::fromLatin1(f))) c->caption = QString::fromLatin1(caption);
+    for (const char* hidden : {"id", "session_key"})
+        if (auto* c = m_grid->grid().column(QString::fromLatin1(hidden))) c->visible = false;
+}
+
+void TfrmDoc_sursa_licitatie_client::ok() {
+    if (m_ds->isActive() && m_ds->isEditing()) m_ds->post();
+    {
+        BusyCursor busy;
+        delivery::linesFromTender(*m_ds->connection(), m_note);
+    }
+    done(QDialog::Accepted);
+}
+
 namespace avzlines {
 
 namespace {
@@ -151,6 +208,20 @@ void generareDinIstoric(TDocEditorWindow& w) {
     n.setNote(w.key(), rereadOf(w));
     n.proposeDates(QDate::currentDate());
     n.showForm();
+}
+
+void generareDinLicitatii(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    const DocumentKey k = w.key();
+    {
+        BusyCursor busy;
+        delivery::prepareTenderList(w.conn(), k);
+    }
+    auto& t = form<TfrmDoc_sursa_licitatie_client>();
+    t.setNote(k);
+    t.showModal();
+    // the note re-read whatever the window did
+    rereadOf(w)();
 }
 
 } // namespace avzlines

@@ -3,7 +3,9 @@
 // client order of the partner has left to deliver ("&Generare Aviz din
 // Comanda Client", the order chosen in the order list), and the needs of a
 // supply period estimated from the partner's sales history ("Generare Aviz
-// din Istoric Vanzari", TfrmAnalizaNecesarInPerioada). The database writes
+// din Istoric Vanzari", TfrmAnalizaNecesarInPerioada), and the items of a
+// tender the partner consigned that have not left ("Generare Aviz din
+// Licitatii", ticked in TfrmDoc_sursa_licitatie_client). The database writes
 // the lines; the editor re-reads the note.
 #include "core/DocumentKey.h"
 #include "core/Window.h"
@@ -48,9 +50,30 @@ private:
     std::function<void()> m_reread;
 };
 
+// "frmDoc_sursa_licitatie_client": the session's tender list of the note
+// (prepared by the editor), the operator ticks `selectat`; "Ok" writes the
+// note's lines from the ticked items and closes.
+class TfrmDoc_sursa_licitatie_client : public Form {
+    Q_OBJECT
+public:
+    TfrmDoc_sursa_licitatie_client();
+    void setNote(const DocumentKey& note) { m_note = note; }
+    Dataset& dsDoc_sursa() { return *m_ds; }
+    void ok(); // "Ok"
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    DocumentKey m_note;
+};
+
 namespace avzlines {
 void generareDinComanda(TDocEditorWindow& w);
 void generareDinIstoric(TDocEditorWindow& w);
+void generareDinLicitatii(TDocEditorWindow& w);
 } // namespace avzlines
 
 } // namespace qir

@@ -1,0 +1,170 @@
+// The goods receipt made from a delivery note printed by the report service,
+// and the note laid out as a goods receipt: staged for the service (newer
+// editor, the note listed) or printed by the local layout and read back from
+// its PDF (older editor, nothing written). Every test ends with the ledger
+// check.
+#include "delivery/AvzFixture.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
+#include "support/FakeReportServer.h"
+#include "support/FakeShell.h"
+#include "support/OperatorSteps.h"
+#include "support/PdfText.h"
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+class AvzListareNirTest : public AvzTest {
+protected:
+    FakeShell shell;
+    FakeReportServer report;
+    QTemporaryDir temp;
+    QByteArray oldTemp;
+
+    void SetUp() override {
+        AvzTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        oldTemp = qgetenv("Temp");
+        qputenv("Temp", temp.path().toUtf8());
+        ts.profile().gJasProtocol = "http";
+        ts.profile().gJasIp = report.hostPort();
+        ts.profile().gBazaDate = "qir_demo";
+        ts.session.setOperatorPassword("pw");
+        db().execScript(R"(
+update magazie set gestionar = 'QIR', localit = 'Brasov', adresa = 'Str. Depozit 1' where magazie = 'S1';
+update magazie set localit = 'Cluj', adresa = 'Str. Magazin 2' where magazie = 'S2';
+update articol set cod_art = 'CA-' || articol, pret_amanunt = 40, nr_timbre_pe_serie = null where articol in ('A', 'B');
+update articol set nr_timbre_pe_serie = 3 where articol = 'B';
+insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) values
+  ('NIR', 'NirLocal', 'A local', null, false),
+  ('NIR', 'NirB', 'B service', 'NirServiciu', true),
+  ('NIR', 'NirC', 'C service', 'NirAltServiciu', true),
+  ('AVZ_C_NIR', 'AvzNir', 'Aviz ca NIR', 'AvizCaNir', true);
+)");
+        note("N1", "Client Avz", {"A:3:L1", "B:2"});
+        db().execCommand("update doc set magazie_dest = 'S2' where nr_doc = 'N1'");
+        db().execCommand("update doc_poz set data_expirare = '2027-05-01', inf_aq = 'BA7' where nr_doc = 'N1' "
+                         "and scv = 1");
+        db().execCommand("update doc_poz set pret_mon = 45 where nr_doc = 'N1' and scv = 2");
+    }
+    void TearDown() override {
+        AvzTest::TearDown();
+        qputenv("Temp", oldTemp);
+    }
+    QString lastParam(const char* name) {
+        const XmlNode* op = report.requests.last().operation();
+        return op ? op->child("paramsCall")->childText(QString::fromLatin1(name)) : QString();
+    }
+    QString lastReport() {
+        const XmlNode* op = report.requests.last().operation();
+        return op ? op->child("accessPoint")->childText("reportName") : QString();
+    }
+    // The receipt dialog answered with `nr` (the proposal kept when empty).
+    void answerReceipt(const QString& nr, QString* proposed = nullptr) {
+        lists["TfrmNIRdinAVZ_C"] = [this, nr, proposed](Form& f) {
+            auto* e = f.findChild<QLineEdit*>("cxTextEdit_NrDoc");
+            if (proposed) *proposed = e->text();
+            if (!nr.isEmpty()) e->setText(nr);
+            EXPECT_TRUE(clickButton(f, "Ok"));
+            return f.result();
+        };
+    }
+    void receiptFromNote(const QString& nr) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                         "values ('2026-11-03', 'NIR', :n, 'S2', 'Lei', 1)",
+                         {{"n", nr}});
+        // (linked directly: the generation links a note to one receipt only)
+        db().execCommand("insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, "
+                         "nr_doc_sursa) values ('2026-11-03', 'NIR', :n, '2026-11-02', 'AVZ_C', 'N1')",
+                         {{"n", nr}});
+    }
+};
+
+TEST_F(AvzListareNirTest, TheReceiptMadeFromTheNoteIsPrintedByTheFirstServiceTemplate) {
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("&Listare Nir Asociat"));
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu exista NIR asociat acestui aviz!"}));
+    EXPECT_TRUE(report.requests.isEmpty());
+    receiptFromNote("R5");
+    ASSERT_TRUE(w.runMenuItem("&Listare Nir Asociat"));
+    ASSERT_EQ(report.requests.size(), 1);
+    // the first template of the service in name order, the receipt, listed as the receipt's
+    EXPECT_EQ(lastReport(), "NirServiciu");
+    EXPECT_EQ(lastParam("nrDoc"), "R5");
+    EXPECT_EQ(lastParam("marcheazaListare"), "true");
+    // a failing service: nothing shown
+    report.answer = FakeReportServer::Answer::Fault;
+    dialogs.messages.clear();
+    w.runMenuItem("&Listare Nir Asociat");
+    EXPECT_TRUE(dialogs.messages.isEmpty() && dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
+TEST_F(AvzListareNirTest, TheNoteLaidOutAsAReceiptIsStagedForTheServiceAndListed) {
+    TfrmAVZ_C_& w = open("N1");
+    // a line in edit: the operator posts it first (the menu itself opens only over saved rows)
+    w.lines().moveTo(0);
+    w.lines().edit();
+    w.listareAvizCaNir();
+    EXPECT_EQ(dialogs.messages.join("|").toStdString(), "Tastati Commit sau RollBack pe pozitii aviz");
+    dialogs.messages.clear();
+    w.lines().cancel();
+    // the dialog cancelled: nothing
+    w.runMenuItem("Listare Aviz ca NIR");
+    EXPECT_TRUE(report.requests.isEmpty());
+    QString proposed;
+    answerReceipt("NIR-0123456789-XYZ", &proposed); // 18 characters: cut to 15
+    ASSERT_TRUE(w.runMenuItem("Listare Aviz ca NIR"));
+    EXPECT_EQ(proposed, "N1");
+    ASSERT_EQ(report.requests.size(), 1);
+    EXPECT_EQ(lastReport(), "AvizCaNir");
+    EXPECT_EQ(lastParam("nrDoc"), "N1");
+    EXPECT_EQ(lastParam("marcheazaListare"), "true");
+    const Result r =
+        db().exec("select scv, nr_doc_nir, data_doc_nir, trim_scale(valoare), trim_scale(valoare_cu_tva), "
+                  "trim_scale(valoare_tva), cod_art, trim_scale(pret_amanunt), trim_scale(nr_bucati), inf_sorintexa, "
+                  "den_magazie, gestionar, localit_1, magazie_dest from temp_listare_aviz_ca_nir "
+                  "where session_key = qir_session_key() order by scv");
+    ASSERT_EQ(r.rowCount(), 2);
+    QStringList rows;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < r.columnCount(); ++c) cells << r.value(i, c).asString();
+        rows << cells.join(",");
+    }
+    // 3 x 30 = 90, VAT 17.1, retail 3 x 40; B: retail from pret_mon 45, 3 pieces a set
+    EXPECT_EQ(rows.join("|").toStdString(),
+              "1,NIR-0123456789-,2026-11-02,90,120,17.1,CA-A,40,3,Lot:L1 DataExpirare:01.05.2027Buletin analiza:BA7,"
+              "Sursa,QIR,Cluj,S2|"
+              "2,NIR-0123456789-,2026-11-02,60,90,11.4,CA-B,45,6,,Sursa,QIR,Cluj,S2");
+    // another listing replaces the session's rows
+    answerReceipt("77");
+    ASSERT_TRUE(w.runMenuItem("Listare Aviz ca NIR"));
+    EXPECT_EQ(db().scalar("select string_agg(distinct nr_doc_nir, ',') from temp_listare_aviz_ca_nir").asString(),
+              "77");
+}
+
+TEST_F(AvzListareNirTest, TheOlderEditorPrintsTheNoteAsAReceiptByItsLocalLayout) {
+    const QString pdf = temp.filePath("nir.pdf");
+    TfrmAVZ_C_::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    auto& w = editor<TfrmAvz_C_UnDoc>();
+    w.setNote(kData, "N1");
+    answerReceipt("77");
+    ASSERT_TRUE(w.runMenuItem("&Listare Nir"));
+    const QString text = pdfText(pdf);
+    for (const char* want :
+         {"NOTA DE RECEPTIE", "NIR nr. 77 din 02.11.2026", "Predator: S1 Sursa Brasov", "Primitor: S2 Alta Cluj",
+          "CA-A", "Lot:L1 DataExpirare:", "90,00", "17,10", "150,00", "Gestionar predator: QIR"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(want))) << want << "\n" << text.toStdString();
+    // nothing written, nothing listed
+    EXPECT_EQ(db().scalar("select count(*) from temp_listare_aviz_ca_nir").asInt(), 0);
+    EXPECT_TRUE(headAvz("N1", "data_listare").isEmpty());
+}
+
+} // namespace
