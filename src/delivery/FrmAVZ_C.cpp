@@ -14,6 +14,7 @@
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocRules.h"
 #include "app/door/EdiTransmission.h"
+#include "app/door/LinkedReceiptPrint.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
@@ -498,6 +499,23 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
                            .showCurrentStock(w.lines().value(QStringLiteral("articol")),
                                              dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+                   }});
+    // the stock sheet of the current line's article in the note's warehouse
+    // (the destination, else the source), shown without waiting
+    s.menu.append({QStringLiteral("Fisa Titlu"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
+                       const Dataset& h = w.header();
+                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
+                       contractOf<CurrentStockWindow>(win::TfrmQZFisa_mag)
+                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
+                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+                   }});
+    // the goods receipt generated from the note, printed by the receipt's own print
+    s.menu.append({older ? QStringLiteral("Print NIR") : QStringLiteral("NIR"), false, [older](TDocEditorWindow& w) {
+                       if (!w.hasDocument()) return;
+                       if (!contractOf<LinkedReceiptPrint>(win::TfrmFurnizor_Nir_Asociat).printFirstReceiptOf(w.key()))
+                           dialogs().message(older ? QStringLiteral("Nu exista NIR asociat acestei facturi")
+                                                   : QStringLiteral("Nu exista NIR asociat acestui aviz"));
                    }});
     // the discharge by whole boxes
     if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});

@@ -41,6 +41,14 @@ bool TfrmFurnizor_Nir_Asociat::printCurrent() {
         .printDocumentLocal(ds().value(S("data_doc")).asDate(), S("NIR"), ds().asString(S("nr_doc")));
 }
 
+bool TfrmFurnizor_Nir_Asociat::printFirstReceiptOf(const DocumentKey& source) {
+    openOn({source.dataDoc, source.tipDoc, source.nrDoc, 0, {}});
+    load();
+    if (ds().isEmpty()) return false;
+    ds().first();
+    return printCurrent();
+}
+
 QIR_REGISTER_WINDOW(TfrmFurnizor_Nir_Asociat)
 
 } // namespace qir

@@ -3,18 +3,20 @@
 // document (doc_creare links of kind NIR; a delivery note's editor opens it
 // on its note, DocumentSideWindow), with the print of the chosen receipt by
 // the receipt editor's own report ("Listare NIR").
+#include "app/door/LinkedReceiptPrint.h"
 #include "app/door/WindowContracts.h"
 #include "app/families/QueryWindow.h"
 
 namespace qir {
 
-class TfrmFurnizor_Nir_Asociat : public TQueryWindow, public DocumentSideWindow {
+class TfrmFurnizor_Nir_Asociat : public TQueryWindow, public DocumentSideWindow, public LinkedReceiptPrint {
     Q_OBJECT
 public:
     TfrmFurnizor_Nir_Asociat();
     void openOn(const DocumentLineRef& ref) override;
     // The receipt of the current row printed; false without one.
     bool printCurrent();
+    bool printFirstReceiptOf(const DocumentKey& source) override;
 };
 
 } // namespace qir

@@ -96,4 +96,25 @@ TEST_F(AvzMeniuriTest, TheStockViewsOfTheNote) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
 }
 
+// "Fisa Titlu": the stock sheet of the current line's article in the note's
+// warehouse; "NIR" without a receipt made from the note says so.
+TEST_F(AvzMeniuriTest, TheStockSheetAndTheReceiptOfTheNote) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    note("N1", "Client Avz", {"A:3"});
+    db().execCommand("update doc set magazie_dest = 'S2' where nr_doc = 'N1'");
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Fisa Titlu"));
+    Form& fisa = windowOf(win::TfrmQZFisa_mag);
+    ASSERT_TRUE(fisa.isVisible());
+    bool shown = false;
+    for (Dataset* ds : fisa.findChildren<Dataset*>())
+        if (ds->params().contains("particol"))
+            shown = ds->param("pmagazie").asString() == "S2" && ds->param("particol").asString() == "A";
+    EXPECT_TRUE(shown);
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("NIR"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Nu exista NIR asociat acestui aviz"});
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
 } // namespace

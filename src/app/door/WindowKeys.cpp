@@ -11,6 +11,7 @@
 #include "app/door/DocumentContracts.h"
 #include "app/door/EInvoiceUpload.h"
 #include "app/door/EdiTransmission.h"
+#include "app/door/LinkedReceiptPrint.h"
 #include "app/door/NeedsAnalysis.h"
 #include "app/door/Pick.h"
 #include "app/door/WindowContracts.h"

@@ -4,6 +4,7 @@
 #include "app/door/WindowKeys.h"
 
 namespace qir {
+class LinkedReceiptPrint;
 class NeedsAnalysisWindow;
 }
 
