@@ -12,7 +12,7 @@ select 'LIC1', x.contract, x.detalii, a.articol, x.autor, x.deponent, x.pret, x.
   from (values (1, 'CD-101', 'lot 12', 'Ion Creanga', 'FUNDATIA CULTURALA ARMONIA', 450.00, 45.00),
                (2, 'CD-101', 'lot 13', 'Mihai Eminescu', 'FUNDATIA CULTURALA ARMONIA', 1200.00, 120.00),
                (3, 'CD-102', 'lot 27', 'Lucian Blaga', 'FUNDATIA CULTURALA ARMONIA', 380.00, 38.00),
-               (4, 'CD-118', 'lot 4', 'George Cosbuc', 'ALFA CONSTRUCT SRL', 260.00, 26.00))
+               (4, 'CD-118', 'lot 4', 'George Cosbuc', 'GEORGESCU DAN', 260.00, 26.00))
        x(n, contract, detalii, autor, deponent, pret, comision)
   join (select articol, row_number() over (order by articol) as n from articol
          where grupa_articol = 'Carti' and not discontinued) a on a.n = x.n

@@ -7,7 +7,7 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "stock/NeedsService.h"
+#include "stock/SupplyNeedsService.h"
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,7 +54,7 @@ const Col kCols[] = {{"articol", "Articol", true},
 
 TfrmAnalizaNecesar::TfrmAnalizaNecesar() : Form(QStringLiteral("frmAnalizaNecesar")) {
     setWindowTitle(QStringLiteral("frmAnalizaNecesar"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), NeedsService::proposalSql(), this);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), SupplyNeedsService::proposalSql(), this);
     m_ds->setObjectName(QStringLiteral("dstempnecesar"));
     m_ds->setUpdateTable(QStringLiteral("tempnecesar"), {QStringLiteral("cheie")});
     auto* root = new QVBoxLayout(this);
@@ -129,7 +129,7 @@ void TfrmAnalizaNecesar::cauta() {
     BusyCursor busy;
     if (m_ds->isActive()) m_ds->close();
     // running it again replaces the previous proposal
-    NeedsService(*m_ds->connection())
+    SupplyNeedsService(*m_ds->connection())
         .analyse(m_doc, m_incepCrt->date(), m_sfCrt->date(), m_incepAnaliza->date(), m_sfAnaliza->date(),
                  m_stoc->date());
     m_ds->open();
@@ -141,7 +141,7 @@ void TfrmAnalizaNecesar::generarePozitii() {
         // a proposal still being typed is saved before the database reads it
         m_grid->commitEditor();
         if (m_ds->isEditing()) m_ds->post();
-        NeedsService(*m_ds->connection()).writeLines(m_doc);
+        SupplyNeedsService(*m_ds->connection()).writeLines(m_doc);
     }
     close();
     if (m_reread) m_reread();

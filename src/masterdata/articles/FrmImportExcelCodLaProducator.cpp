@@ -94,7 +94,7 @@ int ProducerCodeService::update() {
 }
 
 TfrmImportExcelCodLaProducator::TfrmImportExcelCodLaProducator(QWidget* parent)
-    : TSheetImportForm(S("frmImportExcelCodLaProducator"), S("Actualizare cod la producator"), parent) {
+    : TSheetImportLayout(S("frmImportExcelCodLaProducator"), S("Actualizare cod la producator"), parent) {
     addButton(S("Importa Fisier Excel"), S("btnImporta"), [this] { importaFisier(); });
     addButton(S("Update cod_la_producator"), S("btnUpdate"), [this] { update(); });
 }

@@ -5,7 +5,7 @@
 // detaliu_text present), every row staged in the session's table a_upd_codp
 // at once or not at all; "Update cod_la_producator" then sets the code of
 // the article named in detaliu_text, unless articol is "-" or the code empty.
-#include "masterdata/SheetImportForm.h"
+#include "masterdata/SheetImportLayout.h"
 #include <QStringList>
 
 namespace qir {
@@ -31,7 +31,7 @@ private:
     Connection& m_c;
 };
 
-class TfrmImportExcelCodLaProducator : public TSheetImportForm {
+class TfrmImportExcelCodLaProducator : public TSheetImportLayout {
     Q_OBJECT
 public:
     explicit TfrmImportExcelCodLaProducator(QWidget* parent = nullptr);

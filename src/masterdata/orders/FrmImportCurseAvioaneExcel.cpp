@@ -50,7 +50,7 @@ int FlightImportService::insertOrders(const QString& emitent) {
 }
 
 TfrmImportCurseAvioaneExcel::TfrmImportCurseAvioaneExcel(QWidget* parent)
-    : TSheetImportForm(S("frmImportCurseAvioaneExcel"), S("Import curse avioane"), parent) {
+    : TSheetImportLayout(S("frmImportCurseAvioaneExcel"), S("Import curse avioane"), parent) {
     addButton(S("Importa Fisier Excel"), S("btnImporta"), [this] { importaFisier(); });
     addButton(S("Insereaza Comenzi"), S("btnInsereazaComenzi"), [this] { insereazaComenzi(); });
     addLink(S("Model Fisier"), S("lblModelFisier"), [this] { modelFisier(); });

@@ -3,7 +3,7 @@
 // number, route, departure, arrival: the first six columns, whatever their
 // header says) staged in the session's table acurse_avion at once or not at
 // all; "Insereaza Comenzi" then makes the internal orders of the flights.
-#include "masterdata/SheetImportForm.h"
+#include "masterdata/SheetImportLayout.h"
 #include <QStringList>
 
 namespace qir {
@@ -24,7 +24,7 @@ private:
     Connection& m_c;
 };
 
-class TfrmImportCurseAvioaneExcel : public TSheetImportForm {
+class TfrmImportCurseAvioaneExcel : public TSheetImportLayout {
     Q_OBJECT
 public:
     explicit TfrmImportCurseAvioaneExcel(QWidget* parent = nullptr);

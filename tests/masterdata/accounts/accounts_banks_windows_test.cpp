@@ -166,7 +166,7 @@ TEST_P(EveryMasterWindow, OpensAsEditorAndAsPickList) {
 INSTANTIATE_TEST_SUITE_P(
     Masterdata, EveryMasterWindow,
     ::testing::Values(
-        WindowCase{win::TfrmMagazie, w<TfrmMagazie>(), "magazie", {"MAG", "MAG1", "MP", "PF", "REZ", "SRV"}, {"VECHE"}},
+        WindowCase{win::TfrmMagazie, w<TfrmMagazie>(), "magazie", {"LIC1", "MAG", "MAG1", "MP", "PF", "REZ", "SRV"}, {"VECHE"}},
         WindowCase{win::TfrmTip_mag, w<TfrmTip_mag>(), "tip_mag", {"Depozit", "Magazin", "Productie"}, {"Consignatie"}},
         WindowCase{win::TfrmEmitent,
                    w<TfrmEmitent>(),

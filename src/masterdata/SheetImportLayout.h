@@ -14,10 +14,10 @@ class QTableWidget;
 
 namespace qir {
 
-class TSheetImportForm : public Form {
+class TSheetImportLayout : public Form {
     Q_OBJECT
 public:
-    TSheetImportForm(const QString& name, const QString& caption, QWidget* parent = nullptr);
+    TSheetImportLayout(const QString& name, const QString& caption, QWidget* parent = nullptr);
     QTableWidget* sheet() const { return m_sheet; }
 
 protected:

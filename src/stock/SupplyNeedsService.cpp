@@ -1,4 +1,4 @@
-#include "stock/NeedsService.h"
+#include "stock/SupplyNeedsService.h"
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
@@ -24,7 +24,7 @@ Params keyParams(const DocumentKey& k) {
 }
 } // namespace
 
-void NeedsService::analyse(const DocumentKey& doc, const QDate& incepCrt, const QDate& sfCrt, const QDate& incepAnaliza,
+void SupplyNeedsService::analyse(const DocumentKey& doc, const QDate& incepCrt, const QDate& sfCrt, const QDate& incepAnaliza,
                            const QDate& sfAnaliza, const QDate& dataStoc) {
     Params p = keyParams(doc);
     p.set(QStringLiteral("data_incep_crt"), incepCrt);
@@ -35,8 +35,8 @@ void NeedsService::analyse(const DocumentKey& doc, const QDate& incepCrt, const 
     m_c.exec(kAnalyse, p);
 }
 
-int NeedsService::writeLines(const DocumentKey& doc) { return m_c.scalar(kWriteLines, keyParams(doc)).asInt(); }
+int SupplyNeedsService::writeLines(const DocumentKey& doc) { return m_c.scalar(kWriteLines, keyParams(doc)).asInt(); }
 
-QString NeedsService::proposalSql() { return kProposal; }
+QString SupplyNeedsService::proposalSql() { return kProposal; }
 
 } // namespace qir

@@ -9,9 +9,9 @@ namespace qir {
 
 class Connection;
 
-class NeedsService {
+class SupplyNeedsService {
 public:
-    explicit NeedsService(Connection& c) : m_c(c) {}
+    explicit SupplyNeedsService(Connection& c) : m_c(c) {}
     // o_gen_generare_necesar_aprovizionat_QZ: supplies in [incepCrt, sfCrt],
     // sales in [incepAnaliza, sfAnaliza], receipts since dataStoc.
     void analyse(const DocumentKey& doc, const QDate& incepCrt, const QDate& sfCrt, const QDate& incepAnaliza,

@@ -1,4 +1,4 @@
-#include "masterdata/SheetImportForm.h"
+#include "masterdata/SheetImportLayout.h"
 #include "core/Dialogs.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 namespace qir {
 
-TSheetImportForm::TSheetImportForm(const QString& name, const QString& caption, QWidget* parent) : Form(name, parent) {
+TSheetImportLayout::TSheetImportLayout(const QString& name, const QString& caption, QWidget* parent) : Form(name, parent) {
     setWindowTitle(caption);
     auto* root = new QVBoxLayout(this);
     m_bar = new QHBoxLayout;
@@ -22,7 +22,7 @@ TSheetImportForm::TSheetImportForm(const QString& name, const QString& caption, 
     resize(900, 500);
 }
 
-QPushButton* TSheetImportForm::addButton(const QString& caption, const QString& objectName,
+QPushButton* TSheetImportLayout::addButton(const QString& caption, const QString& objectName,
                                          std::function<void()> action) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(objectName);
@@ -32,7 +32,7 @@ QPushButton* TSheetImportForm::addButton(const QString& caption, const QString& 
     return b;
 }
 
-QLabel* TSheetImportForm::addLink(const QString& caption, const QString& objectName, std::function<void()> action) {
+QLabel* TSheetImportLayout::addLink(const QString& caption, const QString& objectName, std::function<void()> action) {
     auto* l = new QLabel(QStringLiteral("<a href=\"link\">%1</a>").arg(caption), this);
     l->setObjectName(objectName);
     connect(l, &QLabel::linkActivated, this, [action = std::move(action)] { runGuarded(action); });
@@ -40,14 +40,14 @@ QLabel* TSheetImportForm::addLink(const QString& caption, const QString& objectN
     return l;
 }
 
-QString TSheetImportForm::chooseWorkbook(const QString& noFile) {
+QString TSheetImportLayout::chooseWorkbook(const QString& noFile) {
     const QString path =
         dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), QString(), xlsx::workbookFilter());
     if (path.isEmpty()) throw UserError(noFile);
     return path;
 }
 
-void TSheetImportForm::showRows(const xlsx::Sheet& s, int columns, const QStringList& headers,
+void TSheetImportLayout::showRows(const xlsx::Sheet& s, int columns, const QStringList& headers,
                                 const std::function<QString(int, int, const QString&)>& text) {
     if (columns <= 0)
         for (const QStringList& r : s.rows) columns = std::max(columns, int(r.size()));
