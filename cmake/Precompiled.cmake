@@ -1,4 +1,6 @@
-# Precompiled headers (./test.sh turns them on with -DQIR_PCH=ON): the Qt,
+# Precompiled headers (-DQIR_PCH=ON; ./test.sh leaves them off: on an
+# eight-core machine eight compiles mapping a 190 MB precompiled header each
+# ran slower than eight parsing the headers): the Qt,
 # standard and project headers that most sources include, parsed once per
 # library instead of once per source. Off by default: a compiler cache shared
 # between checkouts hits more often without them, and the header check
