@@ -10,7 +10,7 @@ suffixes (iterations:N, real_time, min_time:...) are not rows. A pair whose
 sides are timed on different clocks is flagged. BM_Mem<What>/<rows> are memory rows (counter
 `bytes`), each against BM_MemLibpq of the same size. Every other benchmark
 gets a row of its own under "other benchmarks", with its whole name (its
-arguments included). A program whose benchmarks all fall outside the filter
+arguments included) and the items a second it counts, if any. A program whose benchmarks all fall outside the filter
 writes no results (or an empty file): it is named, not an error."""
 import json, os, re, sys
 
@@ -54,7 +54,8 @@ for path in sys.argv[1:]:
             times[(m.group(1), int(arg) if args else 0, m.group(2))] = (
                 b["cpu_time"] * scale, b["real_time"] * scale, wall)
             continue
-        other[b["run_name"]] = (b["cpu_time"] * scale, b["real_time"] * scale)
+        # items a second (documents numbered, lines written...) where the benchmark counts them
+        other[b["run_name"]] = (b["cpu_time"] * scale, b["real_time"] * scale, b.get("items_per_second"))
 
 ops = []
 for (op, _, _) in times:
@@ -99,9 +100,10 @@ if mem:
 if other:
     print()
     width = max(len(n) for n in other) + 2
-    print(f"{'other benchmarks':<{width}}{'cpu':>11}{'wall':>11}")
-    for n, (c, w) in other.items():
-        print(f"{n:<{width}}{c:>8.2f} ms{w:>8.2f} ms")
+    print(f"{'other benchmarks':<{width}}{'cpu':>11}{'wall':>11}{'items/s':>12}")
+    for n, (c, w, per) in other.items():
+        rate = f"{per:>12.0f}" if per else f"{'-':>12}"
+        print(f"{n:<{width}}{c:>8.2f} ms{w:>8.2f} ms{rate}")
 def measured(t):
     return t[1] if t[2] else t[0]
 growth = [(op, measured(times[(op, 1000000, "Ours")]) / measured(times[(op, 100000, "Ours")]))
