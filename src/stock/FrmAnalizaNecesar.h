@@ -21,18 +21,11 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmAnalizaNecesar : public Form, public NeedsAnalysisWindow {
+class TfrmAnalizaNecesar : public Form, public NeedsAnalysisWindow, public NeedsPeriodDates {
     Q_OBJECT
 public:
     TfrmAnalizaNecesar();
     void analyseFor(const DocumentKey& doc, std::function<void()> reread) override;
-    // The dates the openers propose for `today` (NeedsPeriodBox::proposeDates).
-    void proposeDates(const QDate& today) { m_period->proposeDates(today); }
-    QDateEdit* dataIncepAnaliza() const { return m_period->incepAnaliza(); }
-    QDateEdit* dataSfAnaliza() const { return m_period->sfAnaliza(); }
-    QDateEdit* dataIncepCrt() const { return m_period->incepCrt(); }
-    QDateEdit* dataSfCrt() const { return m_period->sfCrt(); }
-    QDateEdit* dataStoc() const { return m_period->stoc(); }
     Dataset& dstempnecesar() { return *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     void cauta(); // "Cauta"
@@ -41,7 +34,6 @@ public:
 private:
     Dataset* m_ds = nullptr;
     grid::GridWidget* m_grid = nullptr;
-    NeedsPeriodBox* m_period = nullptr;
     DocumentKey m_doc;
     std::function<void()> m_reread;
 };

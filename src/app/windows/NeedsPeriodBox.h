@@ -34,6 +34,23 @@ private:
               *m_stoc = nullptr;
 };
 
+// The period of a window that shows a NeedsPeriodBox (made by the window
+// into m_period): its date boxes and the dates it proposes.
+class NeedsPeriodDates {
+public:
+    // The dates proposed for `today` (NeedsPeriodBox::proposeDates).
+    void proposeDates(const QDate& today) { m_period->proposeDates(today); }
+    QDateEdit* dataIncepAnaliza() const { return m_period->incepAnaliza(); }
+    QDateEdit* dataSfAnaliza() const { return m_period->sfAnaliza(); }
+    QDateEdit* dataIncepCrt() const { return m_period->incepCrt(); }
+    QDateEdit* dataSfCrt() const { return m_period->sfCrt(); }
+    QDateEdit* dataStoc() const { return m_period->stoc(); }
+
+protected:
+    ~NeedsPeriodDates() = default;
+    NeedsPeriodBox* m_period = nullptr;
+};
+
 // The two buttons of both analyses on `bar`: "Cauta" (btnCauta) and
 // "Generare Pozitii Document" (btnGenerare), each running its step guarded
 // (a refusal said to the operator).

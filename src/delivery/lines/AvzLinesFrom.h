@@ -22,20 +22,12 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmAnalizaNecesarInPerioada : public Form {
+class TfrmAnalizaNecesarInPerioada : public Form, public NeedsPeriodDates {
     Q_OBJECT
 public:
     TfrmAnalizaNecesarInPerioada();
     // The note the lines go to and how its opener re-reads its lines.
     void setNote(const DocumentKey& note, std::function<void()> rereadLines);
-    // The five dates the editor proposes for `today`
-    // (NeedsPeriodBox::proposeDates).
-    void proposeDates(const QDate& today) { m_period->proposeDates(today); }
-    QDateEdit* dataIncepAnaliza() const { return m_period->incepAnaliza(); }
-    QDateEdit* dataSfAnaliza() const { return m_period->sfAnaliza(); }
-    QDateEdit* dataIncepCrt() const { return m_period->incepCrt(); }
-    QDateEdit* dataSfCrt() const { return m_period->sfCrt(); }
-    QDateEdit* dataStoc() const { return m_period->stoc(); }
     Dataset& dstempnecesar() { return *m_ds; }
     void cauta(); // "Cauta"
     void generarePozitii(); // "Generare Pozitii Document"
@@ -43,7 +35,6 @@ public:
 private:
     Dataset* m_ds = nullptr;
     grid::GridWidget* m_grid = nullptr;
-    NeedsPeriodBox* m_period = nullptr;
     DocumentKey m_note;
     std::function<void()> m_reread;
 };
