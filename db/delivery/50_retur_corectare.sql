@@ -220,25 +220,11 @@ end $$;
 -- The correction of one line of a discharged note: its quantity becomes the
 -- sum of the session's quantities per lot, its takes those quantities (one
 -- per lot of the article in the note's warehouse set); the header stamped
--- again and the correction logged. The checks and the write are those of the
--- invoice's re-operation of a line (db/invoices/30_factura_stoc.sql).
+-- again and the correction logged. The checks, the sum and the write are
+-- those of the invoice's re-operation of a line
+-- (o_oferta_stoc_pe_scv_reoperare, db/invoices/30_factura_stoc.sql).
 create function o_oferta_stoc_pe_scv_lot_data_expirare_corectare(pdatadoc date, ptipdoc text, pnrdoc text,
                                                                  pscv integer) returns boolean
-language plpgsql set jit = off as $$
-declare
-  l doc_poz;
-  vsuma numeric;
-begin
-  perform set_config('qir.stoc_operare', 'da', true);
-  l := o_oferta_stoc_pe_scv_verificare(pdatadoc, ptipdoc, pnrdoc, pscv);
-  select coalesce(sum(w.cant_necesar), 0) into vsuma from aoferta_stoc_pe_lot w
-   where w.session_key = qir_session_key() and w.articol = l.articol;
-  update doc_poz p set cant = vsuma
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, pscv);
-  perform o_oferta_stoc_pe_scv_scrie(pdatadoc, ptipdoc, pnrdoc, pscv, l.articol);
-  perform o_actiuni_doc_ins(qir_emitent(), left(format('corectare cantitate pozitia %s: %s -> %s', pscv,
-                                                       trim_scale(l.cant), trim_scale(vsuma)), 50),
-                            pdatadoc, ptipdoc, pnrdoc);
-  perform set_config('qir.stoc_operare', '', true);
-  return true;
-end $$;
+language sql as $$
+  select o_oferta_stoc_pe_scv_reoperare(pdatadoc, ptipdoc, pnrdoc, pscv, true)
+$$;

@@ -198,27 +198,44 @@ end $$;
 
 -- Operates the line again on the lots and quantities of the session's work
 -- rows: the line's takes are replaced by one take per lot with a needed
--- quantity; the line's quantity stays, so the quantities must add up to it.
-create or replace function o_oferta_stoc_pe_scv_lot_data_expirare(pdatadoc date, ptipdoc text, pnrdoc text,
-                                                                  pscv integer) returns boolean
+-- quantity, and the document logs it. Two rules for the line's quantity: the
+-- re-operation keeps it, so the quantities must add up to it; the
+-- correction (pcorectare, the delivery note's) makes it their sum. The
+-- quantities are those of the rows of the line's article.
+create or replace function o_oferta_stoc_pe_scv_reoperare(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer,
+                                                          pcorectare boolean) returns boolean
 language plpgsql set jit = off as $$
 declare
   l doc_poz;
   vsuma numeric;
+  vce text;
 begin
   perform set_config('qir.stoc_operare', 'da', true);
   l := o_oferta_stoc_pe_scv_verificare(pdatadoc, ptipdoc, pnrdoc, pscv);
   select coalesce(sum(w.cant_necesar), 0) into vsuma from aoferta_stoc_pe_lot w
    where w.session_key = qir_session_key() and w.articol = l.articol;
-  if vsuma <> coalesce(l.cant, 0) then
+  if pcorectare then
+    update doc_poz p set cant = vsuma
+     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, pscv);
+    vce := left(format('corectare cantitate pozitia %s: %s -> %s', pscv, trim_scale(l.cant), trim_scale(vsuma)), 50);
+  elsif vsuma <> coalesce(l.cant, 0) then
     raise exception using errcode = 'QR001', message = 'Suma cantitatilor pe loturi difera de cantitatea pozitiei',
       detail = format('loturi %s, pozitia %s', vsuma, l.cant);
+  else
+    vce := format('reoperare stoc pozitia %s', pscv);
   end if;
   perform o_oferta_stoc_pe_scv_scrie(pdatadoc, ptipdoc, pnrdoc, pscv, l.articol);
-  perform o_actiuni_doc_ins(qir_emitent(), format('reoperare stoc pozitia %s', pscv), pdatadoc, ptipdoc, pnrdoc);
+  perform o_actiuni_doc_ins(qir_emitent(), vce, pdatadoc, ptipdoc, pnrdoc);
   perform set_config('qir.stoc_operare', '', true);
   return true;
 end $$;
+
+-- The invoice's re-operation of a line: its quantity stays.
+create or replace function o_oferta_stoc_pe_scv_lot_data_expirare(pdatadoc date, ptipdoc text, pnrdoc text,
+                                                                  pscv integer) returns boolean
+language sql as $$
+  select o_oferta_stoc_pe_scv_reoperare(pdatadoc, ptipdoc, pnrdoc, pscv, false)
+$$;
 
 -- ------------------------------------------------------------ transfer into the destination
 

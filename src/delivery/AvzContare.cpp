@@ -2,6 +2,7 @@
 #include "app/families/CodeListLinks.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
+#include "app/services/ExtraPostings.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/grid/GridView.h"
@@ -21,8 +22,6 @@
 namespace qir {
 
 namespace {
-
-const QString kLei = QStringLiteral("Lei");
 
 // The accounting note of the document, every grouped line (no small sums
 // dropped), in lei.
@@ -393,16 +392,6 @@ CodeListSpec docContareSpec() {
     return s;
 }
 
-bool sameAmount(const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    return a.asDecimal() == b.asDecimal();
-}
-
-Value rateOf(const Value& lei, const Value& val) {
-    if (val.asDecimal().isZero()) return Decimal(0);
-    return Decimal::divide(lei.asDecimal(), val.asDecimal(), 2, Decimal::Rounding::HalfEven);
-}
-
 } // namespace
 
 TfrmDocContareA::TfrmDocContareA() : TCodeListWindow(docContareSpec()) {
@@ -433,21 +422,8 @@ void TfrmDocContareA::reopen() {
 }
 
 void TfrmDocContareA::beforeEntryPost(Dataset& d) {
-    d.setValue(QStringLiteral("aplicatie"), Value());
-    d.setValue(QStringLiteral("dbcr"), QStringLiteral("DB"));
-    const Value db = d.value(QStringLiteral("valoare_db"));
-    const Value cr = d.value(QStringLiteral("valoare_cr"));
-    const Value lei = d.value(QStringLiteral("valoare_lei"));
-    if (d.asString(QStringLiteral("moneda_db")) == kLei && d.asString(QStringLiteral("moneda_cr")) == kLei) {
-        d.setValue(QStringLiteral("curs_db"), Decimal(1));
-        d.setValue(QStringLiteral("curs_cr"), Decimal(1));
-        if (!sameAmount(lei, db) || !sameAmount(lei, cr))
-            throw UserError(QStringLiteral("Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei "));
-    }
-    if (db.isNull() || cr.isNull() || lei.isNull())
-        throw UserError(QStringLiteral("Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !"));
-    d.setValue(QStringLiteral("curs_db"), rateOf(lei, db));
-    d.setValue(QStringLiteral("curs_cr"), rateOf(lei, cr));
+    // a rate halfway between two cents goes to the even one
+    prepareExtraPostingRow(d, Decimal::Rounding::HalfEven);
 }
 
 QIR_REGISTER_WINDOW(TfrmContare_AVZ_C)

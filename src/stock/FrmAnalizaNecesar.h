@@ -6,6 +6,7 @@
 // the calling editor re-reads its lines. Opened by the older invoice
 // editor ("din Istoric Vanzari") through NeedsAnalysisWindow.
 #include "app/door/NeedsAnalysis.h"
+#include "app/windows/NeedsPeriodBox.h"
 #include "core/Dataset.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
@@ -20,21 +21,11 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmAnalizaNecesar : public Form, public NeedsAnalysisWindow {
+class TfrmAnalizaNecesar : public Form, public NeedsAnalysisWindow, public NeedsPeriodDates {
     Q_OBJECT
 public:
     TfrmAnalizaNecesar();
     void analyseFor(const DocumentKey& doc, std::function<void()> reread) override;
-    // The dates the openers propose for `today`: sales from the first day of
-    // the previous year to yesterday, supplies from the first day of the
-    // month of today + 30 days to the end of that year, receipts since 30
-    // days ago.
-    void proposeDates(const QDate& today);
-    QDateEdit* dataIncepAnaliza() const { return m_incepAnaliza; }
-    QDateEdit* dataSfAnaliza() const { return m_sfAnaliza; }
-    QDateEdit* dataIncepCrt() const { return m_incepCrt; }
-    QDateEdit* dataSfCrt() const { return m_sfCrt; }
-    QDateEdit* dataStoc() const { return m_stoc; }
     Dataset& dstempnecesar() { return *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     void cauta(); // "Cauta"
@@ -43,8 +34,6 @@ public:
 private:
     Dataset* m_ds = nullptr;
     grid::GridWidget* m_grid = nullptr;
-    QDateEdit *m_incepAnaliza = nullptr, *m_sfAnaliza = nullptr, *m_incepCrt = nullptr, *m_sfCrt = nullptr,
-              *m_stoc = nullptr;
     DocumentKey m_doc;
     std::function<void()> m_reread;
 };

@@ -2,6 +2,7 @@
 #include "app/door/WindowRegistry.h"
 #include "app/families/CodeListLinks.h"
 #include "app/door/keys/StockKeys.h"
+#include "app/services/ExtraPostings.h"
 #include "core/Connection.h"
 #include "core/Decimal.h"
 #include "core/Dialogs.h"
@@ -91,15 +92,6 @@ CodeListSpec contareSpec() {
     return s;
 }
 
-bool sameAmount(const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    return a.asDecimal() == b.asDecimal();
-}
-
-Value rateOf(const Value& lei, const Value& val) {
-    if (val.asDecimal().isZero()) return Decimal(0);
-    return Decimal::divide(lei.asDecimal(), val.asDecimal(), 2, Decimal::Rounding::HalfUp);
-}
 } // namespace
 
 // ----------------------------------------------------------------- storno links
@@ -166,21 +158,8 @@ void TfrmDoc_contare::accountChanged(Dataset& d, const QString& side) {
 }
 
 void TfrmDoc_contare::beforeRowPost(Dataset& d) {
-    d.setValue(S("aplicatie"), Value());
-    d.setValue(S("dbcr"), S("DB"));
-    const Value db = d.value(S("valoare_db"));
-    const Value cr = d.value(S("valoare_cr"));
-    const Value lei = d.value(S("valoare_lei"));
-    if (d.asString(S("moneda_db")) == kLei && d.asString(S("moneda_cr")) == kLei) {
-        d.setValue(S("curs_db"), Decimal(1));
-        d.setValue(S("curs_cr"), Decimal(1));
-        if (!sameAmount(lei, db) || !sameAmount(lei, cr))
-            throw UserError(S("Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei "));
-    }
-    if (db.isNull() || cr.isNull() || lei.isNull())
-        throw UserError(S("Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !"));
-    d.setValue(S("curs_db"), rateOf(lei, db));
-    d.setValue(S("curs_cr"), rateOf(lei, cr));
+    // a rate halfway between two cents goes up
+    prepareExtraPostingRow(d, Decimal::Rounding::HalfUp);
 }
 
 void TfrmDoc_contare::openOn(const DocumentLineRef& ref) {

@@ -218,6 +218,8 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
                                  "Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei ", "", ""},
                                 {"EUR", "Lei", "100", "497.53", "497.53", "", "4.98", "1.00"},
                                 {"EUR", "EUR", "0", "100", "497.53", "", "0.00", "4.98"},
+                                // halfway between two cents: to the even one
+                                {"EUR", "EUR", "10", "30", "1.25", "", "0.12", "0.04"},
                                 {"Lei", "Lei", "", "", "",
                                  "Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !", "", ""}}) {
             Dataset& d = e.ds();
@@ -249,8 +251,8 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
     w.runMenuItem("Alte Contari");
     EXPECT_EQ(refusals, QStringList({"Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei ",
                                      "Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !"}));
-    EXPECT_EQ(rates, QStringList({"1.00 1.00 DB 1", "4.98 1.00 DB 2", "0.00 4.98 DB 3"}));
-    EXPECT_EQ(db().scalar("select count(*) from doc_contare where nr_doc = 'P2'").asInt(), 3);
+    EXPECT_EQ(rates, QStringList({"1.00 1.00 DB 1", "4.98 1.00 DB 2", "0.00 4.98 DB 3", "0.12 0.04 DB 4"}));
+    EXPECT_EQ(db().scalar("select count(*) from doc_contare where nr_doc = 'P2'").asInt(), 4);
 }
 
 TEST_F(AvzListareTest, OlderPostingDialogsSaveTheirOwnReadingOfTheNoteAndTheEditorRereads) {

@@ -8,6 +8,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "stock/FrmAnalizaNecesar.h"
+#include "support/NeedsPeriodLayout.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
 
@@ -36,6 +37,12 @@ TEST(AnalizaNecesarDates, TheSupplyPeriodNeverEndsBeforeItStarts) {
         EXPECT_EQ(w.dataSfAnaliza()->date(), c.today.addDays(-1));
         EXPECT_EQ(w.dataStoc()->date(), c.today.addDays(-30));
     }
+}
+
+TEST(AnalizaNecesarDates, ThePeriodBoxAndButtons) {
+    TfrmAnalizaNecesar w;
+    expectNeedsPeriodLayout(w, " Perioada",
+                            {w.dataIncepAnaliza(), w.dataSfAnaliza(), w.dataIncepCrt(), w.dataSfCrt(), w.dataStoc()});
 }
 
 TEST_F(AnalizaNecesarTest, TheProposalEditedInTheGridBecomesTheDocumentsLines) {

@@ -128,6 +128,20 @@ TEST_F(DocSideTest, PostingsAreNumberedAfterTheLargestAndCheckedBeforeSaving) {
     EXPECT_EQ(scalar("select concat_ws(' ', trim_scale(curs_db), trim_scale(curs_cr)) from doc_contare "
                      "where nr_doc = 'DSN1' and scv = 11"),
               "0 1");
+    // a rate halfway between two cents goes up
+    d.append();
+    d.setValue("conts_db", "4111");
+    d.setValue("conta_db", "4111.EUR");
+    d.setValue("conts_cr", "371");
+    d.setValue("conta_cr", "371");
+    d.setValue("valoare_db", Decimal::parse("10"));
+    d.setValue("valoare_cr", Decimal::parse("40"));
+    d.setValue("valoare_lei", Decimal::parse("1.25"));
+    post(d);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(scalar("select concat_ws(' ', trim_scale(curs_db), trim_scale(curs_cr)) from doc_contare "
+                     "where nr_doc = 'DSN1' and scv = 12"),
+              "0.13 0.03");
 }
 
 // The receipts generated from a delivery note: listed for the note, the

@@ -8,25 +8,11 @@
 #include "core/grid/GridWidget.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
-#include <algorithm>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qir {
-
-namespace {
-QDateEdit* dateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-} // namespace
 
 TfrmAnalizaNecesarInPerioada::TfrmAnalizaNecesarInPerioada() : Form(QStringLiteral("frmAnalizaNecesarInPerioada")) {
     setWindowTitle(QStringLiteral("frmAnalizaNecesarInPerioada"));
@@ -34,36 +20,15 @@ TfrmAnalizaNecesarInPerioada::TfrmAnalizaNecesarInPerioada() : Form(QStringLiter
     m_ds->setObjectName(QStringLiteral("dstempnecesar"));
     m_ds->setUpdateTable(QStringLiteral("tempnecesar"), {QStringLiteral("cheie")});
     auto* root = new QVBoxLayout(this);
-    auto* box = new QGroupBox(QStringLiteral(" Perioada "), this);
-    auto* g = new QGridLayout(box);
-    m_incepAnaliza = dateEdit(box, QStringLiteral("cxDateEdit_DataIncepAnaliza"));
-    m_sfAnaliza = dateEdit(box, QStringLiteral("cxDateEdit_DataSfAnaliza"));
-    m_incepCrt = dateEdit(box, QStringLiteral("cxDateEdit_DataIncepCrt"));
-    m_sfCrt = dateEdit(box, QStringLiteral("cxDateEdit_DataSfCrt"));
-    m_stoc = dateEdit(box, QStringLiteral("cxDateEdit_DataStoc"));
-    g->addWidget(new QLabel(QStringLiteral("Vanzari in perioada"), box), 0, 0);
-    g->addWidget(m_incepAnaliza, 0, 1);
-    g->addWidget(m_sfAnaliza, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("Aprovizionari in perioada"), box), 1, 0);
-    g->addWidget(m_incepCrt, 1, 1);
-    g->addWidget(m_sfCrt, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Intrari de la data"), box), 2, 0);
-    g->addWidget(m_stoc, 2, 1);
-    root->addWidget(box);
+    m_period = new NeedsPeriodBox(QStringLiteral(" Perioada "), this);
+    root->addWidget(m_period);
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGridNecesar"));
     m_grid->setAppendAllowed(false);
     root->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto add = [&](const QString& caption, const QString& name, std::function<void()> run) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [run] { runGuarded(run); });
-        buttons->addWidget(b);
-    };
-    add(QStringLiteral("Cauta"), QStringLiteral("btnCauta"), [this] { cauta(); });
-    add(QStringLiteral("Generare Pozitii Document"), QStringLiteral("btnGenerare"), [this] { generarePozitii(); });
+    addNeedsAnalysisButtons(
+        this, buttons, [this] { cauta(); }, [this] { generarePozitii(); });
     buttons->addStretch();
     root->addLayout(buttons);
 }
@@ -74,22 +39,11 @@ void TfrmAnalizaNecesarInPerioada::setNote(const DocumentKey& note, std::functio
     if (m_ds->isActive()) m_ds->close();
 }
 
-void TfrmAnalizaNecesarInPerioada::proposeDates(const QDate& today) {
-    m_incepAnaliza->setDate(QDate(today.year() - 1, 1, 1));
-    m_sfAnaliza->setDate(today.addDays(-1));
-    const QDate in30 = today.addDays(30);
-    m_incepCrt->setDate(QDate(in30.year(), in30.month(), 1));
-    // to the end of the year, of the next one when the supplies start there
-    // (from early December): never a period that ends before it starts
-    m_sfCrt->setDate(QDate(std::max(today.year(), in30.year()), 12, 31));
-    m_stoc->setDate(today.addDays(-30));
-}
-
 void TfrmAnalizaNecesarInPerioada::cauta() {
     BusyCursor busy;
     if (m_ds->isActive()) m_ds->close();
-    delivery::prepareNeeds(*m_ds->connection(), m_incepCrt->date(), m_sfCrt->date(), m_incepAnaliza->date(),
-                           m_sfAnaliza->date(), m_note, m_stoc->date());
+    delivery::prepareNeeds(*m_ds->connection(), dataIncepCrt()->date(), dataSfCrt()->date(), dataIncepAnaliza()->date(),
+                           dataSfAnaliza()->date(), m_note, dataStoc()->date());
     m_ds->open();
     const QStringList editable{QStringLiteral("cod_art"),         QStringLiteral("cant_total"),
                                QStringLiteral("stoc_crt_pl"),     QStringLiteral("stoc_crt_sediu"),

@@ -7,6 +7,7 @@
 // tender the partner consigned that have not left ("Generare Aviz din
 // Licitatii", ticked in TfrmDoc_sursa_licitatie_client). The database writes
 // the lines; the editor re-reads the note.
+#include "app/windows/NeedsPeriodBox.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
 #include <QDate>
@@ -21,22 +22,12 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmAnalizaNecesarInPerioada : public Form {
+class TfrmAnalizaNecesarInPerioada : public Form, public NeedsPeriodDates {
     Q_OBJECT
 public:
     TfrmAnalizaNecesarInPerioada();
     // The note the lines go to and how its opener re-reads its lines.
     void setNote(const DocumentKey& note, std::function<void()> rereadLines);
-    // The five dates the editor proposes for `today`: sales from the first
-    // day of the previous year to yesterday, supplies from the first day of
-    // the month in which today + 30 days falls to the end of the year,
-    // entries since 30 days ago.
-    void proposeDates(const QDate& today);
-    QDateEdit* dataIncepAnaliza() const { return m_incepAnaliza; }
-    QDateEdit* dataSfAnaliza() const { return m_sfAnaliza; }
-    QDateEdit* dataIncepCrt() const { return m_incepCrt; }
-    QDateEdit* dataSfCrt() const { return m_sfCrt; }
-    QDateEdit* dataStoc() const { return m_stoc; }
     Dataset& dstempnecesar() { return *m_ds; }
     void cauta(); // "Cauta"
     void generarePozitii(); // "Generare Pozitii Document"
@@ -44,8 +35,6 @@ public:
 private:
     Dataset* m_ds = nullptr;
     grid::GridWidget* m_grid = nullptr;
-    QDateEdit *m_incepAnaliza = nullptr, *m_sfAnaliza = nullptr, *m_incepCrt = nullptr, *m_sfCrt = nullptr,
-              *m_stoc = nullptr;
     DocumentKey m_note;
     std::function<void()> m_reread;
 };

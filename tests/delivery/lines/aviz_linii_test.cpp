@@ -6,6 +6,7 @@
 #include "delivery/AvzFixture.h"
 #include "delivery/lines/AvzLinesFrom.h"
 #include "invoices/FacturaGenerare.h"
+#include "support/NeedsPeriodLayout.h"
 #include "support/OperatorSteps.h"
 #include <QDateEdit>
 #include <QTableWidget>
@@ -104,6 +105,12 @@ TEST_F(AvzLiniiTest, TheNeedsWindowsProposedDates) {
     n.proposeDates(QDate(2026, 6, 10));
     EXPECT_EQ(n.dataIncepCrt()->date(), QDate(2026, 7, 1));
     EXPECT_EQ(n.dataSfCrt()->date(), QDate(2026, 12, 31));
+}
+
+TEST_F(AvzLiniiTest, TheNeedsWindowsPeriodBoxAndButtons) {
+    TfrmAnalizaNecesarInPerioada& n = form<TfrmAnalizaNecesarInPerioada>();
+    expectNeedsPeriodLayout(n, " Perioada ",
+                            {n.dataIncepAnaliza(), n.dataSfAnaliza(), n.dataIncepCrt(), n.dataSfCrt(), n.dataStoc()});
 }
 
 TEST_F(AvzLiniiTest, LinesFromTheSalesHistory) {

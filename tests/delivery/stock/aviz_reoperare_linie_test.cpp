@@ -80,7 +80,17 @@ TEST_F(AvzReoperareLinieTest, BothRefuseAlikeAndEachKeepsItsRuleForTheQuantity) 
         EXPECT_EQ(call(f, "N1"), "Lotul R3/1 nu este un lot al articolului A in magazia S1") << f.toStdString();
         EXPECT_EQ(state(), "3 R1=3");
     }
+    // the quantities of the session's rows of another article are not the line's
+    const auto otherArticle = [&] {
+        db().execCommand("insert into aoferta_stoc_pe_lot (articol, cant_sold, cant_necesar, lot, data_doc, tip_doc, "
+                         "nr_doc, scv) values ('B', 10, 7, 'L3', :d, 'NIR', 'R3', 1)",
+                         {{"d", kIntrare}});
+    };
     // the re-operation keeps the quantity: the lots must make it
+    typeLots("N1", "R1=2,R2=1");
+    otherArticle();
+    EXPECT_EQ(call(reoperare, "N1"), "");
+    EXPECT_EQ(state(), "3 R1=2,R2=1");
     typeLots("N1", "R1=1,R2=1");
     EXPECT_EQ(call(reoperare, "N1"), "Suma cantitatilor pe loturi difera de cantitatea pozitiei");
     typeLots("N1", "R1=1,R2=2");
@@ -88,12 +98,13 @@ TEST_F(AvzReoperareLinieTest, BothRefuseAlikeAndEachKeepsItsRuleForTheQuantity) 
     EXPECT_EQ(state(), "3 R1=1,R2=2");
     // the correction makes the quantity the lots' sum
     typeLots("N1", "R1=2,R2=2");
+    otherArticle();
     EXPECT_EQ(call(corectare, "N1"), "");
     EXPECT_EQ(state(), "4 R1=2,R2=2");
     EXPECT_EQ(db().scalar("select count(*) from actiuni_doc where nr_doc = 'N1' and (ce like 'reoperare%' "
                           "or ce like 'corectare cantitate%')")
                   .asInt(),
-              2);
+              3);
 }
 
 } // namespace
