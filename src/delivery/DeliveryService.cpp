@@ -98,10 +98,8 @@ QIR_SQL_STATEMENT("delivery", "prices from the lines' percentages", kPricesFromL
                   "o_calc_pret_pozitii_discount")
 const QString kSeparateDiscount = QStringLiteral("select o_gen_discount_poz_separate(:d, :t, :n, :p, :e)");
 QIR_SQL_STATEMENT("delivery", "separate discount line", kSeparateDiscount, "o_gen_discount_poz_separate")
-const QString kCheckPercent = QStringLiteral("select o_verif_proc_discount(:p)");
-QIR_SQL_STATEMENT("delivery", "discount percentage check", kCheckPercent, "o_verif_proc_discount")
-DELIVERY_SQL(kAppliedDiscount, "applied discount of the note",
-             "select proc_discount_aplicat from doc where data_doc = :d and tip_doc = :t and nr_doc = :n")
+const QString kCheckPercent = QStringLiteral("select o_aviz_verif_procent_aplicat(:d, :t, :n, :p)");
+QIR_SQL_STATEMENT("delivery", "percentage of the price panel checked", kCheckPercent, "o_aviz_verif_procent_aplicat")
 DELIVERY_SQL(kLinePrices, "line prices of the note",
              "select scv, pret from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n order by scv")
 DELIVERY_SQL(kSetLinePrice, "line price of the note",
@@ -225,11 +223,9 @@ void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent
                      const std::function<void()>& saveHeader) {
     Transaction t(c);
     lockNoteForPrices(c, k);
-    c.exec(kCheckPercent, {{QStringLiteral("p"), percent}});
-    const Value applied = c.scalar(kAppliedDiscount, keyParams(k));
-    if (!applied.isNull() && !applied.asDecimal().isZero())
-        throw UserError(QStringLiteral("Exista discount aplicat de ") + applied.asDecimal().normalized().toString() +
-                        QStringLiteral(" % ") + QStringLiteral("! Folositi functia de anulare aplicare discount!"));
+    Params p = keyParams(k);
+    p.set(QStringLiteral("p"), percent);
+    c.exec(kCheckPercent, p);
     if (saveHeader) saveHeader();
     QList<NoteLinePrice> sorted = prices;
     std::sort(sorted.begin(), sorted.end(),
@@ -247,13 +243,11 @@ void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent
             QStringLiteral("Pozitiile avizului au fost modificate intre timp. Recititi avizul si reluati!"));
     for (const NoteLinePrice& l : sorted) {
         if (l.after.isNull()) continue;
-        Params p = keyParams(k);
-        p.set(QStringLiteral("pret"), l.after);
-        p.set(QStringLiteral("scv"), l.scv);
-        c.execCommand(kSetLinePrice, p);
+        Params lp = keyParams(k);
+        lp.set(QStringLiteral("pret"), l.after);
+        lp.set(QStringLiteral("scv"), l.scv);
+        c.execCommand(kSetLinePrice, lp);
     }
-    Params p = keyParams(k);
-    p.set(QStringLiteral("p"), percent);
     c.execCommand(kSetAppliedDiscount, p);
     t.commit();
 }

@@ -5,8 +5,10 @@
 // that may no longer change. Every expected price and total is computed by
 // hand in the comments. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
+#include "delivery/DeliveryService.h"
 #include "delivery/lines/AvzPreturi.h"
 #include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
@@ -271,6 +273,61 @@ TEST_F(AvzModificarePretTest, ANoteChangedBehindThePanelIsRefusedByTheDatabaseAn
         if (e != kGrArt) EXPECT_EQ(dialogs.messages, QStringList{kInterzis}) << e.toStdString();
     }
     EXPECT_EQ(lines("N1"), before);
+}
+
+// Two operators on one note: the price change and the discharge take the
+// note in turn. A change that waited for a discharge is refused once the
+// discharge commits; a discharge that waited for a change discharges the
+// changed note.
+TEST_F(AvzModificarePretTest, APriceChangeAndADischargeTakeTheNoteInTurn) {
+    receipt("R1", "S1", "A", "20", "12");
+    receipt("R2", "S1", "B", "5", "11");
+    threePrices("N1");
+    threePrices("N2");
+    const QString before = "1:A 2 x 19.99; 2:B 1 x 100; 3:A 4 x 0.25";
+    // 10% off, as the editor computes it
+    const QList<delivery::NoteLinePrice> lowered = {{1, Value(D("19.99")), Value(D("17.99"))},
+                                                    {2, Value(D("100")), Value(D("90"))},
+                                                    {3, Value(D("0.25")), Value(D("0.22"))}};
+    auto editorConn = newConnection();
+    auto stockConn = newConnection();
+    const int editorPid = backendPid(*editorConn), stockPid = backendPid(*stockConn);
+
+    {
+        // the discharge holds the note; the price change waits, then is refused
+        Transaction discharge(*stockConn);
+        stockConn->scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+        QString refusal;
+        SessionThread change([&] {
+            try {
+                delivery::lowerNotePrices(*editorConn, {kData, "AVZ_C", "N1"}, D("10"), lowered, {});
+            } catch (const UserError& e) {
+                refusal = e.text();
+            }
+        });
+        EXPECT_TRUE(waitsForLock(db(), editorPid, change.finished()));
+        discharge.commit();
+        EXPECT_EQ(change.join(), std::nullopt);
+        EXPECT_EQ(refusal, kInterzis);
+    }
+    EXPECT_TRUE(operated("N1"));
+    EXPECT_EQ(lines("N1"), before);
+    EXPECT_EQ(applied("N1"), "-");
+
+    {
+        // the price change holds the note; the discharge waits, then discharges the lowered prices
+        Transaction change(*editorConn);
+        delivery::lowerNotePrices(*editorConn, {kData, "AVZ_C", "N2"}, D("10"), lowered, {});
+        SessionThread discharge([&] {
+            stockConn->scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'N2', 'QIR')", {{"d", kData}});
+        });
+        EXPECT_TRUE(waitsForLock(db(), stockPid, discharge.finished()));
+        change.commit();
+        EXPECT_EQ(discharge.join(), std::nullopt);
+    }
+    EXPECT_TRUE(operated("N2"));
+    EXPECT_EQ(lines("N2"), "1:A 2 x 17.99; 2:B 1 x 90; 3:A 4 x 0.22");
+    EXPECT_EQ(applied("N2"), "10");
 }
 
 TEST_F(AvzModificarePretTest, TheMenuOpensOnlyOnANoteThatMayStillChange) {
