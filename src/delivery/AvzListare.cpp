@@ -4,6 +4,8 @@
 #include "delivery/FrmAVZ_C.h"
 #include "core/Session.h"
 #include "app/door/DocumentContracts.h"
+#include "app/door/LinkedReceiptPrint.h"
+#include "app/door/keys/StockKeys.h"
 #include "app/families/DocumentListing.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
@@ -342,7 +344,8 @@ void TfrmAVZ_C_::listareNirAsociat() {
     if (!hasDocument()) return;
     BusyCursor busy;
     if (!guard()) return;
-    const std::optional<DocumentKey> nir = delivery::firstReceiptOf(conn(), key());
+    const std::optional<DocumentKey> nir =
+        contractOf<LinkedReceiptPrint>(win::TfrmFurnizor_Nir_Asociat).firstReceiptOf(key());
     if (!nir) {
         dialogs().message(QStringLiteral("Nu exista NIR asociat acestui aviz!"));
         return;

@@ -2,6 +2,7 @@
 #include "app/services/AppService.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
+#include <algorithm>
 
 namespace qir::delivery {
 
@@ -92,6 +93,19 @@ const QString kDiscountLines = QStringLiteral("select o_generare_pozitii_discoun
 QIR_SQL_STATEMENT("delivery", "discount lines", kDiscountLines, "o_generare_pozitii_discount")
 const QString kPolicyPrices = QStringLiteral("select * from o_revenire_pret_initial(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "policy prices", kPolicyPrices, "o_revenire_pret_initial")
+const QString kPricesFromLineDiscounts = QStringLiteral("select o_calc_pret_pozitii_discount(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "prices from the lines' percentages", kPricesFromLineDiscounts,
+                  "o_calc_pret_pozitii_discount")
+const QString kSeparateDiscount = QStringLiteral("select o_gen_discount_poz_separate(:d, :t, :n, :p, :e)");
+QIR_SQL_STATEMENT("delivery", "separate discount line", kSeparateDiscount, "o_gen_discount_poz_separate")
+const QString kCheckPercent = QStringLiteral("select o_aviz_verif_procent_aplicat(:d, :t, :n, :p)");
+QIR_SQL_STATEMENT("delivery", "percentage of the price panel checked", kCheckPercent, "o_aviz_verif_procent_aplicat")
+DELIVERY_SQL(kLinePrices, "line prices of the note",
+             "select scv, pret from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n order by scv")
+DELIVERY_SQL(kSetLinePrice, "line price of the note",
+             "update doc_poz set pret = :pret where data_doc = :d and tip_doc = :t and nr_doc = :n and scv = :scv")
+DELIVERY_SQL(kSetAppliedDiscount, "applied discount written",
+             "update doc set proc_discount_aplicat = :p where data_doc = :d and tip_doc = :t and nr_doc = :n")
 const QString kVoucher = QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "finished products voucher", kVoucher, "o_productie_generare_bc_din_np")
 const QString kDischarge = QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)");
@@ -101,10 +115,6 @@ QIR_SQL_STATEMENT("delivery", "listing check", kListable, "o_cl_doc_verif_list")
 const QString kImportSheet = QStringLiteral("select o_import_doc_poz_from_excel(:e, :d, :t, :n)");
 QIR_SQL_STATEMENT("delivery", "sheet import", kImportSheet, "o_import_doc_poz_from_excel")
 
-const QString kFirstReceipt =
-    QStringLiteral("select data_doc, tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
-                   "and nr_doc_sursa = :n and tip_doc = 'NIR' order by data_doc, tip_doc, nr_doc limit 1");
-QIR_SQL_STATEMENT("delivery", "first receipt made from the note", kFirstReceipt)
 const QString kStageAsReceipt = QStringLiteral("select o_aviz_listare_ca_nir(:d, :t, :n, :nr, :dn)");
 QIR_SQL_STATEMENT("delivery", "note as receipt staged", kStageAsReceipt, "o_aviz_listare_ca_nir")
 DELIVERY_SQL(kAsReceiptLines, "note as receipt lines",
@@ -174,8 +184,10 @@ bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey&
     return c.scalar(kImportSheet, p).asBool();
 }
 
-void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what) {
-    Transaction t(c);
+namespace {
+// Inside the caller's transaction: the note locked, refused when it may no
+// longer change its prices.
+void lockNoteForPrices(Connection& c, const DocumentKey& k) {
     const Result r = c.exec(kPriceLock, keyParams(k));
     if (r.rowCount() == 0)
         throw UserError(QStringLiteral("Documentul %1 %2 din %3 nu exista.")
@@ -183,10 +195,60 @@ void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what)
     if (r.value(0, 0).asBool())
         throw UserError(QStringLiteral("Operatiune interzisa pe Facturi Emise pe calculator si Listate sau Facturi "
                                        "Operate in Stoc sau Facturi Anulate"));
-    const QString& sql = what == NotePriceChange::RebateLines     ? kRebate
-                         : what == NotePriceChange::DiscountLines ? kDiscountLines
-                                                                  : kPolicyPrices;
+}
+} // namespace
+
+void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what) {
+    Transaction t(c);
+    lockNoteForPrices(c, k);
+    const QString& sql = what == NotePriceChange::RebateLines               ? kRebate
+                         : what == NotePriceChange::DiscountLines           ? kDiscountLines
+                         : what == NotePriceChange::PricesFromLineDiscounts ? kPricesFromLineDiscounts
+                                                                            : kPolicyPrices;
     c.exec(sql, keyParams(k));
+    t.commit();
+}
+
+void separateDiscountLine(Connection& c, const DocumentKey& k, const Decimal& percent, const QString& emitent) {
+    Transaction t(c);
+    lockNoteForPrices(c, k);
+    Params p = keyParams(k);
+    p.set(QStringLiteral("p"), percent);
+    p.set(QStringLiteral("e"), emitent);
+    c.exec(kSeparateDiscount, p);
+    t.commit();
+}
+
+void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent, const QList<NoteLinePrice>& prices,
+                     const std::function<void()>& saveHeader) {
+    Transaction t(c);
+    lockNoteForPrices(c, k);
+    Params p = keyParams(k);
+    p.set(QStringLiteral("p"), percent);
+    c.exec(kCheckPercent, p);
+    if (saveHeader) saveHeader();
+    QList<NoteLinePrice> sorted = prices;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const NoteLinePrice& a, const NoteLinePrice& b) { return a.scv < b.scv; });
+    // the prices were computed from the lines as the editor shows them: they must still be the stored ones
+    const Result stored = c.exec(kLinePrices, keyParams(k));
+    bool same = stored.rowCount() == sorted.size();
+    for (int i = 0; same && i < stored.rowCount(); ++i) {
+        const Value pret = stored.value(i, 1);
+        same = stored.value(i, 0).asInt() == sorted[i].scv && pret.isNull() == sorted[i].before.isNull() &&
+               (pret.isNull() || pret.asDecimal() == sorted[i].before.asDecimal());
+    }
+    if (!same)
+        throw UserError(
+            QStringLiteral("Pozitiile avizului au fost modificate intre timp. Recititi avizul si reluati!"));
+    for (const NoteLinePrice& l : sorted) {
+        if (l.after.isNull()) continue;
+        Params lp = keyParams(k);
+        lp.set(QStringLiteral("pret"), l.after);
+        lp.set(QStringLiteral("scv"), l.scv);
+        c.execCommand(kSetLinePrice, lp);
+    }
+    c.execCommand(kSetAppliedDiscount, p);
     t.commit();
 }
 
@@ -224,12 +286,6 @@ QString printIssuerSql() { return kPrintIssuer; }
 void checkListable(Connection& c, const DocumentKey& k) { c.scalar(kListable, keyParams(k)); }
 
 bool stockCheckBeforePrint(Connection& c) { return c.scalar(kStockCheck).asBool(); }
-
-std::optional<DocumentKey> firstReceiptOf(Connection& c, const DocumentKey& k) {
-    const Result r = c.exec(kFirstReceipt, keyParams(k));
-    if (r.rowCount() == 0) return std::nullopt;
-    return DocumentKey{r.value(0, 0).asDate(), r.value(0, 1).asString(), r.value(0, 2).asString()};
-}
 
 int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir, const QDate& dataNir) {
     Params p = keyParams(k);

@@ -8,7 +8,9 @@
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace qir::delivery {
@@ -46,11 +48,29 @@ void generateRebateLines(Connection& c, const DocumentKey& k);
 bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey& k);
 
 // The price changes of the note's price menu.
-enum class NotePriceChange { RebateLines, DiscountLines, PolicyPrices };
+enum class NotePriceChange { RebateLines, DiscountLines, PricesFromLineDiscounts, PolicyPrices };
 // In one transaction: the note locked, refused (UserError) when it was
 // listed after being issued on the computer, is discharged or cancelled,
 // then the database function of `what` on the note.
 void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what);
+// The same lock and refusal, then o_gen_discount_poz_separate: one discount
+// line per VAT rate for `percent` % of the note, the percentage written into
+// the header as the applied one (refused by the database outside (0, 100]).
+void separateDiscountLine(Connection& c, const DocumentKey& k, const Decimal& percent, const QString& emitent);
+// A line's price before and after the note's percentage (null stays null).
+struct NoteLinePrice {
+    int scv = 0;
+    Value before, after;
+};
+// Every price of the note lowered by `percent`, as the editor computed it,
+// in one transaction: the note locked and refused as above, the percentage
+// checked by the database (0 < percent <= 100), refused when the stored note
+// already has a percentage applied, then `saveHeader` (the editor's header
+// posted on this connection, carrying the percentage), the lines compared
+// with `prices` (refused when another operator changed them meanwhile) and
+// the new prices written. Nothing is kept when any step refuses.
+void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent, const QList<NoteLinePrice>& prices,
+                     const std::function<void()>& saveHeader);
 qint64 finishedProductLines(Connection& c, const DocumentKey& k);
 // The consumption voucher of the note's finished products: its number.
 QString finishedProductsVoucher(Connection& c, const DocumentKey& k);
@@ -87,8 +107,6 @@ QString printIssuerSql();
 void checkListable(Connection& c, const DocumentKey& k);
 // Whether the settings ask the stock discharged before a print.
 bool stockCheckBeforePrint(Connection& c);
-// The first goods receipt made from the note (its doc_creare link), none: nullopt.
-std::optional<DocumentKey> firstReceiptOf(Connection& c, const DocumentKey& k);
 // The note laid out as receipt `nrNir` of `dataNir` in the session's rows of
 // temp_listare_aviz_ca_nir (read by the report service); their number.
 int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir, const QDate& dataNir);

@@ -446,6 +446,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.commands << DocCommand{QStringLiteral(" ModificarePret"), false, &avzpret::modificarePret}
                    << DocCommand{QStringLiteral("&DuplicarePozitie"), false, &avzpret::duplicarePozitie};
     }
+    if (!older) // the price menu Menu3 and its percentage panel (its own guard and stage test)
+        s.commands << DocCommand{QStringLiteral("Modificare Pret"), false, &avzpret::modificarePret};
     // the posting dialogs, after the guard (lines, then header)
     s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
                        [](TDocEditorWindow& w) { avz(w).contare(); }});
@@ -594,6 +596,7 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     connect(bar, &QLineEdit::editingFinished, this,
             [this, bar] { runGuarded([this, bar] { avzcodbare::codBare(*this, *bar); }); });
     mainColumn()->addWidget(barBox);
+    if (!older()) avzpret::buildDiscountPanel(*this, mainColumn());
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };

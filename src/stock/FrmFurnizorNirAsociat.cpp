@@ -42,11 +42,16 @@ bool TfrmFurnizor_Nir_Asociat::printCurrent() {
 }
 
 bool TfrmFurnizor_Nir_Asociat::printFirstReceiptOf(const DocumentKey& source) {
+    if (!firstReceiptOf(source)) return false;
+    return printCurrent();
+}
+
+std::optional<DocumentKey> TfrmFurnizor_Nir_Asociat::firstReceiptOf(const DocumentKey& source) {
     openOn({source.dataDoc, source.tipDoc, source.nrDoc, 0, {}});
     load();
-    if (ds().isEmpty()) return false;
+    if (ds().isEmpty()) return std::nullopt;
     ds().first();
-    return printCurrent();
+    return DocumentKey{ds().value(S("data_doc")).asDate(), S("NIR"), ds().asString(S("nr_doc"))};
 }
 
 QIR_REGISTER_WINDOW(TfrmFurnizor_Nir_Asociat)

@@ -17,6 +17,7 @@ public:
     // The receipt of the current row printed; false without one.
     bool printCurrent();
     bool printFirstReceiptOf(const DocumentKey& source) override;
+    std::optional<DocumentKey> firstReceiptOf(const DocumentKey& source) override;
 };
 
 } // namespace qir

@@ -4,6 +4,9 @@
 // its PDF (older editor, nothing written). Every test ends with the ledger
 // check.
 #include "delivery/AvzFixture.h"
+#include "app/door/LinkedReceiptPrint.h"
+#include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "support/FakeReportServer.h"
@@ -102,6 +105,31 @@ TEST_F(AvzListareNirTest, TheReceiptMadeFromTheNoteIsPrintedByTheFirstServiceTem
     dialogs.messages.clear();
     w.runMenuItem("&Listare Nir Asociat");
     EXPECT_TRUE(dialogs.messages.isEmpty() && dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
+// The receipt is the one the receipt list finds for the note (its first,
+// dated and numbered): another note's receipt is never taken.
+TEST_F(AvzListareNirTest, TheReceiptIsTheOneTheReceiptListFindsForTheNote) {
+    note("N2", "Client Avz", {"A:1"});
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                     "values ('2026-11-04', 'NIR', 'R9', 'S2', 'Lei', 1)");
+    db().execCommand("insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+                     "values ('2026-11-04', 'NIR', 'R9', '2026-11-02', 'AVZ_C', 'N2')");
+    auto& list = contractOf<LinkedReceiptPrint>(win::TfrmFurnizor_Nir_Asociat);
+    EXPECT_EQ(list.firstReceiptOf({kData, "AVZ_C", "N1"}), std::nullopt);
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("&Listare Nir Asociat"));
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu exista NIR asociat acestui aviz!"}));
+    EXPECT_TRUE(report.requests.isEmpty());
+    receiptFromNote("R5");
+    const std::optional<DocumentKey> r = list.firstReceiptOf({kData, "AVZ_C", "N1"});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->dataDoc, QDate(2026, 11, 3));
+    EXPECT_EQ(r->tipDoc, "NIR");
+    EXPECT_EQ(r->nrDoc, "R5");
+    ASSERT_TRUE(w.runMenuItem("&Listare Nir Asociat"));
+    ASSERT_EQ(report.requests.size(), 1);
+    EXPECT_EQ(lastParam("nrDoc"), "R5");
 }
 
 TEST_F(AvzListareNirTest, TheNoteLaidOutAsAReceiptIsStagedForTheServiceAndListed) {

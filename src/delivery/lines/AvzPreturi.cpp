@@ -1,10 +1,20 @@
 #include "delivery/lines/AvzPreturi.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dialogs.h"
+#include "core/FieldBinder.h"
+#include "core/Session.h"
 #include "delivery/DeliveryService.h"
+#include "delivery/FrmAVZ_C.h"
 #include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qir::avzpret {
 
@@ -19,9 +29,20 @@ const QString kSeparat = QStringLiteral("Pozitie separata de discount");
 const QString kRabat = QStringLiteral("Genereaza pozitii separate de rabat conform %disc de pe pozitie factura");
 const QString kGrArt = QStringLiteral("Mai multe pozitii separate de discount (gr_art)");
 const QString kDiscount = QStringLiteral("Genereaza pozitii separate de discount conform %disc de pe pozitie factura");
+const QString kPretDinProcente = QStringLiteral("Modificare pret pe baza %disc de pe pozitie aviz ");
 const QString kRevenire = QStringLiteral("Revenire la pret (conform politicii de pret)");
+const QString kDinPozitii =
+    QStringLiteral("Exista discount aplicat din pozitii %disc ! Folositi functia de anulare aplicare discount!");
+const QString kFaraProcent = QStringLiteral("Completati procentul de discount, sau folositi \"Cancel\"");
+const QString kPanel = QStringLiteral("Panel1");
+const QString kPanelApplied = QStringLiteral("ed_proc_discount_aplicat_panel");
 
 bool isSet(const TDocEditorWindow& w, const char* field) { return !w.header().isNull(QString::fromLatin1(field)); }
+
+bool olderEditor(const TDocEditorWindow& w) {
+    const auto* avz = dynamic_cast<const TfrmAVZ_C_*>(&w);
+    return avz && avz->older();
+}
 
 // The lines read again, then the header (its totals follow the lines).
 void reread(TDocEditorWindow& w) {
@@ -32,16 +53,58 @@ void reread(TDocEditorWindow& w) {
     w.refreshHeader();
 }
 
+QFrame* panelOf(const TDocEditorWindow& w) { return w.findChild<QFrame*>(kPanel); }
+
+// The percentage entry: refused while a percentage is applied, else the panel shown.
+bool openPanel(TDocEditorWindow& w) {
+    const Value applied = w.header().value(QStringLiteral("proc_discount_aplicat"));
+    if (!applied.isNull() && !applied.asDecimal().isZero()) {
+        const Decimal d = applied.asDecimal();
+        dialogs().message(d == Decimal::parse(QStringLiteral("0.0011"))
+                              ? kDinPozitii
+                              : QStringLiteral("Exista discount aplicat de ") + d.normalized().toString() +
+                                    QStringLiteral(" % ") +
+                                    QStringLiteral("! Folositi functia de anulare aplicare discount!"));
+        return false;
+    }
+    QFrame* p = panelOf(w);
+    if (!p) return false;
+    p->raise();
+    p->show();
+    if (auto* e = p->findChild<QLineEdit*>(kPanelApplied)) e->setFocus();
+    return true;
+}
+
+// The separate discount line: the percentage typed in the client discount
+// dialog over the note's percentages, then the database's line.
+bool separateDiscount(TDocEditorWindow& w) {
+    const Dataset& h = w.header();
+    const std::optional<Decimal> p = contractOf<DiscountDialog>(win::TfrmClientDiscount_pg)
+                                         .editDiscount(h.value(QStringLiteral("proc_discount_initial")),
+                                                       h.value(QStringLiteral("proc_discount_aplicat")));
+    if (!p) return false;
+    {
+        BusyCursor busy;
+        delivery::separateDiscountLine(w.conn(), w.key(), *p, w.profile().gEmitent);
+    }
+    reread(w);
+    return true;
+}
+
 } // namespace
 
 QStringList olderEntries() { return {kProcent, kSeparat, kRabat, kGrArt, kDiscount, kRevenire}; }
 
+QStringList newerEntries() { return {kProcent, kSeparat, kRabat, kGrArt, kDiscount, kPretDinProcente, kRevenire}; }
+
 void fillMenu(TDocEditorWindow& w, QMenu& m) {
+    const bool older = olderEditor(w);
     QMenu* sub = m.addMenu(kSubmenu);
-    const QStringList entries = olderEntries();
+    const QStringList entries = older ? olderEntries() : newerEntries();
+    const int inSub = older ? 5 : 6;
     for (int i = 0; i < entries.size(); ++i) {
         const QString e = entries[i];
-        (i < 5 ? sub : &m)->addAction(e, &w, [&w, e] { runGuarded([&w, e] { runEntry(w, e); }); });
+        (i < inSub ? sub : &m)->addAction(e, &w, [&w, e] { runGuarded([&w, e] { runEntry(w, e); }); });
     }
 }
 
@@ -55,17 +118,25 @@ bool allowed(TDocEditorWindow& w) {
 
 void modificarePret(TDocEditorWindow& w) {
     if (!allowed(w)) return;
+    const bool older = olderEditor(w);
     QMenu m(&w);
+    m.setObjectName(older ? QStringLiteral("PopupMenu3") : QStringLiteral("Menu3"));
     fillMenu(w, m);
-    auto* label = w.findChild<QPushButton*>(QStringLiteral("cmd_ModificarePret"));
-    m.exec(label ? label->mapToGlobal(QPoint(0, 0)) : QCursor::pos());
+    auto* b = w.findChild<QPushButton*>(older ? QStringLiteral("cmd_ModificarePret")
+                                              : QStringLiteral("cxButton_ModificarePret"));
+    m.exec(b ? b->mapToGlobal(QPoint(0, 0)) : QCursor::pos());
 }
 
 bool runEntry(TDocEditorWindow& w, const QString& entry) {
     using delivery::NotePriceChange;
-    if (!olderEntries().contains(entry)) throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(entry));
-    if (entry != kRabat && entry != kDiscount && entry != kRevenire) return false; // no action in this editor
+    const bool older = olderEditor(w);
+    if (!(older ? olderEntries() : newerEntries()).contains(entry))
+        throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(entry));
+    if (entry == kGrArt) return false; // no action in either editor
+    if (older && entry != kRabat && entry != kDiscount && entry != kRevenire) return false; // none in this editor
     if (!allowed(w)) return false;
+    if (entry == kProcent) return openPanel(w);
+    if (entry == kSeparat) return separateDiscount(w);
     const DocumentKey k = w.key();
     if (entry == kRevenire) {
         // a refusal shown with its own text; the note re-read all the same
@@ -86,10 +157,89 @@ bool runEntry(TDocEditorWindow& w, const QString& entry) {
     {
         BusyCursor busy;
         delivery::changeNotePrices(w.conn(), k,
-                                   entry == kRabat ? NotePriceChange::RebateLines : NotePriceChange::DiscountLines);
+                                   entry == kRabat      ? NotePriceChange::RebateLines
+                                   : entry == kDiscount ? NotePriceChange::DiscountLines
+                                                        : NotePriceChange::PricesFromLineDiscounts);
     }
     reread(w);
     return true;
+}
+
+void buildDiscountPanel(TDocEditorWindow& w, QVBoxLayout* column) {
+    auto* p = new QFrame(&w);
+    p->setObjectName(kPanel);
+    p->setFrameShape(QFrame::Box);
+    auto* g = new QGridLayout(p);
+    auto* binder = new FieldBinder(&w.header(), p);
+    g->addWidget(new QLabel(QStringLiteral("Completati procentul aplicat si apasati  OK"), p), 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Proc initial"), p), 1, 0);
+    auto* initial = new QLineEdit(p);
+    initial->setObjectName(QStringLiteral("ed_proc_discount_initial_panel"));
+    binder->bind(initial, QStringLiteral("proc_discount_initial"), true);
+    g->addWidget(initial, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Proc aplicat"), p), 2, 0);
+    auto* applied = new QLineEdit(p);
+    applied->setObjectName(kPanelApplied);
+    binder->bind(applied, QStringLiteral("proc_discount_aplicat"));
+    g->addWidget(applied, 2, 1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), p);
+    ok->setObjectName(QStringLiteral("cxButton_OK"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), p);
+    cancel->setObjectName(QStringLiteral("cxButton_Cancel"));
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, &w, [&w] { runGuarded([&w] { panelOk(w); }); });
+    QObject::connect(cancel, &QPushButton::clicked, &w, [&w] { runGuarded([&w] { panelCancel(w); }); });
+    g->addWidget(ok, 3, 0);
+    g->addWidget(cancel, 3, 1);
+    p->hide();
+    column->addWidget(p);
+    if (auto* b = w.findChild<QPushButton*>(QStringLiteral("cmd_Modificare Pret")))
+        b->setObjectName(QStringLiteral("cxButton_ModificarePret"));
+}
+
+bool panelShown(const TDocEditorWindow& w) {
+    const QFrame* p = panelOf(w);
+    return p && !p->isHidden();
+}
+
+Decimal lowered(const Decimal& pret, const Decimal& percent) {
+    const Decimal part = pret.normalized() * percent.normalized() * Decimal::parse(QStringLiteral("0.01"));
+    return (pret - part).rounded(2, Decimal::Rounding::HalfEven);
+}
+
+bool panelOk(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    Dataset& h = w.header();
+    Dataset& l = w.lines();
+    if (l.isEditing()) return w.guard(); // the lines saved first (the guard's text)
+    const Value v = h.value(QStringLiteral("proc_discount_aplicat"));
+    if (v.isNull()) {
+        dialogs().message(kFaraProcent);
+        return false;
+    }
+    const Decimal percent = v.asDecimal();
+    QList<delivery::NoteLinePrice> prices;
+    for (int r = 0; l.isActive() && r < l.recordCount(); ++r) {
+        const Value pret = l.valueAt(r, QStringLiteral("pret"));
+        prices.append({l.valueAt(r, QStringLiteral("scv")).asInt(), pret,
+                       pret.isNull() ? Value() : Value(lowered(pret.asDecimal(), percent))});
+    }
+    try {
+        BusyCursor busy;
+        delivery::lowerNotePrices(w.conn(), w.key(), percent, prices, [&w] { w.saveHeader(); });
+    } catch (...) {
+        // nothing was kept: a header already saved in the transaction is read again
+        if (!h.isEditing()) reread(w);
+        throw;
+    }
+    if (QFrame* p = panelOf(w)) p->hide();
+    reread(w);
+    return true;
+}
+
+void panelCancel(TDocEditorWindow& w) {
+    if (QFrame* p = panelOf(w)) p->hide();
 }
 
 void duplicarePozitie(TDocEditorWindow& w) {
