@@ -1,6 +1,7 @@
 #include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -116,4 +117,104 @@ TEST_F(GridDbTest, FilterOnTheDatabaseBytesKeepsTheRowsOfTheValues) {
     g.filter().add("t", FilterOp::Like, Value("st%"));
     g.applyFilter();
     EXPECT_EQ(keptRows(g), "1 2 3 4 10 11");
+}
+
+// Several conditions on the rows read from the database: those read on
+// libpq's bytes are tested together, row by row and the cheapest first, the
+// others after them. Whatever the order the conditions are given in, the
+// grid keeps the rows the same conditions keep over the same values held in
+// memory: null cells, texts that are not ASCII (read as values), case
+// folding, a converted column beside them, a row that holds its own values
+// after a post, and a condition on a missing column.
+TEST_F(GridDbTest, SeveralConditionsOnTheDatabaseBytesKeepTheRowsOfTheValues) {
+    test::FakeDialogs dlg;
+    db().execScript(
+        "create table grid_m (id integer primary key, t text, f boolean, n integer, u text);"
+        "insert into grid_m values (1, 'Stoc mare', true, 1, 'BUC'), (2, 'stoc', false, 2, 'buc'), "
+        "  (3, E'\\u017Ftoc', true, 3, 'Buc'), (4, 'STO', null, 4, null), (5, null, true, 5, 'kg'), "
+        "  (6, '', false, null, ''), (7, E'\\u212A', true, 7, E'\\u212Ag'), (8, 'k', true, 8, 'KG'), "
+        "  (9, E'\\u0218tocuri', true, 9, 'buc'), (10, 'st', true, 10, 'BUC'), (11, E'St\\u00F6c', false, 11, 'buc'), "
+        "  (12, 'kilo', null, 12, 'kg'), (13, 'Stocare', true, 13, E'b\\u00FCc');");
+    Dataset ds(&db(), "select * from grid_m order by id");
+    ds.setUpdateTable("grid_m", {"id"});
+    ds.open();
+    auto memoryCopy = [&](Dataset& mem) {
+        for (int c = 0; c < ds.fieldCount(); ++c) mem.addField(ds.fieldDef(c).name, ds.fieldDef(c).type);
+        std::vector<std::vector<Value>> rows(size_t(ds.recordCount()));
+        for (int r = 0; r < ds.recordCount(); ++r)
+            for (int c = 0; c < ds.fieldCount(); ++c) rows[size_t(r)].push_back(ds.valueAt(r, c));
+        mem.loadRows(std::move(rows));
+    };
+    struct Cond {
+        const char* field;
+        FilterOp op;
+        const char* value;
+    };
+    const Cond stocPrefix{"t", FilterOp::Like, "st%"}, flagOn{"f", FilterOp::Equal, "True"},
+        flagOff{"f", FilterOp::NotEqual, "True"}, bucWhole{"u", FilterOp::Like, "buc"},
+        notKg{"u", FilterOp::NotLike, "kg"}, kPrefix{"u", FilterOp::Like, "K%"}, small{"n", FilterOp::Less, "10"},
+        missing{"nu_exista", FilterOp::Equal, "x"}, noStoc{"t", FilterOp::NotLike, "STOC%"};
+    struct Case {
+        std::vector<Cond> conds;
+        bool ci;
+        const char* expected; // the rows kept, as the values in memory give them
+    } cases[] = {
+        {{stocPrefix, flagOn}, true, "1 3 10 13"}, {{stocPrefix, flagOn}, false, "10"},
+        {{flagOff, bucWhole}, true, "2 11"},       {{bucWhole, stocPrefix, flagOn}, true, "1 3 10"},
+        {{notKg, flagOn, small}, true, "1 3 9"},   {{kPrefix, flagOn}, true, "5 7 8"},
+        {{kPrefix, flagOn}, false, "8"},           {{noStoc, flagOn, notKg}, true, "9 10"},
+        {{stocPrefix, missing}, true, ""},
+    };
+    auto keptRows = [](GridView& g) {
+        QStringList ids;
+        for (int i = 0; i < g.rowCount(); ++i) ids << g.cell(i, g.columnIndex("id")).asString();
+        return ids.join(' ');
+    };
+    auto check = [&](const char* stage, const Case& c, Dataset& mem) {
+        std::vector<Cond> order = c.conds;
+        for (int turn = 0; turn < 2; ++turn, std::reverse(order.begin(), order.end())) {
+            QString desc = QString::fromLatin1(stage) + (c.ci ? " ci:" : " cs:");
+            for (const Cond& k : order) desc += QString(" %1 %2 '%3'").arg(k.field, filterOpName(k.op), k.value);
+            SCOPED_TRACE(desc.toStdString());
+            GridView g, m;
+            g.setDataset(&ds);
+            m.setDataset(&mem);
+            for (GridView* v : {&g, &m}) {
+                v->filter().setCaseInsensitive(c.ci);
+                for (const Cond& k : order) v->filter().add(k.field, k.op, Value(k.value));
+                v->applyFilter();
+            }
+            EXPECT_EQ(keptRows(g).toStdString(), keptRows(m).toStdString());
+            EXPECT_EQ(keptRows(g).toStdString(), c.expected);
+            // the text and flag columns were read where they lie, the number converted
+            EXPECT_EQ(ds.packedColumn(ds.fieldIndex("t")), nullptr);
+            EXPECT_EQ(ds.packedColumn(ds.fieldIndex("f")), nullptr);
+        }
+    };
+    {
+        Dataset mem;
+        memoryCopy(mem);
+        for (const Case& c : cases) check("read", c, mem);
+    }
+    // a row posted holds its own values (the per-cell match reads it): row 2
+    // is now a stockable "Stoc nou" in kg, row 10 no longer stockable
+    ds.moveTo(1);
+    ds.edit();
+    ds.setValue("t", Value("Stoc nou"));
+    ds.setValue("f", Value(true));
+    ds.setValue("u", Value("kg"));
+    ds.post();
+    ds.moveTo(9);
+    ds.edit();
+    ds.setValue("f", Value(false));
+    ds.post();
+    Dataset mem;
+    memoryCopy(mem);
+    const Case after[] = {
+        {{stocPrefix, flagOn}, true, "1 2 3 13"},
+        {{notKg, flagOn, small}, true, "1 3 9"},
+        {{flagOff, bucWhole}, true, "10 11"},
+        {{kPrefix, flagOn}, true, "2 5 7 8"},
+    };
+    for (const Case& c : after) check("posted", c, mem);
 }

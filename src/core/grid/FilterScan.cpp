@@ -82,9 +82,10 @@ std::u16string folded(const QString& s) {
 }
 std::u16string_view units(const QString& s) { return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())}; }
 
+// (a zero unit would stand for the end of libpq's text)
 bool asciiOnly(const QString& s) {
     for (const QChar ch : s)
-        if (ch.unicode() >= 0x80) return false;
+        if (ch.unicode() >= 0x80 || ch.unicode() == 0) return false;
     return true;
 }
 
@@ -109,6 +110,120 @@ Raw rawKind(const Cond& c, const Dataset& ds) {
             return c.shape == Shape::Prefix ? Raw::Prefix : c.shape == Shape::Exact ? Raw::Exact : Raw::None;
         default:
             return Raw::None;
+    }
+}
+
+// A condition read on libpq's bytes (see readsSourceBytes): test(bytes)
+// (libpq's text, ended by a zero byte; a text holds none) gives 1 (kept),
+// 0 (dropped) or -1 (read as a value).
+struct RawTest {
+    const Cond* c = nullptr;
+    int col = -1;
+    Raw kind = Raw::None;
+    bool onNull = false; // what a null cell gives
+    bool ok[3] = {}; // a boolean: what the comparison's sign gives
+    int flag = 0; // a boolean: the value compared with
+    int want = 1; // a text: 1 for LIKE, 0 for NOT LIKE
+    // a text: the literal's bytes (ASCII) as they may stand in the cell,
+    // lower and upper case when the case is ignored (an ASCII byte is its
+    // own code unit, folded as QString folds it), the same byte otherwise
+    std::string lower, upper;
+
+    RawTest(const Cond& cond, Raw k, bool caseInsensitive, bool nullGives)
+        : c(&cond), col(cond.col), kind(k), onNull(nullGives) {
+        if (kind == Raw::Bool) {
+            const Outcome holds(cond.op);
+            for (int i = 0; i < 3; ++i) ok[i] = holds(i - 1);
+            flag = int(cond.value.asBool());
+            return;
+        }
+        lower = upper = cond.literal.toStdString();
+        if (caseInsensitive)
+            for (size_t i = 0; i < lower.size(); ++i) {
+                const char ch = lower[i];
+                if (ch >= 'A' && ch <= 'Z') lower[i] = char(ch + 32);
+                if (ch >= 'a' && ch <= 'z') upper[i] = char(ch - 32);
+            }
+        want = cond.op == FilterOp::Like ? 1 : 0;
+    }
+
+    int test(const char* b) const {
+        switch (kind) {
+            case Raw::Bool:
+                return ok[int(b[0] == 't') - flag + 1] ? 1 : 0;
+            case Raw::Prefix: {
+                // a text that ends first (its zero byte matches no letter of the
+                // literal; all ASCII up to there) is shorter in code units too
+                const char* lo = lower.data();
+                const char* up = upper.data();
+                const size_t m = lower.size();
+                for (size_t i = 0; i < m; ++i)
+                    if (b[i] != lo[i] && b[i] != up[i]) return static_cast<unsigned char>(b[i]) >= 0x80 ? -1 : 1 - want;
+                return want;
+            }
+            case Raw::Exact: {
+                // the whole text: any byte past ASCII may fold to the literal's
+                const size_t m = lower.size();
+                bool same = true;
+                size_t i = 0;
+                for (; b[i]; ++i) {
+                    if (static_cast<unsigned char>(b[i]) >= 0x80) return -1;
+                    same = same && i < m && (b[i] == lower[i] || b[i] == upper[i]);
+                }
+                return same && i == m ? want : 1 - want;
+            }
+            case Raw::None:
+                break;
+        }
+        return -1;
+    }
+};
+
+// What a condition costs per row, in ranks: a missing column (no row
+// passes), then a test of a number, flag or date (packed, or a boolean on
+// libpq's bytes), a decimal, a text compared on its first units or whole,
+// a text searched, and last a general LIKE or the per-cell match.
+int costOf(const Cond& c, const Dataset& ds) {
+    if (c.col < 0) return 0;
+    if (c.op == FilterOp::IsNull || c.op == FilterOp::NotNull) return 1;
+    const PackedColumn* col = ds.packedColumn(c.col);
+    if (!col) {
+        switch (rawKind(c, ds)) {
+            case Raw::Bool:
+                return 1;
+            case Raw::Prefix:
+            case Raw::Exact:
+                return 3;
+            case Raw::None:
+                return 5;
+        }
+        return 5;
+    }
+    const bool like = c.op == FilterOp::Like || c.op == FilterOp::NotLike;
+    switch (col->rep()) {
+        case Rep::Int:
+        case Rep::BigInt:
+        case Rep::Real:
+        case Rep::Bool:
+        case Rep::Date:
+            return like ? 5 : 1;
+        case Rep::Dec:
+            return like ? 5 : 2;
+        case Rep::Text:
+            if (!like) return 3;
+            switch (c.shape) {
+                case Shape::Exact:
+                case Shape::Prefix:
+                case Shape::Suffix:
+                    return 3;
+                case Shape::Contains:
+                    return 4;
+                case Shape::General:
+                    return 5;
+            }
+            return 5;
+        default:
+            return 5;
     }
 }
 
@@ -178,7 +293,6 @@ public:
         }
         const PackedColumn* col = m_ds.packedColumn(c.col);
         if (!col) {
-            if (const Raw kind = rawKind(c, m_ds); kind != Raw::None) return raw(c, kind, *m_ds.sourceResult(), onNull);
             return narrow([&](int r, int) { return generic(c, r); });
         }
         const bool odd = col->hasOdd();
@@ -257,61 +371,32 @@ public:
         narrow([&](int r, int) { return generic(c, r); });
     }
 
-    // A condition on libpq's bytes of a column not converted: `test(bytes)`
-    // (libpq's text, ended by a zero byte; a text holds none) gives 1
-    // (kept), 0 (dropped) or -1 (read as a value). One libpq call per cell,
-    // and a second only for an empty one (a null cell reads as empty).
-    void raw(const Cond& c, Raw kind, const Result& res, bool onNull) {
-        const int col = c.col;
-        auto run = [&](auto&& test) {
-            narrow([&](int r, int s) {
-                if (s < 0) [[unlikely]]
-                    return generic(c, r);
-                const char* b = res.rawText(s, col);
-                if (!*b && res.isNull(s, col)) return onNull;
-                const int k = test(b);
-                if (k < 0) [[unlikely]]
-                    return generic(c, r);
-                return k != 0;
-            });
-        };
-        if (kind == Raw::Bool) {
-            const Outcome holds(c.op);
-            const int k = int(c.value.asBool());
-            return run([holds, k](const char* b) { return int(holds(int(b[0] == 't') - k)); });
-        }
-        // the literal as bytes (ASCII), lower-cased when the case is ignored:
-        // an ASCII byte is its own code unit, folded as QString folds it
-        const bool ci = m_f.ci;
-        std::string lit = c.literal.toStdString();
-        if (ci)
-            for (char& ch : lit)
-                if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-        const int m = int(lit.size());
-        const char* const k = lit.data();
-        const int want = c.op == FilterOp::Like ? 1 : 0;
-        auto low = [ci](unsigned char u) { return ci && u >= 'A' && u <= 'Z' ? char(u + 32) : char(u); };
-        if (kind == Raw::Prefix)
-            // a text that ends first (all ASCII up to there) is shorter in code units too
-            return run([=](const char* b) {
-                for (int i = 0; i < m; ++i) {
-                    const auto u = static_cast<unsigned char>(b[i]);
-                    if (u == 0) return 1 - want;
-                    if (u >= 0x80) return -1;
-                    if (low(u) != k[i]) return 1 - want;
+    // The conditions read on libpq's bytes of columns not converted, in one
+    // pass: libpq keeps a row's cells together, so each row is brought into
+    // the cache once for all of them (a pass per condition would walk the
+    // whole result again). They are tested in the order given, a row dropped
+    // at the first that fails.
+    void raw(const std::vector<RawTest>& tests) {
+        const Result& res = *m_ds.sourceResult();
+        const RawTest* const first = tests.data();
+        const RawTest* const last = first + tests.size();
+        narrow([&](int r, int s) {
+            for (const RawTest* t = first; t != last; ++t) {
+                if (s < 0) [[unlikely]] {
+                    if (!generic(*t->c, r)) return false;
+                    continue;
                 }
-                return want;
-            });
-        // the whole text: any byte past ASCII may fold to the literal's
-        return run([=](const char* b) {
-            bool same = true;
-            int i = 0;
-            for (; b[i]; ++i) {
-                const auto u = static_cast<unsigned char>(b[i]);
-                if (u >= 0x80) return -1;
-                same = same && i < m && low(u) == k[i];
+                const char* b = res.rawText(s, t->col);
+                int k;
+                if (!*b && res.isNull(s, t->col)) [[unlikely]]
+                    k = t->onNull;
+                else
+                    k = t->test(b);
+                if (k < 0) [[unlikely]]
+                    k = generic(*t->c, r);
+                if (!k) return false;
             }
-            return same && i == m ? want : 1 - want;
+            return true;
         });
     }
 
@@ -410,7 +495,21 @@ bool readsSourceBytes(const GridFilter::Compiled::Cond& c, const Dataset& ds) { 
 void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, std::vector<int>& rows) {
     std::vector<int> src; // stays empty (no allocation) while every row is packed and visible in order
     Scan scan(f, ds, rows, src);
-    for (const Cond& c : f.conds) scan.condition(c);
+    // the conditions are combined with AND, so their order changes no row:
+    // those read on libpq's bytes first, in one pass, then the others each
+    // in a pass of its own; the cheapest first within each, so that the
+    // dearer ones read only the rows left
+    std::vector<std::pair<int, const Cond*>> order;
+    order.reserve(f.conds.size());
+    for (const Cond& c : f.conds) order.emplace_back(costOf(c, ds), &c);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<RawTest> raw;
+    const Value none;
+    for (const auto& [cost, c] : order)
+        if (const Raw kind = rawKind(*c, ds); kind != Raw::None) raw.emplace_back(*c, kind, f.ci, f.matchOne(*c, none));
+    if (!raw.empty()) scan.raw(raw);
+    for (const auto& [cost, c] : order)
+        if (raw.empty() || rawKind(*c, ds) == Raw::None) scan.condition(*c);
     scan.finish(editing);
 }
 

@@ -7,6 +7,10 @@ namespace qir::grid {
 
 // filterRows into `rows` (replaced): the buffer keeps its storage, so that a
 // grid filtering keystroke after keystroke allocates no row buffer per pass.
+// The conditions read on libpq's bytes (below) are tested first, all in one
+// pass row by row, then the others each in a pass over its packed column;
+// the cheaper first within each (a number or flag before a text, a text
+// compared before a text searched), which gives the same rows as any order.
 void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, std::vector<int>& rows);
 
 // Whether filterRows answers the condition on libpq's own bytes of the rows

@@ -621,7 +621,9 @@ QString GridView::cellText(int row, int col) const { return formatValue(cell(row
 void GridView::rebuild() {
     incSearchCancel(); // the rows it found may have moved
     const int oldFocusDs = (m_focused >= 0 && m_focused < int(m_rows.size())) ? m_rows[m_focused] : -1;
-    m_rows.clear();
+    // the rows' buffer, refilled below without its elements cleared first
+    std::vector<int> rows;
+    rows.swap(m_rows);
     m_posOf.clear();
     m_groups.clear();
     m_top.clear();
@@ -655,11 +657,12 @@ void GridView::rebuild() {
     }
     const int editing = ds.isEditing() ? ds.recNo() : -1;
     if (f.alwaysTrue()) {
-        m_rows.resize(n);
-        std::iota(m_rows.begin(), m_rows.end(), 0);
+        rows.resize(n);
+        std::iota(rows.begin(), rows.end(), 0);
     } else {
-        filterRows(f, ds, editing, m_rows); // into the rows' own buffer
+        filterRows(f, ds, editing, rows); // into the rows' own buffer
     }
+    m_rows.swap(rows);
 
     // order: grouping columns first, then the sorted columns; each key is
     // read once and ranked, the rows are then ordered by the ranks
