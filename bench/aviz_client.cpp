@@ -11,11 +11,8 @@
 // Each discharge runs in a transaction that is rolled back, so every
 // iteration sees the same stock, and the touched tables are vacuumed
 // (untimed) before each, so that no discharge reads the dead rows of the
-// last; the vacuum's statistics invalidate the session's kept plans, so an
-// untimed discharge of a ten-line note (one line naming its lot) makes them
-// again first, on each side through its own call (a session at work plans
-// them once). Everything is timed on the wall clock (the work is the
-// server's), with the same iterations on both sides.
+// last. Everything is timed on the wall clock (the work is the server's),
+// with the same iterations on both sides.
 // Run through scripts/bench.sh aviz_client.
 #include "BenchDb.h"
 #include "core/Connection.h"
@@ -66,30 +63,20 @@ reset qir.stoc_operare;
 
 // A new note of n lines (articles spread, 30 each); one line in ten names
 // the lot of the oldest receipt holding its article.
-void newNote(Connection& c, int n, const QString& nr = QStringLiteral("BX1")) {
+void newNote(Connection& c, int n) {
     c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
-                  "values ('2026-12-10', 'AVZ_C', :nr, 'QIR', 'BM', 'Lei', 1)",
-                  {{"nr", nr}});
+                  "values ('2026-12-10', 'AVZ_C', 'BX1', 'QIR', 'BM', 'Lei', 1)");
     c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, lot) "
-                  "select '2026-12-10', 'AVZ_C', :nr, g, a.articol, 'BUC', 30, 20, "
+                  "select '2026-12-10', 'AVZ_C', 'BX1', g, a.articol, 'BUC', 30, 20, "
                   "       case when g % 10 = 0 then (select p.lot from doc_poz p where p.articol = a.articol "
                   "                                   and p.tip_doc = 'NIR' order by p.data_doc desc limit 1) end "
                   "  from generate_series(1, :n) g "
                   " cross join lateral (select 'ART' || lpad((g * 3 % 2000 + 1)::text, 5, '0') as articol) a",
-                  {{"n", n}, {"nr", nr}});
+                  {{"n", n}});
 }
 
 long long links(Connection& c) {
     return c.exec("select count(distinct scv_e) from doc_poz_stoc where nr_doc_e = 'BX1'").value(0, 0).asInt64();
-}
-
-// After a vacuum: one discharge of a ten-line note BX0 through the same
-// call, rolled back (the plans made again, untimed).
-void warmPlans(Connection& c, const char* call) {
-    c.begin();
-    newNote(c, 10, QStringLiteral("BX0"));
-    c.exec(QString::fromLatin1(call).replace(QLatin1String("'BX1'"), QLatin1String("'BX0'")));
-    c.rollback();
 }
 
 void discharge(benchmark::State& st, const char* call) {
@@ -97,7 +84,6 @@ void discharge(benchmark::State& st, const char* call) {
     for (auto _ : st) {
         st.PauseTiming();
         bench::vacuumTouched(c);
-        warmPlans(c, call);
         c.begin();
         newNote(c, int(st.range(0)));
         st.ResumeTiming();
