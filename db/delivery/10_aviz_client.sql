@@ -129,8 +129,12 @@ end $$;
 -- with a text. A note that cannot be operated (already operated,
 -- cancelled, without a warehouse) gets the reason as the answer; real
 -- errors are raised.
+-- (jit off for everything it calls, as the stock discharge itself: the
+-- note's checks planned for a large note cost enough to be compiled, and
+-- compiling their inlined lookups took longer than running them, up to
+-- minutes for a 1,000-line note after a small one in the same session)
 create function o_stoc_scad_aviz(pdatadoc date, ptipdoc text, pnrdoc text, pemitent text) returns text
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   d doc;
 begin

@@ -24,10 +24,12 @@ create function o_stoc_propunere(pdata_doc date, ptip_doc text, pnr_doc text, pa
 returns table (scv integer, articol varchar, cant_necesar numeric, pret_e numeric,
                data_doc_i date, tip_doc_i varchar, nr_doc_i varchar, scv_i integer,
                magazie_sursa varchar, cant_sold numeric, cant_propusa numeric, scv_sortare integer)
--- plpgsql: the two parts are planned once per session (their plans are by
--- key whatever the values: one generic plan each), and the part of the
--- returns only for a document that has returns
-language plpgsql stable set jit = off set plan_cache_mode = force_generic_plan as $$
+-- plpgsql: the parts are planned once per session (their plans are by key
+-- whatever the values: one generic plan each), and the part of the returns
+-- only for a document that has returns. The lots of a large document are
+-- sorted in memory (1,000 lines of articles with 50 lots each: 50,000 rows,
+-- about 6 MB, which the default work_mem would spill to disk).
+language plpgsql stable set jit = off set plan_cache_mode = force_generic_plan set work_mem = '64MB' as $$
 #variable_conflict use_column
 declare
   -- the warehouse set read once, into a variable: o_stoc_loturi given a
@@ -39,7 +41,34 @@ begin
   select d.magazie_sursa into vsursa from doc d
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
   vmag := array(select m from o_stoc_magazii(vsursa) m);
-  return query
+  -- a line bound to its origin lot (o_stoc_lot_legat) exists only in a kind
+  -- that enters stock: the other kinds take FIFO only, without the bound
+  -- part in their plan nor a call per line
+  if not exists (select from tip_doc t where t.tip_doc = ptip_doc and t.stoc_intrare) then
+    return query
+with luari as (
+  select c.scv, c.articol, c.cant, c.pret,
+         sum(c.cant) over w - c.cant as c0, sum(c.cant) over w as c1
+    from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant > 0
+  window w as (partition by c.articol order by c.scv)
+), loturi as (
+  select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol, l.magazie_sursa, l.cant_sold,
+         sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1,
+         row_number() over w as ordine
+    from (select distinct x.articol from luari x) a
+    cross join lateral o_stoc_loturi(a.articol, vmag) l
+   where l.cant_sold > 0
+  window w as (partition by l.articol
+               order by case when paceeasi_zi and l.data_doc = pdata_doc then 0 else 1 end,
+                        l.data_doc_initial, l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+)
+select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.magazie_sursa,
+       l.cant_sold,
+       case when l.articol is null then 0 else greatest(0, least(x.c1, l.l1) - greatest(x.c0, l.l0)) end,
+       coalesce(l.ordine, 1)::integer
+  from luari x left join loturi l on l.articol = x.articol;
+  else
+    return query
 with cer as (
   select c.*, o_stoc_lot_legat(ptip_doc, c.articol, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
                                c.scv_initial) as legat
@@ -81,6 +110,7 @@ select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
     select o.* from o_stoc_loturi(x.articol, vmag) o
      where o.data_doc = x.data_doc_initial and o.tip_doc = x.tip_doc_initial
        and o.nr_doc = x.nr_doc_initial and o.scv = x.scv_initial) l on true;
+  end if;
   if exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant < 0) then
     return query
 with antet as (

@@ -58,8 +58,15 @@ begin
   select array_agg(m) into vmag from o_stoc_magazii(vsursa) m;
   -- (perform: every row is fetched, so every lot is locked)
   perform 1 from (
+  -- the articles of the document's stock lines (the lines o_stoc_cerere
+  -- lists, whatever their remainder: no take is summed here)
   with art as (
-    select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c order by 1
+    select distinct p.articol from doc_poz p
+      left join articol a on a.articol = p.articol
+     where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+       and coalesce(a.da_nu_stocabil, true) and p.cant is not null
+       and (p.cant < 0 or not (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc))
+     order by 1
   )
   -- article by article (in article order), the lots by key: every session
   -- takes the locks in the same order. Balances are read after the locks.
@@ -203,6 +210,7 @@ declare
   d doc;
   vcompleta boolean;
   vintrare boolean;
+  vtotal boolean;
   r record;
 begin
   perform set_config('qir.stoc_operare', 'da', true);
@@ -250,13 +258,15 @@ begin
     end if;
   end if;
 
-  if vcompleta then
-    select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
-    if found then
-      raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
-    end if;
+  -- the first line with a remainder left: a shortage the kind refuses, else
+  -- the stamp's "not discharged in full" (o_stoc_stampila, read once here)
+  select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
+  vtotal := not found;
+  if vcompleta and not vtotal then
+    raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
   end if;
-  perform o_stoc_stampila(pdata_doc, ptip_doc, pnr_doc);
+  update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = vtotal
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
   perform set_config('qir.stoc_operare', '', true);
   return true;
 end $$;
