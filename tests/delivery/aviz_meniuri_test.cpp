@@ -9,6 +9,7 @@
 #include "delivery/lines/AvzPreturi.h"
 #include "support/OperatorSteps.h"
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QTest>
@@ -201,6 +202,39 @@ TEST_F(AvzMeniuriTest, TheStockSheetAndTheReceiptOfTheNote) {
     ASSERT_TRUE(w.runMenuItem("NIR"));
     EXPECT_EQ(dialogs.messages, QStringList{"Nu exista NIR asociat acestui aviz"});
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
+// "Limita Creditare" (the older " LimitaCreditare"): the credit position of
+// the note's partner, on this note, shown without waiting.
+TEST_F(AvzMeniuriTest, TheCreditLimitOfTheNotesPartner) {
+    note("N1", "Client Avz", {"A:3"});
+    note("N2", "Client Avz", {"A:1"});
+    struct Case {
+        bool older;
+        const char* caption;
+        const char* nr;
+    };
+    for (const Case& c : {Case{false, "Limita Creditare", "N1"}, Case{true, " LimitaCreditare", "N2"}}) {
+        destroyAllForms();
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        TDocEditorWindow& w = c.older ? static_cast<TDocEditorWindow&>(editor<TfrmAVZ_C>()) : editor<TfrmAVZ_C_>();
+        w.show({kData, "AVZ_C", c.nr}, OpenMode::Modeless);
+        ASSERT_EQ(w.key().nrDoc, c.nr);
+        ASSERT_TRUE(w.runCommand(c.caption)) << c.caption;
+        Form& credit = windowOf(win::TfrmInformatiiCreditare);
+        ASSERT_TRUE(credit.isVisible()) << c.caption;
+        bool onNote = false;
+        for (Dataset* ds : credit.findChildren<Dataset*>())
+            if (ds->params().contains("pNrDoc"))
+                onNote = ds->param("pNrDoc").asString() == c.nr && ds->param("pTipDoc").asString() == "AVZ_C" &&
+                         ds->param("pDataDoc").asDate() == kData && ds->isActive();
+        EXPECT_TRUE(onNote) << c.caption;
+        bool partner = false;
+        for (QLabel* l : credit.findChildren<QLabel*>()) partner = partner || l->text() == "Partener Client Avz";
+        EXPECT_TRUE(partner) << c.caption;
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    }
 }
 
 } // namespace
