@@ -2,9 +2,17 @@
 // run on the demo's note with the operator closing whatever it asks: none
 // says that a window it needs is not available. The services the entries
 // call are pointed at a closed port of 127.0.0.1. The test ends with the
-// ledger check (the entries discharge and cancel the note).
+// ledger check (the entries discharge and cancel the note). The price menu
+// of each editor and the newer one's percentage panel run on the note and on a
+// copy of it that may still change; no text is a server's own English one.
 #include "delivery/AvzFixture.h"
+#include "delivery/lines/AvzPreturi.h"
+#include "support/OperatorSteps.h"
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QNetworkProxy>
+#include <QTest>
 
 using namespace qir;
 using namespace qir::test;
@@ -33,7 +41,7 @@ protected:
     // Runs every entry of the editor T on the note, each on a freshly opened
     // editor; answers the entries whose messages say a window is missing.
     template <class T>
-    QStringList missingWindows(const DocumentKey& k, int& entries) {
+    QStringList missingWindows(const DocumentKey& k, const DocumentKey& changeable, int& entries) {
         QStringList out;
         QStringList captions[2];
         {
@@ -51,23 +59,102 @@ protected:
                 w.show(k, OpenMode::Modeless);
                 ++entries;
                 runGuarded([&] { kind == 0 ? w.runMenuItem(caption) : w.runCommand(caption); });
-                for (const QString& m : dialogs.messages + dialogs.errors)
-                    if (m.contains("nu este disponibil", Qt::CaseInsensitive)) out << caption + ": " + m;
+                out << unanswered(caption);
+            }
+        }
+        // the price menu under "Modificare Pret" / " ModificarePret", entry by
+        // entry, on the note and on a copy of it that may still change
+        const bool older = std::is_same_v<T, TfrmAVZ_C>;
+        for (const DocumentKey& on : {k, changeable}) {
+            for (const QString& entry : older ? avzpret::olderEntries() : avzpret::newerEntries()) {
+                destroyAllForms();
+                dialogs.messages.clear();
+                dialogs.errors.clear();
+                auto& w = editor<T>();
+                w.show(on, OpenMode::Modeless);
+                ++entries;
+                runGuarded([&] { avzpret::runEntry(w, entry); });
+                out << unanswered(on.nrDoc + "/" + entry);
+            }
+            if (older) continue;
+            // the percentage panel: opened, a percentage typed, Cancel; opened again, OK
+            for (const QString& button : {QString("Cancel"), QString("OK")}) {
+                destroyAllForms();
+                dialogs.messages.clear();
+                dialogs.errors.clear();
+                auto& w = editor<T>();
+                w.show(on, OpenMode::Modeless);
+                ++entries;
+                runGuarded([&] {
+                    db().execCommand("update doc set proc_discount_aplicat = null where data_doc = :d and "
+                                     "tip_doc = 'AVZ_C' and nr_doc = :n",
+                                     {{"d", on.dataDoc}, {"n", on.nrDoc}});
+                    w.refreshHeader();
+                    if (!avzpret::runEntry(w, avzpret::newerEntries().value(0))) return;
+                    ++panelRuns;
+                    auto* p = w.template findChild<QFrame*>("Panel1");
+                    auto* e = p->template findChild<QLineEdit*>("ed_proc_discount_aplicat_panel");
+                    e->selectAll();
+                    QTest::keyClicks(e, "5");
+                    clickButton(*p, button);
+                });
+                out << unanswered(on.nrDoc + "/Panel1/" + button);
             }
         }
         destroyAllForms();
         return out;
     }
+    // The texts of the last entry that say a window is missing or not linked,
+    // or that are a server's own English text.
+    QStringList unanswered(const QString& caption) {
+        static const QStringList marks = {
+            "nu este disponibil", "nu ofera legatura", "does not exist", "syntax error", "violates",
+            "invalid input",      "permission denied", "duplicate key",  "null value",   "ERROR",
+            "out of range",       "division by zero",  "could not"};
+        QStringList out;
+        for (const QString& m : dialogs.messages + dialogs.errors)
+            for (const QString& mark : marks)
+                if (m.contains(mark, Qt::CaseInsensitive)) {
+                    out << caption + ": " + m;
+                    break;
+                }
+        return out;
+    }
+    int panelRuns = 0;
 };
 
 TEST_F(AvzMeniuriTest, EveryEntryOfBothEditorsFindsItsWindows) {
     const DocumentKey k = demoNote();
     ASSERT_FALSE(k.nrDoc.isEmpty());
+    // a copy of the demo's note not yet discharged, listed or cancelled: the price entries act on it
+    const DocumentKey copy{k.dataDoc, "AVZ_C", "DEMOCOPIE"};
+    const Params p{{"d", k.dataDoc}, {"n", k.nrDoc}};
+    db().execCommand("insert into doc select (jsonb_populate_record(null::doc, to_jsonb(d) || jsonb_build_object("
+                     "'nr_doc', 'DEMOCOPIE', 'data_stoc', null, 'data_listare', null, 'data_anulare', null, "
+                     "'proc_discount_aplicat', null, 'doc_id', nextval(pg_get_serial_sequence('doc', 'doc_id'))))).* "
+                     "from doc d where data_doc = :d and tip_doc = 'AVZ_C' "
+                     "and nr_doc = :n",
+                     p);
+    db().execCommand("insert into doc_poz select (jsonb_populate_record(null::doc_poz, to_jsonb(l) || "
+                     "jsonb_build_object('nr_doc', 'DEMOCOPIE'))).* from doc_poz l where data_doc = :d and "
+                     "tip_doc = 'AVZ_C' and nr_doc = :n",
+                     p);
+    const QString prices = "select string_agg(trim_scale(pret)::text, ',' order by scv) from doc_poz "
+                           "where tip_doc = 'AVZ_C' and nr_doc = :n";
+    const QString before = db().scalar(prices, {{"n", "DEMOCOPIE"}}).asString();
+    ASSERT_FALSE(before.isEmpty());
     int entries = 0;
-    EXPECT_EQ(missingWindows<TfrmAVZ_C_>(k, entries), QStringList());
+    EXPECT_EQ(missingWindows<TfrmAVZ_C_>(k, copy, entries), QStringList());
     const int newer = entries;
     EXPECT_GT(newer, 30);
-    EXPECT_EQ(missingWindows<TfrmAVZ_C>(k, entries), QStringList());
+    // the panel ran on the copy (the demo's note refuses it: discharged)
+    EXPECT_EQ(panelRuns, 2);
+    EXPECT_EQ(db().scalar("select trim_scale(proc_discount_aplicat)::text from doc where nr_doc = 'DEMOCOPIE' "
+                          "and tip_doc = 'AVZ_C'")
+                  .asString(),
+              "5");
+    EXPECT_NE(db().scalar(prices, {{"n", "DEMOCOPIE"}}).asString(), before);
+    EXPECT_EQ(missingWindows<TfrmAVZ_C>(k, copy, entries), QStringList());
     EXPECT_GT(entries - newer, 15);
 }
 
@@ -115,6 +202,39 @@ TEST_F(AvzMeniuriTest, TheStockSheetAndTheReceiptOfTheNote) {
     ASSERT_TRUE(w.runMenuItem("NIR"));
     EXPECT_EQ(dialogs.messages, QStringList{"Nu exista NIR asociat acestui aviz"});
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+}
+
+// "Limita Creditare" (the older " LimitaCreditare"): the credit position of
+// the note's partner, on this note, shown without waiting.
+TEST_F(AvzMeniuriTest, TheCreditLimitOfTheNotesPartner) {
+    note("N1", "Client Avz", {"A:3"});
+    note("N2", "Client Avz", {"A:1"});
+    struct Case {
+        bool older;
+        const char* caption;
+        const char* nr;
+    };
+    for (const Case& c : {Case{false, "Limita Creditare", "N1"}, Case{true, " LimitaCreditare", "N2"}}) {
+        destroyAllForms();
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        TDocEditorWindow& w = c.older ? static_cast<TDocEditorWindow&>(editor<TfrmAVZ_C>()) : editor<TfrmAVZ_C_>();
+        w.show({kData, "AVZ_C", c.nr}, OpenMode::Modeless);
+        ASSERT_EQ(w.key().nrDoc, c.nr);
+        ASSERT_TRUE(w.runCommand(c.caption)) << c.caption;
+        Form& credit = windowOf(win::TfrmInformatiiCreditare);
+        ASSERT_TRUE(credit.isVisible()) << c.caption;
+        bool onNote = false;
+        for (Dataset* ds : credit.findChildren<Dataset*>())
+            if (ds->params().contains("pNrDoc"))
+                onNote = ds->param("pNrDoc").asString() == c.nr && ds->param("pTipDoc").asString() == "AVZ_C" &&
+                         ds->param("pDataDoc").asDate() == kData && ds->isActive();
+        EXPECT_TRUE(onNote) << c.caption;
+        bool partner = false;
+        for (QLabel* l : credit.findChildren<QLabel*>()) partner = partner || l->text() == "Partener Client Avz";
+        EXPECT_TRUE(partner) << c.caption;
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    }
 }
 
 } // namespace

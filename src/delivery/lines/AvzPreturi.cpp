@@ -55,6 +55,20 @@ void reread(TDocEditorWindow& w) {
 
 QFrame* panelOf(const TDocEditorWindow& w) { return w.findChild<QFrame*>(kPanel); }
 
+// The note the panel was opened on: "data|tip|nr", empty without a document.
+QString noteOf(const TDocEditorWindow& w) {
+    if (!w.hasDocument() || w.header().isNull(QStringLiteral("nr_doc"))) return {};
+    const DocumentKey k = w.key();
+    return k.dataDoc.toString(Qt::ISODate) + u'|' + k.tipDoc + u'|' + k.nrDoc;
+}
+const char* const kPanelNote = "avzNote";
+
+// The editor on another note (or a new one): the panel of the previous one closed.
+void followNote(TDocEditorWindow& w) {
+    QFrame* p = panelOf(w);
+    if (p && !p->isHidden() && p->property(kPanelNote).toString() != noteOf(w)) p->hide();
+}
+
 // The percentage entry: refused while a percentage is applied, else the panel shown.
 bool openPanel(TDocEditorWindow& w) {
     const Value applied = w.header().value(QStringLiteral("proc_discount_aplicat"));
@@ -69,6 +83,7 @@ bool openPanel(TDocEditorWindow& w) {
     }
     QFrame* p = panelOf(w);
     if (!p) return false;
+    p->setProperty(kPanelNote, noteOf(w));
     p->raise();
     p->show();
     if (auto* e = p->findChild<QLineEdit*>(kPanelApplied)) e->setFocus();
@@ -194,6 +209,12 @@ void buildDiscountPanel(TDocEditorWindow& w, QVBoxLayout* column) {
     g->addWidget(cancel, 3, 1);
     p->hide();
     column->addWidget(p);
+    // the panel belongs to the note it was opened on: moving to another note,
+    // or starting a new one, closes it (its percentage would not be that note's)
+    Dataset& h = w.header();
+    h.afterOpen += [&w](Dataset&) { followNote(w); };
+    h.afterScroll += [&w](Dataset&) { followNote(w); };
+    h.onNewRecord += [&w](Dataset&) { followNote(w); };
     if (auto* b = w.findChild<QPushButton*>(QStringLiteral("cmd_Modificare Pret")))
         b->setObjectName(QStringLiteral("cxButton_ModificarePret"));
 }

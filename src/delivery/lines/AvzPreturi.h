@@ -51,6 +51,8 @@ bool runEntry(TDocEditorWindow& w, const QString& entry);
 // Builds Panel1 (hidden) at the end of `column`: the note's initial
 // percentage (read only) and the applied one, typed into the header, with
 // OK and Cancel; names the editor's "Modificare Pret" button cxButton_ModificarePret.
+// The panel belongs to the note it was opened on: the editor moved to
+// another note or starting a new one closes it.
 void buildDiscountPanel(TDocEditorWindow& w, QVBoxLayout* column);
 bool panelShown(const TDocEditorWindow& w);
 // OK: the typed percentage (none: the text, the panel stays) applied to

@@ -222,6 +222,49 @@ TEST_F(AvzModificarePretTest, ThePanelRefusesWhatItMayNotApplyAndChangesNothing)
               QStringList{"Exista discount aplicat de 7 % ! Folositi functia de anulare aplicare discount!"});
 }
 
+TEST_F(AvzModificarePretTest, ThePanelBelongsToItsNoteAndClosesWhenTheEditorMovesToAnother) {
+    threePrices("M1");
+    threePrices("M2");
+    const QString before = "1:A 2 x 19.99; 2:B 1 x 100; 3:A 4 x 0.25";
+    TfrmAVZ_C_& w = open("M1");
+
+    // read again on its own note (a refusal re-reads it): the panel stays
+    ASSERT_TRUE(avzpret::runEntry(w, kProcent));
+    w.refreshHeader();
+    EXPECT_TRUE(avzpret::panelShown(w));
+
+    // a percentage typed for M1, then the editor opened on M2: the panel of M1 is gone,
+    // M2's percentage box empty, nothing kept on either note
+    typePercent(w, "10");
+    open("M2");
+    EXPECT_EQ(w.key().nrDoc, "M2");
+    EXPECT_FALSE(avzpret::panelShown(w));
+    EXPECT_TRUE(w.header().isNull("proc_discount_aplicat"));
+    // OK is no longer at hand: the operator opens the panel again for M2
+    ASSERT_TRUE(avzpret::runEntry(w, kProcent));
+    EXPECT_TRUE(avzpret::panelShown(w));
+    EXPECT_EQ(applied("M1"), "-");
+    EXPECT_EQ(lines("M1"), before);
+    EXPECT_EQ(lines("M2"), before);
+
+    // a new note started from the editor: the panel of M2 closes too
+    w.newDocument();
+    EXPECT_TRUE(w.header().isEditing());
+    EXPECT_FALSE(avzpret::panelShown(w));
+    w.cancelHeader();
+
+    // back on M1 the panel applies to M1 only
+    open("M1");
+    ASSERT_TRUE(avzpret::runEntry(w, kProcent));
+    typePercent(w, "10");
+    ASSERT_TRUE(clickPanel(w, "OK"));
+    EXPECT_FALSE(avzpret::panelShown(w));
+    EXPECT_EQ(applied("M1"), "10");
+    EXPECT_EQ(lines("M1"), "1:A 2 x 17.99; 2:B 1 x 90; 3:A 4 x 0.22");
+    EXPECT_EQ(applied("M2"), "-");
+    EXPECT_EQ(lines("M2"), before);
+}
+
 TEST_F(AvzModificarePretTest, ANoteChangedBehindThePanelIsRefusedByTheDatabaseAndNothingIsKept) {
     receipt("R1", "S1", "A", "10", "12");
     receipt("R2", "S1", "B", "5", "11");
