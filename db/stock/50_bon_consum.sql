@@ -39,8 +39,11 @@ declare
   n doc;
   vcols text;
 begin
+  -- the source first: a second copy under the same number waits here and
+  -- then finds the first's copy, refused by the check below
   select * into s from doc d
-   where d.data_doc = $10 and d.tip_doc = $11 and d.nr_doc = $12;
+   where d.data_doc = $10 and d.tip_doc = $11 and d.nr_doc = $12
+     for update;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul sursa %s %s din %s nu exista.', $11, $12, to_char($10, 'DD.MM.YYYY'));

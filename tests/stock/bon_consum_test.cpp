@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 #include "support/PdfText.h"
+#include "support/SessionWait.h"
 
 using namespace qir;
 using namespace qir::test;
@@ -904,6 +905,30 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
 // The reception commission follows the editor's voucher and numbers its
 // members after the largest; the associated products are the client-order
 // lines of the voucher's internal order.
+// Two operators copying the same voucher under the same new number: the
+// second waits for the first's copy, then is refused with the text of an
+// existing key; one copy is made, unoperated, with the source's lines.
+TEST_F(BonConsumTest, TwoCopiesUnderOneNumberMakeOneVoucherAndOneRefusal) {
+    doc("BC", d1, "CS", "S1", {{"A", "2"}, {"B", "1"}});
+    const QString copy = "select o_nr_doc from o_gen_copiere_doc(:d, 'BC', 'CP1', 'QIR', 'QIR', null, 'S1', null, "
+                         "null, :ds, 'BC', 'CS', null)";
+    const Params p = {{"d", d2}, {"ds", d1}};
+    auto first = newConnection();
+    auto second = newConnection();
+    first->begin();
+    EXPECT_EQ(first->exec(copy, p).value(0, 0).asString(), "CP1");
+    const int pid = backendPid(*second);
+    SessionThread other([&] { second->exec(copy, p); });
+    EXPECT_TRUE(waitsForLock(db(), pid, other.finished()));
+    first->commit();
+    EXPECT_EQ(other.join(), std::optional<QString>("Documentul BC CP1 din 03.11.2026 exista deja"));
+    EXPECT_EQ(other.state(), "QR001");
+    EXPECT_EQ(scalar("select count(*) || ' ' || count(data_stoc) from doc where tip_doc = 'BC' and nr_doc = 'CP1'"),
+              "1 0");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'BC' and nr_doc = 'CP1'"), "2");
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrdersLines) {
     voucher("BCM2", {});
     voucher("BCM1", {});
