@@ -254,6 +254,11 @@ void Connection::throwTransactionLost() {
 void Connection::applySessionSettings() {
     QList<QPair<QString, QString>> all = m_settings.sessionSettings;
     all.prepend({QStringLiteral("datestyle"), QStringLiteral("ISO, DMY")});
+    // No JIT compilation: the program's statements are short and run once per
+    // document, and a large document's checks crossed the server's JIT cost
+    // threshold and spent minutes compiling (a 1,000-line delivery note took
+    // 99-129 s where it takes under 2 s without). Settings naming `jit` win.
+    all.prepend({QStringLiteral("jit"), QStringLiteral("off")});
     if (m_settings.statementTimeoutSeconds > 0)
         all.append({QStringLiteral("statement_timeout"), QString::number(m_settings.statementTimeoutSeconds * 1000)});
     for (const auto& p : all) {

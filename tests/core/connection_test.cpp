@@ -87,6 +87,25 @@ TEST_F(ConnectionTest, SessionKnowsTheOperator) {
     EXPECT_EQ(db().scalar("select qir_emitent()").asString(), "MARIA");
 }
 
+// Every session runs without JIT compilation (its set-up cost outweighed the
+// short document statements many times), unless the settings say otherwise;
+// a session replaced after a drop gets it again.
+TEST_F(ConnectionTest, SessionsRunWithoutJitUnlessTheSettingsSayOtherwise) {
+    Connection plain("plain");
+    plain.configure(settings());
+    EXPECT_EQ(plain.scalar("show jit").asString(), "off");
+    ConnectionSettings s = settings();
+    s.sessionSettings.append(qMakePair(QString("jit"), QString("on")));
+    Connection withJit("withJit");
+    withJit.configure(s);
+    EXPECT_EQ(withJit.scalar("show jit").asString(), "on");
+    const int pid = plain.backendPid();
+    auto killer = newConnection();
+    ASSERT_TRUE(killer->scalar("select pg_terminate_backend(:p, 10000)", {{"p", pid}}).asBool());
+    EXPECT_THROW(plain.exec("select 1"), DbError);
+    EXPECT_EQ(plain.scalar("show jit").asString(), "off");
+}
+
 TEST_F(ConnectionTest, BrokenSessionIsReplacedOnNextUse) {
     db().execScript("create temp table temp_x (a int)");
     const int pid = db().backendPid();
