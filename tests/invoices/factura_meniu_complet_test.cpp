@@ -231,15 +231,14 @@ TEST_P(WholeInvoiceMenuOfEachEditorTest, EveryEntryAndPickerHasItsWindow) {
     expectInvoiceWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editors, WholeInvoiceMenuOfEachEditorTest,
-    ::testing::Values(
-        InvoiceEditorCase{"OlderEditor",
-                          []() -> TfrmClientFacturiInterne_pg& {
-                              return static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>());
-                          }},
-        InvoiceEditorCase{"NewerEditor",
-                          []() -> TfrmClientFacturiInterne_pg& { return form<TfrmClientFacturiInterne_pg>(); }}),
-    [](const ::testing::TestParamInfo<InvoiceEditorCase>& i) { return std::string(i.param.name); });
+TfrmClientFacturiInterne_pg& olderEditor() {
+    return static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>());
+}
+TfrmClientFacturiInterne_pg& newerEditor() { return form<TfrmClientFacturiInterne_pg>(); }
+
+INSTANTIATE_TEST_SUITE_P(Editors, WholeInvoiceMenuOfEachEditorTest,
+                         ::testing::Values(InvoiceEditorCase{"OlderEditor", olderEditor},
+                                           InvoiceEditorCase{"NewerEditor", newerEditor}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 } // namespace
