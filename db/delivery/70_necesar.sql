@@ -104,11 +104,10 @@ create function o_gen_generare_factci_din_istoric_vanzari(pdata_doc date, ptip_d
 returns integer
 language plpgsql as $$
 declare
-  d doc;
   vn integer;
 begin
-  d := o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
-                           'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
+  perform o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
+                              'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
   if not exists (select from tempnecesar t where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0) then
     raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
   end if;
