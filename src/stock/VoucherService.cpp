@@ -2,7 +2,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/SqlCatalog.h"
-#include "stock/DocGeneration.h"
+#include "stock/GenerationService.h"
 
 namespace qir {
 

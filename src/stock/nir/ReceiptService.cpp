@@ -5,7 +5,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
-#include "stock/DocGeneration.h"
+#include "stock/GenerationService.h"
 
 namespace qir {
 

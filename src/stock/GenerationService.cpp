@@ -1,4 +1,4 @@
-#include "stock/DocGeneration.h"
+#include "stock/GenerationService.h"
 #include <array>
 #include <utility>
 
