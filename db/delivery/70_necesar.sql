@@ -84,19 +84,30 @@ begin
   return vn;
 end $$;
 
+-- The header of a document that takes new lines, locked: refused with
+-- `pmesaj` when it is operated in stock or cancelled.
+create function o_doc_antet_deschis(pdata_doc date, ptip_doc text, pnr_doc text, pmesaj text) returns doc
+language plpgsql as $$
+declare
+  d doc;
+begin
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if d.data_stoc is not null or d.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = pmesaj;
+  end if;
+  return d;
+end $$;
+
 -- The note's lines from the session's proposal (the non-zero quantities), at
 -- the articles' sale prices, numbered after the note's last line.
 create function o_gen_generare_factci_din_istoric_vanzari(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer
 language plpgsql as $$
 declare
-  d doc;
   vn integer;
 begin
-  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
-  if d.data_stoc is not null or d.data_anulare is not null then
-    raise exception using errcode = 'QR001', message = 'Avizul este operat in stoc sau anulat, nu se genereaza pozitii';
-  end if;
+  perform o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
+                              'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
   if not exists (select from tempnecesar t where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0) then
     raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
   end if;

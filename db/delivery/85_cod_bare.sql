@@ -61,13 +61,10 @@ end $$;
 create function o_doc_cod_bare_inserare(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
 language plpgsql as $$
 declare
-  d doc;
   vn integer;
 begin
-  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
-  if d.data_stoc is not null or d.data_anulare is not null then
-    raise exception using errcode = 'QR001', message = 'Documentul este operat in stoc sau anulat, nu se insereaza pozitii';
-  end if;
+  perform o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
+                              'Documentul este operat in stoc sau anulat, nu se insereaza pozitii');
   if exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
     raise exception using errcode = 'QR001', message = 'Documentul original are deja pozitii ! Se refuza inserarea!';
   end if;

@@ -130,6 +130,23 @@ begin
   return f;
 end $$;
 
+-- The start of a generation from one source: the source's header locked
+-- first (what it has left is read under that lock), then the invoice's
+-- header as o_gen_fact_antet takes it.
+create or replace function o_gen_fact_antet_dupa_sursa(pdata_sursa date, ptip_sursa text, pnr_sursa text,
+                                                       pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+begin
+  perform 1 from doc where data_doc = pdata_sursa and tip_doc = ptip_sursa and nr_doc = pnr_sursa for update;
+  return o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
+end $$;
+
+-- How many lines the document has (a generation answers the difference).
+create or replace function o_gen_nr_pozitii(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
+language sql stable as $$
+  select count(*)::integer from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+$$;
+
 -- The valid invoice (other than the given one) a source is already linked
 -- to; null when none.
 -- An invoice to draw up issued from an invoice ("Emitere Factura de
@@ -367,8 +384,7 @@ language plpgsql as $$
 declare
   f doc;
 begin
-  perform 1 from doc where data_doc = pdata_sursa and tip_doc = ptip_sursa and nr_doc = pnr_sursa for update;
-  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
+  f := o_gen_fact_antet_dupa_sursa(pdata_sursa, ptip_sursa, pnr_sursa, pdata_doc, ptip_doc, pnr_doc);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
@@ -461,7 +477,6 @@ declare
   f doc;
   s record;
   n_inainte integer;
-  n integer;
   vcomisionar text;
   vcom_int text;
   vloc text;
@@ -470,8 +485,7 @@ declare
 begin
   perform o_gen_blocheaza_surse(psurse);
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
-  select count(*) into n_inainte from doc_poz p
-   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
+  n_inainte := o_gen_nr_pozitii(pdata_doc, ptip_doc, pnr_doc);
   if pmod = 'cumulat' then
     perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Factura are deja pozitii!');
     delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
@@ -522,9 +536,7 @@ begin
      and ((coalesce(d.comisionar, '') = '' and vcomisionar is not null)
           or (coalesce(d.com_int, '') = '' and vcom_int is not null)
           or (coalesce(d.loc, '') = '' and vloc is not null));
-  select count(*) into n from doc_poz p
-   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
-  return n - n_inainte;
+  return o_gen_nr_pozitii(pdata_doc, ptip_doc, pnr_doc) - n_inainte;
 end $$;
 
 -- The partner's delivery notes still to invoice, chosen by the database:
@@ -1162,8 +1174,7 @@ declare
   n integer;
 begin
   -- the contract before the invoice; what it has left is read under its lock
-  perform 1 from doc where data_doc = pdata_doc_baza and tip_doc = ptip_doc_baza and nr_doc = pnr_doc_baza for update;
-  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
+  f := o_gen_fact_antet_dupa_sursa(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza, pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
   c := o_gen_sursa_valida(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
   vperiodic := c.tip_doc_fel = 'ServiciiPer';

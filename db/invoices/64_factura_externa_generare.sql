@@ -23,10 +23,9 @@ begin
     raise exception using errcode = 'QR001',
       message = 'Documentul de baza trebuie sa fie un contract sau o comanda client!';
   end if;
-  perform 1 from doc where data_doc = pdata_baza and tip_doc = ptip_baza and nr_doc = pnr_baza for update;
-  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
-  select count(*) into n from doc_poz where data_doc = f.data_doc and tip_doc = f.tip_doc and nr_doc = f.nr_doc;
+  f := o_gen_fact_antet_dupa_sursa(pdata_baza, ptip_baza, pnr_baza, pdata_doc, ptip_doc, pnr_doc);
+  n := o_gen_nr_pozitii(f.data_doc, f.tip_doc, f.nr_doc);
   perform o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(pdata_baza, ptip_baza, pnr_baza,
                                                           f.data_doc, f.tip_doc, f.nr_doc);
-  return (select count(*) from doc_poz where data_doc = f.data_doc and tip_doc = f.tip_doc and nr_doc = f.nr_doc) - n;
+  return o_gen_nr_pozitii(f.data_doc, f.tip_doc, f.nr_doc) - n;
 end $$;

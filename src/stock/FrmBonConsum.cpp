@@ -13,6 +13,7 @@
 #include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "stock/NewNumberDialog.h"
 #include "stock/StockService.h"
 #include "stock/StockWindows.h"
 #include "stock/VoucherService.h"
@@ -626,14 +627,7 @@ TfrmCopiereDoc::TfrmCopiereDoc() : Form(QStringLiteral("frmCopiereDoc")) {
     g->addWidget(new QLabel(QStringLiteral("Numar Doc"), this), 1, 0);
     g->addWidget(nrDoc, 1, 1);
     root->addLayout(g);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    root->addLayout(buttons);
+    addOkRow(this, root);
 }
 
 void TfrmCopiereDoc::propose(Connection& c, const QString& tipDoc, const QString& emitent, const Value& magazie,
@@ -648,9 +642,7 @@ void TfrmCopiereDoc::propose(Connection& c, const QString& tipDoc, const QString
 void TfrmCopiereDoc::FormShow() {
     Form::FormShow();
     if (!m_c) return;
-    dataDoc->setDate(m_data);
-    // the next number of the series; the column holds 15 characters
-    nrDoc->setText(ReceiptService(*m_c).nextNumber(m_tipDoc, m_emitent, m_magazie, m_data).left(15));
+    proposeDateAndNumber(dataDoc, nrDoc, *m_c, m_tipDoc, m_emitent, m_magazie, m_data);
 }
 
 // ----------------------------------------------------------------- search

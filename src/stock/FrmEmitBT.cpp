@@ -4,6 +4,7 @@
 #include "app/door/keys/StockKeys.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
+#include "stock/NewNumberDialog.h"
 #include "stock/nir/ReceiptService.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -96,14 +97,7 @@ TfrmEmitBT::TfrmEmitBT() : Form(QStringLiteral("frmEmitBT")) {
                           }),
                  row++, 2);
     root->addLayout(g);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    root->addLayout(buttons);
+    addOkRow(this, root);
 }
 
 void TfrmEmitBT::prepare(Connection& c, const DocumentKey& receipt, const Value& magazieSursa,
@@ -118,9 +112,7 @@ void TfrmEmitBT::prepare(Connection& c, const DocumentKey& receipt, const Value&
 void TfrmEmitBT::FormShow() {
     Form::FormShow();
     if (!m_c) return;
-    dataDoc->setDate(m_receipt.dataDoc);
-    nrDoc->setText(
-        ReceiptService(*m_c).nextNumber(QStringLiteral("BT"), m_emitent, m_magazieSursa, m_receipt.dataDoc).left(15));
+    proposeDateAndNumber(dataDoc, nrDoc, *m_c, QStringLiteral("BT"), m_emitent, m_magazieSursa, m_receipt.dataDoc);
     magazieDest->clear();
     comInt->clear();
     loc->clear();

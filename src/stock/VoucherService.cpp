@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/SqlCatalog.h"
+#include "stock/GenerationService.h"
 
 namespace qir {
 
@@ -39,20 +40,10 @@ int VoucherService::importDocumentLines(const QString& emitent, const DocumentKe
 }
 
 QString VoucherService::copy(const Copy& c) {
-    const Result r = StoredProc(&m_c, QStringLiteral("o_gen_copiere_doc"))
-                         .positional()
-                         .set("data_doc", c.data)
-                         .set("tip_doc", QStringLiteral("BC"))
-                         .set("nr_doc", c.nrDoc)
-                         .set("emitent", c.emitent)
-                         .set("operator", c.operatorName)
-                         .set("eu_punct_lucru", c.euPunctLucru)
-                         .set("mag", c.magazie)
-                         .set("com_int", c.comInt)
-                         .set("loc", c.loc)
-                         .set("data_doc_sursa", c.source.dataDoc)
-                         .set("tip_doc_sursa", c.source.tipDoc)
-                         .set("nr_doc_sursa", c.source.nrDoc)
+    const Result r = generationCall(m_c, QStringLiteral("o_gen_copiere_doc"),
+                                    {c.data, QStringLiteral("BC"), c.nrDoc, c.magazie, c.emitent, c.operatorName,
+                                     c.comInt, c.loc, c.euPunctLucru, c.source},
+                                    GenerationOrder::Copy)
                          .set("jurnal", c.jurnal)
                          .execute();
     return r.value(0, 2).asString();

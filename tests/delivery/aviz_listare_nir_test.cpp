@@ -9,34 +9,21 @@
 #include "app/door/keys/StockKeys.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
-#include "support/FakeReportServer.h"
-#include "support/FakeShell.h"
 #include "support/OperatorSteps.h"
 #include "support/PdfText.h"
+#include "support/ReportServiceStandIn.h"
 #include <QLineEdit>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
 
 namespace {
 
-class AvzListareNirTest : public AvzTest {
+class AvzListareNirTest : public AvzTest, protected ReportServiceStandIn {
 protected:
-    FakeShell shell;
-    FakeReportServer report;
-    QTemporaryDir temp;
-    QByteArray oldTemp;
-
     void SetUp() override {
         AvzTest::SetUp();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        oldTemp = qgetenv("Temp");
-        qputenv("Temp", temp.path().toUtf8());
-        ts.profile().gJasProtocol = "http";
-        ts.profile().gJasIp = report.hostPort();
-        ts.profile().gBazaDate = "qir_demo";
+        pointAtReportService(ts.profile());
         ts.session.setOperatorPassword("pw");
         db().execScript(R"(
 update magazie set gestionar = 'QIR', localit = 'Brasov', adresa = 'Str. Depozit 1' where magazie = 'S1';
@@ -54,18 +41,6 @@ insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_
         db().execCommand("update doc_poz set data_expirare = '2027-05-01', inf_aq = 'BA7' where nr_doc = 'N1' "
                          "and scv = 1");
         db().execCommand("update doc_poz set pret_mon = 45 where nr_doc = 'N1' and scv = 2");
-    }
-    void TearDown() override {
-        AvzTest::TearDown();
-        qputenv("Temp", oldTemp);
-    }
-    QString lastParam(const char* name) {
-        const XmlNode* op = report.requests.last().operation();
-        return op ? op->child("paramsCall")->childText(QString::fromLatin1(name)) : QString();
-    }
-    QString lastReport() {
-        const XmlNode* op = report.requests.last().operation();
-        return op ? op->child("accessPoint")->childText("reportName") : QString();
     }
     // The receipt dialog answered with `nr` (the proposal kept when empty).
     void answerReceipt(const QString& nr, QString* proposed = nullptr) {

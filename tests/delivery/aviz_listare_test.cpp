@@ -10,38 +10,21 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
-#include "support/FakeReportServer.h"
-#include "support/FakeShell.h"
 #include "support/PdfText.h"
+#include "support/ReportServiceStandIn.h"
 #include <QComboBox>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
 
 namespace {
 
-class AvzListareTest : public AvzTest {
+class AvzListareTest : public AvzTest, protected ReportServiceStandIn {
 protected:
-    FakeShell shell;
-    FakeReportServer report;
-    QTemporaryDir temp;
-    QByteArray oldTemp;
-
     void SetUp() override {
         AvzTest::SetUp();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        oldTemp = qgetenv("Temp");
-        qputenv("Temp", temp.path().toUtf8());
-        ts.profile().gJasProtocol = "http";
-        ts.profile().gJasIp = report.hostPort();
-        ts.profile().gBazaDate = "qir_demo";
+        pointAtReportService(ts.profile());
         ts.session.setOperatorPassword("pw");
-    }
-    void TearDown() override {
-        AvzTest::TearDown();
-        qputenv("Temp", oldTemp);
     }
     int logRows(const QString& nr) {
         return db()
@@ -49,14 +32,6 @@ protected:
                     "and nr_doc = :n and emitent = 'QIR'",
                     {{"n", nr}})
             .asInt();
-    }
-    QString lastParam(const char* name) {
-        const XmlNode* op = report.requests.last().operation();
-        return op ? op->child("paramsCall")->childText(QString::fromLatin1(name)) : QString();
-    }
-    QString lastReport() {
-        const XmlNode* op = report.requests.last().operation();
-        return op ? op->child("accessPoint")->childText("reportName") : QString();
     }
 };
 

@@ -4,15 +4,12 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
-#include "support/FakeReportServer.h"
-#include "support/FakeShell.h"
 #include "support/LedgerCheck.h"
 #include "support/PickRoad.h"
+#include "support/ReportServiceStandIn.h"
 #include "support/WindowFixture.h"
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -24,20 +21,11 @@ const QDate kData(2026, 11, 2);
 
 // ----------------------------------------------------------------- report-service prints
 
-class OlderPrintTest : public WindowTest<DocDbTest> {
+class OlderPrintTest : public WindowTest<DocDbTest>, protected ReportServiceStandIn {
 protected:
-    FakeReportServer report;
-    FakeShell shell;
-    QTemporaryDir temp;
-    QByteArray oldTemp;
     void SetUp() override {
         WindowTest::SetUp();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        oldTemp = qgetenv("Temp");
-        qputenv("Temp", temp.path().toUtf8());
-        ts.profile().gJasProtocol = "http";
-        ts.profile().gJasIp = report.hostPort();
-        ts.profile().gBazaDate = "qir_demo";
+        pointAtReportService(ts.profile());
         db().execScript(R"(
 insert into partener (partener) values ('Client Contract') on conflict do nothing;
 delete from raport_tipizate where tipizat in ('Contr_C_ActAditional', 'PickList');
@@ -52,10 +40,6 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
   ('2026-11-02', 'FactCI', 'P1', 3, 'A', 'BUC', 2, 10, 0, '2026-10-01', 'Contr_C', 'C-1'),
   ('2026-11-02', 'FactCI', 'P1', 4, 'A', 'BUC', 1, 10, 0, null, null, null);
 )");
-    }
-    void TearDown() override {
-        qputenv("Temp", oldTemp);
-        WindowTest::TearDown();
     }
     TfrmClientFacturiInterne& editor() {
         auto& w = form<TfrmClientFacturiInterne>();

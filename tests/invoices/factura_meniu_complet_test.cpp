@@ -206,8 +206,17 @@ update firma_servicii_web set adresa_ip = '127.0.0.1:1';
     }
 };
 
-TEST_F(WholeInvoiceMenuTest, EveryEntryAndPickerOfTheOlderEditorHasItsWindow) {
-    auto& w = static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>());
+// The older editor and the newer one it is made from: each menu entry and picker of either has its window.
+struct InvoiceEditorCase {
+    const char* name;
+    TfrmClientFacturiInterne_pg& (*editor)();
+};
+
+class WholeInvoiceMenuOfEachEditorTest : public WholeInvoiceMenuTest,
+                                         public ::testing::WithParamInterface<InvoiceEditorCase> {};
+
+TEST_P(WholeInvoiceMenuOfEachEditorTest, EveryEntryAndPickerHasItsWindow) {
+    auto& w = GetParam().editor();
     const QStringList missing = runEverything(w);
     EXPECT_TRUE(missing.isEmpty()) << missing.join("\n").toStdString();
     EXPECT_GT(w.menuCaptions().size(), 30);
@@ -222,20 +231,14 @@ TEST_F(WholeInvoiceMenuTest, EveryEntryAndPickerOfTheOlderEditorHasItsWindow) {
     expectInvoiceWhole();
 }
 
-TEST_F(WholeInvoiceMenuTest, EveryEntryAndPickerOfTheNewerEditorHasItsWindow) {
-    auto& w = form<TfrmClientFacturiInterne_pg>();
-    const QStringList missing = runEverything(w);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join("\n").toStdString();
-    EXPECT_GT(w.menuCaptions().size(), 30);
-    EXPECT_FALSE(w.docSpec().pickers.isEmpty());
-    // the lists and dialogs did open (each closed without a choice)
-    EXPECT_GE(modals.size(), 20) << modals.join(", ").toStdString();
-    // the door's own text is caught
-    EXPECT_EQ(notAvailable({notAvailableText("X"), QStringLiteral("Fereastra TfrmX nu este disponibila."),
-                            QStringLiteral("reteaua nu este disponibila")})
-                  .size(),
-              2);
-    expectInvoiceWhole();
+TfrmClientFacturiInterne_pg& olderEditor() {
+    return static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>());
 }
+TfrmClientFacturiInterne_pg& newerEditor() { return form<TfrmClientFacturiInterne_pg>(); }
+
+INSTANTIATE_TEST_SUITE_P(Editors, WholeInvoiceMenuOfEachEditorTest,
+                         ::testing::Values(InvoiceEditorCase{"OlderEditor", olderEditor},
+                                           InvoiceEditorCase{"NewerEditor", newerEditor}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "app/door/WindowContracts.h"
 #include <QDateEdit>
 #include "stock/StockWindows.h"
+#include "stock/VoucherService.h"
 #include "support/WindowStandIns.h"
 #include "support/WindowFixture.h"
 #include "support/PickRoad.h"
@@ -900,6 +901,21 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
     EXPECT_TRUE(w.header().isNull("data_stoc"));
     EXPECT_EQ(w.lines().recordCount(), 1);
     EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_e = 'BCS3'"), "0");
+}
+
+// The copy carries what it is given in the function's own order: issuer,
+// operator, work point, warehouse, order, place and journal.
+TEST_F(BonConsumTest, CopyServiceWritesEachGivenValueInItsColumn) {
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    doc("BC", d2, "BCS1", "S1", {{"A", "1"}});
+    db().execCommand("insert into emitent (emitent) values ('OP2') on conflict do nothing");
+    const QString nr = VoucherService(db()).copy(
+        {{d2, "BC", "BCS1"}, d3, "BCS9", Value("QIR"), Value("OP2"), Value(), Value("S1"), Value(), Value(), Value()});
+    EXPECT_EQ(nr, "BCS9");
+    EXPECT_EQ(
+        scalar("select concat_ws('|', emitent, operator, magazie_sursa, data_doc) from doc where nr_doc = 'BCS9'"),
+        "QIR|OP2|S1|" + d3.toString(Qt::ISODate));
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'BCS9'"), "1");
 }
 
 // The reception commission follows the editor's voucher and numbers its

@@ -5,6 +5,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "stock/GenerationService.h"
 
 namespace qir {
 
@@ -194,39 +195,19 @@ QString ReceiptService::nextNumber(const QString& tipDoc, const QString& emitent
 }
 
 void ReceiptService::generateConsumptionVoucher(const VoucherOfReceipt& v) {
-    StoredProc(&m_c, QStringLiteral("o_gen_generare_bc"))
-        .positional()
-        .set("data_doc", v.receipt.dataDoc)
-        .set("tip_doc", QStringLiteral("BC"))
-        .set("nr_doc", v.nrDoc)
-        .set("mag", v.magazie)
-        .set("emitent", v.emitent)
-        .set("operator", v.emitent)
-        .set("com_int", v.comInt)
-        .set("loc", v.loc)
-        .set("eu_punct_lucru", v.euPunctLucru)
-        .set("data_doc_sursa", v.receipt.dataDoc)
-        .set("tip_doc_sursa", v.receipt.tipDoc)
-        .set("nr_doc_sursa", v.receipt.nrDoc)
+    generationCall(m_c, QStringLiteral("o_gen_generare_bc"),
+                   {v.receipt.dataDoc, QStringLiteral("BC"), v.nrDoc, v.magazie, v.emitent, v.emitent, v.comInt, v.loc,
+                    v.euPunctLucru, v.receipt},
+                   GenerationOrder::Generation)
         .set("operarestoc", true)
         .execute();
 }
 
 QString ReceiptService::generateTransferNote(const TransferOfReceipt& t) {
-    return StoredProc(&m_c, QStringLiteral("o_gen_generare_bt"))
-        .positional()
-        .set("data_doc", t.dataDoc)
-        .set("tip_doc", QStringLiteral("BT"))
-        .set("nr_doc", t.nrDoc)
-        .set("mag", t.magazieDest)
-        .set("emitent", t.emitent)
-        .set("operator", t.emitent)
-        .set("com_int", t.comInt)
-        .set("loc", t.loc)
-        .set("eu_punct_lucru", t.euPunctLucru)
-        .set("data_doc_sursa", t.receipt.dataDoc)
-        .set("tip_doc_sursa", t.receipt.tipDoc)
-        .set("nr_doc_sursa", t.receipt.nrDoc)
+    return generationCall(m_c, QStringLiteral("o_gen_generare_bt"),
+                          {t.dataDoc, QStringLiteral("BT"), t.nrDoc, t.magazieDest, t.emitent, t.emitent, t.comInt,
+                           t.loc, t.euPunctLucru, t.receipt},
+                          GenerationOrder::Generation)
         .set("operarestoc", true)
         .set("conts_doc", t.contS)
         .set("conta_doc", t.contA)

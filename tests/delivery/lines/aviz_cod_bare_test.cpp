@@ -142,6 +142,13 @@ TEST_F(AvzCodBareTest, TheCollectedCodesBecomeTheNotesLinesOnce) {
     // the lines leave the stock as any note's
     db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
     EXPECT_TRUE(operated("N1"));
+    // an operated note gets no lines from the codes either
+    try {
+        db().scalar("select o_doc_cod_bare_inserare(:d, 'AVZ_C', 'N1')", {{"d", kData}});
+        ADD_FAILURE() << "lines into an operated note";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Documentul este operat in stoc sau anulat, nu se insereaza pozitii");
+    }
 }
 
 TEST_F(AvzCodBareTest, ScanningBeginsOnce) {
