@@ -807,22 +807,14 @@ begin
   loop
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
     a := o_import_excel_articol(r.rand, r.articol);
-    vcant := o_import_numar(r.cant);
-    if vcant is null or vcant <= 0 then
-      raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
-    end if;
-    if coalesce(r.pret, '') = '' then
+    vcant := o_import_celula(r.rand, 'cant', r.cant, 'numar pozitiv')::numeric;
+    vpret := o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric;
+    vdiscount := null;
+    vpolitica := null;
+    if vpret is null then
       select nullif(x.pret_vanz_lei, 0), x.discount, x.politica into vpret, vdiscount, vpolitica
         from o_pos_proceseaza_pret('', a.articol, o.partener, o.eu_punct_lucru, o.data_doc, o.nr_doc, o.tip_doc,
                                    o.partener_punct_lucru, null) x;
-    elsif o_import_numar(r.pret) is not null then
-      vpret := o_import_numar(r.pret);
-      vdiscount := null;
-      vpolitica := null;
-    else
-      raise exception using errcode = 'QR001',
-        message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
     end if;
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                          proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)

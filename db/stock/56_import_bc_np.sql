@@ -43,6 +43,50 @@ language sql immutable as $$
               then replace(btrim(ptext), ',', '.')::numeric end
 $$;
 
+-- One cell of a staged sheet read for an import, refused (QR001) naming the
+-- sheet row and the column when it is not what the column takes. Every
+-- import of lines checks its cells through it, so that the operator reads
+-- one text for one fault whichever import found it. pcerinta:
+--   'text'           required text
+--   'numar'          optional number (decimal point or comma); empty: null
+--   'numar nenul'    required number other than 0
+--   'numar pozitiv'  required number above 0
+-- Returns the cell trimmed; a number written with a decimal point (cast it
+-- with ::numeric). The refusal: "<what> pe randul <prand>, coloana
+-- <pcoloana>: <the cell as typed>", what = "Cantitate invalida" (cant),
+-- "Pret invalid" (pret), else "Valoare invalida".
+create function o_import_celula(prand bigint, pcoloana text, ptext text, pcerinta text) returns text
+language plpgsql immutable as $$
+declare
+  v text := nullif(btrim(ptext), '');
+  n numeric;
+  ok boolean;
+begin
+  if pcerinta = 'text' then
+    ok := v is not null;
+  elsif pcerinta in ('numar', 'numar nenul', 'numar pozitiv') then
+    if v is null then
+      ok := pcerinta = 'numar';
+    else
+      n := o_import_numar(v);
+      ok := n is not null and case pcerinta when 'numar nenul' then n <> 0 when 'numar pozitiv' then n > 0
+                                            else true end;
+      v := n::text;
+    end if;
+  else
+    raise exception using errcode = 'QR001',
+      message = format('Cerinta necunoscuta pentru coloana %s: %s', pcoloana, coalesce(pcerinta, ''));
+  end if;
+  if not ok then
+    raise exception using errcode = 'QR001',
+      message = format('%s pe randul %s, coloana %s: %s',
+                       case pcoloana when 'cant' then 'Cantitate invalida' when 'pret' then 'Pret invalid'
+                                     else 'Valoare invalida' end,
+                       prand, pcoloana, coalesce(btrim(ptext), ''));
+  end if;
+  return v;
+end $$;
+
 -- Lines of a consumption voucher (BC), a production note (NP) or a stock
 -- difference note (PVC) imported from the rows the import window staged in
 -- the caller's temporary table temp_importdocpozexcel (one text column per
@@ -96,20 +140,9 @@ begin
     -- a row left wholly empty in the sheet is skipped
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
     a := o_import_excel_articol(r.rand, r.articol);
-    vcant := o_import_numar(r.cant);
-    if vcant is null or vcant = 0 or (ptipdoc = 'BC' and vcant < 0) then
-      raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
-    end if;
-    if coalesce(r.pret, '') = '' then
-      vpret := a.pret_intrare_lei;
-    else
-      vpret := o_import_numar(r.pret);
-      if vpret is null then
-        raise exception using errcode = 'QR001',
-          message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
-      end if;
-    end if;
+    vcant := o_import_celula(r.rand, 'cant', r.cant,
+                             case when ptipdoc = 'BC' then 'numar pozitiv' else 'numar nenul' end)::numeric;
+    vpret := coalesce(o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric, a.pret_intrare_lei);
     vscv := vscv + 1;
     n := n + 1;
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, conts, conta,

@@ -51,20 +51,8 @@ begin
     -- a row left wholly empty in the sheet is skipped
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
     a := o_import_excel_articol(r.rand, r.articol);
-    vcant := o_import_numar(r.cant);
-    if vcant is null or vcant = 0 then
-      raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
-    end if;
-    if coalesce(r.pret, '') = '' then
-      vpret := coalesce(a.pret_vanz_lei, 0);
-    else
-      vpret := o_import_numar(r.pret);
-      if vpret is null then
-        raise exception using errcode = 'QR001',
-          message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
-      end if;
-    end if;
+    vcant := o_import_celula(r.rand, 'cant', r.cant, 'numar nenul')::numeric;
+    vpret := coalesce(o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric, a.pret_vanz_lei, 0);
     vscv := vscv + 1;
     n := n + 1;
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta,

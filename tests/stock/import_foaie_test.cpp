@@ -267,4 +267,46 @@ TEST_F(ImportFoaieTest, DocumentLinesFromAWorkbookAllOrNone) {
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
+// The one check of a staged cell that every import of lines reads its cells
+// through: what each requirement takes, the number as the database reads it
+// (a decimal comma or point), and the refusal naming the sheet row, the
+// column and the cell as typed.
+TEST_F(ImportFoaieTest, OneCellCheckForEveryImport) {
+    struct Case {
+        int row;
+        const char *column, *text, *requirement;
+        QString result; // the cell read, "null", or the refusal
+    };
+    const Case cases[] = {
+        {2, "cant", "1,5", "numar nenul", "1.5"},
+        {2, "cant", " -2 ", "numar nenul", "-2"},
+        {2, "cant", ",25", "numar pozitiv", "0.25"},
+        {3, "cant", "0", "numar nenul", "Cantitate invalida pe randul 3, coloana cant: 0"},
+        {3, "cant", "-1", "numar pozitiv", "Cantitate invalida pe randul 3, coloana cant: -1"},
+        {4, "cant", "  ", "numar pozitiv", "Cantitate invalida pe randul 4, coloana cant: "},
+        {4, "cant", "1.234,5", "numar nenul", "Cantitate invalida pe randul 4, coloana cant: 1.234,5"},
+        {2, "pret", "", "numar", "null"},
+        {2, "pret", "0", "numar", "0"},
+        {2, "pret", "10,50", "numar", "10.50"},
+        {5, "pret", "doi", "numar", "Pret invalid pe randul 5, coloana pret: doi"},
+        {6, "lot", " L7 ", "text", "L7"},
+        {6, "lot", " ", "text", "Valoare invalida pe randul 6, coloana lot: "},
+        {7, "greutate", "1,2,3", "numar", "Valoare invalida pe randul 7, coloana greutate: 1,2,3"},
+        {2, "cant", "1", "numar mare", "Cerinta necunoscuta pentru coloana cant: numar mare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 '%3' %4").arg(c.row).arg(c.column, c.text, c.requirement).toStdString());
+        QString got;
+        try {
+            got =
+                scalar("select coalesce(o_import_celula(:r, :c, :t, :q), 'null')",
+                       {{"r", c.row}, {"c", QString(c.column)}, {"t", QString(c.text)}, {"q", QString(c.requirement)}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            got = e.message();
+        }
+        EXPECT_EQ(got, c.result);
+    }
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 // Serial numbers (of a receipt line, generated and imported; of an exit
 // line, chosen among the free ones), the mobile-terminal check of a
 // document, the receipt's labels (report rows, ZPL, a fake Zebra printer on
-// 127.0.0.1 and a spool file) and the older generation of a receipt from one
-// source document, each against the ledger.
+// 127.0.0.1 and a spool file; the session's Zebra lists printed through a
+// fake report server) and the older generation of a receipt from one source
+// document, each against the ledger.
 #include "StockFixture.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
@@ -14,10 +15,15 @@
 #include "stock/SerialNo.h"
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/Labels.h"
+#include "support/FakeReportServer.h"
+#include "support/FakeShell.h"
+#include "support/OperatorSteps.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QFile>
 #include <QLineEdit>
+#include <QNetworkProxy>
+#include <QTest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -412,16 +418,16 @@ TEST(ReceiptLabels, ReportRowsAndZpl) {
     EXPECT_TRUE(b.contains("^PQ4\n"));
 }
 
-// From the receipt's menu: the Zebra lists of the receipt's articles print to
-// a fake printer port on 127.0.0.1 (only the ticked, visible articles, each
-// with its copies) and to a spool file; a printer that does not answer is a
-// clear message; "Retail" prints the local reports' rows.
-TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile) {
+// The retail window ("Retail" of the receipt's menu) prints its Zebra labels
+// to a fake printer port on 127.0.0.1 (only the ticked, visible articles,
+// each with its copies) and to a spool file; a printer that does not answer
+// is a clear message; its local prints get the report rows.
+TEST_F(SeriiTest, RetailZebraPrintsToARawPortAndAFile) {
     const DocumentKey r = doc("NIR", d2, "RZ1", "S1", {{"A", "2", "10"}, {"B", "1.5", "10"}, {"SER", "1", "10"}});
     db().execCommand("update doc_poz set adaos = 12 where nr_doc = 'RZ1' and articol = 'A'");
     TfrmNIR& w = nir(r);
-    EXPECT_TRUE(w.runMenuItem("Listare coduri bare ZEBRA"));
-    auto& codes = form<TfrmNirListCoduriBare>();
+    w.showLabels(win::TfrmNIRListareCod_bare, false);
+    auto& codes = form<TfrmNIRListareCod_bare>();
     ASSERT_TRUE(codes.isVisible());
     ASSERT_EQ(codes.dsCbNir().recordCount(), 3);
     // copies: the quantity rounded up; shelf price: the delivery price, else the article's
@@ -449,8 +455,7 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile) {
     EXPECT_FALSE(zpl.contains("2991000000035"));
 
     // shelf labels, " Nr exemplare " each, into a spool file; the grid's filter limits them
-    w.showLabels(win::TfrmNirListEticheteCBare, false);
-    auto& labels = form<TfrmNirListEticheteCBare>();
+    auto& labels = codes;
     QTemporaryDir dir;
     labels.printerBox()->setText(dir.filePath("zebra.prn"));
     labels.copiesBox()->setText("2");
@@ -474,8 +479,9 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile) {
     } catch (const UserError& e) {
         EXPECT_TRUE(e.text().contains("nu raspunde")) << e.text().toStdString();
     }
+    codes.close();
 
-    // "Retail": the local reports' rows
+    // "Retail": the local reports' rows (the window shown anew: every article ticked)
     QStringList printed;
     TNirLabelList::setReportRunner(
         [&](const QString& report, Dataset& d) { printed << report + ":" + QString::number(d.recordCount()); });
@@ -487,6 +493,191 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile) {
     };
     EXPECT_TRUE(w.runMenuItem("Retail"));
     EXPECT_EQ(printed, QStringList({"Cod_Bare:5", "Eticheta:2"}));
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+namespace {
+// The Zebra lists print through the report server: a fake one on 127.0.0.1,
+// the PDF it answers handed to a fake shell.
+class ZebraListTest : public SeriiTest {
+protected:
+    FakeReportServer reports;
+    FakeShell shell;
+    QTemporaryDir temp;
+    QByteArray oldTemp;
+
+    void SetUp() override {
+        SeriiTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        oldTemp = qgetenv("Temp");
+        qputenv("Temp", temp.path().toUtf8());
+        ts.profile().gJasProtocol = "http";
+        ts.profile().gJasIp = reports.hostPort();
+        reports.pdf = "%PDF-1.4 zebra";
+    }
+    void TearDown() override {
+        SeriiTest::TearDown();
+        qputenv("Temp", oldTemp);
+    }
+    // "name pWhere" of the report server's last request
+    QString lastPrint() {
+        if (reports.requests.isEmpty()) return "-";
+        const XmlNode* op = reports.requests.last().operation();
+        if (!op || op->name != "printRaportDoiParam") return "?";
+        return op->child("accessPoint")->childText("reportName") + op->childText("pWhere");
+    }
+    // "field=value ..." of every row the grid shows, in its order
+    static QString shown(grid::GridWidget& g, const QStringList& fields) {
+        QStringList rows;
+        for (int r = 0; r < g.grid().rowCount(); ++r) {
+            QStringList cells;
+            for (const QString& f : fields) cells << g.grid().cell(r, g.grid().columnIndex(f)).asString();
+            rows << cells.join(":");
+        }
+        return rows.join(" ");
+    }
+    static QStringList captions(grid::GridWidget& g) {
+        QStringList c;
+        for (int i = 0; i < g.grid().columnCount(); ++i)
+            if (g.grid().column(i).visible) c << g.grid().column(i).caption;
+        return c;
+    }
+    // text typed into a cell of the grid, as the operator does
+    static void typeCell(grid::GridWidget& g, int row, const QString& field, const QString& text) {
+        const QModelIndex idx = cellIndex(g, row, field);
+        g.view()->setCurrentIndex(idx);
+        g.view()->edit(idx);
+        QWidget* ed = g.view()->indexWidget(idx);
+        ASSERT_TRUE(ed);
+        auto* line = qobject_cast<QLineEdit*>(ed);
+        if (!line) line = ed->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        g.commitEditor();
+    }
+    // the session's bar-code rows "scv/copie=copies" (ticked) or "scv/copie-" (not)
+    QString barcodeRows() {
+        return scalar("select coalesce(string_agg(scv || '/' || copie || case when da_nu_listare then '=' || "
+                      "nr_buc_dorite else '-' end, ' ' order by scv, copie), '') from codbare_list "
+                      "where session_key = qir_session_key()");
+    }
+};
+} // namespace
+
+// "Listare coduri bare ZEBRA": the session's bar-code list of the editor's
+// receipt, one row per line; copies typed and a tick removed in the grid
+// reach the table; the print refreshes it, makes each ticked row one row per
+// copy (once: a second print multiplies nothing) and asks the report server
+// for "rNirCodBareZebra" on this session's rows; another operator's list of
+// another receipt is left alone; shown again over another receipt, the list
+// is that receipt's.
+TEST_F(ZebraListTest, BarcodeListIsTheSessionsAndPrintsThroughTheReportServer) {
+    const DocumentKey r = doc("NIR", d2, "RZ2", "S1", {{"A", "2", "10"}, {"B", "1.5", "10"}, {"SER", "1", "10"}});
+    const DocumentKey r9 = doc("NIR", d3, "RZ9", "S1", {{"B", "4", "10"}});
+    auto other = newConnection(); // another operator's program, listing another receipt
+    other->execCommand("set qir.session_key = 'alt program'");
+    other->execCommand("select o_stoc_codbare_list_refa(:d, 'NIR', 'RZ9', null)", {{"d", d3}});
+    const QString key = scalar("select qir_session_key()");
+
+    TfrmNIR& w = nir(r);
+    ASSERT_TRUE(w.runMenuItem("Listare coduri bare ZEBRA"));
+    auto& codes = form<TfrmNirListCoduriBare>();
+    ASSERT_TRUE(codes.isVisible());
+    grid::GridWidget& g = codes.gridWidget();
+    EXPECT_EQ(captions(g), QStringList({"Scv", "Articol", "CodBare", "NrBucDorite", "Listare", "PretRaft", "Adaos"}));
+    EXPECT_EQ(shown(g, {"scv", "articol", "cod_bare", "nr_buc_dorite"}),
+              "1:A:2991000000028:2 2:B:2991000000035:2 3:SER:2991000000011:1");
+
+    // B wants 3 copies; SER is not printed
+    typeCell(g, shownRowOf(g, "articol", "B"), "nr_buc_dorite", "3");
+    ASSERT_TRUE(g.model().setData(cellIndex(g, shownRowOf(g, "articol", "SER"), "da_nu_listare"), int(Qt::Unchecked),
+                                  Qt::CheckStateRole));
+    ASSERT_TRUE(clickRow(g, "articol", "A"));
+    EXPECT_EQ(barcodeRows(), "1/1=2 2/1=3 3/1-");
+
+    ASSERT_TRUE(clickButton(codes, "Print coduri bare ZEBRA"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    ASSERT_EQ(reports.requests.size(), 1);
+    EXPECT_EQ(lastPrint(), "rNirCodBareZebra where session_key = '" + key + "' ");
+    EXPECT_EQ(barcodeRows(), "1/1=1 1/2=1 2/1=1 2/2=1 2/3=1 3/1-");
+    EXPECT_EQ(g.grid().rowCount(), 6); // the grid shows what the report prints
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls.last().content, "%PDF-1.4 zebra");
+
+    ASSERT_TRUE(clickButton(codes, "Print coduri bare ZEBRA"));
+    EXPECT_EQ(reports.requests.size(), 2);
+    EXPECT_EQ(barcodeRows(), "1/1=1 1/2=1 2/1=1 2/2=1 2/3=1 3/1-");
+    // the other operator's list is untouched
+    EXPECT_EQ(other
+                  ->scalar("select string_agg(nr_doc || '/' || scv || '=' || nr_buc_dorite, ' ') from codbare_list "
+                           "where session_key = qir_session_key()")
+                  .asString(),
+              "RZ9/1=4");
+
+    // "Selecteaza tot" ticks every row of the list
+    ASSERT_TRUE(clickButton(codes, "Selecteaza tot"));
+    EXPECT_EQ(barcodeRows(), "1/1=1 1/2=1 2/1=1 2/2=1 2/3=1 3/1=1");
+    ASSERT_TRUE(clickButton(codes, "Deselecteaza tot"));
+    EXPECT_EQ(scalar("select count(*) from codbare_list where session_key = qir_session_key() and da_nu_listare"), "0");
+
+    // the editor moves to another receipt: the window, still shown, lists that one
+    nir(r9);
+    ASSERT_TRUE(w.runMenuItem("Listare coduri bare ZEBRA"));
+    EXPECT_EQ(shown(g, {"scv", "articol", "nr_buc_dorite"}), "1:B:4");
+    EXPECT_EQ(barcodeRows(), "1/1=4");
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// "Listare etichete ZEBRA ": the session's label list of the receipt's
+// articles; copies typed in the grid reach the table; the print asks the
+// report server for "rNirEtichetaZebra" on this session's rows; a failing
+// report server is said. The retail window's "Test ZEBRA" rebuilds the
+// same list and opens the same report.
+TEST_F(ZebraListTest, LabelListIsTheSessionsAndPrintsThroughTheReportServer) {
+    const DocumentKey r = doc("NIR", d2, "RZ3", "S1", {{"B", "1.5", "10"}, {"A", "2", "10"}, {"A", "1", "10"}});
+    const QString key = scalar("select qir_session_key()");
+    TfrmNIR& w = nir(r);
+    ASSERT_TRUE(w.runMenuItem("Listare etichete ZEBRA "));
+    auto& labels = form<TfrmNirListEticheteCBare>();
+    ASSERT_TRUE(labels.isVisible());
+    EXPECT_EQ(labels.windowTitle(), "frmNirListEtichete");
+    grid::GridWidget& g = labels.gridWidget();
+    EXPECT_EQ(captions(g), QStringList({"Articol", "CodBare", "NrBucDorite", "Listare", "Adaos", "PretRaft"}));
+    EXPECT_EQ(shown(g, {"articol", "nr_buc_dorite"}), "A:3 B:2");
+
+    typeCell(g, shownRowOf(g, "articol", "A"), "nr_buc_dorite", "5");
+    ASSERT_TRUE(clickButton(labels, "Print eticheta ZEBRA")); // the edit is saved first
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    ASSERT_EQ(reports.requests.size(), 1);
+    EXPECT_EQ(lastPrint(), "rNirEtichetaZebra where session_key = '" + key + "' ");
+    EXPECT_EQ(scalar("select string_agg(articol || '=' || nr_buc_dorite, ' ' order by articol) from eticheta_list "
+                     "where session_key = qir_session_key()"),
+              "A=5 B=2");
+
+    // a failing report server: its text, nothing opened
+    reports.answer = FakeReportServer::Answer::Fault;
+    dialogs.errors.clear();
+    ASSERT_TRUE(clickButton(labels, "Print eticheta ZEBRA"));
+    EXPECT_EQ(reports.requests.size(), 2);
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(shell.calls.size(), 1);
+    reports.answer = FakeReportServer::Answer::Pdf;
+    labels.close();
+
+    // "Test ZEBRA" of the retail window: the list made anew for the receipt, the report opened
+    lists[win::TfrmNIRListareCod_bare] = [](Form& f) {
+        EXPECT_TRUE(clickButton(f, "Test ZEBRA"));
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runMenuItem("Retail"));
+    ASSERT_EQ(reports.requests.size(), 3);
+    EXPECT_EQ(lastPrint(), "rNirEtichetaZebra where session_key = '" + key + "' ");
+    EXPECT_EQ(scalar("select string_agg(articol || '=' || nr_buc_dorite, ' ' order by articol) from eticheta_list "
+                     "where session_key = qir_session_key()"),
+              "A=3 B=2");
+    EXPECT_EQ(shell.calls.size(), 2);
+    EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 // The older generation from one source document: the stockable lines of the

@@ -714,9 +714,15 @@ void TfrmNIR::serialImport() {
 
 void TfrmNIR::showLabels(AnyWindowKey list, bool modal) {
     if (!hasDocument()) return;
-    auto* w = dynamic_cast<TNirLabelList*>(&windowOf(list));
+    const QString workPoint = header().asString(QStringLiteral("eu_punct_lucru"));
+    Form& target = windowOf(list);
+    if (auto* zebra = dynamic_cast<TNirZebraList*>(&target)) {
+        zebra->showOn(key(), workPoint);
+        return;
+    }
+    auto* w = dynamic_cast<TNirLabelList*>(&target);
     if (!w) return;
-    w->setReceipt(key(), header().asString(QStringLiteral("eu_punct_lucru")));
+    w->setReceipt(key(), workPoint);
     if (modal)
         w->showModal();
     else

@@ -10,6 +10,7 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
+#include "app/windows/FrmProcedures.h"
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -167,7 +168,7 @@ void sendToLabelPrinter(const QString& target, const QByteArray& data) {
 
 void TNirLabelList::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
-TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kind(kind) {
+TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     setWindowTitle(name);
     setTranslated(false);
     m_ds = new Dataset(nullptr, this);
@@ -248,22 +249,18 @@ TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kin
         connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
         bar->addWidget(b);
     };
-    if (kind == Kind::Retail) {
-        add(QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
-        add(QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
-        add(QStringLiteral("Intrari/ModifPret"), [this] { modifPret(); });
-    }
-    if (kind != Kind::ZebraBarcodes)
-        add(QStringLiteral("Print eticheta ZEBRA"), [this] {
-            printZebraLabels();
-            dialogs().message(QStringLiteral("S-au listat etichetele!"));
-        });
-    if (kind != Kind::ZebraLabels)
-        add(kind == Kind::Retail ? QStringLiteral("Print cod bare ZEBRA") : QStringLiteral("Print coduri bare ZEBRA"),
-            [this] {
-                printZebraBarcodes();
-                dialogs().message(QStringLiteral("S-au listat codurile de bare!"));
-            });
+    add(QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
+    add(QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
+    add(QStringLiteral("Intrari/ModifPret"), [this] { modifPret(); });
+    add(QStringLiteral("Print eticheta ZEBRA"), [this] {
+        printZebraLabels();
+        dialogs().message(QStringLiteral("S-au listat etichetele!"));
+    });
+    add(QStringLiteral("Print cod bare ZEBRA"), [this] {
+        printZebraBarcodes();
+        dialogs().message(QStringLiteral("S-au listat codurile de bare!"));
+    });
+    add(QStringLiteral("Test ZEBRA"), [this] { testZebra(); });
     add(QStringLiteral("Selecteaza tot"), [this] { selectAll(true); });
     add(QStringLiteral("Deselecteaza tot"), [this] { selectAll(false); });
     bar->addStretch();
@@ -391,6 +388,17 @@ int TNirLabelList::printZebraBarcodes() {
     return n;
 }
 
+void TNirLabelList::testZebra() {
+    if (m_key.nrDoc.isEmpty()) return;
+    BusyCursor busy;
+    ReceiptService svc(*roleConnection(ConnectionRole::PgConn));
+    svc.rebuildList(ReceiptService::LabelList::Labels, m_key, m_workPoint);
+    const QString rpt = QStringLiteral("rNirEtichetaZebra");
+    const QString failure = ensureFrmProcedures(session()).printRaportDoiParam(
+        rpt, sessionListCondition(svc.sessionKey()), rpt, rpt, QStringLiteral("Open"), 1);
+    if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
+}
+
 ModifPretOutcome TNirLabelList::modifPret() {
     if (m_ds->isEditing()) m_ds->post();
     const std::optional<bool> own =
@@ -420,6 +428,126 @@ ModifPretOutcome TNirLabelList::modifPret() {
         }
     }
     return o;
+}
+
+// ----------------------------------------------------------------- the report server's lists
+
+QString sessionListCondition(const QString& sessionKey) {
+    QString key = sessionKey;
+    key.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(" where session_key = '%1' ").arg(key);
+}
+
+TNirZebraList::TNirZebraList(const QString& name, Kind kind) : Form(name), m_kind(kind) {
+    setWindowTitle(name);
+    setTranslated(false);
+    const bool barcodes = kind == Kind::Barcodes;
+    const QString table = barcodes ? QStringLiteral("codbare_list") : QStringLiteral("eticheta_list");
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from %1 where session_key = qir_session_key() order by %2")
+                           .arg(table, barcodes ? QStringLiteral("scv, copie") : QStringLiteral("articol")),
+                       this);
+    m_ds->setObjectName(barcodes ? QStringLiteral("dsCodBareList") : QStringLiteral("dsEtichetaList"));
+    m_ds->setUpdateTable(table, barcodes ? QStringList{QStringLiteral("session_key"), QStringLiteral("data_doc"),
+                                                       QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                                                       QStringLiteral("scv"), QStringLiteral("copie")}
+                                         : QStringList{QStringLiteral("session_key"), QStringLiteral("articol")});
+    watchDataset(m_ds);
+
+    auto* root = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(barcodes ? QStringLiteral("gridCodBareList") : QStringLiteral("gridEtichetaList"));
+    m_grid->setDataset(m_ds, false);
+    grid::GridView& g = m_grid->grid();
+    if (barcodes) g.addColumn(QStringLiteral("scv"), QStringLiteral("Scv")).readOnly = true; // the line's number
+    g.addColumn(QStringLiteral("articol"), QStringLiteral("Articol"));
+    g.addColumn(QStringLiteral("cod_bare"), QStringLiteral("CodBare"));
+    g.addColumn(QStringLiteral("nr_buc_dorite"), QStringLiteral("NrBucDorite"));
+    g.addColumn(QStringLiteral("da_nu_listare"), QStringLiteral("Listare")).kind = grid::ColumnKind::Check;
+    if (barcodes) {
+        g.addColumn(QStringLiteral("pret_raft"), QStringLiteral("PretRaft"));
+        g.addColumn(QStringLiteral("adaos"), QStringLiteral("Adaos"));
+    } else {
+        g.addColumn(QStringLiteral("adaos"), QStringLiteral("Adaos"));
+        g.addColumn(QStringLiteral("pret_raft"), QStringLiteral("PretRaft"));
+    }
+    emit g.columnsChanged();
+    m_grid->setAppendAllowed(false);
+    root->addWidget(m_grid, 1);
+
+    auto* bar = new QHBoxLayout;
+    auto add = [this, bar](const QString& caption, std::function<void()> f) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
+        bar->addWidget(b);
+    };
+    add(barcodes ? QStringLiteral("Print coduri bare ZEBRA") : QStringLiteral("Print eticheta ZEBRA"), [this] {
+        const QString failure = print();
+        if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
+    });
+    add(QStringLiteral("Selecteaza tot"), [this] { selectAll(true); });
+    add(QStringLiteral("Deselecteaza tot"), [this] { selectAll(false); });
+    bar->addStretch();
+    root->addLayout(bar);
+}
+
+QString TNirZebraList::reportName() const {
+    return m_kind == Kind::Barcodes ? QStringLiteral("rNirCodBareZebra") : QStringLiteral("rNirEtichetaZebra");
+}
+
+void TNirZebraList::showOn(const DocumentKey& k, const QString& workPoint) {
+    m_key = k;
+    m_workPoint = workPoint;
+    if (isVisible()) rebuild(); // otherwise the showing rebuilds it
+    showForm();
+}
+
+void TNirZebraList::rebuild() {
+    if (m_ds->isEditing()) m_ds->cancel(); // the rows it edited are replaced
+    m_ds->close();
+    if (m_key.nrDoc.isEmpty()) return;
+    BusyCursor busy;
+    ReceiptService(*roleConnection(ConnectionRole::PgConn))
+        .rebuildList(m_kind == Kind::Barcodes ? ReceiptService::LabelList::Barcodes : ReceiptService::LabelList::Labels,
+                     m_key, m_workPoint);
+    m_ds->open();
+}
+
+void TNirZebraList::FormShow() { rebuild(); }
+
+void TNirZebraList::FormClose() { m_ds->close(); }
+
+void TNirZebraList::refreshList() {
+    if (!m_ds->isActive()) return;
+    if (m_ds->isEditing()) m_ds->post();
+    m_ds->refresh();
+}
+
+void TNirZebraList::selectAll(bool on) {
+    if (!m_ds->isActive()) return;
+    if (m_ds->isEditing()) m_ds->post();
+    ReceiptService(*roleConnection(ConnectionRole::PgConn))
+        .tickList(m_kind == Kind::Barcodes ? ReceiptService::LabelList::Barcodes : ReceiptService::LabelList::Labels,
+                  on);
+    m_ds->refresh();
+}
+
+QString TNirZebraList::print() {
+    if (!m_ds->isActive()) return {};
+    BusyCursor busy;
+    refreshList();
+    ReceiptService svc(*roleConnection(ConnectionRole::PgConn));
+    if (m_kind == Kind::Barcodes && !m_ds->isEmpty()) {
+        // the receipt of the current row (the list holds one receipt's rows)
+        svc.multiplyBarcodes(DocumentKey{m_ds->value(QStringLiteral("data_doc")).asDate(),
+                                         m_ds->asString(QStringLiteral("tip_doc")),
+                                         m_ds->asString(QStringLiteral("nr_doc"))});
+        m_ds->refresh(); // the grid shows the rows the report prints
+    }
+    const QString rpt = reportName();
+    return ensureFrmProcedures(session()).printRaportDoiParam(rpt, sessionListCondition(svc.sessionKey()), rpt, rpt,
+                                                              QStringLiteral("Open"), 1);
 }
 
 QIR_REGISTER_WINDOW(TfrmNIRListareCod_bare)

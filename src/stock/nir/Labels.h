@@ -13,9 +13,15 @@
 // (a spool folder or a device path).
 //
 // TNirLabelList is the window over a receipt's label source (edited in
-// place: copies, tick, shelf price); it is registered three times:
-// TfrmNIRListareCod_bare ("Retail": local prints and Zebra), and the Zebra
-// lists TfrmNirListEticheteCBare and TfrmNirListCoduriBare.
+// place: copies, tick, shelf price): TfrmNIRListareCod_bare ("Retail": local
+// prints, Zebra labels and bar codes, the report server's "Test ZEBRA").
+//
+// TNirZebraList is the window over the session's list table that a report
+// of the report server prints from (eticheta_list: TfrmNirListEticheteCBare,
+// report "rNirEtichetaZebra"; codbare_list: TfrmNirListCoduriBare, report
+// "rNirCodBareZebra"): rebuilt for the editor's receipt on showing, its rows
+// edited in place by the grid. Each session keeps its own rows; the report
+// reads them under the condition " where session_key = '<key>' ".
 #include "core/Decimal.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
@@ -71,8 +77,7 @@ void sendToLabelPrinter(const QString& target, const QByteArray& data);
 class TNirLabelList : public Form {
     Q_OBJECT
 public:
-    enum class Kind { Retail, ZebraLabels, ZebraBarcodes };
-    TNirLabelList(const QString& name, Kind kind);
+    explicit TNirLabelList(const QString& name);
 
     // The receipt whose articles are listed (the editor sets it).
     void setReceipt(const DocumentKey& k, const QString& workPoint);
@@ -88,6 +93,9 @@ public:
     // label; the bar codes with their own copies. Returns the labels sent.
     int printZebraLabels();
     int printZebraBarcodes();
+    // "Test ZEBRA": the session's eticheta_list rebuilt for the receipt and
+    // the report server's "rNirEtichetaZebra" opened on it.
+    void testZebra();
     // "Intrari/ModifPret": the retail price of the current article, unless
     // the receipt's work point prices on its own or the operator may not
     // reach the price policy (each a message). Returns what it did.
@@ -108,7 +116,6 @@ protected:
 private:
     void runLocal(const QString& report, Dataset& data);
     QString printerTarget() const;
-    Kind m_kind;
     DocumentKey m_key;
     QString m_workPoint;
     Dataset* m_ds = nullptr;
@@ -119,20 +126,56 @@ private:
     QLineEdit* m_printer = nullptr;
 };
 
+// The condition under which a report of the report server reads the
+// session's rows of a list table: " where session_key = '<key>' ".
+QString sessionListCondition(const QString& sessionKey);
+
+class TNirZebraList : public Form {
+    Q_OBJECT
+public:
+    enum class Kind { Labels, Barcodes };
+    TNirZebraList(const QString& name, Kind kind);
+
+    // The editor's receipt: the list is rebuilt for it now when the window
+    // is shown already, otherwise when it is shown.
+    void showOn(const DocumentKey& k, const QString& workPoint);
+    Dataset& dsList() { return *m_ds; }
+    grid::GridWidget& gridWidget() { return *m_grid; }
+    void selectAll(bool on); // "Selecteaza tot" / "Deselecteaza tot"
+    // "Print eticheta ZEBRA" / "Print coduri bare ZEBRA": the list refreshed
+    // (a pending edit saved first), the bar codes made one row per copy, the
+    // report opened. Empty on success, else the report server's failure.
+    QString print();
+    QString reportName() const;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void rebuild();
+    void refreshList();
+    Kind m_kind;
+    DocumentKey m_key;
+    QString m_workPoint;
+    Dataset* m_ds = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+};
+
 class TfrmNIRListareCod_bare : public TNirLabelList {
     Q_OBJECT
 public:
-    TfrmNIRListareCod_bare() : TNirLabelList(QStringLiteral("frmNIRListareCod_bare"), Kind::Retail) {}
+    TfrmNIRListareCod_bare() : TNirLabelList(QStringLiteral("frmNIRListareCod_bare")) {}
 };
-class TfrmNirListEticheteCBare : public TNirLabelList {
+class TfrmNirListEticheteCBare : public TNirZebraList {
     Q_OBJECT
 public:
-    TfrmNirListEticheteCBare() : TNirLabelList(QStringLiteral("frmNirListEtichete"), Kind::ZebraLabels) {}
+    TfrmNirListEticheteCBare() : TNirZebraList(QStringLiteral("frmNirListEtichete"), Kind::Labels) {}
 };
-class TfrmNirListCoduriBare : public TNirLabelList {
+class TfrmNirListCoduriBare : public TNirZebraList {
     Q_OBJECT
 public:
-    TfrmNirListCoduriBare() : TNirLabelList(QStringLiteral("frmNirListCoduriBare"), Kind::ZebraBarcodes) {}
+    TfrmNirListCoduriBare() : TNirZebraList(QStringLiteral("frmNirListCoduriBare"), Kind::Barcodes) {}
 };
 
 } // namespace qir

@@ -15,6 +15,15 @@ const QString kLabelSource = QStringLiteral(
     "from o_stoc_listare_cod_bare_din_doc(:data_doc, :tip_doc, :nr_doc, :pl)");
 const QString kWorkPointOwnPricePolicy =
     QStringLiteral("select coalesce(da_nu_pret_pe_punct_lucru, false) from eu_punct_lucru where eu_punct_lucru = :pl");
+const QString kRebuildLabelList = QStringLiteral("select o_stoc_eticheta_list_refa(:data_doc, :tip_doc, :nr_doc, :pl)");
+const QString kRebuildBarcodeList =
+    QStringLiteral("select o_stoc_codbare_list_refa(:data_doc, :tip_doc, :nr_doc, :pl)");
+const QString kMultiplyBarcodes = QStringLiteral("select o_multipl_poz_nir_cb(:data_doc, :tip_doc, :nr_doc)");
+const QString kTickLabelList =
+    QStringLiteral("update eticheta_list set da_nu_listare = :on where session_key = qir_session_key()");
+const QString kTickBarcodeList =
+    QStringLiteral("update codbare_list set da_nu_listare = :on where session_key = qir_session_key()");
+const QString kSessionKey = QStringLiteral("select qir_session_key()");
 const QString kArticlePrice =
     QStringLiteral("select emitent, articol, pret_vanz_lei, proc_tva from articol where articol = :particol");
 const QString kPriceGroupMarkup = QStringLiteral(
@@ -78,6 +87,12 @@ QIR_SQL_STATEMENT("stock", "nir/o_actualizare_plivrare", kUpdateDeliveryPrices, 
 QIR_SQL_STATEMENT("stock", "nir/copyLatestCommission", kCopyLatestCommission)
 QIR_SQL_STATEMENT("stock", "nir/labelSource", kLabelSource, "o_stoc_listare_cod_bare_din_doc")
 QIR_SQL_STATEMENT("stock", "nir/workPointOwnPricePolicy", kWorkPointOwnPricePolicy)
+QIR_SQL_STATEMENT("stock", "nir/o_stoc_eticheta_list_refa", kRebuildLabelList, "o_stoc_eticheta_list_refa")
+QIR_SQL_STATEMENT("stock", "nir/o_stoc_codbare_list_refa", kRebuildBarcodeList, "o_stoc_codbare_list_refa")
+QIR_SQL_STATEMENT("stock", "nir/o_multipl_poz_nir_cb", kMultiplyBarcodes, "o_multipl_poz_nir_cb")
+QIR_SQL_STATEMENT("stock", "nir/tickLabelList", kTickLabelList)
+QIR_SQL_STATEMENT("stock", "nir/tickBarcodeList", kTickBarcodeList)
+QIR_SQL_STATEMENT("stock", "nir/sessionKey", kSessionKey)
 QIR_SQL_STATEMENT("stock", "nir/articlePrice", kArticlePrice)
 QIR_SQL_STATEMENT("stock", "nir/priceGroupMarkup", kPriceGroupMarkup)
 QIR_SQL_STATEMENT("stock", "nir/setSalePrice", kSetSalePrice)
@@ -118,6 +133,22 @@ std::optional<bool> ReceiptService::workPointOwnPricePolicy(const QString& workP
         return std::nullopt;
     }
 }
+
+int ReceiptService::rebuildList(LabelList list, const DocumentKey& k, const QString& workPoint) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("pl"), Value(workPoint));
+    return m_c.scalar(list == LabelList::Labels ? kRebuildLabelList : kRebuildBarcodeList, p).asInt();
+}
+
+int ReceiptService::multiplyBarcodes(const DocumentKey& k) {
+    return m_c.scalar(kMultiplyBarcodes, keyParams(k)).asInt();
+}
+
+void ReceiptService::tickList(LabelList list, bool on) {
+    m_c.execCommand(list == LabelList::Labels ? kTickLabelList : kTickBarcodeList, {{QStringLiteral("on"), Value(on)}});
+}
+
+QString ReceiptService::sessionKey() { return m_c.scalar(kSessionKey).asString(); }
 
 std::optional<ReceiptService::ArticlePrice> ReceiptService::articlePrice(const QString& articol) {
     const Result r = m_c.exec(kArticlePrice, {{QStringLiteral("particol"), Value(articol)}});

@@ -30,6 +30,17 @@ public:
     // None when the look-up fails: the work point is unknown or the
     // statement fails.
     std::optional<bool> workPointOwnPricePolicy(const QString& workPoint);
+    // The session's label lists that the report server prints from, rebuilt
+    // for a receipt (o_stoc_eticheta_list_refa, o_stoc_codbare_list_refa):
+    // the rows made. multiplyBarcodes: o_multipl_poz_nir_cb, the rows to
+    // print. tickList: every row of the session's list (eticheta_list or
+    // codbare_list) ticked or unticked.
+    enum class LabelList { Labels, Barcodes };
+    int rebuildList(LabelList list, const DocumentKey& k, const QString& workPoint);
+    int multiplyBarcodes(const DocumentKey& k);
+    void tickList(LabelList list, bool on);
+    // The key under which this connection's session keeps its rows.
+    QString sessionKey();
 
     // An article's sale price in lei and VAT rate (none: no such article).
     struct ArticlePrice {
