@@ -1,11 +1,14 @@
 #include "delivery/lines/AvzLinesFrom.h"
 #include "app/door/Pick.h"
+#include "app/door/NeedsAnalysis.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridWidget.h"
+#include "delivery/FrmAVZ_C.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -158,6 +161,12 @@ void generareDinComanda(TDocEditorWindow& w) {
 
 void generareDinIstoric(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
+    // the older editor keeps the older analysis (the same dates, the same
+    // database functions on the note's key)
+    if (auto* e = qobject_cast<TfrmAVZ_C_*>(&w); e && e->older()) {
+        contractOf<NeedsAnalysisWindow>(win::TfrmAnalizaNecesar).analyseFor(w.key(), rereadOf(w));
+        return;
+    }
     auto& n = form<TfrmAnalizaNecesarInPerioada>();
     n.setNote(w.key(), rereadOf(w));
     n.proposeDates(QDate::currentDate());

@@ -3,7 +3,8 @@
 // client order of the partner has left to deliver ("&Generare Aviz din
 // Comanda Client", the order chosen in the order list), and the needs of a
 // supply period estimated from the partner's sales history ("Generare Aviz
-// din Istoric Vanzari", TfrmAnalizaNecesarInPerioada), and the items of a
+// din Istoric Vanzari", TfrmAnalizaNecesarInPerioada; the older editor's
+// opens the older analysis TfrmAnalizaNecesar), and the items of a
 // tender the partner consigned that have not left ("Generare Aviz din
 // Licitatii", ticked in TfrmDoc_sursa_licitatie_client). The database writes
 // the lines; the editor re-reads the note.

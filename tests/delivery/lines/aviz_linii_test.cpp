@@ -3,12 +3,15 @@
 // orders only), and the needs of a supply period from the partner's sales
 // history (the dates proposed, the estimate, the operator's proposal written
 // as lines). Every test ends with the ledger check.
+#include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "delivery/AvzFixture.h"
 #include "delivery/lines/AvzLinesFrom.h"
 #include "invoices/FacturaGenerare.h"
 #include "support/NeedsPeriodLayout.h"
 #include "support/OperatorSteps.h"
 #include <QDateEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -155,6 +158,82 @@ TEST_F(AvzLiniiTest, LinesFromTheSalesHistory) {
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), "Avizul este operat in stoc sau anulat, nu se genereaza pozitii");
     }
+}
+
+// The older editor's "Generare Aviz din Istoric Vanzari" opens the older
+// analysis on its note, with the five dates the newer editor's window
+// proposes, in the same order; its lines go into the note, which the older
+// editor shows at once. The newer editor keeps its own window.
+TEST_F(AvzLiniiTest, TheOlderEditorsSalesHistoryOpensTheOlderAnalysis) {
+    receipt("R1", "S1", "A", "500", "12");
+    receipt("R2", "S1", "B", "78", "3");
+    pastNote("H1", QDate(2025, 3, 1), "A:365,B:73");
+    pastNote("H2", QDate(2026, 10, 20), "A:2");
+    note("N1", "Client Avz", {});
+    const char* const dates[] = {"cxDateEdit_DataIncepAnaliza", "cxDateEdit_DataSfAnaliza", "cxDateEdit_DataIncepCrt",
+                                 "cxDateEdit_DataSfCrt", "cxDateEdit_DataStoc"};
+    auto datesOf = [&dates](Form& f) {
+        QList<QDate> out;
+        for (const char* name : dates) {
+            auto* e = f.findChild<QDateEdit*>(name);
+            out << (e ? e->date() : QDate());
+        }
+        return out;
+    };
+    // the newer editor: its own window, the dates it proposes
+    ASSERT_TRUE(open("N1").runMenuItem("Generare Aviz din Istoric Vanzari"));
+    auto& newerWindow = form<TfrmAnalizaNecesarInPerioada>();
+    ASSERT_TRUE(newerWindow.isVisible());
+    Form& olderWindow = windowOf(win::TfrmAnalizaNecesar);
+    EXPECT_FALSE(olderWindow.isVisible());
+    const QList<QDate> proposed = datesOf(newerWindow);
+    ASSERT_EQ(proposed.size(), 5);
+    EXPECT_EQ(proposed[1], QDate::currentDate().addDays(-1));
+    newerWindow.close();
+
+    // the older editor: the older window on its note, the same five dates
+    auto& w = editor<TfrmAVZ_C>();
+    w.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.runMenuItem("Generare Aviz din Istoric Vanzari"));
+    EXPECT_FALSE(newerWindow.isVisible());
+    ASSERT_TRUE(olderWindow.isVisible());
+    EXPECT_EQ(datesOf(olderWindow), proposed);
+    EXPECT_EQ(w.lines().recordCount(), 0);
+
+    // the periods of the newer window's test: the same proposal, written into the note
+    const QDate periods[] = {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2026, 12, 1), QDate(2026, 12, 31),
+                             QDate(2026, 10, 3)};
+    for (int i = 0; i < 5; ++i) olderWindow.findChild<QDateEdit*>(dates[i])->setDate(periods[i]);
+    olderWindow.findChild<QPushButton*>("btnCauta")->click();
+    olderWindow.findChild<QPushButton*>("btnGenerare")->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_FALSE(olderWindow.isVisible());
+    struct Line {
+        int scv;
+        const char* articol;
+        const char* cant;
+        const char* pret;
+    };
+    const Line expected[] = {{1, "A", "29", "25"}, {2, "B", "5", "25"}};
+    const Result r = db().exec("select scv, articol, trim_scale(cant)::text, trim_scale(pret)::text from doc_poz "
+                               "where (data_doc, tip_doc, nr_doc) = (:d, 'AVZ_C', 'N1') order by scv",
+                               {{"d", kData}});
+    ASSERT_EQ(r.rowCount(), int(std::size(expected)));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.value(i, 0).asInt(), expected[i].scv);
+        EXPECT_EQ(r.value(i, 1).asString(), expected[i].articol);
+        EXPECT_EQ(r.value(i, 2).asString(), expected[i].cant);
+        EXPECT_EQ(r.value(i, 3).asString(), expected[i].pret);
+    }
+    // the older editor re-read its lines
+    ASSERT_EQ(w.lines().recordCount(), int(std::size(expected)));
+    QStringList shown;
+    for (int i = 0; i < w.lines().recordCount(); ++i) {
+        w.lines().moveTo(i);
+        shown << w.lines().asString("articol");
+    }
+    EXPECT_EQ(shown, QStringList({"A", "B"}));
 }
 
 } // namespace
