@@ -1,6 +1,6 @@
 // The older delivery-note editor's price menu (" ModificarePret") and its line
 // copy ("&DuplicarePozitie"). Every test ends with the ledger check.
-#include "delivery/AvzFixture.h"
+#include "delivery/lines/AvzPriceFixture.h"
 #include "delivery/lines/AvzPreturi.h"
 #include <QMenu>
 
@@ -9,67 +9,27 @@ using namespace qir::test;
 
 namespace {
 
-const QString kInterzis = "Operatiune interzisa pe Facturi Emise pe calculator si Listate sau Facturi Operate in "
-                          "Stoc sau Facturi Anulate";
+const QString& kInterzis = kPriceInterzis;
 const QString kRabat = "Genereaza pozitii separate de rabat conform %disc de pe pozitie factura";
 const QString kDiscount = "Genereaza pozitii separate de discount conform %disc de pe pozitie factura";
 const QString kRevenire = "Revenire la pret (conform politicii de pret)";
 
-class AvzPreturiTest : public AvzTest {
+class AvzPreturiTest : public AvzPriceTest {
 protected:
-    void SetUp() override {
-        AvzTest::SetUp();
-        // the discount article of the 19% rate
-        db().execCommand("insert into articol (articol, um, proc_tva, da_nu_discount, conts_venit, conta_venit) "
-                         "values ('DISC19', 'BUC', 19, true, '707', '707') on conflict (articol) do update "
-                         "set da_nu_discount = true, proc_tva = 19");
-    }
     TfrmAVZ_C& older(const QString& nr) {
         auto& w = editor<TfrmAVZ_C>();
         w.show({kData, "AVZ_C", nr}, OpenMode::Modeless);
         return w;
     }
-    // "scv:articol cant x pret" of the note's lines.
-    QString lines(const QString& nr) {
-        return db()
-            .scalar("select string_agg(scv || ':' || articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret), "
-                    "'; ' order by scv) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = :n",
-                    {{"n", nr}})
-            .asString();
-    }
-    // Two lines at 30 with 10% of their own, the policy price 25 kept.
-    void priced(const QString& nr) {
-        note(nr, "Client Avz", {"A:2", "B:1"});
-        db().execCommand("update doc_poz set pret_vanz_lei_initial = 25 where tip_doc = 'AVZ_C' and nr_doc = :n",
-                         {{"n", nr}});
-    }
 };
 
 TEST_F(AvzPreturiTest, TheMenuOpensOnlyOverSavedRowsOfANoteThatMayStillChange) {
-    struct Case {
-        const char* what;
-        const char* update; // the note's stage
-        bool allowed;
-    };
-    const std::vector<Case> cases = {
-        {"new", "", true},
-        {"issued on the computer, not printed", "da_nu_emis_calculator = true", true},
-        {"issued on the computer and printed", "da_nu_emis_calculator = true, data_listare = localtimestamp", false},
-        {"printed, not issued on the computer", "da_nu_emis_calculator = false, data_listare = localtimestamp", true},
-        {"discharged", "discharge", false},
-        {"cancelled", "data_anulare = localtimestamp", false},
-    };
     receipt("R1", "S1", "A", "10", "12");
     receipt("R2", "S1", "B", "5", "11");
     int i = 0;
-    for (const Case& c : cases) {
+    for (const NoteStage& c : noteStages()) {
         const QString nr = QString("P%1").arg(++i);
-        priced(nr);
-        if (QString(c.update) == "discharge")
-            db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", kData}, {"n", nr}});
-        else if (*c.update)
-            db().execCommand(QString("update doc set %1 where tip_doc = 'AVZ_C' and nr_doc = :n").arg(c.update),
-                             {{"n", nr}});
+        pricedAt(nr, c);
         TfrmAVZ_C& w = older(nr);
         dialogs.messages.clear();
         EXPECT_EQ(avzpret::allowed(w), c.allowed) << c.what;
