@@ -784,7 +784,6 @@ returns boolean
 language plpgsql as $$
 declare
   o doc;
-  cols text[];
   r record;
   vcant numeric;
   vpret numeric;
@@ -797,15 +796,8 @@ begin
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
   end if;
-  cols := o_import_excel_coloane('temp_importdocpozexcel_cmdc');
-  for r in execute format(
-      'select row_number() over (order by ctid) + 1 as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
-      '%s as detaliu_articol, %s as locatie_livrare from pg_temp.temp_importdocpozexcel_cmdc',
-      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
-      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
-      case when 'locatie_livrare' = any(cols) then 'locatie_livrare' else 'null::text' end)
-  loop
-    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+  -- the sheet's row 1 holds the column names
+  for r in select * from o_import_excel_randuri('temp_importdocpozexcel_cmdc', 2) loop
     a := o_import_excel_articol(r.rand, r.articol);
     vcant := o_import_celula(r.rand, 'cant', r.cant, 'numar pozitiv')::numeric;
     vpret := o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric;

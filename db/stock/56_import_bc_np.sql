@@ -33,6 +33,30 @@ begin
   return a;
 end $$;
 
+-- The rows of a sheet staged in the temporary table ptabela, numbered as the
+-- sheet shows them (pprimul_rand: the number of its first staged row), the
+-- rows left wholly empty skipped; articol, cant and pret trimmed, the
+-- optional columns the sheet lacks null. Every import of lines reads its
+-- sheet through it (after o_import_excel_coloane's refusals).
+create function o_import_excel_randuri(ptabela text, pprimul_rand int)
+returns table (rand bigint, articol text, cant text, pret text, detaliu_articol text, lot text,
+               locatie_livrare text)
+language plpgsql as $$
+declare
+  cols text[] := o_import_excel_coloane(ptabela);
+  optional text := '';
+  c text;
+begin
+  foreach c in array array['detaliu_articol', 'lot', 'locatie_livrare'] loop
+    optional := optional || case when c = any(cols) then format(', %I::text', c) else ', null::text' end;
+  end loop;
+  return query execute format(
+      'select * from (select row_number() over (order by ctid) + %s - 1, trim(articol::text), trim(cant::text), %s%s '
+      '  from pg_temp.%I) x (rand, articol, cant, pret, detaliu_articol, lot, locatie_livrare) '
+      ' where coalesce(x.articol, '''') <> '''' or coalesce(x.cant, '''') <> ''''',
+      pprimul_rand, case when 'pret' = any(cols) then 'trim(pret::text)' else 'null::text' end, optional, ptabela);
+end $$;
+
 -- A number as typed in a sheet cell or pasted from the clipboard, with a
 -- decimal point or a decimal comma ("1.5", "1,5", ",5", "-2"); null when the
 -- cell is empty or holds anything else ("1,5.3", "1.234,5", "doi"). Every
@@ -110,7 +134,6 @@ create function o_import_doc_poz_from_excel_bc_np(pemitent text, pdatadoc date, 
 returns boolean
 language plpgsql as $$
 declare
-  cols text[];
   r record;
   n integer := 0;
   vscv integer;
@@ -126,19 +149,10 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Pentru import, %s nu trebuie sa aiba deja pozitii!', ptipdoc);
   end if;
-  cols := o_import_excel_coloane('temp_importdocpozexcel');
   select coalesce(max(scv), 0) into vscv
     from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
 
-  for r in execute format(
-      'select row_number() over (order by ctid) as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
-      '%s as detaliu_articol, %s as lot from pg_temp.temp_importdocpozexcel',
-      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
-      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
-      case when 'lot' = any(cols) then 'lot' else 'null::text' end)
-  loop
-    -- a row left wholly empty in the sheet is skipped
-    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+  for r in select * from o_import_excel_randuri('temp_importdocpozexcel', 1) loop
     a := o_import_excel_articol(r.rand, r.articol);
     vcant := o_import_celula(r.rand, 'cant', r.cant,
                              case when ptipdoc = 'BC' then 'numar pozitiv' else 'numar nenul' end)::numeric;

@@ -22,7 +22,6 @@ returns integer
 language plpgsql as $$
 declare
   d doc;
-  cols text[];
   r record;
   n integer := 0;
   vscv integer;
@@ -37,19 +36,11 @@ begin
       message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
                        to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
-  cols := o_import_excel_coloane('temp_importdocpoz');
   select coalesce(max(scv), 0) into vscv
     from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
 
-  for r in execute format(
-      'select row_number() over (order by ctid) + 1 as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
-      '%s as detaliu_articol, %s as lot from pg_temp.temp_importdocpoz',
-      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
-      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
-      case when 'lot' = any(cols) then 'lot' else 'null::text' end)
-  loop
-    -- a row left wholly empty in the sheet is skipped
-    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+  -- the sheet's row 1 holds the column names
+  for r in select * from o_import_excel_randuri('temp_importdocpoz', 2) loop
     a := o_import_excel_articol(r.rand, r.articol);
     vcant := o_import_celula(r.rand, 'cant', r.cant, 'numar nenul')::numeric;
     vpret := coalesce(o_import_celula(r.rand, 'pret', r.pret, 'numar')::numeric, a.pret_vanz_lei, 0);
