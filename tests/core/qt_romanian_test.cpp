@@ -3,6 +3,7 @@
 #include "core/QtRomanian.h"
 #include "core/FileDialog.h"
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -94,15 +95,20 @@ TEST_F(QtRomanianTest, FileDialogDatesAsTheOperatorReadsThem) {
     auto* view = fd.findChild<QTreeView*>("treeView");
     ASSERT_NE(view, nullptr);
     QAbstractItemModel* m = view->model();
+    // the list and the files' details are read by a background thread, which
+    // on a busy machine may take seconds: wait for the final text, not for
+    // a number of passes
+    const QString expected = "15.12.2026 09:54";
     QString shown;
-    for (int tries = 0; tries < 200 && shown.isEmpty(); ++tries) { // the list is read in the background
+    QDeadlineTimer deadline(60'000);
+    while (shown != expected && !deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         const QModelIndex root = view->rootIndex();
         for (int r = 0; r < m->rowCount(root); ++r)
             if (m->index(r, 0, root).data().toString() == "factura.csv")
                 shown = m->index(r, 3, root).data().toString();
     }
-    EXPECT_EQ(shown, "15.12.2026 09:54");
+    EXPECT_EQ(shown, expected);
     fd.hide();
 }
 
