@@ -218,3 +218,149 @@ TEST_F(GridDbTest, SeveralConditionsOnTheDatabaseBytesKeepTheRowsOfTheValues) {
     };
     for (const Case& c : after) check("posted", c, mem);
 }
+
+namespace {
+
+// The ids of the rows a grid shows, and of the rows of `ds` the per-cell
+// match keeps (each condition tested on the row's value): the rows any
+// faster reading of the same filter must give.
+QString keptIds(const GridView& g) {
+    QStringList ids;
+    for (int i = 0; i < g.rowCount(); ++i) ids << g.cell(i, g.columnIndex("id")).asString();
+    return ids.join(' ');
+}
+
+QString perCellIds(const GridFilter& filter, const Dataset& ds) {
+    const GridFilter::Compiled f = filter.compile([&](const QString& name) { return ds.fieldIndex(name); },
+                                                  [&](int c) { return ds.fieldDef(c).type; });
+    QStringList ids;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (f.matches([&](int c, Value& tmp) -> const Value& { return tmp = ds.valueAt(r, c); }))
+            ids << ds.valueAt(r, ds.fieldIndex("id")).asString();
+    return ids.join(' ');
+}
+
+} // namespace
+
+// Texts with Romanian letters in both cases, null cells and booleans: a
+// condition read on libpq's bytes (an ASCII literal at the start or the
+// whole text, a boolean compared) keeps exactly the rows the per-cell match
+// keeps, a letter past ASCII in the cell decided by QString's case folding
+// as there; patterns with a letter past ASCII, a '%' inside or a '_' are
+// read as values (their column converted) and give the same rows too.
+TEST_F(GridDbTest, ConditionsOnLibpqBytesKeepTheRowsOfThePerCellMatch) {
+    db().execScript("create table grid_ro (id integer primary key, t text, f boolean);"
+                    "insert into grid_ro values (1, 'Ăla', true), (2, 'ăla', false), (3, 'ala', true), "
+                    "  (4, 'ALA', null), (5, null, true), (6, '', false), (7, 'Pâine', true), (8, 'PÂINE', true), "
+                    "  (9, 'paine', false), (10, 'Știe', true), (11, 'ștIE', null), (12, 'stie', true), "
+                    "  (13, 'Țara', true), (14, 'țara', false), (15, 'Îmi', true), (16, 'îmi', true), "
+                    "  (17, 'Pa', true), (18, 'pâ', null);");
+    Dataset ds(&db(), "select * from grid_ro order by id");
+    ds.open();
+    Dataset mem;
+    for (int c = 0; c < ds.fieldCount(); ++c) mem.addField(ds.fieldDef(c).name, ds.fieldDef(c).type);
+    std::vector<std::vector<Value>> rows(size_t(ds.recordCount()));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        for (int c = 0; c < ds.fieldCount(); ++c) rows[size_t(r)].push_back(ds.valueAt(r, c));
+    mem.loadRows(std::move(rows));
+    struct Case {
+        const char* field;
+        FilterOp op;
+        const char* value;
+        bool ci;
+        bool onBytes; // read on libpq's bytes, the column not converted
+    } cases[] = {
+        {"t", FilterOp::Like, "ala%", true, true},      {"t", FilterOp::Like, "ala%", false, true},
+        {"t", FilterOp::Like, "ALA", true, true},       {"t", FilterOp::NotLike, "ala", true, true},
+        {"t", FilterOp::Like, "p%", true, true},        {"t", FilterOp::Like, "P%", false, true},
+        {"t", FilterOp::Like, "pa%", true, true},       {"t", FilterOp::NotLike, "pa%", true, true},
+        {"t", FilterOp::Like, "stie", true, true},      {"t", FilterOp::Like, "", true, true},
+        {"t", FilterOp::NotLike, "", true, true},       {"t", FilterOp::Like, "ăla%", true, false},
+        {"t", FilterOp::Like, "ĂLA", true, false},      {"t", FilterOp::Like, "ĂLA", false, false},
+        {"t", FilterOp::Like, "ș%", true, false},       {"t", FilterOp::Like, "PÂ%", true, false},
+        {"t", FilterOp::Like, "țara", true, false},     {"t", FilterOp::Like, "îmi%", false, false},
+        {"t", FilterOp::Like, "%", true, false},        {"t", FilterOp::Like, "p%e", true, false},
+        {"t", FilterOp::Like, "a_a", true, false},      {"t", FilterOp::NotLike, "_a%", true, false},
+        {"t", FilterOp::Like, "pa_", true, false},      {"f", FilterOp::Equal, "True", true, true},
+        {"f", FilterOp::Equal, "False", true, true},    {"f", FilterOp::NotEqual, "False", true, true},
+        {"f", FilterOp::Less, "True", true, true},      {"f", FilterOp::GreaterEqual, "False", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + filterOpName(c.op).toStdString() + " '" + c.value +
+                     (c.ci ? "' ci" : "' cs"));
+        ds.keepConverted({}); // no column left converted by the case before
+        GridView g, m;
+        g.setDataset(&ds);
+        m.setDataset(&mem);
+        for (GridView* v : {&g, &m}) {
+            v->filter().setCaseInsensitive(c.ci);
+            v->filter().add(c.field, c.op, Value(QString::fromUtf8(c.value)));
+            v->applyFilter();
+        }
+        const QString expected = perCellIds(g.filter(), ds);
+        EXPECT_EQ(keptIds(g).toStdString(), expected.toStdString());
+        EXPECT_EQ(keptIds(m).toStdString(), expected.toStdString());
+        EXPECT_EQ(ds.packedColumn(ds.fieldIndex(c.field)) == nullptr, c.onBytes);
+    }
+    // the case folding is QString's: a Romanian capital is its small letter,
+    // an ASCII letter is not the Romanian one it resembles
+    GridView g;
+    g.setDataset(&ds);
+    g.filter().add("t", FilterOp::Like, Value("Ăla%"));
+    g.applyFilter();
+    EXPECT_EQ(keptIds(g), "1 2");
+    g.filter().clear();
+    g.filter().add("t", FilterOp::Like, Value("pa%"));
+    g.applyFilter();
+    EXPECT_EQ(keptIds(g), "9 17");
+}
+
+// Over many rows, two conditions on libpq's bytes keep the rows the per-cell
+// match keeps, before and after posts leave rows holding their own values
+// (one of them with a null text) among those read from the database.
+TEST_F(GridDbTest, ConditionsOnLibpqBytesOverManyRowsKeepTheRowsOfThePerCellMatch) {
+    test::FakeDialogs dlg;
+    db().execScript("create table grid_many (id integer primary key, t text, f boolean);"
+                    "insert into grid_many select g, case g % 4 when 0 then 'Ăla ' || g when 1 then 'ala ' || g "
+                    "  when 2 then 'ALAMA ' || g end, case when g % 7 = 0 then null else g % 3 <> 0 end "
+                    "from generate_series(1, 1300) g;");
+    Dataset ds(&db(), "select * from grid_many order by id");
+    ds.setUpdateTable("grid_many", {"id"});
+    ds.open();
+    struct Case {
+        const char* pattern;
+        FilterOp flagOp;
+        const char* flag;
+    } cases[] = {
+        {"ala%", FilterOp::Equal, "True"},
+        {"ALA %", FilterOp::NotEqual, "True"},
+        {"alama 1%", FilterOp::Equal, "False"},
+    };
+    auto check = [&](const char* stage) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stage) + " " + c.pattern + " " + filterOpName(c.flagOp).toStdString() + " " +
+                         c.flag);
+            GridView g;
+            g.setDataset(&ds);
+            g.filter().add("t", FilterOp::Like, Value(c.pattern));
+            g.filter().add("f", c.flagOp, Value(c.flag));
+            g.applyFilter();
+            const QString expected = perCellIds(g.filter(), ds);
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(keptIds(g).toStdString(), expected.toStdString());
+            EXPECT_EQ(ds.packedColumn(ds.fieldIndex("t")), nullptr);
+        }
+    };
+    check("read");
+    // row 600 (text 'Ăla 600', false) becomes an ASCII 'ala', true; row 1000 loses its text
+    ds.moveTo(599);
+    ds.edit();
+    ds.setValue("t", Value("ala nou"));
+    ds.setValue("f", Value(true));
+    ds.post();
+    ds.moveTo(999);
+    ds.edit();
+    ds.setValue("t", Value());
+    ds.post();
+    check("posted");
+}
