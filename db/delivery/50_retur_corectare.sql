@@ -157,14 +157,11 @@ begin
   end if;
   -- the returned note first, then the return note
   s := o_doc_antet(c.data_doc, c.tip_doc, c.nr_doc, true);
-  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
   if s.data_stoc is null or s.data_anulare is not null then
     raise exception using errcode = 'QR001', message = format('Avizul %s din %s nu este operat in stoc sau este anulat',
       s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'));
   end if;
-  if d.data_stoc is not null or d.data_anulare is not null then
-    raise exception using errcode = 'QR001', message = 'Avizul de retur este operat in stoc sau anulat';
-  end if;
+  d := o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc, 'Avizul de retur este operat in stoc sau anulat');
   if exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
     raise exception using errcode = 'QR001', message = 'Pentru generare, avizul nu trebuie sa aiba deja pozitii!';
   end if;

@@ -132,13 +132,11 @@ begin
    where l.id in (select t.id from temp_doc_sursa_licitatie t where t.session_key = qir_session_key() and t.selectat)
    order by l.id
      for update of l;
-  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
   if not exists (select from temp_doc_sursa_licitatie t where t.session_key = qir_session_key() and t.selectat) then
     return 0;
   end if;
-  if d.data_stoc is not null or d.data_anulare is not null then
-    raise exception using errcode = 'QR001', message = 'Avizul este operat in stoc sau anulat, nu se genereaza pozitii';
-  end if;
+  d := o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
+                            'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
   select coalesce(max(p.scv), 0) into vscv from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
   for r in
@@ -197,10 +195,8 @@ begin
   perform 1 from doc where data_doc = pdata_doc_sursa and tip_doc = ptip_doc_sursa and nr_doc = pnr_doc_sursa
      for update;
   o := o_cmdc_verifica(pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa);
-  n := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
-  if n.data_stoc is not null or n.data_anulare is not null then
-    raise exception using errcode = 'QR001', message = 'Avizul este operat in stoc sau anulat, nu se genereaza pozitii';
-  end if;
+  n := o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
+                            'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
   if not exists (select from magazie m where m.magazie = n.magazie_sursa
                     and (m.da_nu_magazie_rezervare or m.tip_mag = 'rezervare')) then
     raise exception using errcode = 'QR001', message = 'Magazia avizului nu este o magazie de rezervare',

@@ -818,7 +818,8 @@ end $$;
 
 -- Invoice (or delivery-note) lines imported from the rows an import window
 -- staged in the session's temporary table ptabela (one text column per
--- header of the sheet, the header being row 1):
+-- header of the sheet, the header being row 1), read through
+-- o_import_excel_randuri and checked cell by cell through o_import_celula:
 --   pcod             required: the column naming the article, found by pcautare:
 --                      'articol'            its name, own code (cod_art) or bar code
 --                      'cod'                its own code, bar code or EAN code
@@ -826,10 +827,11 @@ end $$;
 --   pcant            required: the quantity column, a number other than 0 (point or comma)
 --   ppret            optional: the price column, a number; empty: the partner's policy price
 --   detaliu_articol, lot, loc, com_int   optional, text
--- Other columns are ignored; wholly empty rows are skipped. All rows are
--- written in one statement, or none: the first broken row is named with its
--- number and column. pmesaj_pozitii refuses a document that has lines
--- (null: the rows are appended). Returns the number of lines written.
+-- Other columns are ignored; rows with neither a code nor a quantity are
+-- skipped. All rows are written in one statement, or none: the first broken
+-- row is named with its number and column (its code first, then its
+-- quantity, then its price). pmesaj_pozitii refuses a document that has
+-- lines (null: the rows are appended). Returns the number of lines written.
 create or replace function o_import_fact_din_foaie(pdatadoc date, ptipdoc text, pnrdoc text, ptabela text,
                                                    pcod text, pcautare text, pcant text, ppret text,
                                                    pmesaj_pozitii text)
@@ -837,39 +839,21 @@ returns integer
 language plpgsql as $$
 declare
   d doc;
-  cols text[];
   r record;
-  opt text;
-  c text;
   n integer;
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
   if pmesaj_pozitii is not null then
     perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, pmesaj_pozitii);
   end if;
-  if to_regclass('pg_temp.' || quote_ident(ptabela)) is null then
-    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
-  end if;
-  select array_agg(a.attname::text) into cols from pg_attribute a
-   where a.attrelid = to_regclass('pg_temp.' || quote_ident(ptabela)) and a.attnum > 0 and not a.attisdropped;
-  if not (cols @> array[pcod, pcant]) then
-    raise exception using errcode = 'QR001', message = format('Fisierul trebuie sa aiba coloanele %s si %s', pcod, pcant),
-      detail = array_to_string(cols, ', ');
-  end if;
-  opt := case when ppret = any(cols) then format(', nullif(trim(%I), %L) as pret', ppret, '')
-              else ', null::text as pret' end;
-  foreach c in array array['detaliu_articol', 'lot', 'loc', 'com_int'] loop
-    opt := opt || case when c = any(cols) then format(', nullif(trim(%I), %L) as %I', c, '', c)
-                       else format(', null::text as %I', c) end;
-  end loop;
   if to_regclass('pg_temp.tmp_import_fact') is not null then
     drop table pg_temp.tmp_import_fact;
   end if;
-  execute format('create temp table tmp_import_fact on commit drop as
-                  select row_number() over (order by ctid) + 1 as rand, nullif(trim(%I), %L) as cod,
-                         nullif(trim(%I), %L) as cant %s
-                    from pg_temp.%I', pcod, '', pcant, '', opt, ptabela);
-  delete from tmp_import_fact t where t.cod is null and t.cant is null and t.pret is null;
+  create temp table tmp_import_fact on commit drop as
+  select x.rand, nullif(x.articol, '') as cod, nullif(x.cant, '') as cant, nullif(x.pret, '') as pret,
+         nullif(trim(x.detaliu_articol), '') as detaliu_articol, nullif(trim(x.lot), '') as lot,
+         nullif(trim(x.loc), '') as loc, nullif(trim(x.com_int), '') as com_int
+    from o_import_excel_randuri(ptabela, 2, pcod, pcant, ppret) x;
   if not exists (select from tmp_import_fact) then
     raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
   end if;
@@ -899,12 +883,8 @@ begin
   else
     raise exception using errcode = 'QR001', message = format('Cautare necunoscuta: "%s".', coalesce(pcautare, ''));
   end if;
-  -- the first broken row, in sheet order, column by column
-  select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole into r from tmp_import_fact t
-   where t.articol is null or t.nr_articole > 1 or coalesce(o_import_numar(t.cant), 0) = 0
-      or (t.pret is not null and o_import_numar(t.pret) is null)
-   order by t.rand limit 1;
-  if found then
+  -- every row in sheet order, each cell in column order: the first broken one is refused
+  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole from tmp_import_fact t order by t.rand loop
     if r.articol is null and pcautare = 'articol' then
       perform o_import_excel_articol(r.rand, r.cod);
     elsif r.articol is null then
@@ -913,27 +893,26 @@ begin
     elsif r.nr_articole > 1 then
       raise exception using errcode = 'QR001',
         message = format('Codul de pe randul %s, coloana %s, este pe %s articole: %s', r.rand, pcod, r.nr_articole, r.cod);
-    elsif coalesce(o_import_numar(r.cant), 0) = 0 then
-      raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s, coloana %s: %s', r.rand, pcant, coalesce(r.cant, ''));
-    else
-      raise exception using errcode = 'QR001',
-        message = format('Pret invalid pe randul %s, coloana %s: %s', r.rand, ppret, r.pret);
     end if;
-  end if;
+    perform o_import_celula(r.rand, pcant, r.cant, 'numar nenul', 'cant');
+    perform o_import_celula(r.rand, ppret, r.pret, 'numar', 'pret');
+  end loop;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                        pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_tva, tip_tratare_tva,
                        conts_venit, conta_venit, conts, conta, gr_chelt_ven_postc, lot, loc, com_int)
   select pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(t.detaliu_articol, a.detaliu_articol), a.um,
-         o_import_numar(t.cant),
-         coalesce(o_import_numar(t.pret), pp.pret_vanz_lei, 0),
-         coalesce(o_import_numar(t.pret), pp.pret_vanz_lei),
-         case when t.pret is null then pp.cant end,
-         case when t.pret is null then pp.politica end,
-         case when t.pret is null then pp.discount end,
+         t.vcant,
+         coalesce(t.vpret, pp.pret_vanz_lei, 0),
+         coalesce(t.vpret, pp.pret_vanz_lei),
+         case when t.vpret is null then pp.cant end,
+         case when t.vpret is null then pp.politica end,
+         case when t.vpret is null then pp.discount end,
          a.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
          a.gr_chelt_ven_postc, t.lot, coalesce(t.loc, d.loc), coalesce(t.com_int, d.com_int)
-    from (select t.*, row_number() over (order by t.rand) as nr from tmp_import_fact t) t
+    from (select t.*, o_import_celula(t.rand, pcant, t.cant, 'numar nenul', 'cant')::numeric as vcant,
+                 o_import_celula(t.rand, ppret, t.pret, 'numar', 'pret')::numeric as vpret,
+                 row_number() over (order by t.rand) as nr
+            from tmp_import_fact t) t
     join articol a on a.articol = t.articol
     -- the rows without a price priced together by the partner's policy
     left join o_pos_proceseaza_pret_linii(

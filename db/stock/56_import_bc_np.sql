@@ -1,19 +1,21 @@
 -- The columns of a sheet staged in the temporary table ptabela; refused when
--- nothing was staged or the sheet lacks the articol or cant column.
-create function o_import_excel_coloane(ptabela text) returns text[]
+-- nothing was staged or the sheet lacks the article or quantity column
+-- (particol, pcant: their names on the sheet).
+create function o_import_excel_coloane(ptabela text, particol text default 'articol', pcant text default 'cant')
+returns text[]
 language plpgsql as $$
 declare
   cols text[];
 begin
-  if to_regclass('pg_temp.' || ptabela) is null then
+  if to_regclass('pg_temp.' || quote_ident(ptabela)) is null then
     raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
   end if;
   select array_agg(attname::text) into cols
     from pg_attribute
-   where attrelid = to_regclass('pg_temp.' || ptabela) and attnum > 0 and not attisdropped;
-  if not (cols @> array['articol', 'cant']) then
+   where attrelid = to_regclass('pg_temp.' || quote_ident(ptabela)) and attnum > 0 and not attisdropped;
+  if not (cols @> array[particol, pcant]) then
     raise exception using errcode = 'QR001',
-      message = 'Fisierul trebuie sa aiba coloanele articol si cant',
+      message = format('Fisierul trebuie sa aiba coloanele %s si %s', particol, pcant),
       detail = array_to_string(cols, ', ');
   end if;
   return cols;
@@ -35,26 +37,30 @@ end $$;
 
 -- The rows of a sheet staged in the temporary table ptabela, numbered as the
 -- sheet shows them (pprimul_rand: the number of its first staged row), the
--- rows left wholly empty skipped; articol, cant and pret trimmed, the
--- optional columns the sheet lacks null. Every import of lines reads its
--- sheet through it (after o_import_excel_coloane's refusals).
-create function o_import_excel_randuri(ptabela text, pprimul_rand int)
+-- rows with neither an article nor a quantity skipped; the article, quantity
+-- and price cells trimmed, the optional columns the sheet lacks null. The
+-- article, quantity and price are read from the columns particol, pcant and
+-- ppret (a sheet without ppret: every price null). Every import of lines
+-- reads its sheet through it (after o_import_excel_coloane's refusals).
+create function o_import_excel_randuri(ptabela text, pprimul_rand int, particol text default 'articol',
+                                       pcant text default 'cant', ppret text default 'pret')
 returns table (rand bigint, articol text, cant text, pret text, detaliu_articol text, lot text,
-               locatie_livrare text)
+               locatie_livrare text, loc text, com_int text)
 language plpgsql as $$
 declare
-  cols text[] := o_import_excel_coloane(ptabela);
+  cols text[] := o_import_excel_coloane(ptabela, particol, pcant);
   optional text := '';
   c text;
 begin
-  foreach c in array array['detaliu_articol', 'lot', 'locatie_livrare'] loop
+  foreach c in array array['detaliu_articol', 'lot', 'locatie_livrare', 'loc', 'com_int'] loop
     optional := optional || case when c = any(cols) then format(', %I::text', c) else ', null::text' end;
   end loop;
   return query execute format(
-      'select * from (select row_number() over (order by ctid) + %s - 1, trim(articol::text), trim(cant::text), %s%s '
-      '  from pg_temp.%I) x (rand, articol, cant, pret, detaliu_articol, lot, locatie_livrare) '
+      'select * from (select row_number() over (order by ctid) + %s - 1, trim(%I::text), trim(%I::text), %s%s '
+      '  from pg_temp.%I) x (rand, articol, cant, pret, detaliu_articol, lot, locatie_livrare, loc, com_int) '
       ' where coalesce(x.articol, '''') <> '''' or coalesce(x.cant, '''') <> ''''',
-      pprimul_rand, case when 'pret' = any(cols) then 'trim(pret::text)' else 'null::text' end, optional, ptabela);
+      pprimul_rand, particol, pcant,
+      case when ppret = any(cols) then format('trim(%I::text)', ppret) else 'null::text' end, optional, ptabela);
 end $$;
 
 -- A number as typed in a sheet cell or pasted from the clipboard, with a
@@ -77,9 +83,12 @@ $$;
 --   'numar pozitiv'  required number above 0
 -- Returns the cell trimmed; a number written with a decimal point (cast it
 -- with ::numeric). The refusal: "<what> pe randul <prand>, coloana
--- <pcoloana>: <the cell as typed>", what = "Cantitate invalida" (cant),
--- "Pret invalid" (pret), else "Valoare invalida".
-create function o_import_celula(prand bigint, pcoloana text, ptext text, pcerinta text) returns text
+-- <pcoloana>: <the cell as typed>", what = "Cantitate invalida" (a quantity),
+-- "Pret invalid" (a price), else "Valoare invalida". pfel says what the cell
+-- holds ('cant', 'pret'); null: the column's name says it (a sheet whose
+-- quantity column is named otherwise passes 'cant').
+create function o_import_celula(prand bigint, pcoloana text, ptext text, pcerinta text, pfel text default null)
+returns text
 language plpgsql immutable as $$
 declare
   v text := nullif(btrim(ptext), '');
@@ -104,8 +113,9 @@ begin
   if not ok then
     raise exception using errcode = 'QR001',
       message = format('%s pe randul %s, coloana %s: %s',
-                       case pcoloana when 'cant' then 'Cantitate invalida' when 'pret' then 'Pret invalid'
-                                     else 'Valoare invalida' end,
+                       case coalesce(pfel, pcoloana) when 'cant' then 'Cantitate invalida'
+                                                     when 'pret' then 'Pret invalid'
+                                                     else 'Valoare invalida' end,
                        prand, pcoloana, coalesce(btrim(ptext), ''));
   end if;
   return v;

@@ -604,8 +604,11 @@ void TfrmBonConsum::copyVoucher() {
     if (nr.isEmpty()) throw UserError(QStringLiteral("Completati numarul documentului!"));
     BusyCursor busy;
     const DocumentKey src = key();
+    // a voucher without an operator is copied under the operator making the copy
+    const Value oper = h.asString(QStringLiteral("operator")).trimmed().isEmpty() ? Value(profile().gEmitent)
+                                                                                  : h.value(QStringLiteral("operator"));
     const QString nrCopy = VoucherService(conn()).copy(
-        {src, data, nr, h.value(QStringLiteral("emitent")), h.value(QStringLiteral("operator")),
+        {src, data, nr, h.value(QStringLiteral("emitent")), oper,
          h.value(QStringLiteral("eu_punct_lucru")), h.value(QStringLiteral("magazie_sursa")),
          h.value(QStringLiteral("com_int")), h.value(QStringLiteral("loc")), h.value(QStringLiteral("jurnal"))});
     openDocument({data, QStringLiteral("BC"), nrCopy});

@@ -918,6 +918,41 @@ TEST_F(BonConsumTest, CopyServiceWritesEachGivenValueInItsColumn) {
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'BCS9'"), "1");
 }
 
+// "Copiere Bon" records an operator on the copy: the voucher's own, or the
+// operator making the copy when the voucher has none.
+TEST_F(BonConsumTest, CopyFromTheEditorRecordsAnOperator) {
+    db().execCommand("insert into emitent (emitent) values ('OP2') on conflict do nothing");
+    struct Case {
+        const char* nr;
+        Value sourceOperator;
+        QString copyOperator;
+    };
+    const Case cases[] = {
+        {"BCO1", Value(), "QIR"},
+        {"BCO2", Value(QString("OP2")), "OP2"},
+    };
+    TfrmBonConsum& w = form<TfrmBonConsum>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr);
+        doc("BC", d2, c.nr, "S1", {{"A", "1"}});
+        db().execCommand("update doc set operator = :o where nr_doc = :n",
+                         {{"o", c.sourceOperator}, {"n", QString(c.nr)}});
+        ASSERT_TRUE(w.openDocument({d2, "BC", c.nr}));
+        lists[win::TfrmCopiereDoc] = [&c](Form& f) {
+            auto& d = static_cast<TfrmCopiereDoc&>(f);
+            d.dataDoc->setDate(d3);
+            d.nrDoc->setText(QString("C") + c.nr);
+            return int(QDialog::Accepted);
+        };
+        EXPECT_TRUE(w.runMenuItem("Copiere Bon"));
+        EXPECT_EQ(w.header().asString("nr_doc"), QString("C") + c.nr);
+        EXPECT_EQ(scalar("select coalesce(operator, 'null') from doc where tip_doc = 'BC' and nr_doc = :n",
+                         {{"n", QString("C") + c.nr}}),
+                  c.copyOperator);
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 // The reception commission follows the editor's voucher and numbers its
 // members after the largest; the associated products are the client-order
 // lines of the voucher's internal order.

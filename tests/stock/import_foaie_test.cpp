@@ -309,4 +309,81 @@ TEST_F(ImportFoaieTest, OneCellCheckForEveryImport) {
     }
 }
 
+// The invoice's sheet imports read their sheet and check their cells as
+// every other import of lines: rows numbered as the sheet shows them, empty
+// rows skipped, a decimal comma accepted, the first bad cell refused with its
+// row and its column (the sheet's own name for it), and nothing written on a
+// refusal, also where the import appends to lines the invoice has.
+TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
+    db().execScript("update articol set cod_art = 'CB', cod_la_producator = 'PB' where articol = 'B';"
+                    "update articol set cod_la_producator = 'PA' where articol = 'A';");
+    const QString excel = "select o_import_doc_poz_from_excel('QIR', :d, 'FactCI', :n)::int";
+    const QString delsarom = "select nr_poz from o_luvra_import_factci_delsarom(:d, 'FactCI', :n)";
+    const QString producer =
+        "select nr_poz from o_import_facturi_clienti_cod_la_producator_din_excel(:d, 'FactCI', :n)";
+    struct Case {
+        const char* name;
+        QString call, table, columns, rows;
+        bool typedLine; // the invoice has a line before the import (the producer's sheet appends)
+        QString refusal;
+        QString lines; // "articol cant pret" of the invoice's lines afterwards
+    };
+    const QString typed = "A 4.000 5.50";
+    const Case cases[] = {
+        {"a quantity in words", excel, "temp_importdocpozexcel", "articol text, cant text",
+         "('A', '1'), ('B', 'doi')", false, "Cantitate invalida pe randul 3, coloana cant: doi", ""},
+        {"a quantity of 0", excel, "temp_importdocpozexcel", "articol text, cant text", "('A', ' 0 ')", false,
+         "Cantitate invalida pe randul 2, coloana cant: 0", ""},
+        {"no quantity", excel, "temp_importdocpozexcel", "articol text, cant text, pret text", "('A', null, '2')",
+         false, "Cantitate invalida pe randul 2, coloana cant: ", ""},
+        {"a quantity with two decimal marks on the sheet's own column", delsarom, "aimport_delsarom",
+         "cod_produs text, cantitate text, pret_unitar text", "('CB', '1,5.3', '1')", false,
+         "Cantitate invalida pe randul 2, coloana cantitate: 1,5.3", ""},
+        {"a price that is no number", delsarom, "aimport_delsarom",
+         "cod_produs text, cantitate text, pret_unitar text", "('CB', '1', '1'), ('CB', '2', '1.234,5')", false,
+         "Pret invalid pe randul 3, coloana pret_unitar: 1.234,5", ""},
+        {"a bad cell after an empty row, numbered as the sheet shows it", excel, "temp_importdocpozexcel",
+         "articol text, cant text", "('A', '1'), (null, null), (' ', '  '), ('B', 'x')", false,
+         "Cantitate invalida pe randul 5, coloana cant: x", ""},
+        {"appended rows refused whole", producer, "aimport_qz", "cod_la_producator text, cant text, pret text",
+         "('PA', '1', '2'), ('PB', '-', '2')", true, "Cantitate invalida pe randul 3, coloana cant: -", typed},
+        {"decimal commas and points", excel, "temp_importdocpozexcel", "articol text, cant text, pret text",
+         "('A', '1,5', '10,50'), ('B', ' -0.25 ', ',5')", false, "", "A 1.500 10.50;B -0.250 0.50"},
+        {"empty rows skipped", delsarom, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "(null, null, null), ('CB', '2', '3'), ('', ' ', null), ('CB', '1', '4')", false, "",
+         "B 2.000 3.00;B 1.000 4.00"},
+        {"appended after the invoice's lines", producer, "aimport_qz", "cod_la_producator text, cant text, pret text",
+         "('PB', '2,5', '1'), (null, null, null)", true, "", typed + ";B 2.500 1.00"},
+        {"empty rows only", excel, "temp_importdocpozexcel", "articol text, cant text", "(null, null), ('', ' ')",
+         false, "Fisierul nu are nici un rand de importat", ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc("FactCI", kDay, QString("FI%1").arg(++i), "S1", {});
+        if (c.typedLine)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+                             "values (:d, 'FactCI', :n, 1, 'A', 'BUC', 4, 5.5)",
+                             {{"d", k.dataDoc}, {"n", k.nrDoc}});
+        db().execCommand("drop table if exists pg_temp." + c.table);
+        db().execCommand("create temp table " + c.table + " (" + c.columns + ")");
+        db().execCommand("insert into " + c.table + " values " + c.rows);
+        QString refusal;
+        try {
+            const int written = scalar(c.call, {{"d", k.dataDoc}, {"n", k.nrDoc}}).toInt();
+            EXPECT_GT(written, 0);
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(scalar("select coalesce(string_agg(articol || ' ' || cant::numeric(12,3) || ' ' || "
+                         "pret::numeric(12,2), ';' order by scv), '') from doc_poz "
+                         "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"d", k.dataDoc}, {"n", k.nrDoc}}),
+                  c.lines);
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 } // namespace
