@@ -40,8 +40,14 @@ end $$;
 -- already in this transaction and writes no line before the discharge (the
 -- delivery note: its chosen lots first, then the discharge) marks it in
 -- qir.stoc_loturi_blocate: the next call for that document passes once.
+--
+-- The lots are found by a plain index scan of doc_poz_articol (no bitmap
+-- scan): it returns the article's lines in key order, and it marks in the
+-- index the dead lines it meets (those of refused discharges), so that the
+-- next lookup passes them without reading the table. A bitmap scan reads
+-- every dead line of the article again at every call until vacuum.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
+language plpgsql set jit = off set plan_cache_mode = force_generic_plan set enable_bitmapscan = off as $$
 declare
   vmag varchar[];
   vsursa varchar;

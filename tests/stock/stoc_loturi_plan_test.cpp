@@ -82,3 +82,50 @@ TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth) {
               "40/1200");
     EXPECT_EQ(takes({QDate(2026, 11, 4), "FactCI", "BX"}, 1), QStringList({"BN1/5=50", "BN1/505=10"}));
 }
+
+// Refused discharges leave dead lines of the article behind them (the lines
+// written in the transaction that was rolled back): the lot lookup reads
+// from doc_poz_articol the article's entry lines only (never its sales
+// lines nor the dead ones), and the lot locks pass the dead lines without
+// reading them again once one lookup met them. Counted as the index entries
+// each call reads, before and after refused discharges.
+TEST_F(StockTest, LotLookupsStayFlatAfterRefusedDischarges) {
+    db().execScript(kLoad);
+    const DocumentKey bon = doc("BC", QDate(2026, 11, 4), "BY", "BM", {{"ART00007", "60"}});
+    // the index entries of doc_poz_articol one call reads (in a transaction rolled back)
+    auto reads = [&](const QString& call) {
+        db().begin();
+        const int before = scalar("select pg_stat_get_xact_tuples_returned('doc_poz_articol'::regclass)").toInt();
+        scalar(call);
+        const int after = scalar("select pg_stat_get_xact_tuples_returned('doc_poz_articol'::regclass)").toInt();
+        db().rollback();
+        return after - before;
+    };
+    const QString lookup = "select count(*) from o_stoc_loturi('ART00007', array(select o_stoc_magazii('BM')))";
+    const QString locks = "select o_stoc_blocheaza_loturi('2026-11-04', 'BC', 'BY')::text";
+    // the article's live lines: 48 lots, 48 lines of invoices, the voucher's
+    const int live = scalar("select count(*) from doc_poz where articol = 'ART00007'").toInt();
+    ASSERT_EQ(live, 97);
+    int refused = 0;
+    for (const int upTo : {0, 1, 4}) {
+        for (; refused < upTo; ++refused) {
+            // a voucher asking more than the stock: refused, its transaction rolled back
+            db().begin();
+            const DocumentKey prea =
+                doc("BC", QDate(2026, 11, 4), "BR", "BM", {{"ART00007", "100000"}, {"ART00008", "1"}});
+            const std::optional<QString> refuz = scad(prea);
+            db().rollback();
+            ASSERT_TRUE(refuz.has_value());
+            EXPECT_TRUE(refuz->startsWith("Stoc insuficient la pozitia 1")) << refuz->toStdString();
+        }
+        SCOPED_TRACE("refused discharges: " + std::to_string(refused));
+        EXPECT_EQ(scalar(lookup), "48");
+        EXPECT_EQ(reads(lookup), 48);
+        // the first lookup after a refusal may meet its dead line; the next one no longer does
+        reads(locks);
+        EXPECT_EQ(reads(locks), live);
+    }
+    // the discharge after them takes FIFO: the 60 from the article's two oldest lots
+    ASSERT_FALSE(scad(bon));
+    EXPECT_EQ(takes(bon, 1), QStringList({"BN1/6=50", "BN1/506=10"}));
+}
