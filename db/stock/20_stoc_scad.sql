@@ -235,10 +235,12 @@ declare
   vintrare boolean;
   vtotal boolean;
   r record;
-  vc record;
   vl o_stoc_lot_blocat;
   vloturi o_stoc_lot_blocat[];
-  vdirect boolean;
+  vdirect boolean := false;
+  vscvuri integer[];
+  varticole varchar[];
+  vcereri numeric[];
   vrest numeric;
   vsold numeric;
   vluat numeric;
@@ -274,32 +276,45 @@ begin
   -- proposal's (o_stoc_propunere), without its plan over every lot of every
   -- article. Every lot it takes from was locked before its balance was read
   -- and no take exceeds that balance: no lot check follows.
-  vdirect := not vintrare
-             and current_setting('qir.stoc_loturi_blocate', true) is distinct from concat_ws('|', pdata_doc, ptip_doc, pnr_doc);
-  if vdirect then
-    select count(*) filter (where c.cant > 0) <= 16 and coalesce(bool_and(c.cant >= 0), true) into vdirect
+  if not vintrare
+     and current_setting('qir.stoc_loturi_blocate', true) is distinct from concat_ws('|', pdata_doc, ptip_doc, pnr_doc) then
+    -- the lines' remainders, read once
+    select array_agg(c.scv order by c.scv) filter (where c.cant > 0),
+           array_agg(c.articol order by c.scv) filter (where c.cant > 0),
+           array_agg(c.cant order by c.scv) filter (where c.cant > 0),
+           coalesce(bool_and(c.cant >= 0), true)
+      into vscvuri, varticole, vcereri, vdirect
       from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c;
+    vdirect := vdirect and coalesce(cardinality(vscvuri), 0) <= 16;
   end if;
   if vdirect then
     vloturi := array(select b from o_stoc_loturi_blocate(pdata_doc, ptip_doc, pnr_doc) b);
-    for vc in select x.scv, x.articol, x.cant from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) x
-              where x.cant > 0 order by x.scv loop
-      vrest := vc.cant;
-      for vl in select u.* from unnest(vloturi) u where u.articol = vc.articol
-                order by case when paceeasi_zi and u.data_doc = pdata_doc then 0 else 1 end,
-                         u.data_doc_initial, u.data_doc, u.tip_doc, u.nr_doc, u.scv loop
-        vsold := o_stoc_lot_sold(vl.data_doc, vl.tip_doc, vl.nr_doc, vl.scv);
+    for i in 1 .. coalesce(cardinality(vscvuri), 0) loop
+      vrest := vcereri[i];
+      for vl in select u.* from unnest(vloturi) u where u.articol = varticole[i]
+                 order by case when paceeasi_zi and u.data_doc = pdata_doc then 0 else 1 end,
+                          u.data_doc_initial, u.data_doc, u.tip_doc, u.nr_doc, u.scv loop
+        -- the lot's balance as o_stoc_lot_sold, written out (one statement)
+        vsold := coalesce((select l.cant from doc_poz l join doc h using (data_doc, tip_doc, nr_doc)
+                             join tip_doc t on t.tip_doc = h.tip_doc
+                             left join articol a on a.articol = l.articol
+                            where l.data_doc = vl.data_doc and l.tip_doc = vl.tip_doc and l.nr_doc = vl.nr_doc
+                              and l.scv = vl.scv and t.stoc_intrare and h.data_stoc is not null and l.cant > 0
+                              and coalesce(a.da_nu_stocabil, true)), 0)
+               - coalesce((select sum(x.cant) from doc_poz_stoc x
+                            where x.data_doc_i = vl.data_doc and x.tip_doc_i = vl.tip_doc
+                              and x.nr_doc_i = vl.nr_doc and x.scv_i = vl.scv), 0);
         continue when vsold <= 0;
         vluat := least(vrest, vsold);
         insert into doc_poz_stoc as s (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
-        values (pdata_doc, ptip_doc, pnr_doc, vc.scv, vl.data_doc, vl.tip_doc, vl.nr_doc, vl.scv, vluat)
+        values (pdata_doc, ptip_doc, pnr_doc, vscvuri[i], vl.data_doc, vl.tip_doc, vl.nr_doc, vl.scv, vluat)
         on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant;
         vrest := vrest - vluat;
         exit when vrest = 0;
       end loop;
       if vrest > 0 and vscv is null then
-        vscv := vc.scv;
-        varticol := vc.articol;
+        vscv := vscvuri[i];
+        varticol := varticole[i];
       end if;
     end loop;
     vtotal := vscv is null;
