@@ -32,14 +32,7 @@ end $$;
 -- any trigger runs, never waits for a header another session holds that way:
 -- the stock guard (50_stoc_garda.sql) refuses it at once ("reincercati"),
 -- so a line edit and a discharge of one document never deadlock.
---
--- Locks the lots the document may take from, so that two sessions taking
--- from the same lots queue behind each other instead of both reading the
--- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
--- links free and still excludes a second taker. A caller that locked them
--- already in this transaction and writes no line before the discharge (the
--- delivery note: its chosen lots first, then the discharge) marks it in
--- qir.stoc_loturi_blocate: the next call for that document passes once.
+
 -- A lot the document may take from, as the lock below lists it: its key, its
 -- article, and the first entry date FIFO orders it by.
 create type o_stoc_lot_blocat as (articol varchar, data_doc date, tip_doc varchar, nr_doc varchar, scv integer,
