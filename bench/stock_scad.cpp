@@ -16,9 +16,9 @@
 // Each discharge runs in a transaction that is rolled back, so every
 // iteration sees the same stock; the touched tables are vacuumed (untimed)
 // before each timed one, except in the retries, and the plans the vacuum
-// invalidated are made again by an untimed one-line discharge. Autovacuum
-// is off for the stock tables, so the statistics are those of the analyse
-// after loading until the growth. The work is the server's: the pairs are
+// invalidated are made again by two untimed discharges (one line, 20
+// lines). Autovacuum is off for the stock tables, so the statistics are
+// those of the analyse after loading until the growth. The work is the server's: the pairs are
 // timed on the wall clock with equal iterations.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
@@ -123,18 +123,23 @@ reset qir.stoc_operare;
     return *c;
 }
 
-// After a vacuum: one discharge of a one-line invoice, rolled back. The
-// vacuum's statistics invalidate the session's kept plans, so without it
-// the timed discharge would plan every statement again (a session at work
-// plans them once); the same on both sides of a pair.
+// After a vacuum: one discharge of a one-line invoice and one of a 20-line
+// invoice, rolled back. The vacuum's statistics invalidate the session's
+// kept plans, so without them the timed discharge would plan every statement
+// again (a session at work plans them once); a document of a few lines and a
+// larger one go through statements of their own, so both are warmed. The
+// same on both sides of a pair.
 void warmPlans(Connection& c) {
-    c.begin();
-    c.execCommand(
-        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX0', 'BM')");
-    c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
-                  "values ('2026-12-10', 'FactCI', 'BX0', 1, 'ART00001', 1, 20)");
-    c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX0')");
-    c.rollback();
+    for (int n : {1, 20}) {
+        c.begin();
+        c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) "
+                      "values ('2026-12-10', 'FactCI', 'BX0', 'BM')");
+        c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
+                      "select '2026-12-10', 'FactCI', 'BX0', g, 'ART00001', 1, 20 from generate_series(1, :n) g",
+                      {{"n", n}});
+        c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX0')");
+        c.rollback();
+    }
 }
 
 long long links(Connection& c) {

@@ -32,38 +32,36 @@ end $$;
 -- any trigger runs, never waits for a header another session holds that way:
 -- the stock guard (50_stoc_garda.sql) refuses it at once ("reincercati"),
 -- so a line edit and a discharge of one document never deadlock.
---
--- Locks the lots the document may take from, so that two sessions taking
--- from the same lots queue behind each other instead of both reading the
--- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
--- links free and still excludes a second taker. A caller that locked them
--- already in this transaction and writes no line before the discharge (the
--- delivery note: its chosen lots first, then the discharge) marks it in
--- qir.stoc_loturi_blocate: the next call for that document passes once.
+
+-- A lot the document may take from, as the lock below lists it: its key, its
+-- article, and the first entry date FIFO orders it by.
+create type o_stoc_lot_blocat as (articol varchar, data_doc date, tip_doc varchar, nr_doc varchar, scv integer,
+                                  data_doc_initial date);
+
+-- Locks the lots (the lots of o_stoc_loturi: the document's warehouse set,
+-- for every article of its stock lines) in the lock order and returns them
+-- in that order.
 --
 -- The lots are found by a plain index scan of doc_poz_articol (no bitmap
 -- scan): it returns the article's lines in key order, and it marks in the
 -- index the dead lines it meets (those of refused discharges), so that the
 -- next lookup passes them without reading the table. A bitmap scan reads
 -- every dead line of the article again at every call until vacuum.
-create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+create function o_stoc_loturi_blocate(pdata_doc date, ptip_doc text, pnr_doc text)
+returns setof o_stoc_lot_blocat
 language plpgsql set jit = off set plan_cache_mode = force_generic_plan set enable_bitmapscan = off as $$
 declare
   vmag varchar[];
   vsursa varchar;
   vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
 begin
-  if current_setting('qir.stoc_loturi_blocate', true) = concat_ws('|', pdata_doc, ptip_doc, pnr_doc) then
-    perform set_config('qir.stoc_loturi_blocate', '', true);
-    return;
-  end if;
   -- (the warehouse read first: o_stoc_magazii given a variable is inlined,
   -- given a subquery it is planned again at every call)
   select d.magazie_sursa into vsursa from doc d
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
   select array_agg(m) into vmag from o_stoc_magazii(vsursa) m;
-  -- (perform: every row is fetched, so every lot is locked)
-  perform 1 from (
+  -- (every row is fetched, so every lot is locked)
+  return query
   -- the articles of the document's stock lines (the lines o_stoc_cerere
   -- lists, whatever their remainder: no take is summed here)
   with art as (
@@ -78,10 +76,11 @@ begin
   -- takes the locks in the same order. Balances are read after the locks.
   -- Article-first as o_stoc_loturi: the article's lines (doc_poz_articol),
   -- each with its own header looked up by key.
-  select 1
+  select l.*
     from art a
     cross join lateral (
-      select 1 from doc_poz p
+      select p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv, coalesce(p.data_doc_initial, p.data_doc)
+        from doc_poz p
         cross join lateral (
           select from doc d
            where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
@@ -92,18 +91,35 @@ begin
        order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
        for no key update of p) l
   union all
-  select 1
+  select l.*
     from art a
     cross join lateral (
-      select 1 from doc_poz_stoc r
+      select p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.data_doc
+        from doc_poz_stoc r
         join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e
                       and p.scv = r.scv_e
         join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
        where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i
          and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa = any (vmag)
        order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
-       for no key update of p) l
-  ) x;
+       for no key update of p) l;
+end $$;
+
+-- Locks the lots the document may take from, so that two sessions taking
+-- from the same lots queue behind each other instead of both reading the
+-- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
+-- links free and still excludes a second taker. A caller that locked them
+-- already in this transaction and writes no line before the discharge (the
+-- delivery note: its chosen lots first, then the discharge) marks it in
+-- qir.stoc_loturi_blocate: the next call for that document passes once.
+create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+begin
+  if current_setting('qir.stoc_loturi_blocate', true) = concat_ws('|', pdata_doc, ptip_doc, pnr_doc) then
+    perform set_config('qir.stoc_loturi_blocate', '', true);
+    return;
+  end if;
+  perform from o_stoc_loturi_blocate(pdata_doc, ptip_doc, pnr_doc);
 end $$;
 
 -- After writing links: every lot the document touched must still have a
@@ -218,6 +234,17 @@ declare
   vintrare boolean;
   vtotal boolean;
   r record;
+  vl o_stoc_lot_blocat;
+  vloturi o_stoc_lot_blocat[];
+  vdirect boolean := false;
+  vscvuri integer[];
+  varticole varchar[];
+  vcereri numeric[];
+  vrest numeric;
+  vsold numeric;
+  vluat numeric;
+  vscv integer;
+  varticol varchar;
 begin
   perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(pdata_doc, ptip_doc, pnr_doc);
@@ -239,6 +266,64 @@ begin
   if vintrare then
     update doc set data_stoc = localtimestamp
      where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc and data_stoc is null;
+  end if;
+
+  -- A document of a few lines that only takes (a kind that does not enter
+  -- stock, no return line) and locks its own lots: each line takes FIFO from
+  -- the lots the lock listed, reading the balance of a lot only when it gets
+  -- to it and stopping once the line has what it asks. The same takes as the
+  -- proposal's (o_stoc_propunere), without its plan over every lot of every
+  -- article. Every lot it takes from was locked before its balance was read
+  -- and no take exceeds that balance: no lot check follows.
+  if not vintrare
+     and current_setting('qir.stoc_loturi_blocate', true) is distinct from concat_ws('|', pdata_doc, ptip_doc, pnr_doc) then
+    -- the lines' remainders, read once
+    select array_agg(c.scv order by c.scv) filter (where c.cant > 0),
+           array_agg(c.articol order by c.scv) filter (where c.cant > 0),
+           array_agg(c.cant order by c.scv) filter (where c.cant > 0),
+           coalesce(bool_and(c.cant >= 0), true)
+      into vscvuri, varticole, vcereri, vdirect
+      from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c;
+    vdirect := vdirect and coalesce(cardinality(vscvuri), 0) <= 16;
+  end if;
+  if vdirect then
+    vloturi := array(select b from o_stoc_loturi_blocate(pdata_doc, ptip_doc, pnr_doc) b);
+    for i in 1 .. coalesce(cardinality(vscvuri), 0) loop
+      vrest := vcereri[i];
+      for vl in select u.* from unnest(vloturi) u where u.articol = varticole[i]
+                 order by case when paceeasi_zi and u.data_doc = pdata_doc then 0 else 1 end,
+                          u.data_doc_initial, u.data_doc, u.tip_doc, u.nr_doc, u.scv loop
+        -- the lot's balance as o_stoc_lot_sold, written out (one statement)
+        vsold := coalesce((select l.cant from doc_poz l join doc h using (data_doc, tip_doc, nr_doc)
+                             join tip_doc t on t.tip_doc = h.tip_doc
+                             left join articol a on a.articol = l.articol
+                            where l.data_doc = vl.data_doc and l.tip_doc = vl.tip_doc and l.nr_doc = vl.nr_doc
+                              and l.scv = vl.scv and t.stoc_intrare and h.data_stoc is not null and l.cant > 0
+                              and coalesce(a.da_nu_stocabil, true)), 0)
+               - coalesce((select sum(x.cant) from doc_poz_stoc x
+                            where x.data_doc_i = vl.data_doc and x.tip_doc_i = vl.tip_doc
+                              and x.nr_doc_i = vl.nr_doc and x.scv_i = vl.scv), 0);
+        continue when vsold <= 0;
+        vluat := least(vrest, vsold);
+        insert into doc_poz_stoc as s (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+        values (pdata_doc, ptip_doc, pnr_doc, vscvuri[i], vl.data_doc, vl.tip_doc, vl.nr_doc, vl.scv, vluat)
+        on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant;
+        vrest := vrest - vluat;
+        exit when vrest = 0;
+      end loop;
+      if vrest > 0 and vscv is null then
+        vscv := vscvuri[i];
+        varticol := varticole[i];
+      end if;
+    end loop;
+    vtotal := vscv is null;
+    if vcompleta and not vtotal then
+      raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', vscv, varticol);
+    end if;
+    update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = vtotal
+     where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+    perform set_config('qir.stoc_operare', '', true);
+    return true;
   end if;
 
   perform o_stoc_blocheaza_loturi(pdata_doc, ptip_doc, pnr_doc);

@@ -64,6 +64,48 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders) {
     }
 }
 
+// Two discharges take from the same lots: the second waits for the lots
+// the first holds and, once it commits, reads what the first left. Both a
+// document of a few lines and a larger one (sixteen more lines of another
+// article).
+TEST_F(StockTest, SecondDischargeWaitsForTheLotsAndTakesWhatIsLeft) {
+    db().execCommand("insert into articol (articol, um, da_nu_stocabil) values ('P', 'BUC', true)");
+    receipt(d1, "RP", "S1", {{"P", "100"}});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    int n = 0;
+    for (int more : {0, 16}) {
+        SCOPED_TRACE(more ? "with sixteen more lines" : "one line");
+        const QString art = more ? "B" : "A"; // each round its own lots
+        const QString a = QString("R%1").arg(++n), b = QString("R%1").arg(++n);
+        receipt(d1, a, "S1", {{art, "5"}});
+        receipt(d2, b, "S1", {{art, "5"}});
+        std::vector<Linie> linii = {{art, "4"}};
+        for (int i = 0; i < more; ++i) linii.push_back({"P", "1"});
+        DocumentKey f1 = doc("FactCI", d3, QString("F%1").arg(n), "S1", linii);
+        DocumentKey f2 = doc("BC", d3, QString("BC%1").arg(n), "S1", linii);
+        holder->execCommand("begin");
+        ASSERT_FALSE(scad(f1, holder.get()));
+        SessionThread discharge([&] {
+            other->exec("select o_stoc_scad(:d, :t, :n)", {{"d", f2.dataDoc}, {"t", f2.tipDoc}, {"n", f2.nrDoc}});
+        });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(discharge.join().value_or(""), "");
+        EXPECT_EQ(takes(f1, 1), QStringList({a + "/1=4"}));
+        EXPECT_EQ(takes(f2, 1), QStringList({a + "/1=1", b + "/1=3"}));
+        EXPECT_EQ(sold(a, 1), "0");
+        EXPECT_EQ(sold(b, 1), "2");
+        EXPECT_TRUE(total(f2));
+        // a third document asking more than is left: the kind refuses it
+        DocumentKey f3 = doc("BC", d3, QString("BX%1").arg(n), "S1", {{art, "3"}});
+        EXPECT_EQ(scad(f3).value_or(""), QString("Stoc insuficient la pozitia 1 (%1)").arg(art));
+        ASSERT_FALSE(anul(f2));
+        ASSERT_FALSE(anul(f1));
+    }
+}
+
 // A receipt of two articles whose lines run against the article order (B
 // before A) is cancelled while a discharge holds A's lot and then goes on to
 // B's: the cancellation takes its lots as a discharge does (article by

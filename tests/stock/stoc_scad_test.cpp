@@ -82,6 +82,113 @@ TEST_F(StockTest, PartlyOperatedDocumentTakesOnlyItsRemainder) {
     EXPECT_EQ(scad(f).value_or(""), "Document operat total in stoc");
 }
 
+// A document of a few lines and a larger one take alike: each case is
+// discharged as it is and again with sixteen lines of another article (P,
+// from a lot of its own) added after its lines, in a transaction rolled back
+// after each run. Both give the takes written in the case, the same stamp or
+// the same refusal, and leave the ledger whole.
+TEST_F(StockTest, FewAndManyLineDocumentsTakeAlike) {
+    struct Receipt {
+        QDate data;
+        const char* nr;
+        const char* magazie;
+        std::vector<Linie> linii;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Receipt> before; // operated in this order
+        const char* kind;
+        std::vector<Linie> linii;
+        std::vector<QStringList> expected; // takes of each line
+        bool total;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"oldest entry first, receipts written newest first",
+         {{d3, "R3", "S1", {{"A", "5"}}}, {d1, "R1", "S1", {{"A", "5"}}}, {d2, "R2", "S1", {{"A", "5"}}}},
+         "FactCI",
+         {{"A", "12"}},
+         {{"R1/1=5", "R2/1=5", "R3/1=2"}},
+         true,
+         nullptr},
+        {"lines of one article share its lots in line order, another article between them",
+         {{d1, "R1", "S1", {{"A", "3"}}}, {d2, "R2", "S1", {{"A", "4"}, {"B", "2"}}}},
+         "FactCI",
+         {{"A", "2"}, {"B", "5"}, {"A", "4"}},
+         {{"R1/1=2"}, {"R2/2=2"}, {"R1/1=1", "R2/1=3"}},
+         false,
+         nullptr},
+        {"a lot whose goods entered earlier elsewhere comes before an older receipt",
+         {{d1, "R0", "S2", {{"A", "1"}}},
+          {d2, "R1", "S1", {{"A", "5"}}},
+          {d3, "R2", "S1", {{"A", "5", "10", "R0", 1, "NIR", d1}}}},
+         "FactCI",
+         {{"A", "7"}},
+         {{"R1/1=2", "R2/1=5"}},
+         true,
+         nullptr},
+        {"a consumed lot is passed over, the warehouse below the source counts, the one below that not",
+         {{d1, "R1", "S1", {{"A", "2"}}}, {d1, "RAA", "S1AA", {{"A", "9"}}}, {d2, "RA", "S1A", {{"A", "5"}}}},
+         "BC",
+         {{"A", "2"}, {"A", "3"}},
+         {{"R1/1=2"}, {"RA/1=3"}},
+         true,
+         nullptr},
+        {"lines without stock to take: not stockable, quantity 0",
+         {{d1, "R1", "S1", {{"A", "5"}}}},
+         "FactCI",
+         {{"SRV", "1"}, {"A", "0"}, {"A", "2"}},
+         {{}, {}, {"R1/1=2"}},
+         true,
+         nullptr},
+        {"a lot made by a return is taken in its turn",
+         {{d2, "R1", "S1", {{"A", "5"}}}},
+         "FactCI",
+         {{"A", "3"}},
+         {{"F0/1=2", "R1/1=1"}},
+         true,
+         nullptr},
+        {"a kind that must take everything refuses at its first short line",
+         {{d1, "R1", "S1", {{"A", "5"}, {"B", "3"}}}},
+         "BC",
+         {{"A", "2"}, {"B", "9"}, {"A", "9"}},
+         {{}, {}, {}},
+         false,
+         "Stoc insuficient la pozitia 2 (B)"},
+    };
+    db().execCommand("insert into articol (articol, um, da_nu_stocabil) values ('P', 'BUC', true)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool larger : {false, true}) {
+            SCOPED_TRACE(larger ? "with sixteen more lines" : "as it is");
+            db().execCommand("begin");
+            receipt(d1, "RP", "S1", {{"P", "100"}});
+            for (const Receipt& r : c.before) receipt(r.data, r.nr, r.magazie, r.linii);
+            if (QString(c.name).contains("return")) {
+                // an invoice's return line with no origin: a lot of its own, dated d1
+                DocumentKey f0 = doc("FactCI", d1, "F0", "S1", {{"A", "-2"}});
+                ASSERT_FALSE(scad(f0));
+            }
+            std::vector<Linie> linii = c.linii;
+            if (larger)
+                for (int i = 0; i < 16; ++i) linii.push_back({"P", "1"});
+            DocumentKey k = doc(c.kind, d4, "X1", "S1", linii);
+            db().execCommand("savepoint discharge");
+            const std::optional<QString> err = scad(k);
+            if (err) db().execCommand("rollback to savepoint discharge");
+            EXPECT_EQ(err.value_or(""), c.refusal ? QString(c.refusal) : QString());
+            for (size_t i = 0; i < c.expected.size(); ++i)
+                EXPECT_EQ(takes(k, int(i) + 1), c.expected[i]) << "line " << i + 1;
+            if (larger && !c.refusal) EXPECT_EQ(takes(k, int(c.linii.size()) + 16), QStringList({"RP/1=1"}));
+            EXPECT_EQ(operated(k), !c.refusal);
+            EXPECT_EQ(total(k), c.total);
+            const QStringList v = ledgerViolations();
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+            db().execCommand("rollback");
+        }
+    }
+}
+
 TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d2, "R2", "S1", {{"A", "5"}});
