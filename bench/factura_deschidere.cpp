@@ -10,9 +10,13 @@
 //                           the editor's header, lines and lock statements
 //                           through bare libpq on the editor's connection,
 //                           their results kept until the next opening
-// The goal: an opening under 300 ms. Run through scripts/bench.sh (it starts
+// Each editor and its baseline read the same header and lines (checked once,
+// cell by cell, before timing); the statements run on the server, so each
+// pair is timed on the wall clock with the same number of openings. The
+// goal: an opening under 300 ms. Run through scripts/bench.sh (it starts
 // a database).
 #include "BenchDb.h"
+#include "SameRows.h"
 #include "WindowBench.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <map>
 #include <vector>
 
 using namespace qir;
@@ -100,6 +105,45 @@ void openBase(benchmark::State& st, PGconn* pg) {
     }
 }
 
+// The header's current row against the baseline's one row, column by column.
+bool sameHeaderRow(const Dataset& ds, const PGresult* h) {
+    if (PQntuples(h) != 1) return false;
+    for (int c = 0; c < PQnfields(h); ++c) {
+        const QString name = QString::fromUtf8(PQfname(h, c));
+        if (!ds.hasField(name)) {
+            std::fprintf(stderr, "the header has no column %s\n", qPrintable(name));
+            return false;
+        }
+        const Value b = PQgetisnull(h, 0, c)
+                            ? Value()
+                            : valueFromPgText(PQgetvalue(h, 0, c), PQgetlength(h, 0, c), fieldTypeFromOid(PQftype(h, c)));
+        if (ds.value(name) != b) {
+            std::fprintf(stderr, "header column %s: ours %s, baseline %s\n", qPrintable(name),
+                         qPrintable(ds.value(name).asString()), qPrintable(b.asString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checked once per editor, before timing: its header and lines are the rows
+// the baseline's statements read.
+bool sameOpening(benchmark::State& st, TDocEditorWindow& w, PGconn* pg) {
+    static std::map<TDocEditorWindow*, bool> verdicts;
+    auto it = verdicts.find(&w);
+    if (it == verdicts.end()) {
+        PGresult* h = exec(pg, kHeader, {"2026-11-30", "FactCI", "FDBIG"});
+        PGresult* l = exec(pg, kLines, {"2026-11-30", "FactCI", "FDBIG"});
+        const bool same = w.header().recordCount() > 0 && w.header().asString("nr_doc") == QLatin1String("FDBIG") &&
+                          bench::sameRows(w.lines(), l) && sameHeaderRow(w.header(), h);
+        PQclear(h);
+        PQclear(l);
+        it = verdicts.emplace(&w, same).first;
+    }
+    if (!it->second) st.SkipWithError("the editor and its baseline read other rows");
+    return it->second;
+}
+
 // The editor closed between two openings (its datasets read everything again).
 void closeAll(TDocEditorWindow& w) {
     w.header().close();
@@ -113,6 +157,9 @@ void BM_OpenOlderInvoice_Base(benchmark::State& st) { openBase(st, session().con
 void BM_OpenInvoice_Ours(benchmark::State& st) {
     session();
     auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.openOnKey({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
+    if (!sameOpening(st, w, session().pgConn.handle())) return;
+    closeAll(w);
     for (auto _ : st) {
         w.openOnKey({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
         if (w.header().asString("nr_doc") != QLatin1String("FDBIG") || w.lines().recordCount() != 1000)
@@ -126,6 +173,9 @@ void BM_OpenInvoice_Ours(benchmark::State& st) {
 void BM_OpenOlderInvoice_Ours(benchmark::State& st) {
     session();
     auto& w = form<TfrmClientFacturiInterne>();
+    w.openDocument({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
+    if (!sameOpening(st, w, session().conQIR.handle())) return;
+    closeAll(w);
     for (auto _ : st) {
         if (!w.openDocument({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")}) ||
             w.lines().recordCount() != 1000)
@@ -138,10 +188,10 @@ void BM_OpenOlderInvoice_Ours(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_OpenInvoice_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenInvoice_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenOlderInvoice_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenOlderInvoice_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInvoice_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenInvoice_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenOlderInvoice_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenOlderInvoice_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv) {
     return qir::bench::runWindowBenchmarks(argc, argv, [] { session(); });
