@@ -8,8 +8,10 @@
 //                           check over the lines)
 //   BM_OpenInvoice_Base, BM_OpenOlderInvoice_Base
 //                           the editor's header, lines and lock statements
-//                           through bare libpq on the editor's connection,
-//                           their results kept until the next opening
+//                           through bare libpq on the editor's connection
+//                           (the older editor's lines without the article
+//                           codes, as it reads them), their results kept
+//                           until the next opening
 // Each editor and its baseline read the same header and lines (checked once,
 // cell by cell, before timing); the statements run on the server, so each
 // pair is timed on the wall clock with the same number of openings. The
@@ -80,6 +82,8 @@ const char* kHeader =
 const char* kLines = "select doc_poz.*, articol.cod_art, articol.cod_ean from doc_poz left join articol "
                      "on doc_poz.articol = articol.articol where doc_poz.data_doc = $1 and doc_poz.tip_doc = $2 "
                      "and doc_poz.nr_doc = $3 order by doc_poz.scv";
+// the older editor reads the lines alone (no article codes)
+const char* kOlderLines = "select * from doc_poz where data_doc = $1 and tip_doc = $2 and nr_doc = $3 order by scv";
 const char* kLock = "select ce, cine, cand, ce_cine from view_actiuni_doc_blocare "
                     "where data_doc = $1 and tip_doc = $2 and nr_doc = $3";
 
@@ -91,10 +95,10 @@ PGresult* exec(PGconn* pg, const char* sql, std::initializer_list<const char*> v
     return r;
 }
 
-void openBase(benchmark::State& st, PGconn* pg) {
+void openBase(benchmark::State& st, PGconn* pg, const char* lines) {
     for (auto _ : st) {
         PGresult* h = exec(pg, kHeader, {"2026-11-30", "FactCI", "FDBIG"});
-        PGresult* l = exec(pg, kLines, {"2026-11-30", "FactCI", "FDBIG"});
+        PGresult* l = exec(pg, lines, {"2026-11-30", "FactCI", "FDBIG"});
         PGresult* k = exec(pg, kLock, {"2026-11-30", "FactCI", "FDBIG"});
         if (PQntuples(h) != 1 || PQntuples(l) != 1000) st.SkipWithError("not read");
         st.PauseTiming();
@@ -128,12 +132,12 @@ bool sameHeaderRow(const Dataset& ds, const PGresult* h) {
 
 // Checked once per editor, before timing: its header and lines are the rows
 // the baseline's statements read.
-bool sameOpening(benchmark::State& st, TDocEditorWindow& w, PGconn* pg) {
+bool sameOpening(benchmark::State& st, TDocEditorWindow& w, PGconn* pg, const char* lines) {
     static std::map<TDocEditorWindow*, bool> verdicts;
     auto it = verdicts.find(&w);
     if (it == verdicts.end()) {
         PGresult* h = exec(pg, kHeader, {"2026-11-30", "FactCI", "FDBIG"});
-        PGresult* l = exec(pg, kLines, {"2026-11-30", "FactCI", "FDBIG"});
+        PGresult* l = exec(pg, lines, {"2026-11-30", "FactCI", "FDBIG"});
         const bool same = w.header().recordCount() > 0 && w.header().asString("nr_doc") == QLatin1String("FDBIG") &&
                           bench::sameRows(w.lines(), l) && sameHeaderRow(w.header(), h);
         PQclear(h);
@@ -151,14 +155,14 @@ void closeAll(TDocEditorWindow& w) {
     w.lockStateDs().close();
 }
 
-void BM_OpenInvoice_Base(benchmark::State& st) { openBase(st, session().pgConn.handle()); }
-void BM_OpenOlderInvoice_Base(benchmark::State& st) { openBase(st, session().conQIR.handle()); }
+void BM_OpenInvoice_Base(benchmark::State& st) { openBase(st, session().pgConn.handle(), kLines); }
+void BM_OpenOlderInvoice_Base(benchmark::State& st) { openBase(st, session().conQIR.handle(), kOlderLines); }
 
 void BM_OpenInvoice_Ours(benchmark::State& st) {
     session();
     auto& w = form<TfrmClientFacturiInterne_pg>();
     w.openOnKey({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
-    if (!sameOpening(st, w, session().pgConn.handle())) return;
+    if (!sameOpening(st, w, session().pgConn.handle(), kLines)) return;
     closeAll(w);
     for (auto _ : st) {
         w.openOnKey({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
@@ -174,7 +178,7 @@ void BM_OpenOlderInvoice_Ours(benchmark::State& st) {
     session();
     auto& w = form<TfrmClientFacturiInterne>();
     w.openDocument({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
-    if (!sameOpening(st, w, session().conQIR.handle())) return;
+    if (!sameOpening(st, w, session().conQIR.handle(), kOlderLines)) return;
     closeAll(w);
     for (auto _ : st) {
         if (!w.openDocument({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")}) ||

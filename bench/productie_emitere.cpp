@@ -128,8 +128,8 @@ update lans_prod lp set data_emitere_bon = localtimestamp(0)
 )";
 
 // What the issue left, read inside its transaction: every voucher line of the
-// target date (location, line, article, unit, quantity, operated) with the
-// lots it took, and the launch lines stamped.
+// target date at the bench's locations (location, line, article, unit,
+// quantity, operated) with the lots it took, and the launch lines stamped.
 QString issued(Connection& c) {
     return c
         .scalar(R"(
@@ -144,7 +144,7 @@ select count(distinct d.nr_doc) || ' vouchers, ' ||
                                  = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), '-'),
                   E'\n' order by d.loc, p.scv)
   from doc d join doc_poz p using (data_doc, tip_doc, nr_doc)
- where d.data_doc = '2026-12-06' and d.tip_doc = 'BC')")
+ where d.data_doc = '2026-12-06' and d.tip_doc = 'BC' and d.loc like 'BL%')")
         .asString();
 }
 
@@ -183,7 +183,7 @@ void issue(benchmark::State& st, void (*body)(Connection&)) {
         body(c);
         st.PauseTiming();
         if (c.scalar("select count(*) from doc where data_doc = '2026-12-06' and tip_doc = 'BC' "
-                     "and data_stoc is not null")
+                     "and loc like 'BL%' and data_stoc is not null")
                 .asInt() != 5)
             st.SkipWithError("expected 5 operated vouchers");
         c.rollback();
