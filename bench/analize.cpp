@@ -9,17 +9,22 @@
 //                       (PQexecParams, every cell read)
 // Analyses: Abateri (norms of the notes against the vouchers, the whole
 // year), Profitabilitate (notes and invoices of the year), MaterialeManopera
-// (the repair rows of the report period, the year). The goal: ours within
-// 1.5x the bare statement. The index they need: doc (tip_doc, data_doc)
+// (the repair rows of the report period, the year). Both sides read the same
+// rows (checked once, cell by cell, before timing); the statement runs on the
+// server, so each pair is timed on the wall clock with the same number of
+// iterations. The goal: ours within 1.5x the bare statement. The index they need: doc (tip_doc, data_doc)
 // (db/production/61_analize_service.sql); the rest are the keys.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
+#include "SameRows.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Result.h"
 #include "production/Analize.h"
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <map>
+#include <string>
 
 using namespace qir;
 
@@ -105,7 +110,10 @@ QString sqlOf(const char* className) {
 
 const QDate kFrom(2025, 1, 1), kTo(2025, 12, 31);
 
+bool checked(benchmark::State& st, const char* className);
+
 void runOurs(benchmark::State& st, const char* className) {
+    if (!checked(st, className)) return;
     Dataset ds(&conn(), sqlOf(className));
     int rows = 0;
     for (auto _ : st) {
@@ -118,20 +126,41 @@ void runOurs(benchmark::State& st, const char* className) {
     st.counters["rows"] = rows;
 }
 
-// The statement with $1/$2 for the two dates, through libpq.
-void runBare(benchmark::State& st, const char* className) {
+// The statement with $1/$2 for the two dates.
+QByteArray bareSql(const char* className) {
     QString sql = sqlOf(className);
     sql.replace(QStringLiteral(":pdata_incep"), QStringLiteral("$1::date"))
         .replace(QStringLiteral(":pdata_sf"), QStringLiteral("$2::date"));
-    const QByteArray text = sql.toUtf8();
-    const bool dated = sql.contains(QLatin1String("$1"));
-    conn().open();
-    PGconn* pg = conn().handle();
+    return sql.toUtf8();
+}
+
+PGresult* execBare(const QByteArray& text) {
+    const bool dated = text.contains("$1");
     const char* values[2] = {"2025-01-01", "2025-12-31"};
+    return PQexecParams(conn().handle(), text.constData(), dated ? 2 : 0, nullptr, dated ? values : nullptr,
+                        nullptr, nullptr, 0);
+}
+
+// Per analysis: both sides read the same rows (decided in main, untimed).
+std::map<std::string, bool>& sameAnswer() {
+    static std::map<std::string, bool> m;
+    return m;
+}
+
+bool checked(benchmark::State& st, const char* className) {
+    if (sameAnswer()[className]) return true;
+    st.SkipWithError("the dataset and the bare statement read other rows");
+    return false;
+}
+
+// Through libpq, every cell read.
+void runBare(benchmark::State& st, const char* className) {
+    if (!checked(st, className)) return;
+    const QByteArray text = bareSql(className);
+    conn().open();
     int rows = 0;
     for (auto _ : st) {
-        PGresult* r =
-            PQexecParams(pg, text.constData(), dated ? 2 : 0, nullptr, dated ? values : nullptr, nullptr, nullptr, 0);
+        PGresult* r = execBare(text);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             st.SkipWithError(PQresultErrorMessage(r));
             PQclear(r);
@@ -154,12 +183,12 @@ void BM_Profitabilitate_Base(benchmark::State& st) { runBare(st, "TfrmProductie_
 void BM_MaterialeManopera_Ours(benchmark::State& st) { runOurs(st, "TfrmAnalizaMaterialeManopera"); }
 void BM_MaterialeManopera_Base(benchmark::State& st) { runBare(st, "TfrmAnalizaMaterialeManopera"); }
 
-BENCHMARK(BM_Abateri_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Abateri_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Profitabilitate_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Profitabilitate_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_MaterialeManopera_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_MaterialeManopera_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Abateri_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Abateri_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Profitabilitate_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Profitabilitate_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MaterialeManopera_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MaterialeManopera_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -167,14 +196,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     conn(); // the year is written before any timing
-    // one untimed read of each analysis, so that neither side pays the
-    // session's first plans and reads
+    // one untimed read of each analysis by each side, so that neither pays
+    // the session's first plans and reads; they must read the same rows
     for (const char* name : {"TfrmAnalizaConsumuriProduse_Abateri", "TfrmProductie_Analiza_Profitabilitate",
                              "TfrmAnalizaMaterialeManopera"}) {
         Dataset ds(&conn(), sqlOf(name));
         ds.setParam("pdata_incep", kFrom);
         ds.setParam("pdata_sf", kTo);
         ds.open();
+        PGresult* r = execBare(bareSql(name));
+        sameAnswer()[name] = ds.recordCount() > 0 && bench::sameRows(ds, r);
+        PQclear(r);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

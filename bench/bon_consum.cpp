@@ -3,10 +3,13 @@
 //   BM_OpenVoucher_Ours/_Base   the editor's list from a date and the voucher
 //                               with its lines and lock state, against the
 //                               same three statements through bare libpq,
-//                               their results kept until the next opening
+//                               their results kept until the next opening;
+//                               the list and the lines checked equal, cell by
+//                               cell, before timing
 //   BM_SaveLine_Ours/_Base      one line changed and saved (read back), against
 //                               the same update ... returning * through libpq,
-//                               the returned row checked
+//                               the returned row checked; both checked once
+//                               to leave the row the editor then shows
 //   BM_Discharge_Ours/_Base     "Operare Stoc" on the 1,000-line voucher
 //                               (discharge, header re-read, listing stamp)
 //                               against o_stoc_scad alone; each in a
@@ -15,11 +18,15 @@
 //                               same number of discharges on both sides,
 //                               timed on the wall clock (the work is the
 //                               server's)
+// Every pair is timed on the wall clock with the same number of iterations:
+// the statements run on the server while the client waits.
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
+#include "SameRows.h"
 #include "WindowBench.h"
 #include "core/Connection.h"
 #include "core/Decimal.h"
+#include "core/Result.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Window.h"
@@ -96,7 +103,33 @@ PGresult* exec(PGconn* pg, const char* sql, std::initializer_list<const char*> v
     return r;
 }
 
+TfrmBonConsum& editor();
+
+// Checked once, before timing: the editor's list and lines are the rows the
+// bare statements read.
+bool sameOpening(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        TfrmBonConsum& w = editor();
+        w.openFrom(kFrom);
+        w.openDocument({kBig, "BC", "BBIG"});
+        PGconn* pg = session().conQIR.handle();
+        PGresult* list = exec(pg, kList, {"2025-01-01"});
+        PGresult* lines = exec(pg, kLines, {"2026-11-30", "BC", "BBIG"});
+        verdict = w.lines().recordCount() == 1000 && bench::sameRows(w.lines(), lines) &&
+                  bench::sameRows(w.header(), list);
+        PQclear(list);
+        PQclear(lines);
+        w.header().close();
+        w.lines().close();
+        w.lockStateDs().close();
+    }
+    if (!verdict) st.SkipWithError("the editor and the bare statements read other rows");
+    return verdict;
+}
+
 void BM_OpenVoucher_Base(benchmark::State& st) {
+    if (!sameOpening(st)) return;
     PGconn* pg = session().conQIR.handle();
     for (auto _ : st) {
         PGresult* list = exec(pg, kList, {"2025-01-01"});
@@ -117,6 +150,7 @@ TfrmBonConsum& editor() {
 }
 
 void BM_OpenVoucher_Ours(benchmark::State& st) {
+    if (!sameOpening(st)) return;
     TfrmBonConsum& w = editor();
     for (auto _ : st) {
         w.openFrom(kFrom);
@@ -134,7 +168,47 @@ void BM_OpenVoucher_Ours(benchmark::State& st) {
 const char* kUpdate = "update doc_poz set cant = $1 where data_doc = $2 and tip_doc = $3 and nr_doc = $4 "
                       "and scv = $5 returning *";
 
+// The saved line as the database holds it.
+PGresult* savedLine(PGconn* pg) {
+    return exec(pg, "select * from doc_poz where data_doc = '2026-11-30' and tip_doc = 'BC' and nr_doc = 'BBIG' "
+                    "and scv = 500",
+                {});
+}
+
+// Checked once, before timing: the editor's row after its save and the row
+// the bare update returns are each the row the database then holds.
+bool sameSave(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        TfrmBonConsum& w = editor();
+        w.openFrom(kFrom);
+        w.openDocument({kBig, "BC", "BBIG"});
+        Dataset& lines = w.lines();
+        lines.locate("scv", 500);
+        lines.edit();
+        lines.setValue("cant", Decimal::parse("5"));
+        w.saveLine();
+        PGconn* pg = session().conQIR.handle();
+        PGresult* db = savedLine(pg);
+        const QStringList names = lines.fieldNames();
+        const bool ours = bench::sameRows(
+            1, [&](const QString& n) { return lines.fieldIndex(n); },
+            [&](int, int c) { return lines.value(names.at(c)); }, db);
+        PQclear(db);
+        PGresult* returned = exec(pg, kUpdate, {"4", "2026-11-30", "BC", "BBIG", "500"});
+        db = savedLine(pg);
+        Result back(returned); // owns the returned row
+        const bool base = back.value(0, QStringLiteral("cant")).asDecimal() == Decimal::parse("4") &&
+                          bench::sameRows(back, db);
+        PQclear(db);
+        verdict = ours && base;
+    }
+    if (!verdict) st.SkipWithError("a saved line is not the row the database holds");
+    return verdict;
+}
+
 void BM_SaveLine_Base(benchmark::State& st) {
+    if (!sameSave(st)) return;
     PGconn* pg = session().conQIR.handle();
     int i = 0;
     for (auto _ : st) {
@@ -145,6 +219,7 @@ void BM_SaveLine_Base(benchmark::State& st) {
 }
 
 void BM_SaveLine_Ours(benchmark::State& st) {
+    if (!sameSave(st)) return;
     TfrmBonConsum& w = editor();
     w.openFrom(kFrom);
     w.openDocument({kBig, "BC", "BBIG"});
@@ -226,10 +301,10 @@ void BM_Discharge_Ours(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_OpenVoucher_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenVoucher_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLine_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLine_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenVoucher_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenVoucher_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SaveLine_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_SaveLine_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 // equal discharges on both sides, on the wall clock (the client waits on the server)
 BENCHMARK(BM_Discharge_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Discharge_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

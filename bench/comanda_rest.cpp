@@ -7,11 +7,15 @@
 //                        rows (lines less the quantities of the notes and
 //                        invoices made from them, cancelled ones left out)
 //   BM_RestDeLivratComanda/20    the view for one order (the editor's tab)
+// Both sides give the same count of rests and the same total (checked once
+// before timing); the work is the server's, so the pair is timed on the wall
+// clock with the same number of iterations.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace qir;
 
@@ -70,7 +74,23 @@ select count(*), sum(rest) from (
    where p.tip_doc = 'Cmd_C'
    group by p.data_doc, p.tip_doc, p.nr_doc, p.articol) r)";
 
+bool sameRest(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        const Result ours = conn().exec(QString::fromLatin1(kOurs)), base = conn().exec(QString::fromLatin1(kBase));
+        verdict = ours.value(0, 0).asInt64() == base.value(0, 0).asInt64() && ours.value(0, 0).asInt64() > 0 &&
+                  ours.value(0, 1).asDecimal() == base.value(0, 1).asDecimal();
+        if (!verdict)
+            std::fprintf(stderr, "ours %s rests %s, baseline %s rests %s\n", qPrintable(ours.value(0, 0).asString()),
+                         qPrintable(ours.value(0, 1).asString()), qPrintable(base.value(0, 0).asString()),
+                         qPrintable(base.value(0, 1).asString()));
+    }
+    if (!verdict) st.SkipWithError("the view and the aggregate differ");
+    return verdict;
+}
+
 void run(benchmark::State& st, const char* sql) {
+    if (!sameRest(st)) return;
     QString rest;
     for (auto _ : st) {
         const Result r = conn().exec(QString::fromLatin1(sql));
@@ -93,9 +113,9 @@ void BM_RestDeLivratComanda(benchmark::State& st) {
     st.counters["rows"] = rows;
 }
 
-BENCHMARK(BM_RestDeLivrat_Ours)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RestDeLivrat_Base)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RestDeLivratComanda)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_RestDeLivrat_Ours)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RestDeLivrat_Base)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RestDeLivratComanda)->Arg(20)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 } // namespace
 

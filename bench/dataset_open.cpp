@@ -4,12 +4,17 @@
 // same C++ type the dataset gives (int, text, exact decimal, date, bool,
 // bigint) with its own parsing; the dataset reads each one as a value.
 // Both sides run in one process with the same allocator settings (see
-// db_fixture.h). Run through scripts/bench.sh (it starts a database).
+// db_fixture.h), read the same rows (checked once per size, cell by cell,
+// before timing) and are timed on the wall clock with the same number of
+// iterations: the server reads and sends the rows while the client waits,
+// and that wait is the operator's. Run through scripts/bench.sh (it starts a database).
 #include "core/Dataset.h"
 #include "db_fixture.h"
+#include "SameRows.h"
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <cstdlib>
+#include <set>
 
 using namespace qir;
 
@@ -24,7 +29,25 @@ QDate isoDate(const char* s) {
     return QDate(num(0, 4), num(5, 2), num(8, 2));
 }
 
+// Checked once per size, untimed: the dataset and libpq read the same rows.
+bool sameRows(benchmark::State& st) {
+    static std::set<long long> good, bad;
+    const long long n = st.range(0);
+    if (!good.count(n) && !bad.count(n)) {
+        Dataset ds(&bench::benchConnection(), bench::benchQuery(n));
+        ds.open();
+        const QByteArray q = bench::benchQuery(n).toUtf8();
+        PGresult* r = PQexecParams(bench::benchConnection().handle(), q.constData(), 0, nullptr, nullptr, nullptr,
+                                   nullptr, 0);
+        (ds.recordCount() == n && bench::sameRows(ds, r) ? good : bad).insert(n);
+        PQclear(r);
+    }
+    if (bad.count(n)) st.SkipWithError("the dataset and libpq read other rows");
+    return good.count(n);
+}
+
 void BM_Open_Base(benchmark::State& st) {
+    if (!sameRows(st)) return;
     PGconn* pg = bench::benchConnection().handle();
     const QByteArray q = bench::benchQuery(st.range(0)).toUtf8();
     for (auto _ : st) {
@@ -35,6 +58,7 @@ void BM_Open_Base(benchmark::State& st) {
 }
 
 void BM_Open_Ours(benchmark::State& st) {
+    if (!sameRows(st)) return;
     Dataset ds(&bench::benchConnection(), bench::benchQuery(st.range(0)));
     for (auto _ : st) {
         ds.open();
@@ -44,6 +68,7 @@ void BM_Open_Ours(benchmark::State& st) {
 }
 
 void BM_OpenRead_Base(benchmark::State& st) {
+    if (!sameRows(st)) return;
     PGconn* pg = bench::benchConnection().handle();
     const QByteArray q = bench::benchQuery(st.range(0)).toUtf8();
     for (auto _ : st) {
@@ -81,6 +106,7 @@ void BM_OpenRead_Base(benchmark::State& st) {
 }
 
 void BM_OpenRead_Ours(benchmark::State& st) {
+    if (!sameRows(st)) return;
     Dataset ds(&bench::benchConnection(), bench::benchQuery(st.range(0)));
     for (auto _ : st) {
         ds.open();
@@ -98,7 +124,11 @@ void BM_OpenRead_Ours(benchmark::State& st) {
 
 } // namespace
 
-#define SIZED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(0.5)
+// the same iterations on both sides of a pair, fewer as the rows grow
+#define SIZED(b)                                                                                                       \
+    BENCHMARK(b)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(10000)->Iterations(50);                            \
+    BENCHMARK(b)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(100000)->Iterations(10);                           \
+    BENCHMARK(b)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000)->Iterations(3)
 SIZED(BM_Open_Base);
 SIZED(BM_Open_Ours);
 SIZED(BM_OpenRead_Base);

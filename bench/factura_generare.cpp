@@ -14,12 +14,20 @@
 //                        the price engine
 //   BM_ImportExcel_Base/10000        the floor: the same COPY, then one
 //                        insert of the rows with typed articles and prices
+// The two sides of a pair give the invoice the same quantity and value of
+// each article (checked once before timing; the separate generation and the
+// import also the same number of lines), write on the server and are timed
+// on the wall clock with the same number of iterations, the touched tables
+// vacuumed (untimed) before each.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace qir;
 
@@ -62,42 +70,96 @@ long long invoiceLines() {
         .asInt64();
 }
 
-// Times `body` on a fresh invoice FGF1, each iteration rolled back; the
-// counter "lines" is the invoice's lines after the last one.
+// The invoice's lines as "lines;article:quantity:value ..." (the article's
+// lines summed, the value at the line's price).
+QString invoiceAnswer(bool withLineCount) {
+    const QString perArticle =
+        conn()
+            .scalar("select string_agg(articol || ':' || trim_scale(cant) || ':' || trim_scale(val), ' ' "
+                    "order by articol) from (select articol, sum(cant) as cant, sum(cant * pret) as val "
+                    "from doc_poz where data_doc = '2026-11-30' and tip_doc = 'FactCI' and nr_doc = 'FGF1' "
+                    "group by articol) a")
+            .asString();
+    return (withLineCount ? QString::number(invoiceLines()) : QStringLiteral("-")) + QLatin1Char(';') + perArticle;
+}
+
+// Checked once per pair, before timing: the two bodies leave the same
+// invoice (each in a transaction rolled back).
+bool sameInvoice(benchmark::State& st, const char* pair, const std::function<void()>& ours,
+                 const std::function<void()>& base, bool withLineCount) {
+    static std::map<std::string, bool> verdicts;
+    auto it = verdicts.find(pair);
+    if (it == verdicts.end()) {
+        QString answers[2];
+        int i = 0;
+        for (const auto* body : {&ours, &base}) {
+            Transaction t(conn());
+            conn().execCommand(QString::fromLatin1(kInvoice));
+            (*body)();
+            answers[i++] = invoiceAnswer(withLineCount);
+        }
+        const bool same = answers[0] == answers[1] && answers[0].size() > 10;
+        if (!same)
+            std::fprintf(stderr, "%s: ours %s\nbaseline %s\n", pair, qPrintable(answers[0].left(300)),
+                         qPrintable(answers[1].left(300)));
+        it = verdicts.emplace(pair, same).first;
+    }
+    if (!it->second) st.SkipWithError("the two sides leave other invoices");
+    return it->second;
+}
+
+// Times `body` on a fresh invoice FGF1, each iteration rolled back after the
+// tables it touched were vacuumed; the counter "lines" is the invoice's lines
+// after the last one.
 void onInvoice(benchmark::State& st, const std::function<void()>& body) {
     long long lines = 0;
     for (auto _ : st) {
-        Transaction t(conn());
+        st.PauseTiming();
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_creare");
+        conn().begin();
+        st.ResumeTiming();
         conn().execCommand(QString::fromLatin1(kInvoice));
         body();
+        st.PauseTiming();
         lines = invoiceLines();
+        conn().rollback();
+        st.ResumeTiming();
     }
     st.counters["lines"] = double(lines);
 }
 
-void generate(benchmark::State& st, const QString& mod) {
-    const QString s = sources();
-    onInvoice(st, [&] {
+std::function<void()> generation(const QString& mod) {
+    return [mod, s = sources()] {
         conn().exec("select o_gen_factura_din_surse('2026-11-30', 'FactCI', 'FGF1', :mod, cast(:s as jsonb))",
                     {{"mod", Value(mod)}, {"s", Value(s)}});
-    });
+    };
 }
 
-void BM_FacturaDinAvize_Ours(benchmark::State& st) { generate(st, "cumulat"); }
-void BM_FacturaDinAvizeSeparat_Ours(benchmark::State& st) { generate(st, "separat"); }
-
-void insertFloor(benchmark::State& st) {
-    onInvoice(st, [&] {
-        conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, "
-                           "nr_doc_initial, scv_initial, articol, um, cant, pret, proc_tva) "
-                           "select '2026-11-30', 'FactCI', 'FGF1', p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, "
-                           "p.um, p.cant, p.pret, p.proc_tva from doc_poz p "
-                           "where p.tip_doc = 'AVZ_C' and p.nr_doc like 'FGA%' order by p.data_doc, p.nr_doc, p.scv");
-    });
+void insertFloor() {
+    conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, "
+                       "nr_doc_initial, scv_initial, articol, um, cant, pret, proc_tva) "
+                       "select '2026-11-30', 'FactCI', 'FGF1', p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, "
+                       "p.um, p.cant, p.pret, p.proc_tva from doc_poz p "
+                       "where p.tip_doc = 'AVZ_C' and p.nr_doc like 'FGA%' order by p.data_doc, p.nr_doc, p.scv");
 }
 
-void BM_FacturaDinAvize_Base(benchmark::State& st) { insertFloor(st); }
-void BM_FacturaDinAvizeSeparat_Base(benchmark::State& st) { insertFloor(st); }
+// cumulated, ours has fewer lines than the floor: only the articles' sums compare
+void BM_FacturaDinAvize_Ours(benchmark::State& st) {
+    if (!sameInvoice(st, "cumulat", generation("cumulat"), insertFloor, false)) return;
+    onInvoice(st, generation("cumulat"));
+}
+void BM_FacturaDinAvize_Base(benchmark::State& st) {
+    if (!sameInvoice(st, "cumulat", generation("cumulat"), insertFloor, false)) return;
+    onInvoice(st, insertFloor);
+}
+void BM_FacturaDinAvizeSeparat_Ours(benchmark::State& st) {
+    if (!sameInvoice(st, "separat", generation("separat"), insertFloor, true)) return;
+    onInvoice(st, generation("separat"));
+}
+void BM_FacturaDinAvizeSeparat_Base(benchmark::State& st) {
+    if (!sameInvoice(st, "separat", generation("separat"), insertFloor, true)) return;
+    onInvoice(st, insertFloor);
+}
 
 std::vector<CopyRow> sheet(int n) {
     std::vector<CopyRow> rows;
@@ -118,35 +180,41 @@ void stage(const std::vector<CopyRow>& rows) {
     conn().copyIn("pg_temp.temp_importdocpozexcel", {"articol", "cant", "pret"}, rows, true);
 }
 
+void importOurs(const std::vector<CopyRow>& rows) {
+    stage(rows);
+    conn().exec("select o_import_doc_poz_from_excel('QIR', '2026-11-30', 'FactCI', 'FGF1')");
+}
+
+void importBase(const std::vector<CopyRow>& rows) {
+    stage(rows);
+    conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                       "select '2026-11-30', 'FactCI', 'FGF1', a.articol, a.um, t.cant::numeric, "
+                       "coalesce(replace(t.pret, ',', '.')::numeric, a.pret_vanz_lei), a.proc_tva "
+                       "from pg_temp.temp_importdocpozexcel t "
+                       // the key first, else the article code: two plain joins the planner can hash
+                       "left join articol k on k.articol = t.articol "
+                       "left join articol c on k.articol is null and c.cod_art = t.articol "
+                       "join articol a on a.articol = coalesce(k.articol, c.articol)");
+}
+
 void BM_ImportExcel_Ours(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    onInvoice(st, [&] {
-        stage(rows);
-        conn().exec("select o_import_doc_poz_from_excel('QIR', '2026-11-30', 'FactCI', 'FGF1')");
-    });
+    if (!sameInvoice(st, "import", [&] { importOurs(rows); }, [&] { importBase(rows); }, true)) return;
+    onInvoice(st, [&] { importOurs(rows); });
 }
 
 void BM_ImportExcel_Base(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    onInvoice(st, [&] {
-        stage(rows);
-        conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                           "select '2026-11-30', 'FactCI', 'FGF1', a.articol, a.um, t.cant::numeric, "
-                           "coalesce(replace(t.pret, ',', '.')::numeric, a.pret_vanz_lei), a.proc_tva "
-                           "from pg_temp.temp_importdocpozexcel t "
-                           // the key first, else the article code: two plain joins the planner can hash
-                           "left join articol k on k.articol = t.articol "
-                           "left join articol c on k.articol is null and c.cod_art = t.articol "
-                           "join articol a on a.articol = coalesce(k.articol, c.articol)");
-    });
+    if (!sameInvoice(st, "import", [&] { importOurs(rows); }, [&] { importBase(rows); }, true)) return;
+    onInvoice(st, [&] { importBase(rows); });
 }
 
-BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FacturaDinAvize_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FacturaDinAvizeSeparat_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FacturaDinAvizeSeparat_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FacturaDinAvize_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FacturaDinAvizeSeparat_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FacturaDinAvizeSeparat_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

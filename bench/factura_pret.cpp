@@ -6,7 +6,9 @@
 //                                 engine of o_pos_proceseaza_pret, for a set of lines)
 //   BM_InvoicePricing_Base/1000   one hand-written set-based query for the same
 //                                 policy and the same columns
-// Both results are read whole by the client and checked equal once.
+// Both results are read whole by the client and checked equal once, before
+// timing; the pricing runs on the server, so the pair is timed on the wall
+// clock with the same number of iterations.
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
 #include "core/Connection.h"
@@ -97,7 +99,7 @@ void BM_InvoicePricing_Base(benchmark::State& st) { pricing(st, kBase); }
 
 } // namespace
 
-BENCHMARK(BM_InvoicePricing_Ours)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvoicePricing_Base)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoicePricing_Ours)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_InvoicePricing_Base)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 BENCHMARK_MAIN();

@@ -14,6 +14,14 @@
 //                                   rests with ties of half a cent) with
 //                                   their rest to collect read through bare
 //                                   libpq; both answers compared first
+// The set-up loads the million invoice headers with the document triggers
+// disabled (the same rows they would leave: numbers typed, nil totals, the
+// stamp, the series of each year; only the searched month gets lines, which
+// go through the triggers and keep their totals) and analyses the table
+// before the lines are written. Written through the triggers in the one
+// transaction of the set-up script, the month's 54,000 lines planned their
+// reads of a table the statistics still saw empty, and the set-up outlasted
+// half an hour; it now takes a minute or two. What is measured is unchanged.
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
 #include "WindowBench.h"
@@ -58,11 +66,20 @@ values (date '2026-11-30', 'FactCI', 'FBIG', 'QIR', 'QIR', 'BClient', 'Lei', 1, 
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
 select date '2026-11-30', 'FactCI', 'FBIG', g, 'BART' || lpad(g::text, 4, '0'), 'BUC', 4, 50, 19
   from generate_series(1, 1000) g;
--- a million invoices, about 900 a day from 2023 on (typed numbers)
-insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, val_mon, val_mon_marfa)
+-- a million invoices, about 900 a day from 2023 on (typed numbers), loaded
+-- past the header triggers and given what they would have written: the
+-- modification stamp, nil totals (no lines), the series' rows of each year
+alter table doc disable trigger user;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel,
+                 ultima_modif_emitent, ultima_modif_data)
 select date '2023-01-01' + (g / 900), 'FactCI', 'FS' || lpad(g::text, 7, '0'), 'QIR', 'BClient', 'Lei', 1,
-       'Intern', 119, 100
+       'Intern', qir_emitent(), localtimestamp(0)
   from generate_series(1, 1000000) g;
+alter table doc enable trigger user;
+select o_doc_serie_blocheaza('FactCI', y, 'FS') from generate_series(2023, 2026) y;
+-- the statistics of the loaded table before the lines' triggers plan their
+-- reads of it (the whole set-up is one transaction: autovacuum cannot)
+analyze doc;
 -- the searched month's invoices get lines (their totals kept from them):
 -- prices of half a cent, so that rounding decides the rests
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)

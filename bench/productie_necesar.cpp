@@ -10,12 +10,17 @@
 //                        quantities and writing the same lines
 //   BM_Antecalculatie/10000  o_productie_cost_produs of a product made of
 //                        the 50: every node priced and rolled up
-// Each iteration runs in a transaction that is rolled back.
+// Each iteration runs in a transaction that is rolled back, the lines' table
+// vacuumed (untimed) before it. The two NecesarComanda sides write the same
+// lines (article, unit, quantity: checked once before timing) and are timed
+// on the wall clock with the same number of iterations (the work is the
+// server's).
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace qir;
 
@@ -67,23 +72,10 @@ int linesWritten() {
     return conn().exec("select count(*) from doc_poz where tip_doc = 'NecCom' and nr_doc = 'NB1'").value(0, 0).asInt();
 }
 
-void BM_NecesarComanda_Ours(benchmark::State& st) {
-    int lines = 0;
-    for (auto _ : st) {
-        Transaction t(conn());
-        conn().exec("select o_productie_calcul_necesar('2026-12-01', 'NecCom', 'NB1', 'QIR')");
-        st.PauseTiming();
-        lines = linesWritten();
-        st.ResumeTiming();
-    }
-    st.counters["lines"] = lines;
-}
+void needsOurs() { conn().exec("select o_productie_calcul_necesar('2026-12-01', 'NecCom', 'NB1', 'QIR')"); }
 
-void BM_NecesarComanda_Base(benchmark::State& st) {
-    int lines = 0;
-    for (auto _ : st) {
-        Transaction t(conn());
-        conn().exec(R"(
+// One recursive query: the order's products exploded, the leaves summed.
+const char* kBaseline = R"(
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant)
 with recursive t(art, cant, depth) as (
   select s.articol_component, p.cant * s.cant, 1
@@ -97,13 +89,57 @@ select '2026-12-01', 'NecCom', 'NB1', row_number() over (order by m.art), m.art,
   from (select art, sum(cant) as cant from t
          where not exists (select from structura x where x.produs = t.art) group by art) m
   join articol a on a.articol = m.art
- order by m.art)");
+ order by m.art)";
+
+void needsBase() { conn().exec(QString::fromLatin1(kBaseline)); }
+
+// The lines written, "article:unit:quantity" in article order.
+QString needsWritten() {
+    return conn()
+        .scalar("select string_agg(articol || ':' || um || ':' || trim_scale(cant), ' ' order by articol) "
+                "from doc_poz where tip_doc = 'NecCom' and nr_doc = 'NB1'")
+        .asString();
+}
+
+// Checked once, before timing: both sides write the same lines.
+bool sameNeeds(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        QString answers[2];
+        int i = 0;
+        for (auto body : {needsOurs, needsBase}) {
+            Transaction t(conn());
+            body();
+            answers[i++] = needsWritten();
+        }
+        verdict = !answers[0].isEmpty() && answers[0] == answers[1];
+        if (!verdict)
+            std::fprintf(stderr, "ours %s\nbaseline %s\n", qPrintable(answers[0].left(300)),
+                         qPrintable(answers[1].left(300)));
+    }
+    if (!verdict) st.SkipWithError("the needs and the recursive query write other lines");
+    return verdict;
+}
+
+void needs(benchmark::State& st, void (*body)()) {
+    if (!sameNeeds(st)) return;
+    int lines = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(conn(), "doc_poz");
+        conn().begin();
+        st.ResumeTiming();
+        body();
         st.PauseTiming();
         lines = linesWritten();
+        conn().rollback();
         st.ResumeTiming();
     }
     st.counters["lines"] = lines;
 }
+
+void BM_NecesarComanda_Ours(benchmark::State& st) { needs(st, needsOurs); }
+void BM_NecesarComanda_Base(benchmark::State& st) { needs(st, needsBase); }
 
 void BM_Antecalculatie(benchmark::State& st) {
     int nodes = 0;
@@ -114,8 +150,8 @@ void BM_Antecalculatie(benchmark::State& st) {
     st.counters["nodes"] = nodes;
 }
 
-BENCHMARK(BM_NecesarComanda_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NecesarComanda_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NecesarComanda_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_NecesarComanda_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Antecalculatie)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -6,12 +6,16 @@
 //   BM_RepServCauta_Base  the search written by hand against libpq: the
 //                         sheets of the period with the time of the last
 //                         e-mail sent, PQexecParams, every cell copied out
-// Periods: a month (Arg 31) and the whole year (Arg 365). The goal: ours
+// Periods: a month (Arg 31) and the whole year (Arg 365). Both sides read
+// the same rows (the year checked cell by cell before timing); the search
+// runs on the server, so the pair is timed on the wall clock with the same
+// number of iterations. The goal: ours
 // within 1.5x the bare query. The indexes it needs: doc_repserv_data
 // (db/production/30_service.sql) for the period and doc_email_doc
 // (db/integrations/30_doc_email.sql) for the last e-mail of a sheet.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
+#include "SameRows.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Result.h"
@@ -119,8 +123,8 @@ void BM_RepServCauta_Base(benchmark::State& st) {
     st.counters["rows"] = rows;
 }
 
-BENCHMARK(BM_RepServCauta_Ours)->Arg(31)->Arg(365)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepServCauta_Base)->Arg(31)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepServCauta_Ours)->Arg(31)->Arg(365)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_RepServCauta_Base)->Arg(31)->Arg(365)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 
@@ -129,7 +133,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     conn(); // the year is written before any timing
     // one untimed read of the year by each side, so that neither pays the
-    // session's first plans and reads; both find the same sheets
+    // session's first plans and reads; both find the same sheets, cell by cell
     Dataset ds(&conn(), TfrmProdRepServCauta::searchSql());
     ds.setParam("pDataIncep", kFrom);
     ds.setParam("pDataSf", QDate(2025, 12, 31));
@@ -137,8 +141,9 @@ int main(int argc, char** argv) {
     const char* values[2] = {"2025-01-01", "2025-12-31"};
     PGresult* r = PQexecParams(conn().handle(), kBare, 2, nullptr, values, nullptr, nullptr, 0);
     const int bare = PQntuples(r);
+    const bool same = bench::sameRows(ds, r);
     PQclear(r);
-    if (ds.recordCount() != bare || bare != 100000) qFatal("ours %d sheets, bare %d", ds.recordCount(), bare);
+    if (!same || bare != 100000) qFatal("ours %d sheets, bare %d: the search and the bare query differ", ds.recordCount(), bare);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
