@@ -7,6 +7,20 @@
 using namespace qir;
 using namespace qir::grid;
 
+namespace {
+
+// `mem` given the fields and the rows `ds` holds, as values: the grid over it
+// is what a filter read on the database's bytes must agree with.
+void copyIntoMemory(const Dataset& ds, Dataset& mem) {
+    for (int c = 0; c < ds.fieldCount(); ++c) mem.addField(ds.fieldDef(c).name, ds.fieldDef(c).type);
+    std::vector<std::vector<Value>> rows(size_t(ds.recordCount()));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        for (int c = 0; c < ds.fieldCount(); ++c) rows[size_t(r)].push_back(ds.valueAt(r, c));
+    mem.loadRows(std::move(rows));
+}
+
+} // namespace
+
 class GridDbTest : public test::DbTest {
 protected:
     void SetUp() override {
@@ -72,11 +86,7 @@ TEST_F(GridDbTest, FilterOnTheDatabaseBytesKeepsTheRowsOfTheValues) {
     Dataset ds(&db(), "select * from grid_f order by id");
     ds.open();
     Dataset mem;
-    for (int c = 0; c < ds.fieldCount(); ++c) mem.addField(ds.fieldDef(c).name, ds.fieldDef(c).type);
-    std::vector<std::vector<Value>> rows(size_t(ds.recordCount()));
-    for (int r = 0; r < ds.recordCount(); ++r)
-        for (int c = 0; c < ds.fieldCount(); ++c) rows[size_t(r)].push_back(ds.valueAt(r, c));
-    mem.loadRows(std::move(rows));
+    copyIntoMemory(ds, mem);
     struct Case {
         const char* field;
         FilterOp op;
@@ -138,13 +148,6 @@ TEST_F(GridDbTest, SeveralConditionsOnTheDatabaseBytesKeepTheRowsOfTheValues) {
     Dataset ds(&db(), "select * from grid_m order by id");
     ds.setUpdateTable("grid_m", {"id"});
     ds.open();
-    auto memoryCopy = [&](Dataset& mem) {
-        for (int c = 0; c < ds.fieldCount(); ++c) mem.addField(ds.fieldDef(c).name, ds.fieldDef(c).type);
-        std::vector<std::vector<Value>> rows(size_t(ds.recordCount()));
-        for (int r = 0; r < ds.recordCount(); ++r)
-            for (int c = 0; c < ds.fieldCount(); ++c) rows[size_t(r)].push_back(ds.valueAt(r, c));
-        mem.loadRows(std::move(rows));
-    };
     struct Cond {
         const char* field;
         FilterOp op;
@@ -193,7 +196,7 @@ TEST_F(GridDbTest, SeveralConditionsOnTheDatabaseBytesKeepTheRowsOfTheValues) {
     };
     {
         Dataset mem;
-        memoryCopy(mem);
+        copyIntoMemory(ds, mem);
         for (const Case& c : cases) check("read", c, mem);
     }
     // a row posted holds its own values (the per-cell match reads it): row 2
@@ -209,7 +212,7 @@ TEST_F(GridDbTest, SeveralConditionsOnTheDatabaseBytesKeepTheRowsOfTheValues) {
     ds.setValue("f", Value(false));
     ds.post();
     Dataset mem;
-    memoryCopy(mem);
+    copyIntoMemory(ds, mem);
     const Case after[] = {
         {{stocPrefix, flagOn}, true, "1 2 3 13"},
         {{notKg, flagOn, small}, true, "1 3 9"},
@@ -258,11 +261,7 @@ TEST_F(GridDbTest, ConditionsOnLibpqBytesKeepTheRowsOfThePerCellMatch) {
     Dataset ds(&db(), "select * from grid_ro order by id");
     ds.open();
     Dataset mem;
-    for (int c = 0; c < ds.fieldCount(); ++c) mem.addField(ds.fieldDef(c).name, ds.fieldDef(c).type);
-    std::vector<std::vector<Value>> rows(size_t(ds.recordCount()));
-    for (int r = 0; r < ds.recordCount(); ++r)
-        for (int c = 0; c < ds.fieldCount(); ++c) rows[size_t(r)].push_back(ds.valueAt(r, c));
-    mem.loadRows(std::move(rows));
+    copyIntoMemory(ds, mem);
     struct Case {
         const char* field;
         FilterOp op;
