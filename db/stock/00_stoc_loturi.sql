@@ -150,12 +150,6 @@ end $$;
 -- which the planner cannot turn into a scan of the warehouses' documents).
 -- Planned from the warehouse side, the lookup reads every receipt line of
 -- the warehouses for each article as soon as doc_poz outgrows its statistics.
--- The article's lines are read kind by kind (a LATERAL per kind that enters
--- stock, OFFSET 0 so that it stays one): the kind is then a condition of
--- doc_poz_articol and only the entry lines are read from the table, never
--- the article's sales lines, nor the dead lines refused discharges leave
--- (which a bitmap scan never marks dead in the index: each would be read
--- again by every lookup until vacuum).
 -- One SQL query that the planner inlines where it is called (a lateral over
 -- the articles of a document costs no function call per article); its
 -- OFFSET 0 keeps it a subquery of its own, run article by article, never
@@ -170,17 +164,15 @@ language sql stable as $$
                              where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
                                and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
          coalesce(p.data_doc_initial, p.data_doc)
-    from tip_doc k
-    cross join lateral (
-      select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.cant, p.data_doc_initial from doc_poz p
-       where p.articol = particol and p.tip_doc = k.tip_doc and p.cant > 0
-      offset 0) p
+    from doc_poz p
     cross join lateral (
       select d.magazie_sursa from doc d
        where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
          and d.data_stoc is not null and d.magazie_sursa = any (pmagazii)
        limit 1) d
-   where k.stoc_intrare
+   -- the kinds that enter stock: tested in doc_poz_articol, before a line is read
+   where p.articol = particol and p.tip_doc = any (array(select t.tip_doc from tip_doc t where t.stoc_intrare))
+     and p.cant > 0
      and coalesce((select a.da_nu_stocabil from articol a where a.articol = particol), true)
   union all
   -- lots made by returns: few, found through their own link (doc_poz_stoc_lot_propriu)
