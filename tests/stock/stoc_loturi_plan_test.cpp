@@ -87,7 +87,7 @@ TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth) {
 // written in the transaction that was rolled back): the lot lookup still
 // finds the article's lots, and the lot locks pass the dead lines without
 // reading them again once one lookup met them. Counted as the index entries
-// each call reads, before and after refused discharges.
+// each call reads: as many after refused discharges as before them.
 TEST_F(StockTest, LotLookupsStayFlatAfterRefusedDischarges) {
     db().execScript(kLoad);
     const DocumentKey bon = doc("BC", QDate(2026, 11, 4), "BY", "BM", {{"ART00007", "60"}});
@@ -105,8 +105,14 @@ TEST_F(StockTest, LotLookupsStayFlatAfterRefusedDischarges) {
     // the article's live lines: 48 lots, 48 lines of invoices, the voucher's
     const int live = scalar("select count(*) from doc_poz where articol = 'ART00007'").toInt();
     ASSERT_EQ(live, 97);
+    // what one lock call reads before any refusal: the article's live lines at
+    // most (which of them the plan needs depends on the planner's costs)
+    reads(locks);
+    const int fresh = reads(locks);
+    EXPECT_GT(fresh, 0);
+    EXPECT_LE(fresh, live);
     int refused = 0;
-    for (const int upTo : {0, 1, 4}) {
+    for (const int upTo : {1, 4}) {
         for (; refused < upTo; ++refused) {
             // a voucher asking more than the stock: refused, its transaction rolled back
             db().begin();
@@ -121,7 +127,7 @@ TEST_F(StockTest, LotLookupsStayFlatAfterRefusedDischarges) {
         EXPECT_EQ(scalar(lookup), "48");
         // the first lookup after a refusal may meet its dead line; the next one no longer does
         reads(locks);
-        EXPECT_EQ(reads(locks), live);
+        EXPECT_EQ(reads(locks), fresh);
     }
     // the discharge after them takes FIFO: the 60 from the article's two oldest lots
     ASSERT_FALSE(scad(bon));
