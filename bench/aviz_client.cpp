@@ -1,5 +1,6 @@
 // Client delivery notes at size: 100,000 lots of 2,000 articles in ten
-// warehouses under one parent, and 10,000 notes of one day.
+// warehouses under one parent, half of them taken from by 100 earlier
+// notes, and 10,000 notes of one day.
 //   BM_AvizScad_Ours/N   o_stoc_scad_aviz on an N-line note, one line in ten
 //                        naming its lot (the note's checks, the chosen lots,
 //                        then FIFO for the rest)
@@ -44,6 +45,19 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, lot)
 select date '2025-01-01' + d, 'NIR', 'BN' || d, l, 'ART' || lpad(((d * 1000 + l) % 2000 + 1)::text, 5, '0'), 50,
        10 + d % 7, 'L' || d
   from generate_series(1, 100) d, generate_series(1, 1000) l;
+-- earlier notes took 10 from every other lot (50,000 takes: the discharges
+-- look balances up in a take table of a working database, not an empty one)
+insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-06-01', 'AVZ_C', 'BH' || d, 'QIR', 'BM', 'Lei', 1, localtimestamp, true
+  from generate_series(1, 100) d;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+select date '2025-06-01', 'AVZ_C', 'BH' || d, l, p.articol, 'BUC', 10, 20
+  from generate_series(1, 100) d cross join generate_series(1, 500) l
+  join doc_poz p on p.data_doc = date '2025-01-01' + d and p.tip_doc = 'NIR' and p.nr_doc = 'BN' || d
+                and p.scv = l * 2;
+insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+select date '2025-06-01', 'AVZ_C', 'BH' || d, l, date '2025-01-01' + d, 'NIR', 'BN' || d, l * 2, 10
+  from generate_series(1, 100) d cross join generate_series(1, 500) l;
 -- 10,000 notes of one day, one in five locked, one in ten invoiced
 insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs, eu_punct_lucru)
 select date '2026-12-09', 'AVZ_C', 'BA' || g, 'QIR', 'BM', 'Lei', 1, null from generate_series(1, 10000) g;
