@@ -1,6 +1,6 @@
 // filterRows: a compiled grid filter run over a dataset's packed columns.
-#include "core/Dataset.h"
 #include "core/grid/FilterScan.h"
+#include "core/Dataset.h"
 #include <algorithm>
 #include <numeric>
 #include <string>

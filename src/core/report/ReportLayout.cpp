@@ -1,5 +1,5 @@
-#include "qir_paths.h"
 #include "core/report/ReportLayout.h"
+#include "qir_paths.h"
 #include "core/Dataset.h"
 #include "core/grid/DisplayFormat.h"
 #include "core/report/AmountInWords.h"

@@ -1,5 +1,5 @@
-#include "qir_paths.h"
 #include "masterdata/articles/FrmArticolForma.h"
+#include "qir_paths.h"
 #include "masterdata/articles/ArticleService.h"
 #include "app/door/NotAvailable.h"
 #include "app/families/CodeListWindow.h"

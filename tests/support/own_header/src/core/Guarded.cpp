@@ -1,0 +1,2 @@
+#include "core/Guarded.h"
+#include <string>
