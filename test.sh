@@ -4,14 +4,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 build=${QIR_TEST_BUILD:-$root/build}
-# the tests' build: the libraries optimised as the program is, the test
-# programs' own sources without optimisation; no debug information (it only
-# slows the compiler and the linker here); no precompiled headers (here
-# parallel compiles mapping a large precompiled header are slower than
-# parsing); the header check built as a test, beside the tests that wait on
-# the database
+# the tests' build: the libraries optimised at -O1 (a quarter less compile
+# time than -O2; the tests wait on the database, not on our code; GCC's
+# "may be used uninitialized" is false at -O1 inside std::variant, and the
+# program's -O2 build keeps that warning), the test
+# programs' and the benchmarks' own sources without optimisation (the
+# benchmarks are only compiled here: scripts/bench.sh runs them from its own
+# Release build); no debug information (it only slows the compiler and the
+# linker here); no precompiled headers (here parallel compiles mapping a
+# large precompiled header are slower than parsing); the header check built
+# as a test, beside the tests that wait on the database
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DQIR_TEST_COMPILE_FLAGS="-O0" -DQIR_PCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG -Wno-maybe-uninitialized" -DQIR_TEST_COMPILE_FLAGS="-O0" -DQIR_PCH=OFF \
       -DQIR_HEADER_CHECK_AS_TEST=ON >/dev/null
 cmake --build "$build"
 cd "$build"

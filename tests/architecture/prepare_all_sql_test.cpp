@@ -112,19 +112,21 @@ TEST_F(PrepareAllSql, ARenamedColumnOrTableIsCaught) {
         {"alter table eu rename to eu_vechi", "app/dsEu"},
         {"alter table ticket rename column data_emitere to data_bilet", "code list/TfrmBilete"},
     };
+    // (the statements' texts, read once: opening every window is the slow part)
+    const QList<Statement> all = everyStatement();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
-        db().begin();
-        db().execCommand(c.change);
         bool found = false;
-        for (const Statement& s : everyStatement())
+        for (const Statement& s : all)
             if (s.where == c.statement) {
                 found = true;
+                EXPECT_TRUE(planError(s.sql).isEmpty()) << "plans before the change";
+                db().begin();
+                db().execCommand(c.change);
                 EXPECT_FALSE(planError(s.sql).isEmpty());
+                db().rollback();
             }
-        db().rollback();
         EXPECT_TRUE(found);
-        destroyAllForms();
     }
 }
 
