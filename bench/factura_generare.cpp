@@ -2,29 +2,37 @@
 // spreadsheet. Each iteration runs in a transaction rolled back at its end,
 // so every run starts from the same database.
 //   BM_FacturaDinAvize_Ours/5000     o_gen_factura_din_surse over 100 notes
-//                        of 50 lines, cumulated (links, lines, header fill)
+//                        of 50 lines, cumulated
 //   BM_FacturaDinAvizeSeparat_Ours/5000  the same, one line per note line
 //   BM_FacturaDinAvize_Base/5000, BM_FacturaDinAvizeSeparat_Base/5000
-//                        the floor: one hand-written insert of the 5,000
-//                        note lines into the invoice (same triggers), no
-//                        links, no checks
+//                        the same generation written by hand as bare
+//                        statements (generationBase): the locks in the same
+//                        order, the same checks and refusals, the links, the
+//                        lines (set-based), the deposit lines, the header
 //   BM_ImportExcel_Ours/10000        10,000 staged rows (bulk COPY, as the
 //                        import window loads them) then
 //                        o_import_doc_poz_from_excel, half the prices from
 //                        the price engine
-//   BM_ImportExcel_Base/10000        the floor: the same COPY, then one
-//                        insert of the rows with typed articles and prices
-// The two sides of a pair give the invoice the same quantity and value of
-// each article (checked once before timing; the separate generation and the
-// import also the same number of lines), write on the server and are timed
-// on the wall clock with the same number of iterations, the touched tables
-// vacuumed (untimed) before each.
+//   BM_ImportExcel_Base/10000        the same COPY, then the import written
+//                        by hand (importBase): the same checks and refusals
+//                        in one query, every row in one insert
+// Before timing, each pair runs both sides over a table of cases (the timed
+// one, then broken sources, cells or invoices) and checks that both refuse
+// with the same text or leave the same invoice: every line whole, the links
+// to the sources, the header with its totals, the header remembered for the
+// undo. Both sides write on the server and are timed on the wall clock with
+// the same number of iterations, the touched tables vacuumed (untimed)
+// before each.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <tuple>
+#include <vector>
 #include <functional>
 #include <map>
 #include <string>
@@ -70,41 +78,84 @@ long long invoiceLines() {
         .asInt64();
 }
 
-// The invoice's lines as "lines;article:quantity:value ..." (the article's
-// lines summed, the value at the line's price).
-QString invoiceAnswer(bool withLineCount) {
-    const QString perArticle =
-        conn()
-            .scalar("select string_agg(articol || ':' || trim_scale(cant) || ':' || trim_scale(val), ' ' "
-                    "order by articol) from (select articol, sum(cant) as cant, sum(cant * pret) as val "
-                    "from doc_poz where data_doc = '2026-11-30' and tip_doc = 'FactCI' and nr_doc = 'FGF1' "
-                    "group by articol) a")
-            .asString();
-    return (withLineCount ? QString::number(invoiceLines()) : QStringLiteral("-")) + QLatin1Char(';') + perArticle;
+// What a side leaves of the invoice: its lines whole in line order (every
+// column but the stamp of the change), its links to the sources, its header
+// (totals and the fields the generation fills) and the header remembered for
+// the undo of a generation.
+QString invoiceAnswer() {
+    return conn()
+        .scalar("select jsonb_build_object("
+                "'lines', (select jsonb_agg(to_jsonb(p) - 'ultima_modif_data' order by p.scv) from doc_poz p "
+                "          where p.data_doc = '2026-11-30' and p.tip_doc = 'FactCI' and p.nr_doc = 'FGF1'), "
+                "'links', (select jsonb_agg(jsonb_build_array(c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) "
+                "                           order by c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) "
+                "          from doc_creare c where c.data_doc = '2026-11-30' and c.tip_doc = 'FactCI' "
+                "           and c.nr_doc = 'FGF1'), "
+                "'header', (select to_jsonb(d) - 'ultima_modif_data' - 'data_crono' - 'doc_id' from doc d "
+                "           where d.data_doc = '2026-11-30' and d.tip_doc = 'FactCI' and d.nr_doc = 'FGF1'), "
+                "'remembered', (select to_jsonb(g) from doc_generare_antet g "
+                "               where g.data_doc = '2026-11-30' and g.tip_doc = 'FactCI' and g.nr_doc = 'FGF1'))::text")
+        .asString();
 }
 
-// Checked once per pair, before timing: the two bodies leave the same
-// invoice (each in a transaction rolled back).
-bool sameInvoice(benchmark::State& st, const char* pair, const std::function<void()>& ours,
-                 const std::function<void()>& base, bool withLineCount) {
+// One side's outcome on a fresh invoice FGF1 (in a transaction rolled back):
+// "refused: <message>" or the invoice it leaves. `setup` runs after the
+// invoice is made, before the side.
+QString outcome(const QString& setup, const std::function<void()>& body) {
+    Transaction t(conn());
+    conn().execCommand(QString::fromLatin1(kInvoice));
+    if (!setup.isEmpty()) conn().execScript(setup);
+    conn().execCommand("savepoint side");
+    try {
+        body();
+    } catch (const DbError& e) {
+        conn().execCommand("rollback to savepoint side");
+        return QStringLiteral("refused %1: %2").arg(e.sqlState(), e.message());
+    }
+    return invoiceAnswer();
+}
+
+// The first place two outcomes differ, with some text around it.
+void printDifference(const char* what, const QString& ours, const QString& base) {
+    qsizetype i = 0;
+    while (i < ours.size() && i < base.size() && ours[i] == base[i]) ++i;
+    const qsizetype from = std::max<qsizetype>(0, i - 120);
+    std::fprintf(stderr, "%s: differ at %lld\n ours     ...%s\n baseline ...%s\n", what, (long long)i,
+                 qPrintable(ours.mid(from, 300)), qPrintable(base.mid(from, 300)));
+}
+
+// A case of the check: what is done to the fixture first (after the invoice
+// is made) and, for the import, the sheet.
+struct Case {
+    const char* name;
+    QString setup;
+    std::vector<CopyRow> rows;
+};
+
+// Checked once per pair, before timing: on every case both sides are refused
+// with the same text or leave the same invoice, and on the first (the timed
+// one) the invoice has lines.
+bool sameOutcomes(benchmark::State& st, const char* pair, const std::vector<Case>& cases,
+                  const std::function<std::function<void()>(const Case&, bool ours)>& side) {
     static std::map<std::string, bool> verdicts;
     auto it = verdicts.find(pair);
     if (it == verdicts.end()) {
-        QString answers[2];
-        int i = 0;
-        for (const auto* body : {&ours, &base}) {
-            Transaction t(conn());
-            conn().execCommand(QString::fromLatin1(kInvoice));
-            (*body)();
-            answers[i++] = invoiceAnswer(withLineCount);
+        bool same = true;
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            const QString ours = outcome(c.setup, side(c, true));
+            const QString base = outcome(c.setup, side(c, false));
+            if (ours != base) {
+                printDifference((std::string(pair) + " " + c.name).c_str(), ours, base);
+                same = false;
+            } else if (k == 0 && (ours.startsWith(QLatin1String("refused")) || !ours.contains("\"scv\""))) {
+                std::fprintf(stderr, "%s %s: no invoice lines: %s\n", pair, c.name, qPrintable(ours.left(300)));
+                same = false;
+            }
         }
-        const bool same = answers[0] == answers[1] && answers[0].size() > 10;
-        if (!same)
-            std::fprintf(stderr, "%s: ours %s\nbaseline %s\n", pair, qPrintable(answers[0].left(300)),
-                         qPrintable(answers[1].left(300)));
         it = verdicts.emplace(pair, same).first;
     }
-    if (!it->second) st.SkipWithError("the two sides leave other invoices");
+    if (!it->second) st.SkipWithError("the two sides leave other invoices or refuse otherwise");
     return it->second;
 }
 
@@ -115,7 +166,7 @@ void onInvoice(benchmark::State& st, const std::function<void()>& body) {
     long long lines = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        bench::vacuumTouched(conn(), "doc, doc_poz, doc_creare");
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_creare, doc_generare_antet");
         conn().begin();
         st.ResumeTiming();
         conn().execCommand(QString::fromLatin1(kInvoice));
@@ -128,38 +179,281 @@ void onInvoice(benchmark::State& st, const std::function<void()>& body) {
     st.counters["lines"] = double(lines);
 }
 
-std::function<void()> generation(const QString& mod) {
-    return [mod, s = sources()] {
+// ------------------------------------------------------------ generation
+
+std::function<void()> generation(const QString& mod, const QString& s) {
+    return [mod, s] {
         conn().exec("select o_gen_factura_din_surse('2026-11-30', 'FactCI', 'FGF1', :mod, cast(:s as jsonb))",
                     {{"mod", Value(mod)}, {"s", Value(s)}});
     };
 }
 
-void insertFloor() {
-    conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, "
-                       "nr_doc_initial, scv_initial, articol, um, cant, pret, proc_tva) "
-                       "select '2026-11-30', 'FactCI', 'FGF1', p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, "
-                       "p.um, p.cant, p.pret, p.proc_tva from doc_poz p "
-                       "where p.tip_doc = 'AVZ_C' and p.nr_doc like 'FGA%' order by p.data_doc, p.nr_doc, p.scv");
+const Params& invoiceKey() {
+    static const Params p{{"d", Value(QStringLiteral("2026-11-30"))},
+                          {"t", Value(QStringLiteral("FactCI"))},
+                          {"n", Value(QStringLiteral("FGF1"))}};
+    return p;
 }
 
-// cumulated, ours has fewer lines than the floor: only the articles' sums compare
+Params withSources(const QString& s) {
+    Params p = invoiceKey();
+    p.set("s", Value(s));
+    return p;
+}
+
+[[noreturn]] void refuse(const QString& message) { throw DbError(message, QStringLiteral("QR001")); }
+
+// The chosen sources in the order of the list (a source named twice counts
+// at its first place).
+const char* kChosen = "chosen as (select (e ->> 'data_doc')::date as data_doc, e ->> 'tip_doc' as tip_doc, "
+                      "e ->> 'nr_doc' as nr_doc, min(i) as i "
+                      "from jsonb_array_elements(cast(:s as jsonb)) with ordinality x(e, i) group by 1, 2, 3)";
+
+// The generation written by hand, as bare statements: the sources' headers
+// locked in key order, then the invoice's header; the header remembered for
+// the undo; cumulated: refused when the invoice has lines, its old links
+// dropped; the sources checked in the order of the list (kind, existence,
+// not cancelled, not invoiced in another valid invoice: the first fault
+// refused); the links and, from the newly linked sources, the lines in one
+// statement (cumulated: grouped per article, price, VAT rate, unit, location,
+// internal order and object, the group's first line giving the rest);
+// after notes the deposit-return lines; the header's empty fields from the
+// last source that has them, a supplier invoice as the base document.
+void generationBase(bool cumulated, const QString& s) {
+    Connection& c = conn();
+    const Params p = withSources(s);
+    c.exec("select 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) in "
+           "(select (e ->> 'data_doc')::date, e ->> 'tip_doc', e ->> 'nr_doc' "
+           "   from jsonb_array_elements(cast(:s as jsonb)) e) "
+           "order by d.data_doc, d.tip_doc, d.nr_doc for update",
+           {{"s", Value(s)}});
+    if (c.exec("select 1 from doc where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n for update",
+               invoiceKey())
+            .rowCount() == 0)
+        refuse(QStringLiteral("Documentul FactCI FGF1 din 30.11.2026 nu exista."));
+    c.execCommand(
+        "insert into doc_generare_antet (data_doc, tip_doc, nr_doc, comisionar, com_int, loc, partener_punct_lucru, "
+        "data_doc_baza, tip_doc_baza, nr_doc_baza, moneda_ref, curs_ref) "
+        "select data_doc, tip_doc, nr_doc, comisionar, com_int, loc, partener_punct_lucru, data_doc_baza, "
+        "tip_doc_baza, nr_doc_baza, moneda_ref, curs_ref from doc "
+        "where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n "
+        "on conflict (data_doc, tip_doc, nr_doc) do update set comisionar = excluded.comisionar, "
+        "com_int = excluded.com_int, loc = excluded.loc, partener_punct_lucru = excluded.partener_punct_lucru, "
+        "data_doc_baza = excluded.data_doc_baza, tip_doc_baza = excluded.tip_doc_baza, "
+        "nr_doc_baza = excluded.nr_doc_baza, moneda_ref = excluded.moneda_ref, curs_ref = excluded.curs_ref "
+        "where not exists (select from doc_creare c where c.data_doc = excluded.data_doc "
+        "                  and c.tip_doc = excluded.tip_doc and c.nr_doc = excluded.nr_doc)",
+        invoiceKey());
+    if (cumulated) {
+        if (c.exec("select 1 from doc_poz where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n limit 1",
+                   invoiceKey())
+                .rowCount() > 0)
+            refuse(QStringLiteral("Factura are deja pozitii!"));
+        c.execCommand("delete from doc_creare where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n",
+                      invoiceKey());
+    }
+    const Result fault = c.exec(
+        QStringLiteral("with %1 "
+                       "select case when x.tip_doc not in (%2) then format('Tip de document necunoscut: \"%s\".', "
+                       "x.tip_doc) "
+                       "  else format('Documentul %s %s din %s ', x.tip_doc, x.nr_doc, to_char(x.data_doc, "
+                       "'DD.MM.YYYY')) || case when d.nr_doc is null then 'nu exista.' "
+                       "  when d.data_anulare is not null then 'este anulat!' "
+                       "  else format('este deja facturat in %s!', f.nr_doc) end end "
+                       "from chosen x "
+                       "left join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc "
+                       // the valid invoice, other than this one, that has the source already (an invoice
+                       // to draw up issued from an invoice counts as invoiced in it)
+                       "left join lateral (select o.nr_doc from "
+                       "  (select l.data_doc, l.tip_doc, l.nr_doc from doc_creare l "
+                       "    where l.data_doc_sursa = x.data_doc and l.tip_doc_sursa = x.tip_doc "
+                       "      and l.nr_doc_sursa = x.nr_doc "
+                       "   union all "
+                       "   select l.data_doc_sursa, l.tip_doc_sursa, l.nr_doc_sursa from doc_creare l "
+                       "    where x.tip_doc = 'FactINT' and l.data_doc = x.data_doc and l.tip_doc = x.tip_doc "
+                       "      and l.nr_doc = x.nr_doc) k "
+                       "  join doc o on o.data_doc = k.data_doc and o.tip_doc = k.tip_doc and o.nr_doc = k.nr_doc "
+                       "  where o.tip_doc in ('FactCI', 'FactCE') and o.data_anulare is null "
+                       "    and (o.data_doc, o.tip_doc, o.nr_doc) <> (cast(:d as date), :t, :n) "
+                       "  order by o.data_doc, o.nr_doc limit 1) f on x.tip_doc <> 'FactFI' "
+                       "where x.tip_doc not in (%2) or d.nr_doc is null or d.data_anulare is not null "
+                       "   or f.nr_doc is not null "
+                       "order by x.i limit 1")
+            .arg(QLatin1String(kChosen),
+                 cumulated ? QLatin1String("'AVZ_C'") : QLatin1String("'AVZ_C', 'FactINT', 'FactFI'")),
+        p);
+    if (fault.rowCount() > 0) refuse(fault.value(0, 0).asString());
+    // the price of a source line in the invoice's currency, through lei
+    const QString price =
+        "case when coalesce(nullif(sd.moneda, ''), 'Lei') = coalesce(nullif(f.moneda, ''), 'Lei') then p.pret "
+        "else o_round_half_even(p.pret * case when coalesce(nullif(sd.moneda, ''), 'Lei') = 'Lei' then 1 "
+        "else coalesce(nullif(sd.curs, 0), 1) end / case when coalesce(nullif(f.moneda, ''), 'Lei') = 'Lei' "
+        "then 1 else coalesce(nullif(f.curs, 0), 1) end, 4) end";
+    const QString linked =
+        QStringLiteral("with %1, linked as (insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, "
+                       "tip_doc_sursa, nr_doc_sursa) select cast(:d as date), :t, :n, x.data_doc, x.tip_doc, "
+                       "x.nr_doc from chosen x order by x.i on conflict do nothing "
+                       "returning data_doc_sursa, tip_doc_sursa, nr_doc_sursa), "
+                       "f as (select * from doc where data_doc = cast(:d as date) and tip_doc = :t "
+                       "      and nr_doc = :n) ")
+            .arg(QLatin1String(kChosen));
+    if (!cumulated) {
+        c.execCommand(
+            linked +
+                QStringLiteral(
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, "
+                    "nr_doc_initial, scv_initial, articol, detaliu_articol, um, lot, data_expirare, cant, pret, "
+                    "proc_tva, proc_tva_inclus, tip_tratare_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init, "
+                    "politica_pret_init, proc_discount_init, proc_discont_emitent, loc, com_int, nr_obiect, "
+                    "activitate, gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit, locatie_livrare, "
+                    "data_incep, data_sf) "
+                    "select f.data_doc, f.tip_doc, f.nr_doc, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, "
+                    "p.detaliu_articol, p.um, p.lot, p.data_expirare, p.cant, %1, p.proc_tva, p.proc_tva_inclus, "
+                    "p.tip_tratare_tva, p.pret_vanz_lei_initial, p.pret_fara_adaos_lei_init, p.politica_pret_init, "
+                    "p.proc_discount_init, p.proc_discont_emitent, p.loc, p.com_int, p.nr_obiect, p.activitate, "
+                    "p.gr_chelt_ven_postc, p.conts, p.conta, p.conts_venit, p.conta_venit, p.locatie_livrare, "
+                    "p.data_incep, p.data_sf "
+                    "from linked l join chosen x on (x.data_doc, x.tip_doc, x.nr_doc) = (l.data_doc_sursa, "
+                    "l.tip_doc_sursa, l.nr_doc_sursa) "
+                    "join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc) "
+                    "join doc sd on (sd.data_doc, sd.tip_doc, sd.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc) "
+                    "cross join f "
+                    "order by x.i, p.data_doc, p.nr_doc, p.scv")
+                    .arg(price),
+            p);
+        // after notes, the deposit of every packaged article (the earlier deposit lines replaced)
+        if (c.exec(QStringLiteral("with %1 select 1 from chosen where tip_doc = 'AVZ_C' "
+                                  "and i = (select max(i) from chosen)")
+                       .arg(QLatin1String(kChosen)),
+                   p)
+                .rowCount() > 0) {
+            c.execCommand("delete from doc_poz where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n "
+                          "and politica_pret_init = 'gen_sgr'",
+                          invoiceKey());
+            c.execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, proc_tva, "
+                "conts_venit, conta_venit, politica_pret_init) "
+                "select f.data_doc, f.tip_doc, f.nr_doc, g.articol, g.detaliu_articol, g.um, x.cant, "
+                "case when coalesce(nullif(f.moneda, ''), 'Lei') = 'Lei' then coalesce(g.pret_vanz_lei, 0) "
+                "else o_round_half_even(coalesce(g.pret_vanz_lei, 0) / coalesce(nullif(f.curs, 0), 1), 4) end, "
+                "coalesce(g.proc_tva, 0), g.conts_venit, g.conta_venit, 'gen_sgr' "
+                "from (select a.articol_gar_sgr, sum(p.cant * coalesce(a.nr_articole_gar_sgr, 1)) as cant "
+                "      from doc_poz p join articol a on a.articol = p.articol "
+                "      where p.data_doc = cast(:d as date) and p.tip_doc = :t and p.nr_doc = :n "
+                "        and a.articol_gar_sgr is not null group by a.articol_gar_sgr) x "
+                "join articol g on g.articol = x.articol_gar_sgr "
+                "cross join doc f "
+                "where f.data_doc = cast(:d as date) and f.tip_doc = :t and f.nr_doc = :n and x.cant <> 0 "
+                "order by g.articol",
+                invoiceKey());
+        }
+    } else {
+        c.execCommand(
+            linked +
+                QStringLiteral(
+                    ", g as (select p.*, y.pret_fact, row_number() over w as k, "
+                    "  sum(p.cant) over (partition by p.articol, y.pret_fact, p.proc_tva, p.um, p.loc, p.com_int, "
+                    "  p.nr_obiect) as cant_grup "
+                    "  from linked l "
+                    "  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (l.data_doc_sursa, l.tip_doc_sursa, "
+                    "  l.nr_doc_sursa) "
+                    "  join doc sd on (sd.data_doc, sd.tip_doc, sd.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
+                    "  cross join f "
+                    "  cross join lateral (select %1 as pret_fact) y "
+                    "  where l.tip_doc_sursa = 'AVZ_C' "
+                    "  window w as (partition by p.articol, y.pret_fact, p.proc_tva, p.um, p.loc, p.com_int, "
+                    "               p.nr_obiect order by p.data_doc, p.nr_doc, p.scv)) "
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, "
+                    "nr_doc_initial, scv_initial, articol, detaliu_articol, um, cant, pret, proc_tva, "
+                    "proc_tva_inclus, tip_tratare_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, "
+                    "com_int, nr_obiect, activitate, gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit) "
+                    "select f.data_doc, f.tip_doc, f.nr_doc, g.data_doc, g.tip_doc, g.nr_doc, g.scv, g.articol, "
+                    "g.detaliu_articol, g.um, g.cant_grup, g.pret_fact, g.proc_tva, g.proc_tva_inclus, "
+                    "g.tip_tratare_tva, g.pret_vanz_lei_initial, g.pret_fara_adaos_lei_init, g.loc, g.com_int, "
+                    "g.nr_obiect, g.activitate, g.gr_chelt_ven_postc, g.conts, g.conta, g.conts_venit, "
+                    "g.conta_venit "
+                    "from g cross join f where g.k = 1 and g.cant_grup <> 0 "
+                    "order by g.data_doc, g.nr_doc, g.scv")
+                    .arg(price),
+            p);
+    }
+    c.execCommand(
+        QStringLiteral(
+            "with %1, s as (select x.i, d.* from chosen x join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = "
+            "(x.data_doc, x.tip_doc, x.nr_doc)), "
+            "v as (select (select comisionar from s where coalesce(comisionar, '') <> '' order by i desc limit 1) "
+            "             as comisionar, "
+            "             (select com_int from s where coalesce(com_int, '') <> '' order by i desc limit 1) as com_int, "
+            "             (select loc from s where coalesce(loc, '') <> '' order by i desc limit 1) as loc, "
+            "             (select array[data_doc::text, tip_doc, nr_doc] from s where tip_doc = 'FactFI' "
+            "               order by i desc limit 1) as baza) "
+            "update doc d set comisionar = coalesce(nullif(d.comisionar, ''), v.comisionar), "
+            "com_int = coalesce(nullif(d.com_int, ''), v.com_int), loc = coalesce(nullif(d.loc, ''), v.loc), "
+            "data_doc_baza = coalesce(v.baza[1]::date, d.data_doc_baza), "
+            "tip_doc_baza = coalesce(v.baza[2], d.tip_doc_baza), nr_doc_baza = coalesce(v.baza[3], d.nr_doc_baza) "
+            "from v where d.data_doc = cast(:d as date) and d.tip_doc = :t and d.nr_doc = :n "
+            "and ((coalesce(d.comisionar, '') = '' and v.comisionar is not null) "
+            "  or (coalesce(d.com_int, '') = '' and v.com_int is not null) "
+            "  or (coalesce(d.loc, '') = '' and v.loc is not null) or v.baza is not null)")
+            .arg(QLatin1String(kChosen)),
+        p);
+}
+
+// The cases of the generation's check: the timed one, a note cancelled, a
+// note invoiced already in another invoice, an invoice with a line (refused
+// cumulated, appended to one by one), the notes' header fields to fill.
+std::vector<Case> generationCases() {
+    const QString otherInvoice =
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+        "values ('2026-11-29', 'FactCI', 'FGF2', 'QIR', 'MICRO IMPEX SRL', 'Lei', 1, 'Intern');"
+        "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+        "select '2026-11-29', 'FactCI', 'FGF2', data_doc, tip_doc, nr_doc from doc "
+        "where tip_doc = 'AVZ_C' and nr_doc in ('FGA30', 'FGA70');";
+    return {
+        {"timed", {}, {}},
+        {"cancelled note",
+         "update doc set data_anulare = '2026-11-29' where tip_doc = 'AVZ_C' and nr_doc in ('FGA50', 'FGA80');", {}},
+        {"note invoiced elsewhere", otherInvoice, {}},
+        {"note invoiced in a cancelled invoice",
+         otherInvoice + "update doc set data_anulare = '2026-11-29' where tip_doc = 'FactCI' and nr_doc = 'FGF2';", {}},
+        {"invoice with a line",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+         "values ('2026-11-30', 'FactCI', 'FGF1', 'FG1', 'BUC', 2, 15, 19);",
+         {}},
+        {"header fields from the notes",
+         "update doc set loc = case when nr_doc in ('FGA3', 'FGA40') then 'ADMINISTRATIV' end, "
+         "com_int = case when nr_doc = 'FGA7' then 'CI-2026-001' end "
+         "where tip_doc = 'AVZ_C' and nr_doc like 'FGA%' and nr_doc not like 'FGA9%';",
+         {}},
+    };
+}
+
+bool sameGeneration(benchmark::State& st, const char* pair, bool cumulated) {
+    const QString mod = cumulated ? QStringLiteral("cumulat") : QStringLiteral("separat");
+    return sameOutcomes(st, pair, generationCases(), [mod, cumulated](const Case&, bool ours) {
+        const QString s = sources();
+        return ours ? generation(mod, s) : std::function<void()>([cumulated, s] { generationBase(cumulated, s); });
+    });
+}
+
 void BM_FacturaDinAvize_Ours(benchmark::State& st) {
-    if (!sameInvoice(st, "cumulat", generation("cumulat"), insertFloor, false)) return;
-    onInvoice(st, generation("cumulat"));
+    if (!sameGeneration(st, "cumulat", true)) return;
+    onInvoice(st, generation("cumulat", sources()));
 }
 void BM_FacturaDinAvize_Base(benchmark::State& st) {
-    if (!sameInvoice(st, "cumulat", generation("cumulat"), insertFloor, false)) return;
-    onInvoice(st, insertFloor);
+    if (!sameGeneration(st, "cumulat", true)) return;
+    onInvoice(st, [s = sources()] { generationBase(true, s); });
 }
 void BM_FacturaDinAvizeSeparat_Ours(benchmark::State& st) {
-    if (!sameInvoice(st, "separat", generation("separat"), insertFloor, true)) return;
-    onInvoice(st, generation("separat"));
+    if (!sameGeneration(st, "separat", false)) return;
+    onInvoice(st, generation("separat", sources()));
 }
 void BM_FacturaDinAvizeSeparat_Base(benchmark::State& st) {
-    if (!sameInvoice(st, "separat", generation("separat"), insertFloor, true)) return;
-    onInvoice(st, insertFloor);
+    if (!sameGeneration(st, "separat", false)) return;
+    onInvoice(st, [s = sources()] { generationBase(false, s); });
 }
+
+// ------------------------------------------------------------ import
 
 std::vector<CopyRow> sheet(int n) {
     std::vector<CopyRow> rows;
@@ -185,27 +479,123 @@ void importOurs(const std::vector<CopyRow>& rows) {
     conn().exec("select o_import_doc_poz_from_excel('QIR', '2026-11-30', 'FactCI', 'FGF1')");
 }
 
+// The staged rows as the sheet shows them (its first row is the header),
+// empty rows left out, the cells trimmed, the article found by its name,
+// else its own code, else its bar code (active articles only), the quantity
+// and price read as numbers with a decimal point or comma (null otherwise).
+const char* kSheetRows =
+    "with r as (select row_number() over (order by ctid) + 1 as rand, nullif(trim(articol), '') as cod, "
+    "           nullif(trim(cant), '') as cant, nullif(trim(pret), '') as pret "
+    "           from pg_temp.temp_importdocpozexcel), "
+    "t as (select r.*, coalesce(k.articol, c.articol, b.articol) as articol, "
+    "      case when r.cant ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$' then replace(r.cant, ',', '.')::numeric "
+    "      end as vcant, "
+    "      case when r.pret ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$' then replace(r.pret, ',', '.')::numeric "
+    "      end as vpret "
+    "      from r "
+    "      left join articol k on k.articol = r.cod and not k.discontinued "
+    "      left join (select cod_art, min(articol) as articol from articol where not discontinued "
+    "                 group by cod_art) c on c.cod_art = r.cod "
+    "      left join (select cod_bare, min(articol) as articol from articol where not discontinued "
+    "                 group by cod_bare) b on b.cod_bare = r.cod "
+    "      where r.cod is not null or r.cant is not null) ";
+
+// The import written by hand: the invoice's header locked (refused when
+// missing), refused when it has lines; the sheet's first broken cell in
+// sheet order (per row: the article, then the quantity, a number other than
+// 0, then the price, a number or empty) refused naming its row and column,
+// an empty sheet refused; then every row in one insert. A row without a
+// price takes the partner's: the fixture's partner buys at negotiated
+// prices and has none for these articles, the invoice is in lei and carries
+// no packaging, so the price engine's answer is the article's list price in
+// lei under the "general" policy; the baseline reads the partner's
+// negotiated price in lei, else that list price.
 void importBase(const std::vector<CopyRow>& rows) {
     stage(rows);
-    conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                       "select '2026-11-30', 'FactCI', 'FGF1', a.articol, a.um, t.cant::numeric, "
-                       "coalesce(replace(t.pret, ',', '.')::numeric, a.pret_vanz_lei), a.proc_tva "
-                       "from pg_temp.temp_importdocpozexcel t "
-                       // the key first, else the article code: two plain joins the planner can hash
-                       "left join articol k on k.articol = t.articol "
-                       "left join articol c on k.articol is null and c.cod_art = t.articol "
-                       "join articol a on a.articol = coalesce(k.articol, c.articol)");
+    Connection& c = conn();
+    if (c.exec("select 1 from doc where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n for update",
+               invoiceKey())
+            .rowCount() == 0)
+        refuse(QStringLiteral("Documentul FactCI FGF1 din 30.11.2026 nu exista."));
+    if (c.exec("select 1 from doc_poz where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n limit 1",
+               invoiceKey())
+            .rowCount() > 0)
+        refuse(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
+    const Result fault = c.exec(
+        QLatin1String(kSheetRows) +
+        "select m from (select t.rand, case when t.articol is null then "
+        "  format('Articol inexistent sau inactiv pe randul %s: %s', t.rand, coalesce(t.cod, '')) "
+        "  when coalesce(t.vcant, 0) = 0 then format('Cantitate invalida pe randul %s, coloana cant: %s', t.rand, "
+        "  coalesce(t.cant, '')) "
+        "  else format('Pret invalid pe randul %s, coloana pret: %s', t.rand, t.pret) end as m from t "
+        "  where t.articol is null or coalesce(t.vcant, 0) = 0 or (t.pret is not null and t.vpret is null) "
+        "  union all select null, 'Fisierul nu are nici un rand de importat' where not exists (select from t)) e "
+        "order by e.rand nulls first limit 1");
+    if (fault.rowCount() > 0) refuse(fault.value(0, 0).asString());
+    c.execCommand(
+        QLatin1String(kSheetRows) +
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, "
+            "pret_vanz_lei_initial, pret_fara_adaos_lei_init, politica_pret_init, proc_tva, tip_tratare_tva, "
+            "conts_venit, conta_venit, conts, conta, gr_chelt_ven_postc, loc, com_int) "
+            "select d.data_doc, d.tip_doc, d.nr_doc, a.articol, a.detaliu_articol, a.um, t.vcant, "
+            "coalesce(t.vpret, l.pret, 0), coalesce(t.vpret, l.pret), case when t.vpret is null then l.pret end, "
+            "case when t.vpret is null then l.politica end, a.proc_tva, a.tip_tratare_tva, a.conts_venit, "
+            "a.conta_venit, a.conts_chelt, a.conta_chelt, a.gr_chelt_ven_postc, d.loc, d.com_int "
+            "from t join articol a on a.articol = t.articol "
+            "join doc d on d.data_doc = cast(:d as date) and d.tip_doc = :t and d.nr_doc = :n "
+            "left join partener_articol n on n.partener = d.partener and n.articol = a.articol "
+            "  and n.moneda = 'Lei' and n.pret_la_client_lei is not null "
+            "cross join lateral (select coalesce(n.pret_la_client_lei, a.pret_vanz_lei) as pret, "
+            "  case when n.articol is null then 'general' else 'client' end as politica) l "
+            "order by t.rand",
+        invoiceKey());
+}
+
+// The cases of the import's check: the timed sheet, then one broken cell
+// (or two, the first in sheet order refused) on it, an empty row before a
+// broken one (the rows keep the sheet's numbers), an invoice with a line.
+std::vector<Case> importCases(int n) {
+    const std::vector<CopyRow> good = sheet(n);
+    auto with = [&](std::initializer_list<std::tuple<int, int, const char*>> cells) {
+        std::vector<CopyRow> rows = good;
+        for (const auto& [row, col, text] : cells)
+            rows[size_t(row)][size_t(col)] =
+                text ? std::optional<QString>(QString::fromLatin1(text)) : std::optional<QString>();
+        return rows;
+    };
+    return {
+        {"timed", {}, good},
+        {"unknown article", {}, with({{7000, 0, "NU EXISTA"}, {8000, 1, "doi"}})},
+        {"quantity not a number", {}, with({{4998, 1, "1,5.3"}})},
+        {"quantity 0", {}, with({{120, 1, " 0,0 "}})},
+        {"price not a number", {}, with({{2999, 2, "12.5,1"}, {3001, 1, "x"}})},
+        {"empty row before a broken one", {}, with({{10, 0, nullptr}, {10, 1, nullptr}, {10, 2, nullptr},
+                                                  {20, 1, nullptr}})},
+        {"spaces and signs", {}, with({{30, 0, "  FG31 "}, {30, 1, "+2,"}, {31, 1, ",5"}, {32, 2, " -1.25 "}})},
+        {"invoice with a line",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+         "values ('2026-11-30', 'FactCI', 'FGF1', 'FG1', 'BUC', 2, 15, 19);",
+         good},
+    };
+}
+
+bool sameImport(benchmark::State& st, int n) {
+    return sameOutcomes(st, "import", importCases(n), [](const Case& c, bool ours) {
+        const std::vector<CopyRow>* rows = &c.rows;
+        return ours ? std::function<void()>([rows] { importOurs(*rows); })
+                    : std::function<void()>([rows] { importBase(*rows); });
+    });
 }
 
 void BM_ImportExcel_Ours(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    if (!sameInvoice(st, "import", [&] { importOurs(rows); }, [&] { importBase(rows); }, true)) return;
+    if (!sameImport(st, int(st.range(0)))) return;
     onInvoice(st, [&] { importOurs(rows); });
 }
 
 void BM_ImportExcel_Base(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    if (!sameInvoice(st, "import", [&] { importOurs(rows); }, [&] { importBase(rows); }, true)) return;
+    if (!sameImport(st, int(st.range(0)))) return;
     onInvoice(st, [&] { importBase(rows); });
 }
 

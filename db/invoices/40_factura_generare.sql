@@ -883,8 +883,15 @@ begin
   else
     raise exception using errcode = 'QR001', message = format('Cautare necunoscuta: "%s".', coalesce(pcautare, ''));
   end if;
-  -- every row in sheet order, each cell in column order: the first broken one is refused
-  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole from tmp_import_fact t order by t.rand loop
+  -- every row in sheet order, each cell in column order: the first broken one is refused. The
+  -- broken rows are found in one scan (a cell broken as o_import_celula reads it: a quantity
+  -- that is no number other than 0, a price that is there and no number) and the first of them
+  -- goes through the checks below, which refuse it with its text.
+  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole from tmp_import_fact t
+            where t.articol is null or t.nr_articole > 1
+               or not coalesce(o_import_numar(t.cant) <> 0, false)
+               or (nullif(btrim(t.pret), '') is not null and o_import_numar(t.pret) is null)
+            order by t.rand limit 1 loop
     if r.articol is null and pcautare = 'articol' then
       perform o_import_excel_articol(r.rand, r.cod);
     elsif r.articol is null then
@@ -909,8 +916,8 @@ begin
          case when t.vpret is null then pp.discount end,
          a.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
          a.gr_chelt_ven_postc, t.lot, coalesce(t.loc, d.loc), coalesce(t.com_int, d.com_int)
-    from (select t.*, o_import_celula(t.rand, pcant, t.cant, 'numar nenul', 'cant')::numeric as vcant,
-                 o_import_celula(t.rand, ppret, t.pret, 'numar', 'pret')::numeric as vpret,
+    -- every cell checked above: the numbers read as o_import_celula reads them
+    from (select t.*, o_import_numar(t.cant) as vcant, o_import_numar(t.pret) as vpret,
                  row_number() over (order by t.rand) as nr
             from tmp_import_fact t) t
     join articol a on a.articol = t.articol

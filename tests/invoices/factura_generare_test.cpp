@@ -438,6 +438,27 @@ TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
          "Articol inexistent sau inactiv pe randul 4: XX",
          {}},
         {"foaie goala", "articol text, cant text", "", "Fisierul nu are nici un rand de importat", {}},
+        // the first broken row in sheet order, whatever its fault; in a row, its cells in column order
+        {"primul rand gresit",
+         "articol text, cant text, pret text",
+         "('Gen A', '1', null), ('Gen A', '2', '1,2,3'), ('XX', 'doi', '1'), ('Gen B', '0', null)",
+         "Pret invalid pe randul 3, coloana pret: 1,2,3",
+         {}},
+        {"articolul inaintea celorlalte",
+         "articol text, cant text, pret text",
+         "('Gen A', '1', '2'), ('XX', 'doi', 'x')",
+         "Articol inexistent sau inactiv pe randul 3: XX",
+         {}},
+        {"cantitatea inaintea pretului",
+         "articol text, cant text, pret text",
+         "('Gen A', '1', null), ('Gen B', ' 0,0 ', 'x')",
+         "Cantitate invalida pe randul 3, coloana cant: 0,0",
+         {}},
+        {"pret gol, cantitate cu semn",
+         "articol text, cant text, pret text",
+         "('Gen A', ' +2, ', '  '), ('Gen B', '-,5', ' 3. ')",
+         {},
+         {"Gen A 2 10", "Gen B -0.5 3"}},
     };
     int i = 0;
     for (const Case& c : cases) {
