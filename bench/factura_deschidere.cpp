@@ -1,42 +1,43 @@
-// Opening a client invoice of 1,000 lines in its editors.
+// Opening a client invoice of 1,000 lines in its editors. What each side
+// sends on one opening:
 //   BM_OpenInvoice_Ours     TfrmClientFacturiInterne_pg (openOnKey), on
-//                           pgConn: the header with the partner's price
-//                           policy and e-mail, the collected, reduced and
-//                           still-to-collect amounts and what a
+//                           pgConn, 5 statements: the header with the
+//                           partner's price policy and e-mail, the collected,
+//                           reduced and still-to-collect amounts and what a
 //                           reverse-charge client pays; the invoice's
-//                           stock-externalisation record; the lines with
-//                           the article codes; the lock state; the column
-//                           rights of the operator's role; the due days into
-//                           the scratch row (no statement); the template
-//                           lists (two statements) only when the currency
-//                           differs from the last opening's
+//                           stock-externalisation record; the lines with the
+//                           article codes; the lock state; the column rights
+//                           of the operator's role. The due days go into the
+//                           scratch row (no statement); the two template
+//                           lists are read only when the currency differs
+//                           from the last opening's (not in the timed loop)
 //   BM_OpenOlderInvoice_Ours TfrmClientFacturiInterne, the same invoice opened
-//                           by its key (openDocument, as its searches do),
-//                           on conQIR: the header as above under the
-//                           operator's work point; the externalisation
-//                           record; whether the company denominated (the
-//                           totals check's rounding); the template lists on
-//                           pgConn (two statements, at every opening); the
-//                           lines; the totals check over the lines into the
-//                           scratch row
+//                           by its key (openDocument, as its searches do), on
+//                           conQIR, 3 statements and 2 on pgConn: the header
+//                           as above under the operator's work point; the
+//                           externalisation record; the two template lists
+//                           (pgConn, at every opening); the lines; then the
+//                           totals check over the lines into the scratch row
+//                           (the company's denomination is asked only for an
+//                           invoice from before mid-2005)
 //   BM_OpenInvoice_Base, BM_OpenOlderInvoice_Base
-//                           the same rows and values by hand through bare
-//                           libpq on the editor's connection: one statement
-//                           for the header with its amounts, the
-//                           externalisation record and the due days (the
-//                           older editor's with the totals check summed over
-//                           the lines, rounded half to even as the header
-//                           is kept), one for the lines; the newer editor's
-//                           lock state and column rights; one statement for
-//                           both template lists (the newer editor's read
-//                           again only when the currency changes); the
-//                           results kept until the next opening
+//                           the same rows and values written by hand through
+//                           bare libpq on the editor's connection: the header
+//                           with its amounts (the rest rounded half to even
+//                           in the statement; the newer editor's with the due
+//                           days), the externalisation record, the lines; the
+//                           newer editor's lock state and column rights; one
+//                           statement for both template lists (the newer
+//                           editor's read again only for another currency);
+//                           the older editor's totals check summed on the
+//                           client over the lines read, in exact decimals;
+//                           the results kept until the next opening
 // Each editor and its baseline read the same rows and values (checked once,
 // cell by cell, before timing: header, amounts, externalisation record,
-// lines, lock state, column rights, template lists, scratch row); the
-// statements run on the server, so each pair is timed on the wall clock with
-// the same number of openings. The goal: an opening under 300 ms. Run
-// through scripts/bench.sh (it starts a database).
+// lines, lock state, column rights, template lists, due days and totals
+// check); the statements run on the server, so each pair is timed on the
+// wall clock with the same number of openings. The goal: an opening under
+// 300 ms. Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
 #include "SameRows.h"
 #include "WindowBench.h"
