@@ -386,6 +386,9 @@ void BM_OpenInvoice_Base(benchmark::State& st) {
     PGconn* pg = session().pgConn.handle();
     BaseOpening o;
     std::string currency;
+    // shown once before, as the editor is for its check: the template lists of the currency read
+    openNewerBase(pg, o, currency);
+    o.clear();
     for (auto _ : st) {
         openNewerBase(pg, o, currency);
         if (PQntuples(o.header) != 1 || PQntuples(o.lines) != 1000 || PQntuples(o.lock) != 1) st.SkipWithError("not read");

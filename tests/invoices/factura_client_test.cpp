@@ -1249,13 +1249,17 @@ TEST_F(InvoiceEditorTest, TheExternalisationRecordFollowsTheInvoiceOpened) {
         const char* data;
     } openings[] = {{"E1", "LOGISTIC SRL", "02.11.2026 10:11:12"}, {"E2", "", ""}, {"E1", "LOGISTIC SRL", "02.11.2026 10:11:12"},
                     {"E9", "", ""}};
-    for (const auto& o : openings) {
-        SCOPED_TRACE(o.nr);
-        open(o.nr);
-        EXPECT_EQ(firma->text(), o.firma);
-        EXPECT_EQ(data->text(), o.data);
-        EXPECT_EQ(w.dsDocStocExtern().isActive() ? w.dsDocStocExtern().recordCount() : 0, *o.firma ? 1 : 0);
-    }
+    // the window kept open between the openings (the header read again), then closed before each (read anew)
+    for (const bool closed : {false, true})
+        for (const auto& o : openings) {
+            SCOPED_TRACE(std::string(o.nr) + (closed ? " closed before" : ""));
+            if (w.header().isEditing()) w.header().cancel();
+            if (closed) w.close();
+            open(o.nr);
+            EXPECT_EQ(firma->text(), o.firma);
+            EXPECT_EQ(data->text(), o.data);
+            EXPECT_EQ(w.dsDocStocExtern().isActive() ? w.dsDocStocExtern().recordCount() : 0, *o.firma ? 1 : 0);
+        }
     w.header().cancel();
 }
 
