@@ -353,10 +353,12 @@ TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
         if (f == QLatin1String("nr_um_ambalare") && !m_copyingLine && l.isEditing()) repriceForPackaging();
     };
 
-    // the totals check follows every line saved or deleted (the header re-read first)
+    // the totals check follows every line saved or deleted (the header re-read
+    // first) and the lines as they are read: an opening reads the header
+    // before its lines, so the check waits for them
     lines().afterPost += [this](Dataset&) { CalcValFact(); };
     lines().afterDelete += [this](Dataset&) { CalcValFact(); };
-    header().afterOpen += [this](Dataset&) { CalcValFact(); };
+    lines().afterOpen += [this](Dataset&) { CalcValFact(); };
     // the template lists follow the invoice opened (its currency)
     header().afterOpen += [this](Dataset&) { refillTemplates(true); };
 

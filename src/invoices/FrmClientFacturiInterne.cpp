@@ -637,8 +637,13 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
     });
     buildPanels();
     // the externalisation record follows the header
+    // (an opening that finds the invoice moves to its row, which reads the
+    // record; one that finds none leaves no row, and the record is cleared
+    // after it)
     connect(&header(), &Dataset::currentChanged, this, [this] { refreshStocExtern(); });
-    header().afterOpen += [this](Dataset&) { refreshStocExtern(); };
+    header().afterOpen += [this](Dataset& h) {
+        if (h.recNo() < 0) refreshStocExtern();
+    };
 }
 
 void TfrmClientFacturiInterne_pg::refreshStocExtern() {
@@ -1390,11 +1395,14 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
                    lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
                    lines().valueAt(r, QStringLiteral("proc_tva")).asDecimal()});
     const Dataset& h = header();
-    const bool denominated = invoices::InvoiceService(conn()).denominated();
+    const QDate dataDoc = h.asDate(QStringLiteral("data_doc"));
+    // the company's denomination is asked only when it decides the rounding
+    const bool denominated =
+        !invoices::roundingNeedsDenomination(dataDoc) || invoices::InvoiceService(conn()).denominated();
     const invoices::TotalsCheck t = invoices::calcValFact({h.value(QStringLiteral("val_mon")).asDecimal(),
                                                            h.value(QStringLiteral("val_mon_marfa")).asDecimal(),
                                                            h.value(QStringLiteral("val_mon_tva")).asDecimal()},
-                                                          ls, h.asDate(QStringLiteral("data_doc")), denominated);
+                                                          ls, dataDoc, denominated);
     m_calcule->edit();
     m_calcule->setValue(QStringLiteral("dif_doc_calc"), t.difDoc);
     m_calcule->setValue(QStringLiteral("dif_marfa_calc"), t.difMarfa);

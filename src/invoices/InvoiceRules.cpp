@@ -41,9 +41,11 @@ int dueDays(const QDate& dataDoc, const QDate& dataScadenta) {
 
 QDate dueDate(const QDate& dataDoc, int days) { return dataDoc.isValid() ? dataDoc.addDays(days) : QDate(); }
 
+bool roundingNeedsDenomination(const QDate& dataDoc) { return dataDoc < QDate(2005, 7, 1); }
+
 TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& lines, const QDate& dataDoc,
                         bool denominated) {
-    const int scale = (dataDoc < QDate(2005, 7, 1) && !denominated) ? 0 : 2;
+    const int scale = (roundingNeedsDenomination(dataDoc) && !denominated) ? 0 : 2;
     TotalsCheck t;
     for (const InvoiceLine& l : lines) {
         const Decimal marfa = exactValue(l.cant, l.pret).rounded(scale, Decimal::Rounding::HalfEven);

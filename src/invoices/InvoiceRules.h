@@ -59,6 +59,10 @@ struct HeaderTotals {
 };
 TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& lines, const QDate& dataDoc,
                         bool denominated = true);
+// Whether the company's denomination decides the totals check's rounding of
+// a document of that date (one dated before 2005-07-01); a later one is
+// rounded to the cent whatever it is.
+bool roundingNeedsDenomination(const QDate& dataDoc);
 
 // The source lines a line of the invoice may name as its origin, by the
 // flags of the line's article, the later choice winning: an ordinary

@@ -1232,4 +1232,63 @@ insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_s
     EXPECT_TRUE(items(first).isEmpty());
 }
 
+TEST_F(InvoiceEditorTest, TheExternalisationRecordFollowsTheInvoiceOpened) {
+    invoice("E1", "Client General");
+    invoice("E2", "Client General");
+    db().execCommand("insert into doc_stoc_extern values (:d, 'FactCI', 'E1', timestamp '2026-11-02 10:11:12', "
+                     "'LOGISTIC SRL')",
+                     {{"d", Value(kData)}});
+    auto& w = editor();
+    auto* firma = w.findChild<QLineEdit*>("cxDBTextEdit_FirmaExternalizareStoc");
+    auto* data = w.findChild<QLineEdit*>("cxDBTextEdit_DataComandaLivrare");
+    ASSERT_TRUE(firma && data);
+    // with a record, without one, with it again, then no such invoice (a new one)
+    const struct {
+        const char* nr;
+        const char* firma;
+        const char* data;
+    } openings[] = {{"E1", "LOGISTIC SRL", "02.11.2026 10:11:12"}, {"E2", "", ""}, {"E1", "LOGISTIC SRL", "02.11.2026 10:11:12"},
+                    {"E9", "", ""}};
+    // the window kept open between the openings (the header read again), then closed before each (read anew)
+    for (const bool closed : {false, true})
+        for (const auto& o : openings) {
+            SCOPED_TRACE(std::string(o.nr) + (closed ? " closed before" : ""));
+            if (w.header().isEditing()) w.header().cancel();
+            if (closed) w.close();
+            open(o.nr);
+            EXPECT_EQ(firma->text(), o.firma);
+            EXPECT_EQ(data->text(), o.data);
+            EXPECT_EQ(w.dsDocStocExtern().isActive() ? w.dsDocStocExtern().recordCount() : 0, *o.firma ? 1 : 0);
+        }
+    w.header().cancel();
+}
+
+TEST_F(InvoiceEditorTest, TheTotalsCheckRoundsToWholeLeiBeforeTheDenominationOnlyForACompanyWithoutIt) {
+    // one line of 10.50 with 19 % VAT (1.995): to the cent 10.50 + 2.00, to whole lei 10 + 2 (halves to even)
+    const QDate old(2004, 3, 1);
+    db().execCommand("update aplicatie set data_blocare = null, data_co = null");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                     "values (:d, 'FactCI', 'R1', qir_emitent(), 'Client General', 'Lei', 1, 'Intern')",
+                     {{"d", Value(old)}});
+    insertLine("2004-03-01", "FactCI", "R1", "1", "10.5", "19");
+    invoice("R2", "Client General");
+    insertLine("2026-11-02", "FactCI", "R2", "1", "10.5", "19");
+    const struct {
+        QDate date;
+        const char* nr;
+        const char* denominare;
+        const char* total;
+    } cases[] = {{old, "R1", nullptr, "12"}, {old, "R1", "2005-07-01", "12.5"}, {kData, "R2", nullptr, "12.5"}};
+    auto& w = editor();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.nr) + " " + (c.denominare ? c.denominare : "-"));
+        db().execCommand("update eu set data_denominare = :d::date",
+                         {{"d", c.denominare ? Value(QString::fromLatin1(c.denominare)) : Value()}});
+        w.show({c.date, "FactCI", c.nr}, OpenMode::Modeless);
+        ASSERT_EQ(w.header().asString("nr_doc"), c.nr);
+        w.CalcValFact();
+        EXPECT_EQ(w.dsCalcule().value("val_doc_calc").asDecimal(), D(c.total));
+    }
+}
+
 } // namespace

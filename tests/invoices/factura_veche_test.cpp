@@ -208,6 +208,20 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              EXPECT_EQ(dialogs.messages, QStringList{"Nu se pot sterge facturi Operate in Stoc"});
              EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'V3'"), 1);
          }},
+        {"an invoice opened shows the totals check over its lines, again after another one",
+         [&] {
+             invoice("V7", {"10.125", "20"}); // 10.12 half to even, VAT 1.92 and 3.80
+             for (const char* nr : {"V7", "V1", "V7"}) {
+                 show(nr);
+                 auto& w = editor();
+                 const Decimal total = w.header().value("val_mon").asDecimal();
+                 if (std::string(nr) == "V7") EXPECT_EQ(total, D("35.84"));
+                 EXPECT_GT(total, Decimal(0)) << nr;
+                 EXPECT_EQ(w.dsCalcule().value("val_doc_calc").asDecimal(), total) << nr;
+                 for (const char* f : {"dif_doc_calc", "dif_marfa_calc", "dif_tva_calc"})
+                     EXPECT_EQ(w.dsCalcule().value(f).asDecimal(), Decimal(0)) << nr << " " << f;
+             }
+         }},
         {"the totals check after a line and what a reverse-charge client pays",
          [&] {
              invoice("V4", {"10"});
