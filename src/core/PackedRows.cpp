@@ -89,7 +89,7 @@ void PackedColumn::append(const Value& v) {
         case Rep::Stamp: {
             int64_t x = 0;
             if (!null) {
-                // local date and time; other time specifications stay as they are
+                // local date and time; other kinds of time (UTC, an offset, a zone) stay as they are
                 const QDateTime* dt = std::get_if<QDateTime>(&v.storage());
                 odd = !dt || dt->timeSpec() != Qt::LocalTime;
                 if (!odd) x = dt->date().toJulianDay() * kMsPerDay + dt->time().msecsSinceStartOfDay();
