@@ -21,7 +21,9 @@
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QFile>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QNetworkProxy>
 #include <QTest>
 #include <QTcpServer>
@@ -468,6 +470,8 @@ TEST_F(SeriiTest, RetailZebraPrintsToARawPortAndAFile) {
     EXPECT_TRUE(sz.contains("^FDSER^FS") && sz.contains("^FD11,90 lei^FS") && sz.contains("^PQ2\n"));
     labels.copiesBox()->setText("doi");
     EXPECT_THROW(labels.printZebraLabels(), UserError);
+    EXPECT_THROW(labels.printZebraBarcodes(), UserError); // read by both, before anything prints
+    labels.copiesBox()->setText("1");
 
     // a printer that does not answer
     const quint16 port = printer.serverPort();
@@ -677,6 +681,120 @@ TEST_F(ZebraListTest, LabelListIsTheSessionsAndPrintsThroughTheReportServer) {
                      "where session_key = qir_session_key()"),
               "A=3 B=2");
     EXPECT_EQ(shell.calls.size(), 2);
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// The retail window's Zebra prints through the report server, article by
+// article: the labels on the template chosen among those of kind
+// "EtichetaArt" (the newest first) with " Nr exemplare " copies, the bar
+// codes on the one "CodBareArt" template with one copy; only ticked
+// articles, those the grid's filter leaves when it filters; a missing
+// template, a second bar-code template and a bad copies value print
+// nothing; a failing print stops the loop after the closing text.
+TEST_F(ZebraListTest, RetailZebraPrintsEachArticleThroughTheReportServer) {
+    db().execCommand("insert into raport_tipizate (tipizat, den_raport, r_java_service, cod_tipizat) values "
+                     "('EtichetaArt', 'Eticheta veche', 'rEtichVeche', '1'), "
+                     "('EtichetaArt', 'Eticheta noua', 'rEtichNoua', '2')");
+    const DocumentKey r = doc("NIR", d2, "RZ5", "S1", {{"A", "2", "10"}, {"B", "1.5", "10"}, {"SER", "1", "10"}});
+    TfrmNIR& w = nir(r);
+    w.showLabels(win::TfrmNIRListareCod_bare, false);
+    auto& l = form<TfrmNIRListareCod_bare>();
+    ASSERT_EQ(l.dsCbNir().recordCount(), 3);
+    l.printerBox()->clear(); // no direct printer: the report server prints
+    ASSERT_EQ(l.templateBox()->count(), 2);
+    EXPECT_EQ(l.templateBox()->itemText(0) + " " + l.templateBox()->itemText(1), "rEtichNoua rEtichVeche");
+    EXPECT_EQ(l.templateBox()->currentText(), "rEtichNoua");
+    EXPECT_EQ(l.pauseBox()->value(), 3);
+    EXPECT_EQ(l.pauseBox()->maximum(), 5);
+    l.pauseBox()->setValue(0);
+    l.dsCbNir().moveTo(1); // B unticked
+    l.dsCbNir().edit();
+    l.dsCbNir().setValue("da_nu_listare", false);
+    l.dsCbNir().post();
+
+    // every print: "report pWhere", then the copies the shell was given
+    auto prints = [&](int from) {
+        QStringList out;
+        for (int i = from; i < reports.requests.size(); ++i) {
+            const XmlNode* op = reports.requests[i].operation();
+            out << op->child("accessPoint")->childText("reportName") + op->childText("pWhere");
+        }
+        return out.join("|");
+    };
+    l.copiesBox()->setText("2");
+    dialogs.messages.clear();
+    ASSERT_TRUE(clickButton(l, "Print eticheta ZEBRA"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_EQ(prints(0), "rEtichNoua where articol = 'A' |rEtichNoua where articol = 'SER' ");
+    ASSERT_EQ(shell.calls.size(), 4); // two copies of each
+    EXPECT_EQ(shell.calls.first().verb.toLower(), "print");
+    EXPECT_EQ(l.statusText(), "Se listeaza eticheta  where articol = 'SER' ");
+    EXPECT_EQ(dialogs.messages, QStringList({"S-au listat etichetele!"}));
+
+    // the grid's filter leaves SER alone; the older template chosen
+    l.gridWidget().setFilterRowCell(l.gridWidget().grid().columnIndex("articol"), "S");
+    l.templateBox()->setCurrentIndex(1);
+    EXPECT_EQ(l.printZebraLabels(), 1);
+    EXPECT_EQ(prints(2), "rEtichVeche where articol = 'SER' ");
+    l.gridWidget().setFilterRowCell(l.gridWidget().grid().columnIndex("articol"), "");
+
+    // nothing prints: copies that are not a number, no template
+    const int before = reports.requests.size();
+    l.copiesBox()->setText("doi");
+    dialogs.errors.clear();
+    ASSERT_TRUE(clickButton(l, "Print eticheta ZEBRA"));
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    l.copiesBox()->setText("1");
+    l.templateBox()->clear();
+    dialogs.messages.clear();
+    EXPECT_EQ(l.printZebraLabels(), 0);
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu aveti niciun tipizat pentru raport!"}));
+
+    // bar codes: exactly one active "CodBareArt" template, one copy an article
+    const QString oneTemplate = "In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt";
+    for (const char* add : {"", "('CodBareArt', 'CB1', 'rCodBare', false), ('CodBareArt', 'CB2', 'rCodBare2', false)"}) {
+        if (*add) db().execCommand(QString("insert into raport_tipizate (tipizat, den_raport, r_java_service, "
+                                           "discontinued) values ") + add);
+        dialogs.errors.clear();
+        ASSERT_TRUE(clickButton(l, "Print cod bare ZEBRA"));
+        EXPECT_EQ(dialogs.errors, QStringList({oneTemplate}));
+    }
+    EXPECT_EQ(reports.requests.size(), before);
+    db().execCommand("update raport_tipizate set discontinued = true where r_java_service = 'rCodBare2'");
+    const int shellBefore = shell.calls.size();
+    dialogs.messages.clear();
+    l.copiesBox()->setText("4"); // read, not used: one copy each
+    EXPECT_EQ(l.printZebraBarcodes(), 2);
+    EXPECT_EQ(prints(before), "rCodBare where articol = 'A' |rCodBare where articol = 'SER' ");
+    EXPECT_EQ(shell.calls.size(), shellBefore + 2);
+    EXPECT_EQ(l.statusText(), "Se listeaza codul de bare  where articol = 'SER' ");
+    EXPECT_EQ(dialogs.messages, QStringList({"S-au listat codurile de bare!"}));
+
+    // a failing print: the closing text, then the failure; the rest not printed
+    reports.answer = FakeReportServer::Answer::Fault;
+    dialogs.messages.clear();
+    dialogs.errors.clear();
+    ASSERT_TRUE(clickButton(l, "Print cod bare ZEBRA"));
+    EXPECT_EQ(reports.requests.size(), before + 3);
+    EXPECT_EQ(dialogs.messages, QStringList({"S-au listat codurile de bare!", "Raportul nu exista"}));
+    reports.answer = FakeReportServer::Answer::Pdf;
+
+    // "Deselecteaza tot": nothing to print; "cxButton6" ticks every article again
+    const auto ticked = [&] {
+        int n = 0;
+        for (const LabelSourceRow& x : l.rows()) n += x.print ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(clickButton(l, "Deselecteaza tot"));
+    EXPECT_EQ(ticked(), 0);
+    EXPECT_EQ(l.printZebraBarcodes(), 0);
+    EXPECT_EQ(reports.requests.size(), before + 3);
+    ASSERT_TRUE(clickButton(l, "cxButton6"));
+    EXPECT_EQ(ticked(), 3);
+
+    // an article code holding a quote stays one value of the condition
+    EXPECT_EQ(TNirLabelList::articleCondition("O'Neil"), " where articol = 'O''Neil' ");
+    l.close();
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 

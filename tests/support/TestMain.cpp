@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <typeinfo>
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.toUtf8());
     }
+    // what the windows remember (QSettings) stays in a folder of this run:
+    // a test never leaves its printer or folder to the operator's program,
+    // nor finds one left by an earlier run
+    QTemporaryDir settings;
+    for (const QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(f, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName("Rivizuvoz");

@@ -10,14 +10,19 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
+#include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
+#include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -229,14 +234,25 @@ TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     root->addWidget(m_grid, 1);
 
     auto* opts = new QHBoxLayout;
+    opts->addWidget(new QLabel(QStringLiteral(" Alegeti raportul pentru ZEBRA "), this));
+    m_template = new QComboBox(this);
+    m_template->setObjectName(QStringLiteral("cbRaportZebra"));
+    m_template->setMinimumContentsLength(16);
+    opts->addWidget(m_template);
     opts->addWidget(new QLabel(QStringLiteral(" Nr exemplare "), this));
     m_copies = new QLineEdit(QStringLiteral("1"), this);
     m_copies->setObjectName(QStringLiteral("edNrExemplare"));
     opts->addWidget(m_copies);
+    opts->addWidget(new QLabel(QStringLiteral("Secunde intre listari"), this));
+    m_pause = new QSpinBox(this);
+    m_pause->setObjectName(QStringLiteral("seSecundeIntreListari"));
+    m_pause->setRange(0, 5);
+    m_pause->setValue(3);
+    opts->addWidget(m_pause);
     opts->addWidget(new QLabel(QStringLiteral("Imprimanta ZEBRA"), this));
     m_printer = new QLineEdit(this);
     m_printer->setObjectName(QStringLiteral("edImprimantaZebra"));
-    m_printer->setPlaceholderText(QStringLiteral("adresa:9100 sau fisier"));
+    m_printer->setPlaceholderText(QStringLiteral("direct: adresa:9100 sau fisier"));
     m_printer->setText(
         qEnvironmentVariable("QIR_ZEBRA_PRINTER", QSettings().value(QStringLiteral("Zebra/Printer")).toString()));
     opts->addWidget(m_printer, 1);
@@ -252,20 +268,29 @@ TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     add(QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
     add(QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
     add(QStringLiteral("Intrari/ModifPret"), [this] { modifPret(); });
-    add(QStringLiteral("Print eticheta ZEBRA"), [this] {
-        printZebraLabels();
-        dialogs().message(QStringLiteral("S-au listat etichetele!"));
-    });
-    add(QStringLiteral("Print cod bare ZEBRA"), [this] {
-        printZebraBarcodes();
-        dialogs().message(QStringLiteral("S-au listat codurile de bare!"));
-    });
+    add(QStringLiteral("Print eticheta ZEBRA"), [this] { printZebraLabels(); });
+    add(QStringLiteral("Print cod bare ZEBRA"), [this] { printZebraBarcodes(); });
     add(QStringLiteral("Test ZEBRA"), [this] { testZebra(); });
     add(QStringLiteral("Selecteaza tot"), [this] { selectAll(true); });
     add(QStringLiteral("Deselecteaza tot"), [this] { selectAll(false); });
+    // kept under its designer caption, as operators know it: ticks every article
+    add(QStringLiteral("cxButton6"), [this] { selectAll(true); });
     bar->addStretch();
     root->addLayout(bar);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStareListare"));
+    root->addWidget(m_status);
+    fillTemplates();
 }
+
+void TNirLabelList::fillTemplates() {
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    if (!c || m_template->count() > 0) return;
+    m_template->addItems(ReceiptService(*c).labelTemplates());
+    m_template->setCurrentIndex(m_template->count() > 0 ? 0 : -1);
+}
+
+QString TNirLabelList::statusText() const { return m_status->text(); }
 
 void TNirLabelList::setReceipt(const DocumentKey& k, const QString& workPoint) {
     m_key = k;
@@ -273,6 +298,8 @@ void TNirLabelList::setReceipt(const DocumentKey& k, const QString& workPoint) {
 }
 
 void TNirLabelList::FormShow() {
+    fillTemplates(); // a window made before the connection was open
+    m_status->clear();
     if (m_key.nrDoc.isEmpty()) return;
     BusyCursor busy;
     std::vector<std::vector<Value>> rows =
@@ -300,14 +327,9 @@ QList<LabelSourceRow> TNirLabelList::rows(bool visibleOnly) const {
     };
     if (visibleOnly) {
         const grid::GridView& g = m_grid->grid();
-        // the grid holds only some columns: read the rest by the article
         for (int r = 0; r < g.rowCount(); ++r) {
-            const QString art = g.cell(r, g.columnIndex(QStringLiteral("articol"))).asString();
-            for (int i = 0; i < m_ds->recordCount(); ++i)
-                if (m_ds->valueAt(i, QStringLiteral("articol")).asString() == art) {
-                    out << make([&](const char* f) { return m_ds->valueAt(i, QString::fromLatin1(f)); });
-                    break;
-                }
+            const int i = g.datasetRow(r);
+            out << make([&](const char* f) { return m_ds->valueAt(i, QString::fromLatin1(f)); });
         }
         return out;
     }
@@ -351,40 +373,112 @@ void TNirLabelList::printShelfLabelsLocal() {
 }
 
 QString TNirLabelList::printerTarget() const {
+    // remembered, empty too: an emptied box goes back to the report server
     const QString t = m_printer->text().trimmed();
-    if (!t.isEmpty()) QSettings().setValue(QStringLiteral("Zebra/Printer"), t);
+    if (QSettings().value(QStringLiteral("Zebra/Printer")).toString() != t)
+        QSettings().setValue(QStringLiteral("Zebra/Printer"), t);
     return t;
 }
 
-int TNirLabelList::printZebraLabels() {
+int TNirLabelList::copiesWanted() const {
     bool ok = false;
     const int copies = m_copies->text().trimmed().toInt(&ok);
     if (!ok || copies < 1)
         throw UserError(QStringLiteral("\"%1\" nu este un numar de exemplare valid!").arg(m_copies->text()));
+    return copies;
+}
+
+QList<LabelSourceRow> TNirLabelList::articlesToPrint() const {
+    const grid::GridFilter& f = m_grid->grid().filter();
+    QList<LabelSourceRow> out;
+    for (const LabelSourceRow& r : rows(f.isActive() && !f.isEmpty()))
+        if (r.print) out << r;
+    return out;
+}
+
+QString TNirLabelList::articleCondition(const QString& articol) {
+    QString a = articol;
+    a.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(" where articol = '%1' ").arg(a);
+}
+
+int TNirLabelList::printByArticle(const QList<LabelSourceRow>& rows, const QString& report, const QString& saying,
+                                  int copies, const QString& closing) {
+    QString failure;
+    int printed = 0;
+    try {
+        BusyCursor busy;
+        TfrmProcedures& procedures = ensureFrmProcedures(session());
+        for (const LabelSourceRow& r : rows) {
+            const QString where = articleCondition(r.articol);
+            m_status->setText(saying + where);
+            failure = procedures.printRaportDoiParam(report, where, report, report, QStringLiteral("Print"), copies);
+            if (!failure.isEmpty()) break;
+            ++printed;
+            if (m_pause->value() > 0) {
+                // the window waits; painting goes on, the operator's input does not
+                QEventLoop wait;
+                QTimer::singleShot(m_pause->value() * 1000, &wait, &QEventLoop::quit);
+                wait.exec(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+    } catch (...) {
+        // the report server refused: the closing text first, then its error
+        dialogs().message(closing);
+        throw;
+    }
+    dialogs().message(closing);
+    if (!failure.isEmpty()) dialogs().error(failure);
+    return printed;
+}
+
+int TNirLabelList::printZebraLabels() {
+    const int copies = copiesWanted();
+    if (printerTarget().isEmpty()) {
+        if (m_template->currentText().isEmpty()) {
+            dialogs().message(QStringLiteral("Nu aveti niciun tipizat pentru raport!"));
+            return 0;
+        }
+        return printByArticle(articlesToPrint(), m_template->currentText(), QStringLiteral("Se listeaza eticheta "),
+                              copies, QStringLiteral("S-au listat etichetele!"));
+    }
     QByteArray job;
     int n = 0;
-    for (const LabelSourceRow& r : rows(true))
-        if (r.print) {
-            job += zplShelfLabel(r, copies);
-            n += copies;
-        }
-    if (n == 0) return 0;
-    BusyCursor busy;
-    sendToLabelPrinter(printerTarget(), job);
+    for (const LabelSourceRow& r : articlesToPrint()) {
+        job += zplShelfLabel(r, copies);
+        n += copies;
+    }
+    if (n > 0) {
+        BusyCursor busy;
+        sendToLabelPrinter(printerTarget(), job);
+    }
+    dialogs().message(QStringLiteral("S-au listat etichetele!"));
     return n;
 }
 
 int TNirLabelList::printZebraBarcodes() {
+    copiesWanted(); // a copies value that is not a number stops before any print
+    if (printerTarget().isEmpty()) {
+        const QList<TipizatAles> templates = TfrmAlegeTipizat::tipizate(QStringLiteral("CodBareArt"), false);
+        if (templates.size() != 1)
+            throw UserError(
+                QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt"));
+        return printByArticle(articlesToPrint(), templates.first().r_java_service,
+                              QStringLiteral("Se listeaza codul de bare "), 1,
+                              QStringLiteral("S-au listat codurile de bare!"));
+    }
     QByteArray job;
     int n = 0;
-    for (const LabelSourceRow& r : rows(true))
-        if (r.print && r.copies > 0) {
+    for (const LabelSourceRow& r : articlesToPrint())
+        if (r.copies > 0) {
             job += zplBarcodeLabel(r, r.copies);
             n += r.copies;
         }
-    if (n == 0) return 0;
-    BusyCursor busy;
-    sendToLabelPrinter(printerTarget(), job);
+    if (n > 0) {
+        BusyCursor busy;
+        sendToLabelPrinter(printerTarget(), job);
+    }
+    dialogs().message(QStringLiteral("S-au listat codurile de bare!"));
     return n;
 }
 

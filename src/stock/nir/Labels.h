@@ -15,6 +15,12 @@
 // TNirLabelList is the window over a receipt's label source (edited in
 // place: copies, tick, shelf price): TfrmNIRListareCod_bare ("Retail": local
 // prints, Zebra labels and bar codes, the report server's "Test ZEBRA").
+// Its Zebra prints go article by article through the report server, on the
+// chosen template of kind "EtichetaArt" (labels) or on the one template of
+// kind "CodBareArt" (bar codes), with the condition " where articol = '<a>' "
+// and a pause between prints; a printer typed into "Imprimanta ZEBRA"
+// (a raw port or a file) takes our own ZPL layout instead, for a site
+// without a report server.
 //
 // TNirZebraList is the window over the session's list table that a report
 // of the report server prints from (eticheta_list: TfrmNirListEticheteCBare,
@@ -32,7 +38,10 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
+class QSpinBox;
 
 namespace qir {
 
@@ -89,10 +98,18 @@ public:
     // Local reports of Rv_NirCod_Bare ("Listeaza CB", "Listeaza Eticheta").
     void printBarcodesLocal();
     void printShelfLabelsLocal();
-    // Zebra: " Nr exemplare " copies of each ticked visible article's shelf
-    // label; the bar codes with their own copies. Returns the labels sent.
+    // "Print eticheta ZEBRA" / "Print cod bare ZEBRA": each ticked article
+    // (those the grid's filter leaves, in its order, when it filters) printed
+    // in turn, the closing text said at the end; a print that fails stops
+    // the loop after the closing text, then its failure is shown. Labels:
+    // " Nr exemplare " copies of the chosen template; bar codes: one copy
+    // of the one "CodBareArt" template. To a direct printer: " Nr exemplare "
+    // shelf labels, the bar codes with their own copies. Returns the articles
+    // printed (the labels sent, to a direct printer).
     int printZebraLabels();
     int printZebraBarcodes();
+    // " Where articol = '<a>' ": the report server's condition for one article.
+    static QString articleCondition(const QString& articol);
     // "Test ZEBRA": the session's eticheta_list rebuilt for the receipt and
     // the report server's "rNirEtichetaZebra" opened on it.
     void testZebra();
@@ -103,6 +120,9 @@ public:
 
     QLineEdit* copiesBox() const { return m_copies; }
     QLineEdit* printerBox() const { return m_printer; }
+    QComboBox* templateBox() const { return m_template; } // " Alegeti raportul pentru ZEBRA "
+    QSpinBox* pauseBox() const { return m_pause; } // "Secunde intre listari"
+    QString statusText() const; // what the print loop says it is printing
     Dataset& dsCod_bare() { return *m_codBare; }
     Dataset& dsEticheta() { return *m_eticheta; }
 
@@ -116,6 +136,13 @@ protected:
 private:
     void runLocal(const QString& report, Dataset& data);
     QString printerTarget() const;
+    int copiesWanted() const;
+    // The ticked articles in print order: the grid's when it filters.
+    QList<LabelSourceRow> articlesToPrint() const;
+    void fillTemplates();
+    // One report-server print per article; the closing text, then a failure.
+    int printByArticle(const QList<LabelSourceRow>& rows, const QString& report, const QString& saying, int copies,
+                       const QString& closing);
     DocumentKey m_key;
     QString m_workPoint;
     Dataset* m_ds = nullptr;
@@ -124,6 +151,9 @@ private:
     grid::GridWidget* m_grid = nullptr;
     QLineEdit* m_copies = nullptr;
     QLineEdit* m_printer = nullptr;
+    QComboBox* m_template = nullptr;
+    QSpinBox* m_pause = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 // The condition under which a report of the report server reads the

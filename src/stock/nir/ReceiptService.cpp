@@ -24,6 +24,9 @@ const QString kTickLabelList =
 const QString kTickBarcodeList =
     QStringLiteral("update codbare_list set da_nu_listare = :on where session_key = qir_session_key()");
 const QString kSessionKey = QStringLiteral("select qir_session_key()");
+const QString kLabelTemplates = QStringLiteral(
+    "select r_java_service from raport_tipizate where tipizat = 'EtichetaArt' and coalesce(r_java_service, '') <> '' "
+    "order by cod_tipizat desc");
 const QString kArticlePrice =
     QStringLiteral("select emitent, articol, pret_vanz_lei, proc_tva from articol where articol = :particol");
 const QString kPriceGroupMarkup = QStringLiteral(
@@ -93,6 +96,7 @@ QIR_SQL_STATEMENT("stock", "nir/o_multipl_poz_nir_cb", kMultiplyBarcodes, "o_mul
 QIR_SQL_STATEMENT("stock", "nir/tickLabelList", kTickLabelList)
 QIR_SQL_STATEMENT("stock", "nir/tickBarcodeList", kTickBarcodeList)
 QIR_SQL_STATEMENT("stock", "nir/sessionKey", kSessionKey)
+QIR_SQL_STATEMENT("stock", "nir/labelTemplates", kLabelTemplates)
 QIR_SQL_STATEMENT("stock", "nir/articlePrice", kArticlePrice)
 QIR_SQL_STATEMENT("stock", "nir/priceGroupMarkup", kPriceGroupMarkup)
 QIR_SQL_STATEMENT("stock", "nir/setSalePrice", kSetSalePrice)
@@ -149,6 +153,13 @@ void ReceiptService::tickList(LabelList list, bool on) {
 }
 
 QString ReceiptService::sessionKey() { return m_c.scalar(kSessionKey).asString(); }
+
+QStringList ReceiptService::labelTemplates() {
+    const Result r = m_c.exec(kLabelTemplates);
+    QStringList names;
+    for (int i = 0; i < r.rowCount(); ++i) names << r.value(i, 0).asString();
+    return names;
+}
 
 std::optional<ReceiptService::ArticlePrice> ReceiptService::articlePrice(const QString& articol) {
     const Result r = m_c.exec(kArticlePrice, {{QStringLiteral("particol"), Value(articol)}});

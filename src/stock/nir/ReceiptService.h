@@ -41,6 +41,9 @@ public:
     void tickList(LabelList list, bool on);
     // The key under which this connection's session keeps its rows.
     QString sessionKey();
+    // The report server's label templates (r_java_service of the templates
+    // of kind "EtichetaArt" that have one), by template code, highest first.
+    QStringList labelTemplates();
 
     // An article's sale price in lei and VAT rate (none: no such article).
     struct ArticlePrice {
