@@ -18,6 +18,7 @@
 #include "support/FakeReportServer.h"
 #include "support/FakeShell.h"
 #include "support/OperatorSteps.h"
+#include "support/Screenshot.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QFile>
@@ -707,6 +708,8 @@ TEST_F(ZebraListTest, RetailZebraPrintsEachArticleThroughTheReportServer) {
     EXPECT_EQ(l.pauseBox()->value(), 3);
     EXPECT_EQ(l.pauseBox()->maximum(), 5);
     l.pauseBox()->setValue(0);
+    l.resize(900, 420);
+    test::keepScreenshot(l, "retail_zebra");
     l.dsCbNir().moveTo(1); // B unticked
     l.dsCbNir().edit();
     l.dsCbNir().setValue("da_nu_listare", false);

@@ -228,12 +228,37 @@ TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     }
     g.column(QStringLiteral("da_nu_listare"))->kind = grid::ColumnKind::Check;
     g.column(QStringLiteral("pret_raft"))->displayFormat = QStringLiteral("#,##0.0000");
+    g.column(QStringLiteral("articol"))->width = 160;
+    g.column(QStringLiteral("cod_bare"))->width = 120; // a whole EAN-13
     emit g.columnsChanged();
     m_grid->setFilterRowVisible(true);
     m_grid->setAppendAllowed(false);
     root->addWidget(m_grid, 1);
 
-    auto* opts = new QHBoxLayout;
+    // the local prints, then the Zebra options and prints, each a row
+    auto row = [root] {
+        auto* r = new QHBoxLayout;
+        root->addLayout(r);
+        return r;
+    };
+    auto add = [this](QHBoxLayout* bar, const QString& caption, std::function<void()> f) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        b->setMinimumWidth(b->sizeHint().width());
+        connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
+        bar->addWidget(b);
+    };
+    QHBoxLayout* local = row();
+    add(local, QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
+    add(local, QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
+    add(local, QStringLiteral("Intrari/ModifPret"), [this] { modifPret(); });
+    add(local, QStringLiteral("Selecteaza tot"), [this] { selectAll(true); });
+    add(local, QStringLiteral("Deselecteaza tot"), [this] { selectAll(false); });
+    // kept under its designer caption, as operators know it: ticks every article
+    add(local, QStringLiteral("cxButton6"), [this] { selectAll(true); });
+    local->addStretch();
+
+    QHBoxLayout* opts = row();
     opts->addWidget(new QLabel(QStringLiteral(" Alegeti raportul pentru ZEBRA "), this));
     m_template = new QComboBox(this);
     m_template->setObjectName(QStringLiteral("cbRaportZebra"));
@@ -242,6 +267,7 @@ TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     opts->addWidget(new QLabel(QStringLiteral(" Nr exemplare "), this));
     m_copies = new QLineEdit(QStringLiteral("1"), this);
     m_copies->setObjectName(QStringLiteral("edNrExemplare"));
+    m_copies->setMaximumWidth(60);
     opts->addWidget(m_copies);
     opts->addWidget(new QLabel(QStringLiteral("Secunde intre listari"), this));
     m_pause = new QSpinBox(this);
@@ -249,34 +275,20 @@ TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     m_pause->setRange(0, 5);
     m_pause->setValue(3);
     opts->addWidget(m_pause);
-    opts->addWidget(new QLabel(QStringLiteral("Imprimanta ZEBRA"), this));
+    opts->addStretch();
+
+    QHBoxLayout* zebra = row();
+    add(zebra, QStringLiteral("Print eticheta ZEBRA"), [this] { printZebraLabels(); });
+    add(zebra, QStringLiteral("Print cod bare ZEBRA"), [this] { printZebraBarcodes(); });
+    add(zebra, QStringLiteral("Test ZEBRA"), [this] { testZebra(); });
+    zebra->addWidget(new QLabel(QStringLiteral("Imprimanta ZEBRA"), this));
     m_printer = new QLineEdit(this);
     m_printer->setObjectName(QStringLiteral("edImprimantaZebra"));
     m_printer->setPlaceholderText(QStringLiteral("direct: adresa:9100 sau fisier"));
+    m_printer->setMinimumWidth(200);
     m_printer->setText(
         qEnvironmentVariable("QIR_ZEBRA_PRINTER", QSettings().value(QStringLiteral("Zebra/Printer")).toString()));
-    opts->addWidget(m_printer, 1);
-    root->addLayout(opts);
-
-    auto* bar = new QHBoxLayout;
-    auto add = [this, bar](const QString& caption, std::function<void()> f) {
-        auto* b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
-        bar->addWidget(b);
-    };
-    add(QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
-    add(QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
-    add(QStringLiteral("Intrari/ModifPret"), [this] { modifPret(); });
-    add(QStringLiteral("Print eticheta ZEBRA"), [this] { printZebraLabels(); });
-    add(QStringLiteral("Print cod bare ZEBRA"), [this] { printZebraBarcodes(); });
-    add(QStringLiteral("Test ZEBRA"), [this] { testZebra(); });
-    add(QStringLiteral("Selecteaza tot"), [this] { selectAll(true); });
-    add(QStringLiteral("Deselecteaza tot"), [this] { selectAll(false); });
-    // kept under its designer caption, as operators know it: ticks every article
-    add(QStringLiteral("cxButton6"), [this] { selectAll(true); });
-    bar->addStretch();
-    root->addLayout(bar);
+    zebra->addWidget(m_printer, 1);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStareListare"));
     root->addWidget(m_status);
