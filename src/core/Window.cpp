@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <QLayout>
@@ -347,6 +349,13 @@ BusyCursor::~BusyCursor() {
 
 void keepInterfaceAlive() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void pauseKeepingInterfaceAlive(int ms) {
+    if (ms <= 0 || !QCoreApplication::instance()) return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // --- caption prefix --------------------------------------------------------

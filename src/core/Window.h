@@ -237,6 +237,9 @@ private:
 // Lets a long loop keep the interface alive (repaints, timers); operator
 // input stays queued until the loop ends.
 void keepInterfaceAlive();
+// Waits `ms` milliseconds the same way: the interface repaints, operator
+// input waits. Nothing when `ms` is 0 or less.
+void pauseKeepingInterfaceAlive(int ms);
 
 // --- caption prefix ------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,24 @@ TEST(BusyCursor, AlwaysRestoresTheCursor) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The pause between prints: timers (repaints) run during it, and it lasts
+// at least what was asked; none is nothing.
+TEST(BusyCursor, PauseKeepsTheInterfaceAlive) {
+    bool fired = false;
+    QTimer::singleShot(5, [&] { fired = true; });
+    QElapsedTimer t;
+    t.start();
+    pauseKeepingInterfaceAlive(60);
+    EXPECT_GE(t.elapsed(), 55);
+    EXPECT_TRUE(fired);
+    bool again = false;
+    QTimer::singleShot(0, [&] { again = true; });
+    pauseKeepingInterfaceAlive(0);
+    EXPECT_FALSE(again); // no pause asked: nothing ran meanwhile
+    keepInterfaceAlive();
+    EXPECT_TRUE(again);
 }
 
 struct CaptionCase {

@@ -13,7 +13,6 @@
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +21,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -427,12 +425,7 @@ int TNirLabelList::printByArticle(const QList<LabelSourceRow>& rows, const QStri
             failure = procedures.printRaportDoiParam(report, where, report, report, QStringLiteral("Print"), copies);
             if (!failure.isEmpty()) break;
             ++printed;
-            if (m_pause->value() > 0) {
-                // the window waits; painting goes on, the operator's input does not
-                QEventLoop wait;
-                QTimer::singleShot(m_pause->value() * 1000, &wait, &QEventLoop::quit);
-                wait.exec(QEventLoop::ExcludeUserInputEvents);
-            }
+            pauseKeepingInterfaceAlive(m_pause->value() * 1000);
         }
     } catch (...) {
         // the report server refused: the closing text first, then its error
