@@ -92,6 +92,53 @@ void TfrmValidareScaner_PAD::showOn(const DocumentKey& nir) {
     showForm();
 }
 
+namespace {
+// The cells of one line of a collector's text export: separated by `sep`; a
+// cell in double quotes may hold the separator (a decimal comma in a
+// comma-separated file) and doubled quotes. Cells are trimmed.
+QStringList splitCells(const QString& line, QChar sep) {
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (quoted) {
+            if (ch != QLatin1Char('"'))
+                cell += ch;
+            else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+                cell += line.at(++i);
+            else
+                quoted = false;
+        } else if (ch == QLatin1Char('"') && cell.trimmed().isEmpty()) {
+            cell.clear();
+            quoted = true;
+        } else if (ch == sep) {
+            cells << cell.trimmed();
+            cell.clear();
+        } else {
+            cell += ch;
+        }
+    }
+    cells << cell.trimmed();
+    return cells;
+}
+
+// The separator of a text export: ';', else TAB, else ',' (outside quotes on
+// the first line that has a cell).
+QChar separatorOf(const QString& line) {
+    bool quoted = false;
+    bool tab = false, comma = false;
+    for (const QChar ch : line) {
+        if (ch == QLatin1Char('"')) quoted = !quoted;
+        else if (quoted) continue;
+        else if (ch == QLatin1Char(';')) return ch;
+        else if (ch == QLatin1Char('\t')) tab = true;
+        else if (ch == QLatin1Char(',')) comma = true;
+    }
+    return tab ? QLatin1Char('\t') : comma ? QLatin1Char(',') : QLatin1Char(';');
+}
+} // namespace
+
 QList<QStringList> TfrmValidareScaner_PAD::readTextFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -108,17 +155,8 @@ QList<QStringList> TfrmValidareScaner_PAD::readTextFile(const QString& path) {
     QChar sep;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (sep.isNull() && !line.isEmpty())
-            sep = line.contains(QLatin1Char(';'))    ? QLatin1Char(';')
-                  : line.contains(QLatin1Char('\t')) ? QLatin1Char('\t')
-                                                     : QLatin1Char(',');
-        QStringList cells = sep.isNull() ? QStringList{line} : line.split(sep);
-        for (QString& c : cells) {
-            c = c.trimmed();
-            if (c.size() >= 2 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
-                c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        }
-        rows << cells;
+        if (sep.isNull() && !line.trimmed().isEmpty()) sep = separatorOf(line);
+        rows << (sep.isNull() ? QStringList{line.trimmed()} : splitCells(line, sep));
     }
     while (!rows.isEmpty() && rows.last().join(QString()).isEmpty()) rows.removeLast();
     return rows;
@@ -133,8 +171,12 @@ long long TfrmValidareScaner_PAD::loadFile(const QString& path) {
     // the file's first row tells how many of its cells are taken from every row
     QStringList first = rows.isEmpty() ? QStringList() : rows.first();
     while (!first.isEmpty() && first.last().isEmpty()) first.removeLast();
-    const long long n =
-        ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageScannerFile(rows, int(first.size()));
+    long long n = 0;
+    try {
+        n = ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageScannerFile(rows, int(first.size()));
+    } catch (const DbError& e) {
+        throw UserError(QStringLiteral("Fisierul nu a fost incarcat, eroare : ") + e.message());
+    }
     m_file->setText(QFileInfo(path).fileName());
     return n;
 }

@@ -34,7 +34,9 @@ public:
     // "Preia Fisier PAD": the file chosen by the operator, staged.
     void preiaFisierPad();
     // The staging of one file (a workbook, or a scanner's text file with its
-    // cells separated by ';', TAB or ','); the number of rows staged.
+    // cells separated by ';', TAB or ',', a cell in double quotes holding the
+    // separator); the number of rows staged. A file with a bad line is
+    // refused naming the line, and the file staged before stays.
     long long loadFile(const QString& path);
     // "Verificare ": the note against the staged file.
     void verificare();

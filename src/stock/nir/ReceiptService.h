@@ -132,7 +132,10 @@ public:
     // The session's temp_validare_pad made anew from a scanner file's rows:
     // row r's first `columns` cells into the table's columns in order (an
     // empty cell is NULL), with its number in the file. Rows entirely empty
-    // are left out. The number of rows staged.
+    // are left out. The number of rows staged. A file without any scan, or
+    // with a scan without bar code or a quantity missing or not a number, is
+    // refused naming its line (o_verificare_pad_randuri), and the file staged
+    // before stays as it was.
     static const QStringList& scannerColumns();
     long long stageScannerFile(const QList<QStringList>& rows, int columns);
     // o_verificare_import_pad: true when the staged file matches the note;
