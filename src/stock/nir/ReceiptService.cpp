@@ -73,7 +73,7 @@ update temp_NIR_BT t set data_doc_bt = b.data_doc, tip_doc_bt = b.tip_doc, nr_do
 
 const QString kUndoLaterDecreases =
     QStringLiteral("select nr_indirecte, nr_directe, nr_receptii "
-                   "from o_nir_anulare_scaderi_ulterioare(:data_doc, :tip_doc, :nr_doc, :emitent)");
+                   "from o_nir_anulare_scaderi_ulterioare(:data_doc, :tip_doc, :nr_doc, :emitent, :documente)");
 
 const QString kCheckScannerRows = QStringLiteral("select o_verificare_pad_randuri()");
 const QString kCheckScannerFile =
@@ -306,9 +306,18 @@ void ReceiptService::copyLatestCommission(const DocumentKey& k, const Value& mag
     m_c.execCommand(kCopyLatestCommission, p);
 }
 
-ReceiptService::LaterDecreasesUndone ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent) {
+ReceiptService::LaterDecreasesUndone ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent,
+                                                                       const std::optional<QList<DocumentKey>>& shown) {
     Params p = keyParams(k);
     p.set(QStringLiteral("emitent"), Value(emitent));
+    Value documente;
+    if (shown) {
+        QStringList lines;
+        for (const DocumentKey& d : *shown)
+            lines << d.dataDoc.toString(Qt::ISODate) + QLatin1Char(' ') + d.tipDoc + QLatin1Char(' ') + d.nrDoc;
+        documente = Value(lines.join(QLatin1Char('\n')));
+    }
+    p.set(QStringLiteral("documente"), documente);
     const Result r = m_c.exec(kUndoLaterDecreases, p);
     if (r.rowCount() == 0) return {};
     return {r.value(0, 0).asInt(), r.value(0, 1).asInt(), r.value(0, 2).asInt()};

@@ -122,11 +122,14 @@ public:
     // o_nir_anulare_scaderi_ulterioare: the stock operations of the documents
     // that took the note's goods (directly or through the receipts made from
     // them) cancelled, then those receipts' and the note's own operation and
-    // lines; all or nothing. The counts of documents whose operation went.
+    // lines; all or nothing. With `shown` (the documents the operator was
+    // shown), refused when the documents involved are no longer exactly
+    // those. The counts of documents whose operation went.
     struct LaterDecreasesUndone {
         int indirect = 0, direct = 0, receipts = 0;
     };
-    LaterDecreasesUndone undoLaterDecreases(const DocumentKey& k, const QString& emitent);
+    LaterDecreasesUndone undoLaterDecreases(const DocumentKey& k, const QString& emitent,
+                                            const std::optional<QList<DocumentKey>>& shown = std::nullopt);
 
     // --- scans ------------------------------------------------------------------
     // The session's temp_validare_pad made anew from a scanner file's rows:
