@@ -11,6 +11,7 @@
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include "support/WindowFixture.h"
+#include <QLabel>
 #include <QPushButton>
 
 using namespace qir;
@@ -102,6 +103,12 @@ TEST_F(NirScaderiTest, ListsAndUndoesDirectAndIndirectDecreases) {
     crono(c2, "2026-11-05 08:00");
 
     TfrmNIR_ScaderiUlterioare& w = openFromEditor(nx);
+    QStringList captions;
+    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>()) captions << b->text();
+    for (const QLabel* l : w.findChildren<QLabel*>()) captions << l->text();
+    for (const char* c : {"Anulari Operari Stoc", "E&xportGrid", "&Deschide", "Ultimul Fisier Exportat:",
+                          "Salvare / Restaurare mod prezentare grid"})
+        EXPECT_TRUE(captions.contains(c)) << c;
     EXPECT_EQ(listed(w.dsSchemaDocumente()),
               QStringList({"NIR NX receptie", "BT T1 iesire_directa", "BC C1 iesire_directa", "NIR ND receptie",
                            "BC C2 iesire_indirecta"}));

@@ -53,7 +53,9 @@ select data_doc, tip_doc, nr_doc, data_crono, data_stoc, rol
     connect(undo, &QPushButton::clicked, this, [this] { runGuarded([this] { anulariOperariStoc(); }); });
     bar->addWidget(undo);
     addExportButtons(this, bar, m_grid, QStringLiteral("lblExportString"),
-                     {QStringLiteral("E&xportGrid"), QStringLiteral("&Deschide")});
+                     {.exportGrid = QStringLiteral("E&xportGrid"),
+                      .open = QStringLiteral("&Deschide"),
+                      .lastFile = QStringLiteral("Ultimul Fisier Exportat:")});
     addLayoutButton(this, bar, m_grid, QStringLiteral("scaderi_pe_nir"));
     root->addLayout(bar);
 }
