@@ -13,7 +13,11 @@
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
 #include "support/WindowFixture.h"
+#include "support/WindowStandIns.h"
+#include "app/door/WindowContracts.h"
+#include "app/door/keys/StockKeys.h"
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -322,5 +326,53 @@ TEST_F(NirScanariTest, OutsourcedWarehouseListing) {
                    {"nr_crt", "articol", "cant", "cod_art", "cod_la_producator", "cod_ean", "lot", "obs", "partener"}),
               QStringList({"1 A 10.000000 CA P-A 5941234000011 L1 cutie FURN", "2 B 3.000000 CB  5941234000028   FURN",
                            "3 B 1.000000 CB  5941234000028   FURN"}));
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// The editor's group "Scanare": "Incepe" dates the start of the scanning
+// today, only when it has not begun, and leaves the saving to the operator;
+// "Scanari" opens the mobile-terminal window modally on the note.
+namespace {
+class TerminalStandIn : public Form, public DocumentSideWindow {
+public:
+    TerminalStandIn() : Form("frmTerminalStandIn") {}
+    void openOn(const DocumentLineRef& r) override { ref = r; }
+    DocumentLineRef ref;
+};
+} // namespace
+
+TEST_F(NirScanariTest, ScanningGroupOfTheEditor) {
+    TfrmNIR& ed = editorOn("NS");
+    ASSERT_TRUE(ed.runCommand("Incepe"));
+    EXPECT_TRUE(ed.header().isEditing());
+    EXPECT_EQ(ed.header().value("data_incepe_scanare").asDate(), QDate::currentDate());
+    EXPECT_EQ(scalar("select count(*) from doc where nr_doc = 'NS' and data_incepe_scanare is null"), "1");
+    ed.saveHeader();
+    EXPECT_EQ(scalar("select count(*) from doc where nr_doc = 'NS' and data_incepe_scanare = current_date"), "1");
+
+    // begun before: nothing changes
+    ed.header().edit();
+    ed.header().setValue("data_incepe_scanare", d1);
+    ed.saveHeader();
+    ASSERT_TRUE(ed.runCommand("Incepe"));
+    EXPECT_FALSE(ed.header().isEditing());
+    EXPECT_EQ(ed.header().value("data_incepe_scanare").asDate(), d1);
+
+    QStringList modals;
+    Form::setModalHandler([&modals](Form& f) {
+        modals << f.objectName();
+        return int(QDialog::Rejected);
+    });
+    {
+        test::WindowStandIns standIns;
+        TerminalStandIn standIn;
+        standIns.put(win::TfrmVerifStocTerminaleMobile, [&standIn] { return static_cast<Form*>(&standIn); });
+        EXPECT_TRUE(ed.runCommand("Scanari"));
+        EXPECT_EQ(modals, QStringList({"frmTerminalStandIn"}));
+        EXPECT_EQ(standIn.ref.dataDoc, d1);
+        EXPECT_EQ(standIn.ref.tipDoc + " " + standIn.ref.nrDoc, "NIR NS");
+        EXPECT_EQ(standIn.ref.scv, 0);
+    }
+    Form::setModalHandler(nullptr);
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
