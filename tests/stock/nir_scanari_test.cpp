@@ -102,6 +102,11 @@ TEST_F(NirScanariTest, ScannerFilesCheckedAgainstTheNote) {
         QStringList differences; // "articol cod_bare_pad cant cant_pad dif_cant"; empty: "Felicitari!"
     };
     const QByteArray hdr = "F123;31.05.2027;";
+    auto utf16 = [](const QString& text) {
+        QByteArray b("\xFF\xFE", 2);
+        for (const QChar ch : text) b.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+        return b;
+    };
     const QString refused = "Fisierul nu a fost incarcat, eroare : ";
     const std::vector<Case> cases = {
         {"every scan matches (bar code and EAN, decimal comma and point, several scans of one article)",
@@ -154,6 +159,13 @@ TEST_F(NirScanariTest, ScannerFilesCheckedAgainstTheNote) {
          "F123\t31.05.2027\t5941234000028\t\"4;5\"\t15.12.2026 10:02:00\tPAD04\n",
          refused + "Cantitate invalida pe randul 2, coloana 4: \"4;5\"",
          {},
+         {}},
+        {"a sheet saved as Unicode text (UTF-16 with its mark, TAB-separated)",
+         utf16("F123\t31.05.2027\t5941234000011\t6\t15.12.2026 10:01:02\tPAD05\r\n"
+               "F123\t31.05.2027\t5941234000011\t4\t15.12.2026 10:01:09\tPAD05\r\n"
+               "F123\t31.05.2027\t5941234000028\t4\t15.12.2026 10:02:00\tPAD05\r\n"),
+         {},
+         "1|5941234000011|6|PAD05 2|5941234000011|4|PAD05 3|5941234000028|4|PAD05",
          {}},
         {"a TAB-separated export",
          "F123\t31.05.2027\t5941234000011\t10\t15.12.2026 10:01:02\tPAD04\n"

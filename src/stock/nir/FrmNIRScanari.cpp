@@ -145,7 +145,12 @@ QList<QStringList> TfrmValidareScaner_PAD::readTextFile(const QString& path) {
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit").arg(QFileInfo(path).fileName()));
     QByteArray bytes = f.readAll();
     QString text;
-    {
+    if (const auto bom = QStringConverter::encodingForData(bytes);
+        bom && *bom != QStringConverter::Utf8 && *bom != QStringConverter::System) {
+        // a sheet saved as "Unicode text" (UTF-16 with its byte-order mark)
+        QStringDecoder dec(*bom);
+        text = dec.decode(bytes);
+    } else {
         QStringDecoder utf8(QStringDecoder::Utf8);
         text = utf8.decode(bytes);
         if (utf8.hasError()) text = QString::fromLatin1(bytes); // an older terminal's code page
