@@ -96,8 +96,8 @@ begin
      and (select coalesce(string_agg(distinct k, E'\n' order by k), '')
             from (select concat_ws(' ', to_char(t.data_doc, 'YYYY-MM-DD'), t.tip_doc, t.nr_doc) as k
                     from tmp_nir_scaderi_ulterioare t) x)
-         <> (select coalesce(string_agg(distinct btrim(k), E'\n' order by btrim(k)), '')
-               from unnest(string_to_array(pdocumente, E'\n')) k where btrim(k) <> '') then
+         <> (select coalesce(string_agg(distinct k, E'\n' order by k), '')
+               from unnest(string_to_array(pdocumente, E'\n')) k where k <> '') then
     raise exception using errcode = 'QR001',
       message = 'Lista documentelor s-a schimbat intre timp si a fost recitita. Verificati-o si reluati anularea.',
       detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));

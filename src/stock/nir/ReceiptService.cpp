@@ -315,7 +315,8 @@ ReceiptService::LaterDecreasesUndone ReceiptService::undoLaterDecreases(const Do
         QStringList lines;
         for (const DocumentKey& d : *shown)
             lines << d.dataDoc.toString(Qt::ISODate) + QLatin1Char(' ') + d.tipDoc + QLatin1Char(' ') + d.nrDoc;
-        documente = Value(lines.join(QLatin1Char('\n')));
+        // an empty list is a list too: never NULL
+        documente = Value(lines.isEmpty() ? QStringLiteral("") : lines.join(QLatin1Char('\n')));
     }
     p.set(QStringLiteral("documente"), documente);
     const Result r = m_c.exec(kUndoLaterDecreases, p);
