@@ -106,8 +106,8 @@ TEST_F(NirScaderiTest, ListsAndUndoesDirectAndIndirectDecreases) {
     QStringList captions;
     for (const QAbstractButton* b : w.findChildren<QAbstractButton*>()) captions << b->text();
     for (const QLabel* l : w.findChildren<QLabel*>()) captions << l->text();
-    for (const char* c : {"Anulari Operari Stoc", "E&xportGrid", "&Deschide", "Ultimul Fisier Exportat:",
-                          "Salvare / Restaurare mod prezentare grid"})
+    for (const char* c : {"Anulari Operari Stoc", "E&xportGrid", "&Deschide",
+                          "Ultimul Fisier Exportat:", "Salvare / Restaurare mod prezentare grid"})
         EXPECT_TRUE(captions.contains(c)) << c;
     EXPECT_EQ(listed(w.dsSchemaDocumente()),
               QStringList({"NIR NX receptie", "BT T1 iesire_directa", "BC C1 iesire_directa", "NIR ND receptie",
@@ -229,12 +229,19 @@ TEST_F(NirScaderiTest, ListChangedSinceShownIsRefused) {
         QStringList undone; // the counts after the second undo
     };
     const std::vector<Case> cases = {
-        {"a new exit", NewExit, {"NIR NX receptie", "BC C1 iesire_directa"},
+        {"a new exit",
+         NewExit,
+         {"NIR NX receptie", "BC C1 iesire_directa"},
          {"NIR NX receptie", "BC C1 iesire_directa", "BC C2 iesire_directa"},
          {"Numar documente indirecte dezoperate stoc = 0", "Numar documente directe dezoperate stoc = 2"}},
-        {"an exit undone", ExitUndone, {"NIR NX receptie", "BC C1 iesire_directa"}, {"NIR NX receptie"},
+        {"an exit undone",
+         ExitUndone,
+         {"NIR NX receptie", "BC C1 iesire_directa"},
+         {"NIR NX receptie"},
          {"Numar documente indirecte dezoperate stoc = 0", "Numar documente directe dezoperate stoc = 0"}},
-        {"an empty list, the note operated and taken from since", NoteOperatedAndTaken, {},
+        {"an empty list, the note operated and taken from since",
+         NoteOperatedAndTaken,
+         {},
          {"NIR NX receptie", "BC C1 iesire_directa"},
          {"Numar documente indirecte dezoperate stoc = 0", "Numar documente directe dezoperate stoc = 1"}},
     };

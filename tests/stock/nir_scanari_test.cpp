@@ -183,8 +183,9 @@ TEST_F(NirScanariTest, ScannerFilesCheckedAgainstTheNote) {
     Connection& pg = ts.session.connection(ConnectionRole::PgConn);
     auto staged = [&] {
         if (pg.scalar("select to_regclass('pg_temp.temp_validare_pad')").isNull()) return QString("none");
-        return pg.exec("select string_agg(concat_ws('|', nr_rand, coalesce(cod_bare, '-'), coalesce(cantitate, '-'), "
-                       "coalesce(nume_fisier, '-')), ' ' order by nr_rand) from temp_validare_pad")
+        return pg
+            .exec("select string_agg(concat_ws('|', nr_rand, coalesce(cod_bare, '-'), coalesce(cantitate, '-'), "
+                  "coalesce(nume_fisier, '-')), ' ' order by nr_rand) from temp_validare_pad")
             .value(0, 0)
             .asString();
     };
@@ -243,8 +244,9 @@ TEST_F(NirScanariTest, RefusedFirstFileStagesNothing) {
     w.showOn({d1, "NIR", "NS"});
     const QString bad = file("bad.txt", "F123;31.05.2027;5941234000011;zece;15.12.2026 10:01:02;PAD01.TXT\r\n");
     EXPECT_FALSE(runGuarded([&] { w.loadFile(bad); }));
-    EXPECT_EQ(dialogs.errors,
-              QStringList({"Fisierul nu a fost incarcat, eroare : Cantitate invalida pe randul 1, coloana 4: \"zece\""}));
+    EXPECT_EQ(
+        dialogs.errors,
+        QStringList({"Fisierul nu a fost incarcat, eroare : Cantitate invalida pe randul 1, coloana 4: \"zece\""}));
     Connection& pg = ts.session.connection(ConnectionRole::PgConn);
     EXPECT_TRUE(pg.scalar("select to_regclass('pg_temp.temp_validare_pad')").isNull());
     dialogs.errors.clear();

@@ -129,11 +129,16 @@ QChar separatorOf(const QString& line) {
     bool quoted = false;
     bool tab = false, comma = false;
     for (const QChar ch : line) {
-        if (ch == QLatin1Char('"')) quoted = !quoted;
-        else if (quoted) continue;
-        else if (ch == QLatin1Char(';')) return ch;
-        else if (ch == QLatin1Char('\t')) tab = true;
-        else if (ch == QLatin1Char(',')) comma = true;
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (ch == QLatin1Char(';'))
+            return ch;
+        else if (ch == QLatin1Char('\t'))
+            tab = true;
+        else if (ch == QLatin1Char(','))
+            comma = true;
     }
     return tab ? QLatin1Char('\t') : comma ? QLatin1Char(',') : QLatin1Char(';');
 }

@@ -306,8 +306,9 @@ void ReceiptService::copyLatestCommission(const DocumentKey& k, const Value& mag
     m_c.execCommand(kCopyLatestCommission, p);
 }
 
-ReceiptService::LaterDecreasesUndone ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent,
-                                                                       const std::optional<QList<DocumentKey>>& shown) {
+ReceiptService::LaterDecreasesUndone
+ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent,
+                                   const std::optional<QList<DocumentKey>>& shown) {
     Params p = keyParams(k);
     p.set(QStringLiteral("emitent"), Value(emitent));
     Value documente;
