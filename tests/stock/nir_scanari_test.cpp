@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -321,10 +322,25 @@ insert into it_gen_inventar (cod_bare_doc, cod_bare, cant) values
               QStringList({"A 10.000000 9.000000 1.000000", "B 4.000000  4.000000", "SRV 1.000000 1.000000 0.000000"}));
     EXPECT_TRUE(w->tabs()->tabText(0).endsWith("(faptic)"));
 
-    // a code no document carries
+    // a code no document carries: the window goes on showing its note
     dialogs.errors.clear();
-    EXPECT_FALSE(runGuarded([&] { w->showOnBarcode(77); }));
+    EXPECT_FALSE(runGuarded([&] { w->showOnBarcode("77"); }));
     EXPECT_EQ(dialogs.errors, QStringList({"Nu s-a gasit documentul cu codul de bare = 77"}));
+    EXPECT_EQ(w->dsDoc().value("nr_doc").asString(), "NS");
+
+    // a code of twenty digits, beyond a 64-bit integer
+    db().execScript(R"(
+update doc set cod_bare_doc = 98765432109876543210 where nr_doc = 'NF';
+insert into it_gen_inventar (cod_bare_doc, cod_bare, cant) values
+  (98765432109876543210, '5941234000011', 1), (9223372036854775807, '5941234000011', 40);
+)");
+    ASSERT_TRUE(ed.openDocument({d1, "NIR", "NF"}));
+    ed.refreshHeader();
+    ASSERT_TRUE(ed.runMenuItem("Scriptic Faptic"));
+    EXPECT_EQ(w->dsDoc().value("nr_doc").asString(), "NF");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edCodBareDoc")->text(), "98765432109876543210");
+    EXPECT_EQ(rows(w->dsScripticFaptic(), {"articol", "cant_s", "cant_f", "cant_s_f"}),
+              QStringList({"A 1.000000 1.000000 0.000000"}));
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 

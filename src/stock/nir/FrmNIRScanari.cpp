@@ -300,19 +300,25 @@ select coalesce(s.articol, f.articol) as articol, s.cant as cant_s, f.cant as ca
     root->addWidget(m_tabs, 1);
 }
 
-void TfrmDocScripticFaptic::showOnBarcode(qint64 codBareDoc) {
-    m_cod = codBareDoc;
-    m_doc->close();
-    m_doc->setParam(QStringLiteral("pcod"), QString::number(codBareDoc));
-    m_doc->open();
-    if (m_doc->isEmpty())
-        throw UserError(QStringLiteral("Nu s-a gasit documentul cu codul de bare = ") + QString::number(codBareDoc));
+void TfrmDocScripticFaptic::showOnBarcode(const QString& codBareDoc) {
+    const QString cod = codBareDoc.trimmed();
+    auto find = [this](const QString& c) {
+        m_doc->close();
+        m_doc->setParam(QStringLiteral("pcod"), c);
+        m_doc->open();
+    };
+    find(cod);
+    if (m_doc->isEmpty()) {
+        if (!m_cod.isEmpty()) find(m_cod); // the window goes on showing its document
+        throw UserError(QStringLiteral("Nu s-a gasit documentul cu codul de bare = ") + cod);
+    }
+    m_cod = cod;
     const char* fields[] = {"data_doc", "tip_doc", "nr_doc", "partener", "cod_bare_doc", "data_stoc", "data_anulare"};
     for (int i = 0; i < 7; ++i) {
         const Value v = m_doc->value(QString::fromLatin1(fields[i]));
         QString t = v.asString();
         if (i == 0) t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
-        if (i == 4) t = QString::number(codBareDoc);
+        if (i == 4) t = cod;
         m_fields[i]->setText(t);
     }
     reopen();
@@ -325,7 +331,7 @@ void TfrmDocScripticFaptic::reopen() {
     for (Dataset* d : {m_faptic, m_scriptic, m_dif}) {
         d->close();
         if (d != m_faptic) setKeyParams(*d, k);
-        if (d != m_scriptic) d->setParam(QStringLiteral("pcod"), QString::number(m_cod));
+        if (d != m_scriptic) d->setParam(QStringLiteral("pcod"), m_cod);
         d->open();
     }
 }
