@@ -65,9 +65,14 @@ $$;
 
 -- Undoes the later decreases of a note; returns how many exit documents of
 -- each kind and how many receipts had their stock operation cancelled.
--- Refusals (QR001): an unknown note, and those of o_stoc_scad_anul.
+-- pdocumente: the documents the operator was shown, one a line as
+-- 'YYYY-MM-DD TIP NR' in any order; when given, the undo is refused unless
+-- the documents involved now are exactly those (one was made or undone
+-- since), so that nothing the operator did not see is undone.
+-- Refusals (QR001): an unknown note, a list that changed since it was shown,
+-- and those of o_stoc_scad_anul.
 create function o_nir_anulare_scaderi_ulterioare(pdata_doc date, ptip_doc text, pnr_doc text,
-                                                 pemitent text default null)
+                                                 pemitent text default null, pdocumente text default null)
 returns table (nr_indirecte integer, nr_directe integer, nr_receptii integer)
 language plpgsql as $$
 declare
@@ -87,6 +92,16 @@ begin
     on commit drop;
   truncate tmp_nir_scaderi_ulterioare;
   insert into tmp_nir_scaderi_ulterioare select * from o_nir_scaderi_ulterioare(pdata_doc, ptip_doc, pnr_doc);
+  if pdocumente is not null
+     and (select coalesce(string_agg(distinct k, E'\n' order by k), '')
+            from (select concat_ws(' ', to_char(t.data_doc, 'YYYY-MM-DD'), t.tip_doc, t.nr_doc) as k
+                    from tmp_nir_scaderi_ulterioare t) x)
+         <> (select coalesce(string_agg(distinct k, E'\n' order by k), '')
+               from unnest(string_to_array(pdocumente, E'\n')) k where k <> '') then
+    raise exception using errcode = 'QR001',
+      message = 'Lista documentelor s-a schimbat intre timp si a fost recitita. Verificati-o si reluati anularea.',
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
   for d in select * from tmp_nir_scaderi_ulterioare t
             where t.rol in ('iesire_indirecta', 'iesire_directa')
             order by t.rol = 'iesire_directa', t.data_crono desc, t.data_doc desc, t.tip_doc, t.nr_doc desc

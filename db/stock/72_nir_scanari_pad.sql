@@ -15,8 +15,12 @@
 -- do not see each other's files.
 --
 -- Quantities are read by o_import_numar (decimal point or comma).
--- Refusals (QR001): an unknown document; no file staged; a scan without bar code or with a
--- quantity that is not a number (named by its row and column in the file).
+-- o_verificare_pad_randuri checks the staged rows one by one; the client runs
+-- it in the transaction that stages the file, so that a file with a bad line
+-- is refused whole and the file staged before stays as it was.
+-- Refusals (QR001): an unknown document; no file staged; a file without any
+-- scan; a scan without bar code or with a quantity missing or not a number
+-- (named by its row and column in the file).
 
 -- The inventory count by bar code of a document (filled by the counting terminals).
 create table if not exists it_gen_inventar (
@@ -29,15 +33,15 @@ create table if not exists it_gen_inventar (
 );
 create index if not exists it_gen_inventar_doc on it_gen_inventar (cod_bare_doc, cod_bare);
 
-create function o_verificare_import_pad(pdatadoc date, ptipdoc text, pnrdoc text, out pnr integer)
+-- The staged scanner file line by line: refused at its first line without a
+-- bar code or whose quantity is missing or not a number, and when it holds no
+-- scan at all. The number of scans.
+create function o_verificare_pad_randuri() returns bigint
 language plpgsql as $$
 declare
   r record;
+  n bigint;
 begin
-  if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdatadoc, ptipdoc, pnrdoc)) then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
-  end if;
   if to_regclass('pg_temp.temp_validare_pad') is null then
     raise exception using errcode = 'QR001', message = 'Nu s-a incarcat niciun fisier PAD';
   end if;
@@ -52,6 +56,21 @@ begin
                      else format('Cantitate invalida pe randul %s, coloana 4: "%s"', r.nr_rand, coalesce(r.cantitate, ''))
                 end;
   end if;
+  select count(*) into n from pg_temp.temp_validare_pad;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Fisierul PAD nu contine nicio scanare';
+  end if;
+  return n;
+end $$;
+
+create function o_verificare_import_pad(pdatadoc date, ptipdoc text, pnrdoc text, out pnr integer)
+language plpgsql as $$
+begin
+  if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdatadoc, ptipdoc, pnrdoc)) then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
+  end if;
+  perform o_verificare_pad_randuri();
   drop table if exists pg_temp.averif_final;
   create temp table averif_final (
     data_doc date, tip_doc varchar(7), nr_doc varchar(15), articol varchar(300), cod_bare text, cod_bare_pad text,

@@ -11,6 +11,7 @@
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include "support/WindowFixture.h"
+#include <QLabel>
 #include <QPushButton>
 
 using namespace qir;
@@ -102,6 +103,12 @@ TEST_F(NirScaderiTest, ListsAndUndoesDirectAndIndirectDecreases) {
     crono(c2, "2026-11-05 08:00");
 
     TfrmNIR_ScaderiUlterioare& w = openFromEditor(nx);
+    QStringList captions;
+    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>()) captions << b->text();
+    for (const QLabel* l : w.findChildren<QLabel*>()) captions << l->text();
+    for (const char* c : {"Anulari Operari Stoc", "E&xportGrid", "&Deschide",
+                          "Ultimul Fisier Exportat:", "Salvare / Restaurare mod prezentare grid"})
+        EXPECT_TRUE(captions.contains(c)) << c;
     EXPECT_EQ(listed(w.dsSchemaDocumente()),
               QStringList({"NIR NX receptie", "BT T1 iesire_directa", "BC C1 iesire_directa", "NIR ND receptie",
                            "BC C2 iesire_indirecta"}));
@@ -206,4 +213,91 @@ TEST_F(NirScaderiTest, TwoOperatorsUndoTheNoteOnce) {
     EXPECT_FALSE(operated(c1));
     EXPECT_EQ(lineCount("NX"), 0);
     EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// The list changed between its showing and the undo (an exit made from the
+// note, or one undone, or the note operated and taken from while the list
+// was empty, by someone else): refused with nothing undone and the list read
+// again; the next undo acts on the list then shown.
+TEST_F(NirScaderiTest, ListChangedSinceShownIsRefused) {
+    enum Change { NewExit, ExitUndone, NoteOperatedAndTaken };
+    struct Case {
+        const char* name;
+        Change change;
+        QStringList shown; // the list the operator is shown
+        QStringList reread; // the list read again after the refusal
+        QStringList undone; // the counts after the second undo
+    };
+    const std::vector<Case> cases = {
+        {"a new exit",
+         NewExit,
+         {"NIR NX receptie", "BC C1 iesire_directa"},
+         {"NIR NX receptie", "BC C1 iesire_directa", "BC C2 iesire_directa"},
+         {"Numar documente indirecte dezoperate stoc = 0", "Numar documente directe dezoperate stoc = 2"}},
+        {"an exit undone",
+         ExitUndone,
+         {"NIR NX receptie", "BC C1 iesire_directa"},
+         {"NIR NX receptie"},
+         {"Numar documente indirecte dezoperate stoc = 0", "Numar documente directe dezoperate stoc = 0"}},
+        {"an empty list, the note operated and taken from since",
+         NoteOperatedAndTaken,
+         {},
+         {"NIR NX receptie", "BC C1 iesire_directa"},
+         {"Numar documente indirecte dezoperate stoc = 0", "Numar documente directe dezoperate stoc = 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        db().execScript("delete from doc_poz where nr_doc in ('NX', 'C1', 'C2'); "
+                        "delete from doc where nr_doc in ('NX', 'C1', 'C2');");
+        const DocumentKey nx = doc("NIR", d1, "NX", "S1", {{"A", "10", "12"}});
+        doc("BC", d2, "C1", "S1", {{"A", "3"}});
+        const DocumentKey c1{d2, "BC", "C1"};
+        if (c.change != NoteOperatedAndTaken) {
+            ASSERT_EQ(scad(nx), std::nullopt);
+            ASSERT_EQ(scad(c1), std::nullopt);
+        }
+        crono(nx, "2026-11-02 08:00");
+        crono(c1, "2026-11-03 08:00");
+        TfrmNIR_ScaderiUlterioare& w = openFromEditor(nx);
+        ASSERT_EQ(listed(w.dsSchemaDocumente()), c.shown);
+
+        const DocumentKey c2{d3, "BC", "C2"};
+        if (c.change == NewExit) {
+            doc("BC", d3, "C2", "S1", {{"A", "2"}});
+            ASSERT_EQ(scad(c2), std::nullopt);
+            crono(c2, "2026-11-04 08:00");
+        } else if (c.change == ExitUndone) {
+            ASSERT_EQ(anul(c1), std::nullopt);
+        } else {
+            ASSERT_EQ(scad(nx), std::nullopt);
+            ASSERT_EQ(scad(c1), std::nullopt);
+        }
+        const QString soldBefore = sold("NX", 1);
+        dialogs.answers.enqueue(true);
+        clickUndo(w);
+        EXPECT_EQ(dialogs.errors, QStringList({"Lista documentelor s-a schimbat intre timp si a fost recitita. "
+                                               "Verificati-o si reluati anularea."}));
+        EXPECT_TRUE(dialogs.messages.filter("dezoperate").isEmpty());
+        EXPECT_TRUE(operated(nx));
+        EXPECT_EQ(operated(c1), c.change != ExitUndone);
+        if (c.change == NewExit) EXPECT_TRUE(operated(c2));
+        EXPECT_EQ(lineCount("NX"), 1);
+        EXPECT_EQ(sold("NX", 1), soldBefore);
+        EXPECT_EQ(listed(w.dsSchemaDocumente()), c.reread);
+        EXPECT_TRUE(ledgerViolations().isEmpty());
+
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        dialogs.answers.enqueue(true);
+        clickUndo(w);
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        EXPECT_EQ(dialogs.messages, c.undone);
+        for (const DocumentKey& k : {nx, c1, c2}) EXPECT_FALSE(operated(k)) << k.nrDoc.toStdString();
+        EXPECT_EQ(lineCount("NX"), 0);
+        EXPECT_TRUE(w.dsSchemaDocumente().isEmpty());
+        EXPECT_TRUE(ledgerViolations().isEmpty());
+        destroyAllForms();
+    }
 }

@@ -52,7 +52,7 @@ ExportButtons addExportButtons(QWidget* owner, QBoxLayout* bar, grid::GridWidget
     QObject::connect(bo, &QPushButton::clicked, owner,
                      [label] { runGuarded([label] { openExportedFile(label->text()); }); });
     bar->addWidget(bx);
-    bar->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), owner));
+    bar->addWidget(new QLabel(captions.lastFile, owner));
     bar->addWidget(label, 1);
     bar->addWidget(bo);
     return {bx, bo, label};

@@ -30,6 +30,7 @@ struct GridButtonCaptions {
     QString exportGrid = QStringLiteral("E&xportGrid");
     QString open = QStringLiteral("&Deschide");
     QString layout = QStringLiteral("Salvare / Restaurare mod prezentare grid");
+    QString lastFile = QStringLiteral("Ultimul fisier exportat:");
 };
 // Adds the export, its label (named `labelName`) and the open button for
 // `g` to `bar`.

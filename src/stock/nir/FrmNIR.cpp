@@ -317,7 +317,7 @@ DocEditorSpec nirSpec() {
                       if (w.header().isNull(QStringLiteral("cod_bare_doc")))
                           throw UserError(QStringLiteral("Documentul nu are cod bare"));
                       form<TfrmDocScripticFaptic>().showOnBarcode(
-                          w.header().value(QStringLiteral("cod_bare_doc")).asDecimal().toLongLong());
+                          w.header().value(QStringLiteral("cod_bare_doc")).asDecimal().normalized().toString());
                   }),
         unguarded("Receptie Depozit Externalizat",
                   [](TfrmNIR& w) {

@@ -53,7 +53,9 @@ select data_doc, tip_doc, nr_doc, data_crono, data_stoc, rol
     connect(undo, &QPushButton::clicked, this, [this] { runGuarded([this] { anulariOperariStoc(); }); });
     bar->addWidget(undo);
     addExportButtons(this, bar, m_grid, QStringLiteral("lblExportString"),
-                     {QStringLiteral("E&xportGrid"), QStringLiteral("&Deschide")});
+                     {.exportGrid = QStringLiteral("E&xportGrid"),
+                      .open = QStringLiteral("&Deschide"),
+                      .lastFile = QStringLiteral("Ultimul Fisier Exportat:")});
     addLayoutButton(this, bar, m_grid, QStringLiteral("scaderi_pe_nir"));
     root->addLayout(bar);
 }
@@ -81,18 +83,28 @@ void TfrmNIR_ScaderiUlterioare::FormShow() { reopen(); }
 void TfrmNIR_ScaderiUlterioare::FormClose() { m_ds->close(); }
 
 // The whole undo is one statement: the database locks the note, reads the
-// documents involved at that moment and refuses everything when one of them
-// cannot be undone (a closed period, goods given back and taken since).
+// documents involved at that moment and refuses everything when they are no
+// longer the ones listed (the list is then read again for the operator to
+// look at) or when one of them cannot be undone (a closed period, goods
+// given back and taken since).
 void TfrmNIR_ScaderiUlterioare::anulariOperariStoc() {
     if (m_nir.nrDoc.isEmpty()) return;
     if (!dialogs().question(
             QStringLiteral("Se anuleaza operarea in stoc a documentelor din lista si se sterg "
                            "pozitiile NIR-urilor din lista (inclusiv ale NIR-ului curent). Continuati?")))
         return;
+    QList<DocumentKey> shown;
+    for (int r = 0; r < m_ds->recordCount(); ++r)
+        shown << DocumentKey{m_ds->valueAt(r, QStringLiteral("data_doc")).asDate(),
+                             m_ds->valueAt(r, QStringLiteral("tip_doc")).asString(),
+                             m_ds->valueAt(r, QStringLiteral("nr_doc")).asString()};
     ReceiptService::LaterDecreasesUndone n;
-    {
+    try {
         BusyCursor busy;
-        n = ReceiptService(*m_ds->connection()).undoLaterDecreases(m_nir, profile().gEmitent);
+        n = ReceiptService(*m_ds->connection()).undoLaterDecreases(m_nir, profile().gEmitent, shown);
+    } catch (const DbError&) {
+        reopen();
+        throw;
     }
     dialogs().message(QStringLiteral("Numar documente indirecte dezoperate stoc = ") + QString::number(n.indirect));
     dialogs().message(QStringLiteral("Numar documente directe dezoperate stoc = ") + QString::number(n.direct));

@@ -92,13 +92,70 @@ void TfrmValidareScaner_PAD::showOn(const DocumentKey& nir) {
     showForm();
 }
 
+namespace {
+// The cells of one line of a collector's text export: separated by `sep`; a
+// cell in double quotes may hold the separator (a decimal comma in a
+// comma-separated file) and doubled quotes. Cells are trimmed.
+QStringList splitCells(const QString& line, QChar sep) {
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (quoted) {
+            if (ch != QLatin1Char('"'))
+                cell += ch;
+            else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+                cell += line.at(++i);
+            else
+                quoted = false;
+        } else if (ch == QLatin1Char('"') && cell.trimmed().isEmpty()) {
+            cell.clear();
+            quoted = true;
+        } else if (ch == sep) {
+            cells << cell.trimmed();
+            cell.clear();
+        } else {
+            cell += ch;
+        }
+    }
+    cells << cell.trimmed();
+    return cells;
+}
+
+// The separator of a text export: ';', else TAB, else ',' (outside quotes on
+// the first line that has a cell).
+QChar separatorOf(const QString& line) {
+    bool quoted = false;
+    bool tab = false, comma = false;
+    for (const QChar ch : line) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (ch == QLatin1Char(';'))
+            return ch;
+        else if (ch == QLatin1Char('\t'))
+            tab = true;
+        else if (ch == QLatin1Char(','))
+            comma = true;
+    }
+    return tab ? QLatin1Char('\t') : comma ? QLatin1Char(',') : QLatin1Char(';');
+}
+} // namespace
+
 QList<QStringList> TfrmValidareScaner_PAD::readTextFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit").arg(QFileInfo(path).fileName()));
     QByteArray bytes = f.readAll();
     QString text;
-    {
+    if (const auto bom = QStringConverter::encodingForData(bytes);
+        bom && *bom != QStringConverter::Utf8 && *bom != QStringConverter::System) {
+        // a sheet saved as "Unicode text" (UTF-16 with its byte-order mark)
+        QStringDecoder dec(*bom);
+        text = dec.decode(bytes);
+    } else {
         QStringDecoder utf8(QStringDecoder::Utf8);
         text = utf8.decode(bytes);
         if (utf8.hasError()) text = QString::fromLatin1(bytes); // an older terminal's code page
@@ -108,17 +165,8 @@ QList<QStringList> TfrmValidareScaner_PAD::readTextFile(const QString& path) {
     QChar sep;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (sep.isNull() && !line.isEmpty())
-            sep = line.contains(QLatin1Char(';'))    ? QLatin1Char(';')
-                  : line.contains(QLatin1Char('\t')) ? QLatin1Char('\t')
-                                                     : QLatin1Char(',');
-        QStringList cells = sep.isNull() ? QStringList{line} : line.split(sep);
-        for (QString& c : cells) {
-            c = c.trimmed();
-            if (c.size() >= 2 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
-                c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        }
-        rows << cells;
+        if (sep.isNull() && !line.trimmed().isEmpty()) sep = separatorOf(line);
+        rows << (sep.isNull() ? QStringList{line.trimmed()} : splitCells(line, sep));
     }
     while (!rows.isEmpty() && rows.last().join(QString()).isEmpty()) rows.removeLast();
     return rows;
@@ -133,8 +181,12 @@ long long TfrmValidareScaner_PAD::loadFile(const QString& path) {
     // the file's first row tells how many of its cells are taken from every row
     QStringList first = rows.isEmpty() ? QStringList() : rows.first();
     while (!first.isEmpty() && first.last().isEmpty()) first.removeLast();
-    const long long n =
-        ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageScannerFile(rows, int(first.size()));
+    long long n = 0;
+    try {
+        n = ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageScannerFile(rows, int(first.size()));
+    } catch (const DbError& e) {
+        throw UserError(QStringLiteral("Fisierul nu a fost incarcat, eroare : ") + e.message());
+    }
     m_file->setText(QFileInfo(path).fileName());
     return n;
 }
@@ -248,19 +300,25 @@ select coalesce(s.articol, f.articol) as articol, s.cant as cant_s, f.cant as ca
     root->addWidget(m_tabs, 1);
 }
 
-void TfrmDocScripticFaptic::showOnBarcode(qint64 codBareDoc) {
-    m_cod = codBareDoc;
-    m_doc->close();
-    m_doc->setParam(QStringLiteral("pcod"), QString::number(codBareDoc));
-    m_doc->open();
-    if (m_doc->isEmpty())
-        throw UserError(QStringLiteral("Nu s-a gasit documentul cu codul de bare = ") + QString::number(codBareDoc));
+void TfrmDocScripticFaptic::showOnBarcode(const QString& codBareDoc) {
+    const QString cod = codBareDoc.trimmed();
+    auto find = [this](const QString& c) {
+        m_doc->close();
+        m_doc->setParam(QStringLiteral("pcod"), c);
+        m_doc->open();
+    };
+    find(cod);
+    if (m_doc->isEmpty()) {
+        if (!m_cod.isEmpty()) find(m_cod); // the window goes on showing its document
+        throw UserError(QStringLiteral("Nu s-a gasit documentul cu codul de bare = ") + cod);
+    }
+    m_cod = cod;
     const char* fields[] = {"data_doc", "tip_doc", "nr_doc", "partener", "cod_bare_doc", "data_stoc", "data_anulare"};
     for (int i = 0; i < 7; ++i) {
         const Value v = m_doc->value(QString::fromLatin1(fields[i]));
         QString t = v.asString();
         if (i == 0) t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
-        if (i == 4) t = QString::number(codBareDoc);
+        if (i == 4) t = cod;
         m_fields[i]->setText(t);
     }
     reopen();
@@ -273,7 +331,7 @@ void TfrmDocScripticFaptic::reopen() {
     for (Dataset* d : {m_faptic, m_scriptic, m_dif}) {
         d->close();
         if (d != m_faptic) setKeyParams(*d, k);
-        if (d != m_scriptic) d->setParam(QStringLiteral("pcod"), QString::number(m_cod));
+        if (d != m_scriptic) d->setParam(QStringLiteral("pcod"), m_cod);
         d->open();
     }
 }

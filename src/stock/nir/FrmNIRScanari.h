@@ -34,7 +34,9 @@ public:
     // "Preia Fisier PAD": the file chosen by the operator, staged.
     void preiaFisierPad();
     // The staging of one file (a workbook, or a scanner's text file with its
-    // cells separated by ';', TAB or ','); the number of rows staged.
+    // cells separated by ';', TAB or ',', a cell in double quotes holding the
+    // separator); the number of rows staged. A file with a bad line is
+    // refused naming the line, and the file staged before stays.
     long long loadFile(const QString& path);
     // "Verificare ": the note against the staged file.
     void verificare();
@@ -67,9 +69,10 @@ class TfrmDocScripticFaptic : public Form {
     Q_OBJECT
 public:
     TfrmDocScripticFaptic();
-    // Shown (without waiting) on the document with this bar code; refused
-    // when there is none.
-    void showOnBarcode(qint64 codBareDoc);
+    // Shown (without waiting) on the document with this bar code (its digits:
+    // up to 20, beyond a 64-bit integer); refused when there is none, the
+    // window going on showing the document it showed.
+    void showOnBarcode(const QString& codBareDoc);
     Dataset& dsDoc() { return *m_doc; }
     Dataset& dsFaptic() { return *m_faptic; }
     Dataset& dsScriptic() { return *m_scriptic; }
@@ -81,7 +84,7 @@ protected:
 
 private:
     void reopen();
-    qint64 m_cod = 0;
+    QString m_cod;
     Dataset* m_doc = nullptr;
     Dataset* m_faptic = nullptr;
     Dataset* m_scriptic = nullptr;

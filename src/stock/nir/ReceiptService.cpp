@@ -73,13 +73,15 @@ update temp_NIR_BT t set data_doc_bt = b.data_doc, tip_doc_bt = b.tip_doc, nr_do
 
 const QString kUndoLaterDecreases =
     QStringLiteral("select nr_indirecte, nr_directe, nr_receptii "
-                   "from o_nir_anulare_scaderi_ulterioare(:data_doc, :tip_doc, :nr_doc, :emitent)");
+                   "from o_nir_anulare_scaderi_ulterioare(:data_doc, :tip_doc, :nr_doc, :emitent, :documente)");
 
+const QString kCheckScannerRows = QStringLiteral("select o_verificare_pad_randuri()");
 const QString kCheckScannerFile =
     QStringLiteral("select pnr from o_verificare_import_pad(:data_doc, :tip_doc, :nr_doc)");
 
 QIR_SQL_STATEMENT("stock", "nir/articleByCode", kArticleByCode)
 QIR_SQL_STATEMENT("stock", "nir/o_verificare_import_pad", kCheckScannerFile, "o_verificare_import_pad")
+QIR_SQL_STATEMENT("stock", "nir/o_verificare_pad_randuri", kCheckScannerRows, "o_verificare_pad_randuri")
 QIR_SQL_STATEMENT("stock", "nir/o_nir_anulare_scaderi_ulterioare", kUndoLaterDecreases,
                   "o_nir_anulare_scaderi_ulterioare")
 QIR_SQL_STATEMENT("stock", "nir/deleteSources", kDeleteSources)
@@ -304,9 +306,20 @@ void ReceiptService::copyLatestCommission(const DocumentKey& k, const Value& mag
     m_c.execCommand(kCopyLatestCommission, p);
 }
 
-ReceiptService::LaterDecreasesUndone ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent) {
+ReceiptService::LaterDecreasesUndone
+ReceiptService::undoLaterDecreases(const DocumentKey& k, const QString& emitent,
+                                   const std::optional<QList<DocumentKey>>& shown) {
     Params p = keyParams(k);
     p.set(QStringLiteral("emitent"), Value(emitent));
+    Value documente;
+    if (shown) {
+        QStringList lines;
+        for (const DocumentKey& d : *shown)
+            lines << d.dataDoc.toString(Qt::ISODate) + QLatin1Char(' ') + d.tipDoc + QLatin1Char(' ') + d.nrDoc;
+        // an empty list is a list too: never NULL
+        documente = Value(lines.isEmpty() ? QStringLiteral("") : lines.join(QLatin1Char('\n')));
+    }
+    p.set(QStringLiteral("documente"), documente);
     const Result r = m_c.exec(kUndoLaterDecreases, p);
     if (r.rowCount() == 0) return {};
     return {r.value(0, 0).asInt(), r.value(0, 1).asInt(), r.value(0, 2).asInt()};
@@ -332,14 +345,19 @@ long long ReceiptService::stageScannerFile(const QList<QStringList>& rows, int c
         row[size_t(names.size())] = QString::number(r + 1);
         data.push_back(std::move(row));
     }
-    // statements on the session's own temporary table: not in the catalogue
+    // statements on the session's own temporary table: not in the catalogue.
+    // One transaction: a file with a bad line leaves the one staged before.
+    Transaction tx(m_c);
     m_c.execCommand(QStringLiteral("drop table if exists pg_temp.temp_validare_pad"));
     m_c.execCommand(QStringLiteral("create temp table temp_validare_pad (numar_factura text, data_expirarii text, "
                                    "cod_bare text, cantitate text, data_scanare text, nume_fisier text, "
                                    "nr_rand integer)"));
     QStringList cols = names;
     cols << QStringLiteral("nr_rand");
-    return m_c.copyIn(QStringLiteral("pg_temp.temp_validare_pad"), cols, data, true);
+    m_c.copyIn(QStringLiteral("pg_temp.temp_validare_pad"), cols, data, true);
+    const long long n = m_c.scalar(kCheckScannerRows).asInt64();
+    tx.commit();
+    return n;
 }
 
 bool ReceiptService::checkScannerFile(const DocumentKey& k) {

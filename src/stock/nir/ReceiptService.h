@@ -122,17 +122,23 @@ public:
     // o_nir_anulare_scaderi_ulterioare: the stock operations of the documents
     // that took the note's goods (directly or through the receipts made from
     // them) cancelled, then those receipts' and the note's own operation and
-    // lines; all or nothing. The counts of documents whose operation went.
+    // lines; all or nothing. With `shown` (the documents the operator was
+    // shown), refused when the documents involved are no longer exactly
+    // those. The counts of documents whose operation went.
     struct LaterDecreasesUndone {
         int indirect = 0, direct = 0, receipts = 0;
     };
-    LaterDecreasesUndone undoLaterDecreases(const DocumentKey& k, const QString& emitent);
+    LaterDecreasesUndone undoLaterDecreases(const DocumentKey& k, const QString& emitent,
+                                            const std::optional<QList<DocumentKey>>& shown = std::nullopt);
 
     // --- scans ------------------------------------------------------------------
     // The session's temp_validare_pad made anew from a scanner file's rows:
     // row r's first `columns` cells into the table's columns in order (an
     // empty cell is NULL), with its number in the file. Rows entirely empty
-    // are left out. The number of rows staged.
+    // are left out. The number of rows staged. A file without any scan, or
+    // with a scan without bar code or a quantity missing or not a number, is
+    // refused naming its line (o_verificare_pad_randuri), and the file staged
+    // before stays as it was.
     static const QStringList& scannerColumns();
     long long stageScannerFile(const QList<QStringList>& rows, int columns);
     // o_verificare_import_pad: true when the staged file matches the note;
