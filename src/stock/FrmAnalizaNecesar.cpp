@@ -83,10 +83,17 @@ void TfrmAnalizaNecesar::analyseFor(const DocumentKey& doc, std::function<void()
 void TfrmAnalizaNecesar::cauta() {
     BusyCursor busy;
     if (m_ds->isActive()) m_ds->close();
-    // running it again replaces the previous proposal
-    SupplyNeedsService(*m_ds->connection())
-        .analyse(m_doc, dataIncepCrt()->date(), dataSfCrt()->date(), dataIncepAnaliza()->date(),
-                 dataSfAnaliza()->date(), dataStoc()->date());
+    // running it again replaces the previous proposal; a refused period
+    // changes nothing, and the grid shows again the proposal that
+    // "Generare Pozitii Document" would write
+    try {
+        SupplyNeedsService(*m_ds->connection())
+            .analyse(m_doc, dataIncepCrt()->date(), dataSfCrt()->date(), dataIncepAnaliza()->date(),
+                     dataSfAnaliza()->date(), dataStoc()->date());
+    } catch (...) {
+        m_ds->open();
+        throw;
+    }
     m_ds->open();
 }
 

@@ -11,6 +11,7 @@
 #include "support/NeedsPeriodLayout.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
+#include <QPushButton>
 
 using namespace qir;
 using namespace qir::test;
@@ -90,6 +91,66 @@ TEST_F(AnalizaNecesarTest, TheProposalEditedInTheGridBecomesTheDocumentsLines) {
                      "from doc_poz where tip_doc = 'FactCI' and nr_doc = 'NN1'"),
               "1:A=5");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+// A period that ends before it starts is refused with the period named; the
+// proposal already found stays, in the table and in the grid, so the lines
+// written afterwards are the ones the operator sees.
+TEST_F(AnalizaNecesarTest, APeriodEndingBeforeItStartsIsRefusedAndKeepsTheShownProposal) {
+    db().execScript("insert into partener (partener) values ('CLI NEC') on conflict do nothing;");
+    receipt(QDate(2026, 11, 2), "NR1", "S1", {{"A", "50", "10"}});
+    const DocumentKey sold = doc("FactCI", QDate(2026, 11, 10), "NS1", "S1", {{"A", "8", "20"}});
+    ASSERT_EQ(scad(sold), std::nullopt);
+    const DocumentKey inv = doc("FactCI", QDate(2026, 11, 20), "NN1", "S1", {});
+    db().execCommand("update doc set partener = 'CLI NEC' where tip_doc = 'FactCI' and nr_doc in ('NS1', 'NN1')");
+    auto& w = form<TfrmAnalizaNecesar>();
+    contractOf<NeedsAnalysisWindow>(win::TfrmAnalizaNecesar).analyseFor(inv, [] {});
+    struct Case {
+        const char* name;
+        QDate incepAnaliza, sfAnaliza, incepCrt, sfCrt;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"sales", QDate(2026, 11, 30), QDate(2026, 11, 1), QDate(2026, 12, 1), QDate(2026, 12, 31),
+         "Perioada de analiza nu este corecta"},
+        {"supplies", QDate(2026, 11, 1), QDate(2026, 11, 30), QDate(2027, 1, 1), QDate(2026, 12, 31),
+         "Perioada de aprovizionare nu este corecta"},
+    };
+    auto* cauta = w.findChild<QPushButton*>("btnCauta");
+    ASSERT_NE(cauta, nullptr);
+    auto shown = [&] {
+        Dataset& d = w.dstempnecesar();
+        if (!d.isActive()) return QString("(closed)");
+        QStringList rows;
+        for (int r = 0; r < d.recordCount(); ++r)
+            rows << d.valueAt(r, "articol").asString() + "=" + d.valueAt(r, "cant_propus").asDecimal().rounded(2).toString();
+        return rows.join(" ");
+    };
+    // the proposal found first: 8 of A over 30 days, the same for December's 31
+    w.dataIncepAnaliza()->setDate(QDate(2026, 11, 1));
+    w.dataSfAnaliza()->setDate(QDate(2026, 11, 30));
+    w.dataIncepCrt()->setDate(QDate(2026, 12, 1));
+    w.dataSfCrt()->setDate(QDate(2026, 12, 31));
+    w.dataStoc()->setDate(QDate(2026, 11, 20));
+    cauta->click();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    const QString first = shown();
+    ASSERT_EQ(first, "A=8.27");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.errors.clear();
+        w.dataIncepAnaliza()->setDate(c.incepAnaliza);
+        w.dataSfAnaliza()->setDate(c.sfAnaliza);
+        w.dataIncepCrt()->setDate(c.incepCrt);
+        w.dataSfCrt()->setDate(c.sfCrt);
+        cauta->click();
+        EXPECT_EQ(dialogs.errors, QStringList({c.refusal}));
+        EXPECT_EQ(shown(), first);
+        EXPECT_EQ(scalar("select string_agg(articol || '=' || trim_scale(cant_propus), ' ') from tempnecesar "
+                         "where data_sf_crt = '2026-12-31' and data_incep_crt = '2026-12-01'"),
+                  "A=8.27");
+    }
+    w.close();
 }
 
 } // namespace
