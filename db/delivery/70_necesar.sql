@@ -6,7 +6,8 @@
 --
 -- Refusals (db/ERRORS.md), all QR001:
 --   "Perioada de analiza nu este corecta"  "Perioada de aprovizionare nu este corecta"
---   "Avizul este operat in stoc sau anulat, nu se genereaza pozitii"
+--   "Avizul este operat in stoc sau anulat, nu se genereaza pozitii" (a delivery note;
+--   "Documentul ..." for the other kinds, such as the invoice)
 --   "Nu exista cantitati propuse, nu se genereaza pozitii"
 
 create table if not exists tempnecesar (
@@ -98,8 +99,10 @@ begin
   return d;
 end $$;
 
--- The note's lines from the session's proposal (the non-zero quantities), at
--- the articles' sale prices, numbered after the note's last line.
+-- The document's lines from the session's proposal (the non-zero quantities),
+-- at the articles' sale prices, numbered after its last line. The header is
+-- locked before it is checked, so a document being operated in stock at the
+-- same time is waited for and then refused.
 create function o_gen_generare_factci_din_istoric_vanzari(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer
 language plpgsql as $$
@@ -107,7 +110,8 @@ declare
   vn integer;
 begin
   perform o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
-                              'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
+                              case when ptip_doc = 'AVZ_C' then 'Avizul' else 'Documentul' end
+                                || ' este operat in stoc sau anulat, nu se genereaza pozitii');
   if not exists (select from tempnecesar t where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0) then
     raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
   end if;

@@ -9,6 +9,7 @@
 #include "core/grid/GridWidget.h"
 #include "stock/FrmAnalizaNecesar.h"
 #include "support/NeedsPeriodLayout.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
 #include <QPushButton>
@@ -151,6 +152,55 @@ TEST_F(AnalizaNecesarTest, APeriodEndingBeforeItStartsIsRefusedAndKeepsTheShownP
                   "A=8.27");
     }
     w.close();
+}
+
+// The lines are written under the document's header lock: an operator who
+// generates while another operates the document in stock waits for that
+// operation (seen waiting in pg_stat_activity) and is then refused with the
+// document's kind named, its proposal left unwritten.
+TEST_F(AnalizaNecesarTest, GenerationWaitsForTheStockOperationAndIsRefusedAfterIt) {
+    db().execScript("insert into partener (partener) values ('CLI NEC') on conflict do nothing;");
+    receipt(QDate(2026, 11, 2), "NR1", "S1", {{"A", "50", "10"}, {"B", "50", "4"}});
+    const DocumentKey sold = doc("FactCI", QDate(2026, 11, 10), "NS1", "S1", {{"A", "8", "20"}});
+    ASSERT_EQ(scad(sold), std::nullopt);
+    struct Case {
+        const char* tip;
+        const char* nr;
+        const char* refusal;
+    };
+    const Case cases[] = {{"FactCI", "NN2", "Documentul este operat in stoc sau anulat, nu se genereaza pozitii"},
+                          {"AVZ_C", "NA2", "Avizul este operat in stoc sau anulat, nu se genereaza pozitii"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        const DocumentKey target = doc(c.tip, QDate(2026, 11, 20), c.nr, "S1", {{"B", "1", "9"}});
+        db().execCommand("update doc set partener = 'CLI NEC' where nr_doc in ('NS1', :n)", {{"n", QString(c.nr)}});
+        const Params key{{"d", target.dataDoc}, {"t", target.tipDoc}, {"n", target.nrDoc}};
+        auto holder = newConnection();
+        auto other = newConnection();
+        // the second operator's proposal, from what the partner bought in November
+        other->exec("select o_gen_generare_necesar_aprovizionat_qz('2026-12-01', '2026-12-30', "
+                    "'2026-11-01', '2026-11-30', :d, :t, :n, null)",
+                    key);
+        ASSERT_EQ(other->scalar("select string_agg(articol || '=' || trim_scale(cant_propus), ' ' order by articol) "
+                                "from tempnecesar where session_key = qir_session_key() and articol = 'A'")
+                      .asString(),
+                  "A=8");
+        const int otherPid = backendPid(*other);
+        holder->execCommand("begin");
+        ASSERT_EQ(scad(target, holder.get()), std::nullopt);
+        SessionThread second(
+            [&] { other->scalar("select o_gen_generare_factci_din_istoric_vanzari(:d, :t, :n)", key); });
+        ASSERT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(second.join().value_or("(written)"), c.refusal);
+        EXPECT_EQ(second.state(), "QR001");
+        EXPECT_EQ(scalar("select string_agg(scv || ':' || articol || '=' || trim_scale(cant), ' ' order by scv) "
+                         "from doc_poz where tip_doc = :t and nr_doc = :n",
+                         key),
+                  "1:B=1");
+        EXPECT_TRUE(operated(target));
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 } // namespace
