@@ -154,6 +154,75 @@ TEST_F(AnalizaNecesarTest, APeriodEndingBeforeItStartsIsRefusedAndKeepsTheShownP
     w.close();
 }
 
+// The windows of one program share the session's proposal: a search for
+// another document (the delivery note's window) replaces it, and the first
+// window's "Generare Pozitii Document" is then refused with the document the
+// proposal belongs to, writing nothing into either; searched again, it
+// writes its own, and the other document is refused in turn.
+TEST_F(AnalizaNecesarTest, AProposalReplacedForAnotherDocumentIsNotWrittenIntoTheFirst) {
+    db().execScript("insert into partener (partener) values ('CLI NEC'), ('CLI ALT') on conflict do nothing;");
+    receipt(QDate(2026, 11, 2), "NR1", "S1", {{"A", "50", "10"}, {"B", "50", "4"}});
+    const DocumentKey soldA = doc("FactCI", QDate(2026, 11, 10), "NS1", "S1", {{"A", "8", "20"}});
+    const DocumentKey soldB = doc("FactCI", QDate(2026, 11, 10), "NS2", "S1", {{"B", "6", "9"}});
+    ASSERT_EQ(scad(soldA), std::nullopt);
+    ASSERT_EQ(scad(soldB), std::nullopt);
+    const DocumentKey inv = doc("FactCI", QDate(2026, 11, 20), "NN1", "S1", {});
+    const DocumentKey note = doc("AVZ_C", QDate(2026, 11, 20), "NA1", "S1", {});
+    db().execScript("update doc set partener = 'CLI NEC' where nr_doc in ('NS1', 'NN1');"
+                    "update doc set partener = 'CLI ALT' where nr_doc in ('NS2', 'NA1');");
+    auto lines = [&](const DocumentKey& k) {
+        return scalar("select coalesce(string_agg(scv || ':' || articol || '=' || trim_scale(cant), ' ' order by scv), "
+                      "'') from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                      {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+    };
+    auto& w = form<TfrmAnalizaNecesar>();
+    contractOf<NeedsAnalysisWindow>(win::TfrmAnalizaNecesar).analyseFor(inv, [] {});
+    w.dataIncepAnaliza()->setDate(QDate(2026, 11, 1));
+    w.dataSfAnaliza()->setDate(QDate(2026, 11, 30));
+    w.dataIncepCrt()->setDate(QDate(2026, 12, 1));
+    w.dataSfCrt()->setDate(QDate(2026, 12, 31));
+    w.dataStoc()->setDate(QDate(2026, 11, 20));
+    auto* cauta = w.findChild<QPushButton*>("btnCauta");
+    auto* generare = w.findChild<QPushButton*>("btnGenerare");
+    ASSERT_TRUE(cauta && generare);
+    cauta->click();
+    ASSERT_EQ(w.dstempnecesar().recordCount(), 1);
+    EXPECT_EQ(w.dstempnecesar().asString("articol"), "A");
+
+    // the note's window of the same program searches on the same session
+    Connection& session = *w.dstempnecesar().connection();
+    const QString search = "select o_gen_generare_necesar_aprovizionat_qz('2026-12-01', '2026-12-31', '2026-11-01', "
+                           "'2026-11-30', :d, :t, :n, '2026-11-20')";
+    session.exec(search, {{"d", note.dataDoc}, {"t", note.tipDoc}, {"n", note.nrDoc}});
+    generare->click();
+    EXPECT_EQ(dialogs.errors, QStringList({"Propunerea de necesar este a documentului AVZ_C NA1 din 20.11.2026; "
+                                           "apasati Cauta pentru acest document"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(lines(inv), "");
+    EXPECT_EQ(lines(note), "");
+    // re-read, the grid holds nothing of the note's proposal
+    w.dstempnecesar().refresh();
+    EXPECT_EQ(w.dstempnecesar().recordCount(), 0);
+
+    // searched again: the invoice's own proposal written
+    dialogs.errors.clear();
+    cauta->click();
+    generare->click();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(lines(inv), "1:A=8.27");
+    try {
+        session.exec("select o_gen_generare_factci_din_istoric_vanzari(:d, :t, :n)",
+                     {{"d", note.dataDoc}, {"t", note.tipDoc}, {"n", note.nrDoc}});
+        ADD_FAILURE() << "the invoice's proposal written into the note";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Propunerea de necesar este a documentului FactCI NN1 din 20.11.2026; "
+                               "apasati Cauta pentru acest document");
+    }
+    EXPECT_EQ(lines(note), "");
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 // The lines are written under the document's header lock: an operator who
 // generates while another operates the document in stock waits for that
 // operation (seen waiting in pg_stat_activity) and is then refused with the
