@@ -10,6 +10,8 @@
 --
 -- Refusals (db/ERRORS.md), all QR001:
 --   "Perioada de analiza nu este corecta"  "Perioada de aprovizionare nu este corecta"
+--   "Documentul nu are partener, nu se poate analiza necesarul"
+--   "Documentul nu are magazie sursa, nu se poate analiza necesarul"
 --   "Avizul este operat in stoc sau anulat, nu se genereaza pozitii" (a delivery note;
 --   "Documentul ..." for the other kinds, such as the invoice)
 --   "Nu exista cantitati propuse, nu se genereaza pozitii"
@@ -67,6 +69,13 @@ begin
     raise exception using errcode = 'QR001', message = 'Perioada de aprovizionare nu este corecta';
   end if;
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  -- the needs are the partner's, within the stock of the document's warehouse
+  if coalesce(btrim(d.partener), '') = '' then
+    raise exception using errcode = 'QR001', message = 'Documentul nu are partener, nu se poate analiza necesarul';
+  end if;
+  if coalesce(btrim(d.magazie_sursa), '') = '' then
+    raise exception using errcode = 'QR001', message = 'Documentul nu are magazie sursa, nu se poate analiza necesarul';
+  end if;
   select array_agg(m) into vmag from o_stoc_magazii(d.magazie_sursa) m;
   delete from tempnecesar where session_key = qir_session_key();
   insert into tempnecesar (data_doc, tip_doc, nr_doc, data_incep_crt, data_sf_crt, articol, magazie_sursa,

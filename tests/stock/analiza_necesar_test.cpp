@@ -154,6 +154,44 @@ TEST_F(AnalizaNecesarTest, APeriodEndingBeforeItStartsIsRefusedAndKeepsTheShownP
     w.close();
 }
 
+// A document without a partner or without a source warehouse has no needs
+// to analyse: refused with what it lacks, the proposal already found kept.
+TEST_F(AnalizaNecesarTest, ADocumentWithoutPartnerOrWarehouseIsRefused) {
+    db().execScript("insert into partener (partener) values ('CLI NEC') on conflict do nothing;");
+    receipt(QDate(2026, 11, 2), "NR1", "S1", {{"A", "50", "10"}});
+    const DocumentKey sold = doc("FactCI", QDate(2026, 11, 10), "NS1", "S1", {{"A", "8", "20"}});
+    ASSERT_EQ(scad(sold), std::nullopt);
+    const DocumentKey inv = doc("FactCI", QDate(2026, 11, 20), "NN1", "S1", {});
+    db().execCommand("update doc set partener = 'CLI NEC' where tip_doc = 'FactCI' and nr_doc in ('NS1', 'NN1')");
+    const QString search = "select o_gen_generare_necesar_aprovizionat_qz('2026-12-01', '2026-12-31', '2026-11-01', "
+                           "'2026-11-30', :d, :t, :n, null)";
+    const Params key{{"d", inv.dataDoc}, {"t", inv.tipDoc}, {"n", inv.nrDoc}};
+    ASSERT_EQ(scalar(search, key), "1");
+    struct Case {
+        const char* change;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"partener = null", "Documentul nu are partener, nu se poate analiza necesarul"},
+        {"magazie_sursa = null", "Documentul nu are magazie sursa, nu se poate analiza necesarul"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        db().execCommand(QString("update doc set %1 where tip_doc = 'FactCI' and nr_doc = 'NN1'").arg(c.change));
+        try {
+            db().exec(search, key);
+            ADD_FAILURE() << "analysed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(scalar("select string_agg(articol || '=' || trim_scale(cant_propus), ' ') from tempnecesar "
+                         "where session_key = qir_session_key() and nr_doc = 'NN1'"),
+                  "A=8.27");
+        db().execCommand("update doc set partener = 'CLI NEC', magazie_sursa = 'S1' where tip_doc = 'FactCI' "
+                         "and nr_doc = 'NN1'");
+    }
+}
+
 // The windows of one program share the session's proposal: a search for
 // another document (the delivery note's window) replaces it, and the first
 // window's "Generare Pozitii Document" is then refused with the document the
