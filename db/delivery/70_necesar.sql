@@ -2,16 +2,29 @@
 -- supply period estimated from what the partner bought in an analysed period,
 -- less what it received since a date, within the stock of the note's
 -- warehouse. The rows are the session's own (an ordinary table keyed by
--- session); the operator edits the proposal before the lines are written.
+-- session) and name the document they were made for; the operator edits the
+-- proposal before the lines are written. A session holds one proposal: the
+-- windows of one program share it, so a search for another document replaces
+-- it and the first document's lines are then refused rather than written
+-- from the other's proposal.
 --
 -- Refusals (db/ERRORS.md), all QR001:
 --   "Perioada de analiza nu este corecta"  "Perioada de aprovizionare nu este corecta"
---   "Avizul este operat in stoc sau anulat, nu se genereaza pozitii"
+--   "Documentul nu are partener, nu se poate analiza necesarul"
+--   "Documentul nu are magazie sursa, nu se poate analiza necesarul"
+--   "Avizul este operat in stoc sau anulat, nu se genereaza pozitii" (a delivery note;
+--   "Documentul ..." for the other kinds, such as the invoice)
 --   "Nu exista cantitati propuse, nu se genereaza pozitii"
+--   "Propunerea de necesar este a documentului <tip> <nr> din <data>; apasati Cauta pentru acest document"
 
 create table if not exists tempnecesar (
   cheie bigint generated always as identity,
   session_key text not null default qir_session_key(),
+  -- the document the proposal was made for: its lines are written only from
+  -- its own proposal
+  data_doc date,
+  tip_doc varchar(7),
+  nr_doc varchar(15),
   data_incep_crt date,
   data_sf_crt date,
   articol varchar(300),
@@ -56,12 +69,19 @@ begin
     raise exception using errcode = 'QR001', message = 'Perioada de aprovizionare nu este corecta';
   end if;
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  -- the needs are the partner's, within the stock of the document's warehouse
+  if coalesce(btrim(d.partener), '') = '' then
+    raise exception using errcode = 'QR001', message = 'Documentul nu are partener, nu se poate analiza necesarul';
+  end if;
+  if coalesce(btrim(d.magazie_sursa), '') = '' then
+    raise exception using errcode = 'QR001', message = 'Documentul nu are magazie sursa, nu se poate analiza necesarul';
+  end if;
   select array_agg(m) into vmag from o_stoc_magazii(d.magazie_sursa) m;
   delete from tempnecesar where session_key = qir_session_key();
-  insert into tempnecesar (data_incep_crt, data_sf_crt, articol, magazie_sursa, stoc_crt_pl, stoc_crt_sediu,
-                           cant_statistica, cant_total, cant_de_livrat, cant_propus, autori, pret_amanunt,
-                           producator, an_aparitie_carte, cod_art, isbn_carte)
-  select pdata_incep_crt, pdata_sf_crt, v.articol, d.magazie_sursa, s.pl, s.sediu, v.stat, v.total,
+  insert into tempnecesar (data_doc, tip_doc, nr_doc, data_incep_crt, data_sf_crt, articol, magazie_sursa,
+                           stoc_crt_pl, stoc_crt_sediu, cant_statistica, cant_total, cant_de_livrat, cant_propus,
+                           autori, pret_amanunt, producator, an_aparitie_carte, cod_art, isbn_carte)
+  select d.data_doc, d.tip_doc, d.nr_doc, pdata_incep_crt, pdata_sf_crt, v.articol, d.magazie_sursa, s.pl, s.sediu, v.stat, v.total,
          greatest(v.stat - v.primit, 0), least(greatest(v.stat - v.primit, 0), greatest(s.pl, 0)),
          a.autor_carte, a.pret_amanunt, a.producator, a.an_aparitie_carte, a.cod_art, a.isbn_carte
     from (select p.articol,
@@ -98,16 +118,29 @@ begin
   return d;
 end $$;
 
--- The note's lines from the session's proposal (the non-zero quantities), at
--- the articles' sale prices, numbered after the note's last line.
+-- The document's lines from the session's proposal (the non-zero quantities),
+-- at the articles' sale prices, numbered after its last line. The header is
+-- locked before it is checked, so a document being operated in stock at the
+-- same time is waited for and then refused.
 create function o_gen_generare_factci_din_istoric_vanzari(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer
 language plpgsql as $$
 declare
   vn integer;
+  valt tempnecesar;
 begin
   perform o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc,
-                              'Avizul este operat in stoc sau anulat, nu se genereaza pozitii');
+                              case when ptip_doc = 'AVZ_C' then 'Avizul' else 'Documentul' end
+                                || ' este operat in stoc sau anulat, nu se genereaza pozitii');
+  select * into valt from tempnecesar t
+   where t.session_key = qir_session_key()
+     and (t.data_doc, t.tip_doc, t.nr_doc) is distinct from (pdata_doc, ptip_doc, pnr_doc)
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Propunerea de necesar este a documentului %s %s din %s; apasati Cauta pentru acest document',
+                       valt.tip_doc, valt.nr_doc, to_char(valt.data_doc, 'DD.MM.YYYY'));
+  end if;
   if not exists (select from tempnecesar t where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0) then
     raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
   end if;

@@ -77,16 +77,26 @@ void TfrmAnalizaNecesar::analyseFor(const DocumentKey& doc, std::function<void()
     m_reread = std::move(reread);
     proposeDates(QDate::currentDate());
     if (m_ds->isActive()) m_ds->close();
+    m_ds->setParam(QStringLiteral("data_doc"), doc.dataDoc);
+    m_ds->setParam(QStringLiteral("tip_doc"), doc.tipDoc);
+    m_ds->setParam(QStringLiteral("nr_doc"), doc.nrDoc);
     showForm();
 }
 
 void TfrmAnalizaNecesar::cauta() {
     BusyCursor busy;
     if (m_ds->isActive()) m_ds->close();
-    // running it again replaces the previous proposal
-    SupplyNeedsService(*m_ds->connection())
-        .analyse(m_doc, dataIncepCrt()->date(), dataSfCrt()->date(), dataIncepAnaliza()->date(),
-                 dataSfAnaliza()->date(), dataStoc()->date());
+    // running it again replaces the previous proposal; a refused period
+    // changes nothing, and the grid shows again the proposal that
+    // "Generare Pozitii Document" would write
+    try {
+        SupplyNeedsService(*m_ds->connection())
+            .analyse(m_doc, dataIncepCrt()->date(), dataSfCrt()->date(), dataIncepAnaliza()->date(),
+                     dataSfAnaliza()->date(), dataStoc()->date());
+    } catch (...) {
+        m_ds->open();
+        throw;
+    }
     m_ds->open();
 }
 

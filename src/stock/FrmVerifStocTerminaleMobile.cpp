@@ -1,6 +1,7 @@
 #include "stock/FrmVerifStocTerminaleMobile.h"
 #include "stock/StockService.h"
 #include "app/door/WindowRegistry.h"
+#include "app/families/GridButtons.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
@@ -80,6 +81,12 @@ select t.id_tranz, t.data_doc, t.tip_doc, t.nr_doc, t.cod_bare, t.cant, t.emiten
     m_lblExport = new QLabel(this);
     m_lblExport->setObjectName(QStringLiteral("lblExportString"));
     bar->addWidget(m_lblExport, 1);
+    // the last exported file opened by the shell (nothing before an export)
+    auto* open = new QPushButton(QStringLiteral("&Deschide"), this);
+    open->setObjectName(QStringLiteral("btnDeschide"));
+    open->setAutoDefault(false);
+    connect(open, &QPushButton::clicked, this, [this] { runGuarded([this] { openExportedFile(lastExport()); }); });
+    bar->addWidget(open);
     root->addLayout(bar);
 }
 

@@ -2,7 +2,8 @@
 // "frmVerifStocTerminaleMobile": a document's quantities against the goods
 // scanned for it on mobile terminals (view_scanare_stoc), the scans
 // themselves (doc_poz_marfa_tm, corrected in place), and the generation of
-// the document's lines or counted quantities from the scans. Document
+// the document's lines or counted quantities from the scans, with the
+// comparison exported as CSV and "&Deschide" opening that file. Document
 // editors open it through the DocumentSideWindow contract, modally.
 #include "app/door/WindowContracts.h"
 #include "core/Value.h"

@@ -11,8 +11,10 @@ const QString kAnalyse =
                    ":data_incep_analiza, :data_sf_analiza, :data_doc, :tip_doc, :nr_doc, :data_stoc)");
 const QString kWriteLines =
     QStringLiteral("select * from o_gen_generare_factCI_din_istoric_vanzari(:data_doc, :tip_doc, :nr_doc)");
+// the session's proposal, of the document it was made for
 const QString kProposal =
-    QStringLiteral("select * from tempnecesar where session_key = qir_session_key() order by articol");
+    QStringLiteral("select * from tempnecesar where session_key = qir_session_key() and data_doc = :data_doc "
+                   "and tip_doc = :tip_doc and nr_doc = :nr_doc order by articol");
 QIR_SQL_STATEMENT("stock", "needs/o_gen_generare_necesar_aprovizionat_QZ", kAnalyse)
 QIR_SQL_STATEMENT("stock", "needs/o_gen_generare_factCI_din_istoric_vanzari", kWriteLines)
 QIR_SQL_STATEMENT("stock", "needs/dstempnecesar", kProposal)

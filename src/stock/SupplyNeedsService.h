@@ -18,7 +18,10 @@ public:
                  const QDate& sfAnaliza, const QDate& dataStoc);
     // o_gen_generare_factCI_din_istoric_vanzari: the lines written.
     int writeLines(const DocumentKey& doc);
-    // The proposal's rows of the session (the grid's statement).
+    // The session's proposal rows for a document (the grid's statement,
+    // parameters data_doc, tip_doc, nr_doc). The session holds one proposal:
+    // a search for another document replaces it, and writeLines is then
+    // refused for the first one.
     static QString proposalSql();
 
 private:

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QNetworkProxy>
 #include <QTest>
@@ -369,6 +370,46 @@ TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities) {
     EXPECT_EQ(docLines(v), "1 A 5.00; 3 B 4.00");
     ASSERT_FALSE(anul(v).has_value());
     EXPECT_EQ(before.isEmpty(), false);
+}
+
+// "&Deschide" of the mobile-terminal check: nothing before an export; then
+// the shell opens the exported CSV ("Open"), its refusals in the operator's
+// words, an answer without a text saying nothing.
+TEST_F(SeriiTest, MobileTerminalCheckOpensItsLastCsvExport) {
+    FakeShell shell;
+    const DocumentKey v = doc("BC", d3, "BCDS", "S1", {{"A", "2", "10"}});
+    auto& m = form<TfrmVerifStocTerminaleMobile>();
+    m.openOn({v.dataDoc, v.tipDoc, v.nrDoc, 0, QString()});
+    m.showForm();
+    auto* open = m.findChild<QPushButton*>("btnDeschide");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "&Deschide");
+    open->click();
+    EXPECT_TRUE(shell.calls.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+
+    QTemporaryDir dir;
+    dialogs.fileAnswers.enqueue(dir.filePath("scanari.csv"));
+    const QString file = m.exportCsv();
+    ASSERT_EQ(file, dir.filePath("scanari.csv"));
+    const struct {
+        int answer;
+        const char* error;
+    } cases[] = {{shell_answer::Success, ""}, {2, "Fisier Inexistent!"}, {5, "Nu aveti acces asupra fisierului!"},
+                 {31, "Nu exista nici o alplicatie asociata acestui tip de fisier!"}, {11, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        shell.calls.clear();
+        dialogs.errors.clear();
+        shell.answers = {c.answer};
+        open->click();
+        ASSERT_EQ(shell.calls.size(), 1);
+        EXPECT_EQ(shell.calls[0].verb, "Open");
+        EXPECT_EQ(shell.calls[0].file, file);
+        EXPECT_TRUE(QString::fromUtf8(shell.calls[0].content).contains("2991000000028"));
+        EXPECT_EQ(dialogs.errors, *c.error ? QStringList({c.error}) : QStringList());
+    }
+    m.close();
 }
 
 // The label rows of the local reports and the ZPL of the Zebra labels.
