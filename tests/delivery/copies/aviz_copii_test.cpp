@@ -298,6 +298,52 @@ TEST_F(AvzReturTest, RefusalsOfTheReturnWriteNothing) {
     EXPECT_FALSE(operated("RET"));
 }
 
+TEST_F(AvzReturTest, ARedCopyGivesEachLotBackOnceAtItsValue) {
+    Connection& c = db();
+    auto redCopy = [&](const char* source, const char* nr, bool red = true) {
+        c.scalar("select o_fact_copiere_doc_rosu_negru(:d, 'AVZ_C', :n, :d, 'AVZ_C', :s, 'QIR', null, :r)",
+                 {{"d", kData}, {"n", QString(nr)}, {"s", QString(source)}, {"r", red}});
+    };
+    auto lotLeft = [&](const char* nr) {
+        return c.scalar("select trim_scale(o_stoc_lot_sold(:d, 'NIR', :n, 1))", {{"d", kIntrare}, {"n", QString(nr)}})
+            .asString();
+    };
+    redCopy("N1", "RO1");
+    EXPECT_EQ(lines("RO1"), "1:A -8 x 30 <- N1/1; 2:B -2 x 30 <- N1/2");
+    discharge("RO1");
+    // each lot N1 took gets back what it gave, at its own price
+    EXPECT_EQ(takesOf("RO1"), QStringList({"1:R1=-5", "1:R2=-3", "2:R3=-2"}));
+    // (R3 also gave 1 to N2 and 1 to N5)
+    EXPECT_EQ(QStringList({lotLeft("R1"), lotLeft("R2"), lotLeft("R3")}), QStringList({"5", "10", "8"}));
+    EXPECT_EQ(c.scalar("select trim_scale(sum(s.cant * i.pret)) from doc_poz_stoc s join doc_poz i on (i.data_doc, "
+                       "i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) "
+                       "where s.nr_doc_e = 'RO1'")
+                  .asString(),
+              "-111"); // 5 x 12 + 3 x 15 + 2 x 3
+    // a line reversed already (by a red copy, by a return naming it) is not reversed again
+    struct Case {
+        const char* source;
+        const char* nr;
+        const char* text;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"N1", "RO2",
+              "Avizul N1 din 02.11.2026 este deja stornat: pozitia 1 (A) ar fi stornata cu 16, peste cantitatea ei (8)!"},
+             {"N5", "RO3",
+              "Avizul N5 din 02.11.2026 este deja stornat: pozitia 1 (B) ar fi stornata cu 2, peste cantitatea ei (1)!"}}) {
+        try {
+            redCopy(k.source, k.nr);
+            ADD_FAILURE() << k.nr;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), k.text) << k.nr;
+        }
+        EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1'").arg(k.nr)), 0) << k.nr;
+    }
+    // the ordinary copy is still made
+    redCopy("N1", "C1", false);
+    EXPECT_EQ(lines("C1"), "1:A 8 x 30; 2:B 2 x 30");
+}
+
 TEST_F(AvzReturTest, TwoOperatorsReturningFromOneNoteGetOneReturnAndOneRefusal) {
     note("RET2", "Client Avz", {});
     auto holder = newConnection();
