@@ -252,7 +252,9 @@ declare
   vbt text;
   vnir text;
 begin
-  select * into s from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa);
+  -- the source first: a second transfer of it waits, then finds the first
+  select * into s from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa)
+     for update;
   if not found then
     raise exception using errcode = 'QR001', message = format('Documentul sursa %s %s din %s nu exista.',
       ptip_doc_sursa, pnr_doc_sursa, to_char(pdata_doc_sursa, 'DD.MM.YYYY'));

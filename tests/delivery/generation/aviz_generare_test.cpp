@@ -233,6 +233,64 @@ TEST_F(AvzGenerareTest, TwoOperatorsGetOneHandoverNoteAndOneRefusal) {
     EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold('2026-11-01', 'NIR', 'R1', 1))").asString(), "6");
 }
 
+// Every document made from a note locks the note first: the first
+// operator's transaction is held open, the second is seen waiting for the
+// note, then finds what the first made and is refused with its own text.
+TEST_F(AvzGenerareTest, EveryGenerationFromANoteLocksTheNoteFirst) {
+    struct Case {
+        const char* note;
+        QStringList lines;   // of the note, whose destination is D1
+        bool discharged;     // the note operated before both generations
+        const char* call;    // "{s}": the session (1 or 2), naming its own target
+        const char* made;    // the documents made from the note: 1 after both
+        const char* refusal; // the second's refusal, read once the first is stored
+    };
+    const std::vector<Case> cases{
+        {"GN", {"A:4"}, true,
+         "select o_gen_generare_nir('2026-11-02', 'NIR', 'NR{s}', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'GN');"
+         "select o_stoc_scad('2026-11-02', 'NIR', 'NR{s}')",
+         "select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'GN'",
+         "select 'Nu exista cantitati de receptionat, nu se genereaza NIR'"},
+        {"GB", {"Produs:2"}, false, "select mesaj from o_generare_bc_din_avz_c('2026-11-02', 'AVZ_C', 'GB', 'QIR')",
+         "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'GB'",
+         "select 'Bonul de consum din aviz a fost deja emis: BC ' || nr_doc from doc where tip_doc = 'BC' "
+         "and nr_doc_baza = 'GB'"},
+        {"GT", {"A:4"}, false, "select mesaj from o_generare_bt_nir_din_factci('2026-11-02', 'AVZ_C', 'GT', 'QIR')",
+         "select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'GT'",
+         "select 'Bonul de transfer pentru magazia D1 a fost deja emis'"},
+        {"GR", {"A:4"}, true,
+         "select o_fact_copiere_doc_rosu_negru('2026-11-02', 'AVZ_C', 'RO{s}', '2026-11-02', 'AVZ_C', 'GR', 'QIR', "
+         "null, true)",
+         "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'GR'",
+         "select 'Avizul GR din 02.11.2026 este deja stornat: pozitia 1 (A) ar fi stornata cu 8, peste cantitatea "
+         "ei (4)!'"},
+    };
+    receipt("R1", "S1", "A", "20", "12");
+    receipt("R3", "S1", "B", "10", "3");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.note);
+        note(k.note, "Client Avz", k.lines);
+        db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = :n", {{"n", QString(k.note)}});
+        if (k.discharged) discharge(k.note);
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        auto forSession = [&](int n) { return QString::fromUtf8(k.call).replace("{s}", QString::number(n)); };
+        holder->execCommand("begin");
+        holder->execScript(forSession(1));
+        SessionThread second([&] { other->execScript(forSession(2)); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished())) << "the second did not wait for the note";
+        holder->execCommand("commit");
+        const std::optional<QString> err = second.join();
+        EXPECT_EQ(err, std::optional<QString>(db().scalar(k.refusal).asString()));
+        EXPECT_EQ(count(k.made), 1);
+    }
+    // A left the source once per note: 4 each for the receipt's, the
+    // transfer's and the red-copied note, 2 x 2 for the voucher's products
+    EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold('2026-11-01', 'NIR', 'R1', 1))").asString(), "4");
+}
+
 TEST_F(AvzGenerareTest, TheEditorsEntriesReportWhatTheDatabaseSays) {
     receipt("R1", "S1", "A", "10", "12");
     receipt("R3", "S1", "B", "10", "3");
