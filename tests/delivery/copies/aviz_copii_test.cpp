@@ -344,6 +344,31 @@ TEST_F(AvzReturTest, ARedCopyGivesEachLotBackOnceAtItsValue) {
     EXPECT_EQ(lines("C1"), "1:A 8 x 30; 2:B 2 x 30");
 }
 
+// A note that took from a lot made by a return (a return line of no origin,
+// worth the entry price 7, sold at 30): the return by lots shows that lot at
+// its value and gives the quantity back to that very lot.
+TEST_F(AvzCopiiTest, AReturnByLotsGoesBackToALotMadeByAReturn) {
+    Connection& c = db();
+    c.execCommand("update articol set pret_intrare_lei = 7 where articol = 'B'");
+    note("RB", "Client Avz", {"B:-3"});
+    discharge("RB");
+    note("N1", "Client Avz", {"B:2"});
+    discharge("N1");
+    note("RET", "Client Avz", {});
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 1);
+    c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+    ASSERT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 1);
+    EXPECT_EQ(c.scalar("select nr_nir || ' ' || trim_scale(cant) || ' ' || trim_scale(pret_nir) || ' ' || "
+                       "trim_scale(pret_vanzare) from temp_genavzretur where session_key = qir_session_key()")
+                  .asString(),
+              "RB 2 7 30");
+    c.execCommand("update temp_genavzretur set cant_retur = 2 where session_key = qir_session_key()");
+    c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}});
+    EXPECT_EQ(lines("RET"), "1:B -2 x 30 <- N1/1");
+    EXPECT_EQ(takesOf("RET"), QStringList({"1:RB=-2"}));
+    EXPECT_EQ(c.scalar("select trim_scale(o_stoc_lot_sold(:d, 'AVZ_C', 'RB', 1))", {{"d", kData}}).asString(), "3");
+}
+
 TEST_F(AvzReturTest, TwoOperatorsReturningFromOneNoteGetOneReturnAndOneRefusal) {
     note("RET2", "Client Avz", {});
     auto holder = newConnection();

@@ -120,6 +120,28 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     EXPECT_EQ(db().scalar("select count(*) from doc_poz where nr_doc = 'NR77' and pret_mon is not null").asInt64(), 0);
 }
 
+// What a note took from a lot made by a return (a return line of no origin,
+// valued at the article's entry price 7) reaches the receipt at that value,
+// not at the return line's sale price 30; together with an entry lot at 12.
+TEST_F(AvzGenerareTest, TheReceiptCarriesTheValueOfALotMadeByAReturn) {
+    db().execCommand("update articol set pret_intrare_lei = 7 where articol = 'B'");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    note("RB", "Client Avz", {"B:-3"});
+    discharge("RB");
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"B:2", "A:1"});
+    db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = 'N1'");
+    discharge("N1");
+    EXPECT_EQ(takes("N1", 1), QStringList({"RB/1=2"}));
+    lists[QStringLiteral("TfrmNIRdinAVZ_C")] = [&](Form& f) {
+        static_cast<TfrmNIRdinAVZ_C&>(f).nrDoc()->setText("NRB");
+        return int(QDialog::Accepted);
+    };
+    open("N1").runCommand("Emitere NIR");
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NIR-ul NRB");
+    EXPECT_EQ(lines("NIR", "NRB"), "B 2 x 7; A 1 x 12");
+}
+
 // ----------------------------------------------------------------- voucher and handover note
 
 TEST_F(AvzGenerareTest, VoucherOfTheMaterialsOncePerNote) {
@@ -180,6 +202,24 @@ TEST_F(AvzGenerareTest, HandoverNoteAtTheValueItsMaterialsLeftWith) {
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), "Nota de predare din aviz a fost deja emisa: NP " + np);
     }
+}
+
+TEST_F(AvzGenerareTest, HandoverNoteCountsALotMadeByAReturnAtItsValue) {
+    // B's only lot is made by a return line of no origin: worth the entry price 7, sold at 30
+    db().execCommand("update articol set pret_intrare_lei = 7 where articol = 'B'");
+    note("RB", "Client Avz", {"B:-3"});
+    discharge("RB");
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"Produs:1"});
+    db().scalar("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+    const QString bc = madeFrom("BC", "N1");
+    EXPECT_EQ(db().scalar("select string_agg(s.nr_doc_i || '=' || trim_scale(s.cant), ',' order by s.nr_doc_i) "
+                          "from doc_poz_stoc s where s.tip_doc_e = 'BC' and s.nr_doc_e = :n",
+                          {{"n", bc}})
+                  .asString(),
+              "R1=2,RB=1");
+    // 2 x 12 + 1 x 7
+    EXPECT_EQ(lines("NP", madeFrom("NP", "N1")), "Produs 1 x 31");
 }
 
 TEST_F(AvzGenerareTest, RefusalsWriteNothing) {
