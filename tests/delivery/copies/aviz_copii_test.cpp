@@ -9,8 +9,10 @@
 #include "delivery/AvzFixture.h"
 #include "delivery/copies/AvzCopies.h"
 #include "support/SessionWait.h"
+#include <QAction>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace qir;
 using namespace qir::test;
@@ -144,6 +146,59 @@ TEST_F(AvzCopiiTest, TheOlderEditorsCopyDialogProposesOnEveryActivation) {
                                           .asString()}));
     EXPECT_EQ(lines("V1", QDate::currentDate()), "1:A 2 x 30");
     EXPECT_EQ(older.key().nrDoc, "V1");
+}
+
+// The note's menu as the editors pop it up: the copies, the return and the
+// list in the menu itself, the corrections of a line under "Alte Functiuni"
+// (running from there); the older editor has the two copies only.
+TEST_F(AvzCopiiTest, TheMenuPlacesTheCopiesReturnAndCorrections) {
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"A:2"});
+    discharge("N1");
+    auto leaves = [](TfrmAVZ_C_& w, QMenu& m) {
+        w.fillMenu(m);
+        QStringList out;
+        std::function<void(QMenu&, const QString&)> walk = [&](QMenu& menu, const QString& path) {
+            for (QAction* a : menu.actions()) {
+                const QString at = path.isEmpty() ? a->text() : path + " > " + a->text();
+                if (a->menu())
+                    walk(*a->menu(), at);
+                else if (!a->isSeparator())
+                    out << at;
+            }
+        };
+        walk(m, {});
+        return out;
+    };
+    TfrmAVZ_C_& w = open("N1");
+    QMenu m;
+    const QStringList shown = leaves(w, m);
+    for (const char* e : {"&Copiere Aviz", "Copiere Aviz in &Rosu", "Generare Aviz de Retur pe Loturi",
+                          "Alte Functiuni > Corectare cantitate pe o pozitie din aviz",
+                          "Alte Functiuni > Reoperare in stoc a unei pozitii din aviz"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(e))) << e << "\n" << shown.join("\n").toStdString();
+    EXPECT_FALSE(shown.contains("Corectare cantitate pe o pozitie din aviz"));
+    EXPECT_EQ(shown.size(), w.menuCaptions().size());
+    // the entry of the sub-menu opens the correction of the focused line
+    for (QAction* a : m.actions())
+        if (a->menu() && a->text() == "Alte Functiuni")
+            for (QAction* e : a->menu()->actions())
+                if (e->text() == "Corectare cantitate pe o pozitie din aviz") e->trigger();
+    auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.windowTitle(), "frmCorectareCantitatePeOPozitieDinAvzC");
+    EXPECT_EQ(c.pScv, 1);
+    EXPECT_EQ(c.pArticol, "A");
+    EXPECT_EQ(c.pMag, "S1");
+
+    auto& older = editor<TfrmAVZ_C>();
+    older.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    QMenu mo;
+    const QStringList olderShown = leaves(older, mo);
+    EXPECT_TRUE(olderShown.contains("&Copiere Aviz"));
+    EXPECT_TRUE(olderShown.contains("Copiere Aviz in &Rosu"));
+    for (const QString& e : olderShown)
+        EXPECT_FALSE(e.contains("Retur pe Loturi") || e.contains("pozitie din aviz")) << e.toStdString();
 }
 
 // ----------------------------------------------------------------- return by lots
