@@ -311,6 +311,24 @@ TEST_F(AvzReturTest, AFullReturnMarksBothNotesAndASecondReturnIsRefused) {
     EXPECT_EQ(lines("RET2"), "");
 }
 
+TEST_F(AvzReturTest, TwoTickedNotesReturnFromTheFirstOfTheListOnly) {
+    Connection& c = db();
+    note("N7", "Client Avz", {"A:1"});
+    discharge("N7");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 2);
+    c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 3);
+    EXPECT_EQ(c.scalar("select string_agg(distinct nr_doc, ',') from temp_genavzretur "
+                       "where session_key = qir_session_key()")
+                  .asString(),
+              "N1");
+    c.execCommand("update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key() and secventa = 3");
+    c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}});
+    EXPECT_EQ(lines("RET"), "3:B -1 x 30 <- N1/2");
+    // N7 is still offered
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 1);
+}
+
 TEST_F(AvzReturTest, RefusalsOfTheReturnWriteNothing) {
     Connection& c = db();
     auto prepare = [&](const char* cant) {
