@@ -514,6 +514,81 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
     EXPECT_EQ(dialogs.messages.takeLast(), "Err = Operatiune refuzata! Documentul nu este operat");
 }
 
+// Once an operated document took over a line's goods (a return by lots or a
+// red copy gave them back into the lots the line took, a receipt received
+// them at those lots' value), neither the correction nor the re-operation
+// moves the line's takes: the goods given back would stay in a lot the line
+// no longer took from. A red copy not yet operated does not stop them.
+TEST_F(AvzCopiiTest, ALineTakenOverByAnotherDocumentKeepsItsLots) {
+    receipt("R1", "S1", "A", "20", "12", "L1");
+    receipt("R2", "S1", "A", "20", "15", "L2");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    Connection& c = db();
+    struct Case {
+        const char* note;
+        const char* takenOver; // the script that makes the document taking over the note's line
+        const char* by;        // that document, as the refusal names it
+    };
+    const std::vector<Case> cases{
+        {"NR",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+         "values ('2026-11-02', 'AVZ_C', 'RET', 'QIR', 'Client Avz', 'S1', 'Lei', 1);"
+         "select o_aviz_retur_candidati('AVZ_C', 'Client Avz');"
+         "update temp_selectie_avize_retur set selectat = (nr_doc = 'NR') where session_key = qir_session_key();"
+         "select o_aviz_retur_loturi();"
+         "update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key();"
+         "select o_aviz_retur_pe_loturi('2026-11-02', 'AVZ_C', 'RET')",
+         "AVZ_C RET"},
+        {"NS",
+         "select o_fact_copiere_doc_rosu_negru('2026-11-02', 'AVZ_C', 'RO', '2026-11-02', 'AVZ_C', 'NS', 'QIR', "
+         "null, true);"
+         "select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RO', 'QIR')",
+         "AVZ_C RO"},
+        {"NN",
+         "select o_gen_generare_nir('2026-11-02', 'NIR', 'NRN', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'NN');"
+         "select o_stoc_scad('2026-11-02', 'NIR', 'NRN')",
+         "NIR NRN"},
+    };
+    auto onLotsOfL2 = [&](const char* nr, const char* cant) {
+        c.scalar("select o_oferta_stoc_pe_lot_pregatire('S1', :d, 'AVZ_C', :n, 1, 'A')", {{"d", kData}, {"n", nr}});
+        c.execCommand(QString("update aoferta_stoc_pe_lot set cant_necesar = case when nr_doc = 'R2' then %1 else 0 "
+                              "end where session_key = qir_session_key()")
+                          .arg(cant));
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.note);
+        note(k.note, "Client Avz", {"A:3"});
+        c.execCommand("update doc set magazie_dest = 'D1' where nr_doc = :n", {{"n", QString(k.note)}});
+        discharge(k.note);
+        const QStringList before = takesOf(k.note);
+        c.execScript(k.takenOver);
+        for (const char* fn :
+             {"o_oferta_stoc_pe_scv_lot_data_expirare_corectare", "o_oferta_stoc_pe_scv_lot_data_expirare"}) {
+            onLotsOfL2(k.note, "3");
+            try {
+                c.scalar(QString("select %1(:d, 'AVZ_C', :n, 1)").arg(fn), {{"d", kData}, {"n", QString(k.note)}});
+                ADD_FAILURE() << fn;
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), QString("Operatiune refuzata! Pozitia 1 a fost preluata prin %1 din 02.11.2026: "
+                                               "anulati intai operarea in stoc a acestuia")
+                                           .arg(k.by))
+                    << fn;
+            }
+        }
+        EXPECT_EQ(takesOf(k.note), before);
+    }
+    // a red copy not operated yet: the correction goes on, the copy then gives back the new lots
+    note("NC", "Client Avz", {"A:2"});
+    discharge("NC");
+    c.scalar("select o_fact_copiere_doc_rosu_negru(:d, 'AVZ_C', 'RC', :d, 'AVZ_C', 'NC', 'QIR', null, true)",
+             {{"d", kData}});
+    onLotsOfL2("NC", "2");
+    c.scalar("select o_oferta_stoc_pe_scv_lot_data_expirare_corectare(:d, 'AVZ_C', 'NC', 1)", {{"d", kData}});
+    EXPECT_EQ(takesOf("NC"), QStringList({"1:R2=2"}));
+    discharge("RC");
+    EXPECT_EQ(takesOf("RC"), QStringList({"1:R2=-2"}));
+}
+
 TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMade) {
     receipt("R1", "S1", "A", "5", "12", "L1");
     receipt("R2", "S1", "A", "10", "15", "L2");
