@@ -399,11 +399,12 @@ TEST_F(AvzReturTest, ARedCopyGivesEachLotBackOnceAtItsValue) {
         const char* nr;
         const char* text;
     };
-    for (const Case& k : std::vector<Case>{
-             {"N1", "RO2",
-              "Avizul N1 din 02.11.2026 este deja stornat: pozitia 1 (A) ar fi stornata cu 16, peste cantitatea ei (8)!"},
-             {"N5", "RO3",
-              "Avizul N5 din 02.11.2026 este deja stornat: pozitia 1 (B) ar fi stornata cu 2, peste cantitatea ei (1)!"}}) {
+    for (const Case& k : std::vector<Case>{{"N1", "RO2",
+                                            "Avizul N1 din 02.11.2026 este deja stornat: pozitia 1 (A) ar fi stornata "
+                                            "cu 16, peste cantitatea ei (8)!"},
+                                           {"N5", "RO3",
+                                            "Avizul N5 din 02.11.2026 este deja stornat: pozitia 1 (B) ar fi stornata "
+                                            "cu 2, peste cantitatea ei (1)!"}}) {
         try {
             redCopy(k.source, k.nr);
             ADD_FAILURE() << k.nr;
@@ -527,7 +528,7 @@ TEST_F(AvzCopiiTest, ALineTakenOverByAnotherDocumentKeepsItsLots) {
     struct Case {
         const char* note;
         const char* takenOver; // the script that makes the document taking over the note's line
-        const char* by;        // that document, as the refusal names it
+        const char* by; // that document, as the refusal names it
     };
     const std::vector<Case> cases{
         {"NR",

@@ -279,26 +279,36 @@ TEST_F(AvzGenerareTest, TwoOperatorsGetOneHandoverNoteAndOneRefusal) {
 TEST_F(AvzGenerareTest, EveryGenerationFromANoteLocksTheNoteFirst) {
     struct Case {
         const char* note;
-        QStringList lines;   // of the note, whose destination is D1
-        bool discharged;     // the note operated before both generations
-        const char* call;    // "{s}": the session (1 or 2), naming its own target
-        const char* made;    // the documents made from the note: 1 after both
+        QStringList lines; // of the note, whose destination is D1
+        bool discharged; // the note operated before both generations
+        const char* call; // "{s}": the session (1 or 2), naming its own target
+        const char* made; // the documents made from the note: 1 after both
         const char* refusal; // the second's refusal, read once the first is stored
     };
     const std::vector<Case> cases{
-        {"GN", {"A:4"}, true,
+        {"GN",
+         {"A:4"},
+         true,
          "select o_gen_generare_nir('2026-11-02', 'NIR', 'NR{s}', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'GN');"
          "select o_stoc_scad('2026-11-02', 'NIR', 'NR{s}')",
          "select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'GN'",
          "select 'Nu exista cantitati de receptionat, nu se genereaza NIR'"},
-        {"GB", {"Produs:2"}, false, "select mesaj from o_generare_bc_din_avz_c('2026-11-02', 'AVZ_C', 'GB', 'QIR')",
+        {"GB",
+         {"Produs:2"},
+         false,
+         "select mesaj from o_generare_bc_din_avz_c('2026-11-02', 'AVZ_C', 'GB', 'QIR')",
          "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'GB'",
          "select 'Bonul de consum din aviz a fost deja emis: BC ' || nr_doc from doc where tip_doc = 'BC' "
          "and nr_doc_baza = 'GB'"},
-        {"GT", {"A:4"}, false, "select mesaj from o_generare_bt_nir_din_factci('2026-11-02', 'AVZ_C', 'GT', 'QIR')",
+        {"GT",
+         {"A:4"},
+         false,
+         "select mesaj from o_generare_bt_nir_din_factci('2026-11-02', 'AVZ_C', 'GT', 'QIR')",
          "select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'GT'",
          "select 'Bonul de transfer pentru magazia D1 a fost deja emis'"},
-        {"GR", {"A:4"}, true,
+        {"GR",
+         {"A:4"},
+         true,
          "select o_fact_copiere_doc_rosu_negru('2026-11-02', 'AVZ_C', 'RO{s}', '2026-11-02', 'AVZ_C', 'GR', 'QIR', "
          "null, true)",
          "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'GR'",
