@@ -7,6 +7,7 @@
 // return and one refusal for two operators) and the correction of one line
 // lot by lot. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
+#include "core/grid/GridWidget.h"
 #include "delivery/copies/AvzCopies.h"
 #include "support/SessionWait.h"
 #include <QAction>
@@ -486,6 +487,10 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
         shown << ds.asString("nr_doc") + " " + plain(ds.value("cant_sold")) + "/" + plain(ds.value("cant_necesar"));
     }
     EXPECT_EQ(shown, QStringList({"R1 5/4", "R2 10/0"}));
+    // the footer sums what the line takes
+    auto* g = c.findChild<grid::GridWidget*>("cxGridOferta");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->grid().footerTextForColumn(g->grid().columnIndex("cant_necesar")).trimmed(), "4.00");
     // more than a lot holds: refused, nothing changed
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("6"))), "");
     EXPECT_FALSE(c.operareCorectii());
