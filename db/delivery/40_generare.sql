@@ -125,10 +125,14 @@ begin
              and exists (select from tmp_aviz_bc t where t.produs = x.articol)
            group by x.articol) p
     left join articol a on a.articol = p.articol
-    left join lateral (select sum(k.cant * coalesce(k.pret_lot, i.pret, 0)) as val
+    left join lateral (select sum(k.cant * coalesce(k.pret_lot, own.pret_lot, i.pret, 0)) as val
                          from tmp_aviz_bc t
                          join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e) = (s.data_doc, 'BC', vbc, t.ord)
                          join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (k.data_doc_i, k.tip_doc_i, k.nr_doc_i, k.scv_i)
+                         -- a lot made by a return: the price of its own link
+                         left join doc_poz_stoc own
+                           on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+                          and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
                         where t.produs = p.articol) v on true
    order by p.articol;
   perform o_stoc_scad(s.data_doc, 'NP', vnp);

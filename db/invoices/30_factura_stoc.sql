@@ -136,7 +136,8 @@ end $$;
 -- invoice's re-operation and the delivery note's quantity correction. First
 -- the checks, under the header's and then the line's lock: the document
 -- operated (and everything o_stoc_antet_verificat refuses), the line there,
--- no quantity negative, every lot with a quantity an entry line of the
+-- no operated document taking over its goods (a storno or a return naming
+-- it, a receipt made from it), no quantity negative, every lot with a quantity an entry line of the
 -- line's article in the document's warehouse set. Answers the locked line.
 create or replace function o_oferta_stoc_pe_scv_verificare(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
 returns doc_poz
@@ -155,6 +156,24 @@ begin
      for update;
   if not found then
     raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista', pscv);
+  end if;
+  -- goods of the line given back by an operated document (its storno, a
+  -- return naming it) went into the very lots the line took, and a receipt
+  -- made from it received what those lots were worth: moving the line's
+  -- takes would leave that stock without its origin, so that document's
+  -- operation is cancelled first
+  select q.tip_doc, q.nr_doc, q.data_doc into r
+    from doc_poz q
+    join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+    join tip_doc t on t.tip_doc = h.tip_doc
+   where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (pdatadoc, ptipdoc, pnrdoc, pscv)
+     and (q.data_doc, q.tip_doc, q.nr_doc) <> (pdatadoc, ptipdoc, pnrdoc)
+     and h.data_stoc is not null and h.data_anulare is null and (q.cant < 0 or t.stoc_intrare)
+   order by q.data_doc, q.tip_doc, q.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! Pozitia %s a fost preluata prin %s %s din %s: anulati intai operarea '
+                       'in stoc a acestuia', pscv, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   if exists (select from aoferta_stoc_pe_lot w where w.session_key = qir_session_key() and w.articol = l.articol
                 and w.cant_necesar < 0) then
@@ -252,7 +271,9 @@ declare
   vbt text;
   vnir text;
 begin
-  select * into s from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa);
+  -- the source first: a second transfer of it waits, then finds the first
+  select * into s from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa)
+     for update;
   if not found then
     raise exception using errcode = 'QR001', message = format('Documentul sursa %s %s din %s nu exista.',
       ptip_doc_sursa, pnr_doc_sursa, to_char(pdata_doc_sursa, 'DD.MM.YYYY'));

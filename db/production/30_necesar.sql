@@ -79,7 +79,8 @@ end $$;
 -- the value of those takes (what the source line's takes carried less what
 -- its earlier receipts received, over the quantity; 6 decimals), so that a
 -- reservation made in steps receives each step at what that step took; a
--- return's own lot counts at its own price (pret_lot); from a source that took
+-- lot made by a return counts at the price of its own link (pret_lot), not
+-- at the return line's sale price; from a source that took
 -- nothing, its lines as they are. The receipt records its source as base
 -- document and in doc_creare. Refused when the key exists, the warehouse is
 -- empty or there is nothing to receive.
@@ -125,10 +126,15 @@ begin
     select p.scv, p.articol, p.um, l.cant - coalesce(rec.cant, 0),
            round((l.val - coalesce(rec.val, 0)) / (l.cant - coalesce(rec.cant, 0)), 6), p.proc_tva, p.com_int, p.loc
       from doc_poz p
-      join lateral (select sum(x.cant) as cant, sum(x.cant * coalesce(x.pret_lot, i.pret, 0)) as val
+      join lateral (select sum(x.cant) as cant, sum(x.cant * coalesce(x.pret_lot, own.pret_lot, i.pret, 0)) as val
                       from doc_poz_stoc x
                       join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i
                                     and i.nr_doc = x.nr_doc_i and i.scv = x.scv_i
+                      -- a lot made by a return is worth the price fixed on its own link
+                      left join doc_poz_stoc own on own.data_doc_e = i.data_doc and own.tip_doc_e = i.tip_doc
+                                                and own.nr_doc_e = i.nr_doc and own.scv_e = i.scv
+                                                and own.data_doc_i = i.data_doc and own.tip_doc_i = i.tip_doc
+                                                and own.nr_doc_i = i.nr_doc and own.scv_i = i.scv
                      where x.data_doc_e = p.data_doc and x.tip_doc_e = p.tip_doc and x.nr_doc_e = p.nr_doc
                        and x.scv_e = p.scv) l on l.cant > 0
       left join lateral (select sum(q.cant) as cant, sum(q.cant * coalesce(q.pret, 0)) as val

@@ -563,8 +563,10 @@ end $$;
 -- each of its lines to the source line it reverses (data_doc_initial ..
 -- scv_initial): a red receipt sends back the lots of its receipt, a red
 -- invoice returns to the lots its invoice took, at their value.
--- Refused when the new key exists, and for a red copy of a receipt whose lots
--- other documents took (the goods are no longer there to send back).
+-- Refused when the new key exists, for a red copy of a receipt whose lots
+-- other documents took (the goods are no longer there to send back), and for
+-- a red copy of an invoice or a delivery note one of whose lines was
+-- reversed already (by a red copy or a return naming it).
 create function o_fact_copiere_doc_rosu_negru(data_doc date, tip_doc text, nr_doc text, data_doc_sursa date,
                                               tip_doc_sursa text, nr_doc_sursa text, emitent text,
                                               eu_punct_lucru text, da_nu_rosu boolean) returns boolean
@@ -581,8 +583,10 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Documentul sursa %s %s din %s nu exista.', $5, $6, to_char($4, 'DD.MM.YYYY'));
   end if;
-  -- an invoice's line is never reversed by more than its quantity
-  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') then
+  -- an invoice's or a delivery note's line is never reversed by more than
+  -- its quantity (red copies and returns by lots together): a second red
+  -- copy of a note would give back goods that never left
+  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') then
     select p.scv, p.articol, p.cant, coalesce(sum(-x.cant), 0) as stornat into r
       from doc_poz p
       left join (doc_poz x join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
@@ -593,7 +597,12 @@ begin
      group by p.scv, p.articol, p.cant
     having coalesce(sum(-x.cant), 0) > 0 -- the copy reverses the whole line again
      order by p.scv limit 1;
-    if found then
+    if found and s.tip_doc = 'AVZ_C' then
+      raise exception using errcode = 'QR001',
+        message = format('Avizul %s din %s este deja stornat: pozitia %s (%s) ar fi stornata cu %s, '
+                         'peste cantitatea ei (%s)!', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,
+                         r.articol, trim_scale(r.stornat + r.cant), trim_scale(r.cant));
+    elsif found then
       raise exception using errcode = 'QR001',
         message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu %s, '
                          'peste cantitatea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,

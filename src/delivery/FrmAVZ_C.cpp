@@ -533,6 +533,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                << DocCommand{QStringLiteral("Reoperare in stoc a unei pozitii din aviz"), true,
                              &avzcopies::reoperareInStoc}
                << DocCommand{QStringLiteral("Lista Facturi Emise"), false, &avzcopies::listaFacturiEmise};
+    // the corrections of a line sit in the sub-menu "Alte Functiuni"
+    if (!older)
+        for (const char* c : {"Corectare cantitate pe o pozitie din aviz", "Reoperare in stoc a unei pozitii din aviz"})
+            s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral("Alte Functiuni"));
     // the goods receipt made from the note, and the note laid out as a receipt
     if (!older)
         s.menu << DocCommand{QStringLiteral("&Listare Nir Asociat"), false,

@@ -185,7 +185,8 @@ void TfrmCorectareCantitatePeOPozitieDinAvzC::FormShow() {
     m_ds->open();
     editableOnly(*m_ds, *m_grid, {QStringLiteral("cant_necesar")});
     m_grid->grid().footerSummaries().clear();
-    m_grid->grid().addFooterSummary(QStringLiteral("cant_necesar"), grid::SummaryKind::Sum);
+    m_grid->grid().addFooterSummary(QStringLiteral("cant_necesar"), grid::SummaryKind::Sum,
+                                    QStringLiteral(",0.00;-,0.00"));
 }
 
 void TfrmCorectareCantitatePeOPozitieDinAvzC::FormClose() { m_ds->close(); }

@@ -7,10 +7,13 @@
 // return and one refusal for two operators) and the correction of one line
 // lot by lot. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
+#include "core/grid/GridWidget.h"
 #include "delivery/copies/AvzCopies.h"
 #include "support/SessionWait.h"
+#include <QAction>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace qir;
 using namespace qir::test;
@@ -146,6 +149,59 @@ TEST_F(AvzCopiiTest, TheOlderEditorsCopyDialogProposesOnEveryActivation) {
     EXPECT_EQ(older.key().nrDoc, "V1");
 }
 
+// The note's menu as the editors pop it up: the copies, the return and the
+// list in the menu itself, the corrections of a line under "Alte Functiuni"
+// (running from there); the older editor has the two copies only.
+TEST_F(AvzCopiiTest, TheMenuPlacesTheCopiesReturnAndCorrections) {
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"A:2"});
+    discharge("N1");
+    auto leaves = [](TfrmAVZ_C_& w, QMenu& m) {
+        w.fillMenu(m);
+        QStringList out;
+        std::function<void(QMenu&, const QString&)> walk = [&](QMenu& menu, const QString& path) {
+            for (QAction* a : menu.actions()) {
+                const QString at = path.isEmpty() ? a->text() : path + " > " + a->text();
+                if (a->menu())
+                    walk(*a->menu(), at);
+                else if (!a->isSeparator())
+                    out << at;
+            }
+        };
+        walk(m, {});
+        return out;
+    };
+    TfrmAVZ_C_& w = open("N1");
+    QMenu m;
+    const QStringList shown = leaves(w, m);
+    for (const char* e : {"&Copiere Aviz", "Copiere Aviz in &Rosu", "Generare Aviz de Retur pe Loturi",
+                          "Alte Functiuni > Corectare cantitate pe o pozitie din aviz",
+                          "Alte Functiuni > Reoperare in stoc a unei pozitii din aviz"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(e))) << e << "\n" << shown.join("\n").toStdString();
+    EXPECT_FALSE(shown.contains("Corectare cantitate pe o pozitie din aviz"));
+    EXPECT_EQ(shown.size(), w.menuCaptions().size());
+    // the entry of the sub-menu opens the correction of the focused line
+    for (QAction* a : m.actions())
+        if (a->menu() && a->text() == "Alte Functiuni")
+            for (QAction* e : a->menu()->actions())
+                if (e->text() == "Corectare cantitate pe o pozitie din aviz") e->trigger();
+    auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.windowTitle(), "frmCorectareCantitatePeOPozitieDinAvzC");
+    EXPECT_EQ(c.pScv, 1);
+    EXPECT_EQ(c.pArticol, "A");
+    EXPECT_EQ(c.pMag, "S1");
+
+    auto& older = editor<TfrmAVZ_C>();
+    older.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+    QMenu mo;
+    const QStringList olderShown = leaves(older, mo);
+    EXPECT_TRUE(olderShown.contains("&Copiere Aviz"));
+    EXPECT_TRUE(olderShown.contains("Copiere Aviz in &Rosu"));
+    for (const QString& e : olderShown)
+        EXPECT_FALSE(e.contains("Retur pe Loturi") || e.contains("pozitie din aviz")) << e.toStdString();
+}
+
 // ----------------------------------------------------------------- return by lots
 
 class AvzReturTest : public AvzCopiiTest {
@@ -256,6 +312,24 @@ TEST_F(AvzReturTest, AFullReturnMarksBothNotesAndASecondReturnIsRefused) {
     EXPECT_EQ(lines("RET2"), "");
 }
 
+TEST_F(AvzReturTest, TwoTickedNotesReturnFromTheFirstOfTheListOnly) {
+    Connection& c = db();
+    note("N7", "Client Avz", {"A:1"});
+    discharge("N7");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 2);
+    c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 3);
+    EXPECT_EQ(c.scalar("select string_agg(distinct nr_doc, ',') from temp_genavzretur "
+                       "where session_key = qir_session_key()")
+                  .asString(),
+              "N1");
+    c.execCommand("update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key() and secventa = 3");
+    c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}});
+    EXPECT_EQ(lines("RET"), "3:B -1 x 30 <- N1/2");
+    // N7 is still offered
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 1);
+}
+
 TEST_F(AvzReturTest, RefusalsOfTheReturnWriteNothing) {
     Connection& c = db();
     auto prepare = [&](const char* cant) {
@@ -296,6 +370,78 @@ TEST_F(AvzReturTest, RefusalsOfTheReturnWriteNothing) {
     }
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc in ('RET', 'ALT')"), 0);
     EXPECT_FALSE(operated("RET"));
+}
+
+TEST_F(AvzReturTest, ARedCopyGivesEachLotBackOnceAtItsValue) {
+    Connection& c = db();
+    auto redCopy = [&](const char* source, const char* nr, bool red = true) {
+        c.scalar("select o_fact_copiere_doc_rosu_negru(:d, 'AVZ_C', :n, :d, 'AVZ_C', :s, 'QIR', null, :r)",
+                 {{"d", kData}, {"n", QString(nr)}, {"s", QString(source)}, {"r", red}});
+    };
+    auto lotLeft = [&](const char* nr) {
+        return c.scalar("select trim_scale(o_stoc_lot_sold(:d, 'NIR', :n, 1))", {{"d", kIntrare}, {"n", QString(nr)}})
+            .asString();
+    };
+    redCopy("N1", "RO1");
+    EXPECT_EQ(lines("RO1"), "1:A -8 x 30 <- N1/1; 2:B -2 x 30 <- N1/2");
+    discharge("RO1");
+    // each lot N1 took gets back what it gave, at its own price
+    EXPECT_EQ(takesOf("RO1"), QStringList({"1:R1=-5", "1:R2=-3", "2:R3=-2"}));
+    // (R3 also gave 1 to N2 and 1 to N5)
+    EXPECT_EQ(QStringList({lotLeft("R1"), lotLeft("R2"), lotLeft("R3")}), QStringList({"5", "10", "8"}));
+    EXPECT_EQ(c.scalar("select trim_scale(sum(s.cant * i.pret)) from doc_poz_stoc s join doc_poz i on (i.data_doc, "
+                       "i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) "
+                       "where s.nr_doc_e = 'RO1'")
+                  .asString(),
+              "-111"); // 5 x 12 + 3 x 15 + 2 x 3
+    // a line reversed already (by a red copy, by a return naming it) is not reversed again
+    struct Case {
+        const char* source;
+        const char* nr;
+        const char* text;
+    };
+    for (const Case& k : std::vector<Case>{{"N1", "RO2",
+                                            "Avizul N1 din 02.11.2026 este deja stornat: pozitia 1 (A) ar fi stornata "
+                                            "cu 16, peste cantitatea ei (8)!"},
+                                           {"N5", "RO3",
+                                            "Avizul N5 din 02.11.2026 este deja stornat: pozitia 1 (B) ar fi stornata "
+                                            "cu 2, peste cantitatea ei (1)!"}}) {
+        try {
+            redCopy(k.source, k.nr);
+            ADD_FAILURE() << k.nr;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), k.text) << k.nr;
+        }
+        EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1'").arg(k.nr)), 0) << k.nr;
+    }
+    // the ordinary copy is still made
+    redCopy("N1", "C1", false);
+    EXPECT_EQ(lines("C1"), "1:A 8 x 30; 2:B 2 x 30");
+}
+
+// A note that took from a lot made by a return (a return line of no origin,
+// worth the entry price 7, sold at 30): the return by lots shows that lot at
+// its value and gives the quantity back to that very lot.
+TEST_F(AvzCopiiTest, AReturnByLotsGoesBackToALotMadeByAReturn) {
+    Connection& c = db();
+    c.execCommand("update articol set pret_intrare_lei = 7 where articol = 'B'");
+    note("RB", "Client Avz", {"B:-3"});
+    discharge("RB");
+    note("N1", "Client Avz", {"B:2"});
+    discharge("N1");
+    note("RET", "Client Avz", {});
+    EXPECT_EQ(c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')").asInt(), 1);
+    c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+    ASSERT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 1);
+    EXPECT_EQ(c.scalar("select nr_nir || ' ' || trim_scale(cant) || ' ' || trim_scale(pret_nir) || ' ' || "
+                       "trim_scale(pret_vanzare) from temp_genavzretur where session_key = qir_session_key()")
+                  .asString(),
+              "RB 2 7 30");
+    c.execCommand("update temp_genavzretur set cant_retur = 2 where session_key = qir_session_key()");
+    c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}});
+    EXPECT_EQ(lines("RET"), "1:B -2 x 30 <- N1/1");
+    EXPECT_EQ(takesOf("RET"), QStringList({"1:RB=-2"}));
+    EXPECT_EQ(c.scalar("select trim_scale(o_stoc_lot_sold(:d, 'AVZ_C', 'RB', 1))", {{"d", kData}}).asString(), "3");
 }
 
 TEST_F(AvzReturTest, TwoOperatorsReturningFromOneNoteGetOneReturnAndOneRefusal) {
@@ -341,6 +487,10 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
         shown << ds.asString("nr_doc") + " " + plain(ds.value("cant_sold")) + "/" + plain(ds.value("cant_necesar"));
     }
     EXPECT_EQ(shown, QStringList({"R1 5/4", "R2 10/0"}));
+    // the footer sums what the line takes
+    auto* g = c.findChild<grid::GridWidget*>("cxGridOferta");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->grid().footerTextForColumn(g->grid().columnIndex("cant_necesar")).trimmed(), "4.00");
     // more than a lot holds: refused, nothing changed
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("6"))), "");
     EXPECT_FALSE(c.operareCorectii());
@@ -368,6 +518,81 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
     open("N2").runMenuItem("Corectare cantitate pe o pozitie din aviz");
     EXPECT_FALSE(c.operareCorectii());
     EXPECT_EQ(dialogs.messages.takeLast(), "Err = Operatiune refuzata! Documentul nu este operat");
+}
+
+// Once an operated document took over a line's goods (a return by lots or a
+// red copy gave them back into the lots the line took, a receipt received
+// them at those lots' value), neither the correction nor the re-operation
+// moves the line's takes: the goods given back would stay in a lot the line
+// no longer took from. A red copy not yet operated does not stop them.
+TEST_F(AvzCopiiTest, ALineTakenOverByAnotherDocumentKeepsItsLots) {
+    receipt("R1", "S1", "A", "20", "12", "L1");
+    receipt("R2", "S1", "A", "20", "15", "L2");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    Connection& c = db();
+    struct Case {
+        const char* note;
+        const char* takenOver; // the script that makes the document taking over the note's line
+        const char* by; // that document, as the refusal names it
+    };
+    const std::vector<Case> cases{
+        {"NR",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+         "values ('2026-11-02', 'AVZ_C', 'RET', 'QIR', 'Client Avz', 'S1', 'Lei', 1);"
+         "select o_aviz_retur_candidati('AVZ_C', 'Client Avz');"
+         "update temp_selectie_avize_retur set selectat = (nr_doc = 'NR') where session_key = qir_session_key();"
+         "select o_aviz_retur_loturi();"
+         "update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key();"
+         "select o_aviz_retur_pe_loturi('2026-11-02', 'AVZ_C', 'RET')",
+         "AVZ_C RET"},
+        {"NS",
+         "select o_fact_copiere_doc_rosu_negru('2026-11-02', 'AVZ_C', 'RO', '2026-11-02', 'AVZ_C', 'NS', 'QIR', "
+         "null, true);"
+         "select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RO', 'QIR')",
+         "AVZ_C RO"},
+        {"NN",
+         "select o_gen_generare_nir('2026-11-02', 'NIR', 'NRN', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'NN');"
+         "select o_stoc_scad('2026-11-02', 'NIR', 'NRN')",
+         "NIR NRN"},
+    };
+    auto onLotsOfL2 = [&](const char* nr, const char* cant) {
+        c.scalar("select o_oferta_stoc_pe_lot_pregatire('S1', :d, 'AVZ_C', :n, 1, 'A')", {{"d", kData}, {"n", nr}});
+        c.execCommand(QString("update aoferta_stoc_pe_lot set cant_necesar = case when nr_doc = 'R2' then %1 else 0 "
+                              "end where session_key = qir_session_key()")
+                          .arg(cant));
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.note);
+        note(k.note, "Client Avz", {"A:3"});
+        c.execCommand("update doc set magazie_dest = 'D1' where nr_doc = :n", {{"n", QString(k.note)}});
+        discharge(k.note);
+        const QStringList before = takesOf(k.note);
+        c.execScript(k.takenOver);
+        for (const char* fn :
+             {"o_oferta_stoc_pe_scv_lot_data_expirare_corectare", "o_oferta_stoc_pe_scv_lot_data_expirare"}) {
+            onLotsOfL2(k.note, "3");
+            try {
+                c.scalar(QString("select %1(:d, 'AVZ_C', :n, 1)").arg(fn), {{"d", kData}, {"n", QString(k.note)}});
+                ADD_FAILURE() << fn;
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), QString("Operatiune refuzata! Pozitia 1 a fost preluata prin %1 din 02.11.2026: "
+                                               "anulati intai operarea in stoc a acestuia")
+                                           .arg(k.by))
+                    << fn;
+            }
+        }
+        EXPECT_EQ(takesOf(k.note), before);
+    }
+    // a red copy not operated yet: the correction goes on, the copy then gives back the new lots
+    note("NC", "Client Avz", {"A:2"});
+    discharge("NC");
+    c.scalar("select o_fact_copiere_doc_rosu_negru(:d, 'AVZ_C', 'RC', :d, 'AVZ_C', 'NC', 'QIR', null, true)",
+             {{"d", kData}});
+    onLotsOfL2("NC", "2");
+    c.scalar("select o_oferta_stoc_pe_scv_lot_data_expirare_corectare(:d, 'AVZ_C', 'NC', 1)", {{"d", kData}});
+    EXPECT_EQ(takesOf("NC"), QStringList({"1:R2=2"}));
+    discharge("RC");
+    EXPECT_EQ(takesOf("RC"), QStringList({"1:R2=-2"}));
 }
 
 TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMade) {

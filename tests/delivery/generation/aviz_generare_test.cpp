@@ -120,6 +120,28 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     EXPECT_EQ(db().scalar("select count(*) from doc_poz where nr_doc = 'NR77' and pret_mon is not null").asInt64(), 0);
 }
 
+// What a note took from a lot made by a return (a return line of no origin,
+// valued at the article's entry price 7) reaches the receipt at that value,
+// not at the return line's sale price 30; together with an entry lot at 12.
+TEST_F(AvzGenerareTest, TheReceiptCarriesTheValueOfALotMadeByAReturn) {
+    db().execCommand("update articol set pret_intrare_lei = 7 where articol = 'B'");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    note("RB", "Client Avz", {"B:-3"});
+    discharge("RB");
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"B:2", "A:1"});
+    db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = 'N1'");
+    discharge("N1");
+    EXPECT_EQ(takes("N1", 1), QStringList({"RB/1=2"}));
+    lists[QStringLiteral("TfrmNIRdinAVZ_C")] = [&](Form& f) {
+        static_cast<TfrmNIRdinAVZ_C&>(f).nrDoc()->setText("NRB");
+        return int(QDialog::Accepted);
+    };
+    open("N1").runCommand("Emitere NIR");
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NIR-ul NRB");
+    EXPECT_EQ(lines("NIR", "NRB"), "B 2 x 7; A 1 x 12");
+}
+
 // ----------------------------------------------------------------- voucher and handover note
 
 TEST_F(AvzGenerareTest, VoucherOfTheMaterialsOncePerNote) {
@@ -182,6 +204,24 @@ TEST_F(AvzGenerareTest, HandoverNoteAtTheValueItsMaterialsLeftWith) {
     }
 }
 
+TEST_F(AvzGenerareTest, HandoverNoteCountsALotMadeByAReturnAtItsValue) {
+    // B's only lot is made by a return line of no origin: worth the entry price 7, sold at 30
+    db().execCommand("update articol set pret_intrare_lei = 7 where articol = 'B'");
+    note("RB", "Client Avz", {"B:-3"});
+    discharge("RB");
+    receipt("R1", "S1", "A", "10", "12");
+    note("N1", "Client Avz", {"Produs:1"});
+    db().scalar("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', 'N1', 'QIR')", {{"d", kData}});
+    const QString bc = madeFrom("BC", "N1");
+    EXPECT_EQ(db().scalar("select string_agg(s.nr_doc_i || '=' || trim_scale(s.cant), ',' order by s.nr_doc_i) "
+                          "from doc_poz_stoc s where s.tip_doc_e = 'BC' and s.nr_doc_e = :n",
+                          {{"n", bc}})
+                  .asString(),
+              "R1=2,RB=1");
+    // 2 x 12 + 1 x 7
+    EXPECT_EQ(lines("NP", madeFrom("NP", "N1")), "Produs 1 x 31");
+}
+
 TEST_F(AvzGenerareTest, RefusalsWriteNothing) {
     receipt("R1", "S1", "A", "10", "12");
     note("N1", "Client Avz", {"A:1"}); // no finished product
@@ -231,6 +271,74 @@ TEST_F(AvzGenerareTest, TwoOperatorsGetOneHandoverNoteAndOneRefusal) {
     EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'BC' and nr_doc_sursa = 'N1'"), 1);
     // what is left of the materials: 10 - 4 of A, 10 - 2 of B
     EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold('2026-11-01', 'NIR', 'R1', 1))").asString(), "6");
+}
+
+// Every document made from a note locks the note first: the first
+// operator's transaction is held open, the second is seen waiting for the
+// note, then finds what the first made and is refused with its own text.
+TEST_F(AvzGenerareTest, EveryGenerationFromANoteLocksTheNoteFirst) {
+    struct Case {
+        const char* note;
+        QStringList lines; // of the note, whose destination is D1
+        bool discharged; // the note operated before both generations
+        const char* call; // "{s}": the session (1 or 2), naming its own target
+        const char* made; // the documents made from the note: 1 after both
+        const char* refusal; // the second's refusal, read once the first is stored
+    };
+    const std::vector<Case> cases{
+        {"GN",
+         {"A:4"},
+         true,
+         "select o_gen_generare_nir('2026-11-02', 'NIR', 'NR{s}', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'GN');"
+         "select o_stoc_scad('2026-11-02', 'NIR', 'NR{s}')",
+         "select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'GN'",
+         "select 'Nu exista cantitati de receptionat, nu se genereaza NIR'"},
+        {"GB",
+         {"Produs:2"},
+         false,
+         "select mesaj from o_generare_bc_din_avz_c('2026-11-02', 'AVZ_C', 'GB', 'QIR')",
+         "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'GB'",
+         "select 'Bonul de consum din aviz a fost deja emis: BC ' || nr_doc from doc where tip_doc = 'BC' "
+         "and nr_doc_baza = 'GB'"},
+        {"GT",
+         {"A:4"},
+         false,
+         "select mesaj from o_generare_bt_nir_din_factci('2026-11-02', 'AVZ_C', 'GT', 'QIR')",
+         "select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'GT'",
+         "select 'Bonul de transfer pentru magazia D1 a fost deja emis'"},
+        {"GR",
+         {"A:4"},
+         true,
+         "select o_fact_copiere_doc_rosu_negru('2026-11-02', 'AVZ_C', 'RO{s}', '2026-11-02', 'AVZ_C', 'GR', 'QIR', "
+         "null, true)",
+         "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'GR'",
+         "select 'Avizul GR din 02.11.2026 este deja stornat: pozitia 1 (A) ar fi stornata cu 8, peste cantitatea "
+         "ei (4)!'"},
+    };
+    receipt("R1", "S1", "A", "20", "12");
+    receipt("R3", "S1", "B", "10", "3");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.note);
+        note(k.note, "Client Avz", k.lines);
+        db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = :n", {{"n", QString(k.note)}});
+        if (k.discharged) discharge(k.note);
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        auto forSession = [&](int n) { return QString::fromUtf8(k.call).replace("{s}", QString::number(n)); };
+        holder->execCommand("begin");
+        holder->execScript(forSession(1));
+        SessionThread second([&] { other->execScript(forSession(2)); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished())) << "the second did not wait for the note";
+        holder->execCommand("commit");
+        const std::optional<QString> err = second.join();
+        EXPECT_EQ(err, std::optional<QString>(db().scalar(k.refusal).asString()));
+        EXPECT_EQ(count(k.made), 1);
+    }
+    // A left the source once per note: 4 each for the receipt's, the
+    // transfer's and the red-copied note, 2 x 2 for the voucher's products
+    EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold('2026-11-01', 'NIR', 'R1', 1))").asString(), "4");
 }
 
 TEST_F(AvzGenerareTest, TheEditorsEntriesReportWhatTheDatabaseSays) {
