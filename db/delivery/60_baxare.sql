@@ -90,7 +90,7 @@ declare
   c record;
   l record;
   vmag varchar[];
-  vbax_rest numeric;
+  vrest numeric;
   vbax numeric;
 begin
   delete from aoferta_stoc_lot_temp where session_key = qir_session_key();
@@ -102,18 +102,17 @@ begin
      where x.cant > 0
      order by x.scv
   loop
-    vbax_rest := null;
+    -- what the line still needs, in units: lots boxed differently each give
+    -- whole boxes of their own size
+    vrest := c.cant;
     for l in select * from o_baxare_loturi(c.articol, vmag, pdatadoc) loop
-      if vbax_rest is null then
-        vbax_rest := floor(c.cant / l.bax);
-      end if;
       -- what the lines before took from this lot in the proposal is not there for this one
-      vbax := least(vbax_rest, greatest(floor((l.cant_sold - coalesce((select sum(t.cant_propus)
+      vbax := least(floor(vrest / l.bax), greatest(floor((l.cant_sold - coalesce((select sum(t.cant_propus)
                   from aoferta_stoc_lot_temp t
                  where t.session_key = qir_session_key()
                    and (t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)), 0))
                 / l.bax), 0));
-      vbax_rest := vbax_rest - vbax;
+      vrest := vrest - vbax * l.bax;
       insert into aoferta_stoc_lot_temp (data_doc, tip_doc, nr_doc, scv, articol, cod_la_producator, magazie_sursa,
                                          nr_bax_necesar, nr_bax_stoc, nr_bax_propus, cant_necesar, cant_sold,
                                          cant_propus, baxare_standard, nr_bax_partial, nr_bax_partial_stoc,
@@ -154,11 +153,17 @@ begin
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(pdatadoc, ptipdoc, pnrdoc);
-  -- what each line needs now against what its lots propose
-  if exists (select from (select t.scv, max(t.nr_bax_necesar) as nec, sum(coalesce(t.nr_bax_propus, 0)) as prop
+  -- what each line needs now against what its lots propose: boxes of one
+  -- size add up to the boxes needed; boxes of lots boxed differently, each
+  -- counted in its own size, to the quantity needed
+  if exists (select from (select t.scv, max(t.nr_bax_necesar) as nec, sum(coalesce(t.nr_bax_propus, 0)) as prop,
+                                 count(distinct coalesce(t.baxare_standard, 1)) as marimi,
+                                 sum(coalesce(t.nr_bax_propus, 0) * coalesce(t.baxare_standard, 1)) as buc,
+                                 max(t.cant_necesar) as cant
                             from aoferta_stoc_lot_temp t where t.session_key = qir_session_key()
                            group by t.scv) x
-              where round(x.prop, 2) <> x.nec) then
+              where case when x.marimi <= 1 then round(x.prop, 2) <> x.nec
+                         else round(x.buc, 5) <> x.cant end) then
     raise exception using errcode = 'QR001', message = 'Aveti pozitii cu nr_bax_necesar<>nr_bax_propus !';
   end if;
   if exists (select from (select t.scv, sum(coalesce(t.cant_propus, 0)) as prop
