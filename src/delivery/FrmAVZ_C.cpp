@@ -519,6 +519,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                            dialogs().message(older ? QStringLiteral("Nu exista NIR asociat acestei facturi")
                                                    : QStringLiteral("Nu exista NIR asociat acestui aviz"));
                    }});
+    // the other listings of the note, in a popup of their own
+    s.commands.append({QStringLiteral("AlteListari"), true, [](TDocEditorWindow& w) { avz(w).alteListari(); }});
     // the discharge by whole boxes
     if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});
     // notes made from this one, corrections of its lines
