@@ -6,6 +6,7 @@
 #include "delivery/AvzFixture.h"
 #include "delivery/lines/AvzCodBare.h"
 #include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -162,6 +163,31 @@ TEST_F(AvzCodBareTest, ScanningBeginsOnce) {
     w.runCommand("Incepe");
     EXPECT_FALSE(w.header().isEditing());
     EXPECT_EQ(headAvz("N1", "data_incepe_scanare").left(10), "2026-11-01");
+}
+
+
+// Two operators turning the collected codes into the note's lines at the same
+// time: the first's transaction held open, the second seen waiting for the
+// note; once the first commits, the second finds the note with lines and is
+// refused. The lines are written once.
+TEST_F(AvzCodBareTest, TwoOperatorsInsertingTheCollectedCodesGetTheLinesOnce) {
+    note("N1", "Client Avz", {});
+    db().execCommand("insert into doc_cod_bare (data_doc, tip_doc, nr_doc, scv, cod_bare, cant) values "
+                     "(:d, 'AVZ_C', 'N1', 1, '111', 2), (:d, 'AVZ_C', 'N1', 2, '222', 12)",
+                     {{"d", kData}});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString call = "select o_doc_cod_bare_inserare('2026-11-02', 'AVZ_C', 'N1')";
+    holder->execCommand("begin");
+    EXPECT_EQ(holder->scalar(call).asInt(), 2);
+    SessionThread second([&] { other->scalar(call); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Documentul original are deja pozitii ! Se refuza inserarea!");
+    EXPECT_EQ(lines("N1"), "1:A 2 x 25; 2:B 12 x 25");
 }
 
 } // namespace
