@@ -171,6 +171,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                       {"comisionar", "Comisionar", older},
                       {"obs_txt", "Obs", false, true}};
     if (!older) s.headerFields += QList<DocField>{{"data_inchidere", "Inchidere"}, {"destinatar", "Destinatar"}};
+    // the note's scanning: begun by "Incepe", ended by the scans' check
+    if (!older)
+        s.headerFields += QList<DocField>{{"data_incepe_scanare", "dataIncep", true}, {"data_sf_scanare", "dataSf", true}};
     s.lineColumns = {{"scv", "Scv", 4},
                      {"articol", "Articol", 26},
                      {"cant", "Cant", 9},

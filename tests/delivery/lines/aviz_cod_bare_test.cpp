@@ -155,8 +155,15 @@ TEST_F(AvzCodBareTest, TheCollectedCodesBecomeTheNotesLinesOnce) {
 TEST_F(AvzCodBareTest, ScanningBeginsOnce) {
     note("N1", "Client Avz", {});
     TfrmAVZ_C_& w = open("N1");
+    // the scanning's dates shown, read-only
+    auto* incep = w.findChild<QLineEdit*>("ed_data_incepe_scanare");
+    auto* sf = w.findChild<QLineEdit*>("ed_data_sf_scanare");
+    ASSERT_TRUE(incep && sf);
+    EXPECT_TRUE(incep->isReadOnly() && sf->isReadOnly());
+    EXPECT_TRUE(incep->text().isEmpty());
     ASSERT_TRUE(w.runCommand("Incepe"));
     EXPECT_EQ(w.header().asDate("data_incepe_scanare"), QDate::currentDate());
+    EXPECT_TRUE(incep->text().contains(QDate::currentDate().toString("dd.MM.yyyy"))) << incep->text().toStdString();
     w.saveHeader();
     db().execCommand("update doc set data_incepe_scanare = '2026-11-01' where nr_doc = 'N1'");
     w.refreshHeader();
