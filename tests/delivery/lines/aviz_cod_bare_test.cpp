@@ -4,6 +4,8 @@
 // units), turned into lines while the note has none and checked against the
 // note per article. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "delivery/lines/AvzCodBare.h"
 #include "support/OperatorSteps.h"
 #include "support/SessionWait.h"
@@ -100,6 +102,13 @@ TEST_F(AvzCodBareTest, TheCollectedCodesBecomeTheNotesLinesOnce) {
         d.typedBarcode();
         EXPECT_EQ(d.dsdoc_cod_bare().recordCount(), 5);
         EXPECT_TRUE(d.preluareCodBare()->text().isEmpty());
+        // the rows' own columns, the note being in the fields above them
+        auto* g = f.findChild<grid::GridWidget*>("cxGridDoc_cod_bare");
+        EXPECT_TRUE(g);
+        QStringList shown;
+        for (int i = 0; g && i < g->grid().columnCount(); ++i)
+            if (g->grid().column(i).visible) shown << g->grid().column(i).fieldName;
+        EXPECT_EQ(shown, QStringList({"scv", "cod_bare", "cant", "articol"}));
         // codes without a single article stop the insert
         dialogs.messages.clear();
         EXPECT_TRUE(clickButton(f, "Inserare pozitii in Document pe baza codurilor de bare preluate in Doc_cod_bare"));
