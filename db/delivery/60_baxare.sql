@@ -176,25 +176,32 @@ begin
   end if;
   vmag := array(select o_stoc_magazii(d.magazie_sursa));
   perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
-  -- a whole number of boxes, or the lot's whole balance
+  -- each take from a lot the note's line may take from (its own article's,
+  -- not expired, within the article's days), in whole boxes of the lot's
+  -- own size or the lot's whole balance; the lot and its box are the
+  -- database's, whatever the proposal's row says
   select t.lot, t.scv into r from aoferta_stoc_lot_temp t
+    left join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, t.scv)
    where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) <> 0
-     and (t.cant_propus < 0
-          or (t.cant_propus / coalesce(nullif(t.baxare_standard, 0), 1) <> floor(t.cant_propus / coalesce(nullif(t.baxare_standard, 0), 1))
-              and t.cant_propus <> o_stoc_lot_sold(t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir)))
-   order by t.scv, t.id limit 1;
-  if found then
-    raise exception using errcode = 'QR001',
-      message = format('Cantitatea propusa din lotul %s (pozitia %s) nu este un numar intreg de baxuri', r.lot, r.scv);
-  end if;
-  select t.lot, t.scv into r from aoferta_stoc_lot_temp t
-   where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) <> 0
-     and not exists (select from o_baxare_loturi(t.articol, vmag, pdatadoc) l
+     and not exists (select from o_baxare_loturi(p.articol, vmag, pdatadoc) l
                       where (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir))
    order by t.scv, t.id limit 1;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Lotul %s nu se poate livra (pozitia %s): expirat sau peste perisabilitate', r.lot, r.scv);
+  end if;
+  select t.lot, t.scv into r from aoferta_stoc_lot_temp t
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, t.scv)
+    join lateral (select l.bax, l.cant_sold from o_baxare_loturi(p.articol, vmag, pdatadoc) l
+                   where (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir)) l
+      on true
+   where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) <> 0
+     and (t.cant_propus < 0
+          or (t.cant_propus / l.bax <> floor(t.cant_propus / l.bax) and t.cant_propus <> l.cant_sold))
+   order by t.scv, t.id limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea propusa din lotul %s (pozitia %s) nu este un numar intreg de baxuri', r.lot, r.scv);
   end if;
   insert into doc_poz_stoc as s (data_doc_i, tip_doc_i, nr_doc_i, scv_i, data_doc_e, tip_doc_e, nr_doc_e, scv_e, cant)
   select t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir, pdatadoc, ptipdoc, pnrdoc, t.scv, sum(t.cant_propus)

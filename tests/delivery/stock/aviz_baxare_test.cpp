@@ -153,6 +153,7 @@ TEST_F(AvzBaxareTest, TheEditorsRefusalsAndDroppingALine) {
 TEST_F(AvzBaxareTest, WhatIsCheckedBeforeWriting) {
     note("N1", "Client Avz", {"A:36"});
     note("N2", "Client Avz", {"A:12"});
+    lotReceipt("RB", "LB", "36", "7", "2027-03-01", kIntrare, "B");
     Connection& c = db();
     // "assignments[ where condition]" on the session's proposal
     auto set = [&](const QString& change) {
@@ -173,7 +174,15 @@ TEST_F(AvzBaxareTest, WhatIsCheckedBeforeWriting) {
                             "Cantitatea propusa din lotul L2 (pozitia 1) nu este un numar intreg de baxuri"},
                            // the expired lot typed in
                            {"data_nir = '2026-11-01', nr_nir = 'R0', lot = 'L0' where lot = 'L2'",
-                            "Lotul L0 nu se poate livra (pozitia 1): expirat sau peste perisabilitate"}}) {
+                            "Lotul L0 nu se poate livra (pozitia 1): expirat sau peste perisabilitate"},
+                           // another article's lot, the row's article changed with it
+                           {"data_nir = '2026-11-01', nr_nir = 'RB', lot = 'LB', articol = 'B' where lot = 'L2'",
+                            "Lotul LB nu se poate livra (pozitia 1): expirat sau peste perisabilitate"},
+                           // boxes of 1 claimed: 30 of L2 and 6 of L1 split the lots' boxes of 12
+                           {"baxare_standard = 1, nr_bax_necesar = 36, "
+                            "nr_bax_propus = case when lot = 'L2' then 30 else 6 end, "
+                            "cant_propus = case when lot = 'L2' then 30 else 6 end",
+                            "Cantitatea propusa din lotul L2 (pozitia 1) nu este un numar intreg de baxuri"}}) {
         propose(c, "N1");
         set(k.change);
         EXPECT_EQ(refusal(c, "N1"), k.text) << k.change;
