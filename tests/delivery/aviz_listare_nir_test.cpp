@@ -184,9 +184,11 @@ TEST_F(AvzListareNirTest, AlteListariPopsUpTheOtherListings) {
         bool older;
         const char* popup;
         QStringList entries;
+        const char* guard; // the refusal over a pending line
     };
-    const Case cases[] = {{false, "PopupMenuAlteListari", {"Fisa Titlu", "Stoc Curent", "NIR"}},
-                          {true, "PopupMenu2", {"Fisa Titlu", "Stoc Curent"}}};
+    const Case cases[] = {
+        {false, "PopupMenuAlteListari", {"Fisa Titlu", "Stoc Curent", "NIR"}, "Tastati Commit sau RollBack.."},
+        {true, "PopupMenu2", {"Fisa Titlu", "Stoc Curent"}, "Tastati Commit sau RollBack"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.older ? "older" : "newer");
         TfrmAVZ_C_& w = k.older ? editor<TfrmAVZ_C>() : editor();
@@ -227,7 +229,7 @@ TEST_F(AvzListareNirTest, AlteListariPopsUpTheOtherListings) {
         choose("Fisa Titlu");
         EXPECT_TRUE(seen.isEmpty());
         EXPECT_FALSE(fisa.isVisible());
-        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages, QStringList{k.guard});
         w.lines().cancel();
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
         w.close();
