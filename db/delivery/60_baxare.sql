@@ -90,7 +90,7 @@ declare
   c record;
   l record;
   vmag varchar[];
-  vbax_rest numeric;
+  vrest numeric;
   vbax numeric;
 begin
   delete from aoferta_stoc_lot_temp where session_key = qir_session_key();
@@ -102,18 +102,17 @@ begin
      where x.cant > 0
      order by x.scv
   loop
-    vbax_rest := null;
+    -- what the line still needs, in units: lots boxed differently each give
+    -- whole boxes of their own size
+    vrest := c.cant;
     for l in select * from o_baxare_loturi(c.articol, vmag, pdatadoc) loop
-      if vbax_rest is null then
-        vbax_rest := floor(c.cant / l.bax);
-      end if;
       -- what the lines before took from this lot in the proposal is not there for this one
-      vbax := least(vbax_rest, greatest(floor((l.cant_sold - coalesce((select sum(t.cant_propus)
+      vbax := least(floor(vrest / l.bax), greatest(floor((l.cant_sold - coalesce((select sum(t.cant_propus)
                   from aoferta_stoc_lot_temp t
                  where t.session_key = qir_session_key()
                    and (t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)), 0))
                 / l.bax), 0));
-      vbax_rest := vbax_rest - vbax;
+      vrest := vrest - vbax * l.bax;
       insert into aoferta_stoc_lot_temp (data_doc, tip_doc, nr_doc, scv, articol, cod_la_producator, magazie_sursa,
                                          nr_bax_necesar, nr_bax_stoc, nr_bax_propus, cant_necesar, cant_sold,
                                          cant_propus, baxare_standard, nr_bax_partial, nr_bax_partial_stoc,
@@ -154,11 +153,17 @@ begin
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(pdatadoc, ptipdoc, pnrdoc);
-  -- what each line needs now against what its lots propose
-  if exists (select from (select t.scv, max(t.nr_bax_necesar) as nec, sum(coalesce(t.nr_bax_propus, 0)) as prop
+  -- what each line needs now against what its lots propose: boxes of one
+  -- size add up to the boxes needed; boxes of lots boxed differently, each
+  -- counted in its own size, to the quantity needed
+  if exists (select from (select t.scv, max(t.nr_bax_necesar) as nec, sum(coalesce(t.nr_bax_propus, 0)) as prop,
+                                 count(distinct coalesce(t.baxare_standard, 1)) as marimi,
+                                 sum(coalesce(t.nr_bax_propus, 0) * coalesce(t.baxare_standard, 1)) as buc,
+                                 max(t.cant_necesar) as cant
                             from aoferta_stoc_lot_temp t where t.session_key = qir_session_key()
                            group by t.scv) x
-              where round(x.prop, 2) <> x.nec) then
+              where case when x.marimi <= 1 then round(x.prop, 2) <> x.nec
+                         else round(x.buc, 5) <> x.cant end) then
     raise exception using errcode = 'QR001', message = 'Aveti pozitii cu nr_bax_necesar<>nr_bax_propus !';
   end if;
   if exists (select from (select t.scv, sum(coalesce(t.cant_propus, 0)) as prop
@@ -171,25 +176,32 @@ begin
   end if;
   vmag := array(select o_stoc_magazii(d.magazie_sursa));
   perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
-  -- a whole number of boxes, or the lot's whole balance
+  -- each take from a lot the note's line may take from (its own article's,
+  -- not expired, within the article's days), in whole boxes of the lot's
+  -- own size or the lot's whole balance; the lot and its box are the
+  -- database's, whatever the proposal's row says
   select t.lot, t.scv into r from aoferta_stoc_lot_temp t
+    left join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, t.scv)
    where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) <> 0
-     and (t.cant_propus < 0
-          or (t.cant_propus / coalesce(nullif(t.baxare_standard, 0), 1) <> floor(t.cant_propus / coalesce(nullif(t.baxare_standard, 0), 1))
-              and t.cant_propus <> o_stoc_lot_sold(t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir)))
-   order by t.scv, t.id limit 1;
-  if found then
-    raise exception using errcode = 'QR001',
-      message = format('Cantitatea propusa din lotul %s (pozitia %s) nu este un numar intreg de baxuri', r.lot, r.scv);
-  end if;
-  select t.lot, t.scv into r from aoferta_stoc_lot_temp t
-   where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) <> 0
-     and not exists (select from o_baxare_loturi(t.articol, vmag, pdatadoc) l
+     and not exists (select from o_baxare_loturi(p.articol, vmag, pdatadoc) l
                       where (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir))
    order by t.scv, t.id limit 1;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Lotul %s nu se poate livra (pozitia %s): expirat sau peste perisabilitate', r.lot, r.scv);
+  end if;
+  select t.lot, t.scv into r from aoferta_stoc_lot_temp t
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdatadoc, ptipdoc, pnrdoc, t.scv)
+    join lateral (select l.bax, l.cant_sold from o_baxare_loturi(p.articol, vmag, pdatadoc) l
+                   where (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir)) l
+      on true
+   where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) <> 0
+     and (t.cant_propus < 0
+          or (t.cant_propus / l.bax <> floor(t.cant_propus / l.bax) and t.cant_propus <> l.cant_sold))
+   order by t.scv, t.id limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea propusa din lotul %s (pozitia %s) nu este un numar intreg de baxuri', r.lot, r.scv);
   end if;
   insert into doc_poz_stoc as s (data_doc_i, tip_doc_i, nr_doc_i, scv_i, data_doc_e, tip_doc_e, nr_doc_e, scv_e, cant)
   select t.data_nir, t.tip_nir, t.nr_nir, t.scv_nir, pdatadoc, ptipdoc, pnrdoc, t.scv, sum(t.cant_propus)

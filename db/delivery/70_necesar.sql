@@ -118,10 +118,14 @@ begin
   return d;
 end $$;
 
--- The document's lines from the session's proposal (the non-zero quantities),
--- at the articles' sale prices, numbered after its last line. The header is
--- locked before it is checked, so a document being operated in stock at the
--- same time is waited for and then refused.
+-- The document's lines from the session's proposal, at the articles' sale
+-- prices, numbered after its last line. The proposal must be this
+-- document's (the windows of one program share it). It is what the document
+-- is to hold of each article: what the document holds already (typed, or
+-- written by another operator's proposal meanwhile) is not written again.
+-- The header is locked before it is checked, so a document being operated in
+-- stock, or a second generation into it, is waited for: the first is then
+-- refused, the second finds the need covered.
 create function o_gen_generare_factci_din_istoric_vanzari(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer
 language plpgsql as $$
@@ -141,18 +145,25 @@ begin
       message = format('Propunerea de necesar este a documentului %s %s din %s; apasati Cauta pentru acest document',
                        valt.tip_doc, valt.nr_doc, to_char(valt.data_doc, 'DD.MM.YYYY'));
   end if;
-  if not exists (select from tempnecesar t where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0) then
-    raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
-  end if;
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
   select pdata_doc, ptip_doc, pnr_doc,
          coalesce((select max(p.scv) from doc_poz p
                     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)), 0)
-           + row_number() over (order by t.articol, t.cheie),
-         t.articol, a.um, t.cant_propus, coalesce(a.pret_vanz_lei, 0), a.proc_tva
-    from tempnecesar t join articol a on a.articol = t.articol
-   where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0
-   order by t.articol, t.cheie;
+           + row_number() over (order by x.articol, x.cheie),
+         x.articol, a.um, x.cant, coalesce(a.pret_vanz_lei, 0), a.proc_tva
+    from (select t.articol, min(t.cheie) as cheie,
+                 sum(t.cant_propus) - coalesce((select sum(p.cant) from doc_poz p
+                                                 where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                                   and p.articol = t.articol), 0) as cant
+            from tempnecesar t
+           where t.session_key = qir_session_key() and coalesce(t.cant_propus, 0) > 0
+           group by t.articol) x
+    join articol a on a.articol = x.articol
+   where x.cant > 0
+   order by x.articol, x.cheie;
   get diagnostics vn = row_count;
+  if vn = 0 then
+    raise exception using errcode = 'QR001', message = 'Nu exista cantitati propuse, nu se genereaza pozitii';
+  end if;
   return vn;
 end $$;

@@ -21,6 +21,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QPushButton>
 #include <QDialog>
 #include <optional>
 
@@ -393,6 +396,30 @@ void TfrmAVZ_C_::listareNirLocal() {
         reportRunner()(r, rd);
     else
         report::ReportPreview::show(r, rd, this);
+}
+
+QStringList TfrmAVZ_C_::alteListariEntries(bool older) {
+    QStringList e{QStringLiteral("Fisa Titlu"), QStringLiteral("Stoc Curent")};
+    if (!older) e << QStringLiteral("NIR");
+    return e;
+}
+
+void TfrmAVZ_C_::alteListari() {
+    // shown without waiting: the entry chosen runs from the menu
+    auto* m = new QMenu(this);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->setObjectName(older() ? QStringLiteral("PopupMenu2") : QStringLiteral("PopupMenuAlteListari"));
+    for (const QString& e : alteListariEntries(older()))
+        m->addAction(e, this, [this, e] { runMenuItem(e); });
+    // the newer editor pops it up below and right of the button, the older
+    // one at its window's left edge, level with the button
+    auto* b = findChild<QPushButton*>(QStringLiteral("cmd_AlteListari"));
+    QPoint at = QCursor::pos();
+    if (b && !older())
+        at = b->mapToGlobal(QPoint(500, 100));
+    else if (b)
+        at = QPoint(mapToGlobal(QPoint(0, 0)).x() + 300, b->mapToGlobal(QPoint(0, 0)).y());
+    m->popup(at);
 }
 
 // ----------------------------------------------------------------- listing date, delivery details

@@ -171,6 +171,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                       {"comisionar", "Comisionar", older},
                       {"obs_txt", "Obs", false, true}};
     if (!older) s.headerFields += QList<DocField>{{"data_inchidere", "Inchidere"}, {"destinatar", "Destinatar"}};
+    // the note's scanning: begun by "Incepe", ended by the scans' check
+    if (!older)
+        s.headerFields += QList<DocField>{{"data_incepe_scanare", "dataIncep", true}, {"data_sf_scanare", "dataSf", true}};
     s.lineColumns = {{"scv", "Scv", 4},
                      {"articol", "Articol", 26},
                      {"cant", "Cant", 9},
@@ -519,6 +522,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                            dialogs().message(older ? QStringLiteral("Nu exista NIR asociat acestei facturi")
                                                    : QStringLiteral("Nu exista NIR asociat acestui aviz"));
                    }});
+    // the other listings of the note, in a popup of their own
+    s.commands.append({QStringLiteral("AlteListari"), true, [](TDocEditorWindow& w) { avz(w).alteListari(); }});
     // the discharge by whole boxes
     if (!older) s.commands.append({QStringLiteral("Operare Stoc Baxare"), true, &avzstock::operareStocBaxare});
     // notes made from this one, corrections of its lines

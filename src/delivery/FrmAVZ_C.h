@@ -140,6 +140,11 @@ public:
     // "&Listare Nir" (older): the same layout by the local report NIRAVZC of
     // RVNirAVZC; nothing written, nothing listed.
     void listareNirLocal();
+    // "AlteListari": the popup of the other listings ("Fisa Titlu", "Stoc
+    // Curent" and, in the newer editor, "NIR"), each run as the note's menu
+    // entry of that name.
+    void alteListari();
+    static QStringList alteListariEntries(bool older);
     // "&Stergere data listare Aviz (pentru utilizatori autorizati)".
     bool clearListingDate();
     // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"

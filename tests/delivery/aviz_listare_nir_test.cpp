@@ -12,7 +12,11 @@
 #include "support/OperatorSteps.h"
 #include "support/PdfText.h"
 #include "support/ReportServiceStandIn.h"
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 using namespace qir;
 using namespace qir::test;
@@ -168,6 +172,68 @@ TEST_F(AvzListareNirTest, TheOlderEditorPrintsTheNoteAsAReceiptByItsLocalLayout)
     // nothing written, nothing listed
     EXPECT_EQ(db().scalar("select count(*) from temp_listare_aviz_ca_nir").asInt(), 0);
     EXPECT_TRUE(headAvz("N1", "data_listare").isEmpty());
+}
+
+
+// "AlteListari" pops up the other listings of the note (the older editor
+// without "NIR"); an entry chosen runs as the note's own entry: "Fisa Titlu"
+// shows the line's article in the note's destination warehouse. A pending
+// line keeps the popup closed.
+TEST_F(AvzListareNirTest, AlteListariPopsUpTheOtherListings) {
+    struct Case {
+        bool older;
+        const char* popup;
+        QStringList entries;
+        const char* guard; // the refusal over a pending line
+    };
+    const Case cases[] = {
+        {false, "PopupMenuAlteListari", {"Fisa Titlu", "Stoc Curent", "NIR"}, "Tastati Commit sau RollBack.."},
+        {true, "PopupMenu2", {"Fisa Titlu", "Stoc Curent"}, "Tastati Commit sau RollBack"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.older ? "older" : "newer");
+        TfrmAVZ_C_& w = k.older ? editor<TfrmAVZ_C>() : editor();
+        w.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+        auto* button = w.findChild<QPushButton*>("cmd_AlteListari");
+        ASSERT_NE(button, nullptr);
+        QStringList seen;
+        // the button clicked; `entry` chosen in the popup when one opens
+        auto choose = [&](const QString& entry) {
+            seen.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!m) return;
+            seen << m->objectName();
+            QAction* chosen = nullptr;
+            for (QAction* a : m->actions()) {
+                seen << a->text();
+                if (a->text() == entry) chosen = a;
+            }
+            m->close();
+            if (chosen) chosen->trigger();
+        };
+        Form& fisa = windowOf(win::TfrmQZFisa_mag);
+        fisa.hide();
+        choose("Fisa Titlu");
+        EXPECT_EQ(seen, QStringList{k.popup} + k.entries);
+        ASSERT_TRUE(fisa.isVisible());
+        bool shown = false;
+        for (Dataset* ds : fisa.findChildren<Dataset*>())
+            if (ds->params().contains("particol"))
+                shown = ds->param("pmagazie").asString() == "S2" && ds->param("particol").asString() == "A";
+        EXPECT_TRUE(shown);
+        fisa.hide();
+        // a line in edit: the guard, no popup
+        w.lines().edit();
+        w.lines().setValue("cant", Value(D("5")));
+        dialogs.messages.clear();
+        choose("Fisa Titlu");
+        EXPECT_TRUE(seen.isEmpty());
+        EXPECT_FALSE(fisa.isVisible());
+        EXPECT_EQ(dialogs.messages, QStringList{k.guard});
+        w.lines().cancel();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+        w.close();
+    }
 }
 
 } // namespace

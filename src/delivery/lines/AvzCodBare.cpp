@@ -118,6 +118,15 @@ void TfrmDoc_cod_bare::reopenCodes() {
         m_coduri->open();
     for (const QString& f : m_coduri->fieldNames()) m_coduri->setReadOnly(f);
     m_gridCoduri->setDataset(m_coduri, true);
+    // the note is in the fields above: the rows show their own columns
+    grid::GridView& v = m_gridCoduri->grid();
+    for (int i = 0; i < v.columnCount(); ++i) {
+        grid::GridColumn& c = v.column(i);
+        c.visible = QStringList{QStringLiteral("scv"), QStringLiteral("cod_bare"), QStringLiteral("cant"),
+                                QStringLiteral("articol")}
+                        .contains(c.fieldName);
+    }
+    emit v.columnsChanged();
 }
 
 void TfrmDoc_cod_bare::FormShow() {

@@ -4,9 +4,11 @@
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
 #include "app/families/DocEditorWindow.h"
+#include "app/families/GridButtons.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
+#include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/FrmAVZ_C.h"
 #include "delivery/generation/AvzGenerationService.h"
@@ -28,10 +30,17 @@ TfrmAnalizaNecesarInPerioada::TfrmAnalizaNecesarInPerioada() : Form(QStringLiter
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGridNecesar"));
     m_grid->setAppendAllowed(false);
+    m_grid->setEnterMovesToNextCell(true);
+    m_grid->setNavigatorButtons(grid::NavEdit | grid::NavPost);
     root->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
     addNeedsAnalysisButtons(
         this, buttons, [this] { cauta(); }, [this] { generarePozitii(); });
+    addLayoutButton(this, buttons, m_grid, QStringLiteral("NecesarInPerioada"),
+                    {QStringLiteral("E&xportGrid"), QStringLiteral("&Deschide"),
+                     QStringLiteral("Salvare/Restaurare Mod Prezentare Grid")});
+    addExportButtons(this, buttons, m_grid, QStringLiteral("lblUltimulFisier"));
+    addPrintButton(this, buttons, m_grid, objectName());
     buttons->addStretch();
     root->addLayout(buttons);
 }
@@ -55,7 +64,19 @@ void TfrmAnalizaNecesarInPerioada::cauta() {
     for (const QString& f : m_ds->fieldNames())
         if (!editable.contains(f)) m_ds->setReadOnly(f);
     m_grid->setDataset(m_ds, true);
+    static const QList<QPair<const char*, const char*>> captions{
+        {"articol", "Articol"},          {"cod_art", "CodArt"},
+        {"cant_total", "Vanzari"},       {"stoc_crt_pl", "StocPL"},
+        {"stoc_crt_sediu", "StocSediu"}, {"cant_statistica", "Statistica"},
+        {"cant_de_livrat", "DeLivrat"},  {"cant_propus", "Propus"},
+        {"autori", "Autori"},            {"producator", "Producator"},
+        {"pret_amanunt", "PretAmanunt"}, {"isbn_carte", "ISBN Carte"},
+        {"an_aparitie_carte", "AnAparitieCarte"}, {"magazie_sursa", "MagazieSursa"},
+        {"data_incep_crt", "DataIncepCrt"}, {"data_sf_crt", "DataSfCrt"}};
+    for (const auto& [f, caption] : captions)
+        if (auto* c = m_grid->grid().column(QString::fromLatin1(f))) c->caption = QString::fromLatin1(caption);
     if (auto* c = m_grid->grid().column(QStringLiteral("cheie"))) c->visible = false;
+    emit m_grid->grid().columnsChanged();
 }
 
 void TfrmAnalizaNecesarInPerioada::generarePozitii() {

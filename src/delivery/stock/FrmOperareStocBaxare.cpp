@@ -4,6 +4,7 @@
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
+#include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperare
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGridOfertaStocLotTemp"));
     m_grid->setAppendAllowed(false);
+    m_grid->setFilterRowVisible(true);
+    m_grid->setNavigatorButtons(grid::NavAll & ~(grid::NavInsert | grid::NavDelete));
     root->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* scade = new QPushButton(QStringLiteral("Scade Stoc"), this);
@@ -67,8 +70,16 @@ void TfrmOperareStocBaxare::FormShow() {
     m_grid->setDataset(m_ds, true);
     for (const char* hidden : {"id", "data_nir", "tip_nir", "nr_nir", "scv_nir"})
         if (auto* c = m_grid->grid().column(QString::fromLatin1(hidden))) c->visible = false;
-    m_grid->grid().footerSummaries().clear();
-    m_grid->grid().addFooterSummary(QStringLiteral("nr_bax_propus"), grid::SummaryKind::Sum);
+    // per article: the boxes it needs against the boxes its lots give
+    grid::GridView& v = m_grid->grid();
+    v.groupBy({QStringLiteral("articol")});
+    v.expandAll(true);
+    v.setGroupFootersAlwaysVisible(true);
+    v.groupSummaries().clear();
+    v.addGroupSummary(QStringLiteral("nr_bax_necesar"), grid::SummaryKind::Max);
+    v.addGroupSummary(QStringLiteral("nr_bax_propus"), grid::SummaryKind::Sum);
+    v.footerSummaries().clear();
+    v.addFooterSummary(QStringLiteral("nr_bax_propus"), grid::SummaryKind::Sum);
 }
 
 void TfrmOperareStocBaxare::FormClose() { m_ds->close(); }

@@ -4,8 +4,11 @@
 // units), turned into lines while the note has none and checked against the
 // note per article. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "delivery/lines/AvzCodBare.h"
 #include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -99,6 +102,13 @@ TEST_F(AvzCodBareTest, TheCollectedCodesBecomeTheNotesLinesOnce) {
         d.typedBarcode();
         EXPECT_EQ(d.dsdoc_cod_bare().recordCount(), 5);
         EXPECT_TRUE(d.preluareCodBare()->text().isEmpty());
+        // the rows' own columns, the note being in the fields above them
+        auto* g = f.findChild<grid::GridWidget*>("cxGridDoc_cod_bare");
+        EXPECT_TRUE(g);
+        QStringList shown;
+        for (int i = 0; g && i < g->grid().columnCount(); ++i)
+            if (g->grid().column(i).visible) shown << g->grid().column(i).fieldName;
+        EXPECT_EQ(shown, QStringList({"scv", "cod_bare", "cant", "articol"}));
         // codes without a single article stop the insert
         dialogs.messages.clear();
         EXPECT_TRUE(clickButton(f, "Inserare pozitii in Document pe baza codurilor de bare preluate in Doc_cod_bare"));
@@ -154,14 +164,46 @@ TEST_F(AvzCodBareTest, TheCollectedCodesBecomeTheNotesLinesOnce) {
 TEST_F(AvzCodBareTest, ScanningBeginsOnce) {
     note("N1", "Client Avz", {});
     TfrmAVZ_C_& w = open("N1");
+    // the scanning's dates shown, read-only
+    auto* incep = w.findChild<QLineEdit*>("ed_data_incepe_scanare");
+    auto* sf = w.findChild<QLineEdit*>("ed_data_sf_scanare");
+    ASSERT_TRUE(incep && sf);
+    EXPECT_TRUE(incep->isReadOnly() && sf->isReadOnly());
+    EXPECT_TRUE(incep->text().isEmpty());
     ASSERT_TRUE(w.runCommand("Incepe"));
     EXPECT_EQ(w.header().asDate("data_incepe_scanare"), QDate::currentDate());
+    EXPECT_TRUE(incep->text().contains(QDate::currentDate().toString("dd.MM.yyyy"))) << incep->text().toStdString();
     w.saveHeader();
     db().execCommand("update doc set data_incepe_scanare = '2026-11-01' where nr_doc = 'N1'");
     w.refreshHeader();
     w.runCommand("Incepe");
     EXPECT_FALSE(w.header().isEditing());
     EXPECT_EQ(headAvz("N1", "data_incepe_scanare").left(10), "2026-11-01");
+}
+
+
+// Two operators turning the collected codes into the note's lines at the same
+// time: the first's transaction held open, the second seen waiting for the
+// note; once the first commits, the second finds the note with lines and is
+// refused. The lines are written once.
+TEST_F(AvzCodBareTest, TwoOperatorsInsertingTheCollectedCodesGetTheLinesOnce) {
+    note("N1", "Client Avz", {});
+    db().execCommand("insert into doc_cod_bare (data_doc, tip_doc, nr_doc, scv, cod_bare, cant) values "
+                     "(:d, 'AVZ_C', 'N1', 1, '111', 2), (:d, 'AVZ_C', 'N1', 2, '222', 12)",
+                     {{"d", kData}});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString call = "select o_doc_cod_bare_inserare('2026-11-02', 'AVZ_C', 'N1')";
+    holder->execCommand("begin");
+    EXPECT_EQ(holder->scalar(call).asInt(), 2);
+    SessionThread second([&] { other->scalar(call); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Documentul original are deja pozitii ! Se refuza inserarea!");
+    EXPECT_EQ(lines("N1"), "1:A 2 x 25; 2:B 12 x 25");
 }
 
 } // namespace

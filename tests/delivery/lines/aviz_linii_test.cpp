@@ -5,11 +5,20 @@
 // as lines). Every test ends with the ledger check.
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
+#include "app/families/GridButtons.h"
+#include "app/windows/FrmExportGrid.h"
+#include "app/windows/FrmGridStyle.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "support/FakeShell.h"
+#include <QLabel>
+#include <QTemporaryDir>
 #include "delivery/AvzFixture.h"
 #include "delivery/lines/AvzLinesFrom.h"
 #include "invoices/FacturaGenerare.h"
 #include "support/NeedsPeriodLayout.h"
 #include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -116,6 +125,74 @@ TEST_F(AvzLiniiTest, TheNeedsWindowsPeriodBoxAndButtons) {
                             {n.dataIncepAnaliza(), n.dataSfAnaliza(), n.dataIncepCrt(), n.dataSfCrt(), n.dataStoc()});
 }
 
+// The needs grid: its captions, edit and post only, Enter to the next cell,
+// and the grid services: the layout kept as "NecesarInPerioada", the export
+// named beside its label and opened by the shell, the print under the
+// window's name.
+TEST_F(AvzLiniiTest, TheNeedsGridsColumnsAndServices) {
+    receipt("R1", "S1", "A", "500", "12");
+    pastNote("H1", QDate(2025, 3, 1), "A:365");
+    note("N1", "Client Avz", {});
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_TRUE(w.runMenuItem("Generare Aviz din Istoric Vanzari"));
+    auto& n = form<TfrmAnalizaNecesarInPerioada>();
+    n.dataIncepAnaliza()->setDate(QDate(2025, 1, 1));
+    n.dataSfAnaliza()->setDate(QDate(2025, 12, 31));
+    n.dataIncepCrt()->setDate(QDate(2026, 12, 1));
+    n.dataSfCrt()->setDate(QDate(2026, 12, 31));
+    n.cauta();
+    auto* g = n.findChild<grid::GridWidget*>("cxGridNecesar");
+    ASSERT_NE(g, nullptr);
+    QStringList shown;
+    for (int i = 0; i < g->grid().columnCount(); ++i)
+        if (g->grid().column(i).visible) shown << g->grid().column(i).caption;
+    EXPECT_EQ(shown, QStringList({"Articol", "CodArt", "Vanzari", "StocPL", "StocSediu", "Statistica", "DeLivrat",
+                                  "Propus", "Autori", "Producator", "PretAmanunt", "ISBN Carte", "AnAparitieCarte",
+                                  "MagazieSursa", "DataIncepCrt", "DataSfCrt"}));
+    EXPECT_EQ(g->navigatorButtons(), unsigned(grid::NavEdit | grid::NavPost));
+
+    // the layout store under the window's key
+    ASSERT_TRUE(test::clickButton(n, "Salvare/Restaurare Mod Prezentare Grid"));
+    ASSERT_NE(frmGridStyle(), nullptr);
+    EXPECT_EQ(frmGridStyle()->v_grid_name, "NecesarInPerioada");
+    EXPECT_EQ(frmGridStyle()->v_grid.data(), &g->grid());
+    frmGridStyle()->hide();
+    // "Deschide" before any export does nothing; the export's file is shown and opened
+    test::FakeShell shell;
+    ASSERT_TRUE(test::clickButton(n, "Deschide"));
+    EXPECT_TRUE(shell.calls.isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("necesar.xlsx");
+    grid::GridView* exported = nullptr;
+    lists["Tfrm_Export_Grid"] = [&](Form& f) {
+        auto& d = dynamic_cast<Tfrm_Export_Grid&>(f);
+        exported = d.ExpGrid;
+        d.sFileName = file;
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(test::clickButton(n, "ExportGrid"));
+    EXPECT_EQ(exported, &g->grid());
+    auto* label = n.findChild<QLabel*>("lblUltimulFisier");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), file);
+    ASSERT_TRUE(test::clickButton(n, "Deschide"));
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls[0].file, file);
+    // the print under the window's name
+    QString title;
+    const grid::GridWidget* printed = nullptr;
+    setGridPrintRunner([&](grid::GridWidget& pg, const QString& t) {
+        printed = &pg;
+        title = t;
+    });
+    const bool clicked = test::clickButton(n, "Print");
+    setGridPrintRunner(nullptr);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(printed, g);
+    EXPECT_EQ(title, "frmAnalizaNecesarInPerioada");
+    n.close();
+}
+
 TEST_F(AvzLiniiTest, LinesFromTheSalesHistory) {
     receipt("R1", "S1", "A", "500", "12");
     receipt("R2", "S1", "B", "78", "3");
@@ -157,6 +234,65 @@ TEST_F(AvzLiniiTest, LinesFromTheSalesHistory) {
         ADD_FAILURE() << "lines into a discharged note";
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), "Avizul este operat in stoc sau anulat, nu se genereaza pozitii");
+    }
+}
+
+// Two operators writing lines into notes from one source at the same time:
+// the first generation's transaction is held open, the second is seen
+// waiting for its lock; once the first commits, the second finds nothing
+// left to write and refuses with its own text.
+TEST_F(AvzLiniiTest, TwoOperatorsGeneratingLinesGetThemOnceAndOneRefusal) {
+    receipt("R1", "S1", "A", "500", "12");
+    pastNote("H1", QDate(2025, 3, 1), "A:365");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs)
+values ('2026-10-05', 'Cmd_C', 'K1', 'QIR', 'Client Avz', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+values ('2026-10-05', 'Cmd_C', 'K1', 1, 'A', 'BUC', 5, 20, 19);
+)");
+    struct Case {
+        const char* name;
+        const char* prepare; // run by each operator first; "{n}" is its note
+        const char* call; // the generation; "{n}" is its note
+        const char* first, *second; // the operators' notes
+        const char* refusal;
+        const char* lines; // of the first operator's note afterwards
+    };
+    const Case cases[] = {
+        // the order's rest: one note gets it, the other is refused
+        {"order", "",
+         "select * from o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-10-05', 'Cmd_C', 'K1', '2026-11-02', "
+         "'AVZ_C', '{n}')",
+         "O1", "O2", "Nu exista cantitati ramase de livrat!", "1:A 5 x 20"},
+        // the same sales history proposed to both operators for one note: written once
+        {"history",
+         "select o_gen_generare_necesar_aprovizionat_qz('2026-12-01', '2026-12-31', '2025-01-01', '2025-12-31', "
+         "'2026-11-02', 'AVZ_C', '{n}', null)",
+         "select o_gen_generare_factci_din_istoric_vanzari('2026-11-02', 'AVZ_C', '{n}')", "H", "H",
+         "Nu exista cantitati propuse, nu se genereaza pozitii", "1:A 31 x 25"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        note(k.first, "Client Avz", {});
+        if (QString(k.second) != k.first) note(k.second, "Client Avz", {});
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        auto sql = [](const char* text, const char* nr) { return QString(text).replace("{n}", nr); };
+        if (*k.prepare) {
+            holder->scalar(sql(k.prepare, k.first));
+            other->scalar(sql(k.prepare, k.second));
+        }
+        holder->execCommand("begin");
+        holder->exec(sql(k.call, k.first));
+        SessionThread second([&] { other->exec(sql(k.call, k.second)); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        const std::optional<QString> err = second.join();
+        ASSERT_TRUE(err.has_value());
+        EXPECT_EQ(*err, k.refusal);
+        EXPECT_EQ(lines(k.first), k.lines);
+        if (QString(k.second) != k.first) EXPECT_EQ(lines(k.second), "");
     }
 }
 

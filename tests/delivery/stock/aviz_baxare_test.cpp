@@ -5,6 +5,8 @@
 // the editor's refusals, "Sterge articol", and two operators discharging one
 // note. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "delivery/stock/FrmOperareStocBaxare.h"
 #include "support/SessionWait.h"
 
@@ -85,8 +87,24 @@ TEST_F(AvzBaxareTest, TheOperatorsBoxesFromTheEditor) {
             ds.post();
         }
     };
+    // the article's group: the largest need against the boxes given, and the filter row
+    auto* g = b.findChild<grid::GridWidget*>("cxGridOfertaStocLotTemp");
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->filterRowVisible());
+    EXPECT_EQ(g->navigatorButtons() & (grid::NavInsert | grid::NavDelete), 0u);
+    auto expectGroup = [&](int needed, int given) {
+        g->grid().rebuild();
+        const auto& gs = g->grid().groups();
+        ASSERT_EQ(gs.size(), 1u);
+        EXPECT_EQ(gs[0].key.asString(), "A");
+        ASSERT_EQ(gs[0].summaries.size(), 2u);
+        EXPECT_EQ(gs[0].summaries[0].asDecimal(), Decimal(needed));
+        EXPECT_EQ(gs[0].summaries[1].asDecimal(), Decimal(given));
+    };
     boxes("L2", 2);
+    expectGroup(3, 2);
     boxes("L1", 1);
+    expectGroup(3, 3);
     // a pending edit stops "Scade Stoc"
     ds.edit();
     EXPECT_FALSE(b.scadeStoc());
@@ -135,6 +153,7 @@ TEST_F(AvzBaxareTest, TheEditorsRefusalsAndDroppingALine) {
 TEST_F(AvzBaxareTest, WhatIsCheckedBeforeWriting) {
     note("N1", "Client Avz", {"A:36"});
     note("N2", "Client Avz", {"A:12"});
+    lotReceipt("RB", "LB", "36", "7", "2027-03-01", kIntrare, "B");
     Connection& c = db();
     // "assignments[ where condition]" on the session's proposal
     auto set = [&](const QString& change) {
@@ -155,7 +174,15 @@ TEST_F(AvzBaxareTest, WhatIsCheckedBeforeWriting) {
                             "Cantitatea propusa din lotul L2 (pozitia 1) nu este un numar intreg de baxuri"},
                            // the expired lot typed in
                            {"data_nir = '2026-11-01', nr_nir = 'R0', lot = 'L0' where lot = 'L2'",
-                            "Lotul L0 nu se poate livra (pozitia 1): expirat sau peste perisabilitate"}}) {
+                            "Lotul L0 nu se poate livra (pozitia 1): expirat sau peste perisabilitate"},
+                           // another article's lot, the row's article changed with it
+                           {"data_nir = '2026-11-01', nr_nir = 'RB', lot = 'LB', articol = 'B' where lot = 'L2'",
+                            "Lotul LB nu se poate livra (pozitia 1): expirat sau peste perisabilitate"},
+                           // boxes of 1 claimed: 30 of L2 and 6 of L1 split the lots' boxes of 12
+                           {"baxare_standard = 1, nr_bax_necesar = 36, "
+                            "nr_bax_propus = case when lot = 'L2' then 30 else 6 end, "
+                            "cant_propus = case when lot = 'L2' then 30 else 6 end",
+                            "Cantitatea propusa din lotul L2 (pozitia 1) nu este un numar intreg de baxuri"}}) {
         propose(c, "N1");
         set(k.change);
         EXPECT_EQ(refusal(c, "N1"), k.text) << k.change;
@@ -185,6 +212,40 @@ TEST_F(AvzBaxareTest, ALotPastTheArticlesDaysIsNotProposed) {
     EXPECT_EQ(proposal(db()), QStringList({"1:N 2/2 10"}));
     EXPECT_EQ(refusal(db(), "N1"), "");
     EXPECT_EQ(takes("N1", 1), QStringList({"RN/1=10"}));
+}
+
+// Lots of one article boxed differently: each gives whole boxes of its own
+// size, the line's need counted in units, never more than it asks.
+TEST_F(AvzBaxareTest, LotsBoxedDifferentlyEachGiveWholeBoxesOfTheirOwnSize) {
+    db().execCommand("insert into articol_baxare (articol, lot, uv_box) values ('B', 'M6', 6), ('B', 'M12', 12)");
+    lotReceipt("RM6", "M6", "12", "4", "2027-02-01", kIntrare, "B"); // expires first: 2 boxes of 6
+    lotReceipt("RM12", "M12", "48", "5", "2027-08-01", kIntrare, "B"); // 4 boxes of 12
+    note("N1", "Client Avz", {"B:24"});
+    Connection& c = db();
+    propose(c, "N1");
+    // 2 boxes of 6 and 1 of 12 make the 24 asked
+    EXPECT_EQ(proposal(c), QStringList({"1:M6 4/2 12", "1:M12 2/1 12"}));
+    struct Case {
+        const char* change;
+        const char* text;
+    };
+    for (const Case& k : std::vector<Case>{
+             // 2 boxes of 12 over the 2 of 6: 36 for 24
+             {"nr_bax_propus = 2 where lot = 'M12'", "Aveti pozitii cu nr_bax_necesar<>nr_bax_propus !"},
+             // 1 box of 6 short
+             {"nr_bax_propus = 1 where lot = 'M6'", "Aveti pozitii cu nr_bax_necesar<>nr_bax_propus !"},
+             // the boxes right, a quantity typed apart from them
+             {"cant_propus = 11 where lot = 'M12'", "Aveti pozitii cu cant_necesar<>cant_propus !"}}) {
+        c.execCommand(QString("update aoferta_stoc_lot_temp set %1 and session_key = qir_session_key()")
+                          .arg(QString(k.change)));
+        EXPECT_EQ(refusal(c, "N1"), k.text) << k.change;
+        EXPECT_FALSE(operated("N1"));
+        propose(c, "N1");
+    }
+    // the proposal as made: written lot by lot
+    EXPECT_EQ(refusal(c, "N1"), "");
+    EXPECT_TRUE(operated("N1"));
+    EXPECT_EQ(takes("N1", 1), QStringList({"RM12/1=12", "RM6/1=12"}));
 }
 
 TEST_F(AvzBaxareTest, TwoOperatorsDischargingOneNoteGetOneDischargeAndOneRefusal) {
