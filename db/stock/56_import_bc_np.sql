@@ -135,15 +135,19 @@ end $$;
 --   lot              optional, text
 -- Other columns are ignored. Lines are numbered after the document's last
 -- one, in the order of the staged rows; unit, expense account and cost group
--- come from the article. All rows are written or none.
--- Refusals (QR001): the document does not exist; it already has lines; a
--- required column is missing; no row has an article or a quantity; a row
--- names no active article; a quantity or price is not a number or the
--- quantity is not allowed.
+-- come from the article. All rows are written or none; a bad cell is named
+-- by its row as the sheet numbers it (the header is row 1) and its column.
+-- The document's header is locked first: of two imports into one document
+-- the second waits, then finds the first's lines and is refused.
+-- Refusals (QR001): the document does not exist or is cancelled; it already
+-- has lines; a required column is missing; no row has an article or a
+-- quantity; a row names no active article; a quantity or price is not a
+-- number or the quantity is not allowed.
 create function o_import_doc_poz_from_excel_bc_np(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
 returns boolean
 language plpgsql as $$
 declare
+  d doc;
   r record;
   n integer := 0;
   vscv integer;
@@ -151,9 +155,15 @@ declare
   vpret numeric;
   a articol;
 begin
-  if not exists (select from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
+  select * into d from doc x where x.data_doc = pdatadoc and x.tip_doc = ptipdoc and x.nr_doc = pnrdoc for update;
+  if not found then
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
+  end if;
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
+                       to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
   if exists (select from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
     raise exception using errcode = 'QR001',
@@ -162,7 +172,7 @@ begin
   select coalesce(max(scv), 0) into vscv
     from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
 
-  for r in select * from o_import_excel_randuri('temp_importdocpozexcel', 1) loop
+  for r in select * from o_import_excel_randuri('temp_importdocpozexcel', 2) loop
     a := o_import_excel_articol(r.rand, r.articol);
     vcant := o_import_celula(r.rand, 'cant', r.cant,
                              case when ptipdoc = 'BC' then 'numar pozitiv' else 'numar nenul' end)::numeric;

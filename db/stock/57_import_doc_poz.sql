@@ -11,8 +11,9 @@
 --   lot              optional, text
 -- Other columns are ignored. Unit, VAT rate and the expense and revenue
 -- accounts come from the article. All rows are written or none; the first
--- bad cell is named by its row (the first row under the header is 1) and
--- its column.
+-- bad cell is named by its row as the sheet numbers it (the header is row 1,
+-- its first row of lines row 2) and its column. The document's header is
+-- locked first: two imports into one document append one after the other.
 -- Refusals (QR001): the document does not exist or is cancelled; a
 -- required column is missing; no row has an article or a quantity; a row
 -- names no active article; a quantity or price is not a number or the

@@ -8,6 +8,7 @@
 #include "app/door/keys/StockKeys.h"
 #include "app/services/HelpSite.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include "qir_paths.h"
 #include <QDialog>
@@ -382,6 +383,101 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
                          "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n",
                          {{"d", k.dataDoc}, {"n", k.nrDoc}}),
                   c.lines);
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// Two operators importing a sheet into one document at once: each session
+// stages its own sheet; the second import waits for the first's document and
+// then appends after its lines, or, where the document must have no lines,
+// is refused with the operator's text; never a half import or a clash of
+// line numbers. The sheet's rows are named as the sheet numbers them.
+TEST_F(ImportFoaieTest, TwoImportsIntoOneDocumentTakeTurns) {
+    struct Case {
+        const char* name;
+        QString tip, call, table;
+        std::optional<QString> refusal; // of the second import
+        QString lines; // "scv articol cant" of the document afterwards
+    };
+    const Case cases[] = {
+        {"document lines appended", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
+         std::nullopt, "1 A 1.500;2 B 2.000;3 A 1.500;4 B 2.000"},
+        {"voucher lines", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)",
+         "temp_importdocpozexcel", QString("Pentru import, BC nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
+        {"invoice lines", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         QString("Pentru import, factura nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc(c.tip, kDay, QString("TT%1").arg(++i), "S1", {});
+        const Params p{{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}};
+        auto first = newConnection();
+        auto second = newConnection();
+        for (Connection* s : {first.get(), second.get()}) {
+            s->execCommand("create temp table " + c.table + " (articol text, cant text, pret text)");
+            s->execCommand("insert into " + c.table + " values ('A', '1,5', '3'), ('B', '2', '4')");
+        }
+        const int secondPid = backendPid(*second);
+        first->execCommand("begin");
+        first->exec(c.call, p);
+        SessionThread other([&] { second->exec(c.call, p); });
+        const bool waited = waitsForLock(db(), secondPid, other.finished());
+        first->execCommand("commit");
+        const std::optional<QString> refusal = other.join();
+        EXPECT_TRUE(waited) << "the second import did not wait for the first";
+        EXPECT_EQ(refusal, c.refusal);
+        if (refusal) EXPECT_EQ(other.state(), "QR001");
+        EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,3), ';' order by scv) "
+                         "from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                         p),
+                  c.lines);
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// The voucher's import refuses as the document-line import does: a
+// cancelled voucher takes no lines, and a bad cell is named by the row the
+// sheet shows it on (the header is row 1), whichever import reads the sheet.
+TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
+    struct Case {
+        const char* name;
+        QString tip, call, table;
+        bool cancelled;
+        QString rows;
+        QString refusal;
+    };
+    const QString voucher = "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)";
+    const QString document = "select o_import_doc_poz('QIR', :d, :t, :n)";
+    const Case cases[] = {
+        {"a bad quantity on the sheet's third row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
+         "('A', '1'), ('B', 'doi')", "Cantitate invalida pe randul 3, coloana cant: doi"},
+        {"a bad quantity on the sheet's third row (document)", "AVZ_C", document, "temp_importdocpoz", false,
+         "('A', '1'), ('B', 'doi')", "Cantitate invalida pe randul 3, coloana cant: doi"},
+        {"an unknown article on the second row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
+         "('XYZ', '1')", "Articol inexistent sau inactiv pe randul 2: XYZ"},
+        {"a cancelled voucher", "BC", voucher, "temp_importdocpozexcel", true, "('A', '1')",
+         "Documentul BC VR%1 din 05.11.2026 este anulat, nu se importa pozitii."},
+        {"a cancelled document", "AVZ_C", document, "temp_importdocpoz", true, "('A', '1')",
+         "Documentul AVZ_C VR%1 din 05.11.2026 este anulat, nu se importa pozitii."},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc(c.tip, kDay, QString("VR%1").arg(++i), "S1", {});
+        if (c.cancelled) db().execCommand("update doc set data_anulare = now() where nr_doc = :n", {{"n", k.nrDoc}});
+        db().execCommand("drop table if exists pg_temp." + c.table);
+        db().execCommand("create temp table " + c.table + " (articol text, cant text)");
+        db().execCommand("insert into " + c.table + " values " + c.rows);
+        QString refusal;
+        try {
+            db().exec(c.call, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal.contains("%1") ? c.refusal.arg(i) : c.refusal);
+        EXPECT_EQ(linesOf(k), ""); // nothing written
     }
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
