@@ -778,12 +778,14 @@ end $$;
 --   detaliu_articol, locatie_livrare   optional, text
 -- Lines follow the order's last one, in the order of the staged rows; unit
 -- and VAT rate come from the article. All rows are written or none; a broken
--- row is named by its number in the sheet (the header is row 1).
+-- row is named by its number in the sheet (the header is row 1); a sheet
+-- without a row to import is refused (nothing is reported as imported).
 create function o_import_doc_poz_from_excel_cmdc(pdatadoc date, ptipdoc text, pnrdoc text)
 returns boolean
 language plpgsql as $$
 declare
   o doc;
+  n integer := 0;
   r record;
   vcant numeric;
   vpret numeric;
@@ -813,6 +815,10 @@ begin
     values (pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(nullif(r.detaliu_articol, ''), a.detaliu_articol), a.um,
             vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica, nullif(r.locatie_livrare, ''),
             a.conts_venit, a.conta_venit);
+    n := n + 1;
   end loop;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
+  end if;
   return true;
 end $$;

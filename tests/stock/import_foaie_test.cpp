@@ -482,4 +482,49 @@ TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
+// A sheet with nothing to import (the header alone, or empty rows only) is
+// refused by every import of lines with one text and writes nothing: no
+// opener reports an import that wrote no line.
+TEST_F(ImportFoaieTest, EveryImportRefusesASheetWithNothingToImport) {
+    struct Case {
+        const char *name, *tip, *call, *table, *columns;
+    };
+    const Case cases[] = {
+        {"document", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
+         "articol text, cant text, pret text"},
+        {"voucher", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text, pret text"},
+        {"invoice", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text, pret text"},
+        {"client order", "Cmd_C", "select o_import_doc_poz_from_excel_cmdc(:d, :t, :n)",
+         "temp_importdocpozexcel_cmdc", "articol text, cant text, pret text"},
+        {"invoice by code", "FactCI", "select o_qz_import_doc_poz_cod_din_excel(:d, :t, :n)", "import_qz_cod_excel",
+         "cod text, cant text, pret text"},
+        {"invoice from the customer's sheet", "FactCI", "select o_luvra_import_factci_delsarom(:d, :t, :n)",
+         "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text"},
+        {"invoice by producer code", "FactCI",
+         "select o_import_facturi_clienti_cod_la_producator_din_excel(:d, :t, :n)", "aimport_qz",
+         "cod_la_producator text, cant text, pret text"},
+    };
+    int i = 0;
+    for (const Case& c : cases)
+        for (const char* rows : {"", "(null, null, null), ('', ' ', '5')"}) {
+            SCOPED_TRACE(std::string(c.name) + (*rows ? " empty rows" : " header only"));
+            const DocumentKey k = doc(c.tip, kDay, QString("GOL%1").arg(++i), "S1", {});
+            db().execCommand(QString("drop table if exists pg_temp.") + c.table);
+            db().execCommand(QString("create temp table %1 (%2)").arg(c.table, c.columns));
+            if (*rows) db().execCommand(QString("insert into %1 values %2").arg(c.table, rows));
+            QString refusal;
+            try {
+                db().exec(c.call, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.sqlState(), "QR001");
+                refusal = e.message();
+            }
+            EXPECT_EQ(refusal, "Fisierul nu are nici un rand de importat");
+            EXPECT_EQ(linesOf(k), "");
+        }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 } // namespace
