@@ -1165,7 +1165,7 @@ TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders) {
         {"", "Nu s-a ales nici un fisier..."},
         {"\r\n\r\n", "Nu s-a ales nici un fisier..."},
         {"articol\t\tcant\nA\t\t1\n", "Coloana 2 nu are nume in primul rand"},
-        {"Cant\tcant\n1\t2\n", "Nume de coloana invalid: cant"},
+        {"Cant\tcant\n1\t2\n", "Coloana 2 are acelasi nume ca o coloana dinaintea ei: cant"},
         {"1articol\tcant\nA\t1\n", "Nume de coloana invalid: 1articol"},
         {"art.cod\tcant\nA\t1\n", "Nume de coloana invalid: art.cod"},
     };

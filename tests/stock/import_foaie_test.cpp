@@ -331,8 +331,8 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
     };
     const QString typed = "A 4.000 5.50";
     const Case cases[] = {
-        {"a quantity in words", excel, "temp_importdocpozexcel", "articol text, cant text",
-         "('A', '1'), ('B', 'doi')", false, "Cantitate invalida pe randul 3, coloana cant: doi", ""},
+        {"a quantity in words", excel, "temp_importdocpozexcel", "articol text, cant text", "('A', '1'), ('B', 'doi')",
+         false, "Cantitate invalida pe randul 3, coloana cant: doi", ""},
         {"a quantity of 0", excel, "temp_importdocpozexcel", "articol text, cant text", "('A', ' 0 ')", false,
          "Cantitate invalida pe randul 2, coloana cant: 0", ""},
         {"no quantity", excel, "temp_importdocpozexcel", "articol text, cant text, pret text", "('A', null, '2')",
@@ -340,9 +340,9 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
         {"a quantity with two decimal marks on the sheet's own column", delsarom, "aimport_delsarom",
          "cod_produs text, cantitate text, pret_unitar text", "('CB', '1,5.3', '1')", false,
          "Cantitate invalida pe randul 2, coloana cantitate: 1,5.3", ""},
-        {"a price that is no number", delsarom, "aimport_delsarom",
-         "cod_produs text, cantitate text, pret_unitar text", "('CB', '1', '1'), ('CB', '2', '1.234,5')", false,
-         "Pret invalid pe randul 3, coloana pret_unitar: 1.234,5", ""},
+        {"a price that is no number", delsarom, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "('CB', '1', '1'), ('CB', '2', '1.234,5')", false, "Pret invalid pe randul 3, coloana pret_unitar: 1.234,5",
+         ""},
         {"a bad cell after an empty row, numbered as the sheet shows it", excel, "temp_importdocpozexcel",
          "articol text, cant text", "('A', '1'), (null, null), (' ', '  '), ('B', 'x')", false,
          "Cantitate invalida pe randul 5, coloana cant: x", ""},
@@ -402,8 +402,8 @@ TEST_F(ImportFoaieTest, TwoImportsIntoOneDocumentTakeTurns) {
     const Case cases[] = {
         {"document lines appended", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
          std::nullopt, "1 A 1.500;2 B 2.000;3 A 1.500;4 B 2.000"},
-        {"voucher lines", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)",
-         "temp_importdocpozexcel", QString("Pentru import, BC nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
+        {"voucher lines", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         QString("Pentru import, BC nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
         {"invoice lines", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
          QString("Pentru import, factura nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
     };
@@ -496,8 +496,8 @@ TEST_F(ImportFoaieTest, EveryImportRefusesASheetWithNothingToImport) {
          "articol text, cant text, pret text"},
         {"invoice", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
          "articol text, cant text, pret text"},
-        {"client order", "Cmd_C", "select o_import_doc_poz_from_excel_cmdc(:d, :t, :n)",
-         "temp_importdocpozexcel_cmdc", "articol text, cant text, pret text"},
+        {"client order", "Cmd_C", "select o_import_doc_poz_from_excel_cmdc(:d, :t, :n)", "temp_importdocpozexcel_cmdc",
+         "articol text, cant text, pret text"},
         {"invoice by code", "FactCI", "select o_qz_import_doc_poz_cod_din_excel(:d, :t, :n)", "import_qz_cod_excel",
          "cod text, cant text, pret text"},
         {"invoice from the customer's sheet", "FactCI", "select o_luvra_import_factci_delsarom(:d, :t, :n)",
@@ -525,6 +525,44 @@ TEST_F(ImportFoaieTest, EveryImportRefusesASheetWithNothingToImport) {
             EXPECT_EQ(linesOf(k), "");
         }
     EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// A chosen workbook the window cannot stage is refused with a text naming
+// what is wrong (not as if no file had been chosen): nothing is staged and
+// the opener gets Cancel.
+TEST_F(ImportFoaieTest, AWorkbookThatCannotBeStagedIsNamedForWhatIsWrong) {
+    auto& w = form<TfrmImportDocPozFromExcel>();
+    lists[win::TfrmImportDocPozFromExcel] = [&](Form& f) {
+        runGuarded([&] { static_cast<TSheetImportForm&>(f).pressLoadFile(); });
+        return f.result();
+    };
+    struct Case {
+        const char* name;
+        QString file, refusal;
+    };
+    const Case cases[] = {
+        {"an empty sheet", workbook({}), "Foaia activa a fisierului foaie1.xlsx nu are nici un rand"},
+        {"no names on the first row", workbook({{}, {QString("A"), 1.0}}),
+         "Primul rand al foii trebuie sa contina numele coloanelor"},
+        {"two columns of one name", workbook({{QString("Cant"), QString("Pret"), QString("CANT")}, {1.0, 2.0, 3.0}}),
+         "Coloana 3 are acelasi nume ca o coloana dinaintea ei: cant"},
+        {"a name that is no column name", workbook({{QString("Nr. crt"), QString("Cant")}, {1.0, 2.0}}),
+         "Nume de coloana invalid: nr._crt"},
+        {"a file that is no workbook", QStringLiteral(QIR_SOURCE_DIR "/tests/stock/import_foaie_test.cpp"),
+         "Fisierul " QIR_SOURCE_DIR
+         "/tests/stock/import_foaie_test.cpp nu este un fisier Excel (.xls sau .xlsx) citibil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.connection()->execCommand("drop table if exists pg_temp.temp_importdocpozexcel");
+        dialogs.errors.clear();
+        dialogs.fileAnswers.enqueue(c.file);
+        EXPECT_FALSE(contractOf<SheetImportWindow>(win::TfrmImportDocPozFromExcel)
+                         .stageSheetInto(QStringLiteral("temp_importdocpozexcel")));
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_EQ(dialogs.errors.last(), c.refusal);
+        EXPECT_TRUE(w.connection()->scalar("select to_regclass('pg_temp.temp_importdocpozexcel') is null").asBool());
+    }
 }
 
 } // namespace
