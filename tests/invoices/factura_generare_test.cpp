@@ -853,6 +853,62 @@ values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Ur
         "Gen Abonament 19 472 472 2027-02-01 2027-02-27 | Gen A 19 2027-01-03");
 }
 
+// A pasted line the database refuses (a text longer than its column, a
+// number out of range, an internal order it does not know) is named with its line and the database's text, for
+// either kind of document; nothing of the paste is written.
+TEST_F(GenerareDbTest, ClipboardLineRefusedByTheDatabaseIsNamed) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
+values ('2027-01-15', 'AVZ_C', 'NC2', qir_emitent(), 'Client Gen', 'Lei', 1, 'Urmeaza factura'),
+       ('2027-01-15', 'FactCI', 'FC2', qir_emitent(), 'Client Gen', 'Lei', 1, 'Intern');
+insert into com_int (com_int) values ('CI') on conflict do nothing;
+)");
+    auto row = [](const QString& cant, const QString& detail, const QString& comInt) {
+        return fields({"Gen A", cant, "3", detail, "", "", "", "", comInt, "", "", "", "", ""});
+    };
+    const QString ok = row("1", "", "");
+    struct Case {
+        const char* name;
+        QString tip, nr, text, error;
+    };
+    const Case cases[] = {
+        {"a detail longer than the line's", "AVZ_C", "NC2", ok + "\n" + row("1", QString(120, 'x'), "") + "\n" + ok,
+         "Linia=2, err=value too long for type character varying(100)"},
+        {"an internal order longer than the line's", "FactCI", "FC2",
+         ok + "\n" + ok + "\n" + row("1", "", QString(30, 'C')),
+         "Linia=3, err=value too long for type character varying(25)"},
+        {"a quantity out of range", "AVZ_C", "NC2", row("123456789012345", "", "") + "\n" + ok,
+         "Linia=1, err=numeric field overflow"},
+        {"an internal order that does not exist", "FactCI", "FC2", ok + "\n" + row("1", "", "NU EXISTA"),
+         "Linia=2, err=insert or update on table \"doc_poz\" violates foreign key constraint \"doc_poz_com_int_fk\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonArray rows = TfrmImportDocPozFromClipBoard::parse(c.text, c.tip == "FactCI");
+        QString error;
+        try {
+            db().exec("select o_import_doc_poz_clipboard('2027-01-15', :t, :n, cast(:r as jsonb))",
+                      {{"t", Value(c.tip)},
+                       {"n", Value(c.nr)},
+                       {"r", Value(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(
+            count(QString("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)), 0);
+    }
+    // the same lines within their columns are written, in their order
+    const QJsonArray rows = TfrmImportDocPozFromClipBoard::parse(ok + "\n" + row("2", QString(50, 'x'), "CI"), false);
+    db().exec("select o_import_doc_poz_clipboard('2027-01-15', 'AVZ_C', 'NC2', cast(:r as jsonb))",
+              {{"r", Value(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))}});
+    EXPECT_EQ(db().scalar("select string_agg(scv || ' ' || trim_scale(cant) || ' ' || coalesce(com_int, '-'), ';' "
+                          "order by scv) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC2'")
+                  .asString(),
+              "1 1 -;2 2 CI");
+}
+
 // ----------------------------------------------------------------- the editor
 
 class GenerareEditorTest : public WindowTest<GenerareDbTest> {
