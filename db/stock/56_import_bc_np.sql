@@ -65,12 +65,16 @@ end $$;
 
 -- A number as typed in a sheet cell or pasted from the clipboard, with a
 -- decimal point or a decimal comma ("1.5", "1,5", ",5", "-2"); null when the
--- cell is empty or holds anything else ("1,5.3", "1.234,5", "doi"). Every
--- import of lines reads its quantities and prices through it.
+-- cell is empty, holds anything else ("1,5.3", "1.234,5", "doi") or a number
+-- no quantity or price of a line can hold (14 digits before the decimal
+-- mark at most). Every import of lines reads its quantities and prices
+-- through it.
 create function o_import_numar(ptext text) returns numeric
 language sql immutable as $$
-  select case when btrim(ptext) ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$'
-              then replace(btrim(ptext), ',', '.')::numeric end
+  select case when x.v ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$'
+              then (select case when abs(y.n) < 1e14 then y.n end
+                      from (select replace(x.v, ',', '.')::numeric as n) y) end
+    from (select btrim(ptext) as v) x
 $$;
 
 -- One cell of a staged sheet read for an import, refused (QR001) naming the
@@ -117,6 +121,28 @@ begin
                                                      when 'pret' then 'Pret invalid'
                                                      else 'Valoare invalida' end,
                        prand, pcoloana, coalesce(btrim(ptext), ''));
+  end if;
+  return v;
+end $$;
+
+-- An optional text cell of a staged sheet written into the column pcamp of
+-- the document's lines: trimmed, null when empty; refused (QR001) naming the
+-- sheet row and the column when it is longer than that column takes:
+-- "Text prea lung pe randul <prand>, coloana <pcoloana>: cel mult <n>
+-- caractere".
+create function o_import_text(prand bigint, pcoloana text, ptext text, pcamp text)
+returns text
+language plpgsql stable as $$
+declare
+  v text := nullif(btrim(ptext), '');
+  vmax integer;
+begin
+  select nullif(a.atttypmod, -1) - 4 into vmax
+    from pg_attribute a
+   where a.attrelid = 'doc_poz'::regclass and a.attname = pcamp and not a.attisdropped;
+  if length(v) > vmax then
+    raise exception using errcode = 'QR001',
+      message = format('Text prea lung pe randul %s, coloana %s: cel mult %s caractere', prand, pcoloana, vmax);
   end if;
   return v;
 end $$;
@@ -182,7 +208,8 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, conts, conta,
                          gr_chelt_ven_postc, detaliu_articol, lot)
     values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.conts_chelt, a.conta_chelt,
-            a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''), nullif(trim(r.lot), ''));
+            a.gr_chelt_ven_postc, o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'),
+            o_import_text(r.rand, 'lot', r.lot, 'lot'));
   end loop;
   -- a sheet of headers or empty rows only writes nothing: said, not reported as done
   if n = 0 then

@@ -50,8 +50,9 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta,
                          conts_venit, conta_venit, gr_chelt_ven_postc, detaliu_articol, lot)
     values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.proc_tva, a.conts_chelt, a.conta_chelt,
-            a.conts_venit, a.conta_venit, a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''),
-            nullif(trim(r.lot), ''));
+            a.conts_venit, a.conta_venit, a.gr_chelt_ven_postc,
+            o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'),
+            o_import_text(r.rand, 'lot', r.lot, 'lot'));
   end loop;
   -- a sheet of headers or empty rows only writes nothing: said, not reported as done
   if n = 0 then

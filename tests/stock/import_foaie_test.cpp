@@ -294,6 +294,11 @@ TEST_F(ImportFoaieTest, OneCellCheckForEveryImport) {
         {6, "lot", " ", "text", "Valoare invalida pe randul 6, coloana lot: "},
         {7, "greutate", "1,2,3", "numar", "Valoare invalida pe randul 7, coloana greutate: 1,2,3"},
         {2, "cant", "1", "numar mare", "Cerinta necunoscuta pentru coloana cant: numar mare"},
+        // no line holds more than 14 digits before the decimal mark
+        {2, "cant", "99999999999999,5", "numar pozitiv", "99999999999999.5"},
+        {8, "cant", "100000000000000", "numar pozitiv",
+         "Cantitate invalida pe randul 8, coloana cant: 100000000000000"},
+        {8, "pret", "-123456789012345.5", "numar", "Pret invalid pe randul 8, coloana pret: -123456789012345.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2 '%3' %4").arg(c.row).arg(c.column, c.text, c.requirement).toStdString());
@@ -335,6 +340,9 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
          false, "Cantitate invalida pe randul 3, coloana cant: doi", ""},
         {"a quantity of 0", excel, "temp_importdocpozexcel", "articol text, cant text", "('A', ' 0 ')", false,
          "Cantitate invalida pe randul 2, coloana cant: 0", ""},
+        {"a price no line holds", excel, "temp_importdocpozexcel", "articol text, cant text, pret text",
+         "('A', '1', '2'), ('B', '1', '100000000000000')", false,
+         "Pret invalid pe randul 3, coloana pret: 100000000000000", ""},
         {"no quantity", excel, "temp_importdocpozexcel", "articol text, cant text, pret text", "('A', null, '2')",
          false, "Cantitate invalida pe randul 2, coloana cant: ", ""},
         {"a quantity with two decimal marks on the sheet's own column", delsarom, "aimport_delsarom",
@@ -437,8 +445,9 @@ TEST_F(ImportFoaieTest, TwoImportsIntoOneDocumentTakeTurns) {
 }
 
 // The voucher's import refuses as the document-line import does: a
-// cancelled voucher takes no lines, and a bad cell is named by the row the
-// sheet shows it on (the header is row 1), whichever import reads the sheet.
+// cancelled voucher takes no lines, and a bad cell (a text or a number
+// longer than the line takes among them) is named by its column and the row
+// the sheet shows it on (the header is row 1), whichever import reads it.
 TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
     struct Case {
         const char* name;
@@ -446,8 +455,11 @@ TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
         bool cancelled;
         QString rows;
         QString refusal;
+        QString columns = "articol text, cant text";
     };
     const QString voucher = "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)";
+    const QString detail = "articol text, cant text, detaliu_articol text";
+    const QString longDetail = "'" + QString(101, 'x') + "'";
     const QString document = "select o_import_doc_poz('QIR', :d, :t, :n)";
     const Case cases[] = {
         {"a bad quantity on the sheet's third row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
@@ -460,6 +472,15 @@ TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
          "Documentul BC VR%1 din 05.11.2026 este anulat, nu se importa pozitii."},
         {"a cancelled document", "AVZ_C", document, "temp_importdocpoz", true, "('A', '1')",
          "Documentul AVZ_C VR%1 din 05.11.2026 este anulat, nu se importa pozitii."},
+        // a text longer than the line takes, named by its cell
+        {"a detail too long on the third row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
+         "('A', '1', 'scurt'), ('B', '1', " + longDetail + ")",
+         "Text prea lung pe randul 3, coloana detaliu_articol: cel mult 100 caractere", detail},
+        {"a detail too long on the second row (document)", "AVZ_C", document, "temp_importdocpoz", false,
+         "('A', '1', " + longDetail + ")",
+         "Text prea lung pe randul 2, coloana detaliu_articol: cel mult 100 caractere", detail},
+        {"a quantity no line holds", "AVZ_C", document, "temp_importdocpoz", false, "('A', '123456789012345')",
+         "Cantitate invalida pe randul 2, coloana cant: 123456789012345"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -467,7 +488,7 @@ TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
         const DocumentKey k = doc(c.tip, kDay, QString("VR%1").arg(++i), "S1", {});
         if (c.cancelled) db().execCommand("update doc set data_anulare = now() where nr_doc = :n", {{"n", k.nrDoc}});
         db().execCommand("drop table if exists pg_temp." + c.table);
-        db().execCommand("create temp table " + c.table + " (articol text, cant text)");
+        db().execCommand("create temp table " + c.table + " (" + c.columns + ")");
         db().execCommand("insert into " + c.table + " values " + c.rows);
         QString refusal;
         try {
