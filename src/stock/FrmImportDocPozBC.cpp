@@ -128,7 +128,9 @@ void TSheetImportForm::loadRows(QList<QStringList> rows) {
     // the header's cells up to its last named one (nrCol)
     while (!header.isEmpty() && header.last().trimmed().isEmpty()) header.removeLast();
     if (header.isEmpty()) throw UserError(QStringLiteral("Primul rand al foii trebuie sa contina numele coloanelor"));
-    static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    // the names the import functions can read: no diacritics, no dots (a sheet's
+    // "Preț" is refused, not staged as a column no function reads)
+    static const QRegularExpression valid(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     QStringList names;
     QSet<QString> seen;
     for (int c = 0; c < header.size(); ++c) {

@@ -569,6 +569,8 @@ TEST_F(ImportFoaieTest, AWorkbookThatCannotBeStagedIsNamedForWhatIsWrong) {
          "Coloana 3 are acelasi nume ca o coloana dinaintea ei: cant"},
         {"a name that is no column name", workbook({{QString("Nr. crt"), QString("Cant")}, {1.0, 2.0}}),
          "Nume de coloana invalid: nr._crt"},
+        {"a name with diacritics no import reads", workbook({{QString("Cant"), QString("Preț")}, {1.0, 2.0}}),
+         "Nume de coloana invalid: preț"},
         {"a file that is no workbook", QStringLiteral(QIR_SOURCE_DIR "/tests/stock/import_foaie_test.cpp"),
          "Fisierul " QIR_SOURCE_DIR
          "/tests/stock/import_foaie_test.cpp nu este un fisier Excel (.xls sau .xlsx) citibil"},
