@@ -2,6 +2,7 @@
 // extra postings, each opened on the document by its editor's command.
 #include "StockFixture.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportLayout.h"
@@ -172,6 +173,31 @@ TEST_F(DocSideTest, ReceiptsMadeFromANoteAreListedAndPrinted) {
     static_cast<DocumentSideWindow&>(w).openOn({d2, "AVZ_C", "NIMIC"});
     EXPECT_EQ(w.grid().rowCount(), 0);
     EXPECT_FALSE(w.printCurrent());
+}
+
+// The viewers beside a document translate their captions when activated;
+// the two header dialogs that prepare a new document keep their own.
+TEST_F(DocSideTest, ViewersAreTranslatedTheHeaderDialogsAreNot) {
+    QStringList translated;
+    Form::setTranslationHook([&](Form& f) { translated << f.objectName(); });
+    struct Restore {
+        ~Restore() { Form::setTranslationHook(nullptr); }
+    } restore;
+    const struct {
+        AnyWindowKey key;
+        bool translated;
+    } cases[] = {{win::TfrmDoc_creare, true},
+                 {win::TfrmDoc_Diminuate, true},
+                 {win::TfrmDoc_contare, true},
+                 {win::TfrmEmitBT, false},
+                 {win::TfrmCopiereDoc, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        translated.clear();
+        Form& w = windowOf(c.key);
+        w.activate();
+        EXPECT_EQ(translated.size(), c.translated ? 1 : 0);
+    }
 }
 
 } // namespace
