@@ -830,8 +830,10 @@ end $$;
 -- Other columns are ignored; rows with neither a code nor a quantity are
 -- skipped. All rows are written in one statement, or none: the first broken
 -- row is named with its number and column (its code first, then its
--- quantity, then its price). pmesaj_pozitii refuses a document that has
--- lines (null: the rows are appended). Returns the number of lines written.
+-- quantity, its price, a detail or lot longer than the line takes, a
+-- location or internal order the database does not know). pmesaj_pozitii
+-- refuses a document that has lines (null: the rows are appended). Returns
+-- the number of lines written.
 create or replace function o_import_fact_din_foaie(pdatadoc date, ptipdoc text, pnrdoc text, ptabela text,
                                                    pcod text, pcautare text, pcant text, ppret text,
                                                    pmesaj_pozitii text)
@@ -887,10 +889,16 @@ begin
   -- broken rows are found in one scan (a cell broken as o_import_celula reads it: a quantity
   -- that is no number other than 0, a price that is there and no number) and the first of them
   -- goes through the checks below, which refuse it with its text.
-  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole from tmp_import_fact t
+  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole, t.detaliu_articol, t.lot, t.loc,
+                  t.com_int
+             from tmp_import_fact t
             where t.articol is null or t.nr_articole > 1
                or not coalesce(o_import_numar(t.cant) <> 0, false)
                or (nullif(btrim(t.pret), '') is not null and o_import_numar(t.pret) is null)
+               or o_import_text_prea_lung(t.detaliu_articol, 'detaliu_articol')
+               or o_import_text_prea_lung(t.lot, 'lot')
+               or (t.loc is not null and not exists (select from loc l where l.loc = t.loc))
+               or (t.com_int is not null and not exists (select from com_int c where c.com_int = t.com_int))
             order by t.rand limit 1 loop
     if r.articol is null and pcautare = 'articol' then
       perform o_import_excel_articol(r.rand, r.cod);
@@ -903,6 +911,10 @@ begin
     end if;
     perform o_import_celula(r.rand, pcant, r.cant, 'numar nenul', 'cant');
     perform o_import_celula(r.rand, ppret, r.pret, 'numar', 'pret');
+    perform o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol');
+    perform o_import_text(r.rand, 'lot', r.lot, 'lot');
+    perform o_import_cod(r.rand, 'loc', r.loc);
+    perform o_import_cod(r.rand, 'com_int', r.com_int);
   end loop;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                        pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_tva, tip_tratare_tva,

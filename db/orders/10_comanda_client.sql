@@ -778,7 +778,8 @@ end $$;
 --   detaliu_articol, locatie_livrare   optional, text
 -- Lines follow the order's last one, in the order of the staged rows; unit
 -- and VAT rate come from the article. All rows are written or none; a broken
--- row is named by its number in the sheet (the header is row 1); a sheet
+-- cell (a text longer than the line takes among them) is named by its row
+-- in the sheet (the header is row 1) and its column; a sheet
 -- without a row to import is refused (nothing is reported as imported).
 create function o_import_doc_poz_from_excel_cmdc(pdatadoc date, ptipdoc text, pnrdoc text)
 returns boolean
@@ -812,8 +813,10 @@ begin
     end if;
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                          proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)
-    values (pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(nullif(r.detaliu_articol, ''), a.detaliu_articol), a.um,
-            vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica, nullif(r.locatie_livrare, ''),
+    values (pdatadoc, ptipdoc, pnrdoc, a.articol,
+            coalesce(o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'), a.detaliu_articol),
+            a.um, vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica,
+            o_import_text(r.rand, 'locatie_livrare', r.locatie_livrare, 'locatie_livrare'),
             a.conts_venit, a.conta_venit);
     n := n + 1;
   end loop;

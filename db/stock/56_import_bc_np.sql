@@ -135,16 +135,50 @@ returns text
 language plpgsql stable as $$
 declare
   v text := nullif(btrim(ptext), '');
-  vmax integer;
 begin
-  select nullif(a.atttypmod, -1) - 4 into vmax
-    from pg_attribute a
-   where a.attrelid = 'doc_poz'::regclass and a.attname = pcamp and not a.attisdropped;
-  if length(v) > vmax then
+  if o_import_text_prea_lung(v, pcamp) then
     raise exception using errcode = 'QR001',
-      message = format('Text prea lung pe randul %s, coloana %s: cel mult %s caractere', prand, pcoloana, vmax);
+      message = format('Text prea lung pe randul %s, coloana %s: cel mult %s caractere', prand, pcoloana,
+                       o_import_latime(pcamp));
   end if;
   return v;
+end $$;
+
+-- The most characters the column pcamp of the document's lines takes (null:
+-- no limit).
+create function o_import_latime(pcamp text) returns integer
+language sql stable as $$
+  select nullif(a.atttypmod, -1) - 4
+    from pg_attribute a
+   where a.attrelid = 'doc_poz'::regclass and a.attname = pcamp and not a.attisdropped
+$$;
+
+-- True when the text, trimmed, is longer than the column pcamp of the
+-- document's lines takes (what o_import_text refuses).
+create function o_import_text_prea_lung(ptext text, pcamp text) returns boolean
+language sql stable as $$
+  select coalesce(length(btrim(ptext)) > o_import_latime(pcamp), false)
+$$;
+
+-- An optional code cell of a staged sheet naming a location (pcoloana
+-- 'loc') or an internal order ('com_int') of the lines: refused (QR001)
+-- naming the sheet row and the column when the database does not know it.
+create function o_import_cod(prand bigint, pcoloana text, ptext text) returns void
+language plpgsql stable as $$
+declare
+  v text := nullif(btrim(ptext), '');
+begin
+  if v is null then
+    return;
+  end if;
+  if pcoloana not in ('loc', 'com_int') then
+    raise exception using errcode = 'QR001', message = format('Coloana de cod necunoscuta: %s', coalesce(pcoloana, ''));
+  elsif pcoloana = 'loc' and not exists (select from loc l where l.loc = v) then
+    raise exception using errcode = 'QR001', message = format('Loc inexistent pe randul %s, coloana loc: %s', prand, v);
+  elsif pcoloana = 'com_int' and not exists (select from com_int c where c.com_int = v) then
+    raise exception using errcode = 'QR001',
+      message = format('Comanda interna inexistenta pe randul %s, coloana com_int: %s', prand, v);
+  end if;
 end $$;
 
 -- Lines of a consumption voucher (BC), a production note (NP) or a stock

@@ -1233,6 +1233,9 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
         {"articol\tpret\nCmd B\t1\n",
          "Fisierul trebuie sa aiba coloanele articol si cant",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\tDetaliu Articol\nCmd B\t1\tscurt\nCmd A\t1\t" + QString(101, 'x') + "\n",
+         "Text prea lung pe randul 3, coloana detaliu_articol: cel mult 100 caractere",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
         // nothing to import: refused, never reported as imported
         {"articol\tcant\n", "Fisierul nu are nici un rand de importat", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
         {"articol\tcant\tpret\n\t\t\n\t \t5\n",

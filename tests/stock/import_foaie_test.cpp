@@ -365,6 +365,20 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
          "('PB', '2,5', '1'), (null, null, null)", true, "", typed + ";B 2.500 1.00"},
         {"empty rows only", excel, "temp_importdocpozexcel", "articol text, cant text", "(null, null), ('', ' ')",
          false, "Fisierul nu are nici un rand de importat", ""},
+        // the optional cells the lines take as they are: checked before anything is written
+        {"an internal order the database does not know", excel, "temp_importdocpozexcel",
+         "articol text, cant text, com_int text", "('A', '1', null), ('B', '1', ' NU EXISTA ')", false,
+         "Comanda interna inexistenta pe randul 3, coloana com_int: NU EXISTA", ""},
+        {"a location the database does not know, appended rows", producer, "aimport_qz",
+         "cod_la_producator text, cant text, loc text", "('PA', '1', 'NICIUNUL')", true,
+         "Loc inexistent pe randul 2, coloana loc: NICIUNUL", typed},
+        {"a detail longer than the line takes", delsarom, "aimport_delsarom",
+         "cod_produs text, cantitate text, pret_unitar text, detaliu_articol text",
+         "('CB', '1', '1', 'scurt'), ('CB', '1', '1', '" + QString(101, 'x') + "')", false,
+         "Text prea lung pe randul 3, coloana detaliu_articol: cel mult 100 caractere", ""},
+        {"a known location and a detail within the line's", excel, "temp_importdocpozexcel",
+         "articol text, cant text, pret text, loc text, detaliu_articol text",
+         "('A', '2', '3', 'ATELIER', '" + QString(100, 'x') + "')", false, "", "A 2.000 3.00"},
     };
     int i = 0;
     for (const Case& c : cases) {
