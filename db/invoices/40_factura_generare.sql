@@ -843,6 +843,9 @@ declare
   d doc;
   r record;
   n integer;
+  -- the widths of the lines' texts, read once for the scan below
+  vlat_detaliu integer := o_import_latime('detaliu_articol');
+  vlat_lot integer := o_import_latime('lot');
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
   if pmesaj_pozitii is not null then
@@ -895,8 +898,7 @@ begin
             where t.articol is null or t.nr_articole > 1
                or not coalesce(o_import_numar(t.cant) <> 0, false)
                or (nullif(btrim(t.pret), '') is not null and o_import_numar(t.pret) is null)
-               or o_import_text_prea_lung(t.detaliu_articol, 'detaliu_articol')
-               or o_import_text_prea_lung(t.lot, 'lot')
+               or length(t.detaliu_articol) > vlat_detaliu or length(t.lot) > vlat_lot
                or (t.loc is not null and not exists (select from loc l where l.loc = t.loc))
                or (t.com_int is not null and not exists (select from com_int c where c.com_int = t.com_int))
             order by t.rand limit 1 loop

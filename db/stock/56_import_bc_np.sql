@@ -135,11 +135,14 @@ returns text
 language plpgsql stable as $$
 declare
   v text := nullif(btrim(ptext), '');
+  vmax integer;
 begin
-  if o_import_text_prea_lung(v, pcamp) then
-    raise exception using errcode = 'QR001',
-      message = format('Text prea lung pe randul %s, coloana %s: cel mult %s caractere', prand, pcoloana,
-                       o_import_latime(pcamp));
+  if v is not null then
+    vmax := o_import_latime(pcamp);
+    if length(v) > vmax then
+      raise exception using errcode = 'QR001',
+        message = format('Text prea lung pe randul %s, coloana %s: cel mult %s caractere', prand, pcoloana, vmax);
+    end if;
   end if;
   return v;
 end $$;
@@ -151,13 +154,6 @@ language sql stable as $$
   select nullif(a.atttypmod, -1) - 4
     from pg_attribute a
    where a.attrelid = 'doc_poz'::regclass and a.attname = pcamp and not a.attisdropped
-$$;
-
--- True when the text, trimmed, is longer than the column pcamp of the
--- document's lines takes (what o_import_text refuses).
-create function o_import_text_prea_lung(ptext text, pcamp text) returns boolean
-language sql stable as $$
-  select coalesce(length(btrim(ptext)) > o_import_latime(pcamp), false)
 $$;
 
 -- An optional code cell of a staged sheet naming a location (pcoloana
