@@ -1003,9 +1003,11 @@ end $$;
 -- chart's form of the "." analytic) and the month of the invoice's date +
 -- 31 days, from its first day to the day before its last day). All or nothing; an
 -- article missing or discontinued is named, on a delivery note with its line
--- too (the invoice's message names the article only); a line the database
--- refuses (a text longer than its column, a number out of range, a rule of
--- the lines) is named as "Linia=<n>, err=<the database's text>".
+-- too (the invoice's message names the article only); then the first line
+-- the lines could not hold (a text longer than its column, a location,
+-- internal order or cost group the database does not know, a number beyond
+-- what a line holds) is named as "Linia=<n>, err=<what>", before anything
+-- is written.
 create or replace function o_import_doc_poz_clipboard(pdata_doc date, ptip_doc text, pnr_doc text, prows jsonb)
 returns integer
 language plpgsql as $$
@@ -1013,10 +1015,6 @@ declare
   d doc;
   r record;
   n integer;
-  vlinia integer; -- null: every line in one statement; else that line alone
-  vmesaj text;
-  vstare text;
-  vdetaliu text;
 begin
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
   if ptip_doc = 'AVZ_C' then
@@ -1038,45 +1036,54 @@ begin
       message = format('Articolul %s nu este introdus in baza de date!', coalesce(r.articol, ''))
                 || case when ptip_doc = 'AVZ_C' then format(', la linia=%s', r.n) else '' end;
   end if;
-  -- the paste in one statement; when the database refuses it, each line
-  -- alone in order until the one it refuses (all is rolled back then)
-  loop
-    begin
-      insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, detaliu_articol, activitate, loc, com_int,
-                           nr_obiect, lot, gr_chelt_ven_postc, data_incep, data_sf, um, proc_tva, conts, conta,
-                           conts_venit, conta_venit, tip_tratare_tva)
-      select pdata_doc, ptip_doc, pnr_doc, a.articol, t.cant, t.pret, nullif(t.detaliu_articol, ''), t.activitate, t.loc,
-             t.com_int, t.nr_obiect, t.lot, t.gr_chelt_ven_postc,
-             case when x.anticipat then x.luna else t.data_incep end,
-             case when x.anticipat then (x.luna + interval '1 month' - interval '2 days')::date else t.data_sf end,
-             a.um,
-             case when ptip_doc = 'AVZ_C' then 0 else a.proc_tva end,
-             case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_chelt end,
-             case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_chelt end,
-             case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conts_venit end,
-             case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conta_venit end,
-             case when ptip_doc = 'AVZ_C' then null else a.tip_tratare_tva end
-        from tmp_clipboard t
-        join articol a on a.articol = t.articol
-       cross join lateral (select ptip_doc <> 'AVZ_C' and a.da_nu_serviciu_anticipat and t.data_incep is null as anticipat,
-                                  date_trunc('month', pdata_doc + 31)::date as luna) x
-       where vlinia is null or t.n = vlinia
-       order by t.n;
-      get diagnostics n = row_count;
-      exit when vlinia is null;
-    exception when others then
-      get stacked diagnostics vmesaj = message_text;
-      if vlinia is not null then
-        raise exception using errcode = 'QR001', message = format('Linia=%s, err=%s', vlinia, vmesaj);
-      end if;
-      get stacked diagnostics vstare = returned_sqlstate, vdetaliu = pg_exception_detail;
-      vlinia := 0;
-    end;
-    select min(t.n) into vlinia from tmp_clipboard t where t.n > vlinia;
-    if vlinia is null then -- no line refused alone: the paste's own refusal
-      raise exception using errcode = vstare, message = vmesaj, detail = coalesce(vdetaliu, '');
-    end if;
-  end loop;
+  -- every line checked before anything is written: what the lines' columns
+  -- take and the codes the database knows
+  select t.n, x.err into r
+    from tmp_clipboard t
+   cross join lateral (
+         select coalesce(
+                  (select format('Text prea lung in coloana %s: cel mult %s caractere', v.camp, w.latime)
+                     from (values (1, 'detaliu_articol', t.detaliu_articol), (2, 'activitate', t.activitate),
+                                  (3, 'loc', t.loc), (4, 'com_int', t.com_int), (5, 'nr_obiect', t.nr_obiect),
+                                  (6, 'lot', t.lot), (7, 'gr_chelt_ven_postc', t.gr_chelt_ven_postc)) v (ord, camp, txt)
+                    cross join lateral (select o_import_latime(v.camp) as latime) w
+                    where length(v.txt) > w.latime
+                    order by v.ord limit 1),
+                  case when abs(t.cant) >= 1e14 then format('Cantitate eronata=%s', t.cant) end,
+                  case when abs(t.pret) >= 1e14 then format('Pret eronat=%s', t.pret) end,
+                  case when t.loc is not null and not exists (select from loc l where l.loc = t.loc)
+                       then format('Loc inexistent: %s', t.loc) end,
+                  case when t.com_int is not null and not exists (select from com_int c where c.com_int = t.com_int)
+                       then format('Comanda interna inexistenta: %s', t.com_int) end,
+                  case when t.gr_chelt_ven_postc is not null
+                        and not exists (select from gr_chelt_ven_postc g
+                                         where g.gr_chelt_ven_postc = t.gr_chelt_ven_postc)
+                       then format('Grupa de cheltuieli inexistenta: %s', t.gr_chelt_ven_postc) end) as err) x
+   where x.err is not null
+   order by t.n limit 1;
+  if found then
+    raise exception using errcode = 'QR001', message = format('Linia=%s, err=%s', r.n, r.err);
+  end if;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, detaliu_articol, activitate, loc, com_int,
+                       nr_obiect, lot, gr_chelt_ven_postc, data_incep, data_sf, um, proc_tva, conts, conta,
+                       conts_venit, conta_venit, tip_tratare_tva)
+  select pdata_doc, ptip_doc, pnr_doc, a.articol, t.cant, t.pret, nullif(t.detaliu_articol, ''), t.activitate, t.loc,
+         t.com_int, t.nr_obiect, t.lot, t.gr_chelt_ven_postc,
+         case when x.anticipat then x.luna else t.data_incep end,
+         case when x.anticipat then (x.luna + interval '1 month' - interval '2 days')::date else t.data_sf end,
+         a.um,
+         case when ptip_doc = 'AVZ_C' then 0 else a.proc_tva end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_chelt end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_chelt end,
+         case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conts_venit end,
+         case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conta_venit end,
+         case when ptip_doc = 'AVZ_C' then null else a.tip_tratare_tva end
+    from tmp_clipboard t
+    join articol a on a.articol = t.articol
+   cross join lateral (select ptip_doc <> 'AVZ_C' and a.da_nu_serviciu_anticipat and t.data_incep is null as anticipat,
+                              date_trunc('month', pdata_doc + 31)::date as luna) x
+   order by t.n;
+  get diagnostics n = row_count;
   drop table tmp_clipboard;
   return n;
 end $$;

@@ -322,7 +322,10 @@ std::optional<Decimal> number(const QString& s) {
     QString t = s.trimmed();
     if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1) return std::nullopt;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Decimal::tryParse(t);
+    const std::optional<Decimal> d = Decimal::tryParse(t);
+    // a line holds at most 14 digits before the decimal mark
+    if (d && (d->sign() < 0 ? -*d : *d) >= Decimal(100000000000000LL)) return std::nullopt;
+    return d;
 }
 
 std::optional<QDate> date(const QString& s) {

@@ -784,6 +784,12 @@ TEST(ClipboardLines, FourteenColumnsConvertedOrRefusedNamingTheLine) {
          "Cantitate eronata=doi, la linia=2"},
         {"pret", fields({"Gen A", "1", "1.2.3", "", "", "", "", "", "", "", "", "", "", ""}), false,
          "Pret eronat=1.2.3, la linia=1"},
+        {"cantitate peste ce tine o pozitie",
+         good + "\n" + fields({"Gen A", "123456789012345", "1", "", "", "", "", "", "", "", "", "", "", ""}), true,
+         "Cantitate eronata=123456789012345, la linia=2"},
+        {"pret peste ce tine o pozitie",
+         fields({"Gen A", "1", "-100000000000000,5", "", "", "", "", "", "", "", "", "", "", ""}), false,
+         "Pret eronat=-100000000000000,5, la linia=1"},
         {"data", fields({"Gen A", "1", "1", "", "", "", "", "", "", "", "", "", "31.02.2027", ""}), true,
          "Data inceput eronata=31.02.2027, la linia=1"},
         {"data sf", fields({"Gen A", "1", "1", "", "", "", "", "", "", "", "", "", "", "azi"}), true,
@@ -853,44 +859,49 @@ values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Ur
         "Gen Abonament 19 472 472 2027-02-01 2027-02-27 | Gen A 19 2027-01-03");
 }
 
-// A pasted line the database refuses (a text longer than its column, a
-// number out of range, an internal order it does not know) is named with its line and the database's text, for
-// either kind of document; nothing of the paste is written.
-TEST_F(GenerareDbTest, ClipboardLineRefusedByTheDatabaseIsNamed) {
+// A pasted line the lines could not hold (a text longer than its column, a
+// code the database does not know, a number beyond a line's) is named with
+// its line before anything is written, for either kind of document.
+TEST_F(GenerareDbTest, ClipboardLineTheLinesCannotHoldIsNamed) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
 values ('2027-01-15', 'AVZ_C', 'NC2', qir_emitent(), 'Client Gen', 'Lei', 1, 'Urmeaza factura'),
        ('2027-01-15', 'FactCI', 'FC2', qir_emitent(), 'Client Gen', 'Lei', 1, 'Intern');
 insert into com_int (com_int) values ('CI') on conflict do nothing;
 )");
-    auto row = [](const QString& cant, const QString& detail, const QString& comInt) {
-        return fields({"Gen A", cant, "3", detail, "", "", "", "", comInt, "", "", "", "", ""});
+    auto row = [](const QString& detail, const QString& loc, const QString& comInt) {
+        return fields({"Gen A", "1", "3", detail, "", "", "", loc, comInt, "", "", "", "", ""});
     };
-    const QString ok = row("1", "", "");
+    auto json = [](const QString& text, bool invoice) {
+        return QString::fromUtf8(
+            QJsonDocument(TfrmImportDocPozFromClipBoard::parse(text, invoice)).toJson(QJsonDocument::Compact));
+    };
+    const QString ok = row("", "", "");
     struct Case {
         const char* name;
-        QString tip, nr, text, error;
+        QString tip, nr, rows, error;
     };
     const Case cases[] = {
-        {"a detail longer than the line's", "AVZ_C", "NC2", ok + "\n" + row("1", QString(120, 'x'), "") + "\n" + ok,
-         "Linia=2, err=value too long for type character varying(100)"},
+        {"a detail longer than the line's", "AVZ_C", "NC2",
+         json(ok + "\n" + row(QString(120, 'x'), "", "") + "\n" + ok, false),
+         "Linia=2, err=Text prea lung in coloana detaliu_articol: cel mult 100 caractere"},
         {"an internal order longer than the line's", "FactCI", "FC2",
-         ok + "\n" + ok + "\n" + row("1", "", QString(30, 'C')),
-         "Linia=3, err=value too long for type character varying(25)"},
-        {"a quantity out of range", "AVZ_C", "NC2", row("123456789012345", "", "") + "\n" + ok,
-         "Linia=1, err=numeric field overflow"},
-        {"an internal order that does not exist", "FactCI", "FC2", ok + "\n" + row("1", "", "NU EXISTA"),
-         "Linia=2, err=insert or update on table \"doc_poz\" violates foreign key constraint \"doc_poz_com_int_fk\""},
+         json(ok + "\n" + ok + "\n" + row("", "", QString(30, 'C')), true),
+         "Linia=3, err=Text prea lung in coloana com_int: cel mult 25 caractere"},
+        {"an internal order the database does not know", "FactCI", "FC2",
+         json(ok + "\n" + row("", "", "NU EXISTA"), true), "Linia=2, err=Comanda interna inexistenta: NU EXISTA"},
+        {"a location the database does not know", "AVZ_C", "NC2", json(row("", "NICIUNUL", "CI"), false),
+         "Linia=1, err=Loc inexistent: NICIUNUL"},
+        {"a quantity beyond a line's, given to the database directly", "AVZ_C", "NC2",
+         R"([{"n": 1, "articol": "Gen A", "cant": "1"}, {"n": 2, "articol": "Gen A", "cant": "100000000000000"}])",
+         "Linia=2, err=Cantitate eronata=100000000000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonArray rows = TfrmImportDocPozFromClipBoard::parse(c.text, c.tip == "FactCI");
         QString error;
         try {
             db().exec("select o_import_doc_poz_clipboard('2027-01-15', :t, :n, cast(:r as jsonb))",
-                      {{"t", Value(c.tip)},
-                       {"n", Value(c.nr)},
-                       {"r", Value(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))}});
+                      {{"t", Value(c.tip)}, {"n", Value(c.nr)}, {"r", Value(c.rows)}});
         } catch (const DbError& e) {
             EXPECT_EQ(e.sqlState(), "QR001");
             error = e.message();
@@ -899,14 +910,13 @@ insert into com_int (com_int) values ('CI') on conflict do nothing;
         EXPECT_EQ(
             count(QString("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)), 0);
     }
-    // the same lines within their columns are written, in their order
-    const QJsonArray rows = TfrmImportDocPozFromClipBoard::parse(ok + "\n" + row("2", QString(50, 'x'), "CI"), false);
+    // the same lines within their columns and with known codes are written, in their order
     db().exec("select o_import_doc_poz_clipboard('2027-01-15', 'AVZ_C', 'NC2', cast(:r as jsonb))",
-              {{"r", Value(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))}});
-    EXPECT_EQ(db().scalar("select string_agg(scv || ' ' || trim_scale(cant) || ' ' || coalesce(com_int, '-'), ';' "
+              {{"r", Value(json(ok + "\n" + row(QString(50, 'x'), "ATELIER", "CI"), false))}});
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', scv, length(detaliu_articol), loc, com_int), ';' "
                           "order by scv) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC2'")
                   .asString(),
-              "1 1 -;2 2 CI");
+              "1 4;2 54 ATELIER CI");
 }
 
 // ----------------------------------------------------------------- the editor
