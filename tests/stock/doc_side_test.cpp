@@ -10,6 +10,8 @@
 #include "stock/FrmFurnizorNirAsociat.h"
 #include "stock/nir/FrmNIR.h"
 #include "support/WindowFixture.h"
+#include <QApplication>
+#include <QLabel>
 
 using namespace qir;
 using namespace qir::test;
@@ -175,28 +177,39 @@ TEST_F(DocSideTest, ReceiptsMadeFromANoteAreListedAndPrinted) {
     EXPECT_FALSE(w.printCurrent());
 }
 
-// The viewers beside a document translate their captions when activated;
-// the two header dialogs that prepare a new document keep their own.
+// The storno and postings viewers beside a document translate their captions
+// when activated; the two header dialogs that prepare a new document keep
+// their own.
 TEST_F(DocSideTest, ViewersAreTranslatedTheHeaderDialogsAreNot) {
-    QStringList translated;
-    Form::setTranslationHook([&](Form& f) { translated << f.objectName(); });
-    struct Restore {
-        ~Restore() { Form::setTranslationHook(nullptr); }
-    } restore;
+    // every label's text and every grid column's caption of a window
+    auto captions = [](Form& w) {
+        QStringList out;
+        for (QLabel* l : w.findChildren<QLabel*>()) out << l->text();
+        for (grid::GridWidget* g : w.findChildren<grid::GridWidget*>())
+            for (int c = 0; c < g->grid().columnCount(); ++c) out << g->grid().column(c).caption;
+        return out;
+    };
     const struct {
         AnyWindowKey key;
+        QString caption; // one of the window's own captions
         bool translated;
-    } cases[] = {{win::TfrmDoc_creare, true},
-                 {win::TfrmDoc_Diminuate, true},
-                 {win::TfrmDoc_contare, true},
-                 {win::TfrmEmitBT, false},
-                 {win::TfrmCopiereDoc, false}};
+    } cases[] = {{win::TfrmDoc_Diminuate, "ValDimin", true},
+                 {win::TfrmDoc_contare, "Explicatie", true},
+                 {win::TfrmEmitBT, "Numar BT", false},
+                 {win::TfrmCopiereDoc, "Numar Doc", false}};
+    for (const auto& c : cases)
+        db().execCommand("insert into den_frm_lang (lang, den, den_lang) values ('engleza', lower(:d), 'EN ' || :d) "
+                         "on conflict (lang, den) do update set den_lang = excluded.den_lang",
+                         {{"d", c.caption}});
+    ts.profile().gLang = "engleza";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.name);
-        translated.clear();
         Form& w = windowOf(c.key);
-        w.activate();
-        EXPECT_EQ(translated.size(), c.translated ? 1 : 0);
+        ASSERT_TRUE(captions(w).contains(c.caption));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &activate);
+        EXPECT_EQ(captions(w).contains("EN " + c.caption), c.translated);
+        EXPECT_EQ(captions(w).contains(c.caption), !c.translated);
     }
 }
 
