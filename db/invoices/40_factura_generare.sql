@@ -832,8 +832,8 @@ end $$;
 -- row is named with its number and column (its code first, then its
 -- quantity, its price, a detail or lot longer than the line takes, a
 -- location or internal order the database does not know). pmesaj_pozitii
--- refuses a document that has lines (null: the rows are appended). Returns
--- the number of lines written.
+-- refuses a document that has lines (null: the rows are appended); a
+-- cancelled document takes none. Returns the number of lines written.
 create or replace function o_import_fact_din_foaie(pdatadoc date, ptipdoc text, pnrdoc text, ptabela text,
                                                    pcod text, pcautare text, pcant text, ppret text,
                                                    pmesaj_pozitii text)
@@ -848,6 +848,11 @@ declare
   vlat_lot integer := o_import_latime('lot');
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
+                       to_char(pdatadoc, 'DD.MM.YYYY'));
+  end if;
   if pmesaj_pozitii is not null then
     perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, pmesaj_pozitii);
   end if;
@@ -1007,7 +1012,7 @@ end $$;
 -- the lines could not hold (a text longer than its column, a location,
 -- internal order or cost group the database does not know, a number beyond
 -- what a line holds) is named as "Linia=<n>, err=<what>", before anything
--- is written.
+-- is written. A cancelled document takes no lines.
 create or replace function o_import_doc_poz_clipboard(pdata_doc date, ptip_doc text, pnr_doc text, prows jsonb)
 returns integer
 language plpgsql as $$
@@ -1017,6 +1022,11 @@ declare
   n integer;
 begin
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptip_doc, pnr_doc,
+                       to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
   if ptip_doc = 'AVZ_C' then
     perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Pentru import, avizul nu trebuie sa aiba deja pozitii!');
   end if;

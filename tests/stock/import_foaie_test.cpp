@@ -562,6 +562,58 @@ TEST_F(ImportFoaieTest, EveryImportRefusesASheetWithNothingToImport) {
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
+// A cancelled document takes no line from any import of lines, sheet or
+// clipboard: refused with one text, nothing written.
+TEST_F(ImportFoaieTest, EveryImportRefusesACancelledDocument) {
+    struct Case {
+        const char *name, *tip, *call, *table, *columns, *rows;
+    };
+    const Case cases[] = {
+        {"document", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
+         "articol text, cant text", "('A', '1')"},
+        {"voucher", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text", "('A', '1')"},
+        {"invoice", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text, pret text", "('A', '1', '2')"},
+        {"client order", "Cmd_C", "select o_import_doc_poz_from_excel_cmdc(:d, :t, :n)", "temp_importdocpozexcel_cmdc",
+         "articol text, cant text, pret text", "('A', '1', '2')"},
+        {"invoice by producer code", "FactCI",
+         "select o_import_facturi_clienti_cod_la_producator_din_excel(:d, :t, :n)", "aimport_qz",
+         "cod_la_producator text, cant text, pret text", "('PA', '1', '2')"},
+        {"delivery note from the clipboard", "AVZ_C",
+         "select o_import_doc_poz_clipboard(:d, :t, :n, '[{\"n\": 1, \"articol\": \"A\", \"cant\": \"1\"}]')", "", "",
+         ""},
+        {"invoice from the clipboard", "FactCI",
+         "select o_import_doc_poz_clipboard(:d, :t, :n, '[{\"n\": 1, \"articol\": \"A\", \"cant\": \"1\"}]')", "", "",
+         ""},
+    };
+    db().execCommand("update articol set cod_la_producator = 'PA' where articol = 'A'");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc(c.tip, kDay, QString("ANL%1").arg(++i), "S1", {});
+        db().execCommand("update doc set data_anulare = now() where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                         {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+        if (*c.table) {
+            db().execCommand(QString("drop table if exists pg_temp.") + c.table);
+            db().execCommand(QString("create temp table %1 (%2)").arg(c.table, c.columns));
+            db().execCommand(QString("insert into %1 values %2").arg(c.table, c.rows));
+        }
+        QString refusal;
+        try {
+            db().exec(c.call, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            refusal = e.message();
+        }
+        EXPECT_EQ(
+            refusal,
+            QString("Documentul %1 %2 din 05.11.2026 este anulat, nu se importa pozitii.").arg(k.tipDoc, k.nrDoc));
+        EXPECT_EQ(linesOf(k), "");
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 // A chosen workbook the window cannot stage is refused with a text naming
 // what is wrong (not as if no file had been chosen): nothing is staged and
 // the opener gets Cancel.
