@@ -430,10 +430,14 @@ void TfrmImportDocPozFromClipBoard::transfer() {
             if (f) f();
         }
     } changed{m_changed};
+    invoices::InvoiceGenerationService service(*roleConnection(ConnectionRole::PgConn));
+    const DocumentKey k{m_doc.dataDoc, m_doc.tipDoc, m_doc.nrDoc};
+    // a note with lines is refused before the paste is read (the database
+    // refuses it as well)
+    if (!invoice && service.lineCount(k) > 0)
+        throw UserError(QStringLiteral("Pentru import, avizul nu trebuie sa aiba deja pozitii!"));
     const QJsonArray rows = parse(m_memo->toPlainText(), invoice);
-    invoices::InvoiceGenerationService(*roleConnection(ConnectionRole::PgConn))
-        .importClipboard({m_doc.dataDoc, m_doc.tipDoc, m_doc.nrDoc},
-                         QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    service.importClipboard(k, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
     dialogs().message(invoice ? QStringLiteral("Gata") : QStringLiteral("S-au importat datele!"));
 }
 

@@ -1019,6 +1019,50 @@ TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
     EXPECT_EQ(w.lines().recordCount(), 3); // the editor re-read its lines
 }
 
+// A delivery note that has lines refuses the paste before it is read (a
+// broken paste says the note's refusal, not its own fault); an invoice reads
+// the paste, as it appends to its lines.
+TEST_F(GenerareEditorTest, ClipboardOnANoteWithLinesIsRefusedBeforeThePasteIsRead) {
+    invoice("V9");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'V9', 1, 'Gen A', 'BUC', 1, 10, 19)",
+                     {{"d", Value(kFact)}});
+    const QString good = fields({"Gen A", "1", "2", "", "", "", "", "", "", "", "", "", "", ""});
+    const QString broken = fields(QStringList(13, "x"));
+    struct Case {
+        const char *name, *opener, *tip, *nr;
+        QDate data;
+        QString text, error;
+    };
+    const QDate noteDay(2026, 11, 3);
+    const Case cases[] = {
+        {"a good paste on a note with lines", "frmAvz_C_", "AVZ_C", "N1", noteDay, good,
+         "Pentru import, avizul nu trebuie sa aiba deja pozitii!"},
+        {"a broken paste on a note with lines", "frmAvz_C_", "AVZ_C", "N1", noteDay, broken,
+         "Pentru import, avizul nu trebuie sa aiba deja pozitii!"},
+        {"a broken paste on an invoice with lines", "frmClientFacturiInterne", "FactCI", "V9", kFact, broken,
+         "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=13, la linia=1"},
+    };
+    auto& clip = form<TfrmImportDocPozFromClipBoard>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count(
+            QStringLiteral("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr));
+        clip.openOnDocument({c.data, c.tip, c.nr, 0, {}}, c.opener, {});
+        clip.memo()->setPlainText(c.text + "\n");
+        try {
+            clip.transfer();
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+        EXPECT_EQ(
+            count(
+                QStringLiteral("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)),
+            before);
+    }
+}
+
 // A pasted article that is missing or discontinued, per opener: the delivery
 // note names it with its line, the invoice (either editor) names the article
 // only; nothing of the paste is written.
