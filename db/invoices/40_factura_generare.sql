@@ -830,8 +830,10 @@ end $$;
 -- Other columns are ignored; rows with neither a code nor a quantity are
 -- skipped. All rows are written in one statement, or none: the first broken
 -- row is named with its number and column (its code first, then its
--- quantity, then its price). pmesaj_pozitii refuses a document that has
--- lines (null: the rows are appended). Returns the number of lines written.
+-- quantity, its price, a detail or lot longer than the line takes, a
+-- location or internal order the database does not know). pmesaj_pozitii
+-- refuses a document that has lines (null: the rows are appended); a
+-- cancelled document takes none. Returns the number of lines written.
 create or replace function o_import_fact_din_foaie(pdatadoc date, ptipdoc text, pnrdoc text, ptabela text,
                                                    pcod text, pcautare text, pcant text, ppret text,
                                                    pmesaj_pozitii text)
@@ -841,8 +843,16 @@ declare
   d doc;
   r record;
   n integer;
+  -- the widths of the lines' texts, read once for the scan below
+  vlat_detaliu integer := o_import_latime('detaliu_articol');
+  vlat_lot integer := o_import_latime('lot');
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
+                       to_char(pdatadoc, 'DD.MM.YYYY'));
+  end if;
   if pmesaj_pozitii is not null then
     perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, pmesaj_pozitii);
   end if;
@@ -887,10 +897,15 @@ begin
   -- broken rows are found in one scan (a cell broken as o_import_celula reads it: a quantity
   -- that is no number other than 0, a price that is there and no number) and the first of them
   -- goes through the checks below, which refuse it with its text.
-  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole from tmp_import_fact t
+  for r in select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole, t.detaliu_articol, t.lot, t.loc,
+                  t.com_int
+             from tmp_import_fact t
             where t.articol is null or t.nr_articole > 1
                or not coalesce(o_import_numar(t.cant) <> 0, false)
                or (nullif(btrim(t.pret), '') is not null and o_import_numar(t.pret) is null)
+               or length(t.detaliu_articol) > vlat_detaliu or length(t.lot) > vlat_lot
+               or (t.loc is not null and not exists (select from loc l where l.loc = t.loc))
+               or (t.com_int is not null and not exists (select from com_int c where c.com_int = t.com_int))
             order by t.rand limit 1 loop
     if r.articol is null and pcautare = 'articol' then
       perform o_import_excel_articol(r.rand, r.cod);
@@ -903,6 +918,10 @@ begin
     end if;
     perform o_import_celula(r.rand, pcant, r.cant, 'numar nenul', 'cant');
     perform o_import_celula(r.rand, ppret, r.pret, 'numar', 'pret');
+    perform o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol');
+    perform o_import_text(r.rand, 'lot', r.lot, 'lot');
+    perform o_import_cod(r.rand, 'loc', r.loc);
+    perform o_import_cod(r.rand, 'com_int', r.com_int);
   end loop;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                        pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_tva, tip_tratare_tva,
@@ -989,7 +1008,11 @@ end $$;
 -- chart's form of the "." analytic) and the month of the invoice's date +
 -- 31 days, from its first day to the day before its last day). All or nothing; an
 -- article missing or discontinued is named, on a delivery note with its line
--- too (the invoice's message names the article only).
+-- too (the invoice's message names the article only); then the first line
+-- the lines could not hold (a text longer than its column, a location,
+-- internal order or cost group the database does not know, a number beyond
+-- what a line holds) is named as "Linia=<n>, err=<what>", before anything
+-- is written. A cancelled document takes no lines.
 create or replace function o_import_doc_poz_clipboard(pdata_doc date, ptip_doc text, pnr_doc text, prows jsonb)
 returns integer
 language plpgsql as $$
@@ -999,6 +1022,11 @@ declare
   n integer;
 begin
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptip_doc, pnr_doc,
+                       to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
   if ptip_doc = 'AVZ_C' then
     perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Pentru import, avizul nu trebuie sa aiba deja pozitii!');
   end if;
@@ -1017,6 +1045,34 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Articolul %s nu este introdus in baza de date!', coalesce(r.articol, ''))
                 || case when ptip_doc = 'AVZ_C' then format(', la linia=%s', r.n) else '' end;
+  end if;
+  -- every line checked before anything is written: what the lines' columns
+  -- take and the codes the database knows
+  select t.n, x.err into r
+    from tmp_clipboard t
+   cross join lateral (
+         select coalesce(
+                  (select format('Text prea lung in coloana %s: cel mult %s caractere', v.camp, w.latime)
+                     from (values (1, 'detaliu_articol', t.detaliu_articol), (2, 'activitate', t.activitate),
+                                  (3, 'loc', t.loc), (4, 'com_int', t.com_int), (5, 'nr_obiect', t.nr_obiect),
+                                  (6, 'lot', t.lot), (7, 'gr_chelt_ven_postc', t.gr_chelt_ven_postc)) v (ord, camp, txt)
+                    cross join lateral (select o_import_latime(v.camp) as latime) w
+                    where length(v.txt) > w.latime
+                    order by v.ord limit 1),
+                  case when abs(t.cant) >= 1e14 then format('Cantitate eronata=%s', t.cant) end,
+                  case when abs(t.pret) >= 1e14 then format('Pret eronat=%s', t.pret) end,
+                  case when t.loc is not null and not exists (select from loc l where l.loc = t.loc)
+                       then format('Loc inexistent: %s', t.loc) end,
+                  case when t.com_int is not null and not exists (select from com_int c where c.com_int = t.com_int)
+                       then format('Comanda interna inexistenta: %s', t.com_int) end,
+                  case when t.gr_chelt_ven_postc is not null
+                        and not exists (select from gr_chelt_ven_postc g
+                                         where g.gr_chelt_ven_postc = t.gr_chelt_ven_postc)
+                       then format('Grupa de cheltuieli inexistenta: %s', t.gr_chelt_ven_postc) end) as err) x
+   where x.err is not null
+   order by t.n limit 1;
+  if found then
+    raise exception using errcode = 'QR001', message = format('Linia=%s, err=%s', r.n, r.err);
   end if;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, detaliu_articol, activitate, loc, com_int,
                        nr_obiect, lot, gr_chelt_ven_postc, data_incep, data_sf, um, proc_tva, conts, conta,

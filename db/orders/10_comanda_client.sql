@@ -778,12 +778,15 @@ end $$;
 --   detaliu_articol, locatie_livrare   optional, text
 -- Lines follow the order's last one, in the order of the staged rows; unit
 -- and VAT rate come from the article. All rows are written or none; a broken
--- row is named by its number in the sheet (the header is row 1).
+-- cell (a text longer than the line takes among them) is named by its row
+-- in the sheet (the header is row 1) and its column; a sheet
+-- without a row to import is refused (nothing is reported as imported).
 create function o_import_doc_poz_from_excel_cmdc(pdatadoc date, ptipdoc text, pnrdoc text)
 returns boolean
 language plpgsql as $$
 declare
   o doc;
+  n integer := 0;
   r record;
   vcant numeric;
   vpret numeric;
@@ -795,6 +798,11 @@ begin
   if not found then
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
+  end if;
+  if o.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
+                       to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
   -- the sheet's row 1 holds the column names
   for r in select * from o_import_excel_randuri('temp_importdocpozexcel_cmdc', 2) loop
@@ -810,9 +818,15 @@ begin
     end if;
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                          proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)
-    values (pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(nullif(r.detaliu_articol, ''), a.detaliu_articol), a.um,
-            vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica, nullif(r.locatie_livrare, ''),
+    values (pdatadoc, ptipdoc, pnrdoc, a.articol,
+            coalesce(o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'), a.detaliu_articol),
+            a.um, vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica,
+            o_import_text(r.rand, 'locatie_livrare', r.locatie_livrare, 'locatie_livrare'),
             a.conts_venit, a.conta_venit);
+    n := n + 1;
   end loop;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
+  end if;
   return true;
 end $$;

@@ -65,12 +65,16 @@ end $$;
 
 -- A number as typed in a sheet cell or pasted from the clipboard, with a
 -- decimal point or a decimal comma ("1.5", "1,5", ",5", "-2"); null when the
--- cell is empty or holds anything else ("1,5.3", "1.234,5", "doi"). Every
--- import of lines reads its quantities and prices through it.
+-- cell is empty, holds anything else ("1,5.3", "1.234,5", "doi") or a number
+-- no quantity or price of a line can hold (14 digits before the decimal
+-- mark at most). Every import of lines reads its quantities and prices
+-- through it.
 create function o_import_numar(ptext text) returns numeric
 language sql immutable as $$
-  select case when btrim(ptext) ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$'
-              then replace(btrim(ptext), ',', '.')::numeric end
+  select case when x.v ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$'
+              then (select case when abs(y.n) < 1e14 then y.n end
+                      from (select replace(x.v, ',', '.')::numeric as n) y) end
+    from (select btrim(ptext) as v) x
 $$;
 
 -- One cell of a staged sheet read for an import, refused (QR001) naming the
@@ -121,6 +125,58 @@ begin
   return v;
 end $$;
 
+-- An optional text cell of a staged sheet written into the column pcamp of
+-- the document's lines: trimmed, null when empty; refused (QR001) naming the
+-- sheet row and the column when it is longer than that column takes:
+-- "Text prea lung pe randul <prand>, coloana <pcoloana>: cel mult <n>
+-- caractere".
+create function o_import_text(prand bigint, pcoloana text, ptext text, pcamp text)
+returns text
+language plpgsql stable as $$
+declare
+  v text := nullif(btrim(ptext), '');
+  vmax integer;
+begin
+  if v is not null then
+    vmax := o_import_latime(pcamp);
+    if length(v) > vmax then
+      raise exception using errcode = 'QR001',
+        message = format('Text prea lung pe randul %s, coloana %s: cel mult %s caractere', prand, pcoloana, vmax);
+    end if;
+  end if;
+  return v;
+end $$;
+
+-- The most characters the column pcamp of the document's lines takes (null:
+-- no limit).
+create function o_import_latime(pcamp text) returns integer
+language sql stable as $$
+  select nullif(a.atttypmod, -1) - 4
+    from pg_attribute a
+   where a.attrelid = 'doc_poz'::regclass and a.attname = pcamp and not a.attisdropped
+$$;
+
+-- An optional code cell of a staged sheet naming a location (pcoloana
+-- 'loc') or an internal order ('com_int') of the lines: refused (QR001)
+-- naming the sheet row and the column when the database does not know it.
+create function o_import_cod(prand bigint, pcoloana text, ptext text) returns void
+language plpgsql stable as $$
+declare
+  v text := nullif(btrim(ptext), '');
+begin
+  if v is null then
+    return;
+  end if;
+  if pcoloana not in ('loc', 'com_int') then
+    raise exception using errcode = 'QR001', message = format('Coloana de cod necunoscuta: %s', coalesce(pcoloana, ''));
+  elsif pcoloana = 'loc' and not exists (select from loc l where l.loc = v) then
+    raise exception using errcode = 'QR001', message = format('Loc inexistent pe randul %s, coloana loc: %s', prand, v);
+  elsif pcoloana = 'com_int' and not exists (select from com_int c where c.com_int = v) then
+    raise exception using errcode = 'QR001',
+      message = format('Comanda interna inexistenta pe randul %s, coloana com_int: %s', prand, v);
+  end if;
+end $$;
+
 -- Lines of a consumption voucher (BC), a production note (NP) or a stock
 -- difference note (PVC) imported from the rows the import window staged in
 -- the caller's temporary table temp_importdocpozexcel (one text column per
@@ -135,15 +191,19 @@ end $$;
 --   lot              optional, text
 -- Other columns are ignored. Lines are numbered after the document's last
 -- one, in the order of the staged rows; unit, expense account and cost group
--- come from the article. All rows are written or none.
--- Refusals (QR001): the document does not exist; it already has lines; a
--- required column is missing; no row has an article or a quantity; a row
--- names no active article; a quantity or price is not a number or the
--- quantity is not allowed.
+-- come from the article. All rows are written or none; a bad cell is named
+-- by its row as the sheet numbers it (the header is row 1) and its column.
+-- The document's header is locked first: of two imports into one document
+-- the second waits, then finds the first's lines and is refused.
+-- Refusals (QR001): the document does not exist or is cancelled; it already
+-- has lines; a required column is missing; no row has an article or a
+-- quantity; a row names no active article; a quantity or price is not a
+-- number or the quantity is not allowed.
 create function o_import_doc_poz_from_excel_bc_np(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
 returns boolean
 language plpgsql as $$
 declare
+  d doc;
   r record;
   n integer := 0;
   vscv integer;
@@ -151,9 +211,15 @@ declare
   vpret numeric;
   a articol;
 begin
-  if not exists (select from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
+  select * into d from doc x where x.data_doc = pdatadoc and x.tip_doc = ptipdoc and x.nr_doc = pnrdoc for update;
+  if not found then
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
+  end if;
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
+                       to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
   if exists (select from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
     raise exception using errcode = 'QR001',
@@ -162,7 +228,7 @@ begin
   select coalesce(max(scv), 0) into vscv
     from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
 
-  for r in select * from o_import_excel_randuri('temp_importdocpozexcel', 1) loop
+  for r in select * from o_import_excel_randuri('temp_importdocpozexcel', 2) loop
     a := o_import_excel_articol(r.rand, r.articol);
     vcant := o_import_celula(r.rand, 'cant', r.cant,
                              case when ptipdoc = 'BC' then 'numar pozitiv' else 'numar nenul' end)::numeric;
@@ -172,7 +238,8 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, conts, conta,
                          gr_chelt_ven_postc, detaliu_articol, lot)
     values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.conts_chelt, a.conta_chelt,
-            a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''), nullif(trim(r.lot), ''));
+            a.gr_chelt_ven_postc, o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'),
+            o_import_text(r.rand, 'lot', r.lot, 'lot'));
   end loop;
   -- a sheet of headers or empty rows only writes nothing: said, not reported as done
   if n = 0 then

@@ -11,8 +11,9 @@
 --   lot              optional, text
 -- Other columns are ignored. Unit, VAT rate and the expense and revenue
 -- accounts come from the article. All rows are written or none; the first
--- bad cell is named by its row (the first row under the header is 1) and
--- its column.
+-- bad cell is named by its row as the sheet numbers it (the header is row 1,
+-- its first row of lines row 2) and its column. The document's header is
+-- locked first: two imports into one document append one after the other.
 -- Refusals (QR001): the document does not exist or is cancelled; a
 -- required column is missing; no row has an article or a quantity; a row
 -- names no active article; a quantity or price is not a number or the
@@ -49,8 +50,9 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta,
                          conts_venit, conta_venit, gr_chelt_ven_postc, detaliu_articol, lot)
     values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.proc_tva, a.conts_chelt, a.conta_chelt,
-            a.conts_venit, a.conta_venit, a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''),
-            nullif(trim(r.lot), ''));
+            a.conts_venit, a.conta_venit, a.gr_chelt_ven_postc,
+            o_import_text(r.rand, 'detaliu_articol', r.detaliu_articol, 'detaliu_articol'),
+            o_import_text(r.rand, 'lot', r.lot, 'lot'));
   end loop;
   -- a sheet of headers or empty rows only writes nothing: said, not reported as done
   if n = 0 then

@@ -89,8 +89,10 @@ select e.partener, e.partener_punct_lucru, e.data_doc, e.tip_doc, e.nr_doc, e.sc
 -- warehouse `mag`: every lot of the receipt with a balance, moved whole,
 -- from the receipt's warehouse, with the transfer account of the dialog;
 -- linked to the receipt. The receipt is locked first, so of two operators
--- issuing at once the second finds the lots taken and is refused. With
--- operarestoc false the note is written without the takes.
+-- issuing at once the second finds the lots taken and is refused. The
+-- internal order, location and transfer account typed in the dialog are
+-- refused by name when the database does not know them. With operarestoc
+-- false the note is written without the takes.
 create function o_gen_generare_bt(data_doc date, tip_doc text, nr_doc text, mag text, emitent text, operator text,
                                   com_int text, loc text, eu_punct_lucru text, data_doc_sursa date,
                                   tip_doc_sursa text, nr_doc_sursa text, operarestoc boolean, conts_doc text,
@@ -104,12 +106,25 @@ begin
   if coalesce(btrim($4), '') = '' then
     raise exception using errcode = 'QR001', message = 'Alegeti magazia destinatie a bonului de transfer!';
   end if;
+  if nullif(btrim($7), '') is not null and not exists (select from com_int c where c.com_int = btrim($7)) then
+    raise exception using errcode = 'QR001', message = format('Comanda interna %s nu exista!', btrim($7));
+  end if;
+  if nullif(btrim($8), '') is not null and not exists (select from loc l where l.loc = btrim($8)) then
+    raise exception using errcode = 'QR001', message = format('Locul %s nu exista!', btrim($8));
+  end if;
+  if (nullif(btrim($14), '') is not null or nullif(btrim($15), '') is not null)
+     and not exists (select from conta c where c.conts = btrim($14) and c.conta = btrim($15)) then
+    raise exception using errcode = 'QR001',
+      message = format('Contul de transfer %s nu exista in planul de conturi!',
+                       concat_ws(' / ', nullif(btrim($14), ''), nullif(btrim($15), '')));
+  end if;
   s := o_nir_sursa_operata($10, $11, $12);
   if s.magazie_sursa = btrim($4) then
     raise exception using errcode = 'QR001',
       message = format('Magazia destinatie %s este magazia NIR-ului: transferul nu muta nimic!', btrim($4));
   end if;
-  vnr := o_nir_antet_nou($1, vtip, $3, s.magazie_sursa, btrim($4), $5, $6, $7, $8, $9, s);
+  vnr := o_nir_antet_nou($1, vtip, $3, s.magazie_sursa, btrim($4), $5, $6, nullif(btrim($7), ''), nullif(btrim($8), ''),
+                        $9, s);
   update doc d set conts_doc = nullif(btrim($14), ''), conta_doc = nullif(btrim($15), '')
    where d.data_doc = $1 and d.tip_doc = vtip and d.nr_doc = vnr;
   perform o_nir_emite_din_loturi(s, $1, vtip, vnr, null);

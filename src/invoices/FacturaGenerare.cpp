@@ -322,7 +322,10 @@ std::optional<Decimal> number(const QString& s) {
     QString t = s.trimmed();
     if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1) return std::nullopt;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Decimal::tryParse(t);
+    const std::optional<Decimal> d = Decimal::tryParse(t);
+    // a line holds at most 14 digits before the decimal mark
+    if (d && (d->sign() < 0 ? -*d : *d) >= Decimal(100000000000000LL)) return std::nullopt;
+    return d;
 }
 
 std::optional<QDate> date(const QString& s) {
@@ -427,10 +430,14 @@ void TfrmImportDocPozFromClipBoard::transfer() {
             if (f) f();
         }
     } changed{m_changed};
+    invoices::InvoiceGenerationService service(*roleConnection(ConnectionRole::PgConn));
+    const DocumentKey k{m_doc.dataDoc, m_doc.tipDoc, m_doc.nrDoc};
+    // a note with lines is refused before the paste is read (the database
+    // refuses it as well)
+    if (!invoice && service.lineCount(k) > 0)
+        throw UserError(QStringLiteral("Pentru import, avizul nu trebuie sa aiba deja pozitii!"));
     const QJsonArray rows = parse(m_memo->toPlainText(), invoice);
-    invoices::InvoiceGenerationService(*roleConnection(ConnectionRole::PgConn))
-        .importClipboard({m_doc.dataDoc, m_doc.tipDoc, m_doc.nrDoc},
-                         QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    service.importClipboard(k, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
     dialogs().message(invoice ? QStringLiteral("Gata") : QStringLiteral("S-au importat datele!"));
 }
 

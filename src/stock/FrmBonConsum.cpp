@@ -616,6 +616,7 @@ void TfrmBonConsum::copyVoucher() {
 
 TfrmCopiereDoc::TfrmCopiereDoc() : Form(QStringLiteral("frmCopiereDoc")) {
     setWindowTitle(QStringLiteral("frmCopiereDoc"));
+    setTranslated(false); // a header dialog keeps its own captions
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     dataDoc = new QDateEdit(this);

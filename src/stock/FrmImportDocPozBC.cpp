@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qir {
 
@@ -108,7 +110,12 @@ void TSheetImportForm::load(const QString& text) {
 
 void TSheetImportForm::loadFile(const QString& path) {
     BusyCursor busy;
-    loadRows(xlsx::readActiveSheet(path).rows);
+    QList<QStringList> rows = xlsx::readActiveSheet(path).rows;
+    // a file was chosen: an empty sheet is said as such, not as no file
+    if (std::all_of(rows.cbegin(), rows.cend(), [](const QStringList& r) { return r.join(QString()).isEmpty(); }))
+        throw UserError(
+            QStringLiteral("Foaia activa a fisierului %1 nu are nici un rand").arg(QFileInfo(path).fileName()));
+    loadRows(std::move(rows));
 }
 
 void TSheetImportForm::loadRows(QList<QStringList> rows) {
@@ -120,15 +127,19 @@ void TSheetImportForm::loadRows(QList<QStringList> rows) {
     QStringList header = rows.first();
     // the header's cells up to its last named one (nrCol)
     while (!header.isEmpty() && header.last().trimmed().isEmpty()) header.removeLast();
-    if (header.isEmpty()) throw UserError(m_spec.noFile);
-    static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+    if (header.isEmpty()) throw UserError(QStringLiteral("Primul rand al foii trebuie sa contina numele coloanelor"));
+    // the names the import functions can read: no diacritics, no dots (a sheet's
+    // "Preț" is refused, not staged as a column no function reads)
+    static const QRegularExpression valid(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     QStringList names;
     QSet<QString> seen;
     for (int c = 0; c < header.size(); ++c) {
         const QString n = columnName(header.at(c));
         if (n.isEmpty()) throw UserError(QStringLiteral("Coloana %1 nu are nume in primul rand").arg(c + 1));
-        if (!valid.match(n).hasMatch() || seen.contains(n))
-            throw UserError(QStringLiteral("Nume de coloana invalid: %1").arg(n));
+        if (!valid.match(n).hasMatch()) throw UserError(QStringLiteral("Nume de coloana invalid: %1").arg(n));
+        if (seen.contains(n))
+            throw UserError(
+                QStringLiteral("Coloana %1 are acelasi nume ca o coloana dinaintea ei: %2").arg(c + 1).arg(n));
         seen.insert(n);
         names << n;
     }

@@ -784,6 +784,12 @@ TEST(ClipboardLines, FourteenColumnsConvertedOrRefusedNamingTheLine) {
          "Cantitate eronata=doi, la linia=2"},
         {"pret", fields({"Gen A", "1", "1.2.3", "", "", "", "", "", "", "", "", "", "", ""}), false,
          "Pret eronat=1.2.3, la linia=1"},
+        {"cantitate peste ce tine o pozitie",
+         good + "\n" + fields({"Gen A", "123456789012345", "1", "", "", "", "", "", "", "", "", "", "", ""}), true,
+         "Cantitate eronata=123456789012345, la linia=2"},
+        {"pret peste ce tine o pozitie",
+         fields({"Gen A", "1", "-100000000000000,5", "", "", "", "", "", "", "", "", "", "", ""}), false,
+         "Pret eronat=-100000000000000,5, la linia=1"},
         {"data", fields({"Gen A", "1", "1", "", "", "", "", "", "", "", "", "", "31.02.2027", ""}), true,
          "Data inceput eronata=31.02.2027, la linia=1"},
         {"data sf", fields({"Gen A", "1", "1", "", "", "", "", "", "", "", "", "", "", "azi"}), true,
@@ -851,6 +857,66 @@ values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Ur
                     "' | ' order by scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'FC1'")
             .asString(),
         "Gen Abonament 19 472 472 2027-02-01 2027-02-27 | Gen A 19 2027-01-03");
+}
+
+// A pasted line the lines could not hold (a text longer than its column, a
+// code the database does not know, a number beyond a line's) is named with
+// its line before anything is written, for either kind of document.
+TEST_F(GenerareDbTest, ClipboardLineTheLinesCannotHoldIsNamed) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
+values ('2027-01-15', 'AVZ_C', 'NC2', qir_emitent(), 'Client Gen', 'Lei', 1, 'Urmeaza factura'),
+       ('2027-01-15', 'FactCI', 'FC2', qir_emitent(), 'Client Gen', 'Lei', 1, 'Intern');
+insert into com_int (com_int) values ('CI') on conflict do nothing;
+)");
+    auto row = [](const QString& detail, const QString& loc, const QString& comInt) {
+        return fields({"Gen A", "1", "3", detail, "", "", "", loc, comInt, "", "", "", "", ""});
+    };
+    auto json = [](const QString& text, bool invoice) {
+        return QString::fromUtf8(
+            QJsonDocument(TfrmImportDocPozFromClipBoard::parse(text, invoice)).toJson(QJsonDocument::Compact));
+    };
+    const QString ok = row("", "", "");
+    struct Case {
+        const char* name;
+        QString tip, nr, rows, error;
+    };
+    const Case cases[] = {
+        {"a detail longer than the line's", "AVZ_C", "NC2",
+         json(ok + "\n" + row(QString(120, 'x'), "", "") + "\n" + ok, false),
+         "Linia=2, err=Text prea lung in coloana detaliu_articol: cel mult 100 caractere"},
+        {"an internal order longer than the line's", "FactCI", "FC2",
+         json(ok + "\n" + ok + "\n" + row("", "", QString(30, 'C')), true),
+         "Linia=3, err=Text prea lung in coloana com_int: cel mult 25 caractere"},
+        {"an internal order the database does not know", "FactCI", "FC2",
+         json(ok + "\n" + row("", "", "NU EXISTA"), true), "Linia=2, err=Comanda interna inexistenta: NU EXISTA"},
+        {"a location the database does not know", "AVZ_C", "NC2", json(row("", "NICIUNUL", "CI"), false),
+         "Linia=1, err=Loc inexistent: NICIUNUL"},
+        {"a quantity beyond a line's, given to the database directly", "AVZ_C", "NC2",
+         R"([{"n": 1, "articol": "Gen A", "cant": "1"}, {"n": 2, "articol": "Gen A", "cant": "100000000000000"}])",
+         "Linia=2, err=Cantitate eronata=100000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        try {
+            db().exec("select o_import_doc_poz_clipboard('2027-01-15', :t, :n, cast(:r as jsonb))",
+                      {{"t", Value(c.tip)}, {"n", Value(c.nr)}, {"r", Value(c.rows)}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(
+            count(QString("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)), 0);
+    }
+    // the same lines within their columns and with known codes are written, in their order
+    db().exec("select o_import_doc_poz_clipboard('2027-01-15', 'AVZ_C', 'NC2', cast(:r as jsonb))",
+              {{"r", Value(json(ok + "\n" + row(QString(50, 'x'), "ATELIER", "CI"), false))}});
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', scv, length(detaliu_articol), loc, com_int), ';' "
+                          "order by scv) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC2'")
+                  .asString(),
+              "1 4;2 54 ATELIER CI");
 }
 
 // ----------------------------------------------------------------- the editor
@@ -951,6 +1017,50 @@ TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
     EXPECT_EQ(dialogs.messages.last(), "Gata");
     EXPECT_EQ(lines("V1"), (QStringList{"Gen A 1 10", "Gen B 1.5 4.5", "Gen A 2 3.25"}));
     EXPECT_EQ(w.lines().recordCount(), 3); // the editor re-read its lines
+}
+
+// A delivery note that has lines refuses the paste before it is read (a
+// broken paste says the note's refusal, not its own fault); an invoice reads
+// the paste, as it appends to its lines.
+TEST_F(GenerareEditorTest, ClipboardOnANoteWithLinesIsRefusedBeforeThePasteIsRead) {
+    invoice("V9");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'V9', 1, 'Gen A', 'BUC', 1, 10, 19)",
+                     {{"d", Value(kFact)}});
+    const QString good = fields({"Gen A", "1", "2", "", "", "", "", "", "", "", "", "", "", ""});
+    const QString broken = fields(QStringList(13, "x"));
+    struct Case {
+        const char *name, *opener, *tip, *nr;
+        QDate data;
+        QString text, error;
+    };
+    const QDate noteDay(2026, 11, 3);
+    const Case cases[] = {
+        {"a good paste on a note with lines", "frmAvz_C_", "AVZ_C", "N1", noteDay, good,
+         "Pentru import, avizul nu trebuie sa aiba deja pozitii!"},
+        {"a broken paste on a note with lines", "frmAvz_C_", "AVZ_C", "N1", noteDay, broken,
+         "Pentru import, avizul nu trebuie sa aiba deja pozitii!"},
+        {"a broken paste on an invoice with lines", "frmClientFacturiInterne", "FactCI", "V9", kFact, broken,
+         "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=13, la linia=1"},
+    };
+    auto& clip = form<TfrmImportDocPozFromClipBoard>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count(
+            QStringLiteral("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr));
+        clip.openOnDocument({c.data, c.tip, c.nr, 0, {}}, c.opener, {});
+        clip.memo()->setPlainText(c.text + "\n");
+        try {
+            clip.transfer();
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+        EXPECT_EQ(
+            count(
+                QStringLiteral("select count(*) from doc_poz where tip_doc = '%1' and nr_doc = '%2'").arg(c.tip, c.nr)),
+            before);
+    }
 }
 
 // A pasted article that is missing or discontinued, per opener: the delivery

@@ -1200,7 +1200,8 @@ TEST_F(OrderEditorTest, DeliveryOrderThroughTheGenerationWindow) {
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'ComLiv'"), 1);
 }
 
-// Lines from a spreadsheet: all rows or none, a broken row named by its row.
+// Lines from a spreadsheet: all rows or none, a broken row named by its row;
+// a sheet without a row to import is refused.
 TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
     TfrmCmd_C& w = newOrder("I1");
     priceLine(w, "Cmd A", "1");
@@ -1231,6 +1232,14 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
         {"articol\tpret\nCmd B\t1\n",
          "Fisierul trebuie sa aiba coloanele articol si cant",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\tDetaliu Articol\nCmd B\t1\tscurt\nCmd A\t1\t" + QString(101, 'x') + "\n",
+         "Text prea lung pe randul 3, coloana detaliu_articol: cel mult 100 caractere",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        // nothing to import: refused, never reported as imported
+        {"articol\tcant\n", "Fisierul nu are nici un rand de importat", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\tpret\n\t\t\n\t \t5\n",
+         "Fisierul nu are nici un rand de importat",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
     };
     for (const Case& c : cases) {

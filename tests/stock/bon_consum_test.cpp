@@ -1040,7 +1040,8 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
 // Lines imported from a pasted sheet: staged under the normalised headers in
 // the session's own table, written by the database in the sheet's order with
 // the article's unit and price where the sheet has none; a bad row writes
-// nothing and shows "Import nerealizat!" with the database's text.
+// nothing and shows "Import nerealizat!" with the database's text, naming
+// the row as the sheet numbers it (the header is row 1).
 TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
     db().execCommand("update articol set pret_intrare_lei = 7.5, conts_chelt = '6028' where articol = 'B'");
     const DocumentKey k = voucher("IMP1", {});
@@ -1061,18 +1062,18 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
     sheet = "Articol\tCant\tPret\nA\t2\t10\nB\tdoi\t\n";
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(imp.columns(), QStringList({"articol", "cant", "pret"}));
-    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: doi");
+    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 3, coloana cant: doi");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMP1'"), "0");
 
     // a retired article, a zero quantity on a voucher, a number that is
     // neither with a decimal point nor with a decimal comma: refused the same way
     for (const auto& [rows, text] : std::vector<std::pair<QString, QString>>{
-             {"articol\tcant\nSRV\t1\n", "Import nerealizat!Articol inexistent sau inactiv pe randul 1: SRV"},
-             {"articol\tcant\nA\t0\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 0"},
-             {"articol\tcant\nA\t1,5.3\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 1,5.3"},
-             {"articol\tcant\nA\t1.234,5\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 1.234,5"},
+             {"articol\tcant\nSRV\t1\n", "Import nerealizat!Articol inexistent sau inactiv pe randul 2: SRV"},
+             {"articol\tcant\nA\t0\n", "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: 0"},
+             {"articol\tcant\nA\t1,5.3\n", "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: 1,5.3"},
+             {"articol\tcant\nA\t1.234,5\n", "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: 1.234,5"},
              {"articol\tcant\tpret\nA\t1,5\t2,5,0\n",
-              "Import nerealizat!Pret invalid pe randul 1, coloana pret: 2,5,0"},
+              "Import nerealizat!Pret invalid pe randul 2, coloana pret: 2,5,0"},
              {"articol\tpret\nA\t1\n", "Import nerealizat!Fisierul trebuie sa aiba coloanele articol si cant"},
              // nothing but headers and empty rows: nothing written, never "Import realizat!"
              {"articol\tcant\tpret\n\t\t\n\t\t\n", "Import nerealizat!Fisierul nu are nici un rand de importat"},
@@ -1164,7 +1165,7 @@ TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders) {
         {"", "Nu s-a ales nici un fisier..."},
         {"\r\n\r\n", "Nu s-a ales nici un fisier..."},
         {"articol\t\tcant\nA\t\t1\n", "Coloana 2 nu are nume in primul rand"},
-        {"Cant\tcant\n1\t2\n", "Nume de coloana invalid: cant"},
+        {"Cant\tcant\n1\t2\n", "Coloana 2 are acelasi nume ca o coloana dinaintea ei: cant"},
         {"1articol\tcant\nA\t1\n", "Nume de coloana invalid: 1articol"},
         {"art.cod\tcant\nA\t1\n", "Nume de coloana invalid: art.cod"},
     };

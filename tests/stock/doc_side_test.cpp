@@ -2,6 +2,7 @@
 // extra postings, each opened on the document by its editor's command.
 #include "StockFixture.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportLayout.h"
@@ -9,6 +10,8 @@
 #include "stock/FrmFurnizorNirAsociat.h"
 #include "stock/nir/FrmNIR.h"
 #include "support/WindowFixture.h"
+#include <QApplication>
+#include <QLabel>
 
 using namespace qir;
 using namespace qir::test;
@@ -172,6 +175,42 @@ TEST_F(DocSideTest, ReceiptsMadeFromANoteAreListedAndPrinted) {
     static_cast<DocumentSideWindow&>(w).openOn({d2, "AVZ_C", "NIMIC"});
     EXPECT_EQ(w.grid().rowCount(), 0);
     EXPECT_FALSE(w.printCurrent());
+}
+
+// The storno and postings viewers beside a document translate their captions
+// when activated; the two header dialogs that prepare a new document keep
+// their own.
+TEST_F(DocSideTest, ViewersAreTranslatedTheHeaderDialogsAreNot) {
+    // every label's text and every grid column's caption of a window
+    auto captions = [](Form& w) {
+        QStringList out;
+        for (QLabel* l : w.findChildren<QLabel*>()) out << l->text();
+        for (grid::GridWidget* g : w.findChildren<grid::GridWidget*>())
+            for (int c = 0; c < g->grid().columnCount(); ++c) out << g->grid().column(c).caption;
+        return out;
+    };
+    const struct {
+        AnyWindowKey key;
+        QString caption; // one of the window's own captions
+        bool translated;
+    } cases[] = {{win::TfrmDoc_Diminuate, "ValDimin", true},
+                 {win::TfrmDoc_contare, "Explicatie", true},
+                 {win::TfrmEmitBT, "Numar BT", false},
+                 {win::TfrmCopiereDoc, "Numar Doc", false}};
+    for (const auto& c : cases)
+        db().execCommand("insert into den_frm_lang (lang, den, den_lang) values ('engleza', lower(:d), 'EN ' || :d) "
+                         "on conflict (lang, den) do update set den_lang = excluded.den_lang",
+                         {{"d", c.caption}});
+    ts.profile().gLang = "engleza";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.name);
+        Form& w = windowOf(c.key);
+        ASSERT_TRUE(captions(w).contains(c.caption));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &activate);
+        EXPECT_EQ(captions(w).contains("EN " + c.caption), c.translated);
+        EXPECT_EQ(captions(w).contains(c.caption), !c.translated);
+    }
 }
 
 } // namespace

@@ -201,6 +201,44 @@ TEST_F(FisaMagTest, TransferNoteOfAReceiptMovesItsLotsIntoTheChosenWarehouse) {
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BT'"), "1");
 }
 
+// What the operator types in the transfer-note dialog and the database does
+// not know (an internal order, a location, a transfer account) is refused by
+// name; nothing is written and the receipt's lots stay whole.
+TEST_F(FisaMagTest, TransferNoteRefusesWhatTheDatabaseDoesNotKnow) {
+    const DocumentKey nir = receipt(d2, "NK", "S1", {{"A", "4", "12"}});
+    auto& e = form<TfrmNIR>();
+    e.showForm();
+    ASSERT_TRUE(e.openDocument(nir));
+    struct Case {
+        const char *name, *comInt, *loc, *contS, *contA, *refusal;
+    };
+    const Case cases[] = {
+        {"an internal order", "NU EXISTA", "", "", "", "Comanda interna NU EXISTA nu exista!"},
+        {"a location", "", "NICIUNUL", "", "", "Locul NICIUNUL nu exista!"},
+        {"an account", "", "", "371", "371.NIMIC",
+         "Contul de transfer 371 / 371.NIMIC nu exista in planul de conturi!"},
+        {"a synthetic account alone", "", "", "371", "", "Contul de transfer 371 nu exista in planul de conturi!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lists[win::TfrmEmitBT] = [&](Form& f) {
+            auto& d = dynamic_cast<TfrmEmitBT&>(f);
+            d.magazieDest->setText("S2");
+            d.comInt->setText(c.comInt);
+            d.loc->setText(c.loc);
+            d.contS->setText(c.contS);
+            d.contA->setText(c.contA);
+            return int(QDialog::Accepted);
+        };
+        dialogs.messages.clear();
+        e.runMenuItem("Generare Bon de Transfer in alta magazie");
+        EXPECT_EQ(dialogs.messages, QStringList({c.refusal}));
+        EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BT'"), "0");
+        EXPECT_EQ(sold("NK", 1), "4");
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 // ----------------------------------------------------------------- labels
 
 // The Zebra bar-code list of a receipt: one row per line with its copies;

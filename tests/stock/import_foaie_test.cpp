@@ -8,6 +8,7 @@
 #include "app/door/keys/StockKeys.h"
 #include "app/services/HelpSite.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include "qir_paths.h"
 #include <QDialog>
@@ -293,6 +294,11 @@ TEST_F(ImportFoaieTest, OneCellCheckForEveryImport) {
         {6, "lot", " ", "text", "Valoare invalida pe randul 6, coloana lot: "},
         {7, "greutate", "1,2,3", "numar", "Valoare invalida pe randul 7, coloana greutate: 1,2,3"},
         {2, "cant", "1", "numar mare", "Cerinta necunoscuta pentru coloana cant: numar mare"},
+        // no line holds more than 14 digits before the decimal mark
+        {2, "cant", "99999999999999,5", "numar pozitiv", "99999999999999.5"},
+        {8, "cant", "100000000000000", "numar pozitiv",
+         "Cantitate invalida pe randul 8, coloana cant: 100000000000000"},
+        {8, "pret", "-123456789012345.5", "numar", "Pret invalid pe randul 8, coloana pret: -123456789012345.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2 '%3' %4").arg(c.row).arg(c.column, c.text, c.requirement).toStdString());
@@ -330,18 +336,21 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
     };
     const QString typed = "A 4.000 5.50";
     const Case cases[] = {
-        {"a quantity in words", excel, "temp_importdocpozexcel", "articol text, cant text",
-         "('A', '1'), ('B', 'doi')", false, "Cantitate invalida pe randul 3, coloana cant: doi", ""},
+        {"a quantity in words", excel, "temp_importdocpozexcel", "articol text, cant text", "('A', '1'), ('B', 'doi')",
+         false, "Cantitate invalida pe randul 3, coloana cant: doi", ""},
         {"a quantity of 0", excel, "temp_importdocpozexcel", "articol text, cant text", "('A', ' 0 ')", false,
          "Cantitate invalida pe randul 2, coloana cant: 0", ""},
+        {"a price no line holds", excel, "temp_importdocpozexcel", "articol text, cant text, pret text",
+         "('A', '1', '2'), ('B', '1', '100000000000000')", false,
+         "Pret invalid pe randul 3, coloana pret: 100000000000000", ""},
         {"no quantity", excel, "temp_importdocpozexcel", "articol text, cant text, pret text", "('A', null, '2')",
          false, "Cantitate invalida pe randul 2, coloana cant: ", ""},
         {"a quantity with two decimal marks on the sheet's own column", delsarom, "aimport_delsarom",
          "cod_produs text, cantitate text, pret_unitar text", "('CB', '1,5.3', '1')", false,
          "Cantitate invalida pe randul 2, coloana cantitate: 1,5.3", ""},
-        {"a price that is no number", delsarom, "aimport_delsarom",
-         "cod_produs text, cantitate text, pret_unitar text", "('CB', '1', '1'), ('CB', '2', '1.234,5')", false,
-         "Pret invalid pe randul 3, coloana pret_unitar: 1.234,5", ""},
+        {"a price that is no number", delsarom, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "('CB', '1', '1'), ('CB', '2', '1.234,5')", false, "Pret invalid pe randul 3, coloana pret_unitar: 1.234,5",
+         ""},
         {"a bad cell after an empty row, numbered as the sheet shows it", excel, "temp_importdocpozexcel",
          "articol text, cant text", "('A', '1'), (null, null), (' ', '  '), ('B', 'x')", false,
          "Cantitate invalida pe randul 5, coloana cant: x", ""},
@@ -356,6 +365,20 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
          "('PB', '2,5', '1'), (null, null, null)", true, "", typed + ";B 2.500 1.00"},
         {"empty rows only", excel, "temp_importdocpozexcel", "articol text, cant text", "(null, null), ('', ' ')",
          false, "Fisierul nu are nici un rand de importat", ""},
+        // the optional cells the lines take as they are: checked before anything is written
+        {"an internal order the database does not know", excel, "temp_importdocpozexcel",
+         "articol text, cant text, com_int text", "('A', '1', null), ('B', '1', ' NU EXISTA ')", false,
+         "Comanda interna inexistenta pe randul 3, coloana com_int: NU EXISTA", ""},
+        {"a location the database does not know, appended rows", producer, "aimport_qz",
+         "cod_la_producator text, cant text, loc text", "('PA', '1', 'NICIUNUL')", true,
+         "Loc inexistent pe randul 2, coloana loc: NICIUNUL", typed},
+        {"a detail longer than the line takes", delsarom, "aimport_delsarom",
+         "cod_produs text, cantitate text, pret_unitar text, detaliu_articol text",
+         "('CB', '1', '1', 'scurt'), ('CB', '1', '1', '" + QString(101, 'x') + "')", false,
+         "Text prea lung pe randul 3, coloana detaliu_articol: cel mult 100 caractere", ""},
+        {"a known location and a detail within the line's", excel, "temp_importdocpozexcel",
+         "articol text, cant text, pret text, loc text, detaliu_articol text",
+         "('A', '2', '3', 'ATELIER', '" + QString(100, 'x') + "')", false, "", "A 2.000 3.00"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -384,6 +407,251 @@ TEST_F(ImportFoaieTest, InvoiceSheetImportsCheckTheirCellsAsEveryImport) {
                   c.lines);
     }
     EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// Two operators importing a sheet into one document at once: each session
+// stages its own sheet; the second import waits for the first's document and
+// then appends after its lines, or, where the document must have no lines,
+// is refused with the operator's text; never a half import or a clash of
+// line numbers. The sheet's rows are named as the sheet numbers them.
+TEST_F(ImportFoaieTest, TwoImportsIntoOneDocumentTakeTurns) {
+    struct Case {
+        const char* name;
+        QString tip, call, table;
+        std::optional<QString> refusal; // of the second import
+        QString lines; // "scv articol cant" of the document afterwards
+    };
+    const Case cases[] = {
+        {"document lines appended", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
+         std::nullopt, "1 A 1.500;2 B 2.000;3 A 1.500;4 B 2.000"},
+        {"voucher lines", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         QString("Pentru import, BC nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
+        {"invoice lines", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         QString("Pentru import, factura nu trebuie sa aiba deja pozitii!"), "1 A 1.500;2 B 2.000"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc(c.tip, kDay, QString("TT%1").arg(++i), "S1", {});
+        const Params p{{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}};
+        auto first = newConnection();
+        auto second = newConnection();
+        for (Connection* s : {first.get(), second.get()}) {
+            s->execCommand("create temp table " + c.table + " (articol text, cant text, pret text)");
+            s->execCommand("insert into " + c.table + " values ('A', '1,5', '3'), ('B', '2', '4')");
+        }
+        const int secondPid = backendPid(*second);
+        first->execCommand("begin");
+        first->exec(c.call, p);
+        SessionThread other([&] { second->exec(c.call, p); });
+        const bool waited = waitsForLock(db(), secondPid, other.finished());
+        first->execCommand("commit");
+        const std::optional<QString> refusal = other.join();
+        EXPECT_TRUE(waited) << "the second import did not wait for the first";
+        EXPECT_EQ(refusal, c.refusal);
+        if (refusal) EXPECT_EQ(other.state(), "QR001");
+        EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,3), ';' order by scv) "
+                         "from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                         p),
+                  c.lines);
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// The voucher's import refuses as the document-line import does: a
+// cancelled voucher takes no lines, and a bad cell (a text or a number
+// longer than the line takes among them) is named by its column and the row
+// the sheet shows it on (the header is row 1), whichever import reads it.
+TEST_F(ImportFoaieTest, VoucherImportRefusesAsTheDocumentImport) {
+    struct Case {
+        const char* name;
+        QString tip, call, table;
+        bool cancelled;
+        QString rows;
+        QString refusal;
+        QString columns = "articol text, cant text";
+    };
+    const QString voucher = "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)";
+    const QString detail = "articol text, cant text, detaliu_articol text";
+    const QString longDetail = "'" + QString(101, 'x') + "'";
+    const QString document = "select o_import_doc_poz('QIR', :d, :t, :n)";
+    const Case cases[] = {
+        {"a bad quantity on the sheet's third row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
+         "('A', '1'), ('B', 'doi')", "Cantitate invalida pe randul 3, coloana cant: doi"},
+        {"a bad quantity on the sheet's third row (document)", "AVZ_C", document, "temp_importdocpoz", false,
+         "('A', '1'), ('B', 'doi')", "Cantitate invalida pe randul 3, coloana cant: doi"},
+        {"an unknown article on the second row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
+         "('XYZ', '1')", "Articol inexistent sau inactiv pe randul 2: XYZ"},
+        {"a cancelled voucher", "BC", voucher, "temp_importdocpozexcel", true, "('A', '1')",
+         "Documentul BC VR%1 din 05.11.2026 este anulat, nu se importa pozitii."},
+        {"a cancelled document", "AVZ_C", document, "temp_importdocpoz", true, "('A', '1')",
+         "Documentul AVZ_C VR%1 din 05.11.2026 este anulat, nu se importa pozitii."},
+        // a text longer than the line takes, named by its cell
+        {"a detail too long on the third row (voucher)", "BC", voucher, "temp_importdocpozexcel", false,
+         "('A', '1', 'scurt'), ('B', '1', " + longDetail + ")",
+         "Text prea lung pe randul 3, coloana detaliu_articol: cel mult 100 caractere", detail},
+        {"a detail too long on the second row (document)", "AVZ_C", document, "temp_importdocpoz", false,
+         "('A', '1', " + longDetail + ")",
+         "Text prea lung pe randul 2, coloana detaliu_articol: cel mult 100 caractere", detail},
+        {"a quantity no line holds", "AVZ_C", document, "temp_importdocpoz", false, "('A', '123456789012345')",
+         "Cantitate invalida pe randul 2, coloana cant: 123456789012345"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc(c.tip, kDay, QString("VR%1").arg(++i), "S1", {});
+        if (c.cancelled) db().execCommand("update doc set data_anulare = now() where nr_doc = :n", {{"n", k.nrDoc}});
+        db().execCommand("drop table if exists pg_temp." + c.table);
+        db().execCommand("create temp table " + c.table + " (" + c.columns + ")");
+        db().execCommand("insert into " + c.table + " values " + c.rows);
+        QString refusal;
+        try {
+            db().exec(c.call, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal.contains("%1") ? c.refusal.arg(i) : c.refusal);
+        EXPECT_EQ(linesOf(k), ""); // nothing written
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// A sheet with nothing to import (the header alone, or empty rows only) is
+// refused by every import of lines with one text and writes nothing: no
+// opener reports an import that wrote no line.
+TEST_F(ImportFoaieTest, EveryImportRefusesASheetWithNothingToImport) {
+    struct Case {
+        const char *name, *tip, *call, *table, *columns;
+    };
+    const Case cases[] = {
+        {"document", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
+         "articol text, cant text, pret text"},
+        {"voucher", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text, pret text"},
+        {"invoice", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text, pret text"},
+        {"client order", "Cmd_C", "select o_import_doc_poz_from_excel_cmdc(:d, :t, :n)", "temp_importdocpozexcel_cmdc",
+         "articol text, cant text, pret text"},
+        {"invoice by code", "FactCI", "select o_qz_import_doc_poz_cod_din_excel(:d, :t, :n)", "import_qz_cod_excel",
+         "cod text, cant text, pret text"},
+        {"invoice from the customer's sheet", "FactCI", "select o_luvra_import_factci_delsarom(:d, :t, :n)",
+         "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text"},
+        {"invoice by producer code", "FactCI",
+         "select o_import_facturi_clienti_cod_la_producator_din_excel(:d, :t, :n)", "aimport_qz",
+         "cod_la_producator text, cant text, pret text"},
+    };
+    int i = 0;
+    for (const Case& c : cases)
+        for (const char* rows : {"", "(null, null, null), ('', ' ', '5')"}) {
+            SCOPED_TRACE(std::string(c.name) + (*rows ? " empty rows" : " header only"));
+            const DocumentKey k = doc(c.tip, kDay, QString("GOL%1").arg(++i), "S1", {});
+            db().execCommand(QString("drop table if exists pg_temp.") + c.table);
+            db().execCommand(QString("create temp table %1 (%2)").arg(c.table, c.columns));
+            if (*rows) db().execCommand(QString("insert into %1 values %2").arg(c.table, rows));
+            QString refusal;
+            try {
+                db().exec(c.call, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.sqlState(), "QR001");
+                refusal = e.message();
+            }
+            EXPECT_EQ(refusal, "Fisierul nu are nici un rand de importat");
+            EXPECT_EQ(linesOf(k), "");
+        }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// A cancelled document takes no line from any import of lines, sheet or
+// clipboard: refused with one text, nothing written.
+TEST_F(ImportFoaieTest, EveryImportRefusesACancelledDocument) {
+    struct Case {
+        const char *name, *tip, *call, *table, *columns, *rows;
+    };
+    const Case cases[] = {
+        {"document", "AVZ_C", "select o_import_doc_poz('QIR', :d, :t, :n)", "temp_importdocpoz",
+         "articol text, cant text", "('A', '1')"},
+        {"voucher", "BC", "select o_import_doc_poz_from_excel_bc_np('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text", "('A', '1')"},
+        {"invoice", "FactCI", "select o_import_doc_poz_from_excel('QIR', :d, :t, :n)", "temp_importdocpozexcel",
+         "articol text, cant text, pret text", "('A', '1', '2')"},
+        {"client order", "Cmd_C", "select o_import_doc_poz_from_excel_cmdc(:d, :t, :n)", "temp_importdocpozexcel_cmdc",
+         "articol text, cant text, pret text", "('A', '1', '2')"},
+        {"invoice by producer code", "FactCI",
+         "select o_import_facturi_clienti_cod_la_producator_din_excel(:d, :t, :n)", "aimport_qz",
+         "cod_la_producator text, cant text, pret text", "('PA', '1', '2')"},
+        {"delivery note from the clipboard", "AVZ_C",
+         "select o_import_doc_poz_clipboard(:d, :t, :n, '[{\"n\": 1, \"articol\": \"A\", \"cant\": \"1\"}]')", "", "",
+         ""},
+        {"invoice from the clipboard", "FactCI",
+         "select o_import_doc_poz_clipboard(:d, :t, :n, '[{\"n\": 1, \"articol\": \"A\", \"cant\": \"1\"}]')", "", "",
+         ""},
+    };
+    db().execCommand("update articol set cod_la_producator = 'PA' where articol = 'A'");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentKey k = doc(c.tip, kDay, QString("ANL%1").arg(++i), "S1", {});
+        db().execCommand("update doc set data_anulare = now() where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                         {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+        if (*c.table) {
+            db().execCommand(QString("drop table if exists pg_temp.") + c.table);
+            db().execCommand(QString("create temp table %1 (%2)").arg(c.table, c.columns));
+            db().execCommand(QString("insert into %1 values %2").arg(c.table, c.rows));
+        }
+        QString refusal;
+        try {
+            db().exec(c.call, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            refusal = e.message();
+        }
+        EXPECT_EQ(
+            refusal,
+            QString("Documentul %1 %2 din 05.11.2026 este anulat, nu se importa pozitii.").arg(k.tipDoc, k.nrDoc));
+        EXPECT_EQ(linesOf(k), "");
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// A chosen workbook the window cannot stage is refused with a text naming
+// what is wrong (not as if no file had been chosen): nothing is staged and
+// the opener gets Cancel.
+TEST_F(ImportFoaieTest, AWorkbookThatCannotBeStagedIsNamedForWhatIsWrong) {
+    auto& w = form<TfrmImportDocPozFromExcel>();
+    lists[win::TfrmImportDocPozFromExcel] = [&](Form& f) {
+        runGuarded([&] { static_cast<TSheetImportForm&>(f).pressLoadFile(); });
+        return f.result();
+    };
+    struct Case {
+        const char* name;
+        QString file, refusal;
+    };
+    const Case cases[] = {
+        {"an empty sheet", workbook({}), "Foaia activa a fisierului foaie1.xlsx nu are nici un rand"},
+        {"no names on the first row", workbook({{}, {QString("A"), 1.0}}),
+         "Primul rand al foii trebuie sa contina numele coloanelor"},
+        {"two columns of one name", workbook({{QString("Cant"), QString("Pret"), QString("CANT")}, {1.0, 2.0, 3.0}}),
+         "Coloana 3 are acelasi nume ca o coloana dinaintea ei: cant"},
+        {"a name that is no column name", workbook({{QString("Nr. crt"), QString("Cant")}, {1.0, 2.0}}),
+         "Nume de coloana invalid: nr._crt"},
+        {"a name with diacritics no import reads", workbook({{QString("Cant"), QString("Preț")}, {1.0, 2.0}}),
+         "Nume de coloana invalid: preț"},
+        {"a file that is no workbook", QStringLiteral(QIR_SOURCE_DIR "/tests/stock/import_foaie_test.cpp"),
+         "Fisierul " QIR_SOURCE_DIR
+         "/tests/stock/import_foaie_test.cpp nu este un fisier Excel (.xls sau .xlsx) citibil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.connection()->execCommand("drop table if exists pg_temp.temp_importdocpozexcel");
+        dialogs.errors.clear();
+        dialogs.fileAnswers.enqueue(c.file);
+        EXPECT_FALSE(contractOf<SheetImportWindow>(win::TfrmImportDocPozFromExcel)
+                         .stageSheetInto(QStringLiteral("temp_importdocpozexcel")));
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_EQ(dialogs.errors.last(), c.refusal);
+        EXPECT_TRUE(w.connection()->scalar("select to_regclass('pg_temp.temp_importdocpozexcel') is null").asBool());
+    }
 }
 
 } // namespace
