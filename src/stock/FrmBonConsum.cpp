@@ -366,13 +366,8 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
                  and dp.scv = s.scv_i
   join doc d on d.data_doc = dp.data_doc and d.tip_doc = dp.tip_doc and d.nr_doc = dp.nr_doc
   left join articol a on a.articol = p.articol
-  -- the retail price of the voucher's stamp year: the year's until the new
-  -- one applies, the article's when the year has none
-  left join kz_preturi_filatelice k on k.articol = p.articol and k.an_filatelic = to_char(p.data_doc, 'YYYY')
-  cross join lateral (
-    select coalesce(case when k.data_aplicare_pret is null or p.data_doc < k.data_aplicare_pret
-                         then k.pret_amanunt_an_filatelic else k.pret_amanunt_nou end,
-                    a.pret_amanunt) as pret_amanunt) r
+  -- the retail price of the voucher's stamp year, the article's when the year has none
+  cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
  order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"),
                                    this);

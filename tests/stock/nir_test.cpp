@@ -768,6 +768,72 @@ TEST_F(NirTest, ExitsOfTheReceiptArePrinted) {
     EXPECT_TRUE(text.contains("2,000")) << text.toStdString();
 }
 
+// The print's lines carry the retail side of each line: the pieces (quantity
+// x stamps per series, 1 when the article has none), the retail price of the
+// note's stamp year (the year's until the new one applies, the new one from
+// its date, the article's when the year has none or leaves the price empty)
+// and the retail value (0 when no price is known); the sale price stays the
+// line's own, else the article's.
+TEST_F(NirTest, PrintLinesCarryTheRetailPriceOfTheStampYearAndThePieces) {
+    db().execScript("insert into articol (articol, um, da_nu_stocabil) values ('C', 'BUC', true);");
+    doc("NIR", d2, "NRA", "S1", {{"A", "3", "10"}, {"B", "2.5", "10"}, {"C", "4", "10"}});
+    db().execScript("update doc_poz set pret_mon = 12.5 where nr_doc = 'NRA' and articol = 'C';");
+    ASSERT_EQ(scad({d2, "NIR", "NRA"}), std::nullopt);
+    TfrmNIR& w = editor();
+    ASSERT_TRUE(w.openDocument({d2, "NIR", "NRA"}));
+    QString rows;
+    TfrmNIR::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        EXPECT_EQ(r.name, "NirNormal");
+        const Dataset* ds = data.connection("RvDSCDoc_poz_list");
+        ASSERT_NE(ds, nullptr);
+        rows.clear();
+        const auto money = [&](int i, const char* f) {
+            const Value v = ds->valueAt(i, QString::fromLatin1(f));
+            return v.isNull() ? QStringLiteral("-") : v.asDecimal().rounded(4).toString();
+        };
+        for (int i = 0; i < ds->recordCount(); ++i)
+            rows += QString("%1 %2 %3 %4 %5 %6;")
+                        .arg(ds->valueAt(i, "articol").asString(), money(i, "nr_bucati"), money(i, "pret_amanunt"),
+                             money(i, "valoare_cu_tva"), money(i, "pret_vanzare"), money(i, "valoare_vanzare"));
+    });
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* rows; // articol nr_bucati pret_amanunt valoare_cu_tva pret_vanzare valoare_vanzare
+    };
+    const Case cases[] = {
+        {"no stamp-year prices: the article's retail price, none when it has none",
+         "update articol set pret_amanunt = 9.5, nr_timbre_pe_serie = null where articol = 'A';"
+         "update articol set pret_amanunt = 4.25, nr_timbre_pe_serie = 5 where articol = 'B';"
+         "update articol set pret_amanunt = null, nr_timbre_pe_serie = 12 where articol = 'C';",
+         "A 3.0000 9.5000 28.5000 9.5000 28.5000;B 12.5000 4.2500 10.6300 4.2500 10.6300;"
+         "C 48.0000 - 0.0000 12.5000 50.0000;"},
+        {"the note's year priced, before its new price applies; another year's price ignored",
+         "insert into kz_preturi_filatelice (articol, an_filatelic, pret_amanunt_an_filatelic, pret_amanunt_nou, "
+         "data_aplicare_pret) values ('A', '2026', 7.125, 8, '2026-11-04'), ('B', '2025', 1, 1, null), "
+         "('C', '2026', 3, 6, null);",
+         "A 3.0000 7.1250 21.3800 9.5000 28.5000;B 12.5000 4.2500 10.6300 4.2500 10.6300;"
+         "C 48.0000 3.0000 12.0000 12.5000 50.0000;"},
+        {"the new price from its date on (the note's date itself)",
+         "update kz_preturi_filatelice set data_aplicare_pret = '2026-11-03' where articol = 'A';",
+         "A 3.0000 8.0000 24.0000 9.5000 28.5000;B 12.5000 4.2500 10.6300 4.2500 10.6300;"
+         "C 48.0000 3.0000 12.0000 12.5000 50.0000;"},
+        {"the year's row without the price in force: the article's",
+         "update kz_preturi_filatelice set pret_amanunt_nou = null where articol = 'A';"
+         "update kz_preturi_filatelice set pret_amanunt_an_filatelic = null where articol = 'C';",
+         "A 3.0000 9.5000 28.5000 9.5000 28.5000;B 12.5000 4.2500 10.6300 4.2500 10.6300;"
+         "C 48.0000 - 0.0000 12.5000 50.0000;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execScript(c.setup);
+        EXPECT_TRUE(w.runCommand("Print"));
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 // The print copies the latest commission of the warehouse to a note without one.
 TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission) {
     db().execScript("update magazie set gestionar = 'QIR' where magazie = 'S1';");

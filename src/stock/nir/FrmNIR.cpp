@@ -380,17 +380,19 @@ select d.data_doc, d.tip_doc, d.nr_doc, c.val_baza_impozitare_dvi, d.da_nu_repar
 
     // printing
     m_pozList = new Dataset(c, QStringLiteral(R"(
-select p.*, a.cod_art, a.cod_bare,
+select p.*, a.cod_art, a.cod_bare, a.nr_timbre_pe_serie,
        (coalesce(p.cant, 0) * coalesce(p.pret, 0))::numeric(18,2) as valoare,
        (coalesce(p.cant, 0) * coalesce(p.pret_mon, a.pret_amanunt, 0))::numeric(18,2) as valoare_vanzare,
-       (coalesce(p.cant, 0) * coalesce(a.pret_amanunt, 0))::numeric(18,2) as valoare_cu_tva,
+       (coalesce(p.cant, 0) * coalesce(r.pret_amanunt, 0))::numeric(18,2) as valoare_cu_tva,
        (coalesce(p.cant, 0) * coalesce(p.pret, 0) * coalesce(p.proc_tva, 0) / 100)::numeric(18,2) as valoare_tva,
-       coalesce(p.pret_mon, a.pret_amanunt) as pret_vanzare, a.pret_amanunt, p.cant as nr_bucati,
-       p.cant as cant_fara_zecimale,
+       coalesce(p.pret_mon, a.pret_amanunt) as pret_vanzare, r.pret_amanunt,
+       p.cant * coalesce(a.nr_timbre_pe_serie, 1) as nr_bucati, p.cant as cant_fara_zecimale,
        concat_ws(' ', 'Lot:' || p.lot, 'DataExpirare:' || to_char(p.data_expirare, 'DD.MM.YYYY'),
                  'Buletin analiza:' || p.inf_aq) as inf_sorintexa
   from doc_poz p
   left join articol a on a.articol = p.articol
+  -- the retail price of the note's stamp year, the article's when the year has none
+  cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
  order by p.scv)"),
                             this);
