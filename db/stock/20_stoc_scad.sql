@@ -220,6 +220,25 @@ begin
   return d;
 end $$;
 
+-- The refusal of a return line naming an exit line (o_stoc_origine_iesire)
+-- that has more to give back than that line took out and is still out: its
+-- document not operated (the goods never left), or operated for less.
+create function o_stoc_retur_fara_iesire(pscv integer, particol text, pdata_doc_initial date,
+                                         ptip_doc_initial text, pnr_doc_initial text) returns void
+language plpgsql as $$
+begin
+  if exists (select from doc o where (o.data_doc, o.tip_doc, o.nr_doc) = (pdata_doc_initial, ptip_doc_initial, pnr_doc_initial)
+                and o.data_stoc is null) then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) returneaza marfa din %s %s din %s, care nu este operat in stoc: '
+                       'operati-l intai in stoc', pscv, particol, ptip_doc_initial, pnr_doc_initial,
+                       to_char(pdata_doc_initial, 'DD.MM.YYYY'));
+  end if;
+  raise exception using errcode = 'QR001',
+    message = format('Pozitia %s (%s) returneaza mai mult decat a iesit din stoc prin %s %s din %s',
+                     pscv, particol, ptip_doc_initial, pnr_doc_initial, to_char(pdata_doc_initial, 'DD.MM.YYYY'));
+end $$;
+
 -- Operates the whole document in stock: a receipt's lines become lots, the
 -- lines of an issuing document (and a receipt's negative lines) take their
 -- remainder from the lots, returns give back. Kinds that require a complete
@@ -350,9 +369,18 @@ begin
   end if;
 
   -- the first line with a remainder left: a shortage the kind refuses, else
-  -- the stamp's "not discharged in full" (o_stoc_stampila, read once here)
-  select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
+  -- the stamp's "not discharged in full" (o_stoc_stampila, read once here).
+  -- A return naming an exit line that could not give all back comes first:
+  -- it is refused whatever the kind (o_stoc_retur_fara_iesire).
+  select c.scv, c.articol, c.cant, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial,
+         c.cant < 0 and o_stoc_origine_iesire(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                                              c.scv_initial) as iesire
+    into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0
+   order by 8 desc nulls last, c.scv limit 1;
   vtotal := not found;
+  if r.iesire then
+    perform o_stoc_retur_fara_iesire(r.scv, r.articol, r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial);
+  end if;
   if vcompleta and not vtotal then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
   end if;
