@@ -208,16 +208,15 @@ begin
   -- goods a transfer made from the document took out of its warehouse
   -- (o_generare_bt_nir_din_factci) do not leave a second time by the
   -- document's own discharge
-  select b.tip_doc, b.nr_doc, b.data_doc into r from doc b
+  select b.tip_doc, b.nr_doc, b.data_doc, b.magazie_sursa into r from doc b
    where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
      and b.nr_doc_baza is not null and b.tip_doc = 'BT' and b.data_anulare is null
-     and b.magazie_sursa = d.magazie_sursa
      and not exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
    order by b.data_doc, b.nr_doc limit 1;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Marfa a iesit din magazia %s prin bonul de transfer %s %s din %s emis din document, '
-                       'nu se opereaza in stoc', d.magazie_sursa, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+                       'nu se opereaza in stoc', r.magazie_sursa, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
@@ -235,8 +234,8 @@ begin
 end $$;
 
 -- The refusal of a return line naming an exit line (o_stoc_origine_iesire)
--- that has more to give back than that line took out and is still out: its
--- document not operated (the goods never left), or operated for less.
+-- that has more to give back than that line took out: its document is not
+-- operated (the goods never left), or the line took out less.
 create function o_stoc_retur_fara_iesire(pscv integer, particol text, pdata_doc_initial date,
                                          ptip_doc_initial text, pnr_doc_initial text) returns void
 language plpgsql as $$

@@ -1,9 +1,9 @@
 // Notes made from a note and corrections of a discharged note, driven from
 // the editor as an operator: the copy and the red copy through the copy
 // dialog (the proposal, the editor moving to the copy, the red copy giving
-// back its own note's lots), the return by lots (the candidates, the typed
-// quantities refused past what a lot gave, the lines at the returned line's
-// price into the very lots, "AVIZE DIMINUATE" only for a full return, one
+// back its own note's lots and never more than the note took out), the
+// return by lots (the candidates, the typed quantities refused past what a
+// lot gave, the lines at the returned line's price into the very lots, "AVIZE DIMINUATE" only for a full return, one
 // return and one refusal for two operators) and the correction of one line
 // lot by lot. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"

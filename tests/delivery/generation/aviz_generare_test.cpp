@@ -2,7 +2,9 @@
 // warehouse through its dialog (refusals, the proposal, the point of sale,
 // an empty number), the consumption voucher of the finished products'
 // materials and the handover note at the value the voucher took, one of each
-// per note also when two operators ask at once, and the editors' entries.
+// per note also when two operators ask at once, the goods leaving the
+// source once (by the note's discharge or by its transfer), and the editors'
+// entries.
 // Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
 #include "delivery/generation/AvzGeneration.h"
