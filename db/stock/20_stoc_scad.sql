@@ -426,7 +426,8 @@ $$;
 -- da_nu_scazut_total_stoc set false. Refused when the document is not
 -- operated, when it lies in a locked period, when a receipt made by a client
 -- order reservation is cancelled here, when other documents consumed its
--- lots, and when what it gave back was taken since by other documents.
+-- lots, when it is a transfer's voucher whose operated receipt holds what
+-- it took, and when what it gave back was taken since by other documents.
 create function o_stoc_scad_anul(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
 language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
@@ -487,6 +488,19 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Operatiune refuzata! Marfa a fost restituita prin %s %s din %s: anulati intai operarea in stoc a acestuia',
                        r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+  end if;
+  -- a transfer's voucher: the receipt made from what it took holds those
+  -- goods in the destination; while it is operated, they do not come back
+  -- here too
+  select n.nr_doc, n.data_doc, n.magazie_sursa into r from doc n
+   where ptipdoc = 'BT'
+     and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdatadoc, ptipdoc, pnrdoc)
+     and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_stoc is not null
+   order by n.data_doc, n.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! Marfa a fost receptionata in magazia %s prin NIR %s din %s: anulati '
+                       'intai operarea in stoc a acestuia', r.magazie_sursa, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   -- what the document gave back to other lots must still be there
   for r in

@@ -413,6 +413,19 @@ TEST_F(AvzGenerareTest, TheGoodsLeaveTheSourceOnceByTheNoteOrByItsTransfer) {
         EXPECT_EQ(e.message(), "Se opereaza in stoc doar Avizul/Avizele din care provine Factura ");
     }
     discharge("T5");
+    // the transfer's voucher stays while its receipt holds the goods in D1
+    const QString bt = db().scalar("select nr_doc from doc where tip_doc = 'BT' and nr_doc_baza = 'T2'").asString();
+    const QString nir = db().scalar("select nr_doc from doc where tip_doc = 'NIR' and nr_doc_baza = :b and "
+                                    "tip_doc_baza = 'BT'",
+                                    {{"b", bt}})
+                            .asString();
+    try {
+        db().scalar("select o_stoc_scad_anul(:d, 'BT', :n)", {{"d", kData}, {"n", bt}});
+        ADD_FAILURE() << "the transfer's voucher cancelled under its receipt";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Operatiune refuzata! Marfa a fost receptionata in magazia D1 prin NIR " + nir +
+                                   " din 02.11.2026: anulati intai operarea in stoc a acestuia");
+    }
     // A left S1 once per note: T1 and T5 by their discharge, T2 to T4 by their transfer into D1, at 12
     EXPECT_EQ(db().scalar("select string_agg(magazie_sursa || ' ' || q || ' ' || v, '; ' order by magazie_sursa) "
                           "from (select magazie_sursa, trim_scale(sum(cant_sold)) q, trim_scale(sum(cant_sold * pret)) v "
