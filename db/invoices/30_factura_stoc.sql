@@ -268,6 +268,7 @@ returns table (mesaj text)
 language plpgsql as $$
 declare
   s doc;
+  r record;
   vbt text;
   vnir text;
 begin
@@ -283,6 +284,32 @@ begin
   end if;
   if s.data_anulare is not null then
     raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
+  end if;
+  -- the goods leave the source warehouse once: by the document's own
+  -- discharge (its receipt in the destination is then the one made from it,
+  -- "Emitere NIR") or by this transfer, after which the document's discharge
+  -- is refused (o_stoc_antet_verificat); an invoice made from delivery notes
+  -- leaves the stock to the notes
+  if s.data_stoc is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este operat in stoc, marfa a iesit deja din magazia %s: '
+                       'pentru magazia destinatie emiteti NIR', s.tip_doc, s.nr_doc,
+                       to_char(s.data_doc, 'DD.MM.YYYY'), s.magazie_sursa);
+  end if;
+  if s.tip_doc in ('FactCI', 'FactCE')
+     and exists (select from doc_creare c where (c.data_doc, c.tip_doc, c.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+                    and c.tip_doc_sursa = 'AVZ_C') then
+    raise exception using errcode = 'QR001', message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
+  end if;
+  -- a receipt made from the document brought its goods in already
+  select n.nr_doc, n.magazie_sursa into r from doc n
+   where (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
+     and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_anulare is null
+   order by n.data_doc, n.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Din document s-a emis deja NIR-ul %s in magazia %s, nu se genereaza transfer', r.nr_doc,
+                       r.magazie_sursa);
   end if;
   if exists (select from doc b where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
                 and b.tip_doc = 'BT' and b.magazie_dest = s.magazie_dest) then

@@ -83,13 +83,15 @@ end $$;
 -- at the return line's sale price; from a source that took
 -- nothing, its lines as they are. The receipt records its source as base
 -- document and in doc_creare. Refused when the key exists, the warehouse is
--- empty or there is nothing to receive.
+-- empty, there is nothing to receive, or a transfer made from the source
+-- received its goods already.
 create function o_gen_generare_nir(data_doc date, tip_doc text, nr_doc text, mag text, emitent text, operator text,
                                    data_doc_sursa date, tip_doc_sursa text, nr_doc_sursa text)
 returns boolean
 language plpgsql as $$
 declare
   s doc;
+  r record;
   vnr varchar;
   vdin_stoc boolean;
 begin
@@ -103,6 +105,18 @@ begin
   end if;
   if s.data_anulare is not null then
     raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
+  end if;
+  -- goods a transfer made from the document brought into a warehouse
+  -- (o_generare_bt_nir_din_factci, with its own receipt) are not received again
+  select b.nr_doc, b.magazie_dest into r from doc b
+   where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
+     and b.nr_doc_baza is not null and b.tip_doc = 'BT' and b.data_anulare is null
+     and not exists (select from tip_doc t where t.tip_doc = s.tip_doc and t.stoc_intrare)
+   order by b.data_doc, b.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Marfa documentului a fost transferata in magazia %s prin bonul de transfer BT %s, '
+                       'nu se genereaza NIR', r.magazie_dest, r.nr_doc);
   end if;
   if o_stoc_perioada_blocata($1, 'NIR') then
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';

@@ -19,7 +19,9 @@
 -- (data_doc_initial .. scv_initial): to that line itself when it is a lot,
 -- else to the lots that line took from, newest first, at most what it took
 -- from each less what was already returned to it. What has nowhere to go
--- back becomes a lot of the return line itself, at the line's price.
+-- back becomes a lot of the return line itself, at the line's price, unless
+-- the line names an exit line (o_stoc_origine_iesire): then it stays one row
+-- without a lot, as a take that finds none (the discharge refuses it).
 create function o_stoc_propunere(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean default false)
 returns table (scv integer, articol varchar, cant_necesar numeric, pret_e numeric,
                data_doc_i date, tip_doc_i varchar, nr_doc_i varchar, scv_i integer,
@@ -121,6 +123,7 @@ with antet as (
 ), retururi as (
   select c.scv, c.articol, -c.cant as q, c.pret, c.data_doc_initial, c.tip_doc_initial,
          c.nr_doc_initial, c.scv_initial,
+         o_stoc_origine_iesire(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial) as iesire,
          sum(-c.cant) over w + c.cant as q0, sum(-c.cant) over w as q1
     from cer c where c.cant < 0
   window w as (partition by c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial order by c.scv)
@@ -175,6 +178,25 @@ select r.scv, r.articol, -r.q, r.pret, pdata_doc, ptip_doc::varchar, pnr_doc::va
        -(r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0)),
        1000000
   from retururi r
- where r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0) > 0;
+ where not r.iesire and r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0) > 0
+union all
+-- what an exit line never took out: nowhere to go back to
+select r.scv, r.articol, -r.q, r.pret, null::date, null::varchar, null::varchar, null::integer, null::varchar,
+       null::numeric, 0::numeric, 1000000
+  from retururi r
+ where r.iesire and r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0) > 0;
   end if;
 end $$;
+
+-- A return line's origin (data_doc_initial .. scv_initial) is an exit line:
+-- a line of a kind that does not enter stock, which took its goods from lots.
+-- Such a return gives back at most what that line took out, to the lots it
+-- took from; never a lot of its own (the goods it names left from those lots,
+-- or never left at all while that document is not operated).
+create function o_stoc_origine_iesire(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns boolean
+language sql stable as $$
+  select pnr_doc is not null
+     and exists (select from doc_poz o join tip_doc t on t.tip_doc = o.tip_doc
+                  where o.data_doc = pdata_doc and o.tip_doc = ptip_doc and o.nr_doc = pnr_doc and o.scv = pscv
+                    and o.cant > 0 and not coalesce(t.stoc_intrare, false))
+$$;

@@ -205,6 +205,19 @@ begin
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
+  -- goods a transfer made from the document took out of its warehouse
+  -- (o_generare_bt_nir_din_factci) do not leave a second time by the
+  -- document's own discharge
+  select b.tip_doc, b.nr_doc, b.data_doc, b.magazie_sursa into r from doc b
+   where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and b.nr_doc_baza is not null and b.tip_doc = 'BT' and b.data_anulare is null
+     and not exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
+   order by b.data_doc, b.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Marfa a iesit din magazia %s prin bonul de transfer %s %s din %s emis din document, '
+                       'nu se opereaza in stoc', r.magazie_sursa, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+  end if;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
   select p.scv, p.articol into r
@@ -218,6 +231,25 @@ begin
       message = format('Cantitate necompletata la pozitia %s (%s), nu se opereaza in stoc', r.scv, r.articol);
   end if;
   return d;
+end $$;
+
+-- The refusal of a return line naming an exit line (o_stoc_origine_iesire)
+-- that has more to give back than that line took out: its document is not
+-- operated (the goods never left), or the line took out less.
+create function o_stoc_retur_fara_iesire(pscv integer, particol text, pdata_doc_initial date,
+                                         ptip_doc_initial text, pnr_doc_initial text) returns void
+language plpgsql as $$
+begin
+  if exists (select from doc o where (o.data_doc, o.tip_doc, o.nr_doc) = (pdata_doc_initial, ptip_doc_initial, pnr_doc_initial)
+                and o.data_stoc is null) then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) returneaza marfa din %s %s din %s, care nu este operat in stoc: '
+                       'operati-l intai in stoc', pscv, particol, ptip_doc_initial, pnr_doc_initial,
+                       to_char(pdata_doc_initial, 'DD.MM.YYYY'));
+  end if;
+  raise exception using errcode = 'QR001',
+    message = format('Pozitia %s (%s) returneaza mai mult decat a iesit din stoc prin %s %s din %s',
+                     pscv, particol, ptip_doc_initial, pnr_doc_initial, to_char(pdata_doc_initial, 'DD.MM.YYYY'));
 end $$;
 
 -- Operates the whole document in stock: a receipt's lines become lots, the
@@ -350,9 +382,18 @@ begin
   end if;
 
   -- the first line with a remainder left: a shortage the kind refuses, else
-  -- the stamp's "not discharged in full" (o_stoc_stampila, read once here)
-  select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
+  -- the stamp's "not discharged in full" (o_stoc_stampila, read once here).
+  -- A return naming an exit line that could not give all back comes first:
+  -- it is refused whatever the kind (o_stoc_retur_fara_iesire).
+  select c.scv, c.articol, c.cant, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial,
+         c.cant < 0 and o_stoc_origine_iesire(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                                              c.scv_initial) as iesire
+    into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0
+   order by 8 desc nulls last, c.scv limit 1;
   vtotal := not found;
+  if r.iesire then
+    perform o_stoc_retur_fara_iesire(r.scv, r.articol, r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial);
+  end if;
   if vcompleta and not vtotal then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
   end if;
@@ -385,7 +426,8 @@ $$;
 -- da_nu_scazut_total_stoc set false. Refused when the document is not
 -- operated, when it lies in a locked period, when a receipt made by a client
 -- order reservation is cancelled here, when other documents consumed its
--- lots, and when what it gave back was taken since by other documents.
+-- lots, when it is a transfer's voucher whose operated receipt holds what
+-- it took, and when what it gave back was taken since by other documents.
 create function o_stoc_scad_anul(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
 language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
@@ -446,6 +488,19 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Operatiune refuzata! Marfa a fost restituita prin %s %s din %s: anulati intai operarea in stoc a acestuia',
                        r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+  end if;
+  -- a transfer's voucher: the receipt made from what it took holds those
+  -- goods in the destination; while it is operated, they do not come back
+  -- here too
+  select n.nr_doc, n.data_doc, n.magazie_sursa into r from doc n
+   where ptipdoc = 'BT'
+     and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdatadoc, ptipdoc, pnrdoc)
+     and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_stoc is not null
+   order by n.data_doc, n.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! Marfa a fost receptionata in magazia %s prin NIR %s din %s: anulati '
+                       'intai operarea in stoc a acestuia', r.magazie_sursa, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   -- what the document gave back to other lots must still be there
   for r in

@@ -70,10 +70,12 @@ returns void language sql as $$ select o_stoc_scad_oferta_stoc_intern($1, $2, $3
 -- lock, against the balance of this moment (0.0001 tolerance; a proposal
 -- within the tolerance takes the whole balance and no more); a line never
 -- takes more than its remainder, and a return goes back only to the line's
--- own origin (its origin line, that line's lots, or the return line itself).
+-- own origin (its origin line, that line's lots, or the return line itself;
+-- a return naming an exit line only to that line's lots).
 -- The header is stamped the way the window stamps it.
 --
--- Refusals: QR001 (stock short, quantities, foreign return lots) and
+-- Refusals: QR001 (stock short, quantities, foreign return lots, a return past what
+--   the exit line it names took out) and
 --   QR002 "Propunerea pentru pozitia <scv> (<articol>) nu mai este disponibila ..."
 --   a proposal made on a lot balance that other documents took since, while
 --   the article's lots still hold what the line asks: the operator opens the
@@ -175,9 +177,14 @@ begin
       end if;
     elsif vcant < 0 and not exists (select from doc_poz q
                        where q.data_doc = k.data_doc and q.tip_doc = k.tip_doc and q.nr_doc = k.nr_doc and q.scv = r.scv
-                         and ((r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-                           or (r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)
-                              = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                         -- (a line naming an exit line goes back only to that line's lots)
+                         and (((r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                               and not o_stoc_origine_iesire(q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial,
+                                                             q.scv_initial))
+                           or ((r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)
+                               = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                               and not o_stoc_origine_iesire(q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial,
+                                                             q.scv_initial))
                            or exists (select from doc_poz_stoc s
                                        where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
                                              = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
@@ -189,6 +196,29 @@ begin
       perform o_stoc_leaga(k.data_doc, k.tip_doc, k.nr_doc, r.scv, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, vcant);
     end if;
   end loop;
+  -- a return naming an exit line gives each lot of that line back no more
+  -- than the line took from it (with what other returns naming it gave back)
+  select q.scv, q.articol, q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial into r
+    from doc_poz q
+    join doc_poz_stoc s on (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                       and s.cant < 0
+   where (q.data_doc, q.tip_doc, q.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc) and q.cant < 0
+     and o_stoc_origine_iesire(q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+     and coalesce((select o.cant from doc_poz_stoc o
+                    where (o.data_doc_e, o.tip_doc_e, o.nr_doc_e, o.scv_e)
+                          = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                      and (o.data_doc_i, o.tip_doc_i, o.nr_doc_i, o.scv_i)
+                          = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)), 0)
+         + (select sum(x.cant) from doc_poz_stoc x
+              join doc_poz y on (y.data_doc, y.tip_doc, y.nr_doc, y.scv) = (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e)
+             where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+               and x.cant < 0
+               and (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
+                   = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)) < 0
+   order by q.scv limit 1;
+  if found then
+    perform o_stoc_retur_fara_iesire(r.scv, r.articol, r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial);
+  end if;
   perform o_stoc_verifica_loturi(k.data_doc, k.tip_doc, k.nr_doc);
   perform o_stoc_stampila(k.data_doc, k.tip_doc, k.nr_doc);
   perform set_config('qir.stoc_operare', '', true);

@@ -363,7 +363,27 @@ TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
     w.runMenuItem("Emitere Transfer in Magazia Destinatie");
     EXPECT_EQ(dialogs.messages, QStringList({"Bonul de transfer pentru magazia D1 a fost deja emis", ""}));
 
+    // the goods moved by the transfer: the invoice's own discharge and a
+    // receipt of them into D1 again are refused
+    const QString bt = db().scalar("select nr_doc from doc where tip_doc = 'BT' and nr_doc_baza = 'F8'").asString();
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_TRUE(dialogs.messages.contains("Marfa a iesit din magazia S1 prin bonul de transfer BT " + bt +
+                                          " din 02.11.2026 emis din document, nu se opereaza in stoc"))
+        << dialogs.messages.join("\n").toStdString();
+    EXPECT_FALSE(db().scalar("select data_stoc is not null from doc where tip_doc = 'FactCI' and nr_doc = 'F8'").asBool());
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere NIR ");
+    EXPECT_EQ(dialogs.messages, QStringList({"Marfa documentului a fost transferata in magazia D1 prin bonul de "
+                                             "transfer BT " + bt + ", nu se genereaza NIR"}));
+    EXPECT_EQ(db().scalar("select sum(cant_sold)::int from view_stoc_curent_map where magazie_sursa = 'D1' "
+                          "and articol = 'Marfa'")
+                  .asInt(),
+              3);
+
     // the receipt of what the invoice took, numbered, operated
+    invoice("F9", {{"Marfa", "3", "20"}, {"Serviciu", "1", "5"}}, "D1");
+    open("F9");
     w.runCommand("Scad Stoc");
     dialogs.messages.clear();
     w.runMenuItem("Emitere NIR ");
@@ -372,10 +392,20 @@ TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
         << dialogs.messages[0].toStdString();
     const QString nr = dialogs.messages[0].mid(QString("S-a generat si operat in stoc NIR-ul ").size());
     EXPECT_EQ(db().scalar("select data_stoc is not null from doc where tip_doc = 'NIR' and nr_doc = :nr and "
-                          "nr_doc_baza = 'F8'",
+                          "nr_doc_baza = 'F9'",
                           {{"nr", nr}})
                   .asBool(),
               true);
+    // and the transfer of an invoice whose goods left and were received already
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Transfer in Magazia Destinatie");
+    EXPECT_EQ(dialogs.messages.value(0), "Documentul FactCI F9 din 02.11.2026 este operat in stoc, marfa a iesit deja "
+                                         "din magazia S1: pentru magazia destinatie emiteti NIR");
+    // D1 holds each invoice's 3 once
+    EXPECT_EQ(db().scalar("select sum(cant_sold)::int from view_stoc_curent_map where magazie_sursa = 'D1' "
+                          "and articol = 'Marfa'")
+                  .asInt(),
+              6);
 }
 
 // ----------------------------------------------------------------- storno

@@ -211,10 +211,19 @@ TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom) {
     DocumentKey f3 = doc("FactCI", d5, "F3", "S1", {{"B", "2"}});
     ASSERT_FALSE(scad(f3));
     EXPECT_EQ(takes(f3, 1), QStringList({"F2/3=2"}));
-    // a second return of F1 gets only what F1 still holds
+    // a second return of F1 gets only what F1 still holds: past it, the
+    // goods never left by F1 and nothing moves
     DocumentKey r2 = doc("FactCI", d5, "F4", "S1", {{"A", "-5", "10", "F1", 1, "FactCI", d3}});
+    EXPECT_EQ(scad(r2).value_or(""),
+              "Pozitia 1 (A) returneaza mai mult decat a iesit din stoc prin FactCI F1 din 04.11.2026");
+    EXPECT_FALSE(operated(r2));
+    EXPECT_TRUE(takes(r2, 1).isEmpty());
+    EXPECT_EQ(sold("R1", 1), "2");
+    db().execCommand("update doc_poz set cant = -4 where tip_doc = 'FactCI' and nr_doc = 'F4'");
     ASSERT_FALSE(scad(r2));
-    EXPECT_EQ(takes(r2, 1), QStringList({"R1/1=-4", "F4/1=-1"}));
+    EXPECT_EQ(takes(r2, 1), QStringList({"R1/1=-4"}));
+    EXPECT_EQ(sold("R1", 1), "6"); // (1 of it given back by F2's line naming R1)
+    EXPECT_EQ(sold("R2", 1), "5");
 }
 
 TEST_F(StockTest, ReceiptNegativeLineSendsGoodsBackOut) {

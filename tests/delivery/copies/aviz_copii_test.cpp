@@ -1,9 +1,9 @@
 // Notes made from a note and corrections of a discharged note, driven from
 // the editor as an operator: the copy and the red copy through the copy
 // dialog (the proposal, the editor moving to the copy, the red copy giving
-// back its own note's lots), the return by lots (the candidates, the typed
-// quantities refused past what a lot gave, the lines at the returned line's
-// price into the very lots, "AVIZE DIMINUATE" only for a full return, one
+// back its own note's lots and never more than the note took out), the
+// return by lots (the candidates, the typed quantities refused past what a
+// lot gave, the lines at the returned line's price into the very lots, "AVIZE DIMINUATE" only for a full return, one
 // return and one refusal for two operators) and the correction of one line
 // lot by lot. Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
@@ -442,6 +442,100 @@ TEST_F(AvzCopiiTest, AReturnByLotsGoesBackToALotMadeByAReturn) {
     EXPECT_EQ(lines("RET"), "1:B -2 x 30 <- N1/1");
     EXPECT_EQ(takesOf("RET"), QStringList({"1:RB=-2"}));
     EXPECT_EQ(c.scalar("select trim_scale(o_stoc_lot_sold(:d, 'AVZ_C', 'RB', 1))", {{"d", kData}}).asString(), "3");
+}
+
+// A red copy (or a return line naming a note's line) gives back only what
+// that line took out: never while the note is not discharged, never more
+// than it took, by any road of the discharge; nothing moves on a refusal.
+// In the sound order the red copy gives back, and the note's discharge is
+// not cancelled under it.
+TEST_F(AvzCopiiTest, ARedCopyGivesBackOnlyWhatItsNoteTookOut) {
+    Connection& c = db();
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    struct Case {
+        const char* source; // a note of A:2
+        bool discharged; // the note operated before the red copy's discharge
+        bool copy; // a red copy; else a note of its own with a line naming the source's
+        const char* qty; // the red line's quantity changed to, or as copied
+        const char* road; // aviz, scad, offer (pushed onto the lot), offer-own (onto the line itself)
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {"N1", false, true, nullptr, "aviz",
+         "Pozitia 1 (A) returneaza marfa din AVZ_C N1 din 02.11.2026, care nu este operat in stoc: operati-l intai "
+         "in stoc"},
+        {"N2", false, true, nullptr, "scad",
+         "Pozitia 1 (A) returneaza marfa din AVZ_C N2 din 02.11.2026, care nu este operat in stoc: operati-l intai "
+         "in stoc"},
+        {"N3", false, false, nullptr, "aviz",
+         "Pozitia 1 (A) returneaza marfa din AVZ_C N3 din 02.11.2026, care nu este operat in stoc: operati-l intai "
+         "in stoc"},
+        {"N4", false, true, nullptr, "offer-own", "Lotul propus la pozitia 1 nu este lotul din care provine pozitia"},
+        {"N5", true, true, "-3", "aviz",
+         "Pozitia 1 (A) returneaza mai mult decat a iesit din stoc prin AVZ_C N5 din 02.11.2026"},
+        {"N6", true, true, "-3", "offer",
+         "Pozitia 1 (A) returneaza mai mult decat a iesit din stoc prin AVZ_C N6 din 02.11.2026"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.source);
+        const QString src = k.source, red = "RO" + src.mid(1);
+        note(src, "Client Avz", {"A:2"});
+        if (k.discharged) discharge(src);
+        if (k.copy) {
+            c.scalar("select o_fact_copiere_doc_rosu_negru(:d, 'AVZ_C', :n, :d, 'AVZ_C', :s, 'QIR', null, true)",
+                     {{"d", kData}, {"n", red}, {"s", src}});
+        } else {
+            note(red, "Client Avz", {"A:-2"});
+            c.execCommand("update doc_poz set data_doc_initial = :d, tip_doc_initial = 'AVZ_C', nr_doc_initial = :s, "
+                          "scv_initial = 1 where nr_doc = :n",
+                          {{"d", kData}, {"n", red}, {"s", src}});
+        }
+        if (k.qty)
+            c.execCommand("update doc_poz set cant = :q::numeric where tip_doc = 'AVZ_C' and nr_doc = :n",
+                          {{"q", QString(k.qty)}, {"n", red}});
+        const QString road = k.road;
+        try {
+            if (road == "aviz") {
+                c.scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", kData}, {"n", red}});
+            } else if (road == "scad") {
+                c.scalar("select o_stoc_scad(:d, 'AVZ_C', :n)", {{"d", kData}, {"n", red}});
+            } else {
+                c.exec("select o_stoc_scad_oferta_stoc(:d, 'AVZ_C', :n)", {{"d", kData}, {"n", red}});
+                if (road == "offer")
+                    c.execCommand("update tmp_ofertafifo set cant_propusa = :q::numeric where nr_doc_i = 'R1'",
+                                  {{"q", QString(k.qty)}});
+                else
+                    c.execCommand("update tmp_ofertafifo set cant_propusa = -2, data_doc_i = :d, tip_doc_i = 'AVZ_C', "
+                                  "nr_doc_i = :n, scv_i = 1",
+                                  {{"d", kData}, {"n", red}});
+                c.scalar("select o_stoc_scad_oferta()");
+            }
+            ADD_FAILURE() << "operated";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), k.text);
+        }
+        EXPECT_FALSE(operated(red));
+        EXPECT_TRUE(takesOf(red).isEmpty());
+    }
+    // nothing came back from nothing: 10 less what N5 and N6 took, at 12
+    const char* stock = "select trim_scale(sum(cant_sold)) || ' ' || trim_scale(sum(cant_sold * pret)) "
+                        "from view_stoc_lot where articol = 'A'";
+    EXPECT_EQ(c.scalar(stock).asString(), "6 72");
+
+    // the sound order: the note first, then its red copy gives its lot back
+    discharge("N1");
+    discharge("RO1");
+    EXPECT_EQ(takesOf("RO1"), QStringList({"1:R1=-2"}));
+    // and the note's discharge stays while its red copy gives back to it
+    try {
+        c.scalar("select o_stoc_scad_anul(:d, 'AVZ_C', 'N1')", {{"d", kData}});
+        ADD_FAILURE() << "cancelled under its red copy";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Operatiune refuzata! Marfa a fost restituita prin AVZ_C RO1 din 02.11.2026: anulati "
+                               "intai operarea in stoc a acestuia");
+    }
+    EXPECT_TRUE(operated("N1"));
+    EXPECT_EQ(c.scalar(stock).asString(), "6 72");
 }
 
 TEST_F(AvzReturTest, TwoOperatorsReturningFromOneNoteGetOneReturnAndOneRefusal) {

@@ -2,7 +2,9 @@
 // warehouse through its dialog (refusals, the proposal, the point of sale,
 // an empty number), the consumption voucher of the finished products'
 // materials and the handover note at the value the voucher took, one of each
-// per note also when two operators ask at once, and the editors' entries.
+// per note also when two operators ask at once, the goods leaving the
+// source once (by the note's discharge or by its transfer), and the editors'
+// entries.
 // Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
 #include "delivery/generation/AvzGeneration.h"
@@ -339,6 +341,97 @@ TEST_F(AvzGenerareTest, EveryGenerationFromANoteLocksTheNoteFirst) {
     // A left the source once per note: 4 each for the receipt's, the
     // transfer's and the red-copied note, 2 x 2 for the voucher's products
     EXPECT_EQ(db().scalar("select trim_scale(o_stoc_lot_sold('2026-11-01', 'NIR', 'R1', 1))").asString(), "4");
+}
+
+// The goods of a note with a destination leave its warehouse once: by the
+// note's own discharge (then "Emitere NIR") or by the transfer. The transfer
+// of a discharged note is refused, and so is the discharge of a note whose
+// transfer was made, by every road; so is the transfer of an invoice made
+// from notes, whose notes carry the stock.
+TEST_F(AvzGenerareTest, TheGoodsLeaveTheSourceOnceByTheNoteOrByItsTransfer) {
+    receipt("R1", "S1", "A", "10", "12");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    struct Case {
+        const char* nr; // a note of A:2 into D1
+        bool discharged; // the note operated first
+        bool transfer; // its transfer made first
+        const char* call; // then refused ({n}: the note)
+        const char* text; // {bt}: the transfer's number
+    };
+    const std::vector<Case> cases{
+        {"T1", true, false, "select mesaj from o_generare_bt_nir_din_factci('2026-11-02', 'AVZ_C', '{n}', 'QIR')",
+         "Documentul AVZ_C T1 din 02.11.2026 este operat in stoc, marfa a iesit deja din magazia S1: pentru magazia "
+         "destinatie emiteti NIR"},
+        {"T2", false, true, "select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', '{n}', 'QIR')",
+         "Marfa a iesit din magazia S1 prin bonul de transfer BT {bt} din 02.11.2026 emis din document, nu se "
+         "opereaza in stoc"},
+        {"T3", false, true, "select o_stoc_scad('2026-11-02', 'AVZ_C', '{n}')",
+         "Marfa a iesit din magazia S1 prin bonul de transfer BT {bt} din 02.11.2026 emis din document, nu se "
+         "opereaza in stoc"},
+        {"T4", false, true,
+         "select o_stoc_scad_oferta_stoc('2026-11-02', 'AVZ_C', '{n}'); "
+         "update tmp_ofertafifo set cant_propusa = 2; select o_stoc_scad_oferta()",
+         "Marfa a iesit din magazia S1 prin bonul de transfer BT {bt} din 02.11.2026 emis din document, nu se "
+         "opereaza in stoc"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.nr);
+        const QString nr = k.nr;
+        note(nr, "Client Avz", {"A:2"});
+        db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = :n", {{"n", nr}});
+        if (k.discharged) discharge(nr);
+        if (k.transfer)
+            EXPECT_TRUE(db().scalar("select mesaj from o_generare_bt_nir_din_factci(:d, 'AVZ_C', :n, 'QIR')",
+                                    {{"d", kData}, {"n", nr}})
+                            .asString()
+                            .startsWith("S-a generat si operat bonul de transfer "));
+        try {
+            db().execScript(QString::fromUtf8(k.call).replace("{n}", nr));
+            ADD_FAILURE() << "done twice";
+        } catch (const DbError& e) {
+            const QString bt =
+                db().scalar("select nr_doc from doc where tip_doc = 'BT' and nr_doc_baza = :n", {{"n", nr}}).asString();
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.text).replace("{bt}", bt));
+        }
+        EXPECT_EQ(operated(nr), k.discharged);
+        EXPECT_EQ(count(QString("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = '%1'").arg(nr)),
+                  k.transfer ? 1 : 0);
+    }
+    // an invoice made from a note: the note carries the stock, no transfer
+    note("T5", "Client Avz", {"A:2"});
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, magazie_dest, moneda, curs) "
+                     "values (:d, 'FactCI', 'F5', 'QIR', 'S1', 'D1', 'Lei', 1)",
+                     {{"d", kData}});
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                     "values (:d, 'FactCI', 'F5', 1, 'A', 'BUC', 2, 30, 19)",
+                     {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'FactCI', 'F5', :d, 'AVZ_C', 'T5')", {{"d", kData}});
+    try {
+        db().scalar("select mesaj from o_generare_bt_nir_din_factci(:d, 'FactCI', 'F5', 'QIR')", {{"d", kData}});
+        ADD_FAILURE() << "transfer of an invoice made from a note";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Se opereaza in stoc doar Avizul/Avizele din care provine Factura ");
+    }
+    discharge("T5");
+    // the transfer's voucher stays while its receipt holds the goods in D1
+    const QString bt = db().scalar("select nr_doc from doc where tip_doc = 'BT' and nr_doc_baza = 'T2'").asString();
+    const QString nir = db().scalar("select nr_doc from doc where tip_doc = 'NIR' and nr_doc_baza = :b and "
+                                    "tip_doc_baza = 'BT'",
+                                    {{"b", bt}})
+                            .asString();
+    try {
+        db().scalar("select o_stoc_scad_anul(:d, 'BT', :n)", {{"d", kData}, {"n", bt}});
+        ADD_FAILURE() << "the transfer's voucher cancelled under its receipt";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Operatiune refuzata! Marfa a fost receptionata in magazia D1 prin NIR " + nir +
+                                   " din 02.11.2026: anulati intai operarea in stoc a acestuia");
+    }
+    // A left S1 once per note: T1 and T5 by their discharge, T2 to T4 by their transfer into D1, at 12
+    EXPECT_EQ(db().scalar("select string_agg(magazie_sursa || ' ' || q || ' ' || v, '; ' order by magazie_sursa) "
+                          "from (select magazie_sursa, trim_scale(sum(cant_sold)) q, trim_scale(sum(cant_sold * pret)) v "
+                          "from view_stoc_lot where articol = 'A' group by magazie_sursa) s")
+                  .asString(),
+              "D1 6 72; S1 0 0");
 }
 
 TEST_F(AvzGenerareTest, TheEditorsEntriesReportWhatTheDatabaseSays) {
