@@ -489,12 +489,12 @@ begin
       message = format('Operatiune refuzata! Marfa a fost restituita prin %s %s din %s: anulati intai operarea in stoc a acestuia',
                        r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
-  -- a transfer's voucher: the receipt made from what it took holds those
-  -- goods in the destination; while it is operated, they do not come back
-  -- here too
+  -- a receipt made from what this document took out (a transfer's voucher,
+  -- an invoice's receipt into the destination, a note's "Emitere NIR") holds
+  -- those goods in the destination; while it is operated, they do not come
+  -- back here too
   select n.nr_doc, n.data_doc, n.magazie_sursa into r from doc n
-   where ptipdoc = 'BT'
-     and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdatadoc, ptipdoc, pnrdoc)
+   where (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdatadoc, ptipdoc, pnrdoc)
      and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_stoc is not null
    order by n.data_doc, n.nr_doc limit 1;
   if found then

@@ -231,7 +231,17 @@ TEST_F(FacturaStocTest, ScadStocWithRebateReceiptAndPriceCheckThenCancelled) {
     dialogs.messages.clear();
     w.runCommand("Scad Stoc");
     EXPECT_EQ(dialogs.messages.value(dialogs.messages.size() - 1), "Document operat total in stoc");
-    // the cancellation from the invoice menu gives the lots back
+    // while the receipt holds the goods in D1 they cannot come back to the
+    // source too: the cancellation names the receipt, nothing changes
+    const QString nirNr = nir.value(0, 0).asString();
+    dialogs.messages.clear();
+    w.runMenuItem("Anulare Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Operatiune refuzata! Marfa a fost receptionata in magazia D1 prin NIR " +
+                                             nirNr + " din 02.11.2026: anulati intai operarea in stoc a acestuia"}));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));
+    EXPECT_GT(count("select count(*) from doc_poz_stoc where nr_doc_e = 'F3'"), 0);
+    // the receipt's operation cancelled first, the invoice's gives the lots back
+    db().execCommand("select o_stoc_scad_anul('2026-11-02', 'NIR', :n)", {{"n", nirNr}});
     dialogs.messages.clear();
     w.runMenuItem("Anulare Operare Stoc");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
