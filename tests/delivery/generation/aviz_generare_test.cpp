@@ -105,6 +105,21 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     typed = "NR78";
     EXPECT_FALSE(w.runCommand("Emitere NIR"));
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'NIR' and nr_doc = 'NR78'"), 0);
+    // the note's discharge cannot be cancelled under the operated receipt
+    // (whatever the client sends): the goods would be in S1 and in D1
+    const std::optional<QString> refusal = [&]() -> std::optional<QString> {
+        try {
+            db().scalar("select o_stoc_scad_anul(:d, 'AVZ_C', 'N1')", {{"d", kData}});
+            return std::nullopt;
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }();
+    EXPECT_EQ(refusal, QString("Operatiune refuzata! Marfa a fost receptionata in magazia D1 prin NIR NR77 din "
+                               "02.11.2026: anulati intai operarea in stoc a acestuia"));
+    EXPECT_EQ(db().scalar("select (data_stoc is not null)::text from doc where tip_doc = 'AVZ_C' and nr_doc = 'N1'")
+                  .asString(),
+              "true");
 
     // a point of sale gets the receipt with its retail prices (markup 0)
     receipt("R2", "S1", "B", "5", "10");
