@@ -224,6 +224,7 @@ TfrmListaFacturiEmise::TfrmListaFacturiEmise() : Form(QStringLiteral("frmListaFa
     m_grid->setObjectName(QStringLiteral("cxGridDocCreare"));
     m_grid->setAppendAllowed(false);
     m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true); // the operator narrows the list by kind, number or date
     root->addWidget(m_grid, 1);
 }
 
