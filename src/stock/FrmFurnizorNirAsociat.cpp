@@ -1,5 +1,4 @@
 #include "stock/FrmFurnizorNirAsociat.h"
-#include "app/door/DocumentContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
 #include "core/SqlCatalog.h"
@@ -29,6 +28,7 @@ QueryWindowSpec spec() {
 TfrmFurnizor_Nir_Asociat::TfrmFurnizor_Nir_Asociat() : TQueryWindow(spec()) {}
 
 void TfrmFurnizor_Nir_Asociat::openOn(const DocumentLineRef& ref) {
+    m_sourceDate = ref.dataDoc;
     setParam(S("data_doc_sursa"), ref.dataDoc);
     setParam(S("nr_doc_sursa"), ref.nrDoc);
     setParam(S("tip_doc_sursa"), ref.tipDoc);
@@ -37,8 +37,8 @@ void TfrmFurnizor_Nir_Asociat::openOn(const DocumentLineRef& ref) {
 
 bool TfrmFurnizor_Nir_Asociat::printCurrent() {
     if (!ds().isActive() || ds().isEmpty()) return false;
-    return contractOf<DocumentLocalPrint>(win::TfrmNIR)
-        .printDocumentLocal(ds().value(S("data_doc")).asDate(), S("NIR"), ds().asString(S("nr_doc")));
+    return contractOf<LinkedReceiptReport>(win::TfrmNIR)
+        .printLinkedReceipt({ds().value(S("data_doc")).asDate(), S("NIR"), ds().asString(S("nr_doc"))}, m_sourceDate);
 }
 
 bool TfrmFurnizor_Nir_Asociat::printFirstReceiptOf(const DocumentKey& source) {

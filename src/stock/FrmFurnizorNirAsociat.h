@@ -2,7 +2,8 @@
 // "frmFurnizor_Nir_Asociat": the goods receipts generated from one source
 // document (doc_creare links of kind NIR; a delivery note's editor opens it
 // on its note, DocumentSideWindow), with the print of the chosen receipt by
-// the receipt editor's own report ("Listare NIR").
+// the receipt editor's local report ("Listare NIR"): the kind's template, or
+// for a receipt with trade markup its report over the source's date.
 #include "app/door/LinkedReceiptPrint.h"
 #include "app/door/WindowContracts.h"
 #include "app/families/QueryWindow.h"
@@ -18,6 +19,9 @@ public:
     bool printCurrent();
     bool printFirstReceiptOf(const DocumentKey& source) override;
     std::optional<DocumentKey> firstReceiptOf(const DocumentKey& source) override;
+
+private:
+    QDate m_sourceDate; // the source document's date: the markup report's period
 };
 
 } // namespace qir

@@ -7,10 +7,13 @@
 #include "app/door/LinkedReceiptPrint.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
+#include "app/windows/FrmAlegeTipizat.h"
+#include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "support/OperatorSteps.h"
 #include "support/PdfText.h"
+#include "stock/nir/FrmNIR.h"
 #include "support/ReportServiceStandIn.h"
 #include <QApplication>
 #include <QLineEdit>
@@ -109,6 +112,70 @@ TEST_F(AvzListareNirTest, TheReceiptIsTheOneTheReceiptListFindsForTheNote) {
     ASSERT_TRUE(w.runMenuItem("&Listare Nir Asociat"));
     ASSERT_EQ(report.requests.size(), 1);
     EXPECT_EQ(lastParam("nrDoc"), "R5");
+}
+
+// "NIR" (newer) and "Print NIR" (older): the receipt made from the note printed
+// by the receipt editor's local report. An ordinary receipt takes the receipt
+// kind's template (several: the operator's choice, nothing when cancelled); a
+// receipt with trade markup its own report over the note's date. The receipt
+// is printed for the note, not listed.
+TEST_F(AvzListareNirTest, TheReceiptOfTheNoteIsPrintedByItsTemplateOrItsMarkupReport) {
+    receiptFromNote("R5"); // dated the day after the note
+    db().execScript(R"(
+update raport_tipizate set raport = 'NirAdaosComercial' where raport = 'NirC';
+)");
+    QStringList printed;
+    TfrmNIR::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        const Dataset* h = data.connections.value("rvdscdoc");
+        printed << r.name + " " + (h ? h->asString("nr_doc") : QString("-"));
+    });
+    struct Case {
+        const char* name;
+        bool older;
+        const char* fel; // the receipt's tip_doc_fel
+        int pick; // the chooser's row picked (-1: cancelled; -2: not expected)
+        QStringList offered, printed;
+        const char* period;
+    };
+    // the fixture's three and the stock "NirNormal", in name order
+    const QStringList all = {"NirLocal", "NirB", "NirAdaosComercial", "NirNormal"};
+    const std::vector<Case> cases = {
+        {"several templates: the one picked", false, nullptr, 2, all, {"NirAdaosComercial R5"}, "2020-01-01 2020-12-31"},
+        {"several templates, the older image", true, nullptr, 3, all, {"NirNormal R5"}, "2020-01-01 2020-12-31"},
+        {"the chooser cancelled: nothing", false, nullptr, -1, all, {}, "2020-01-01 2020-12-31"},
+        {"trade markup: its report over the note's date", false, "Intern", -2, {}, {"NirAdaosComercial R5"},
+         "2026-11-02 2026-11-02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execCommand("update data_list set data_incep = '2020-01-01', data_sf = '2020-12-31'");
+        db().execCommand("update doc set tip_doc_fel = :f where nr_doc = 'R5'",
+                         {{"f", c.fel ? Value(QString(c.fel)) : Value()}});
+        printed.clear();
+        QStringList offered;
+        lists["TfrmAlegeTipizat"] = [&](Form& f) {
+            auto& ch = static_cast<TfrmAlegeTipizat&>(f);
+            for (int r = 0; r < ch.dsTipizat.recordCount(); ++r) offered << ch.dsTipizat.valueAt(r, "raport").asString();
+            if (c.pick < 0) return int(QDialog::Rejected);
+            ch.cxGrid1->view()->setCurrentIndex(ch.cxGrid1->view()->model()->index(c.pick, 0));
+            ch.btnOk->click();
+            return int(QDialog::Accepted);
+        };
+        TfrmAVZ_C_& w = c.older ? editor<TfrmAVZ_C>() : editor();
+        w.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+        dialogs.messages.clear();
+        ASSERT_TRUE(w.runMenuItem(c.older ? "Print NIR" : "NIR")) << dialogs.errors.join("|").toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(db().scalar("select data_incep || ' ' || data_sf from data_list").asString(), c.period);
+        EXPECT_EQ(db().scalar("select coalesce(data_listare::text, '-') from doc where tip_doc = 'NIR' and nr_doc = 'R5'")
+                      .asString(),
+                  "-");
+        lists.remove("TfrmAlegeTipizat");
+    }
+    TfrmNIR::setReportRunner(nullptr);
 }
 
 TEST_F(AvzListareNirTest, TheNoteLaidOutAsAReceiptIsStagedForTheServiceAndListed) {

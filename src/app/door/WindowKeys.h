@@ -46,6 +46,7 @@ class GanttChartWindow;
 class GanttPeriodDialog;
 class InvoiceCollectionWindow;
 class LaunchVoucherPrint;
+class LinkedReceiptReport;
 class PartnerWindow;
 class PickList;
 class SheetImportWindow;

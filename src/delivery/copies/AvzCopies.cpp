@@ -224,6 +224,7 @@ TfrmListaFacturiEmise::TfrmListaFacturiEmise() : Form(QStringLiteral("frmListaFa
     m_grid->setObjectName(QStringLiteral("cxGridDocCreare"));
     m_grid->setAppendAllowed(false);
     m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true); // the operator narrows the list by kind, number or date
     root->addWidget(m_grid, 1);
 }
 
@@ -242,10 +243,10 @@ void TfrmListaFacturiEmise::FormShow() {
     else
         m_ds->open();
     m_grid->setDataset(m_ds, true);
+    // through the view, so that the filter row's editors follow the columns shown
     for (const QString& f : m_ds->fieldNames())
-        if (auto* c = m_grid->grid().column(f))
-            c->visible =
-                f == QLatin1String("data_doc") || f == QLatin1String("tip_doc") || f == QLatin1String("nr_doc");
+        m_grid->grid().setColumnVisible(
+            f, f == QLatin1String("data_doc") || f == QLatin1String("tip_doc") || f == QLatin1String("nr_doc"));
 }
 
 // ---------------------------------------------------------------- the editor's entries

@@ -900,7 +900,19 @@ bool TfrmNIR::printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, co
     return true;
 }
 
-void TfrmNIR::printLocal(const QString& forced) {
+bool TfrmNIR::printLinkedReceipt(const DocumentKey& receipt, const QDate& period) {
+    // the receipt as saved now (its kind chooses the report), and still the
+    // current one after the re-read
+    if (!openDocument(receipt)) return false;
+    refreshHeader();
+    if (!openDocument(receipt)) return false;
+    printReport({}, false, period);
+    return true;
+}
+
+void TfrmNIR::printLocal(const QString& forced) { printReport(forced, true, {}); }
+
+void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period) {
     if (!hasDocument()) return;
     BusyCursor busy;
     struct Close {
@@ -910,7 +922,7 @@ void TfrmNIR::printLocal(const QString& forced) {
                 d->close();
         }
     } closeAtEnd{this};
-    stampListing();
+    if (stamp) stampListing();
     const DocumentKey k = key();
     reopen(*m_eu);
     refreshOrOpen(*m_creare);
@@ -951,7 +963,8 @@ void TfrmNIR::printLocal(const QString& forced) {
         if (!name.isEmpty()) runReport(QStringLiteral("RvNir"), name, data);
     } else {
         setKey(*m_adaos, k);
-        AppService::writeQueryPeriod(conn(), k.dataDoc, k.dataDoc);
+        const QDate p = period.isValid() ? period : k.dataDoc;
+        AppService::writeQueryPeriod(conn(), p, p);
         reopen(*m_adaos);
         runReport(QStringLiteral("RvNir"), QStringLiteral("NirAdaosComercial"), data);
     }

@@ -21,6 +21,7 @@
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocSearchWindow.h"
 #include "app/door/DocumentContracts.h"
+#include "app/door/LinkedReceiptPrint.h"
 #include "core/report/ReportLayout.h"
 #include "app/families/CodeListWindow.h"
 #include <functional>
@@ -34,7 +35,7 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmNIR : public TDocEditorWindow, public DocumentLocalPrint {
+class TfrmNIR : public TDocEditorWindow, public DocumentLocalPrint, public LinkedReceiptReport {
     Q_OBJECT
 public:
     explicit TfrmNIR(QWidget* parent = nullptr);
@@ -79,6 +80,7 @@ public:
     // Printing and postings.
     void printLocal(const QString& report = {}); // the print image; `report`: that one, no choice
     bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
+    bool printLinkedReceipt(const DocumentKey& receipt, const QDate& period) override;
     void printWebService(); // "Print" of " NIR (WebService) "
     void printExits(); // " Listare iesiri"
     // Copies the latest commission of the receipt's warehouse when the
@@ -96,6 +98,10 @@ private:
     void rescaleAfterPost();
     void runReport(const QString& project, const QString& name, const report::ReportData& data);
     void stampListing();
+    // The local print: `forced` that report without the choice; `stamp` the
+    // receipt's listing date; `period` the markup report's period (invalid:
+    // the receipt's own date).
+    void printReport(const QString& forced, bool stamp, const QDate& period);
     void reopenDetails();
 
     Dataset* m_creare = nullptr;

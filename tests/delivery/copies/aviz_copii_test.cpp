@@ -726,6 +726,37 @@ TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMa
         made << l.dsDocCreare().asString("tip_doc") + " " + l.dsDocCreare().asString("nr_doc");
     }
     EXPECT_EQ(made, QStringList({"BT T1", "FactCI F1"}));
+    // the filter row under the three columns shown narrows the list as typed
+    auto* g = l.findChild<grid::GridWidget*>("cxGridDocCreare");
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->filterRowVisible());
+    auto shown = [&] {
+        QStringList rows;
+        const int tip = g->grid().columnIndex("tip_doc"), nr = g->grid().columnIndex("nr_doc");
+        for (int r = 0; r < g->grid().rowCount(); ++r)
+            rows << g->grid().cell(r, tip).asString() + " " + g->grid().cell(r, nr).asString();
+        return rows;
+    };
+    struct Case {
+        const char* column;
+        const char* text;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {"tip_doc", "FactCI", {"FactCI F1"}},
+        {"tip_doc", "", {"BT T1", "FactCI F1"}},
+        {"nr_doc", "T1", {"BT T1"}},
+        {"nr_doc", "X", {}},
+        {"nr_doc", "", {"BT T1", "FactCI F1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + "=" + c.text);
+        const int mc = g->model().modelColumn(g->grid().columnIndex(c.column));
+        QLineEdit* e = g->filterRowEditor(mc);
+        ASSERT_TRUE(e);
+        e->setText(c.text);
+        EXPECT_EQ(shown(), c.rows);
+    }
 }
 
 } // namespace
