@@ -108,11 +108,8 @@ begin
   end if;
   -- goods a transfer made from the document brought into a warehouse
   -- (o_generare_bt_nir_din_factci, with its own receipt) are not received again
-  select b.nr_doc, b.magazie_dest into r from doc b
-   where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
-     and b.nr_doc_baza is not null and b.tip_doc = 'BT' and b.data_anulare is null
-     and not exists (select from tip_doc t where t.tip_doc = s.tip_doc and t.stoc_intrare)
-   order by b.data_doc, b.nr_doc limit 1;
+  select b.nr_doc, b.magazie_dest into r
+    from o_doc_transfer_emis(s.data_doc, s.tip_doc, s.nr_doc) b where b.nr_doc is not null;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Marfa documentului a fost transferata in magazia %s prin bonul de transfer BT %s, '

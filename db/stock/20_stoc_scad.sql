@@ -6,6 +6,23 @@
 -- it back with everything else): the one door through the stock guard of
 -- 50_stoc_garda.sql.
 
+-- The transfer voucher a document (not an entry) issued to move its goods
+-- into another warehouse (o_generare_bt_nir_din_factci), not cancelled; a
+-- row of nulls when there is none. (plpgsql: its plan kept for the session,
+-- as every discharge asks it)
+create function o_doc_transfer_emis(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql stable as $$
+declare
+  b doc;
+begin
+  select * into b from doc t
+   where (t.data_doc_baza, t.tip_doc_baza, t.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and t.tip_doc = 'BT' and t.data_anulare is null
+     and not exists (select from tip_doc k where k.tip_doc = ptip_doc and k.stoc_intrare)
+   order by t.data_doc, t.nr_doc limit 1;
+  return b;
+end $$;
+
 -- The period lock that applies to a document: the accounting close of
 -- "Contabilitate" (data_co: closed up to and including that day) for every
 -- kind, and the client-document lock of "Clienti" (data_blocare: documents
@@ -208,11 +225,8 @@ begin
   -- goods a transfer made from the document took out of its warehouse
   -- (o_generare_bt_nir_din_factci) do not leave a second time by the
   -- document's own discharge
-  select b.tip_doc, b.nr_doc, b.data_doc, b.magazie_sursa into r from doc b
-   where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
-     and b.nr_doc_baza is not null and b.tip_doc = 'BT' and b.data_anulare is null
-     and not exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
-   order by b.data_doc, b.nr_doc limit 1;
+  select b.tip_doc, b.nr_doc, b.data_doc, b.magazie_sursa into r
+    from o_doc_transfer_emis(d.data_doc, d.tip_doc, d.nr_doc) b where b.nr_doc is not null;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Marfa a iesit din magazia %s prin bonul de transfer %s %s din %s emis din document, '
