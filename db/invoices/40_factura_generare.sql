@@ -848,11 +848,7 @@ declare
   vlat_lot integer := o_import_latime('lot');
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
-  if d.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
-                       to_char(pdatadoc, 'DD.MM.YYYY'));
-  end if;
+  perform o_import_doc_neanulat(d);
   if pmesaj_pozitii is not null then
     perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, pmesaj_pozitii);
   end if;
@@ -1022,11 +1018,7 @@ declare
   n integer;
 begin
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
-  if d.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptip_doc, pnr_doc,
-                       to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
+  perform o_import_doc_neanulat(d);
   if ptip_doc = 'AVZ_C' then
     perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Pentru import, avizul nu trebuie sa aiba deja pozitii!');
   end if;

@@ -799,11 +799,7 @@ begin
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
   end if;
-  if o.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
-                       to_char(pdatadoc, 'DD.MM.YYYY'));
-  end if;
+  perform o_import_doc_neanulat(o);
   -- the sheet's row 1 holds the column names
   for r in select * from o_import_excel_randuri('temp_importdocpozexcel_cmdc', 2) loop
     a := o_import_excel_articol(r.rand, r.articol);

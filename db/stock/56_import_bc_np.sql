@@ -125,6 +125,18 @@ begin
   return v;
 end $$;
 
+-- The document lines are imported into: a cancelled one takes none (QR001
+-- "Documentul <tip> <nr> din <data> este anulat, nu se importa pozitii.").
+create function o_import_doc_neanulat(d doc) returns void
+language plpgsql as $$
+begin
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', d.tip_doc, d.nr_doc,
+                       to_char(d.data_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
 -- An optional text cell of a staged sheet written into the column pcamp of
 -- the document's lines: trimmed, null when empty; refused (QR001) naming the
 -- sheet row and the column when it is longer than that column takes:
@@ -216,11 +228,7 @@ begin
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
   end if;
-  if d.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
-                       to_char(pdatadoc, 'DD.MM.YYYY'));
-  end if;
+  perform o_import_doc_neanulat(d);
   if exists (select from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
     raise exception using errcode = 'QR001',
       message = format('Pentru import, %s nu trebuie sa aiba deja pozitii!', ptipdoc);

@@ -32,11 +32,7 @@ declare
 begin
   -- the header first: two imports into one document queue here
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
-  if d.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat, nu se importa pozitii.', ptipdoc, pnrdoc,
-                       to_char(pdatadoc, 'DD.MM.YYYY'));
-  end if;
+  perform o_import_doc_neanulat(d);
   select coalesce(max(scv), 0) into vscv
     from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
 
