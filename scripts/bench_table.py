@@ -68,7 +68,7 @@ def ms(x):
     return f"{x:.2f} ms" if x is not None else "-"
 def ratio(a, b):
     return f"{a / b:.2f}" if a is not None and b else "-"
-# an operation that has only our side: no baseline (docs/ARCHITECTURE.md, "Benchmarks", names them)
+# an operation that has only our side: no baseline (docs/benchmarks.md names them)
 for op in ops:
     for s in sizes:
         o, b = times.get((op, s, "Ours")), times.get((op, s, "Base"))

@@ -1,4 +1,4 @@
-// The code-list example of docs/ARCHITECTURE.md ("Code lists"), as a reader
+// The code-list example of docs/reference/window-families.md ("Code lists"), as a reader
 // copies it: a builder named spec() beside the window's constructor. The base
 // has no member of that name, so the constructor calls the builder and the
 // window is built from it.
