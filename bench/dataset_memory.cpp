@@ -6,8 +6,8 @@
 //   DbRead       ... after reading every cell once (what stays: should be nothing)
 //   MemDataset   the in-memory dataset of the query's rows (loadFromQuery)
 //   MemRead      ... after reading every cell once
-//   MemRows      an in-memory dataset given its rows as values (loadRows),
-//                the rows made from the libpq result, both freed
+//   MemRows      an in-memory dataset given its rows as values, one at a time
+//                as the server sends them (beginRows / append / finish)
 //   DbGrid       a grid over the database-backed dataset, filtered (article
 //                LIKE 'articol 1%' and stockable), sorted by quantity
 //                descending and grouped by unit with a sum of the
@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <libpq-fe.h>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,15 +119,22 @@ Measured measure(What what, int n) {
             break;
         }
         case What::MemRows: {
+            // the rows as values, one at a time as the server sends them
+            // (single-row mode), each handed to the dataset as it comes
             auto* ds = new Dataset;
-            {
-                Result r = conn->exec(q);
-                for (int c = 0; c < r.columnCount(); ++c) ds->addField(r.columnName(c), r.columnType(c));
-                std::vector<std::vector<Value>> rows(size_t(r.rowCount()));
-                for (int i = 0; i < r.rowCount(); ++i)
-                    for (int c = 0; c < r.columnCount(); ++c) rows[size_t(i)].push_back(r.value(i, c));
-                ds->loadRows(std::move(rows));
-            }
+            std::optional<Dataset::RowLoader> load;
+            std::vector<Value> row;
+            conn->execRows(q, {}, [&](const Result& r) {
+                if (!load && r.columnCount() > 0) {
+                    for (int c = 0; c < r.columnCount(); ++c) ds->addField(r.columnName(c), r.columnType(c));
+                    load.emplace(ds->beginRows());
+                    row.resize(size_t(r.columnCount()));
+                }
+                if (r.rowCount() == 0) return;
+                for (int c = 0; c < r.columnCount(); ++c) row[size_t(c)] = r.value(0, c);
+                load->append(row);
+            });
+            if (load) load->finish();
             keep.push_back(ds);
             break;
         }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace qir {
 
@@ -869,8 +870,13 @@ void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
     emit aboutToResetRows();
     std::vector<FieldType> types;
     for (const FieldDef& f : m_fields) types.push_back(f.type);
-    const size_t n = rows.size();
-    m_packed = std::make_unique<PackedRows>(types, rows);
+    adoptPacked(std::make_unique<PackedRows>(types, rows));
+}
+
+// The packed rows become the dataset's rows, the dataset open on them.
+void Dataset::adoptPacked(std::unique_ptr<PackedRows> packed) {
+    const size_t n = size_t(packed->rowCount());
+    m_packed = std::move(packed);
     m_rows.assign(n, Row());
     m_ownRows = false;
     for (size_t i = 0; i < n; ++i) m_rows[i].src = int(i);
@@ -879,6 +885,39 @@ void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
     emit rowsReset();
     emit stateChanged(m_state);
     setCurrent(m_visible.empty() ? -1 : 0, false);
+}
+
+Dataset::RowLoader Dataset::beginRows(size_t expectedRows) {
+    if (!isMemory()) throw DatasetError(QStringLiteral("Randurile se incarca doar intr-un set de date din memorie"));
+    if (m_fields.empty()) throw DatasetError(QStringLiteral("Setul de date din memorie nu are campuri"));
+    return RowLoader(*this, expectedRows);
+}
+
+Dataset::RowLoader::RowLoader(Dataset& ds, size_t expectedRows) : m_ds(&ds) {
+    m_cols.reserve(ds.m_fields.size());
+    for (const FieldDef& f : ds.m_fields) m_cols.emplace_back(f.type, expectedRows);
+}
+
+Dataset::RowLoader::RowLoader(RowLoader&& o) noexcept
+    : m_ds(std::exchange(o.m_ds, nullptr)), m_cols(std::move(o.m_cols)), m_rows(o.m_rows) {}
+
+Dataset::RowLoader::~RowLoader() = default;
+
+void Dataset::RowLoader::append(const std::vector<Value>& row) {
+    if (!m_ds) throw DatasetError(QStringLiteral("Randurile au fost deja incarcate"));
+    for (size_t c = 0; c < m_cols.size(); ++c) m_cols[c].append(c < row.size() ? row[c] : Value());
+    ++m_rows;
+}
+
+void Dataset::RowLoader::finish() {
+    if (!m_ds) throw DatasetError(QStringLiteral("Randurile au fost deja incarcate"));
+    Dataset& ds = *std::exchange(m_ds, nullptr);
+    for (PackedColumn& c : m_cols) c.shrink();
+    ds.close();
+    ds.m_result = Result();
+    ds.dropSourceRows();
+    emit ds.aboutToResetRows();
+    ds.adoptPacked(std::make_unique<PackedRows>(std::move(m_cols), m_rows));
 }
 
 void Dataset::loadFromQuery(Connection* conn, const QString& sql, const Params& params) {
@@ -906,15 +945,7 @@ void Dataset::loadFromQuery(Connection* conn, const QString& sql, const Params& 
     for (PackedColumn& c : cols) c.shrink();
     m_conn = nullptr;
     emit aboutToResetRows();
-    m_packed = std::make_unique<PackedRows>(std::move(cols), n);
-    m_rows.assign(size_t(n), Row());
-    m_ownRows = false;
-    for (int i = 0; i < n; ++i) m_rows[size_t(i)].src = i;
-    m_state = DsState::Browse;
-    rebuildVisible();
-    emit rowsReset();
-    emit stateChanged(m_state);
-    setCurrent(m_visible.empty() ? -1 : 0, false);
+    adoptPacked(std::make_unique<PackedRows>(std::move(cols), n));
 }
 
 void Dataset::loadFromResult(const Result& r) {

@@ -224,6 +224,30 @@ public:
     // each row holds one value per field). The dataset is open afterwards.
     void loadRows(std::vector<std::vector<Value>> rows);
 
+    // Rows of a memory dataset handed over one at a time (fields declared
+    // before) and packed as they come: a caller that reads or computes many
+    // rows never holds them all as values, as loadRows' argument does.
+    // finish() makes them the dataset's rows, as loadRows would, and opens
+    // it; a loader dropped unfinished leaves the dataset as it was.
+    class RowLoader {
+    public:
+        RowLoader(RowLoader&&) noexcept;
+        RowLoader& operator=(RowLoader&&) = delete;
+        ~RowLoader();
+        // One value per field, in the fields' order; missing ones are null.
+        void append(const std::vector<Value>& row);
+        int rowCount() const { return m_rows; }
+        void finish();
+
+    private:
+        friend class Dataset;
+        RowLoader(Dataset& ds, size_t expectedRows);
+        Dataset* m_ds;
+        std::vector<PackedColumn> m_cols;
+        int m_rows = 0;
+    };
+    RowLoader beginRows(size_t expectedRows = 0);
+
 signals:
     void stateChanged(qir::DsState state);
     void aboutToResetRows();
@@ -242,6 +266,7 @@ private:
         std::vector<Value> vals; // owned values (edited, inserted or memory rows)
         bool deleted = false; // removed: never visible again
     };
+    void adoptPacked(std::unique_ptr<PackedRows> packed);
     Value rowValue(const Row& r, int col) const;
     Value sourceCell(int src, int col) const;
     void dropSourceRows();

@@ -287,6 +287,56 @@ TEST(MemoryDataset, RefreshWithAShrinkingFilterKeepsModelAndCursorConsistent) {
     EXPECT_EQ(mem.asInt("n"), 1);
 }
 
+// Rows handed over one at a time hold what loadRows would: every value, a
+// missing one as null, a value of another kind as it came; the dataset is
+// open on them and models follow. A loader dropped unfinished changes nothing.
+TEST(MemoryDataset, RowsHandedOverOneAtATimeAreTheRowsLoadRowsWouldHold) {
+    const std::vector<std::vector<Value>> rows{{Value("A"), Value(Decimal::parse(QStringLiteral("1.25"))), Value(7)},
+                                               {Value("B"), Value(), Value(8)},
+                                               {Value("C")},
+                                               {Value("D"), Value("x"), Value(9)}};
+    auto fields = [](Dataset& d) {
+        d.addField("cod", FieldType::Text);
+        d.addField("cant", FieldType::Decimal);
+        d.addField("n", FieldType::Int);
+    };
+    Dataset whole, each;
+    fields(whole);
+    fields(each);
+    whole.loadRows(rows);
+    each.loadRows({{Value("old"), Value(), Value(1)}});
+    DatasetModel model(&each);
+    {
+        Dataset::RowLoader dropped = each.beginRows();
+        dropped.append(rows[0]);
+    }
+    EXPECT_EQ(each.recordCount(), 1);
+    EXPECT_EQ(each.asString("cod"), "old");
+    Dataset::RowLoader load = each.beginRows(rows.size());
+    for (const std::vector<Value>& r : rows) load.append(r);
+    EXPECT_EQ(load.rowCount(), 4);
+    load.finish();
+    EXPECT_THROW(load.append(rows[0]), DatasetError);
+    EXPECT_THROW(load.finish(), DatasetError);
+    ASSERT_EQ(each.state(), DsState::Browse);
+    ASSERT_EQ(each.recordCount(), whole.recordCount());
+    EXPECT_EQ(model.rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(each.sourceValue(r, c).isNull(), whole.sourceValue(r, c).isNull());
+            EXPECT_EQ(each.sourceValue(r, c).asString(), whole.sourceValue(r, c).asString());
+        }
+    EXPECT_TRUE(each.sourceValue(2, 1).isNull());
+    EXPECT_TRUE(each.sourceValue(2, 2).isNull());
+    EXPECT_EQ(each.sourceValue(0, 1).asDecimal().toString(), "1.25");
+    EXPECT_EQ(each.sourceValue(3, 1).asString(), "x");
+    // a database dataset takes no rows this way
+    Connection c("x");
+    Dataset db(&c, "select 1");
+    EXPECT_THROW(db.beginRows(), DatasetError);
+}
+
 class MasterDetailTest : public DatasetTest {
 protected:
     void SetUp() override {
