@@ -19,7 +19,7 @@ set(QIR_PCH_CORE
 set(QIR_PCH_APP ${QIR_PCH_CORE}
     <app/door/WindowRegistry.h> <app/door/WindowContracts.h> <app/families/CodeListWindow.h>
     <app/families/QueryWindow.h> <app/families/DocEditorWindow.h>)
-set(QIR_PCH_TEST ${QIR_PCH_APP} <gtest/gtest.h> <support/FakeDialogs.h> <support/TestDb.h> <support/TestSession.h>)
+set(QIR_PCH_TEST ${QIR_PCH_APP} <support/QtPrinters.h> <gtest/gtest.h> <support/FakeDialogs.h> <support/TestDb.h> <support/TestSession.h>)
 
 # qir_precompile(<target> CORE|APP|TEST)
 function(qir_precompile target level)

@@ -28,6 +28,7 @@
 #include "support/PdfText.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
+#include "support/HandTotals.h"
 #include <QAction>
 #include <QDateEdit>
 #include <QDialog>
@@ -41,8 +42,6 @@
 using namespace qir;
 using namespace qir::test;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << l.join(" | ").toStdString() << "]"; }
 
 namespace {
 
@@ -124,14 +123,14 @@ insert into eu_punct_lucru (eu_punct_lucru) values ('PL Procesare') on conflict 
     // and the rest to collect is the total less what was collected.
     void expectTotalsOfLines(const QString& nr) {
         const Result r = db().exec(
-            "select d.val_mon_marfa, (select coalesce(sum(o_doc_poz_val(p.cant, p.pret)), 0) from doc_poz p "
-            "where (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)), d.val_mon, "
+            "select d.val_mon_marfa, d.data_doc, d.val_mon, "
             "d.val_mon_marfa + d.val_mon_tva, o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false), "
             "d.val_mon - d.val_mon_inc + d.val_mon_pl from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, "
             "'FactCI', :n)",
             {{"d", kData}, {"n", nr}});
         ASSERT_EQ(r.rowCount(), 1);
-        EXPECT_EQ(r.value(0, 0).asDecimal(), r.value(0, 1).asDecimal()) << "goods value against its lines";
+        EXPECT_EQ(r.value(0, 0).asDecimal(), test::handGoodsValue(db(), r.value(0, 1).asDate(), "FactCI", nr))
+            << "goods value against its lines";
         EXPECT_EQ(r.value(0, 2).asDecimal(), r.value(0, 3).asDecimal()) << "total against goods and VAT";
         EXPECT_EQ(r.value(0, 4).asDecimal(), r.value(0, 5).asDecimal()) << "rest to collect";
     }

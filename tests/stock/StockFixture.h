@@ -14,9 +14,6 @@
 
 #include <ostream>
 
-// Readable failures of text comparisons.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << l.join(" | ").toStdString() << "]"; }
 
 namespace qir::test {
 
