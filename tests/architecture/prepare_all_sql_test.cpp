@@ -10,6 +10,7 @@
 #include "support/TestDb.h"
 #include "support/TestSession.h"
 #include <QSet>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -31,15 +32,34 @@ protected:
         ts.session.closeAll();
         DbTest::TearDown();
     }
-    // The statements of the catalogue and of every code-list window.
-    QList<Statement> everyStatement() {
+    // The statements of the catalogue and of the code-list windows, in parts:
+    // part `part` of `parts` (statements and windows dealt out in turn, so
+    // that each part opens a share of the windows, the slow part).
+    QList<Statement> statementsOfPart(int part, int parts) {
         QList<Statement> out;
+        int i = 0;
         for (const SqlStatement& s : SqlCatalog::all())
-            out.append({s.area + "/" + s.name, s.sql, s.requiresFunction, s.setup});
+            if (i++ % parts == part) out.append({s.area + "/" + s.name, s.sql, s.requiresFunction, s.setup});
+        i = 0;
         for (const QString& name : WindowRegistry::names())
-            if (auto* w = dynamic_cast<TCodeListWindow*>(WindowRegistry::instance(name)))
-                out.append({"code list/" + name, w->ds().sql(), {}, {}});
+            if (i++ % parts == part)
+                if (auto* w = dynamic_cast<TCodeListWindow*>(WindowRegistry::instance(name)))
+                    out.append({"code list/" + name, w->ds().sql(), {}, {}});
         return out;
+    }
+    // One statement by its place: a catalogue entry ("area/name"), or the
+    // dataset of one code-list window ("code list/TfrmX"), that window alone
+    // opened.
+    std::optional<Statement> statementAt(const QString& where) {
+        if (where.startsWith("code list/")) {
+            const QString name = where.section('/', 1);
+            if (auto* w = dynamic_cast<TCodeListWindow*>(WindowRegistry::instance(name)))
+                return Statement{where, w->ds().sql(), {}, {}};
+            return std::nullopt;
+        }
+        for (const SqlStatement& s : SqlCatalog::all())
+            if (s.area + "/" + s.name == where) return Statement{where, s.sql, s.requiresFunction, s.setup};
+        return std::nullopt;
     }
     // Plans the statement (its parameters bound as nulls of unknown type);
     // nothing runs. Empty when it plans, else the server's message.
@@ -73,12 +93,17 @@ protected:
     test::FakeDialogs dlg;
 };
 
-TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
-    const QList<Statement> all = everyStatement();
-    QSet<QString> kinds;
+// Every statement plans; in parts, so that each part finishes well inside a
+// test's limit on a slow machine.
+constexpr int kParts = 4;
+
+class PrepareAllSqlPart : public PrepareAllSql, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrepareAllSqlPart, EveryStatementPlansAgainstTheDemoDatabase) {
+    const QList<Statement> part = statementsOfPart(GetParam(), kParts);
+    EXPECT_FALSE(part.isEmpty());
     QStringList failures, waiting;
-    for (const Statement& s : all) {
-        kinds.insert(s.where.section('/', 0, 0));
+    for (const Statement& s : part) {
         if (!s.requiresFunction.isEmpty() && !functionExists(s.requiresFunction)) {
             waiting << s.where;
             continue;
@@ -93,13 +118,21 @@ TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
         else
             failures << s.where + ": " + err;
     }
-    // the areas with services and the code-list family all take part
-    for (const char* k : {"app", "stock", "production", "orders", "collections", "integrations", "code list"})
-        EXPECT_TRUE(kinds.contains(k)) << k;
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     if (!waiting.isEmpty())
         std::cout << "Statements waiting for database objects of later areas: " << waiting.join(", ").toStdString()
                   << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, PrepareAllSqlPart, ::testing::Range(0, kParts));
+
+// The areas with services and the code-list family all take part.
+TEST_F(PrepareAllSql, ThePartsCoverEveryAreaAndTheCodeLists) {
+    QSet<QString> kinds;
+    for (const SqlStatement& s : SqlCatalog::all()) kinds.insert(s.area);
+    for (const char* k : {"app", "stock", "production", "orders", "collections", "integrations"})
+        EXPECT_TRUE(kinds.contains(k)) << k;
+    ASSERT_TRUE(statementAt("code list/TfrmBilete").has_value()) << "a code-list window takes part";
 }
 
 TEST_F(PrepareAllSql, ARenamedColumnOrTableIsCaught) {
@@ -112,21 +145,15 @@ TEST_F(PrepareAllSql, ARenamedColumnOrTableIsCaught) {
         {"alter table eu rename to eu_vechi", "app/dsEu"},
         {"alter table ticket rename column data_emitere to data_bilet", "code list/TfrmBilete"},
     };
-    // (the statements' texts, read once: opening every window is the slow part)
-    const QList<Statement> all = everyStatement();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
-        bool found = false;
-        for (const Statement& s : all)
-            if (s.where == c.statement) {
-                found = true;
-                EXPECT_TRUE(planError(s.sql).isEmpty()) << "plans before the change";
-                db().begin();
-                db().execCommand(c.change);
-                EXPECT_FALSE(planError(s.sql).isEmpty());
-                db().rollback();
-            }
-        EXPECT_TRUE(found);
+        const std::optional<Statement> s = statementAt(c.statement);
+        ASSERT_TRUE(s.has_value());
+        EXPECT_TRUE(planError(s->sql).isEmpty()) << "plans before the change";
+        db().begin();
+        db().execCommand(c.change);
+        EXPECT_FALSE(planError(s->sql).isEmpty());
+        db().rollback();
     }
 }
 

@@ -104,14 +104,21 @@ protected:
     test::FakeDialogs dialogs;
 };
 
-TEST_F(WindowKeys, EveryKeyResolvesToAWindowOfferingItsContracts) {
-    ASSERT_GT(allWindowKeys().size(), 300u);
+// Every key resolves, in parts (keys dealt out in turn), so that each part
+// opens a share of the windows and finishes well inside a test's limit on a
+// slow machine.
+constexpr int kKeyParts = 4;
+
+class WindowKeysPart : public WindowKeys, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowKeysPart, EveryKeyResolvesToAWindowOfferingItsContracts) {
     QStringList wrong;
-    int pending = 0;
+    int i = 0, tried = 0;
     for (const WindowKeyInfo& k : allWindowKeys()) {
+        if (i++ % kKeyParts != GetParam()) continue;
+        ++tried;
         const QString name = QString::fromLatin1(k.name);
         if (k.pending) {
-            ++pending;
             if (WindowRegistry::has(name)) wrong << name + ": registered, but its key is still QIR_PENDING";
             continue;
         }
@@ -125,8 +132,16 @@ TEST_F(WindowKeys, EveryKeyResolvesToAWindowOfferingItsContracts) {
         else if (!k.offersContracts(*w))
             wrong << name + ": does not offer every contract of its key";
     }
+    EXPECT_GT(tried, 0);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
-    // the windows still to come are few and known
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, WindowKeysPart, ::testing::Range(0, kKeyParts));
+
+TEST_F(WindowKeys, TheKeysAreManyAndTheWindowsStillToComeFew) {
+    ASSERT_GT(allWindowKeys().size(), 300u);
+    int pending = 0;
+    for (const WindowKeyInfo& k : allWindowKeys()) pending += k.pending ? 1 : 0;
     EXPECT_LT(pending, 60);
 }
 

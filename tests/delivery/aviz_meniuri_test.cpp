@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QTest>
+#include <tuple>
 
 using namespace qir;
 using namespace qir::test;
@@ -121,41 +122,52 @@ protected:
         return out;
     }
     int panelRuns = 0;
+    static constexpr const char* kCopyPrices = "select string_agg(trim_scale(pret)::text, ',' order by scv) "
+                                               "from doc_poz where tip_doc = 'AVZ_C' and nr_doc = :n";
+    // The demo's note, and a copy of it not yet discharged, listed or
+    // cancelled (the price entries act on it), with the copy's prices.
+    std::tuple<DocumentKey, DocumentKey, QString> demoNoteAndCopy() {
+        const DocumentKey k = demoNote();
+        if (k.nrDoc.isEmpty()) return {k, {}, {}};
+        const DocumentKey copy{k.dataDoc, "AVZ_C", "DEMOCOPIE"};
+        const Params p{{"d", k.dataDoc}, {"n", k.nrDoc}};
+        db().execCommand("insert into doc select (jsonb_populate_record(null::doc, to_jsonb(d) || "
+                         "jsonb_build_object('nr_doc', 'DEMOCOPIE', 'data_stoc', null, 'data_listare', null, "
+                         "'data_anulare', null, 'proc_discount_aplicat', null, 'doc_id', "
+                         "nextval(pg_get_serial_sequence('doc', 'doc_id'))))).* "
+                         "from doc d where data_doc = :d and tip_doc = 'AVZ_C' and nr_doc = :n",
+                         p);
+        db().execCommand("insert into doc_poz select (jsonb_populate_record(null::doc_poz, to_jsonb(l) || "
+                         "jsonb_build_object('nr_doc', 'DEMOCOPIE'))).* from doc_poz l where data_doc = :d and "
+                         "tip_doc = 'AVZ_C' and nr_doc = :n",
+                         p);
+        return {k, copy, db().scalar(kCopyPrices, {{"n", "DEMOCOPIE"}}).asString()};
+    }
 };
 
-TEST_F(AvzMeniuriTest, EveryEntryOfBothEditorsFindsItsWindows) {
-    const DocumentKey k = demoNote();
-    ASSERT_FALSE(k.nrDoc.isEmpty());
-    // a copy of the demo's note not yet discharged, listed or cancelled: the price entries act on it
-    const DocumentKey copy{k.dataDoc, "AVZ_C", "DEMOCOPIE"};
-    const Params p{{"d", k.dataDoc}, {"n", k.nrDoc}};
-    db().execCommand("insert into doc select (jsonb_populate_record(null::doc, to_jsonb(d) || jsonb_build_object("
-                     "'nr_doc', 'DEMOCOPIE', 'data_stoc', null, 'data_listare', null, 'data_anulare', null, "
-                     "'proc_discount_aplicat', null, 'doc_id', nextval(pg_get_serial_sequence('doc', 'doc_id'))))).* "
-                     "from doc d where data_doc = :d and tip_doc = 'AVZ_C' "
-                     "and nr_doc = :n",
-                     p);
-    db().execCommand("insert into doc_poz select (jsonb_populate_record(null::doc_poz, to_jsonb(l) || "
-                     "jsonb_build_object('nr_doc', 'DEMOCOPIE'))).* from doc_poz l where data_doc = :d and "
-                     "tip_doc = 'AVZ_C' and nr_doc = :n",
-                     p);
-    const QString prices = "select string_agg(trim_scale(pret)::text, ',' order by scv) from doc_poz "
-                           "where tip_doc = 'AVZ_C' and nr_doc = :n";
-    const QString before = db().scalar(prices, {{"n", "DEMOCOPIE"}}).asString();
+// Every entry of each editor finds its window: one test an editor, so that
+// each finishes well inside a test's limit on a slow machine.
+TEST_F(AvzMeniuriTest, EveryEntryOfTheNewerEditorFindsItsWindows) {
+    const auto [k, copy, before] = demoNoteAndCopy();
     ASSERT_FALSE(before.isEmpty());
     int entries = 0;
     EXPECT_EQ(missingWindows<TfrmAVZ_C_>(k, copy, entries), QStringList());
-    const int newer = entries;
-    EXPECT_GT(newer, 30);
+    EXPECT_GT(entries, 30);
     // the panel ran on the copy (the demo's note refuses it: discharged)
     EXPECT_EQ(panelRuns, 2);
     EXPECT_EQ(db().scalar("select trim_scale(proc_discount_aplicat)::text from doc where nr_doc = 'DEMOCOPIE' "
                           "and tip_doc = 'AVZ_C'")
                   .asString(),
               "5");
-    EXPECT_NE(db().scalar(prices, {{"n", "DEMOCOPIE"}}).asString(), before);
+    EXPECT_NE(db().scalar(kCopyPrices, {{"n", "DEMOCOPIE"}}).asString(), before);
+}
+
+TEST_F(AvzMeniuriTest, EveryEntryOfTheOlderEditorFindsItsWindows) {
+    const auto [k, copy, before] = demoNoteAndCopy();
+    ASSERT_FALSE(before.isEmpty());
+    int entries = 0;
     EXPECT_EQ(missingWindows<TfrmAVZ_C>(k, copy, entries), QStringList());
-    EXPECT_GT(entries - newer, 15);
+    EXPECT_GT(entries, 15);
 }
 
 TEST_F(AvzMeniuriTest, TheStockViewsOfTheNote) {
