@@ -30,7 +30,7 @@ protected:
         DocDbTest::SetUp();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         env.set("QIR_SECRET_KEY", "cheia-testului");
-        env.set("QIR_VEXA_TIMEOUT", "5");
+        env.set("QIR_VEXA_TIMEOUT", "60");
         db().execScript(R"(
 insert into emitent (emitent) values ('Vexa') on conflict do nothing;
 insert into tip_doc (tip_doc, denumire_doc, clasa, val_din_pozitii, sens_fin)

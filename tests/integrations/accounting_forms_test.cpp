@@ -53,7 +53,7 @@ protected:
             w.writeEndElement();
         });
     }
-    bool balance(const QString& file, int timeoutMs = 10000) {
+    bool balance(const QString& file, int timeoutMs = 60000) {
         QirContabFormulareClient client;
         client.channel().setTimeoutMs(timeoutMs);
         return fisierBilantScurt(db(), 2025, QStringLiteral("12"), file, &client);

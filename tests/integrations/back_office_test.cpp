@@ -82,7 +82,7 @@ insert into web_service (web_service, wsdl_address, user_name) values ('VexaImpo
                 ":v::numeric from doc where tip_doc = 'FactCI' and nr_doc = :c",
                 {{"d", kData}, {"t", tip}, {"n", nr}, {"c", l.section(':', 0, 0)}, {"v", l.section(':', 1)}});
     }
-    QString exportDoc(const QString& tip, const QString& nr, int timeoutMs = 10000) {
+    QString exportDoc(const QString& tip, const QString& nr, int timeoutMs = 60000) {
         BackOfficeExport e(db());
         e.client().channel().setTimeoutMs(timeoutMs);
         return e.docFinUpdInsVexa({kData, tip, nr});

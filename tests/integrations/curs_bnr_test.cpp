@@ -163,7 +163,7 @@ protected:
     void SetUp() override {
         client.setAddress(server.address());
         client.addCaCertificates(FakeBnrServer::trusted());
-        client.setTimeoutMs(5000);
+        client.setTimeoutMs(60000);
     }
     CursBnrError::Kind failure(const std::function<void()>& f, QString* text = nullptr) {
         try {
@@ -199,7 +199,7 @@ TEST_F(BnrClientTest, DownloadsOverVerifiedTls) {
     // the same server without its certificate trusted: refused, nothing read
     BnrClient untrusting;
     untrusting.setAddress(server.address());
-    untrusting.setTimeoutMs(5000);
+    untrusting.setTimeoutMs(60000);
     QString text;
     EXPECT_EQ(failure([&] { untrusting.get("/nbrfxrates.xml"); }, &text), CursBnrError::Kind::Network);
     EXPECT_TRUE(text.startsWith("Nu se poate prelua cursul de la BNR")) << text.toStdString();

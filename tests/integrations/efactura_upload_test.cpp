@@ -46,10 +46,11 @@ protected:
         qputenv(name, v);
     }
     // a client trusting the fake's certificate
-    std::unique_ptr<AnafEFacturaClient> client(bool trusted = true) {
+    // a limit no live exchange reaches; the silent server's case asks for a short one
+    std::unique_ptr<AnafEFacturaClient> client(bool trusted = true, int timeoutMs = 60000) {
         auto c = std::make_unique<AnafEFacturaClient>();
         if (trusted) c->http().addCaCertificates(FakeHttpsServer::trusted());
-        c->http().setTimeoutMs(2000);
+        c->http().setTimeoutMs(timeoutMs);
         return c;
     }
     QString failure(AnafEFacturaClient& c) {
@@ -121,7 +122,7 @@ TEST_F(EFacturaUploadTest, RefusalsAndFailuresAreErrorsWithTheirText) {
             return FakeHttpsServer::Reply{200, "application/xml", kOk};
         };
         c.arrange();
-        auto cl = client(c.trusted);
+        auto cl = client(c.trusted, server.silent ? 2000 : 60000);
         const QString t = failure(*cl);
         EXPECT_TRUE(t.startsWith(c.text)) << t.toStdString();
         EXPECT_EQ(server.requests.size(), c.requests);

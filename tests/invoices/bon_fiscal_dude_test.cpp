@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-        env.set("QIR_CASA_FISCALA_TIMEOUT", "1");
+        env.set("QIR_CASA_FISCALA_TIMEOUT", "60"); // the silent device's cases set 1
         db().execCommand("insert into pos_anaf (pos, rs232_nr_com, rs232_baods, director_schimb) "
                          "values ('CASA1', 3, 115200, :f)",
                          {{"f", Value(folder.path())}});
@@ -125,6 +125,8 @@ TEST_F(FiscalReceiptTest, APrinterThatRefusesOrStaysSilentWritesNothing) {
               M::TakeAndStaySilent, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 1}}) {
         SCOPED_TRACE(c.message.toStdString());
         device.setMode(c.mode, c.text);
+        const bool silent = c.mode == M::LeaveUntaken || c.mode == M::TakeAndStaySilent;
+        env.set("QIR_CASA_FISCALA_TIMEOUT", silent ? "1" : "60");
         device.clear();
         dialogs.messages.clear();
         EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));

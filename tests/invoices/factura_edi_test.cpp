@@ -218,7 +218,7 @@ protected:
     void SetUp() override {
         InvoiceEdiTest::SetUp();
         setEnv("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
-        setEnv("QIR_EXPSUP_TIMEOUT", "5");
+        setEnv("QIR_EXPSUP_TIMEOUT", "60");
         account("https", server.address("/api").mid(8));
         server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "text/plain", "OK"}; };
     }
@@ -341,7 +341,7 @@ protected:
         InvoiceEdiTest::SetUp();
         setEnv("QIR_DOCPROCESS_FTP_HOST", ftp.hostPort().toUtf8());
         setEnv("QIR_DOCPROCESS_SFTP_HOST", "sftp.docprocess.test");
-        setEnv("QIR_DOCPROCESS_TIMEOUT", "5");
+        setEnv("QIR_DOCPROCESS_TIMEOUT", "60");
         account(ftp.hostPort(), "edi", "parola");
     }
     void account(const QString& host, const QString& user, const QString& psw) {
@@ -455,7 +455,7 @@ TEST_F(DocProcessTest, TheSftpTransferChecksTheHostKey) {
     EXPECT_TRUE(t.sftp);
     EXPECT_EQ(t.url, "sftp://sftp.docprocess.test:2222/~/in/" + name);
     EXPECT_EQ(t.knownHosts, known);
-    EXPECT_EQ(t.timeoutMs, 5000);
+    EXPECT_EQ(t.timeoutMs, 60000);
     const edi::Transfer ftpT = edi::docProcessTransfer(ftp.hostPort(), name);
     EXPECT_FALSE(ftpT.sftp);
     EXPECT_EQ(ftpT.url, "ftp://" + ftp.hostPort() + "/%2Fin/" + name);

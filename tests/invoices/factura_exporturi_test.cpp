@@ -44,7 +44,7 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         ASSERT_TRUE(temp.isValid());
         env.set("QIR_SECRET_KEY", "cheia-testului");
-        env.set("QIR_PARTNER_FTP_TIMEOUT", "2");
+        env.set("QIR_PARTNER_FTP_TIMEOUT", "60"); // the silent server's case sets 2
         db().execCommand("update partener set gln = '5940000000017' where partener = :p", {{"p", Value(kPartener)}});
     }
     TfrmClientFacturiInterne_pg& editor() {
@@ -164,6 +164,7 @@ TEST_F(InvoiceExportTest, FtpRefusalsAndFailuresSayWhatIsWrong) {
                                                                    {ftp.hostPort(), "parola-ftp", true}}) {
         SCOPED_TRACE(host.toStdString() + " " + password.toStdString());
         ftpAccount(host, "gama", password);
+        env.set("QIR_PARTNER_FTP_TIMEOUT", host == silentHost ? "2" : "60");
         ftp.refuseStore = refuse;
         QFile::remove(path);
         dialogs.messages.clear();

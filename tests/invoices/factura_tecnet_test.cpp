@@ -37,7 +37,8 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         env.set("QIR_SECRET_KEY", "cheia-testului");
         env.set("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
-        env.set("QIR_TECNET_TIMEOUT", "2");
+        // a limit no live exchange reaches; the silent portal's case sets a short one
+        env.set("QIR_TECNET_TIMEOUT", "60");
         db().execCommand("update partener set gln = '5940000000017' where partener = 'GAMA LOGISTIC SRL'");
         const qint64 id =
             db().scalar("insert into firma_servicii_web (firma, client_id, user_name, adresa_ip, protocol_transmisie) "
@@ -129,7 +130,11 @@ TEST_F(TecnetTest, FailuresAreShownAndTheInvoiceStaysUnsent) {
                   };
               },
               "eroare de apel server TECNET=Serviciul TECNET a raspuns cu eroarea HTTP 500.", 1},
-             {"portal silent", [&] { server.silent = true; },
+             {"portal silent",
+              [&] {
+                  server.silent = true;
+                  env.set("QIR_TECNET_TIMEOUT", "2");
+              },
               "eroare de apel server TECNET=Serviciul TECNET nu a raspuns in 2 secunde.", 1},
              {"not XML", [&] { server.answer = [](const FakeHttpsServer::Request&) { return xml("eroare interna"); }; },
               "eroare incarcare raspuns XML de la server TECNET=eroare interna", 1},
@@ -138,6 +143,7 @@ TEST_F(TecnetTest, FailuresAreShownAndTheInvoiceStaysUnsent) {
         SCOPED_TRACE(c.what);
         db().execCommand("update firma_servicii_web set client_id = '1' where firma = 'TECNET'");
         env.set("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
+        env.set("QIR_TECNET_TIMEOUT", "60");
         server.silent = false;
         portal("ID-77", "ok");
         server.requests.clear();

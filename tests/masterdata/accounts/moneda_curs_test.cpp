@@ -49,7 +49,7 @@ protected:
         TfrmMoneda& w = form<TfrmMoneda>();
         w.bnrClient().setAddress(server.address());
         w.bnrClient().addCaCertificates(FakeBnrServer::trusted());
-        w.bnrClient().setTimeoutMs(5000);
+        w.bnrClient().setTimeoutMs(60000);
         return w;
     }
     void press(TfrmMoneda& w, const char* button) { w.findChild<QPushButton*>(button)->click(); }

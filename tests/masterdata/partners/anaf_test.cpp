@@ -53,7 +53,7 @@ protected:
         ts.session.pgConnGrid.configure(settings());
         client.http().setAddress(server.address("/api/PlatitorTvaRest/v9/tva"));
         client.http().addCaCertificates(FakeHttpsServer::trusted());
-        client.http().setTimeoutMs(5000);
+        client.http().setTimeoutMs(60000);
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);

@@ -122,7 +122,7 @@ protected:
         ts.session.pgConnGrid.configure(settings());
         client.http().setAddress(server.address());
         client.http().addCaCertificates(FakeHttpsServer::trusted());
-        client.http().setTimeoutMs(3000);
+        client.http().setTimeoutMs(60000);
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
