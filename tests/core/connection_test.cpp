@@ -1,5 +1,7 @@
 #include "core/Connection.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDb.h"
+#include <ctime>
 #include <QThread>
 #include <optional>
 #include <gtest/gtest.h>
@@ -245,6 +247,15 @@ TEST_F(ConnectionTest, FailedSessionSetUpIsNotReused) {
 // The server's own time zone may differ from the workstation's; timestamps
 // with a time zone must still mean the same instant on both sides.
 TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
+    // the workstation's own zone is not UTC either (on a UTC machine a value
+    // sent or read in the wrong zone would look right)
+    struct ZoneBack {
+        ~ZoneBack() { tzset(); } // after TZ is put back
+    } zoneBack;
+    qir::test::ScopedEnv env;
+    env.set("TZ", "Europe/Bucharest");
+    tzset();
+    ASSERT_NE(QDateTime(QDate(2026, 1, 15), QTime(12, 0)).offsetFromUtc(), 0);
     db().execScript("create table ev (at timestamptz, local_at timestamp)");
     db().execScript(
         QStringLiteral("alter database %1 set timezone = 'Pacific/Kiritimati'").arg(quoteIdent(database().name())));

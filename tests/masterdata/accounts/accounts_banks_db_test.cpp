@@ -1,11 +1,9 @@
 // The database side of warehouses, accounts, work points, banks and
 // operators: the IBAN check, refused hierarchy cycles, references that
 // documents hold, and the stored secrets.
+#include "support/SessionWait.h"
 #include "support/TestDb.h"
 #include <QSet>
-#include <QDateTime>
-#include <QThread>
-#include <thread>
 
 using namespace qir;
 
@@ -212,24 +210,17 @@ TEST_F(MasterDb, TwoSessionsCannotCloseACycleBetweenThem) {
     // the second waits for the first and is then refused.
     auto a = newConnection();
     auto b = newConnection();
+    const int bPid = test::backendPid(*b);
     QString second;
     {
         Transaction t(*a);
         a->exec("update magazie set magazie_sup = 'MP' where magazie = 'PF'");
-        std::thread other([&] {
-            try {
-                b->exec("update magazie set magazie_sup = 'PF' where magazie = 'MP'");
-            } catch (const DbError& e) {
-                second = e.sqlState();
-            }
-        });
-        // let the other session reach the hierarchy lock before committing
-        const QDateTime until = QDateTime::currentDateTime().addSecs(10);
-        while (db().scalar("select count(*) from pg_locks where locktype = 'advisory' and not granted").asInt() == 0 &&
-               QDateTime::currentDateTime() < until)
-            QThread::msleep(20);
+        test::SessionThread other([&] { b->exec("update magazie set magazie_sup = 'PF' where magazie = 'MP'"); });
+        // the other session waits for the hierarchy's lock before the first commits
+        EXPECT_TRUE(test::waitsForLock(db(), bPid, other.finished()));
         t.commit();
         other.join();
+        second = other.state();
     }
     EXPECT_EQ(second, "QR001");
     EXPECT_TRUE(db().scalar("select magazie_sup is null from magazie where magazie = 'MP'").asBool());
