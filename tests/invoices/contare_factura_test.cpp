@@ -14,6 +14,8 @@
 #include "core/report/ReportLayout.h"
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QTest>
 
 using namespace qir;
 using namespace qir::test;
@@ -406,6 +408,33 @@ values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
     EXPECT_EQ(db().scalar("select conta_doc || ' ' || conta_doc_tva from doc where nr_doc = 'E1'").asString(),
               "4111.E 4428");
     EXPECT_EQ(w.header().asString("conta_doc"), "4111.E"); // the editor re-read the invoice
+}
+
+// The export invoice's posting dialog shows the accounting validation mark as
+// the invoice has it; unticked by the operator, it is saved when the dialog
+// closes.
+TEST_F(InvoicePostingDialogTest, TheExportInvoiceDialogShowsAndSavesTheValidationMark) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, jurnal, da_nu_validat_contabil)
+values ('2026-03-15', 'FactCE', 'E1', qir_emitent(), 'Client Fara Cont', 'EUR', 5, 'JV', true);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts_venit, conta_venit)
+values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
+)");
+    auto& w = form<TfrmClientFacturiExterne>();
+    w.show({kData, "FactCE", "E1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.runCommand(" Contare")) << dialogs.messages.join("|").toStdString();
+    auto& d = form<TfrmClientiExterni_Contare>();
+    auto* validat = d.findChild<QCheckBox*>("chk_da_nu_validat_contabil");
+    ASSERT_NE(validat, nullptr);
+    EXPECT_TRUE(validat->isChecked());
+    EXPECT_TRUE(validat->isEnabled());
+    // a click on the box itself (the widget may be wider than its box and text)
+    QTest::mouseClick(validat, Qt::LeftButton, {}, QPoint(6, validat->height() / 2));
+    EXPECT_FALSE(validat->isChecked());
+    d.close();
+    EXPECT_FALSE(
+        db().scalar("select da_nu_validat_contabil from doc where tip_doc = 'FactCE' and nr_doc = 'E1'").asBool());
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
 }
 
 } // namespace

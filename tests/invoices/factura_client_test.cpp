@@ -17,6 +17,7 @@
 #include "support/PickRoad.h"
 #include "support/CommissionAgentPick.h"
 #include "support/WindowFixture.h"
+#include "support/HandTotals.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -391,10 +392,13 @@ TEST_F(InvoiceDbTest, VatExtractionAndReversalRoundTrip) {
     // 119 / 1.19 = 100; 10.99 / 1.09 = 10.08256.. -> 10.0826; 0.01 / 1.19 = 0.0084
     EXPECT_EQ(lines("V1"), QStringList({"Fac A 3 100", "Fac B 7 10.0826", "Fac A 1 0.0084"}));
     // a line's VAT and the invoice's VAT agree: the header sums the lines' own VAT
-    EXPECT_EQ(headFci("V1", "val_mon_tva"),
-              db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::numeric(20,4)::text from doc_poz where "
-                          "nr_doc = 'V1'")
-                  .asString());
+    {
+        const Result l = db().exec("select cant, pret, proc_tva from doc_poz where nr_doc = 'V1'");
+        Decimal vat;
+        for (int i = 0; i < l.rowCount(); ++i)
+            vat += test::handLineVat(l.value(i, 0).asDecimal(), l.value(i, 1).asDecimal(), l.value(i, 2).asDecimal());
+        EXPECT_EQ(Decimal::parse(headFci("V1", "val_mon_tva")), vat);
+    }
     EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3500"); // 57 + 6.35 + 0.00 (rounded per line to the cent)
     // a second extraction is refused with the date it was done
     const QString again = call("o_extragere_tva", "V1");

@@ -7,6 +7,7 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "support/LedgerCheck.h"
+#include "support/RowCompare.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
@@ -98,6 +99,23 @@ TEST_F(ExportInvoiceCopyTest, CopyWritesHeaderAndLinesUnderTheNumberAsked) {
     EXPECT_EQ(l.value(1, "scv").asInt(), 3);
     EXPECT_EQ(l.value(1, "cant").asDecimal(), Decimal(-1)); // quantities keep their sign
     EXPECT_EQ(l.value(1, "pret").asDecimal(), Decimal::parse("12.5"));
+    expectLedger();
+}
+
+// The copy's header is the source's in every column but those a new invoice
+// renews (key, stamps, the copying operator, listing and due date, totals
+// kept by the lines): the VAT journal and customs marks go with it.
+TEST_F(ExportInvoiceCopyTest, TheCopysHeaderIsTheSourcesButForWhatANewInvoiceRenews) {
+    db().execCommand("update doc set da_nu_jurnal_tva = true, da_nu_dvi = true where tip_doc = 'FactCE' and "
+                     "nr_doc = 'E1'");
+    auto& w = onSource();
+    answerCopy(target, "E2");
+    ASSERT_TRUE(w.runMenuItem("Copiere factura"));
+    const QMap<QString, QString> diff = differingColumns(db(), "doc", "tip_doc = 'FactCE' and nr_doc = 'E1'",
+                                                         "tip_doc = 'FactCE' and nr_doc = 'E2'");
+    EXPECT_EQ(diff.keys(), QStringList({"data_crono", "data_doc", "data_emitere", "data_listare", "data_scadenta",
+                                        "doc_id", "emitent", "nr_doc", "obs_txt", "operator"}))
+        << describe(diff).toStdString();
     expectLedger();
 }
 

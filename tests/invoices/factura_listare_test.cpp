@@ -466,9 +466,8 @@ TEST_F(InvoiceListingTest, TheInvoiceAsADeliveryNoteIsMarkedFirstAndCarriesTheIn
     const Result t =
         db().exec("select val_mon_marfa, val_mon_tva, val_mon from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
     const auto ro = [](const Value& v) { return report::formatValue(v, ",0.00"); };
-    // 3 x 12.5 + 1.5 x 200.05 = 337.575, the lines as the database values them
-    EXPECT_EQ(t.value(0, "val_mon_marfa").asDecimal(),
-              db().scalar("select sum(o_doc_poz_val(cant, pret)) from doc_poz where nr_doc = 'F1'").asDecimal());
+    // 3 x 12.5 = 37.50; 1.5 x 200.05 = 300.075, to the ban half to even 300.08
+    EXPECT_EQ(t.value(0, "val_mon_marfa").asDecimal(), Decimal::parse("337.58"));
     for (const QString& e :
          {QString("AVIZ DE INSOTIRE A MARFII"), QString("Nr. F1 din 02.11.2026"), QString("Client General"),
           ro(t.value(0, "val_mon_marfa")), ro(t.value(0, "val_mon_tva")), ro(t.value(0, "val_mon"))})

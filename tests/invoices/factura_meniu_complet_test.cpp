@@ -17,6 +17,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeShell.h"
 #include "support/TestSession.h"
+#include "support/HandTotals.h"
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -193,14 +194,14 @@ update firma_servicii_web set adresa_ip = '127.0.0.1:1';
     // collect is its total less what was collected.
     void expectInvoiceWhole() {
         const Result r = db().exec(
-            "select d.val_mon_marfa, (select coalesce(sum(o_doc_poz_val(p.cant, p.pret)), 0) from doc_poz p "
-            "where (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)), d.val_mon, "
+            "select d.val_mon_marfa, d.data_doc, d.val_mon, "
             "d.val_mon_marfa + d.val_mon_tva, o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false), "
             "d.val_mon - d.val_mon_inc + d.val_mon_pl from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, "
             ":t, :n)",
             {{"d", kInvoice.dataDoc}, {"t", kInvoice.tipDoc}, {"n", kInvoice.nrDoc}});
         ASSERT_EQ(r.rowCount(), 1);
-        EXPECT_EQ(r.value(0, 0).asDecimal(), r.value(0, 1).asDecimal()) << "goods value against its lines";
+        EXPECT_EQ(r.value(0, 0).asDecimal(), test::handGoodsValue(db(), r.value(0, 1).asDate(), kInvoice.tipDoc, kInvoice.nrDoc))
+            << "goods value against its lines";
         EXPECT_EQ(r.value(0, 2).asDecimal(), r.value(0, 3).asDecimal()) << "total against goods and VAT";
         EXPECT_EQ(r.value(0, 4).asDecimal(), r.value(0, 5).asDecimal()) << "rest to collect";
     }

@@ -26,6 +26,7 @@
 #include "support/FakeShell.h"
 #include "support/PdfText.h"
 #include "support/TestSession.h"
+#include "support/HandTotals.h"
 #include <QComboBox>
 #include <QFile>
 #include <QNetworkProxy>
@@ -259,14 +260,16 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
         EXPECT_EQ(d.dec(root + "/cac:LegalMonetaryTotal/cbc:PayableAmount") * sign, total);
         EXPECT_EQ(d.dec(root + "/cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount") * sign, D(c.marfa));
         const Result printedLines =
-            db().exec("select o_doc_poz_val(cant, pret) from doc_poz where data_doc = :d and tip_doc = 'FactCI' "
+            db().exec("select cant, pret from doc_poz where data_doc = :d and tip_doc = 'FactCI' "
                       "and nr_doc = :n order by scv",
                       {{"d", Value(kData)}, {"n", Value(nr)}});
         const QStringList lineAmounts =
             d.values(root + (f.notaCredit ? "/cac:CreditNoteLine" : "/cac:InvoiceLine") + "/cbc:LineExtensionAmount");
         ASSERT_EQ(lineAmounts.size(), printedLines.rowCount());
         for (int i = 0; i < printedLines.rowCount(); ++i)
-            EXPECT_EQ(Decimal::parse(lineAmounts[i]) * sign, printedLines.value(i, 0).asDecimal()) << "line " << i + 1;
+            EXPECT_EQ(Decimal::parse(lineAmounts[i]) * sign,
+                      test::handLineValue(printedLines.value(i, 0).asDecimal(), printedLines.value(i, 1).asDecimal()))
+                << "line " << i + 1;
 
         // a return in lei through the cash register: its total record is the same amount
         if (f.notaCredit && f.moneda == "RON") {

@@ -319,6 +319,40 @@ TEST_F(OrderSideWindowsTest, OrderDiscountOnPricesOnceUntilThePolicyPricesReturn
     EXPECT_TRUE(w.header().value("proc_discount_aplicat").asDecimal().isZero());
 }
 
+// The discount dialog closed with "Cancel", a percentage typed: nothing is
+// applied, nothing is said.
+TEST_F(OrderSideWindowsTest, OrderDiscountCancelledAppliesNothing) {
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                     "values ('2026-11-02', 'Cmd_C', 'P2', 'QIR', 'Client Credit', 'VS1', 'Lei', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                     "pret_vanz_lei_initial) values ('2026-11-02', 'Cmd_C', 'P2', 'Eq A', 'BUC', 1, 12.34567, 19, "
+                     "12.34567)");
+    TfrmCmd_C& w = editorOn("P2");
+    for (const char* entry : {"Modificare Preturi (fara pozitie separata de discount)", "Pozitie separata de discount"}) {
+        SCOPED_TRACE(entry);
+        bool shown = false;
+        modals[win::TfrmDiscountCmd_C.className()] = [&shown](Form& f) {
+            shown = true;
+            auto& d = static_cast<TfrmDiscountCmd_C&>(f);
+            d.procAplicat()->setText("10");
+            EXPECT_TRUE(clickButton(d, "Cancel"));
+            return d.result();
+        };
+        EXPECT_TRUE(w.runMenuItem(entry));
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+        EXPECT_EQ(db().scalar("select string_agg(trim_scale(pret)::text, ' ' order by scv) from doc_poz "
+                              "where nr_doc = 'P2' and tip_doc = 'Cmd_C'")
+                      .asString(),
+                  "12.34567");
+        EXPECT_EQ(db().scalar("select count(*) from doc_poz where nr_doc = 'P2' and tip_doc = 'Cmd_C'").asInt(), 1);
+        EXPECT_TRUE(db().scalar("select proc_discount_aplicat is null from doc where nr_doc = 'P2' and "
+                                "tip_doc = 'Cmd_C'")
+                        .asBool());
+    }
+}
+
 // "DetaliiLivrare" writes every delivery column (an empty goods-receipt date
 // stays empty); "Incepe" sets the start of scanning once.
 TEST_F(OrderSideWindowsTest, DeliveryDetailsAndStartOfScanning) {

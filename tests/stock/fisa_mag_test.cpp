@@ -12,10 +12,12 @@
 #include "stock/FrmEticheteArticol.h"
 #include "stock/FrmQZFisaMag.h"
 #include "stock/nir/FrmNIR.h"
+#include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace qir;
 using namespace qir::test;
@@ -151,6 +153,8 @@ TEST_F(FisaMagTest, TheArticlesSheetValuesEachSaleAfterItsDiscount) {
 TEST_F(FisaMagTest, TransferNoteOfAReceiptMovesItsLotsIntoTheChosenWarehouse) {
     receipt(d1, "R0", "S1", {{"A", "100"}}); // an older lot that FIFO would take first
     const DocumentKey nir = receipt(d2, "NT", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
+    // the receipt's work point goes with the note
+    db().execCommand("update doc set eu_punct_lucru = 'ATELIER SERVICE' where tip_doc = 'NIR' and nr_doc = 'NT'");
     operate(doc("BC", d3, "BX", "S1", {{"B", "2", "0"}}));
     auto& e = form<TfrmNIR>();
     e.showForm();
@@ -188,6 +192,8 @@ TEST_F(FisaMagTest, TransferNoteOfAReceiptMovesItsLotsIntoTheChosenWarehouse) {
                      "nr_doc_baza) from doc where tip_doc = 'BT' and nr_doc = :n",
                      {{"n", proposed}}),
               "S1 S2 371 371.MAG NIR NT");
+    EXPECT_EQ(scalar("select eu_punct_lucru from doc where tip_doc = 'BT' and nr_doc = :n", {{"n", proposed}}),
+              "ATELIER SERVICE");
     EXPECT_EQ(takes(bt, 1), QStringList({"NT/1=4"}));
     EXPECT_EQ(takes(bt, 2), QStringList({"NT/2=4"}));
     EXPECT_EQ(sold("R0", 1), "100");
@@ -315,6 +321,41 @@ TEST_F(FisaMagTest, ArticleLabelsAreTheTickedArticlesNumberedWithinEach) {
               "Tamorix 1:A:5941234567899:11.90 1:B:12345678901234567890:11.90 2:B:12345678901234567890:11.90");
     // the tick is the window's: nothing is written
     EXPECT_EQ(scalar("select count(*) from articol where articol in ('A', 'B') and cod_bare is null"), "0");
+}
+
+
+// In the labels window's grid the operator ticks which articles to print and
+// changes nothing else: the tick is the one editable column. A tick given
+// through the grid (the key that toggles a check cell) is what "Listeaza CB"
+// prints.
+TEST_F(FisaMagTest, ArticleLabelsGridLetsTheOperatorTickOnly) {
+    db().execCommand("update articol set cod_bare = '5941234567899', pret_vanz_lei = 10, proc_tva = 19, "
+                     "pret_amanunt = null where articol = 'A'");
+    QStringList printed;
+    TfrmListareArticol_etichete_cod_bare::setReportRunner([&](const QString& report, Dataset& d) {
+        for (int i = 0; i < d.recordCount(); ++i) printed << report + " " + d.valueAt(i, "articol").asString();
+    });
+    auto& w = form<TfrmListareArticol_etichete_cod_bare>();
+    w.showForm();
+    auto* g = w.findChild<grid::GridWidget*>("cxGrid1");
+    ASSERT_NE(g, nullptr);
+    const int row = test::shownRowOf(*g, "articol", "A");
+    ASSERT_GE(row, 0);
+    QStringList editable;
+    for (int c = 0; c < g->grid().columnCount(); ++c) {
+        const QModelIndex idx = test::cellIndex(*g, row, g->grid().column(c).fieldName);
+        if (g->model().flags(idx) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+            editable << g->grid().column(c).fieldName;
+    }
+    EXPECT_EQ(editable, QStringList{"da_nu_listare"});
+    // ticked as the operator does: the cell made current, the space bar
+    const QModelIndex tick = test::cellIndex(*g, row, "da_nu_listare");
+    g->view()->setFocus();
+    g->view()->setCurrentIndex(tick);
+    QTest::keyClick(g->view(), Qt::Key_Space);
+    EXPECT_EQ(g->model().data(tick, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    ASSERT_TRUE(test::clickButton(w, "Listeaza CB"));
+    EXPECT_EQ(printed, QStringList{"Tamorix A"});
 }
 
 } // namespace

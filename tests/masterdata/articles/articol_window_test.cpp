@@ -27,6 +27,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <set>
+#include "support/PickRoad.h"
+#include <QTest>
 
 using namespace qir;
 using qir::test::FakeDialogs;
@@ -405,9 +407,11 @@ TEST_F(ArticolTest, CatalogueTakesOverOnceAndTheArticlesStockSheetOpens) {
     TfrmArticolForma& card = form<TfrmArticolForma>();
     card.openOn(Value(QString()));
     const int before = db().scalar("select count(*) from articol").asInt();
+    auto* preluare = card.findChild<QPushButton*>("btnPreluareDinCatalog");
+    ASSERT_NE(preluare, nullptr);
     // the catalogue closed without "Ok" takes nothing over
-    Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
-    card.preluareDinCatalog();
+    Form::setModalHandler(test::closeWithoutChoosing());
+    QTest::mouseClick(preluare, Qt::LeftButton);
     Form::setModalHandler(nullptr);
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
@@ -421,11 +425,22 @@ TEST_F(ArticolTest, CatalogueTakesOverOnceAndTheArticlesStockSheetOpens) {
     Form::setModalHandler(nullptr);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
-    // a confirmed catalogue code is taken over once
+    // the row the operator chooses in the catalogue, confirmed with the
+    // list's own "Ok", is taken over once
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
                      "select min(partener), 'TCATW', 'Din catalog fereastra', 3 from partener");
-    card.preiaDinCatalog("TCATW");
-    EXPECT_EQ(dlg.messages.value(0), "Articolul a fost preluat cu succes!");
+    Form::setModalHandler(test::chooseRow("cod_art", "TCATW"));
+    QTest::mouseClick(preluare, Qt::LeftButton);
+    Form::setModalHandler(nullptr);
+    EXPECT_EQ(dlg.messages, QStringList{"Articolul a fost preluat cu succes!"});
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
+    EXPECT_EQ(db().scalar("select count(*) from articol where articol = 'Din catalog fereastra'").asInt(), 1);
+    // chosen again: it exists already, nothing more is made
+    dlg.messages.clear();
+    Form::setModalHandler(test::chooseRow("cod_art", "TCATW"));
+    QTest::mouseClick(preluare, Qt::LeftButton);
+    Form::setModalHandler(nullptr);
+    EXPECT_EQ(dlg.messages.size(), 1);
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
 }
 

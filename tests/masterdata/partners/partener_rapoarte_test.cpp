@@ -11,6 +11,7 @@
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -190,12 +191,20 @@ TEST_F(PartenerRapoarte, TheLegalPersonFlagIsClearedForAllTheChosenRowsOrForNone
                           "('IONESCU MARIA', 'MUNTEANU ION', 'VASILE ANA')")
                   .asInt(),
               0);
-    // a period ending before it starts is refused: nothing staged is read as new
+    // a period ending before it starts, typed into the two dates, is refused
+    // by the window before anything is asked; the database refuses it too,
+    // whatever a client sends
     dlg.messages.clear();
-    w.setPeriod({QDate(2026, 12, 31), QDate(2026, 11, 1)});
+    w.dateFrom()->setDate(QDate(2026, 12, 31));
+    w.dateTo()->setDate(QDate(2026, 11, 1));
     QTest::mouseClick(cauta, Qt::LeftButton);
-    ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_FALSE(dlg.messages[0].contains("does not exist")) << dlg.messages[0].toStdString();
+    EXPECT_EQ(dlg.messages, QStringList{"Data de sfarsit (01.11.2026) este inaintea datei de inceput (31.12.2026)!"});
+    try {
+        db().exec("select o_corectare_da_nu_persoana_juridica('2026-12-31', '2026-11-01')");
+        ADD_FAILURE() << "a reversed period was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Data de inceput este dupa data de sfirsit!");
+    }
 }
 
 TEST_F(PartenerRapoarte, TheExportWritesOneRowPerBankAccount) {
