@@ -17,6 +17,9 @@
 --   'pozitie'   a line of the holder names a line of the source (an invoice
 --               made from delivery notes)
 --   'consum'    the holder took from the source's lots
+-- A production launch is asked as p_tip_doc 'Lansare', p_data_doc its day and
+-- p_nr_doc its time (HH24:MI:SS); a repair sheet's line also holds through
+-- the sheet's voucher and receipt when it has materials.
 -- With p_scv only the links that name that line count (lines naming it,
 -- cost shares of it, takes from it); the header links (base document,
 -- doc_creare) name no line.
@@ -65,6 +68,33 @@ begin
      where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (p_data_doc, p_tip_doc, p_nr_doc)
        and q.nr_doc_initial is not null
        and (p_scv is null or q.scv_initial = p_scv)
+    union all
+    -- a production launch (p_tip_doc 'Lansare', p_data_doc its day, p_nr_doc
+    -- its time HH24:MI:SS): its vouchers and handover notes carry the launch
+    -- time in data_expediere; they hold every line of it
+    select h.data_doc, h.tip_doc, h.nr_doc, 1, 'generare'
+      from doc h
+     where p_tip_doc = 'Lansare' and h.tip_doc in ('BC', 'NP')
+       and h.data_expediere >= p_data_doc and h.data_expediere < p_data_doc + 1
+       and to_char(h.data_expediere, 'HH24:MI:SS') = p_nr_doc
+    union all
+    -- a document issued from one line of the source (doc.scv: a repair
+    -- line's invoice, a disassembly's receipt)
+    select h.data_doc, h.tip_doc, h.nr_doc, 1, 'generare'
+      from doc h
+     where p_scv is not null
+       and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza, h.scv) = (p_data_doc, p_tip_doc, p_nr_doc, p_scv)
+    union all
+    -- a repair line's materials are on its sheet's voucher and receipt
+    select c.data_doc, c.tip_doc, c.nr_doc, 1, 'generare'
+      from doc_creare c
+      join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+     where p_scv is not null and p_tip_doc = 'RepServ'
+       and (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (p_data_doc, p_tip_doc, p_nr_doc)
+       and c.tip_doc in ('BC', 'NIR') and h.scv is null
+       and exists (select from doc_poz_component m join articol a on a.articol = m.articol
+                    where (m.data_doc, m.tip_doc, m.nr_doc, m.scv) = (p_data_doc, p_tip_doc, p_nr_doc, p_scv)
+                      and not a.da_nu_operatie)
     union all
     -- takes from the source's lots
     select s.data_doc_e, s.tip_doc_e, s.nr_doc_e, 5, 'consum'
