@@ -19,6 +19,8 @@
 --   "Cantitatea returnata trebuie sa fie mai mica sau egala cu cant initiala!"
 --   "Cantitatea returnata trebuie sa fie pozitiva!"
 --   "Avizul <nr> din <data> a fost deja returnat"
+--   "Operatiune refuzata! Marfa a fost receptionata in magazia <m> prin NIR
+--    <nr> din <data>: anulati intai operarea in stoc a acestuia"
 --   "Avizul de retur trebuie sa fie al aceluiasi partener"
 --   "Avizul <nr> din <data> nu este operat in stoc sau este anulat"
 --   "Avizul de retur este operat in stoc sau anulat"
@@ -189,6 +191,9 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Avizul %s din %s a fost deja returnat', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'));
   end if;
+  -- goods an operated receipt made from the note holds in its destination
+  -- do not come back to the note's lots
+  perform o_doc_receptie_refuz(s.data_doc, s.tip_doc, s.nr_doc);
   -- the typed quantities against what each line took from each lot now
   select t.lot, t.scv, t.cant_retur, coalesce(k.cant, 0) as cant into r
     from temp_genavzretur t

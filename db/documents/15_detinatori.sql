@@ -129,3 +129,25 @@ begin
    where h.data_anulare is null
    order by h.data_doc, h.tip_doc, h.nr_doc;
 end $$;
+
+-- The refusal of a document whose goods an operated receipt made from it
+-- (generated or associated) holds in its destination: cancelling its stock
+-- operation, reversing it by a red copy or returning it by lots would bring
+-- them back here while the receipt still holds them. Nothing when no such
+-- receipt exists.
+create function o_doc_receptie_refuz(p_data_doc date, p_tip_doc varchar, p_nr_doc varchar) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  select h.nr_doc, h.data_doc, h.magazie into r
+    from o_doc_detinatori(p_data_doc, p_tip_doc, p_nr_doc) h
+   where h.tip_doc = 'NIR' and h.rol in ('generare', 'asociere') and h.operat
+   order by h.data_doc, h.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! Marfa a fost receptionata in magazia %s prin NIR %s din %s: anulati '
+                       'intai operarea in stoc a acestuia', r.magazie, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY')),
+      detail = format('%s %s din %s', p_tip_doc, p_nr_doc, to_char(p_data_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;

@@ -23,6 +23,19 @@ begin
   return b;
 end $$;
 
+-- What one line took out of stock, in lei: each take at its lot's value
+-- (the entry line's price; a lot made by a return at the price fixed on its
+-- own link, pret_lot), a return's negative takes counted back.
+create function o_doc_poz_val_luata(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select coalesce(sum(x.cant * coalesce(x.pret_lot, own.pret_lot, i.pret, 0)), 0)
+    from doc_poz_stoc x
+    join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
+    left join doc_poz_stoc own on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+                              and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+   where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+$$;
+
 -- The period lock that applies to a document: the accounting close of
 -- "Contabilitate" (data_co: closed up to and including that day) for every
 -- kind, and the client-document lock of "Clienti" (data_blocare: documents
@@ -232,6 +245,20 @@ begin
       message = format('Marfa a iesit din magazia %s prin bonul de transfer %s %s din %s emis din document, '
                        'nu se opereaza in stoc', r.magazie_sursa, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
+  -- a red copy or a return gives back what the document it names took out
+  -- (not a receipt): not while an operated receipt made from that document
+  -- holds the goods
+  for r in
+    select distinct p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial
+      from doc_poz p
+     where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+       and p.cant < 0 and p.nr_doc_initial is not null
+       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) <> (pdata_doc, ptip_doc, pnr_doc)
+       and not exists (select from tip_doc t where t.tip_doc = p.tip_doc_initial and t.stoc_intrare)
+     order by 1, 2, 3
+  loop
+    perform o_doc_receptie_refuz(r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial);
+  end loop;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
   select p.scv, p.articol into r
@@ -440,8 +467,9 @@ $$;
 -- da_nu_scazut_total_stoc set false. Refused when the document is not
 -- operated, when it lies in a locked period, when a receipt made by a client
 -- order reservation is cancelled here, when other documents consumed its
--- lots, when it is a transfer's voucher whose operated receipt holds what
--- it took, and when what it gave back was taken since by other documents.
+-- lots, when an operated receipt made from it (generated or associated:
+-- o_doc_detinatori) holds what it took, and when what it gave back was
+-- taken since by other documents.
 create function o_stoc_scad_anul(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
 language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
@@ -504,18 +532,10 @@ begin
                        r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   -- a receipt made from what this document took out (a transfer's voucher,
-  -- an invoice's receipt into the destination, a note's "Emitere NIR") holds
-  -- those goods in the destination; while it is operated, they do not come
-  -- back here too
-  select n.nr_doc, n.data_doc, n.magazie_sursa into r from doc n
-   where (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdatadoc, ptipdoc, pnrdoc)
-     and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_stoc is not null
-   order by n.data_doc, n.nr_doc limit 1;
-  if found then
-    raise exception using errcode = 'QR001',
-      message = format('Operatiune refuzata! Marfa a fost receptionata in magazia %s prin NIR %s din %s: anulati '
-                       'intai operarea in stoc a acestuia', r.magazie_sursa, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
-  end if;
+  -- an invoice's receipt into the destination, a note's "Emitere NIR"), by
+  -- generation or by association, holds those goods in the destination;
+  -- while it is operated, they do not come back here too
+  perform o_doc_receptie_refuz(pdatadoc, ptipdoc, pnrdoc);
   -- what the document gave back to other lots must still be there
   for r in
     select s.scv_e, p.articol, o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) + s.cant as sold_dupa
