@@ -213,6 +213,55 @@ begin
   return vtotal;
 end $$;
 
+-- The first line of a document (not a voucher) asking stock for goods that
+-- a voucher (BC) of its source already consumed: a valid, operated voucher
+-- made from or linked to the document's source (its base document, a
+-- document it was created from, the document its lines were taken from:
+-- o_doc_detinatori), or the voucher of the
+-- metered-device reading the document invoices, holding a line of the same
+-- article. The invoice of a repair sheet or of a reading bills what that
+-- voucher took out; discharging its lines would take the goods a second
+-- time. No row when there is none.
+-- (plpgsql: the readings' table is created by an area loaded after this file)
+create function o_stoc_consumat_de_bon_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, articol varchar, data_doc date, tip_doc varchar, nr_doc varchar)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+  if ptip_doc = 'BC' then
+    return;
+  end if;
+  return query
+  with bon as (
+    select h.data_doc, h.tip_doc, h.nr_doc
+      from (select d.data_doc_baza as data_doc, d.tip_doc_baza as tip_doc, d.nr_doc_baza as nr_doc from doc d
+             where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and d.nr_doc_baza is not null
+            union
+            select c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa from doc_creare c
+             where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+            union
+            select p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial from doc_poz p
+             where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and p.nr_doc_initial is not null
+               and p.cant > 0) s
+      cross join lateral o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) h
+     where h.tip_doc = 'BC' and h.operat and h.rol in ('generare', 'asociere')
+    union
+    select b.data_doc, b.tip_doc, b.nr_doc
+      from obiect_urm_chelt_contor r
+      join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (r.data_doc_bc, r.tip_doc_bc, r.nr_doc_bc)
+     where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)
+       and b.data_anulare is null and b.data_stoc is not null
+  )
+  select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
+    from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
+    join bon b on exists (select from doc_poz q
+                           where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                             and q.articol = c.articol and q.cant > 0)
+   where c.cant_linie > 0
+   order by c.scv, b.data_doc, b.nr_doc
+   limit 1;
+end $$;
+
 -- The checks every operation of a document makes first; returns the header
 -- row locked for the rest of the transaction.
 create function o_stoc_antet_verificat(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
@@ -259,6 +308,16 @@ begin
   loop
     perform o_doc_receptie_refuz(r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial);
   end loop;
+  -- goods a voucher of the document's source already consumed (a repair
+  -- sheet's, a metered reading's) are not discharged again by its invoice
+  select b.scv, b.articol, b.data_doc, b.tip_doc, b.nr_doc into r
+    from o_stoc_consumat_de_bon_sursa(d.data_doc, d.tip_doc, d.nr_doc) b;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Articolul %s (pozitia %s) a fost consumat prin bonul de consum %s %s din %s emis din documentul '
+                       'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
+                       to_char(r.data_doc, 'DD.MM.YYYY'));
+  end if;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
   select p.scv, p.articol into r

@@ -432,6 +432,48 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
               "2");
 }
 
+// The invoice of a sheet whose voucher consumed its materials bills them
+// without taking them again: a warehouse filled in by the operator and the
+// discharge run are refused, naming the voucher, whichever road made the
+// invoice (a line's invoice, the invoice editor's from the whole sheet), and
+// nothing moves in stock.
+TEST_F(ServiceRulesTest, ASheetsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
+    const QString left = "select trim_scale(sum(cant)) from view_stoc_curent_ma_simplu "
+                         "where articol = 'Termostat frigider' and magazie_sursa = 'MP'";
+    const QString d = today.toString("dd.MM.yyyy");
+    const struct {
+        const char* name;
+        QString issue;
+    } roads[] = {{"a line's invoice", kLineInvoice}, {"the editor's invoice from the sheet", kSheetInvoice}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.name);
+        const QString nr = sheetWithWork();
+        const QString bc = db().scalar(kBC, {{"n", nr}}).asString();
+        QString f = newInvoice();
+        db().exec(r.issue, {{"n", nr}, {"scv", 1}, {"f", f}});
+        if (r.issue == kLineInvoice) {
+            db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
+            f = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
+        }
+        const QString scv = scalar("select min(scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = :f and "
+                                   "articol = 'Termostat frigider'",
+                                   {{"f", f}});
+        ASSERT_FALSE(scv.isEmpty());
+        const QString stock = scalar(left, {});
+        db().execCommand("update doc set magazie_sursa = 'MP' where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
+        EXPECT_EQ(refusal("select o_stoc_scad(current_date, 'FactCI', :f)", {{"f", f}}),
+                  QString("Articolul Termostat frigider (pozitia %1) a fost consumat prin bonul de consum BC %2 din "
+                          "%3 emis din documentul sursa, nu se opereaza in stoc")
+                      .arg(scv, bc, d));
+        EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where tip_doc_e = 'FactCI' and nr_doc_e = :f", {{"f", f}}),
+                  "0");
+        EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = :f and data_stoc is not null",
+                         {{"f", f}}),
+                  "0");
+        EXPECT_EQ(scalar(left, {}), stock);
+    }
+}
+
 // Two sessions issue the same document from one sheet: the second waits for
 // the first, then sees its document and refuses with its own text. One
 // document each time.
