@@ -13,6 +13,7 @@
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
 #include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -411,6 +412,29 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
     if (l.dsLans_Prod().isEditing()) l.dsLans_Prod().cancel();
     EXPECT_EQ(scalar("select trim_scale(cant_lans) from lans_prod where scv = 1 and data_lansare = " + launch), "1");
     EXPECT_EQ(scalar("select count(*) from lans_prod where data_lansare = " + launch), "2");
+}
+
+// The vouchers of a launch are being issued while a second operator deletes
+// the launch: the deletion waits for the issue and, once it is committed,
+// is refused naming the vouchers; the launch and its lines stay.
+TEST_F(LansareOperator, ALaunchDeletedWhileItsVouchersAreIssuedWaitsAndIsRefused) {
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = test::backendPid(*other);
+    holder->execCommand("begin");
+    const QString bc = holder->scalar("select string_agg(tip_doc || ' nr ' || nr_doc || ' din 03.12.2026', ', ' "
+                                      "order by nr_doc) from o_productie_lansare('2026-12-03 09:00:00', 'QIR', true, "
+                                      "'2026-12-03')")
+                           .asString();
+    ASSERT_FALSE(bc.isEmpty());
+    test::SessionThread del([&] { other->execCommand("delete from lans where data_lansare = '2026-12-03 09:00:00'"); });
+    EXPECT_TRUE(test::waitsForLock(db(), otherPid, del.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(del.join().value_or("(accepted)"),
+              "Lansarea din 03.12.2026 09:00:00 are documentele emise " + bc + ", nu se poate sterge");
+    EXPECT_EQ(scalar("select count(*) from lans_prod where data_lansare = '2026-12-03 09:00:00' "
+                     "and data_emitere_bon is not null"),
+              "2");
 }
 
 } // namespace

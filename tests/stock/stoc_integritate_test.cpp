@@ -521,3 +521,25 @@ TEST_F(StockTest, ATakenLotKeepsItsCostAndItsTakesAreWrittenByTheStockFunctionsO
     ASSERT_FALSE(anul(bc));
     EXPECT_EQ(refusal(db(), "delete from doc where tip_doc = 'BC' and nr_doc = 'BC1'"), std::nullopt);
 }
+
+// A discharge holds the lot it takes from while a second operator changes
+// that lot's price: the change waits for the discharge and, once it is
+// committed, is refused naming it; the take keeps the lot's value.
+TEST_F(StockTest, ALotsPriceChangeWaitsForADischargeTakingFromItAndIsRefused) {
+    receipt(d1, "R1", "S1", {{"A", "10", "6"}});
+    DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "4"}});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    ASSERT_FALSE(scad(bc, holder.get()));
+    SessionThread change([&] {
+        other->execCommand("update doc_poz set pret = 16 where tip_doc = 'NIR' and nr_doc = 'R1' and scv = 1");
+    });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, change.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(change.join().value_or("(accepted)"),
+              "Pretul pozitiei 1 (A) nu se mai modifica: din lotul ei a consumat BC nr BC1 din 03.11.2026");
+    EXPECT_EQ(takes(bc, 1), QStringList({"R1/1=4"}));
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where tip_doc = 'NIR' and nr_doc = 'R1'"), "6");
+}
