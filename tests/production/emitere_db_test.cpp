@@ -502,8 +502,8 @@ TEST_F(ContorDb, AReadingsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
                     "('AP1', 'A', '2026-12-03');"
                     "insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, "
                     "cant_proba, pret_vanz_lei) values ('AP1', 'A', '2026-12-03', 1, 'CAFEA', 10, 0, 2.5);");
-    const QString bc = db().scalar("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')")
-                           .asString();
+    const QString bc =
+        db().scalar("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')").asString();
     const QString f = db().scalar("select o_generare_factci_din_citire_contor('2026-12-04', '', 'AP1')").asString();
     const QString stock = rows("select trim_scale(sum(cant)) from view_stoc_curent_ma_simplu where articol = 'CAFEA'");
     db().execCommand("update doc set magazie_sursa = 'S' where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});

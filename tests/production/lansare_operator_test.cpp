@@ -321,7 +321,8 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
     const QString launch = "'2026-12-03 09:00:00'";
     const QString bc =
         scalar("select string_agg(tip_doc || ' nr ' || nr_doc || ' din 03.12.2026', ', ' order by nr_doc) "
-               "from o_productie_lansare(" + launch + ", 'QIR', true, '2026-12-03')");
+               "from o_productie_lansare(" +
+               launch + ", 'QIR', true, '2026-12-03')");
     ASSERT_FALSE(bc.isEmpty());
     const QString np = scalar("select 'NP nr ' || ve_nr || ' din 04.12.2026' from o_productie_genereaza_np(" + launch +
                               ", 'QIR', '2026-12-04')");
@@ -340,8 +341,8 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
         QString text;
     } cases[] = {
         {"the launch deleted", "delete from lans where data_lansare = " + launch, lansare + "sterge"},
-        {"the launch moved", "update lans set data_lansare = data_lansare + interval '1 hour' where data_lansare = " +
-                                 launch,
+        {"the launch moved",
+         "update lans set data_lansare = data_lansare + interval '1 hour' where data_lansare = " + launch,
          lansare + "modifica"},
         {"the note's stamp cleared", "update lans set data_emitere_bon = null where data_lansare = " + launch,
          lansare + "modifica"},
@@ -422,9 +423,10 @@ TEST_F(LansareOperator, ALaunchDeletedWhileItsVouchersAreIssuedWaitsAndIsRefused
     auto other = newConnection();
     const int otherPid = test::backendPid(*other);
     holder->execCommand("begin");
-    const QString bc = holder->scalar("select string_agg(tip_doc || ' nr ' || nr_doc || ' din 03.12.2026', ', ' "
-                                      "order by nr_doc) from o_productie_lansare('2026-12-03 09:00:00', 'QIR', true, "
-                                      "'2026-12-03')")
+    const QString bc = holder
+                           ->scalar("select string_agg(tip_doc || ' nr ' || nr_doc || ' din 03.12.2026', ', ' "
+                                    "order by nr_doc) from o_productie_lansare('2026-12-03 09:00:00', 'QIR', true, "
+                                    "'2026-12-03')")
                            .asString();
     ASSERT_FALSE(bc.isEmpty());
     test::SessionThread del([&] { other->execCommand("delete from lans where data_lansare = '2026-12-03 09:00:00'"); });

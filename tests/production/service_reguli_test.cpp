@@ -356,7 +356,8 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
     ASSERT_EQ(scalar(kLineInvoice, {{"n", nr}, {"scv", 1}}).left(20), "S-a generat factura ");
     const QString fact = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
     const QString d = today.toString("dd.MM.yyyy");
-    const QString byBC = QString("Pozitia %2 are documentul emis BC %1 din %3, Termostat frigider nu se poate ").arg(bc);
+    const QString byBC =
+        QString("Pozitia %2 are documentul emis BC %1 din %3, Termostat frigider nu se poate ").arg(bc);
     const QString rows = "select string_agg(scv || ' ' || articol || ' ' || trim_scale(cant) || ' ' || um || ' ' || "
                          "da_nu_facturare || ' ' || coalesce(detaliu_articol, '-'), '|' order by scv, articol) "
                          "from doc_poz_component where nr_doc = :n";
@@ -370,8 +371,8 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
         {"a material's quantity on the voucher",
          "update doc_poz_component set cant = 4" + row.arg(2).arg("Termostat frigider"),
          byBC.arg(2).arg(d) + "modifica"},
-        {"a material made invoiceable", "update doc_poz_component set da_nu_facturare = true" +
-                                            row.arg(2).arg("Termostat frigider"),
+        {"a material made invoiceable",
+         "update doc_poz_component set da_nu_facturare = true" + row.arg(2).arg("Termostat frigider"),
          byBC.arg(2).arg(d) + "modifica"},
         {"an invoiced material's article",
          "update doc_poz_component set articol = 'Freon R600a 420 g'" + row.arg(1).arg("Termostat frigider"),
@@ -379,8 +380,8 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
         {"invoiced labour's minutes", "update doc_poz_component set cant = 50" + row.arg(1).arg("Inlocuire termostat"),
          QString("Pozitia 1 are documentul emis FactCI %1 din %2, Inlocuire termostat nu se poate modifica")
              .arg(fact, d)},
-        {"invoiced labour's text", "update doc_poz_component set detaliu_articol = 'x'" +
-                                       row.arg(1).arg("Inlocuire termostat"),
+        {"invoiced labour's text",
+         "update doc_poz_component set detaliu_articol = 'x'" + row.arg(1).arg("Inlocuire termostat"),
          QString("Pozitia 1 are documentul emis FactCI %1 din %2, Inlocuire termostat nu se poate modifica")
              .arg(fact, d)},
         {"invoiced labour deleted", "delete from doc_poz_component" + row.arg(1).arg("Inlocuire termostat"),
@@ -427,9 +428,9 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
     QTest::mouseClick(post, Qt::LeftButton);
     EXPECT_EQ(dialogs.errors.join("|"), byBC.arg(2).arg(d) + "modifica") << dialogs.messages.join("|").toStdString();
     if (w.dsMateriale().isEditing()) w.dsMateriale().cancel();
-    EXPECT_EQ(scalar("select trim_scale(cant) from doc_poz_component" + row.arg(2).arg("Termostat frigider"),
-                     {{"n", nr}}),
-              "2");
+    EXPECT_EQ(
+        scalar("select trim_scale(cant) from doc_poz_component" + row.arg(2).arg("Termostat frigider"), {{"n", nr}}),
+        "2");
 }
 
 // The invoice of a sheet whose voucher consumed its materials bills them
