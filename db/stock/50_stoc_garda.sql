@@ -263,8 +263,9 @@ create trigger doc_poz_pret_lot_garda before update on doc_poz
 -- the document would keep a value and a quantity its lots no longer gave.
 -- The cascades of a line's own deletion or renaming pass (the line under
 -- the old key no longer exists when they run), as do the takes of a
--- cancelled document. New takes are written by the stock functions; a
--- direct insert is answered by the ledger, not here.
+-- cancelled document. Nor is a take added directly to an operated document
+-- (as its lines are not): one statement's new takes are checked once, each
+-- taking header once.
 create function o_stoc_garda_doc_poz_stoc() returns trigger
 language plpgsql as $$
 declare
@@ -306,3 +307,30 @@ end $$;
 
 create trigger doc_poz_stoc_scriere_garda before update or delete on doc_poz_stoc
   for each row execute function o_stoc_garda_doc_poz_stoc();
+
+create function o_stoc_garda_doc_poz_stoc_ins() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+begin
+  if current_setting('qir.stoc_operare', true) = 'da' then
+    return null;
+  end if;
+  select h.* into d
+    from (select distinct n.data_doc_e, n.tip_doc_e, n.nr_doc_e from nou n) k
+    join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (k.data_doc_e, k.tip_doc_e, k.nr_doc_e)
+   where h.data_stoc is not null and h.data_anulare is null
+   order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+  if found then
+    if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+      perform o_stoc_garda_refuz(d, '');
+    end if;
+    raise exception using errcode = 'QR001',
+      message = format('Consumul din loturi al documentului %s nr %s din %s se modifica doar prin operarea in stoc '
+                       'sau anularea operarii', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'));
+  end if;
+  return null;
+end $$;
+
+create trigger doc_poz_stoc_scriere_garda_ins after insert on doc_poz_stoc
+  referencing new table as nou for each statement execute function o_stoc_garda_doc_poz_stoc_ins();

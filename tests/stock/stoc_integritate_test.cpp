@@ -493,7 +493,10 @@ TEST_F(StockTest, ATakenLotKeepsItsCostAndItsTakesAreWrittenByTheStockFunctionsO
              {"update doc_poz_stoc set cant = 1 where nr_doc_e = 'BC1'", taken},
              {"update doc_poz_stoc set pret_lot = 16 where nr_doc_e = 'BC1'", taken},
              {"update doc_poz_stoc set nr_doc_i = 'R2' where nr_doc_e = 'BC1'", taken},
-             {"delete from doc_poz_stoc where nr_doc_e = 'BC1'", taken}}) {
+             {"delete from doc_poz_stoc where nr_doc_e = 'BC1'", taken},
+             {"insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, "
+              "scv_i, cant) values ('2026-11-03', 'BC', 'BC1', 1, '2026-11-02', 'NIR', 'R2', 1, 2)",
+              taken}}) {
         EXPECT_EQ(refusal(db(), k.sql).value_or("(accepted)"), k.text) << k.sql;
         EXPECT_EQ(takes(bc, 1), QStringList({"R1/1=4"})) << k.sql;
         EXPECT_EQ(scalar("select string_agg(trim_scale(pret)::text, ',' order by nr_doc, scv) from doc_poz "
