@@ -252,13 +252,17 @@ TEST_F(DetinatoriTest, HoldersAreNamedByTheirRoad) {
     // by its line: the receipt's cost share names it
     EXPECT_EQ(holders(1), "asociere f NIR nr GN din 04.11.2026");
     EXPECT_EQ(holders(2), "");
-    // the receipt made from the receipt's lots by a voucher: takes of the receipt's lots
+    // the note that took the receipt's lots: a taker of them
     EXPECT_EQ(scalar("select string_agg(concat_ws(' ', rol, tip_doc, nr_doc), '; ') "
                      "from o_doc_detinatori(:d, 'NIR', 'GR')",
                      {{"d", d1}}),
               "consum AVZ_C GV");
+    // a red copy (made from the note, its lines reversing the note's) is a return
+    ASSERT_EQ(storno(*this, "G", v), std::nullopt);
+    EXPECT_EQ(holders(0), "retur f AVZ_C nr GS din 04.11.2026; asociere f NIR nr GN din 04.11.2026");
+    // a cancelled document holds nothing
     ASSERT_EQ(run("update doc set data_anulare = now() where tip_doc = 'NIR' and nr_doc = 'GN'"), std::nullopt);
-    EXPECT_EQ(holders(0), "");
+    EXPECT_EQ(holders(0), "retur f AVZ_C nr GS din 04.11.2026");
 }
 
 // ----------------------------------------------------------------- nothing taken, nothing received
@@ -302,6 +306,47 @@ TEST_F(DetinatoriTest, NoReceiptFromANoteThatTookNothing) {
                            : run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", d3}, {"n", p + "N"}});
         EXPECT_EQ(e, QString("Documentul %1 %2 din 03.11.2026 nu este operat in stoc, nu se genereaza NIR")
                          .arg(s.tipDoc, s.nrDoc));
+        EXPECT_EQ(snapshot(), before) << "written by a refused command";
+        EXPECT_EQ(ledgerViolations(), QStringList());
+    }
+}
+
+// The receipt made from a note, not operated yet, while the note's goods
+// went back to its warehouse (its discharge cancelled, or a red copy
+// operated): operating the receipt then would bring in goods that never
+// left. Refused, naming the note and what gave its goods back.
+TEST_F(DetinatoriTest, AReceiptIsNotOperatedOnceItsNotesGoodsCameBack) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        Road road;
+        bool redCopy; // else the note's own operation cancelled
+        QString text;
+    };
+    const QString kNotOperated = "Documentul %1 %2 din 03.11.2026 din care provine nu este operat in stoc, nu se "
+                                 "opereaza in stoc";
+    const QString kGivenBack = "Marfa documentului %1 %2 din 03.11.2026 din care provine a fost restituita prin %1 nr "
+                               "%3 din 04.11.2026, nu se opereaza in stoc";
+    const std::vector<Case> cases = {
+        {"note, generated, discharge cancelled", Kind::ClientNote, Road::Generation, false, kNotOperated},
+        {"transfer, associated, operation cancelled", Kind::Transfer, Road::Association, false, kNotOperated},
+        {"note, associated, red copy operated", Kind::ClientNote, Road::Association, true, kGivenBack},
+        {"transfer, generated, red copy operated", Kind::Transfer, Road::Generation, true, kGivenBack},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = QString("B%1").arg(++i);
+        const DocumentKey s = source(p, c.kind);
+        ASSERT_EQ(receive(s, p + "N", c.road), std::nullopt);
+        if (c.redCopy) {
+            ASSERT_EQ(storno(*this, p, s), std::nullopt);
+            ASSERT_EQ(stornoOperated(*this, p, s), std::nullopt);
+        } else {
+            ASSERT_EQ(anul(s), std::nullopt);
+        }
+        const QString before = snapshot();
+        EXPECT_EQ(scad({d3, "NIR", p + "N"}), c.text.arg(s.tipDoc, s.nrDoc, p + "S"));
         EXPECT_EQ(snapshot(), before) << "written by a refused command";
         EXPECT_EQ(ledgerViolations(), QStringList());
     }
