@@ -1,7 +1,7 @@
 -- The holders of a document: the valid (not cancelled) documents that hold
--- what a document, or one of its lines, fed them. Every guard that keeps a
+-- what a document, or one of its lines, fed them. A guard that keeps a
 -- document from being cancelled, reversed, returned, received again,
--- deleted or edited while another one holds its goods or work asks this one
+-- deleted or edited while another one holds its goods or work asks this
 -- function and names what it answers ("... NIR nr 12 din 05.03.2026 ...").
 --
 -- How a holder holds (rol), one row per holder, the first that applies:
