@@ -1,10 +1,12 @@
 -- The holders of a document: the valid (not cancelled) documents that hold
--- what a document, or one of its lines, fed them. Every guard that keeps a
+-- what a document, or one of its lines, fed them. A guard that keeps a
 -- document from being cancelled, reversed, returned, received again,
--- deleted or edited while another one holds its goods or work asks this one
+-- deleted or edited while another one holds its goods or work asks this
 -- function and names what it answers ("... NIR nr 12 din 05.03.2026 ...").
 --
 -- How a holder holds (rol), one row per holder, the first that applies:
+--   'retur'     a line of the holder with a negative quantity names a line
+--               of the source (a red copy, a return by lots)
 --   'generare'  made from the document by a generation: the holder's base
 --               document is the source (receipts, transfers, vouchers,
 --               handover notes, invoices issued from it)
@@ -12,8 +14,6 @@
 --               without being its base document), or the holder's cost
 --               shares name the source or its lines (a receipt by
 --               "Asociere documente")
---   'retur'     a line of the holder with a negative quantity names a line
---               of the source (a red copy, a return by lots)
 --   'pozitie'   a line of the holder names a line of the source (an invoice
 --               made from delivery notes)
 --   'consum'    the holder took from the source's lots
@@ -62,7 +62,7 @@ begin
        and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa) = (p_data_doc, p_tip_doc, p_nr_doc)
     union all
     -- lines naming the source's lines
-    select q.data_doc, q.tip_doc, q.nr_doc, case when q.cant < 0 then 3 else 4 end,
+    select q.data_doc, q.tip_doc, q.nr_doc, case when q.cant < 0 then 0 else 4 end,
            case when q.cant < 0 then 'retur' else 'pozitie' end
       from doc_poz q
      where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (p_data_doc, p_tip_doc, p_nr_doc)
@@ -109,10 +109,10 @@ begin
   )
   -- with p_scv, a holder also linked by its header is named by that road
   select h.data_doc, h.tip_doc, h.nr_doc,
-         case when r.ordine > 2 and p_scv is not null
+         case when r.ordine > 3 and p_scv is not null
                    and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (p_data_doc, p_tip_doc, p_nr_doc)
                 then 'generare'
-              when r.ordine > 2 and p_scv is not null
+              when r.ordine > 3 and p_scv is not null
                    and exists (select from doc_creare c
                                 where (c.data_doc, c.tip_doc, c.nr_doc) = (h.data_doc, h.tip_doc, h.nr_doc)
                                   and (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)

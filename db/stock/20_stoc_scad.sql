@@ -269,6 +269,7 @@ language plpgsql as $$
 declare
   d doc;
   r record;
+  vretur text;
 begin
   select * into d from doc
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
@@ -318,6 +319,35 @@ begin
                        'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
                        to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
+  -- a receipt made from a note of ours (a kind that leaves stock in full:
+  -- transfer, delivery) brings in what the note took out: not once the
+  -- note's discharge is cancelled, nor once its goods came back to the
+  -- note's lots by a red copy or a return (a handover note made from a
+  -- note brings in what the note then takes: not a receipt)
+  for r in
+    select x.data_doc, x.tip_doc, x.nr_doc, x.data_stoc
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      join tip_doc t on t.tip_doc = x.tip_doc
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and t.stoc_iesire and t.da_nu_scadere_completa_stoc and ptip_doc = 'NIR'
+     order by x.data_doc, x.tip_doc, x.nr_doc
+  loop
+    if r.data_stoc is null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s din care provine nu este operat in stoc, nu se opereaza in stoc',
+                         r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+    end if;
+    select h.denumire into vretur
+      from o_doc_detinatori(r.data_doc, r.tip_doc, r.nr_doc) h
+     where h.rol = 'retur' and h.operat
+     order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+    if vretur is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Marfa documentului %s %s din %s din care provine a fost restituita prin %s, '
+                         'nu se opereaza in stoc', r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), vretur);
+    end if;
+  end loop;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
   select p.scv, p.articol into r

@@ -48,6 +48,8 @@ create table nir_poz_alte_chelt (
   constraint nir_poz_alte_chelt_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
     references doc_poz on update cascade on delete cascade
 );
+-- the receipts a source's costs went to (o_doc_detinatori)
+create index nir_poz_alte_chelt_sursa on nir_poz_alte_chelt (data_doc_sursa, tip_doc_sursa, nr_doc_sursa);
 
 -- A customs tax or commission included in a receipt line.
 create table nir_poz_imp_taxa (

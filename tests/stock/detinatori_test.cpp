@@ -64,8 +64,9 @@ public:
         db().execCommand("update doc set partener = 'CLI DET', magazie_dest = 'S2', emitent = 'QIR' "
                          "where tip_doc = 'AVZ_C' and nr_doc = :n",
                          {{"n", v.nrDoc}});
-        if (operate) EXPECT_EQ(run("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", d2}, {"n", v.nrDoc}}),
-                               std::nullopt);
+        if (operate)
+            EXPECT_EQ(run("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", d2}, {"n", v.nrDoc}}),
+                      std::nullopt);
         return v;
     }
     // The receipt of the source into S2, by one road, operated.
@@ -101,7 +102,7 @@ struct Holding {
     std::function<void(DetinatoriTest&, const QString&, const DocumentKey&)> before;
     // the refused action; answers the refusal
     std::function<std::optional<QString>(DetinatoriTest&, const QString&, const DocumentKey&)> action;
-    // the refusal, "%1" being the holding receipt's number
+    // the refusal, "%1" being the holding receipt's number, "%2 %3" the source
     QString text;
 };
 
@@ -117,20 +118,18 @@ std::optional<QString> againByGeneration(DetinatoriTest& t, const QString& p, co
 }
 std::optional<QString> cancel(DetinatoriTest& t, const QString&, const DocumentKey& s) {
     return t.run("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
-                                       {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+                 {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
 }
 std::optional<QString> storno(DetinatoriTest& t, const QString& p, const DocumentKey& s) {
-    return t.run(
-        "select o_fact_copiere_doc_rosu_negru(:d, :t, :n, :ds, :t, :ns, 'QIR', null, true)",
-        {{"d", d3}, {"t", s.tipDoc}, {"n", p + "S"}, {"ds", s.dataDoc}, {"ns", s.nrDoc}});
+    return t.run("select o_fact_copiere_doc_rosu_negru(:d, :t, :n, :ds, :t, :ns, 'QIR', null, true)",
+                 {{"d", d3}, {"t", s.tipDoc}, {"n", p + "S"}, {"ds", s.dataDoc}, {"ns", s.nrDoc}});
 }
 void stornoWritten(DetinatoriTest& t, const QString& p, const DocumentKey& s) {
     EXPECT_EQ(storno(t, p, s), std::nullopt);
 }
 std::optional<QString> stornoOperated(DetinatoriTest& t, const QString& p, const DocumentKey& s) {
-    return t.run(s.tipDoc == "AVZ_C" ? "select o_stoc_scad_aviz(:d, :t, :n, 'QIR')"
-                                                             : "select o_stoc_scad(:d, :t, :n)",
-                                       {{"d", d3}, {"t", s.tipDoc}, {"n", p + "S"}});
+    return t.run(s.tipDoc == "AVZ_C" ? "select o_stoc_scad_aviz(:d, :t, :n, 'QIR')" : "select o_stoc_scad(:d, :t, :n)",
+                 {{"d", d3}, {"t", s.tipDoc}, {"n", p + "S"}});
 }
 // the return note, saved without lines
 void returnNoteWritten(DetinatoriTest& t, const QString& p, const DocumentKey&) {
@@ -149,21 +148,54 @@ std::optional<QString> returnByLots(DetinatoriTest& t, const QString& p, const D
     return a.run("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', :n)", {{"d", d3}, {"n", p + "RT"}});
 }
 
+// the source itself: an operated document is neither deleted nor changed
+// in its lines (its operation, which the receipt keeps, is cancelled first)
+std::optional<QString> deleteSource(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("delete from doc where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                 {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+}
+std::optional<QString> editSourceLine(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("update doc_poz set cant = 99 where data_doc = :d and tip_doc = :t and nr_doc = :n and scv = 1",
+                 {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+}
+const QString kDelete = "Document operat in stoc! Anulati operarea in stoc inainte de stergere.";
+const QString kEdit = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
+
 TEST_F(DetinatoriTest, WhatAReceiptHoldsIsNotReceivedAgainCancelledReversedOrReturned) {
     const std::vector<Holding> cases = {
-        {"transfer, generated, received again by association", Kind::Transfer, Road::Generation, {},
-         againByAssociation, kReceivedAgain},
-        {"transfer, associated, received again by association", Kind::Transfer, Road::Association, {},
-         againByAssociation, kReceivedAgain},
-        {"transfer, associated, received again by generation", Kind::Transfer, Road::Association, {},
-         againByGeneration, kReceivedAgain},
+        {"transfer, generated, received again by association",
+         Kind::Transfer,
+         Road::Generation,
+         {},
+         againByAssociation,
+         kReceivedAgain},
+        {"transfer, associated, received again by association",
+         Kind::Transfer,
+         Road::Association,
+         {},
+         againByAssociation,
+         kReceivedAgain},
+        {"transfer, associated, received again by generation",
+         Kind::Transfer,
+         Road::Association,
+         {},
+         againByGeneration,
+         kReceivedAgain},
         {"transfer, generated, cancelled", Kind::Transfer, Road::Generation, {}, cancel, kHeld},
         {"transfer, associated, cancelled", Kind::Transfer, Road::Association, {}, cancel, kHeld},
         {"transfer, associated, red copy", Kind::Transfer, Road::Association, {}, storno, kHeld},
-        {"note, generated, received again by association", Kind::ClientNote, Road::Generation, {},
-         againByAssociation, kReceivedAgain},
-        {"note, associated, received again by generation", Kind::ClientNote, Road::Association, {},
-         againByGeneration, kReceivedAgain},
+        {"note, generated, received again by association",
+         Kind::ClientNote,
+         Road::Generation,
+         {},
+         againByAssociation,
+         kReceivedAgain},
+        {"note, associated, received again by generation",
+         Kind::ClientNote,
+         Road::Association,
+         {},
+         againByGeneration,
+         kReceivedAgain},
         {"note, generated, cancelled", Kind::ClientNote, Road::Generation, {}, cancel, kHeld},
         {"note, associated, cancelled", Kind::ClientNote, Road::Association, {}, cancel, kHeld},
         {"note, generated, red copy", Kind::ClientNote, Road::Generation, {}, storno, kHeld},
@@ -172,10 +204,13 @@ TEST_F(DetinatoriTest, WhatAReceiptHoldsIsNotReceivedAgainCancelledReversedOrRet
          stornoOperated, kHeld},
         {"note, associated, red copy written before, operated", Kind::ClientNote, Road::Association, stornoWritten,
          stornoOperated, kHeld},
-        {"note, generated, return by lots", Kind::ClientNote, Road::Generation, returnNoteWritten, returnByLots,
-         kHeld},
+        {"note, generated, return by lots", Kind::ClientNote, Road::Generation, returnNoteWritten, returnByLots, kHeld},
         {"note, associated, return by lots", Kind::ClientNote, Road::Association, returnNoteWritten, returnByLots,
          kHeld},
+        {"transfer, associated, deleted", Kind::Transfer, Road::Association, {}, deleteSource, kDelete},
+        {"transfer, generated, line edited", Kind::Transfer, Road::Generation, {}, editSourceLine, kEdit},
+        {"note, associated, line edited", Kind::ClientNote, Road::Association, {}, editSourceLine, kEdit},
+        {"note, generated, deleted", Kind::ClientNote, Road::Generation, {}, deleteSource, kDelete},
     };
     int i = 0;
     for (const Holding& c : cases) {
@@ -217,13 +252,17 @@ TEST_F(DetinatoriTest, HoldersAreNamedByTheirRoad) {
     // by its line: the receipt's cost share names it
     EXPECT_EQ(holders(1), "asociere f NIR nr GN din 04.11.2026");
     EXPECT_EQ(holders(2), "");
-    // the receipt made from the receipt's lots by a voucher: takes of the receipt's lots
+    // the note that took the receipt's lots: a taker of them
     EXPECT_EQ(scalar("select string_agg(concat_ws(' ', rol, tip_doc, nr_doc), '; ') "
                      "from o_doc_detinatori(:d, 'NIR', 'GR')",
                      {{"d", d1}}),
               "consum AVZ_C GV");
+    // a red copy (made from the note, its lines reversing the note's) is a return
+    ASSERT_EQ(storno(*this, "G", v), std::nullopt);
+    EXPECT_EQ(holders(0), "retur f AVZ_C nr GS din 04.11.2026; asociere f NIR nr GN din 04.11.2026");
+    // a cancelled document holds nothing
     ASSERT_EQ(run("update doc set data_anulare = now() where tip_doc = 'NIR' and nr_doc = 'GN'"), std::nullopt);
-    EXPECT_EQ(holders(0), "");
+    EXPECT_EQ(holders(0), "retur f AVZ_C nr GS din 04.11.2026");
 }
 
 // ----------------------------------------------------------------- nothing taken, nothing received
@@ -267,6 +306,47 @@ TEST_F(DetinatoriTest, NoReceiptFromANoteThatTookNothing) {
                            : run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", d3}, {"n", p + "N"}});
         EXPECT_EQ(e, QString("Documentul %1 %2 din 03.11.2026 nu este operat in stoc, nu se genereaza NIR")
                          .arg(s.tipDoc, s.nrDoc));
+        EXPECT_EQ(snapshot(), before) << "written by a refused command";
+        EXPECT_EQ(ledgerViolations(), QStringList());
+    }
+}
+
+// The receipt made from a note, not operated yet, while the note's goods
+// went back to its warehouse (its discharge cancelled, or a red copy
+// operated): operating the receipt then would bring in goods that never
+// left. Refused, naming the note and what gave its goods back.
+TEST_F(DetinatoriTest, AReceiptIsNotOperatedOnceItsNotesGoodsCameBack) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        Road road;
+        bool redCopy; // else the note's own operation cancelled
+        QString text;
+    };
+    const QString kNotOperated = "Documentul %1 %2 din 03.11.2026 din care provine nu este operat in stoc, nu se "
+                                 "opereaza in stoc";
+    const QString kGivenBack = "Marfa documentului %1 %2 din 03.11.2026 din care provine a fost restituita prin %1 nr "
+                               "%3 din 04.11.2026, nu se opereaza in stoc";
+    const std::vector<Case> cases = {
+        {"note, generated, discharge cancelled", Kind::ClientNote, Road::Generation, false, kNotOperated},
+        {"transfer, associated, operation cancelled", Kind::Transfer, Road::Association, false, kNotOperated},
+        {"note, associated, red copy operated", Kind::ClientNote, Road::Association, true, kGivenBack},
+        {"transfer, generated, red copy operated", Kind::Transfer, Road::Generation, true, kGivenBack},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = QString("B%1").arg(++i);
+        const DocumentKey s = source(p, c.kind);
+        ASSERT_EQ(receive(s, p + "N", c.road), std::nullopt);
+        if (c.redCopy) {
+            ASSERT_EQ(storno(*this, p, s), std::nullopt);
+            ASSERT_EQ(stornoOperated(*this, p, s), std::nullopt);
+        } else {
+            ASSERT_EQ(anul(s), std::nullopt);
+        }
+        const QString before = snapshot();
+        EXPECT_EQ(scad({d3, "NIR", p + "N"}), c.text.arg(s.tipDoc, s.nrDoc, p + "S"));
         EXPECT_EQ(snapshot(), before) << "written by a refused command";
         EXPECT_EQ(ledgerViolations(), QStringList());
     }
