@@ -64,6 +64,8 @@ select date '2025-01-01' + g % 365, 'BC', 'BABC' || g, 'BAS', 'Lei', 1, 'BCI' ||
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant)
 select date '2025-01-01' + g % 365, 'BC', 'BABC' || g, k, 'BAM' || lpad(((g * 2 + k) % 200 + 1)::text, 3, '0'), 'BUC', k
   from generate_series(1, 40000) g, generate_series(1, 2) k;
+-- the takes of documents written as operated: the stock functions' own door
+select set_config('qir.stoc_operare', 'da', true);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
 select date '2025-01-01' + g % 365, 'BC', 'BABC' || g, k, '2024-12-31', 'NIR', 'BANIR', (g * 2 + k) % 200 + 1, k
   from generate_series(1, 40000) g, generate_series(1, 2) k;

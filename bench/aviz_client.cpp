@@ -55,6 +55,8 @@ select date '2025-06-01', 'AVZ_C', 'BH' || d, l, p.articol, 'BUC', 10, 20
   from generate_series(1, 100) d cross join generate_series(1, 500) l
   join doc_poz p on p.data_doc = date '2025-01-01' + d and p.tip_doc = 'NIR' and p.nr_doc = 'BN' || d
                 and p.scv = l * 2;
+-- the takes of documents written as operated: the stock functions' own door
+select set_config('qir.stoc_operare', 'da', true);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
 select date '2025-06-01', 'AVZ_C', 'BH' || d, l, date '2025-01-01' + d, 'NIR', 'BN' || d, l * 2, 10
   from generate_series(1, 100) d cross join generate_series(1, 500) l;

@@ -93,6 +93,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant)
 select h.data_doc, h.tip_doc, h.nr_doc, row_number() over (partition by h.nr_doc order by m.articol), m.articol, m.um,
        m.cant
   from bc_mat m join bc_doc h on h.loc is not distinct from m.loc;
+-- the takes of documents written as operated: the stock functions' own door
+select set_config('qir.stoc_operare', 'da', true);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
 with req as (
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol,

@@ -50,6 +50,8 @@ select date '2025-12-01', 'FactCI', 'BF' || g, 'BM', localtimestamp, true from g
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
 select date '2025-12-01', 'FactCI', 'BF' || f, l, 'ART' || lpad(((f * 200 + l) % 5000 + 1)::text, 5, '0'), 5, 20
   from generate_series(%2) f, generate_series(1, 200) l;
+-- the takes of documents written as operated: the stock functions' own door
+select set_config('qir.stoc_operare', 'da', true);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
 select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, i.scv, 1
   from doc_poz e
@@ -167,6 +169,8 @@ void discharge(benchmark::State& st, Connection& c) {
 // that computes each lot's balance, the running request and the running
 // stock per article, and inserts the overlaps.
 const char* kBaseline = R"(
+-- the takes of documents written as operated: the stock functions' own door
+select set_config('qir.stoc_operare', 'da', true);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
 with req as (
   select p.scv, p.articol, p.cant,

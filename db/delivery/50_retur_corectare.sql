@@ -19,9 +19,14 @@
 --   "Cantitatea returnata trebuie sa fie mai mica sau egala cu cant initiala!"
 --   "Cantitatea returnata trebuie sa fie pozitiva!"
 --   "Avizul <nr> din <data> a fost deja returnat"
+--   "Operatiune refuzata! Marfa a fost receptionata in magazia <m> prin NIR
+--    <nr> din <data>: anulati intai operarea in stoc a acestuia"
 --   "Avizul de retur trebuie sa fie al aceluiasi partener"
 --   "Avizul <nr> din <data> nu este operat in stoc sau este anulat"
 --   "Avizul de retur este operat in stoc sau anulat"
+--   "Data document anterioara perioadei contabile!" (the return note's date locked)
+--   "Avizul de retur nu poate fi anterior avizului <nr> din <data>"
+--   "Avizul de retur trebuie sa fie din magazia <m> a loturilor returnate"
 --   "Operatiune refuzata! Documentul nu este operat"
 --   "Cantitatea pe lot nu poate fi negativa"
 --   "Lotul <nr>/<scv> nu este un lot al articolului <a> in magazia <m>"
@@ -166,6 +171,14 @@ begin
       s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'));
   end if;
   d := o_doc_antet_deschis(pdata_doc, ptip_doc, pnr_doc, 'Avizul de retur este operat in stoc sau anulat');
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!',
+      detail = format('%s %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'));
+  end if;
+  if d.data_doc < s.data_doc then
+    raise exception using errcode = 'QR001', message = format('Avizul de retur nu poate fi anterior avizului %s din %s',
+      s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'));
+  end if;
   if exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
     raise exception using errcode = 'QR001', message = 'Pentru generare, avizul nu trebuie sa aiba deja pozitii!';
   end if;
@@ -178,6 +191,9 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Avizul %s din %s a fost deja returnat', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'));
   end if;
+  -- goods an operated receipt made from the note holds in its destination
+  -- do not come back to the note's lots
+  perform o_doc_receptie_refuz(s.data_doc, s.tip_doc, s.nr_doc);
   -- the typed quantities against what each line took from each lot now
   select t.lot, t.scv, t.cant_retur, coalesce(k.cant, 0) as cant into r
     from temp_genavzretur t
@@ -191,6 +207,19 @@ begin
         then 'Cantitatea returnata trebuie sa fie pozitiva!'
         else 'Cantitatea returnata trebuie sa fie mai mica sau egala cu cant initiala!' end,
       detail = format('pozitia %s, lot %s, luat %s, returnat %s', r.scv, r.lot, trim_scale(r.cant), trim_scale(r.cant_retur));
+  end if;
+  -- the goods go back into the very lots the note took them from: the return
+  -- note is of the warehouse set those lots lie in
+  select t.lot, l.magazie_sursa into r
+    from temp_genavzretur t
+    join doc l on (l.data_doc, l.tip_doc, l.nr_doc) = (t.data_nir, t.tip_nir, t.nr_nir)
+   where t.session_key = qir_session_key() and coalesce(t.cant_retur, 0) <> 0
+     and coalesce(l.magazie_sursa <> all (array(select o_stoc_magazii(d.magazie_sursa))), true)
+   order by t.secventa limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Avizul de retur trebuie sa fie din magazia %s a loturilor returnate', r.magazie_sursa),
+      detail = format('magazia avizului de retur: %s, lot %s', coalesce(d.magazie_sursa, ''), r.lot);
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, pret, proc_tva, cant, lot, data_expirare,

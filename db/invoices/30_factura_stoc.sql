@@ -302,9 +302,9 @@ begin
     raise exception using errcode = 'QR001', message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
   end if;
   -- a receipt made from the document brought its goods in already
-  select n.nr_doc, n.magazie_sursa into r from doc n
-   where (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
-     and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_anulare is null
+  select n.nr_doc, n.magazie as magazie_sursa into r
+    from o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) n
+   where n.tip_doc = 'NIR' and n.rol in ('generare', 'asociere')
    order by n.data_doc, n.nr_doc limit 1;
   if found then
     raise exception using errcode = 'QR001',

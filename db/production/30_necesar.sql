@@ -124,6 +124,16 @@ begin
       message = format('Documentul %s %s din %s exista deja', $2, $3, to_char($1, 'DD.MM.YYYY'));
   end if;
   vdin_stoc := exists (select from doc_poz_stoc x where x.data_doc_e = $7 and x.tip_doc_e = $8 and x.nr_doc_e = $9);
+  -- a note of ours (a kind that leaves stock in full: delivery, transfer)
+  -- brings in what it took out: not discharged, its goods are still in its
+  -- warehouse (read here, under the source's lock: a discharge cancelled
+  -- meanwhile is seen)
+  if s.data_stoc is null and not vdin_stoc
+     and exists (select from tip_doc t where t.tip_doc = s.tip_doc and t.stoc_iesire and t.da_nu_scadere_completa_stoc) then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu este operat in stoc, nu se genereaza NIR', s.tip_doc, s.nr_doc,
+                       to_char(s.data_doc, 'DD.MM.YYYY'));
+  end if;
   if s.data_stoc is not null and not vdin_stoc then
     raise exception using errcode = 'QR001',
       message = format('Stoc insuficient in magazia %s: nu s-a scazut nicio cantitate, nu se genereaza NIR', s.magazie_sursa);

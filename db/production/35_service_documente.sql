@@ -511,3 +511,47 @@ create trigger doc_repserv_stergere before delete on doc
   for each row when (old.tip_doc = 'RepServ') execute function o_service_stergere_fisa();
 create trigger doc_poz_repserv_stergere before delete on doc_poz
   for each row when (old.tip_doc = 'RepServ') execute function o_service_stergere_fisa();
+
+-- A labour or material row of a repair line stays as it was issued: a
+-- material (an article that is no operation) is on the sheet's voucher and
+-- receipt and on its line's own documents; an invoiceable row is on the
+-- line's invoice. Once such a document holds the row (o_doc_detinatori of
+-- the line), the row is neither changed in what those documents took from it
+-- (article, quantity, unit, text, invoicing, line) nor deleted; the refusal
+-- names the document. The cascade of the line's own deletion (which the
+-- line's rule let through) passes; so do the row's other columns.
+create function o_service_garda_componenta() returns trigger
+language plpgsql as $$
+declare
+  e record;
+  vmaterial boolean;
+  vfacturat boolean;
+begin
+  if not exists (select from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)) then
+    return case when tg_op = 'DELETE' then old else new end;
+  end if;
+  vmaterial := exists (select from articol a where a.articol = old.articol and not a.da_nu_operatie);
+  vfacturat := old.da_nu_facturare or (tg_op = 'UPDATE' and new.da_nu_facturare);
+  select h.tip_doc, h.nr_doc, h.data_doc into e
+    from o_doc_detinatori(old.data_doc, old.tip_doc, old.nr_doc, old.scv) h
+   where (vmaterial and h.tip_doc in ('BC', 'NIR')) or (vfacturat and h.tip_doc in ('FactCI', 'FactCE'))
+   order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s are documentul emis %s %s din %s, %s nu se poate %s', old.scv, e.tip_doc, e.nr_doc,
+                       to_char(e.data_doc, 'DD.MM.YYYY'), old.articol,
+                       case when tg_op = 'DELETE' then 'sterge' else 'modifica' end);
+  end if;
+  return case when tg_op = 'DELETE' then old else new end;
+end $$;
+create trigger doc_poz_component_repserv_garda before delete on doc_poz_component
+  for each row when (old.tip_doc = 'RepServ') execute function o_service_garda_componenta();
+create trigger doc_poz_component_repserv_modificare before update on doc_poz_component
+  for each row
+  when (old.tip_doc = 'RepServ'
+        and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.cant, old.um, old.detaliu_articol,
+             old.da_nu_facturare)
+            is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.cant, new.um,
+                              new.detaliu_articol, new.da_nu_facturare))
+  execute function o_service_garda_componenta();

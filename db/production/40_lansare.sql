@@ -223,3 +223,66 @@ begin
   update lans set data_emitere_bon = localtimestamp(0) where data_lansare = l.data_lansare;
   return query select vnr::text, pdata_np;
 end $$;
+
+-- What a launch fed: its valid vouchers that took the materials out of stock
+-- and its valid handover notes (o_doc_detinatori), named for a refusal
+-- ("BC nr 12 din 03.12.2026, NP nr 4 din 04.12.2026"); null when none. With
+-- pvouchers false only the handover notes count.
+create function o_lansare_documente(pdata_lansare timestamp, pvouchers boolean default true) returns text
+language sql stable as $$
+  select string_agg(h.denumire, ', ' order by h.tip_doc, h.data_doc, h.nr_doc)
+    from o_doc_detinatori(pdata_lansare::date, 'Lansare', to_char(pdata_lansare, 'HH24:MI:SS')) h
+   where (h.tip_doc = 'BC' and h.operat and pvouchers) or h.tip_doc = 'NP'
+$$;
+
+-- A launch whose vouchers consumed its materials or whose handover note
+-- hands its products over stays as it is: deleted or moved, its lines could
+-- be launched again and consume the materials a second time. A line is kept
+-- once its vouchers are issued (stamped) and while a handover note of the
+-- launch exists: changed, the note would hand over products whose materials
+-- were never consumed. Stamping a line (the vouchers' issue) passes. The
+-- refusal names the documents.
+create function o_lansare_garda() returns trigger
+language plpgsql as $$
+declare
+  v text;
+begin
+  if tg_table_name = 'lans' then
+    v := o_lansare_documente(old.data_lansare);
+    if v is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Lansarea din %s are documentele emise %s, nu se poate %s',
+                         to_char(old.data_lansare, 'DD.MM.YYYY HH24:MI:SS'), v,
+                         case when tg_op = 'DELETE' then 'sterge' else 'modifica' end);
+    end if;
+  else
+    -- the cascade of its launch's own deletion, which the launch's rule let through
+    if not exists (select from lans l where l.data_lansare = old.data_lansare) then
+      return case when tg_op = 'DELETE' then old else new end;
+    end if;
+    v := o_lansare_documente(old.data_lansare, old.data_emitere_bon is not null);
+    if v is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Pozitia %s a lansarii din %s are documentele emise %s, nu se poate %s', old.scv,
+                         to_char(old.data_lansare, 'DD.MM.YYYY HH24:MI:SS'), v,
+                         case when tg_op = 'DELETE' then 'sterge' else 'modifica' end);
+    end if;
+  end if;
+  return case when tg_op = 'DELETE' then old else new end;
+end $$;
+
+create trigger lans_garda before delete on lans
+  for each row execute function o_lansare_garda();
+create trigger lans_garda_modificare before update on lans
+  for each row
+  when (old.data_lansare is distinct from new.data_lansare
+        or (old.data_emitere_bon is not null and old.data_emitere_bon is distinct from new.data_emitere_bon))
+  execute function o_lansare_garda();
+create trigger lans_prod_garda before delete on lans_prod
+  for each row execute function o_lansare_garda();
+create trigger lans_prod_garda_modificare before update on lans_prod
+  for each row
+  when ((old.data_lansare, old.scv, old.produs, old.cant_lans, old.com_int)
+        is distinct from (new.data_lansare, new.scv, new.produs, new.cant_lans, new.com_int)
+        or (old.data_emitere_bon is not null and old.data_emitere_bon is distinct from new.data_emitere_bon))
+  execute function o_lansare_garda();

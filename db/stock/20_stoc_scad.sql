@@ -23,6 +23,19 @@ begin
   return b;
 end $$;
 
+-- What one line took out of stock, in lei: each take at its lot's value
+-- (the entry line's price; a lot made by a return at the price fixed on its
+-- own link, pret_lot), a return's negative takes counted back.
+create function o_doc_poz_val_luata(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select coalesce(sum(x.cant * coalesce(x.pret_lot, own.pret_lot, i.pret, 0)), 0)
+    from doc_poz_stoc x
+    join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
+    left join doc_poz_stoc own on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+                              and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+   where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+$$;
+
 -- The period lock that applies to a document: the accounting close of
 -- "Contabilitate" (data_co: closed up to and including that day) for every
 -- kind, and the client-document lock of "Clienti" (data_blocare: documents
@@ -200,6 +213,55 @@ begin
   return vtotal;
 end $$;
 
+-- The first line of a document (not a voucher) asking stock for goods that
+-- a voucher (BC) of its source already consumed: a valid, operated voucher
+-- made from or linked to the document's source (its base document, a
+-- document it was created from, the document its lines were taken from:
+-- o_doc_detinatori), or the voucher of the
+-- metered-device reading the document invoices, holding a line of the same
+-- article. The invoice of a repair sheet or of a reading bills what that
+-- voucher took out; discharging its lines would take the goods a second
+-- time. No row when there is none.
+-- (plpgsql: the readings' table is created by an area loaded after this file)
+create function o_stoc_consumat_de_bon_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, articol varchar, data_doc date, tip_doc varchar, nr_doc varchar)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+  if ptip_doc = 'BC' then
+    return;
+  end if;
+  return query
+  with bon as (
+    select h.data_doc, h.tip_doc, h.nr_doc
+      from (select d.data_doc_baza as data_doc, d.tip_doc_baza as tip_doc, d.nr_doc_baza as nr_doc from doc d
+             where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and d.nr_doc_baza is not null
+            union
+            select c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa from doc_creare c
+             where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+            union
+            select p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial from doc_poz p
+             where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and p.nr_doc_initial is not null
+               and p.cant > 0) s
+      cross join lateral o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) h
+     where h.tip_doc = 'BC' and h.operat and h.rol in ('generare', 'asociere')
+    union
+    select b.data_doc, b.tip_doc, b.nr_doc
+      from obiect_urm_chelt_contor r
+      join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (r.data_doc_bc, r.tip_doc_bc, r.nr_doc_bc)
+     where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)
+       and b.data_anulare is null and b.data_stoc is not null
+  )
+  select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
+    from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
+    join bon b on exists (select from doc_poz q
+                           where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                             and q.articol = c.articol and q.cant > 0)
+   where c.cant_linie > 0
+   order by c.scv, b.data_doc, b.nr_doc
+   limit 1;
+end $$;
+
 -- The checks every operation of a document makes first; returns the header
 -- row locked for the rest of the transaction.
 create function o_stoc_antet_verificat(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
@@ -207,6 +269,7 @@ language plpgsql as $$
 declare
   d doc;
   r record;
+  vretur text;
 begin
   select * into d from doc
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
@@ -232,6 +295,59 @@ begin
       message = format('Marfa a iesit din magazia %s prin bonul de transfer %s %s din %s emis din document, '
                        'nu se opereaza in stoc', r.magazie_sursa, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
+  -- a red copy or a return gives back what the document it names took out
+  -- (not a receipt): not while an operated receipt made from that document
+  -- holds the goods
+  for r in
+    select distinct p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial
+      from doc_poz p
+     where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+       and p.cant < 0 and p.nr_doc_initial is not null
+       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) <> (pdata_doc, ptip_doc, pnr_doc)
+       and not exists (select from tip_doc t where t.tip_doc = p.tip_doc_initial and t.stoc_intrare)
+     order by 1, 2, 3
+  loop
+    perform o_doc_receptie_refuz(r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial);
+  end loop;
+  -- goods a voucher of the document's source already consumed (a repair
+  -- sheet's, a metered reading's) are not discharged again by its invoice
+  select b.scv, b.articol, b.data_doc, b.tip_doc, b.nr_doc into r
+    from o_stoc_consumat_de_bon_sursa(d.data_doc, d.tip_doc, d.nr_doc) b;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Articolul %s (pozitia %s) a fost consumat prin bonul de consum %s %s din %s emis din documentul '
+                       'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
+                       to_char(r.data_doc, 'DD.MM.YYYY'));
+  end if;
+  -- a receipt made from a note of ours (a kind that leaves stock in full:
+  -- transfer, delivery) brings in what the note took out: not once the
+  -- note's discharge is cancelled, nor once its goods came back to the
+  -- note's lots by a red copy or a return (a handover note made from a
+  -- note brings in what the note then takes: not a receipt)
+  for r in
+    select x.data_doc, x.tip_doc, x.nr_doc, x.data_stoc
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      join tip_doc t on t.tip_doc = x.tip_doc
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and t.stoc_iesire and t.da_nu_scadere_completa_stoc and ptip_doc = 'NIR'
+     order by x.data_doc, x.tip_doc, x.nr_doc
+  loop
+    if r.data_stoc is null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s din care provine nu este operat in stoc, nu se opereaza in stoc',
+                         r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+    end if;
+    select h.denumire into vretur
+      from o_doc_detinatori(r.data_doc, r.tip_doc, r.nr_doc) h
+     where h.rol = 'retur' and h.operat
+     order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+    if vretur is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Marfa documentului %s %s din %s din care provine a fost restituita prin %s, '
+                         'nu se opereaza in stoc', r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), vretur);
+    end if;
+  end loop;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
   select p.scv, p.articol into r
@@ -440,8 +556,9 @@ $$;
 -- da_nu_scazut_total_stoc set false. Refused when the document is not
 -- operated, when it lies in a locked period, when a receipt made by a client
 -- order reservation is cancelled here, when other documents consumed its
--- lots, when it is a transfer's voucher whose operated receipt holds what
--- it took, and when what it gave back was taken since by other documents.
+-- lots, when an operated receipt made from it (generated or associated:
+-- o_doc_detinatori) holds what it took, and when what it gave back was
+-- taken since by other documents.
 create function o_stoc_scad_anul(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
 language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
@@ -504,18 +621,10 @@ begin
                        r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   -- a receipt made from what this document took out (a transfer's voucher,
-  -- an invoice's receipt into the destination, a note's "Emitere NIR") holds
-  -- those goods in the destination; while it is operated, they do not come
-  -- back here too
-  select n.nr_doc, n.data_doc, n.magazie_sursa into r from doc n
-   where (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdatadoc, ptipdoc, pnrdoc)
-     and n.nr_doc_baza is not null and n.tip_doc = 'NIR' and n.data_stoc is not null
-   order by n.data_doc, n.nr_doc limit 1;
-  if found then
-    raise exception using errcode = 'QR001',
-      message = format('Operatiune refuzata! Marfa a fost receptionata in magazia %s prin NIR %s din %s: anulati '
-                       'intai operarea in stoc a acestuia', r.magazie_sursa, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
-  end if;
+  -- an invoice's receipt into the destination, a note's "Emitere NIR"), by
+  -- generation or by association, holds those goods in the destination;
+  -- while it is operated, they do not come back here too
+  perform o_doc_receptie_refuz(pdatadoc, ptipdoc, pnrdoc);
   -- what the document gave back to other lots must still be there
   for r in
     select s.scv_e, p.articol, o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) + s.cant as sold_dupa

@@ -214,3 +214,123 @@ create trigger doc_poz_stoc_garda_ins after insert on doc_poz
   referencing new table as nou for each statement execute function o_stoc_garda_doc_poz_instr();
 create trigger doc_poz_stoc_garda_upd after update on doc_poz
   referencing old table as vechi new table as nou for each statement execute function o_stoc_garda_doc_poz_instr();
+
+-- The cost of a lot taken. A lot is worth its entry line's price, and every
+-- document made from its takes carries that value: once another line took
+-- from the lot, the line's price no longer changes (whoever writes it, a
+-- stock function included), and the refusal names a document that took it.
+-- Lots made by returns are worth the price fixed on their own link, not
+-- their line's price: their lines stay editable.
+create function o_stoc_garda_pret_lot() returns trigger
+language plpgsql as $$
+declare
+  h record;
+begin
+  if not exists (select from tip_doc t where t.tip_doc = old.tip_doc and t.stoc_intrare)
+     or not exists (select from doc_poz_stoc s
+                     where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)
+                       and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+                           <> (old.data_doc, old.tip_doc, old.nr_doc, old.scv)) then
+    return new;
+  end if;
+  select o.denumire into h
+    from o_doc_detinatori(old.data_doc, old.tip_doc, old.nr_doc, old.scv) o
+   where exists (select from doc_poz_stoc s
+                  where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)
+                    and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (o.data_doc, o.tip_doc, o.nr_doc))
+   order by o.data_doc, o.tip_doc, o.nr_doc limit 1;
+  if not found then
+    -- only cancelled documents hold takes of it: the ledger refuses those anyway
+    select format('%s nr %s din %s', s.tip_doc_e, s.nr_doc_e, to_char(s.data_doc_e, 'DD.MM.YYYY')) as denumire into h
+      from doc_poz_stoc s
+     where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)
+       and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (old.data_doc, old.tip_doc, old.nr_doc, old.scv)
+     order by s.data_doc_e, s.tip_doc_e, s.nr_doc_e limit 1;
+  end if;
+  raise exception using errcode = 'QR001',
+    message = format('Pretul pozitiei %s (%s) nu se mai modifica: din lotul ei a consumat %s', old.scv, old.articol,
+                     h.denumire),
+    detail = format('%s %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'));
+end $$;
+
+create trigger doc_poz_pret_lot_garda before update on doc_poz
+  for each row when (old.pret is distinct from new.pret)
+  execute function o_stoc_garda_pret_lot();
+
+-- The takes themselves (doc_poz_stoc) are written only by the stock
+-- functions (qir.stoc_operare, see above). Outside them a take of a valid
+-- document is neither deleted nor changed in quantity, lot price or lot:
+-- the document would keep a value and a quantity its lots no longer gave.
+-- The cascades of a line's own deletion or renaming pass (the line under
+-- the old key no longer exists when they run), as do the takes of a
+-- cancelled document. Nor is a take added directly to an operated document
+-- (as its lines are not): one statement's new takes are checked once, each
+-- taking header once.
+create function o_stoc_garda_doc_poz_stoc() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+begin
+  if current_setting('qir.stoc_operare', true) = 'da' then
+    return case when tg_op = 'DELETE' then old else new end;
+  end if;
+  if tg_op = 'UPDATE'
+     and (old.cant, old.pret_lot) is not distinct from (new.cant, new.pret_lot)
+     and (old.data_doc_e, old.nr_doc_e, old.scv_e, old.data_doc_i, old.nr_doc_i, old.scv_i)
+         is not distinct from (new.data_doc_e, new.nr_doc_e, new.scv_e, new.data_doc_i, new.nr_doc_i, new.scv_i)
+     and (old.tip_doc_e, old.tip_doc_i) is not distinct from (new.tip_doc_e, new.tip_doc_i) then
+    return new;
+  end if;
+  -- a cascade: the line of the old key is gone (deleted, or renamed with its header)
+  if not exists (select from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (old.data_doc_e, old.tip_doc_e, old.nr_doc_e, old.scv_e))
+     or (tg_op = 'UPDATE'
+         and not exists (select from doc_poz p
+                          where (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                                = (old.data_doc_i, old.tip_doc_i, old.nr_doc_i, old.scv_i))) then
+    return case when tg_op = 'DELETE' then old else new end;
+  end if;
+  select * into d from doc
+   where (data_doc, tip_doc, nr_doc) = (old.data_doc_e, old.tip_doc_e, old.nr_doc_e);
+  if not found or d.data_anulare is not null then
+    return case when tg_op = 'DELETE' then old else new end;
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    perform o_stoc_garda_refuz(d, '');
+  end if;
+  raise exception using errcode = 'QR001',
+    message = format('Consumul din loturi al documentului %s nr %s din %s se modifica doar prin operarea in stoc '
+                     'sau anularea operarii', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY')),
+    detail = format('pozitia %s, lotul %s %s din %s pozitia %s', old.scv_e, old.tip_doc_i, old.nr_doc_i,
+                    to_char(old.data_doc_i, 'DD.MM.YYYY'), old.scv_i);
+end $$;
+
+create trigger doc_poz_stoc_scriere_garda before update or delete on doc_poz_stoc
+  for each row execute function o_stoc_garda_doc_poz_stoc();
+
+create function o_stoc_garda_doc_poz_stoc_ins() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+begin
+  if current_setting('qir.stoc_operare', true) = 'da' then
+    return null;
+  end if;
+  select h.* into d
+    from (select distinct n.data_doc_e, n.tip_doc_e, n.nr_doc_e from nou n) k
+    join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (k.data_doc_e, k.tip_doc_e, k.nr_doc_e)
+   where h.data_stoc is not null and h.data_anulare is null
+   order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+  if found then
+    if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+      perform o_stoc_garda_refuz(d, '');
+    end if;
+    raise exception using errcode = 'QR001',
+      message = format('Consumul din loturi al documentului %s nr %s din %s se modifica doar prin operarea in stoc '
+                       'sau anularea operarii', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'));
+  end if;
+  return null;
+end $$;
+
+create trigger doc_poz_stoc_scriere_garda_ins after insert on doc_poz_stoc
+  referencing new table as nou for each statement execute function o_stoc_garda_doc_poz_stoc_ins();

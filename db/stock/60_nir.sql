@@ -48,6 +48,8 @@ create table nir_poz_alte_chelt (
   constraint nir_poz_alte_chelt_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
     references doc_poz on update cascade on delete cascade
 );
+-- the receipts a source's costs went to (o_doc_detinatori)
+create index nir_poz_alte_chelt_sursa on nir_poz_alte_chelt (data_doc_sursa, tip_doc_sursa, nr_doc_sursa);
 
 -- A customs tax or commission included in a receipt line.
 create table nir_poz_imp_taxa (
@@ -137,24 +139,25 @@ begin
 end $$;
 
 -- A source document is associated with one receipt only: a supplier invoice,
--- delivery note (a supplier's or a client's) or customs declaration already
--- associated with another receipt is refused; the check reads under the
--- source's lock. Association is possible only while the receipt has no
--- lines.
+-- delivery note (a supplier's or a client's), transfer note or customs
+-- declaration already received by a valid receipt, whichever road made it
+-- (associated with it, or the receipt generated from it: o_doc_detinatori),
+-- is refused; the check reads under the source's lock. Association is
+-- possible only while the receipt has no lines.
 create function o_nir_asociere_verif() returns trigger
 language plpgsql as $$
 declare
   r record;
 begin
-  if new.tip_doc <> 'NIR' or new.tip_doc_sursa not in ('FactFI', 'FactFE', 'AVZ_F', 'AVZ_C', 'DVI') then
+  if new.tip_doc <> 'NIR' or new.tip_doc_sursa not in ('FactFI', 'FactFE', 'AVZ_F', 'AVZ_C', 'BT', 'DVI') then
     return new;
   end if;
   perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (new.data_doc_sursa, new.tip_doc_sursa, new.nr_doc_sursa)
      for update;
-  select c.data_doc, c.nr_doc into r from doc_creare c
-   where c.tip_doc = 'NIR' and (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
-                              = (new.data_doc_sursa, new.tip_doc_sursa, new.nr_doc_sursa)
-     and (c.data_doc, c.nr_doc) <> (new.data_doc, new.nr_doc)
+  select h.data_doc, h.nr_doc into r
+    from o_doc_detinatori(new.data_doc_sursa, new.tip_doc_sursa, new.nr_doc_sursa) h
+   where h.tip_doc = 'NIR' and h.rol in ('generare', 'asociere') and (h.data_doc, h.nr_doc) <> (new.data_doc, new.nr_doc)
+   order by h.rol = 'generare' desc, h.data_doc, h.nr_doc
    limit 1;
   if found then
     raise exception using errcode = 'QR001',
@@ -185,17 +188,27 @@ end $$;
 
 -- The lines of the sources associated with a receipt (doc_creare), in the
 -- sources' order, each with its value in lei at its source's rate and in the
--- source's currency (each rounded to 2 decimals).
+-- source's currency (each rounded to 2 decimals). A source that takes out of
+-- our own stock (a transfer note, a client delivery note: a kind that leaves
+-- stock) brings in what its stock lines took out: the value of their takes,
+-- each at its lot's value (o_doc_poz_val_luata), not their sale price.
 create function o_nir_surse_poz(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (data_doc date, tip_doc text, nr_doc text, scv integer, articol text, um text, cant numeric,
                proc_tva numeric, valoare numeric, val_mon numeric)
 language sql stable as $$
   select x.data_doc, x.tip_doc::text, x.nr_doc::text, p.scv, p.articol::text, p.um::text, p.cant, p.proc_tva,
-         round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2),
-         round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2)
+         case when v.luata then round(o_doc_poz_val_luata(p.data_doc, p.tip_doc, p.nr_doc, p.scv), 2)
+              else round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2) end,
+         case when v.luata then round(o_doc_poz_val_luata(p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                                      / o_nir_curs_doc(x), 2)
+              else round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) end
     from doc_creare k
     join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+    join tip_doc t on t.tip_doc = x.tip_doc
     join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+    left join articol a on a.articol = p.articol
+    -- a stock line of a kind that leaves stock: valued by its takes
+    cross join lateral (select t.stoc_iesire and coalesce(a.da_nu_stocabil, true) as luata) v
    where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
 $$;
 
@@ -243,6 +256,20 @@ begin
   end if;
   if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Aveti deja pozitii pe NIR !';
+  end if;
+  -- a transfer or delivery note of ours brings in what it took out: one not
+  -- discharged has taken nothing, its goods are still in its warehouse
+  select x.tip_doc, x.nr_doc, x.data_doc into c
+    from doc_creare k
+    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+    join tip_doc t on t.tip_doc = x.tip_doc
+   where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and t.stoc_iesire and x.data_stoc is null
+   order by x.data_doc, x.tip_doc, x.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu este operat in stoc, nu se genereaza NIR',
+                       c.tip_doc, c.nr_doc, to_char(c.data_doc, 'DD.MM.YYYY'));
   end if;
 
   create temp table if not exists tmp_nir_sursa (
@@ -564,7 +591,8 @@ end $$;
 -- scv_initial): a red receipt sends back the lots of its receipt, a red
 -- invoice returns to the lots its invoice took, at their value.
 -- Refused when the new key exists, for a red copy of a receipt whose lots
--- other documents took (the goods are no longer there to send back), and for
+-- other documents took (the goods are no longer there to send back), of a
+-- document whose goods an operated receipt made from it holds, and for
 -- a red copy of an invoice or a delivery note one of whose lines was
 -- reversed already (by a red copy or a return naming it).
 create function o_fact_copiere_doc_rosu_negru(data_doc date, tip_doc text, nr_doc text, data_doc_sursa date,
@@ -608,6 +636,11 @@ begin
                          'peste cantitatea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,
                          r.articol, trim_scale(r.stornat + r.cant), trim_scale(r.cant));
     end if;
+  end if;
+  -- the goods of a document received in its destination by an operated
+  -- receipt made from it do not come back to its lots by a red copy
+  if coalesce($9, false) and not exists (select from tip_doc t where t.tip_doc = s.tip_doc and t.stoc_intrare) then
+    perform o_doc_receptie_refuz(s.data_doc, s.tip_doc, s.nr_doc);
   end if;
   if exists (select from doc d where d.data_doc = $1 and d.tip_doc = $2 and d.nr_doc = $3) then
     raise exception using errcode = 'QR001',

@@ -7,11 +7,14 @@
 --   * the exit documents of those takes ('iesire_directa', 'iesire_indirecta';
 --     a document taking from both is indirect);
 --   * the operated entry documents of those lots (the note itself, the
---     receipts whose lines name it, taken from or not) and the receipts whose
---     cost shares name one of them as source ('receptie').
+--     receipts whose lines name it, taken from or not), the receipts whose
+--     cost shares name one of them as source, and the operated receipts
+--     holding what one of the exits took (a transfer received in its
+--     destination by generation or association: o_doc_detinatori)
+--     ('receptie').
 -- o_nir_scaderi_ulterioare lists them; o_nir_anulare_scaderi_ulterioare undoes
--- them: the stock operations of the exits (indirect ones first, newest first),
--- then, newest first, the stock operation of each receipt and its lines with
+-- them: the stock operations of the exits (indirect ones first, newest first,
+-- each after the receipts holding what it took), then, newest first, the stock operation of each receipt and its lines with
 -- their cost shares. All of it in the caller's transaction: a refusal of any
 -- step (closed period, goods given back and taken since...) leaves everything
 -- as it was.
@@ -48,7 +51,14 @@ language sql stable as $$
               union
               select distinct n.data_doc, n.tip_doc, n.nr_doc
                 from nir_poz_doc_sursa_poz n
-                join loturi l on (l.data_doc, l.tip_doc, l.nr_doc) = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)),
+                join loturi l on (l.data_doc, l.tip_doc, l.nr_doc) = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
+              union
+              -- the operated receipts that hold what an exit took (a transfer
+              -- received in its destination, by generation or association)
+              select h.data_doc, h.tip_doc, h.nr_doc
+                from (select distinct x.data_doc_e, x.tip_doc_e, x.nr_doc_e from r x) e
+               cross join lateral o_doc_detinatori(e.data_doc_e, e.tip_doc_e, e.nr_doc_e) h
+               where h.tip_doc = 'NIR' and h.rol in ('generare', 'asociere') and h.operat),
   iesiri as (select r.data_doc_e as data_doc, r.tip_doc_e as tip_doc, r.nr_doc_e as nr_doc, bool_and(r.directa) as directa
                from r
               where (r.data_doc_e, r.tip_doc_e, r.nr_doc_e) not in (select i.data_doc, i.tip_doc, i.nr_doc from intrari i)
@@ -77,6 +87,7 @@ returns table (nr_indirecte integer, nr_directe integer, nr_receptii integer)
 language plpgsql as $$
 declare
   d record;
+  vr record;
   vind integer := 0;
   vdir integer := 0;
   vrec integer := 0;
@@ -107,6 +118,17 @@ begin
             order by t.rol = 'iesire_directa', t.data_crono desc, t.data_doc desc, t.tip_doc, t.nr_doc desc
   loop
     if o_nir_doc_operat(d.data_doc, d.tip_doc, d.nr_doc) then
+      -- the receipts of the list holding what the exit took go first: while
+      -- one is operated, the exit's operation is not cancelled
+      for vr in select t.* from tmp_nir_scaderi_ulterioare t
+                 join o_doc_detinatori(d.data_doc, d.tip_doc, d.nr_doc) h
+                   on (h.data_doc, h.tip_doc, h.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc)
+                where t.rol = 'receptie' and h.rol in ('generare', 'asociere') and h.operat
+                order by t.data_crono desc, t.data_doc desc, t.tip_doc, t.nr_doc desc
+      loop
+        perform o_stoc_scad_anul(pemitent, vr.data_doc, vr.tip_doc, vr.nr_doc);
+        vrec := vrec + 1;
+      end loop;
       perform o_stoc_scad_anul(pemitent, d.data_doc, d.tip_doc, d.nr_doc);
       if d.rol = 'iesire_directa' then vdir := vdir + 1; else vind := vind + 1; end if;
     end if;

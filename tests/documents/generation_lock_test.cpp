@@ -164,12 +164,20 @@ const std::vector<Generation> kGenerations = {
     {"PartnersNotesChosenByTheDatabase", kNote,
      "select o_gen_generare_automata_poz_factci_din_avizec('2026-11-06', 'FactCI', 'FI{s}')", kInvoicesMade,
      std::nullopt},
-    {"NoteToReceipt", kNote,
+    {"NoteToReceipt", std::string(kNote) + "select o_stoc_scad('2026-11-05', 'AVZ_C', 'N1');",
      "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
      "values ('2026-11-06', 'NIR', 'NR{s}', '2026-11-05', 'AVZ_C', 'N1');"
      "select o_gen_nir_din_doc_creare('2026-11-06', 'NIR', 'NR{s}', 'QIR')",
      "select count(distinct nr_doc) from doc_poz where tip_doc = 'NIR' and nr_doc in ('NR1', 'NR2')",
      QString("Documentul AVZ_C N1 a fost deja asociat NIR-ului NR1 din 06.11.2026!")},
+    {"TransferNoteToReceipt",
+     "select o_gen_generare_bt('2026-11-03', 'BT', 'GT1', 'GC2', 'QIR', 'QIR', null, null, null, '2026-11-01', "
+     "'NIR', 'GR1', true, null, null);",
+     "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+     "values ('2026-11-06', 'NIR', 'NR{s}', '2026-11-03', 'BT', 'GT1');"
+     "select o_gen_nir_din_doc_creare('2026-11-06', 'NIR', 'NR{s}', 'QIR')",
+     "select count(distinct nr_doc) from doc_poz where tip_doc = 'NIR' and nr_doc in ('NR1', 'NR2')",
+     QString("Documentul BT GT1 a fost deja asociat NIR-ului NR1 din 06.11.2026!")},
     // ---------------------------------------------------------------- from a contract
     {"ContractOfTheInvoiceToInvoice", kContract, "select o_gen_fact_din_contract('2026-11-06', 'FactCI', 'FI{s}')",
      kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},

@@ -494,6 +494,28 @@ struct Citire {
 // reading's voucher takes the meter difference from the spiral's previous
 // reading (the first counts from 0); the invoice bills it less the tests; a
 // lower meter is refused unless the reading is marked as a reset.
+// The invoice of a reading bills what the reading's voucher took out: a
+// warehouse filled in and the discharge run are refused, naming the voucher,
+// and nothing moves in stock.
+TEST_F(ContorDb, AReadingsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
+    db().execScript("insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire) values "
+                    "('AP1', 'A', '2026-12-03');"
+                    "insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, "
+                    "cant_proba, pret_vanz_lei) values ('AP1', 'A', '2026-12-03', 1, 'CAFEA', 10, 0, 2.5);");
+    const QString bc =
+        db().scalar("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')").asString();
+    const QString f = db().scalar("select o_generare_factci_din_citire_contor('2026-12-04', '', 'AP1')").asString();
+    const QString stock = rows("select trim_scale(sum(cant)) from view_stoc_curent_ma_simplu where articol = 'CAFEA'");
+    db().execCommand("update doc set magazie_sursa = 'S' where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
+    EXPECT_EQ(refusal(QString("select o_stoc_scad('2026-12-04', 'FactCI', '%1')").arg(f)),
+              QString("Articolul CAFEA (pozitia 1) a fost consumat prin bonul de consum BC %1 din 03.12.2026 emis din "
+                      "documentul sursa, nu se opereaza in stoc")
+                  .arg(bc));
+    EXPECT_EQ(rows(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1' and tip_doc_e = 'FactCI'").arg(f)),
+              "0");
+    EXPECT_EQ(rows("select trim_scale(sum(cant)) from view_stoc_curent_ma_simplu where articol = 'CAFEA'"), stock);
+}
+
 TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
     const QList<Citire> citiri{
         {"A", "2026-12-03", false, 100, 2, 40, "100/40", "98/40"},

@@ -13,6 +13,7 @@
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
 #include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 using namespace qir;
@@ -308,6 +310,133 @@ TEST_F(LansareOperator, LeavingTheLineGridOrTheNoteDateWithAPendingEdit) {
     EXPECT_EQ(dlg.messages.size(), 1);
     l.close();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+// A launch whose vouchers consumed its materials and whose handover note
+// hands its products over is neither deleted nor moved, and its stamped
+// lines are neither changed nor deleted: each refusal names the documents
+// and changes nothing. The window's delete ("Stergeti inregistrarea?"
+// answered yes) and a line's quantity typed and saved show the refusal.
+TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged) {
+    const QString launch = "'2026-12-03 09:00:00'";
+    const QString bc =
+        scalar("select string_agg(tip_doc || ' nr ' || nr_doc || ' din 03.12.2026', ', ' order by nr_doc) "
+               "from o_productie_lansare(" +
+               launch + ", 'QIR', true, '2026-12-03')");
+    ASSERT_FALSE(bc.isEmpty());
+    const QString np = scalar("select 'NP nr ' || ve_nr || ' din 04.12.2026' from o_productie_genereaza_np(" + launch +
+                              ", 'QIR', '2026-12-04')");
+    ASSERT_FALSE(np.isEmpty());
+    const QString docs = bc + ", " + np;
+    const QString state =
+        "select string_agg(concat_ws('|', l.data_lansare, l.data_emitere_bon is not null, p.scv, p.produs, "
+        "trim_scale(p.cant_lans), p.com_int, p.data_emitere_bon is not null), ';' order by l.data_lansare, p.scv) "
+        "from lans l left join lans_prod p using (data_lansare)";
+    const QString before = scalar(state);
+    const QString lansare = "Lansarea din 03.12.2026 09:00:00 are documentele emise " + docs + ", nu se poate ";
+    const QString pozitia = "a lansarii din 03.12.2026 09:00:00 are documentele emise " + docs + ", nu se poate ";
+    const struct {
+        const char* name;
+        QString sql;
+        QString text;
+    } cases[] = {
+        {"the launch deleted", "delete from lans where data_lansare = " + launch, lansare + "sterge"},
+        {"the launch moved",
+         "update lans set data_lansare = data_lansare + interval '1 hour' where data_lansare = " + launch,
+         lansare + "modifica"},
+        {"the note's stamp cleared", "update lans set data_emitere_bon = null where data_lansare = " + launch,
+         lansare + "modifica"},
+        {"a stamped line's quantity", "update lans_prod set cant_lans = 99 where scv = 1 and data_lansare = " + launch,
+         "Pozitia 1 " + pozitia + "modifica"},
+        {"a stamped line's product", "update lans_prod set produs = 'Frigider FR-200', com_int = null where scv = 2",
+         "Pozitia 2 " + pozitia + "modifica"},
+        {"a line's stamp cleared", "update lans_prod set data_emitere_bon = null where scv = 2",
+         "Pozitia 2 " + pozitia + "modifica"},
+        {"a stamped line deleted", "delete from lans_prod where scv = 2 and data_lansare = " + launch,
+         "Pozitia 2 " + pozitia + "sterge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            db().execCommand(c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.text);
+        }
+        EXPECT_EQ(scalar(state), before);
+    }
+    // what does not feed the documents stays writable
+    db().execCommand("update lans_prod set obs_txt = 'verificat' where scv = 1");
+    db().execCommand("update lans set data_pentru_care_se_lanseaza = '2026-12-05' where data_lansare = " + launch);
+
+    // the window: the launch's delete answered yes, then a line's quantity typed and saved
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+    auto navButton = [](grid::GridWidget& g, grid::NavButton b) -> QToolButton* {
+        for (QToolButton* t : g.findChildren<QToolButton*>())
+            if (t->property("navButton").toUInt() == uint(b)) return t;
+        return nullptr;
+    };
+    auto* launches = l.findChild<grid::GridWidget*>("gridLans");
+    auto* lines = l.findChild<grid::GridWidget*>("gridLansProd");
+    ASSERT_TRUE(launches && lines);
+    QToolButton* del = navButton(*launches, grid::NavDelete);
+    ASSERT_TRUE(del && del->isEnabled());
+    dlg.answers.enqueue(true);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(dlg.questions.value(0), "Stergeti inregistrarea?");
+    EXPECT_EQ(dlg.errors.value(0), lansare + "sterge") << dlg.errors.join("|").toStdString();
+    EXPECT_EQ(scalar("select count(*) from lans where data_lansare = " + launch), "1");
+
+    dlg.errors.clear();
+    const int row = test::shownRowOf(*lines, "scv", "1");
+    ASSERT_GE(row, 0);
+    const QModelIndex idx = test::cellIndex(*lines, row, "cant_lans");
+    lines->view()->setCurrentIndex(idx);
+    lines->view()->edit(idx);
+    QWidget* ed = lines->view()->indexWidget(idx);
+    ASSERT_TRUE(ed);
+    QLineEdit* box = qobject_cast<QLineEdit*>(ed);
+    if (!box) box = ed->findChild<QLineEdit*>();
+    ASSERT_TRUE(box);
+    box->selectAll();
+    QTest::keyClicks(box, "99");
+    QTest::keyClick(box, Qt::Key_Return); // the cell committed: the row is being edited
+    QToolButton* post = navButton(*lines, grid::NavPost);
+    ASSERT_TRUE(post);
+    EXPECT_TRUE(post->isEnabled());
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(dlg.errors.value(0), "Pozitia 1 " + pozitia + "modifica")
+        << dlg.errors.join("|").toStdString() << " / " << dlg.messages.join("|").toStdString();
+    if (l.dsLans_Prod().isEditing()) l.dsLans_Prod().cancel();
+    EXPECT_EQ(scalar("select trim_scale(cant_lans) from lans_prod where scv = 1 and data_lansare = " + launch), "1");
+    EXPECT_EQ(scalar("select count(*) from lans_prod where data_lansare = " + launch), "2");
+}
+
+// The vouchers of a launch are being issued while a second operator deletes
+// the launch: the deletion waits for the issue and, once it is committed,
+// is refused naming the vouchers; the launch and its lines stay.
+TEST_F(LansareOperator, ALaunchDeletedWhileItsVouchersAreIssuedWaitsAndIsRefused) {
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = test::backendPid(*other);
+    holder->execCommand("begin");
+    const QString bc = holder
+                           ->scalar("select string_agg(tip_doc || ' nr ' || nr_doc || ' din 03.12.2026', ', ' "
+                                    "order by nr_doc) from o_productie_lansare('2026-12-03 09:00:00', 'QIR', true, "
+                                    "'2026-12-03')")
+                           .asString();
+    ASSERT_FALSE(bc.isEmpty());
+    test::SessionThread del([&] { other->execCommand("delete from lans where data_lansare = '2026-12-03 09:00:00'"); });
+    EXPECT_TRUE(test::waitsForLock(db(), otherPid, del.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(del.join().value_or("(accepted)"),
+              "Lansarea din 03.12.2026 09:00:00 are documentele emise " + bc + ", nu se poate sterge");
+    EXPECT_EQ(scalar("select count(*) from lans_prod where data_lansare = '2026-12-03 09:00:00' "
+                     "and data_emitere_bon is not null"),
+              "2");
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "support/SessionWait.h"
 #include "ServiceFixture.h"
+#include "support/OperatorSteps.h"
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 #include <functional>
 
 using namespace qir;
@@ -339,6 +343,136 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused) {
     EXPECT_EQ(refusal("delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 4", {{"n", nr}}), "");
     const QString bare = sheetWithWork();
     EXPECT_EQ(refusal("delete from doc where tip_doc = 'RepServ' and nr_doc = :n", {{"n", bare}}), "");
+}
+
+// A labour or material row that an issued document holds keeps what that
+// document took from it: a material is on the sheet's voucher, an
+// invoiceable row on its line's invoice. Changing or deleting it is refused,
+// naming the document, and nothing changes; a row no document holds stays
+// editable. The materials grid, a quantity typed and saved, shows the refusal.
+TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
+    const QString nr = sheetWithWork();
+    const QString bc = db().scalar(kBC, {{"n", nr}}).asString();
+    ASSERT_EQ(scalar(kLineInvoice, {{"n", nr}, {"scv", 1}}).left(20), "S-a generat factura ");
+    const QString fact = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
+    const QString d = today.toString("dd.MM.yyyy");
+    const QString byBC =
+        QString("Pozitia %2 are documentul emis BC %1 din %3, Termostat frigider nu se poate ").arg(bc);
+    const QString rows = "select string_agg(scv || ' ' || articol || ' ' || trim_scale(cant) || ' ' || um || ' ' || "
+                         "da_nu_facturare || ' ' || coalesce(detaliu_articol, '-'), '|' order by scv, articol) "
+                         "from doc_poz_component where nr_doc = :n";
+    const QString before = scalar(rows, {{"n", nr}});
+    const QString row = " where nr_doc = :n and scv = %1 and articol = '%2'";
+    const struct {
+        const char* name;
+        QString sql;
+        QString text;
+    } cases[] = {
+        {"a material's quantity on the voucher",
+         "update doc_poz_component set cant = 4" + row.arg(2).arg("Termostat frigider"),
+         byBC.arg(2).arg(d) + "modifica"},
+        {"a material made invoiceable",
+         "update doc_poz_component set da_nu_facturare = true" + row.arg(2).arg("Termostat frigider"),
+         byBC.arg(2).arg(d) + "modifica"},
+        {"an invoiced material's article",
+         "update doc_poz_component set articol = 'Freon R600a 420 g'" + row.arg(1).arg("Termostat frigider"),
+         byBC.arg(1).arg(d) + "modifica"},
+        {"invoiced labour's minutes", "update doc_poz_component set cant = 50" + row.arg(1).arg("Inlocuire termostat"),
+         QString("Pozitia 1 are documentul emis FactCI %1 din %2, Inlocuire termostat nu se poate modifica")
+             .arg(fact, d)},
+        {"invoiced labour's text",
+         "update doc_poz_component set detaliu_articol = 'x'" + row.arg(1).arg("Inlocuire termostat"),
+         QString("Pozitia 1 are documentul emis FactCI %1 din %2, Inlocuire termostat nu se poate modifica")
+             .arg(fact, d)},
+        {"invoiced labour deleted", "delete from doc_poz_component" + row.arg(1).arg("Inlocuire termostat"),
+         QString("Pozitia 1 are documentul emis FactCI %1 din %2, Inlocuire termostat nu se poate sterge")
+             .arg(fact, d)},
+        {"a material deleted", "delete from doc_poz_component" + row.arg(2).arg("Termostat frigider"),
+         byBC.arg(2).arg(d) + "sterge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusal(c.sql, {{"n", nr}}), c.text);
+        EXPECT_EQ(scalar(rows, {{"n", nr}}), before);
+    }
+    // labour of a line not invoiced yet is on no document: it stays editable
+    EXPECT_EQ(refusal("update doc_poz_component set cant = 75" + row.arg(2).arg("Incarcare freon"), {{"n", nr}}), "");
+    EXPECT_EQ(refusal("update doc_poz_component set loc = null" + row.arg(1).arg("Termostat frigider"), {{"n", nr}}),
+              "");
+
+    // the window: line 2's thermostat typed as 4 and saved
+    auto& w = sheet();
+    ASSERT_TRUE(w.openDocument({today, "RepServ", nr}));
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    auto* g = w.findChild<grid::GridWidget*>("gridMateriale");
+    ASSERT_TRUE(g);
+    const int r = shownRowOf(*g, "articol", "Termostat frigider");
+    ASSERT_GE(r, 0);
+    const QModelIndex idx = cellIndex(*g, r, "cant");
+    g->view()->setCurrentIndex(idx);
+    g->view()->edit(idx);
+    QWidget* ed = g->view()->indexWidget(idx);
+    ASSERT_TRUE(ed);
+    QLineEdit* box = qobject_cast<QLineEdit*>(ed);
+    if (!box) box = ed->findChild<QLineEdit*>();
+    ASSERT_TRUE(box);
+    box->selectAll();
+    QTest::keyClicks(box, "4");
+    QTest::keyClick(box, Qt::Key_Return); // the cell committed: the row is being edited
+    QToolButton* post = nullptr;
+    for (QToolButton* t : g->findChildren<QToolButton*>())
+        if (t->property("navButton").toUInt() == uint(grid::NavPost)) post = t;
+    ASSERT_TRUE(post);
+    EXPECT_TRUE(post->isEnabled());
+    dialogs.errors.clear();
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(dialogs.errors.join("|"), byBC.arg(2).arg(d) + "modifica") << dialogs.messages.join("|").toStdString();
+    if (w.dsMateriale().isEditing()) w.dsMateriale().cancel();
+    EXPECT_EQ(
+        scalar("select trim_scale(cant) from doc_poz_component" + row.arg(2).arg("Termostat frigider"), {{"n", nr}}),
+        "2");
+}
+
+// The invoice of a sheet whose voucher consumed its materials bills them
+// without taking them again: a warehouse filled in by the operator and the
+// discharge run are refused, naming the voucher, whichever road made the
+// invoice (a line's invoice, the invoice editor's from the whole sheet), and
+// nothing moves in stock.
+TEST_F(ServiceRulesTest, ASheetsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
+    const QString left = "select trim_scale(sum(cant)) from view_stoc_curent_ma_simplu "
+                         "where articol = 'Termostat frigider' and magazie_sursa = 'MP'";
+    const QString d = today.toString("dd.MM.yyyy");
+    const struct {
+        const char* name;
+        QString issue;
+    } roads[] = {{"a line's invoice", kLineInvoice}, {"the editor's invoice from the sheet", kSheetInvoice}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.name);
+        const QString nr = sheetWithWork();
+        const QString bc = db().scalar(kBC, {{"n", nr}}).asString();
+        QString f = newInvoice();
+        db().exec(r.issue, {{"n", nr}, {"scv", 1}, {"f", f}});
+        if (r.issue == kLineInvoice) {
+            db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
+            f = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
+        }
+        const QString scv = scalar("select min(scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = :f and "
+                                   "articol = 'Termostat frigider'",
+                                   {{"f", f}});
+        ASSERT_FALSE(scv.isEmpty());
+        const QString stock = scalar(left, {});
+        db().execCommand("update doc set magazie_sursa = 'MP' where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
+        EXPECT_EQ(refusal("select o_stoc_scad(current_date, 'FactCI', :f)", {{"f", f}}),
+                  QString("Articolul Termostat frigider (pozitia %1) a fost consumat prin bonul de consum BC %2 din "
+                          "%3 emis din documentul sursa, nu se opereaza in stoc")
+                      .arg(scv, bc, d));
+        EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where tip_doc_e = 'FactCI' and nr_doc_e = :f", {{"f", f}}),
+                  "0");
+        EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = :f and data_stoc is not null",
+                         {{"f", f}}),
+                  "0");
+        EXPECT_EQ(scalar(left, {}), stock);
+    }
 }
 
 // Two sessions issue the same document from one sheet: the second waits for

@@ -301,3 +301,51 @@ TEST_F(NirScaderiTest, ListChangedSinceShownIsRefused) {
         destroyAllForms();
     }
 }
+
+// A note whose goods a transfer note took ("Emitere Transfer"), the transfer
+// received in S2 by a receipt generated from it or associated with it: the
+// window lists that receipt, and the undo cancels it before the transfer
+// (while it is operated the transfer's operation is not cancelled), so no
+// goods stay in S2 that left nowhere.
+TEST_F(NirScaderiTest, TransferReceivedInItsDestinationIsListedAndUndoneFirst) {
+    for (const bool generated : {true, false}) {
+        SCOPED_TRACE(generated ? "generated" : "associated");
+        const QString p = generated ? "G" : "A";
+        const DocumentKey nx = receipt(d1, p + "X", "S1", {{"A", "6", "7"}});
+        const QString bt = p + "T", nd = p + "D";
+        db().exec("select o_gen_generare_bt(:d, 'BT', :n, 'S2', 'QIR', 'QIR', null, null, null, :dx, 'NIR', :x, true, "
+                  "null, null)",
+                  {{"d", d2}, {"n", bt}, {"dx", d1}, {"x", nx.nrDoc}});
+        if (generated) {
+            db().exec("select o_gen_generare_nir(:d, 'NIR', :n, 'S2', 'QIR', 'QIR', :db, 'BT', :b)",
+                      {{"d", d3}, {"n", nd}, {"db", d2}, {"b", bt}});
+        } else {
+            doc("NIR", d3, nd, "S2", {});
+            db().execCommand("insert into doc_creare values (:d, 'NIR', :n, :db, 'BT', :b)",
+                             {{"d", d3}, {"n", nd}, {"db", d2}, {"b", bt}});
+            db().exec("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", d3}, {"n", nd}});
+        }
+        const DocumentKey ndk{d3, "NIR", nd}, btk{d2, "BT", bt};
+        ASSERT_EQ(scad(ndk), std::nullopt);
+        crono(nx, "2026-11-02 08:00");
+        crono(btk, "2026-11-03 08:00");
+        crono(ndk, "2026-11-04 08:00");
+
+        TfrmNIR_ScaderiUlterioare& w = openFromEditor(nx);
+        EXPECT_EQ(listed(w.dsSchemaDocumente()),
+                  QStringList({"NIR " + nx.nrDoc + " receptie", "BT " + bt + " iesire_directa", "NIR " + nd + " receptie"}));
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        dialogs.answers.enqueue(true);
+        clickUndo(w);
+        EXPECT_EQ(dialogs.errors, QStringList());
+        EXPECT_EQ(dialogs.messages, QStringList({"Numar documente indirecte dezoperate stoc = 0",
+                                                 "Numar documente directe dezoperate stoc = 1"}));
+        for (const DocumentKey& k : {nx, btk, ndk}) EXPECT_FALSE(operated(k)) << k.nrDoc.toStdString();
+        EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_e in (:x, :b, :d)",
+                         {{"x", nx.nrDoc}, {"b", bt}, {"d", nd}}),
+                  "0");
+        EXPECT_EQ(ledgerViolations(), QStringList());
+        destroyAllForms();
+    }
+}

@@ -412,8 +412,10 @@ TEST_F(NirTest, RefusalsOfTheCommands) {
         {"exits of a note never consumed", operate, " Listare iesiri", "Nu sunt iesiri asociate acestui nir!"},
         {"generated incorrectly",
          [&] {
-             source("BT", d1, "FG", {}); // a kind associated after the lines exist
-             db().execCommand("insert into doc_creare values (:d, 'NIR', 'NX', :d1, 'BT', 'FG')",
+             // a kind the association does not check (a goods source is
+             // refused once the receipt has lines), linked after the lines
+             source("FactINT", d1, "FG", {});
+             db().execCommand("insert into doc_creare values (:d, 'NIR', 'NX', :d1, 'FactINT', 'FG')",
                               {{"d", d2}, {"d1", d1}});
          },
          " Operare Stoc", "NIR generat incorect! Reluati generarea !"},
@@ -427,7 +429,7 @@ TEST_F(NirTest, RefusalsOfTheCommands) {
                         "select o_stoc_scad_anul('2026-11-03', 'NIR', 'NX') from doc "
                         " where tip_doc = 'NIR' and nr_doc = 'NX' and data_stoc is not null;"
                         "delete from doc where tip_doc = 'NIR' and nr_doc = 'NX';"
-                        "delete from doc where tip_doc in ('FactFI', 'BT');");
+                        "delete from doc where tip_doc in ('FactFI', 'FactINT', 'BT');");
         doc("NIR", d2, "NX", "S1", {{"A", "5"}});
         c.setup();
         TfrmNIR& w = editor();

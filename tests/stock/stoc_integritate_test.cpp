@@ -262,10 +262,14 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites) {
         EXPECT_EQ(sqlState, "QR001");
     }
     EXPECT_EQ(state(), before);
-    // what does not touch stock stays writable
-    db().execCommand("update doc_poz set pret = 11, detaliu_articol = 'x' where nr_doc = 'R1' and scv = 1");
+    // what does not touch stock stays writable (the price of a lot another
+    // document took from is its value: see ATakenLotKeepsItsCost...)
+    db().execCommand("update doc_poz set detaliu_articol = 'x' where nr_doc = 'R1' and scv = 1");
+    db().execCommand("update doc_poz set pret = 11 where nr_doc = 'F1' and scv = 1");
     db().execCommand("update doc set obs_txt = 'nota' where nr_doc = 'F1'");
-    EXPECT_EQ(scalar("select pret::text from view_stoc_lot where nr_doc = 'R1' and scv = 1"), "11.000000");
+    EXPECT_EQ(scalar("select detaliu_articol || ' ' || trim_scale(pret) from doc_poz where nr_doc = 'R1' and scv = 1"),
+              "x 10");
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'F1' and scv = 1"), "11");
     // a closed month: the same writes meet the period's text, as the stock functions do
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
     for (const Case& c : cases) {
@@ -462,4 +466,83 @@ TEST_F(StockTest, PeriodLocksOnTheirOwnDay) {
                   c.locked ? "true" : "false");
         EXPECT_EQ(scad(k).value_or("operat"), c.locked ? "Data document anterioara perioadei contabile!" : "operat");
     }
+}
+
+// A lot that fed another document keeps its cost, and the takes are written
+// only by the stock functions: the price of a taken receipt line and a take
+// of a valid document (its quantity, its lot price, its lot) are refused,
+// naming the document, and nothing changes. The stock functions themselves
+// still write the takes (a cancellation, then a discharge again), and a lot
+// nobody took keeps an editable price.
+TEST_F(StockTest, ATakenLotKeepsItsCostAndItsTakesAreWrittenByTheStockFunctionsOnly) {
+    receipt(d1, "R1", "S1", {{"A", "10", "6"}, {"B", "5", "3"}});
+    receipt(d1, "R2", "S1", {{"A", "10", "16"}});
+    DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "4"}});
+    ASSERT_FALSE(scad(bc));
+    const QString taken = "Consumul din loturi al documentului BC nr BC1 din 03.11.2026 se modifica doar prin "
+                          "operarea in stoc sau anularea operarii";
+    struct Case {
+        const char* sql;
+        QString text;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"update doc_poz set pret = 16 where tip_doc = 'NIR' and nr_doc = 'R1' and scv = 1",
+              "Pretul pozitiei 1 (A) nu se mai modifica: din lotul ei a consumat BC nr BC1 din 03.11.2026"},
+             {"update doc_poz set pret = pret + 1 where tip_doc = 'NIR' and nr_doc = 'R1'",
+              "Pretul pozitiei 1 (A) nu se mai modifica: din lotul ei a consumat BC nr BC1 din 03.11.2026"},
+             {"update doc_poz_stoc set cant = 1 where nr_doc_e = 'BC1'", taken},
+             {"update doc_poz_stoc set pret_lot = 16 where nr_doc_e = 'BC1'", taken},
+             {"update doc_poz_stoc set nr_doc_i = 'R2' where nr_doc_e = 'BC1'", taken},
+             {"delete from doc_poz_stoc where nr_doc_e = 'BC1'", taken},
+             {"insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, "
+              "scv_i, cant) values ('2026-11-03', 'BC', 'BC1', 1, '2026-11-02', 'NIR', 'R2', 1, 2)",
+              taken}}) {
+        EXPECT_EQ(refusal(db(), k.sql).value_or("(accepted)"), k.text) << k.sql;
+        EXPECT_EQ(takes(bc, 1), QStringList({"R1/1=4"})) << k.sql;
+        EXPECT_EQ(scalar("select string_agg(trim_scale(pret)::text, ',' order by nr_doc, scv) from doc_poz "
+                         "where tip_doc = 'NIR' and data_doc = '2026-11-02' and nr_doc in ('R1', 'R2')"),
+                  QString("6,3,16"))
+            << k.sql;
+    }
+    // in a locked period the refusal says so
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
+    EXPECT_EQ(refusal(db(), "delete from doc_poz_stoc where nr_doc_e = 'BC1'").value_or("(accepted)"),
+              "Data document anterioara perioadei contabile!");
+    db().execCommand("update aplicatie set data_co = null where aplicatie = 'Contabilitate'");
+    // a line nobody took keeps its price editable; the stock functions still write the takes
+    EXPECT_EQ(refusal(db(), "update doc_poz set pret = 4 where tip_doc = 'NIR' and nr_doc = 'R1' and scv = 2"),
+              std::nullopt);
+    ASSERT_FALSE(anul(bc));
+    EXPECT_TRUE(takes(bc, 1).isEmpty());
+    EXPECT_EQ(refusal(db(), "update doc_poz set pret = 7 where tip_doc = 'NIR' and nr_doc = 'R1' and scv = 1"),
+              std::nullopt);
+    ASSERT_FALSE(scad(bc));
+    EXPECT_EQ(takes(bc, 1), QStringList({"R1/1=4"}));
+    // an operated voucher is not deleted; once its operation is cancelled it is
+    EXPECT_EQ(refusal(db(), "delete from doc where tip_doc = 'BC' and nr_doc = 'BC1'").value_or("(accepted)"),
+              "Document operat in stoc! Anulati operarea in stoc inainte de stergere.");
+    ASSERT_FALSE(anul(bc));
+    EXPECT_EQ(refusal(db(), "delete from doc where tip_doc = 'BC' and nr_doc = 'BC1'"), std::nullopt);
+}
+
+// A discharge holds the lot it takes from while a second operator changes
+// that lot's price: the change waits for the discharge and, once it is
+// committed, is refused naming it; the take keeps the lot's value.
+TEST_F(StockTest, ALotsPriceChangeWaitsForADischargeTakingFromItAndIsRefused) {
+    receipt(d1, "R1", "S1", {{"A", "10", "6"}});
+    DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "4"}});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    ASSERT_FALSE(scad(bc, holder.get()));
+    SessionThread change([&] {
+        other->execCommand("update doc_poz set pret = 16 where tip_doc = 'NIR' and nr_doc = 'R1' and scv = 1");
+    });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, change.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(change.join().value_or("(accepted)"),
+              "Pretul pozitiei 1 (A) nu se mai modifica: din lotul ei a consumat BC nr BC1 din 03.11.2026");
+    EXPECT_EQ(takes(bc, 1), QStringList({"R1/1=4"}));
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where tip_doc = 'NIR' and nr_doc = 'R1'"), "6");
 }

@@ -372,6 +372,56 @@ TEST_F(AvzReturTest, RefusalsOfTheReturnWriteNothing) {
     EXPECT_FALSE(operated("RET"));
 }
 
+// The return is a stock write like any other: not in a locked period, not
+// before the note it returns, and only on a note of the warehouse its lots
+// lie in (the goods land in those very lots). Each refusal writes nothing.
+TEST_F(AvzReturTest, AReturnIsRefusedInALockedPeriodBeforeItsNoteOrInAnotherWarehouse) {
+    Connection& c = db();
+    note("RS2", "Client Avz", {}, "Urmeaza factura", "S2");
+    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs, "
+                  "tip_doc_fel) values (:d, 'AVZ_C', 'RANT', 'QIR', 'Client Avz', 'S1', 'Lei', 1, 'Urmeaza factura')",
+                  {{"d", kIntrare}});
+    struct Case {
+        const char* retur;
+        QDate data;
+        const char* lock; // the lock set for the case
+        const char* text;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"RET", kData, "update aplicatie set data_co = '2026-11-30' where aplicatie = 'Contabilitate'",
+              "Data document anterioara perioadei contabile!"},
+             {"RET", kData, "update aplicatie set data_blocare = '2026-12-01' where aplicatie = 'Clienti'",
+              "Data document anterioara perioadei contabile!"},
+             {"RANT", kIntrare, "select 1", "Avizul de retur nu poate fi anterior avizului N1 din 02.11.2026"},
+             {"RS2", kData, "select 1", "Avizul de retur trebuie sa fie din magazia S1 a loturilor returnate"}}) {
+        c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')");
+        c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+        ASSERT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 3);
+        c.execCommand("update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key()");
+        c.execScript(k.lock);
+        try {
+            c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', :n)", {{"d", k.data}, {"n", QString(k.retur)}});
+            ADD_FAILURE() << k.retur << " " << k.text;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), k.text) << k.retur;
+        }
+        c.execScript("update aplicatie set data_co = null where aplicatie = 'Contabilitate';"
+                     "update aplicatie set data_blocare = null where aplicatie = 'Clienti';");
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1'").arg(k.retur)), 0) << k.retur;
+        EXPECT_EQ(count(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1'").arg(k.retur)), 0);
+        EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1' and data_stoc is not null").arg(k.retur)),
+                  0);
+    }
+    // the lots still hold what N1 left them
+    EXPECT_EQ(c.scalar("select trim_scale(o_stoc_lot_sold(:d, 'NIR', 'R1', 1))", {{"d", kIntrare}}).asString(), "0");
+    // the sound return on the note's own warehouse and date goes through
+    c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')");
+    c.execCommand("update temp_selectie_avize_retur set selectat = true where session_key = qir_session_key()");
+    c.scalar("select o_aviz_retur_loturi()");
+    c.execCommand("update temp_genavzretur set cant_retur = 1 where session_key = qir_session_key()");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}}).asInt(), 3);
+}
+
 TEST_F(AvzReturTest, ARedCopyGivesEachLotBackOnceAtItsValue) {
     Connection& c = db();
     auto redCopy = [&](const char* source, const char* nr, bool red = true) {

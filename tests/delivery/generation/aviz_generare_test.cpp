@@ -137,6 +137,32 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     EXPECT_EQ(db().scalar("select count(*) from doc_poz where nr_doc = 'NR77' and pret_mon is not null").asInt64(), 0);
 }
 
+// The editor read the note discharged; another operator cancelled the
+// discharge since. "Emitere NIR" passes the editor's check on its copy of the
+// header, and the database refuses the receipt: the goods are still in S1.
+TEST_F(AvzGenerareTest, ReceiptOfANoteWhoseDischargeWasCancelledSinceIsRefused) {
+    receipt("R1", "S1", "A", "10", "12");
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('D1', 'Dest')");
+    note("N1", "Client Avz", {"A:4"});
+    db().execCommand("update doc set magazie_dest = 'D1' where nr_doc = 'N1'");
+    discharge("N1");
+    TfrmAVZ_C_& w = open("N1");
+    ASSERT_FALSE(w.header().isNull("data_stoc"));
+    auto other = newConnection();
+    other->scalar("select o_stoc_scad_anul('QIR'::text, :d, 'AVZ_C', 'N1')", {{"d", kData}});
+    lists[QStringLiteral("TfrmNIRdinAVZ_C")] = [&](Form& f) {
+        static_cast<TfrmNIRdinAVZ_C&>(f).nrDoc()->setText("NRS");
+        return int(QDialog::Accepted);
+    };
+    dialogs.messages.clear();
+    w.runCommand("Emitere NIR");
+    EXPECT_TRUE(dialogs.messages.contains("Documentul AVZ_C N1 din 02.11.2026 nu este operat in stoc, nu se genereaza NIR"))
+        << dialogs.messages.join("\n").toStdString();
+    EXPECT_FALSE(dialogs.messages.contains("S-a generat si operat NIR-ul NRS"));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'NIR' and magazie_sursa = 'D1'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_poz_stoc where tip_doc_e = 'AVZ_C' and nr_doc_e = 'N1'"), 0);
+}
+
 // What a note took from a lot made by a return (a return line of no origin,
 // valued at the article's entry price 7) reaches the receipt at that value,
 // not at the return line's sale price 30; together with an entry lot at 12.
