@@ -228,6 +228,12 @@ end $$;
 --  * plimita_stoc: quantities capped at the stock of the order's warehouse
 --    (stockable articles);
 --  * ptinta_nr: lines appended to that existing document instead.
+-- A reserved order delivers its reserved goods: what a line still holds in
+-- the reservation warehouse (received by its reservation receipts less what
+-- the order's documents in that warehouse already ask of it) goes into a
+-- document in the reservation warehouse, which takes the order's reserved
+-- lots; only the rest of the line comes from the source warehouse, in a
+-- document of its own.
 -- Refusals: a line to deliver without a price; nothing left to deliver (so
 -- the same rest is never generated twice). Returns the numbers made.
 create function o_cmdc_genereaza(pemitent text, pdata_cmd date, ptip_cmd text, pnr_cmd text,
@@ -251,6 +257,9 @@ declare
   vnumere text[] := '{}';
   vgrup numeric;
   vfel text;
+  vrez numeric;
+  vpart numeric;
+  vmag_doc varchar;
 begin
   -- the order first: a second generation waits here, then reads the rest the first left
   perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;
@@ -262,7 +271,7 @@ begin
   vfel := case ptip when 'FactCI' then 'Intern' when 'FactCE' then 'Extern' when 'AVZ_C' then 'Urmeaza factura' end;
 
   create temp table if not exists tmp_cmdc_genereaza (
-    scv_cmd integer, articol varchar, cant numeric, pret numeric, proc_tva numeric) on commit drop;
+    scv_cmd integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, magazie varchar) on commit drop;
   truncate tmp_cmdc_genereaza;
 
   for r in
@@ -283,6 +292,36 @@ begin
         message = format('Pozitia %s (%s) a comenzii nu are pret!', r.scv, r.articol);
     end if;
     vcant := r.rest;
+    -- what the line still holds reserved: its part of the document in the
+    -- reservation warehouse; the rest (below) from the source
+    vrez := 0;
+    if not vnp and ptinta_nr is null and r.stocabil and coalesce(o.magazie_dest, '') <> ''
+       and o.magazie_dest is distinct from o.magazie_sursa then
+      select coalesce(sum(q.cant), 0) into vrez
+        from doc_poz q join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+       where n.tip_doc = 'NIR' and n.data_stoc is not null
+         and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_cmd, ptip_cmd, pnr_cmd)
+         and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+             = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv);
+      if vrez > 0 then
+        vrez := vrez - coalesce((select sum(q.cant) from doc_poz q
+                                   join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                                  where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                        = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv)
+                                    and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null
+                                    and g.magazie_sursa = o.magazie_dest), 0);
+      end if;
+      vpart := least(vcant, greatest(vrez, 0));
+      if vpart > 0 then
+        insert into tmp_cmdc_genereaza values (r.scv, r.articol, vpart,
+          case when r.pret is null then null
+               when vcurs = vcurs_cmd then r.pret
+               else round(r.pret * vcurs_cmd / vcurs, 6) end,
+          r.proc_tva, o.magazie_dest);
+        vcant := vcant - vpart;
+        continue when vcant <= 0;
+      end if;
+    end if;
     if plimita_stoc and r.stocabil then
       select coalesce(sum(l.cant_sold), 0) into vdisp from o_stoc_loturi(r.articol, vmag) l;
       vdisp := vdisp - coalesce((vluat ->> r.articol)::numeric, 0);
@@ -294,7 +333,7 @@ begin
       case when r.pret is null then null
            when vcurs = vcurs_cmd then r.pret
            else round(r.pret * vcurs_cmd / vcurs, 6) end,
-      r.proc_tva);
+      r.proc_tva, o.magazie_sursa);
   end loop;
 
   if not exists (select from tmp_cmdc_genereaza) then
@@ -303,8 +342,12 @@ begin
                      else 'Nu exista cantitati ramase de livrat!' end;
   end if;
 
-  for vgrup in
-    select distinct case when pmono_tva then coalesce(t.proc_tva, 0) else 0 end from tmp_cmdc_genereaza t order by 1
+  -- (the reserved goods' document first)
+  for vmag_doc, vgrup in
+    select g.magazie, g.grup from (
+      select distinct t.magazie, case when pmono_tva then coalesce(t.proc_tva, 0) else 0 end as grup
+        from tmp_cmdc_genereaza t) g
+     order by (g.magazie is not distinct from o.magazie_sursa), g.grup
   loop
     if ptinta_nr is not null then
       vnr := ptinta_nr;
@@ -325,7 +368,7 @@ begin
       values (pdatadoc, ptip, '', vfel, pemitent, pemitent, pemitent, o.partener,
               case when pdoar_locatie then coalesce(nullif(plocatie, ''), o.partener_punct_lucru)
                    else o.partener_punct_lucru end,
-              vmoneda, vcurs, o.magazie_sursa, o.eu_punct_lucru, o.com_int, o.loc,
+              vmoneda, vcurs, vmag_doc, o.eu_punct_lucru, o.com_int, o.loc,
               case when pmono_tva then vgrup else o.proc_tva end,
               pdatadoc,
               pdatadoc + coalesce((select p.nr_zile_scadenta_default from partener p where p.partener = o.partener), 0),
@@ -350,7 +393,7 @@ begin
            case when vnp then o.magazie_sursa end
       from tmp_cmdc_genereaza t
       join doc_poz p on p.data_doc = pdata_cmd and p.tip_doc = ptip_cmd and p.nr_doc = pnr_cmd and p.scv = t.scv_cmd
-     where not pmono_tva or coalesce(t.proc_tva, 0) = vgrup
+     where (not pmono_tva or coalesce(t.proc_tva, 0) = vgrup) and t.magazie is not distinct from vmag_doc
      order by t.scv_cmd;
     vnumere := vnumere || vnr;
   end loop;

@@ -482,6 +482,38 @@ TEST_F(ReservationOwnerTest, ReservedLotsAreTakenOnlyByTheirReservationsDocument
     ledger("W2 cancelled");
 }
 
+// "GenDoc" on a reserved order delivers the reserved goods: a note in the
+// reservation warehouse for what the lines hold there, taking the order's
+// lots; only what was never reserved comes from the source, in a note of its
+// own. The source is not discharged a second time.
+TEST_F(ReservationOwnerTest, GeneratedNoteDeliversTheReservedGoodsAndOnlyTheRestFromTheSource) {
+    order("D1", {"Rez A 5", "Rez B 5"});
+    ASSERT_FALSE(reserve("D1").startsWith("!")); // A 5 at 5; B 3 at 4 (all the source had)
+    receipt("2026-11-01", {{"Rez B", "5", "6"}});
+    EXPECT_EQ(stock("RS1", "Rez A"), "15/95");
+    EXPECT_EQ(stock("RS1", "Rez B"), "5/30");
+    ledger("reserved");
+    const QString first = text("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', "
+                               "'D1', null, '2026-11-06', 'AVZ_C', 'Lei', 'cursBNR', null)");
+    EXPECT_EQ(text("select string_agg(d.magazie_sursa || ':' || q.articol || ' ' || trim_scale(q.cant), ', ' "
+                   "order by d.magazie_sursa desc, q.articol) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
+                   "where d.tip_doc = 'AVZ_C' and d.nr_doc_baza = 'D1'"),
+              "RZ1:Rez A 5, RZ1:Rez B 3, RS1:Rez B 2");
+    EXPECT_EQ(text("select magazie_sursa from doc where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(first)}}),
+              "RZ1");
+    const QStringList notes =
+        text("select string_agg(nr_doc, ',' order by nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'D1'")
+            .split(',');
+    for (const QString& n : notes) ASSERT_FALSE(operate("AVZ_C", n, "2026-11-06")) << n.toStdString();
+    EXPECT_EQ(stock("RS1", "Rez A"), "15/95"); // not taken again
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(stock("RZ1", "Rez B"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez B"), "3/18"); // 2 of the 5 at 6
+    EXPECT_EQ(held("D1"), "0/0");
+    EXPECT_EQ(text("select trim_scale(sum(cant_rest)) from view_cmdc_poz_rest where nr_doc = 'D1'"), "0");
+    ledger("delivered");
+}
+
 // ----------------------------------------------------------------- the editor's reservation commands
 
 class ReservationEditorTest : public ReservationDbTest {
