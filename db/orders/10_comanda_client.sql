@@ -771,7 +771,9 @@ end $$;
 
 -- "Genereaza Comanda Produse Nerezervate": a new order (the key the caller
 -- numbered) for what the base order still has to deliver beyond its
--- reservations. False when nothing is left.
+-- reservations and beyond what earlier such orders (not cancelled) took over.
+-- The base order is locked first and what is left read under the lock: a
+-- second press waits, then finds nothing left. False when nothing is left.
 create function o_generare_cmd_nerezervate(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
                                            inout pdata_doc date, inout ptip_doc text, inout pnr_doc text,
                                            poperator text, out o_generare_cmd_nerezervate boolean)
@@ -781,9 +783,21 @@ declare
 begin
   perform 1 from doc where data_doc = pdata_doc_baza and tip_doc = ptip_doc_baza and nr_doc = pnr_doc_baza for update;
   o := o_cmdc_verifica(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
-  if not exists (select from view_cmdc_poz_rest r
-                  where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
-                    and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0) then
+  -- what is left, read under the order's lock
+  create temp table if not exists tmp_cmd_nerezervate (scv integer, cant numeric) on commit drop;
+  truncate tmp_cmd_nerezervate;
+  insert into tmp_cmd_nerezervate
+  select x.scv, x.cant from (
+    select r.scv, r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0)
+                  - coalesce((select sum(q.cant) from doc_poz q
+                                join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                               where q.tip_doc = 'Cmd_C' and g.data_anulare is null
+                                 and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                     = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)), 0) as cant
+      from view_cmdc_poz_rest r
+     where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza) x
+   where x.cant > 0;
+  if not exists (select from tmp_cmd_nerezervate) then
     o_generare_cmd_nerezervate := false;
     return;
   end if;
@@ -797,16 +811,17 @@ begin
           o.cont_banca_eu, o.conts_doc, o.conta_doc, o.obs_txt)
   returning nr_doc into pnr_doc;
   perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  -- each line names the base line it takes over (what a later press subtracts)
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, nr_um_ambalare, cant, pret, proc_tva,
                        proc_discont_emitent, pret_vanz_lei_initial, proc_discount_init, politica_pret_init, com_int,
-                       loc, locatie_livrare)
+                       loc, locatie_livrare, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
   select pdata_doc, ptip_doc, pnr_doc, p.articol, p.detaliu_articol, p.um, p.nr_um_ambalare,
-         r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0), p.pret, p.proc_tva, p.proc_discont_emitent,
-         p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, p.com_int, p.loc, p.locatie_livrare
-    from view_cmdc_poz_rest r
-    join doc_poz p on p.data_doc = r.data_doc and p.tip_doc = r.tip_doc and p.nr_doc = r.nr_doc and p.scv = r.scv
-   where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
-     and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0
+         t.cant, p.pret, p.proc_tva, p.proc_discont_emitent,
+         p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, p.com_int, p.loc, p.locatie_livrare,
+         p.data_doc, p.tip_doc, p.nr_doc, p.scv
+    from tmp_cmd_nerezervate t
+    join doc_poz p on p.data_doc = pdata_doc_baza and p.tip_doc = ptip_doc_baza and p.nr_doc = pnr_doc_baza
+                  and p.scv = t.scv
    order by p.scv;
   o_generare_cmd_nerezervate := true;
 end $$;

@@ -21,6 +21,7 @@
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
@@ -443,6 +444,41 @@ TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
                            "'Cmd_C', 'U3', 'QIR')")
                      .value(0, "o_generare_cmd_nerezervate")
                      .asBool());
+}
+
+// "Genereaza Comanda Produse Nerezervate" pressed twice, or by two operators
+// at once: the second waits for the order the first holds, then finds what
+// is left taken over already. One order, one "nothing generated".
+TEST_F(OrderDbTest, OrderForTheUnreservedProductsIsMadeOnceWhateverThePresses) {
+    const QString nr = order("V1", {"Cmd A 10 100 -", "Cmd B 2 20 -"});
+    auto gen = [](Connection& c, const QString& nou) {
+        return c
+            .exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'V1', '2026-11-09', 'Cmd_C', :n, "
+                  "'QIR')",
+                  {{"n", Value(nou)}})
+            .value(0, "o_generare_cmd_nerezervate")
+            .asBool();
+    };
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    EXPECT_TRUE(gen(*holder, "V2"));
+    std::atomic<int> secondResult{-1};
+    SessionThread second([&] { secondResult = gen(*other, "V3") ? 1 : 0; });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(secondResult.load(), 0);
+    EXPECT_EQ(docLines("Cmd_C", "V2"), (QStringList{"Cmd A 10", "Cmd B 2"}));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Cmd_C' and nr_doc_baza = 'V1'"), 1);
+    // a third press later: nothing either
+    EXPECT_FALSE(gen(db(), "V4"));
+    // the order made cancelled: what it took over is free again
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'Cmd_C' and nr_doc = 'V2'");
+    EXPECT_TRUE(gen(db(), "V5"));
+    EXPECT_EQ(docLines("Cmd_C", "V5"), (QStringList{"Cmd A 10", "Cmd B 2"}));
+    Q_UNUSED(nr);
 }
 
 // A delivery beyond a line's reservation uses the reservation up and no
