@@ -145,6 +145,29 @@ TEST_F(OrderSideDbTest, CreditPositionMatchesTheHandComputedTable) {
     EXPECT_EQ(figures("Cmd_C", "O1"), "270|0|1000|10");
 }
 
+// An order counts only what it still has to invoice: once "GenDoc FactCI"
+// invoiced it whole, the invoice carries its 400 and the order adds nothing;
+// a note of it not listed yet still counts, once.
+TEST_F(OrderSideDbTest, CreditPositionCountsAnInvoicedOrderOnce) {
+    creditTable();
+    doc("Cmd_C", "O2", "Client Credit", 0, std::nullopt, "300");
+    EXPECT_EQ(figures("Cmd_C", "O1"), "770|20|1000|10");
+    db().scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', current_date, 'Cmd_C', 'O1', null, "
+                "current_date, 'FactCI', 'Lei', 'cursBNR', null)");
+    // 1370 + the invoice's 400, the order nothing more: 1770
+    EXPECT_EQ(figures("Cmd_C", "O1"), "770|20|1000|10");
+    // 1770 + O2's 300, not invoiced
+    EXPECT_EQ(figures("Cmd_C", "O2"), "1070|20|1000|10");
+    // O2 on a note not listed yet: still counted once, through the order
+    db().scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', current_date, 'Cmd_C', 'O2', null, "
+                "current_date, 'AVZ_C', 'Lei', 'cursBNR', null)");
+    EXPECT_EQ(figures("Cmd_C", "O2"), "1070|20|1000|10");
+    // listed (and operated): counted as the note, the order adds nothing
+    operate("AVZ_C", db().scalar("select nr_doc from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'O2'").asString());
+    db().execCommand("update doc set data_listare = now() where tip_doc = 'AVZ_C' and nr_doc_baza = 'O2'");
+    EXPECT_EQ(figures("Cmd_C", "O2"), "1070|20|1000|10");
+}
+
 // ----------------------------------------------------------------- from the order editor
 
 class OrderSideWindowsTest : public OrderSideDbTest {
