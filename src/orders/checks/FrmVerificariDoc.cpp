@@ -110,6 +110,7 @@ TfrmDocVerificaPret::TfrmDocVerificaPret() : Form(QStringLiteral("frmDocVerifica
                                                                        {"selectat", "Selectat"},
                                                                        {"ppolitica_pret", "PoliticaPret"},
                                                                        {"ppret_vanz_fara_tva_lei", "PretPolitica"},
+                                                                       {"ppret_vanz_fara_tva_moneda", "PretPoliticaMoneda"},
                                                                        {"perr", "Eroare"},
                                                                        {"selectabil", "Selectabil"}})
         m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
