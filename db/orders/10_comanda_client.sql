@@ -234,8 +234,9 @@ end $$;
 -- document in the reservation warehouse, which takes the order's reserved
 -- lots; only the rest of the line comes from the source warehouse, in a
 -- document of its own.
--- Refusals: a line to deliver without a price; nothing left to deliver (so
--- the same rest is never generated twice). Returns the numbers made.
+-- Refusals: a date in a locked period; a line to deliver without a price;
+-- nothing left to deliver (so the same rest is never generated twice).
+-- Returns the numbers made.
 create function o_cmdc_genereaza(pemitent text, pdata_cmd date, ptip_cmd text, pnr_cmd text,
                                  ptip text, pdatadoc date, pmoneda text, pmodconversie text,
                                  pdoar_locatie boolean, plocatie text, pmono_tva boolean, plimita_stoc boolean,
@@ -264,6 +265,12 @@ begin
   -- the order first: a second generation waits here, then reads the rest the first left
   perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;
   o := o_cmdc_verifica(pdata_cmd, ptip_cmd, pnr_cmd);
+  -- no draft into a closed period (it could never be operated there)
+  if ptinta_nr is null and o_stoc_perioada_blocata(pdatadoc, ptip) then
+    raise exception using errcode = 'QR001',
+      message = format('Data documentului %s (%s) este intr-o perioada contabila blocata, nu se genereaza',
+                       to_char(pdatadoc, 'DD.MM.YYYY'), ptip);
+  end if;
   vcurs_cmd := case when coalesce(o.moneda, 'Lei') = 'Lei' then 1 else coalesce(o.curs, 1) end;
   vcurs := case when vmoneda = coalesce(o.moneda, 'Lei') then vcurs_cmd
                 else o_cmdc_curs(vmoneda, pdatadoc, pmodconversie) end;
@@ -884,3 +891,37 @@ begin
   end if;
   return true;
 end $$;
+
+-- An order line is never lowered below what its notes and invoices (not
+-- cancelled, less their red copies) already delivered of it.
+create function o_cmdc_poz_sub_livrat() returns trigger
+language plpgsql as $$
+declare
+  vlivrat numeric;
+begin
+  select coalesce(sum(x.cant), 0) into vlivrat
+    from (select q.cant, q.data_doc, q.tip_doc, q.nr_doc from doc_poz q
+           where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                 = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+             and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')
+          union all
+          select q.cant, q.data_doc, q.tip_doc, q.nr_doc from doc_poz y
+            join doc_poz q on (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                              = (y.data_doc, y.tip_doc, y.nr_doc, y.scv) and q.tip_doc = y.tip_doc
+           where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
+                 = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+             and y.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) x
+    join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   where g.data_anulare is null;
+  if coalesce(new.cant, 0) < vlivrat then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s): cantitatea %s este mai mica decat cantitatea deja livrata (%s)', new.scv,
+                       new.articol, coalesce(trim_scale(new.cant)::text, '0'), trim_scale(vlivrat));
+  end if;
+  return new;
+end $$;
+
+create trigger doc_poz_cmdc_sub_livrat before update of cant on doc_poz
+  for each row
+  when (new.tip_doc = 'Cmd_C' and (new.cant is null or new.cant < old.cant))
+  execute function o_cmdc_poz_sub_livrat();
