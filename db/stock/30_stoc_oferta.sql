@@ -49,7 +49,12 @@ begin
          -- the destination's balance only where there is a destination (an
          -- invoice or a voucher has none: no look-up per candidate lot)
          case when d.magazie_dest is null then 0
-              else (select coalesce(sum(m.cant_sold), 0) from o_stoc_loturi(p.articol, array[d.magazie_dest]) m) end,
+              -- (a reserving document sees what it holds there itself)
+              else (select coalesce(sum(m.cant_sold), 0)
+                      from o_stoc_loturi(p.articol, array[d.magazie_dest],
+                                         case when o_stoc_tip_rezervare(d.tip_doc) then d.data_doc end,
+                                         case when o_stoc_tip_rezervare(d.tip_doc) then d.tip_doc end,
+                                         case when o_stoc_tip_rezervare(d.tip_doc) then d.nr_doc end) m) end,
          ld.partener, l.conts, l.conta
     from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
     left join doc_poz l on l.data_doc = p.data_doc_i and l.tip_doc = p.tip_doc_i

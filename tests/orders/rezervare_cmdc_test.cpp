@@ -489,6 +489,13 @@ TEST_F(ReservationOwnerTest, ReservedLotsAreTakenOnlyByTheirReservationsDocument
 TEST_F(ReservationOwnerTest, GeneratedNoteDeliversTheReservedGoodsAndOnlyTheRestFromTheSource) {
     order("D1", {"Rez A 5", "Rez B 5"});
     ASSERT_FALSE(reserve("D1").startsWith("!")); // A 5 at 5; B 3 at 4 (all the source had)
+    // the completion's offer: B's 2 still to take, the 3 the order holds in its reservation warehouse
+    db().scalar("select o_stoc_scad_oferta_stoc('2026-11-02', 'Cmd_C', 'D1')");
+    EXPECT_EQ(text("select string_agg(articol || ' ' || trim_scale(cant_necesar) || '/' || trim_scale(cant_sold_dest), "
+                   "', ') from (select distinct articol, cant_necesar, cant_sold_dest from pg_temp.tmp_ofertafifo) x"),
+              "Rez B 2/3");
+    db().execCommand("drop table if exists pg_temp.tmp_ofertafifo");
+    db().execCommand("drop table if exists pg_temp.tmp_cerereoperare");
     receipt("2026-11-01", {{"Rez B", "5", "6"}});
     EXPECT_EQ(stock("RS1", "Rez A"), "15/95");
     EXPECT_EQ(stock("RS1", "Rez B"), "5/30");
