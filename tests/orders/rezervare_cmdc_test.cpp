@@ -480,6 +480,14 @@ TEST_F(ReservationOwnerTest, ReservedLotsAreTakenOnlyByTheirReservationsDocument
     EXPECT_EQ(stock("RS1", "Rez A"), "17/101");
     EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
     ledger("W2 cancelled");
+    // the needs document's voucher cancelled and deleted, then its reservation: the source whole again
+    ASSERT_FALSE(refusal("select o_stoc_scad_anul('2026-11-05', 'BC', :n)", {{"n", Value(bcN)}}));
+    EXPECT_EQ(held("WN1"), "3/19");
+    db().execCommand("delete from doc where tip_doc = 'BC' and nr_doc = :n", {{"n", Value(bcN)}});
+    EXPECT_EQ(refusal("select o_rezervare_anul('2026-11-02', 'NecCom', 'WN1')").value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    ledger("needs cancelled");
 }
 
 // "GenDoc" on a reserved order delivers the reserved goods: a note in the
