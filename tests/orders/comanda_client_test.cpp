@@ -497,7 +497,8 @@ TEST_F(OrderDbTest, AnOrderLineIsNotLoweredBelowWhatWasDelivered) {
     EXPECT_EQ(setCant("7"), "(accepted)");
     EXPECT_EQ(setCant("3"), "(accepted)");
     EXPECT_EQ(rest("X2"), (QStringList{"Cmd A:0"}));
-    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = :n",
+                     {{"n", Value(avz)}});
     EXPECT_EQ(setCant("1"), "(accepted)");
 }
 

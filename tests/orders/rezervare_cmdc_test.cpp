@@ -362,11 +362,12 @@ update magazie set magazie_sup = 'RP1' where magazie = 'RZ1';
     }
     // What each reserving document still holds in the reservation warehouse.
     QString held(const QString& nr) {
-        return text("select coalesce(trim_scale(sum(o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv))), 0) || '/' "
-                    "|| coalesce(trim_scale(round(sum(o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv) * q.pret), "
-                    "4)), 0) from doc n join doc_poz q using (data_doc, tip_doc, nr_doc) "
-                    "where n.tip_doc = 'NIR' and n.nr_doc_baza = :nr and n.data_stoc is not null",
-                    {{"nr", Value(nr)}});
+        return text(
+            "select coalesce(trim_scale(sum(o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv))), 0) || '/' "
+            "|| coalesce(trim_scale(round(sum(o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv) * q.pret), "
+            "4)), 0) from doc n join doc_poz q using (data_doc, tip_doc, nr_doc) "
+            "where n.tip_doc = 'NIR' and n.nr_doc_baza = :nr and n.data_stoc is not null",
+            {{"nr", Value(nr)}});
     }
     // A delivery note of order `nr` in `mag` for its line 1, made from it.
     QString orderNote(const QString& nr, const QString& cant, const QString& mag = "RZ1") {
@@ -401,7 +402,8 @@ TEST_F(ReservationOwnerTest, ReservedLotsAreTakenOnlyByTheirReservationsDocument
                      "values ('2026-11-02', 'NecCom', 'WN1', 'Rez A', 'BUC', 3)");
     db().scalar("select o_rezervare_verif('2026-11-02', 'NecCom', 'WN1')");
     db().scalar("select o_stoc_scad('2026-11-02', 'NecCom', 'WN1')");
-    db().scalar("select o_gen_generare_nir('2026-11-02', 'NIR', '', 'RZ1', 'QIR', 'QIR', '2026-11-02', 'NecCom', 'WN1')");
+    db().scalar(
+        "select o_gen_generare_nir('2026-11-02', 'NIR', '', 'RZ1', 'QIR', 'QIR', '2026-11-02', 'NecCom', 'WN1')");
     const QString nirN = text("select nr_doc from doc where tip_doc = 'NIR' and nr_doc_baza = 'WN1'");
     ASSERT_FALSE(operate("NIR", nirN, "2026-11-02"));
     EXPECT_EQ(held("W1"), "5/25");
@@ -510,10 +512,11 @@ TEST_F(ReservationOwnerTest, GeneratedNoteDeliversTheReservedGoodsAndOnlyTheRest
     ledger("reserved");
     const QString first = text("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', "
                                "'D1', null, '2026-11-06', 'AVZ_C', 'Lei', 'cursBNR', null)");
-    EXPECT_EQ(text("select string_agg(d.magazie_sursa || ':' || q.articol || ' ' || trim_scale(q.cant), ', ' "
-                   "order by d.magazie_sursa desc, q.articol) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
-                   "where d.tip_doc = 'AVZ_C' and d.nr_doc_baza = 'D1'"),
-              "RZ1:Rez A 5, RZ1:Rez B 3, RS1:Rez B 2");
+    EXPECT_EQ(
+        text("select string_agg(d.magazie_sursa || ':' || q.articol || ' ' || trim_scale(q.cant), ', ' "
+             "order by d.magazie_sursa desc, q.articol) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
+             "where d.tip_doc = 'AVZ_C' and d.nr_doc_baza = 'D1'"),
+        "RZ1:Rez A 5, RZ1:Rez B 3, RS1:Rez B 2");
     EXPECT_EQ(text("select magazie_sursa from doc where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(first)}}),
               "RZ1");
     const QStringList notes =
