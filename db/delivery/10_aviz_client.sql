@@ -14,14 +14,16 @@ declare
   d doc;
   vmag varchar[];
   r record;
+  vrez record;
 begin
   select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+  select * into vrez from o_stoc_rezervare_a(pdatadoc, ptipdoc, pnrdoc);
   select array_agg(m) into vmag from o_stoc_magazii(d.magazie_sursa) m;
   select p.scv, p.articol, p.lot into r
     from doc_poz p
    where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
      and p.cant > 0 and coalesce(p.lot, '') <> ''
-     and not exists (select from o_stoc_loturi(p.articol, vmag) l
+     and not exists (select from o_stoc_loturi(p.articol, vmag, vrez.data_doc, vrez.tip_doc, vrez.nr_doc) l
                        join doc_poz e on e.data_doc = l.data_doc and e.tip_doc = l.tip_doc
                                      and e.nr_doc = l.nr_doc and e.scv = l.scv
                       where e.lot = p.lot)
@@ -81,12 +83,14 @@ language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
   vmag varchar[];
   r record;
+  vrez record;
 begin
   if not exists (select from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c where c.cant > 0) then
     return;
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
+  select * into vrez from o_stoc_rezervare_a(pdatadoc, ptipdoc, pnrdoc);
   select array_agg(m) into vmag from o_stoc_magazii((select d.magazie_sursa from doc d
     where d.data_doc = pdatadoc and d.tip_doc = ptipdoc and d.nr_doc = pnrdoc)) m;
   with luari as materialized (
@@ -98,7 +102,7 @@ begin
     select l.data_doc, l.tip_doc, l.nr_doc, l.scv, a.articol, a.lot,
            sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1
       from (select distinct x.articol, x.lot from luari x) a
-      cross join lateral o_stoc_loturi(a.articol, vmag) l
+      cross join lateral o_stoc_loturi(a.articol, vmag, vrez.data_doc, vrez.tip_doc, vrez.nr_doc) l
       join doc_poz e on e.data_doc = l.data_doc and e.tip_doc = l.tip_doc and e.nr_doc = l.nr_doc and e.scv = l.scv
      where l.cant_sold > 0 and e.lot = a.lot
     window w as (partition by a.articol, a.lot

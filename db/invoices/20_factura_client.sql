@@ -353,6 +353,17 @@ begin
   return a;
 end $$;
 
+-- A discount changes no cancelled document (an order, an invoice).
+create or replace function o_doc_discount_neanulat(d doc) returns void
+language plpgsql stable as $$
+begin
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat, discountul nu se aplica', d.tip_doc, d.nr_doc,
+                       to_char(d.data_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
 -- The start of a generator of reduction lines: the invoice (refused when it
 -- is not one), its lines of the generator's marker removed (they are
 -- replaced, never added).
@@ -461,6 +472,7 @@ declare
   v numeric;
 begin
   perform o_verif_proc_discount(pdiscount);
+  perform o_doc_discount_neanulat(o_fact_doc(pdatadoc, ptipdoc, pnrdoc));
   perform o_fact_gen_inceput(pdatadoc, ptipdoc, pnrdoc, 'gen_disc');
   for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
              from doc_poz p
@@ -513,6 +525,7 @@ declare
   r record;
   v numeric;
 begin
+  perform o_doc_discount_neanulat(o_fact_doc(data_doc, tip_doc, nr_doc));
   perform o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_proc');
   for r in select p.proc_discont_emitent as proc, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
              from doc_poz p
@@ -566,7 +579,7 @@ create or replace function o_calc_pret_pozitii_discount(data_doc date, tip_doc t
 language plpgsql as $$
 #variable_conflict use_variable
 begin
-  perform o_fact_doc(data_doc, tip_doc, nr_doc);
+  perform o_doc_discount_neanulat(o_fact_doc(data_doc, tip_doc, nr_doc));
   update doc_poz p
      set pret_vanz_lei_initial = coalesce(p.pret_vanz_lei_initial, p.pret),
          pret = o_round_half_even(coalesce(p.pret_vanz_lei_initial, p.pret) * (1 - p.proc_discont_emitent / 100), 2)

@@ -228,8 +228,15 @@ end $$;
 --  * plimita_stoc: quantities capped at the stock of the order's warehouse
 --    (stockable articles);
 --  * ptinta_nr: lines appended to that existing document instead.
--- Refusals: a line to deliver without a price; nothing left to deliver (so
--- the same rest is never generated twice). Returns the numbers made.
+-- A reserved order delivers its reserved goods: what a line still holds in
+-- the reservation warehouse (received by its reservation receipts less what
+-- the order's documents in that warehouse already ask of it) goes into a
+-- document in the reservation warehouse, which takes the order's reserved
+-- lots; only the rest of the line comes from the source warehouse, in a
+-- document of its own.
+-- Refusals: a date in a locked period; a line to deliver without a price;
+-- nothing left to deliver (so the same rest is never generated twice).
+-- Returns the numbers made.
 create function o_cmdc_genereaza(pemitent text, pdata_cmd date, ptip_cmd text, pnr_cmd text,
                                  ptip text, pdatadoc date, pmoneda text, pmodconversie text,
                                  pdoar_locatie boolean, plocatie text, pmono_tva boolean, plimita_stoc boolean,
@@ -251,10 +258,19 @@ declare
   vnumere text[] := '{}';
   vgrup numeric;
   vfel text;
+  vrez numeric;
+  vpart numeric;
+  vmag_doc varchar;
 begin
   -- the order first: a second generation waits here, then reads the rest the first left
   perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;
   o := o_cmdc_verifica(pdata_cmd, ptip_cmd, pnr_cmd);
+  -- no draft into a closed period (it could never be operated there)
+  if ptinta_nr is null and o_stoc_perioada_blocata(pdatadoc, ptip) then
+    raise exception using errcode = 'QR001',
+      message = format('Data documentului %s (%s) este intr-o perioada contabila blocata, nu se genereaza',
+                       to_char(pdatadoc, 'DD.MM.YYYY'), ptip);
+  end if;
   vcurs_cmd := case when coalesce(o.moneda, 'Lei') = 'Lei' then 1 else coalesce(o.curs, 1) end;
   vcurs := case when vmoneda = coalesce(o.moneda, 'Lei') then vcurs_cmd
                 else o_cmdc_curs(vmoneda, pdatadoc, pmodconversie) end;
@@ -262,7 +278,7 @@ begin
   vfel := case ptip when 'FactCI' then 'Intern' when 'FactCE' then 'Extern' when 'AVZ_C' then 'Urmeaza factura' end;
 
   create temp table if not exists tmp_cmdc_genereaza (
-    scv_cmd integer, articol varchar, cant numeric, pret numeric, proc_tva numeric) on commit drop;
+    scv_cmd integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, magazie varchar) on commit drop;
   truncate tmp_cmdc_genereaza;
 
   for r in
@@ -283,6 +299,36 @@ begin
         message = format('Pozitia %s (%s) a comenzii nu are pret!', r.scv, r.articol);
     end if;
     vcant := r.rest;
+    -- what the line still holds reserved: its part of the document in the
+    -- reservation warehouse; the rest (below) from the source
+    vrez := 0;
+    if not vnp and ptinta_nr is null and r.stocabil and coalesce(o.magazie_dest, '') <> ''
+       and o.magazie_dest is distinct from o.magazie_sursa then
+      select coalesce(sum(q.cant), 0) into vrez
+        from doc_poz q join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+       where n.tip_doc = 'NIR' and n.data_stoc is not null
+         and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_cmd, ptip_cmd, pnr_cmd)
+         and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+             = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv);
+      if vrez > 0 then
+        vrez := vrez - coalesce((select sum(q.cant) from doc_poz q
+                                   join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                                  where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                        = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv)
+                                    and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null
+                                    and g.magazie_sursa = o.magazie_dest), 0);
+      end if;
+      vpart := least(vcant, greatest(vrez, 0));
+      if vpart > 0 then
+        insert into tmp_cmdc_genereaza values (r.scv, r.articol, vpart,
+          case when r.pret is null then null
+               when vcurs = vcurs_cmd then r.pret
+               else round(r.pret * vcurs_cmd / vcurs, 6) end,
+          r.proc_tva, o.magazie_dest);
+        vcant := vcant - vpart;
+        continue when vcant <= 0;
+      end if;
+    end if;
     if plimita_stoc and r.stocabil then
       select coalesce(sum(l.cant_sold), 0) into vdisp from o_stoc_loturi(r.articol, vmag) l;
       vdisp := vdisp - coalesce((vluat ->> r.articol)::numeric, 0);
@@ -294,7 +340,7 @@ begin
       case when r.pret is null then null
            when vcurs = vcurs_cmd then r.pret
            else round(r.pret * vcurs_cmd / vcurs, 6) end,
-      r.proc_tva);
+      r.proc_tva, o.magazie_sursa);
   end loop;
 
   if not exists (select from tmp_cmdc_genereaza) then
@@ -303,8 +349,12 @@ begin
                      else 'Nu exista cantitati ramase de livrat!' end;
   end if;
 
-  for vgrup in
-    select distinct case when pmono_tva then coalesce(t.proc_tva, 0) else 0 end from tmp_cmdc_genereaza t order by 1
+  -- (the reserved goods' document first)
+  for vmag_doc, vgrup in
+    select g.magazie, g.grup from (
+      select distinct t.magazie, case when pmono_tva then coalesce(t.proc_tva, 0) else 0 end as grup
+        from tmp_cmdc_genereaza t) g
+     order by (g.magazie is not distinct from o.magazie_sursa), g.grup
   loop
     if ptinta_nr is not null then
       vnr := ptinta_nr;
@@ -325,7 +375,7 @@ begin
       values (pdatadoc, ptip, '', vfel, pemitent, pemitent, pemitent, o.partener,
               case when pdoar_locatie then coalesce(nullif(plocatie, ''), o.partener_punct_lucru)
                    else o.partener_punct_lucru end,
-              vmoneda, vcurs, o.magazie_sursa, o.eu_punct_lucru, o.com_int, o.loc,
+              vmoneda, vcurs, vmag_doc, o.eu_punct_lucru, o.com_int, o.loc,
               case when pmono_tva then vgrup else o.proc_tva end,
               pdatadoc,
               pdatadoc + coalesce((select p.nr_zile_scadenta_default from partener p where p.partener = o.partener), 0),
@@ -350,7 +400,7 @@ begin
            case when vnp then o.magazie_sursa end
       from tmp_cmdc_genereaza t
       join doc_poz p on p.data_doc = pdata_cmd and p.tip_doc = ptip_cmd and p.nr_doc = pnr_cmd and p.scv = t.scv_cmd
-     where not pmono_tva or coalesce(t.proc_tva, 0) = vgrup
+     where (not pmono_tva or coalesce(t.proc_tva, 0) = vgrup) and t.magazie is not distinct from vmag_doc
      order by t.scv_cmd;
     vnumere := vnumere || vnr;
   end loop;
@@ -728,7 +778,9 @@ end $$;
 
 -- "Genereaza Comanda Produse Nerezervate": a new order (the key the caller
 -- numbered) for what the base order still has to deliver beyond its
--- reservations. False when nothing is left.
+-- reservations and beyond what earlier such orders (not cancelled) took over.
+-- The base order is locked first and what is left read under the lock: a
+-- second press waits, then finds nothing left. False when nothing is left.
 create function o_generare_cmd_nerezervate(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
                                            inout pdata_doc date, inout ptip_doc text, inout pnr_doc text,
                                            poperator text, out o_generare_cmd_nerezervate boolean)
@@ -738,9 +790,21 @@ declare
 begin
   perform 1 from doc where data_doc = pdata_doc_baza and tip_doc = ptip_doc_baza and nr_doc = pnr_doc_baza for update;
   o := o_cmdc_verifica(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
-  if not exists (select from view_cmdc_poz_rest r
-                  where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
-                    and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0) then
+  -- what is left, read under the order's lock
+  create temp table if not exists tmp_cmd_nerezervate (scv integer, cant numeric) on commit drop;
+  truncate tmp_cmd_nerezervate;
+  insert into tmp_cmd_nerezervate
+  select x.scv, x.cant from (
+    select r.scv, r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0)
+                  - coalesce((select sum(q.cant) from doc_poz q
+                                join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                               where q.tip_doc = 'Cmd_C' and g.data_anulare is null
+                                 and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                     = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)), 0) as cant
+      from view_cmdc_poz_rest r
+     where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza) x
+   where x.cant > 0;
+  if not exists (select from tmp_cmd_nerezervate) then
     o_generare_cmd_nerezervate := false;
     return;
   end if;
@@ -754,16 +818,17 @@ begin
           o.cont_banca_eu, o.conts_doc, o.conta_doc, o.obs_txt)
   returning nr_doc into pnr_doc;
   perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  -- each line names the base line it takes over (what a later press subtracts)
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, nr_um_ambalare, cant, pret, proc_tva,
                        proc_discont_emitent, pret_vanz_lei_initial, proc_discount_init, politica_pret_init, com_int,
-                       loc, locatie_livrare)
+                       loc, locatie_livrare, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
   select pdata_doc, ptip_doc, pnr_doc, p.articol, p.detaliu_articol, p.um, p.nr_um_ambalare,
-         r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0), p.pret, p.proc_tva, p.proc_discont_emitent,
-         p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, p.com_int, p.loc, p.locatie_livrare
-    from view_cmdc_poz_rest r
-    join doc_poz p on p.data_doc = r.data_doc and p.tip_doc = r.tip_doc and p.nr_doc = r.nr_doc and p.scv = r.scv
-   where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
-     and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0
+         t.cant, p.pret, p.proc_tva, p.proc_discont_emitent,
+         p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, p.com_int, p.loc, p.locatie_livrare,
+         p.data_doc, p.tip_doc, p.nr_doc, p.scv
+    from tmp_cmd_nerezervate t
+    join doc_poz p on p.data_doc = pdata_doc_baza and p.tip_doc = ptip_doc_baza and p.nr_doc = pnr_doc_baza
+                  and p.scv = t.scv
    order by p.scv;
   o_generare_cmd_nerezervate := true;
 end $$;
@@ -826,3 +891,37 @@ begin
   end if;
   return true;
 end $$;
+
+-- An order line is never lowered below what its notes and invoices (not
+-- cancelled, less their red copies) already delivered of it.
+create function o_cmdc_poz_sub_livrat() returns trigger
+language plpgsql as $$
+declare
+  vlivrat numeric;
+begin
+  select coalesce(sum(x.cant), 0) into vlivrat
+    from (select q.cant, q.data_doc, q.tip_doc, q.nr_doc from doc_poz q
+           where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                 = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+             and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')
+          union all
+          select q.cant, q.data_doc, q.tip_doc, q.nr_doc from doc_poz y
+            join doc_poz q on (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                              = (y.data_doc, y.tip_doc, y.nr_doc, y.scv) and q.tip_doc = y.tip_doc
+           where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
+                 = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+             and y.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) x
+    join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   where g.data_anulare is null;
+  if coalesce(new.cant, 0) < vlivrat then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s): cantitatea %s este mai mica decat cantitatea deja livrata (%s)', new.scv,
+                       new.articol, coalesce(trim_scale(new.cant)::text, '0'), trim_scale(vlivrat));
+  end if;
+  return new;
+end $$;
+
+create trigger doc_poz_cmdc_sub_livrat before update of cant on doc_poz
+  for each row
+  when (new.tip_doc = 'Cmd_C' and (new.cant is null or new.cant < old.cant))
+  execute function o_cmdc_poz_sub_livrat();

@@ -31,6 +31,7 @@ create function o_cmdc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text, pe
 language plpgsql as $$
 declare
   d doc;
+  vneg record;
   vnr text;
 begin
   select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc for update;
@@ -39,6 +40,17 @@ begin
       message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   perform o_rezervare_verif(pdata_doc, ptip_doc, pnr_doc);
+  -- a reservation only takes: a negative line would come back into the
+  -- source as a lot of its own (stock never received)
+  select p.scv, p.articol into vneg from doc_poz p left join articol a on a.articol = p.articol
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and coalesce(a.da_nu_stocabil, true) and p.cant < 0
+   order by p.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) are cantitate negativa: se rezerva doar cantitati pozitive', vneg.scv,
+                       vneg.articol);
+  end if;
   select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc;
   if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
     raise exception using errcode = 'QR001', message = 'Rezervarea este deja facuta (rezervare completa)';

@@ -19,22 +19,25 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, coalesce(d.data_livrar
  where d.tip_doc = 'Cmd_F' and d.data_anulare is null and d.data_inchidere is null
    and coalesce(p.cant, 0) - coalesce(p.cant_sold, 0) > 0;
 
--- The forecast of an order, one row per article it still has to deliver:
---   R (rest_de_livrat) what it still has to deliver;
---   S (stoc_la_data_livrarii) = current stock of its source warehouse set
---     + what supplier orders bring in before its delivery date
---     - what other client orders must deliver before it (an earlier delivery
---       date, or the same date and created earlier);
+-- The forecast of an order, one row per article it still has to deliver
+-- and per warehouse row of the article's current stock (view_stoc_curent_ma;
+-- an article without stock anywhere: one row without a warehouse, stock 0):
+--   R (rest_de_livrat) what the order still has to deliver of the article;
+--   stoc_crt the stock of that warehouse row;
+--   S (stoc_la_data_livrarii) = stoc_crt
+--     + what supplier orders bring in before the order's start (data_incep)
+--     - what other client orders must deliver before it (a delivery date
+--       before the order's start, or on it and created earlier);
 --   possible R when R <= S, 0 when S < 0, else S; missing R - S when positive.
--- Missing quantities count as 0.
+-- An order without a start date is compared at its own date. Missing
+-- quantities count as 0.
 create function o_stoc_previzionat(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv_min integer, articol varchar, comandat numeric, rest_de_livrat numeric, posibil_de_livrat numeric,
                stoc_la_data_livrarii numeric, lipsa_la_data_livrarii numeric, stoc_crt numeric, alte_comenzi numeric,
                comenzi_furnizori numeric, cod_ean varchar, magazie_sursa varchar)
 language sql stable as $$
   with o as (
-    select d.data_doc, d.tip_doc, d.nr_doc, d.magazie_sursa, coalesce(d.data_livrare, d.data_doc) as livrare,
-           d.data_crono
+    select d.data_doc, d.tip_doc, d.nr_doc, coalesce(d.data_incep, d.data_doc) as incep, d.data_crono
       from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
   ), linii as (
     select p.articol, min(p.scv) as scv_min, sum(coalesce(p.cant, 0)) as comandat
@@ -45,27 +48,26 @@ language sql stable as $$
            coalesce((select sum(r.cant_ramasa) from view_cmd_c_rest_de_fact r
                       where (r.data_doc, r.tip_doc, r.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc)
                         and r.articol = l.articol), 0) as r,
-           coalesce((select sum(s.cant_sold) from view_stoc_curent_ma s
-                      where s.articol = l.articol and s.magazie_sursa in (select o_stoc_magazii(o.magazie_sursa))), 0)
-             as stoc,
            coalesce((select sum(r.cant_ramasa) from view_cmd_c_rest_de_fact r
                       where r.articol = l.articol
                         and (r.data_doc, r.tip_doc, r.nr_doc) <> (o.data_doc, o.tip_doc, o.nr_doc)
-                        and (r.data_livrare < o.livrare or (r.data_livrare = o.livrare and r.data_crono < o.data_crono))), 0)
+                        and (r.data_livrare < o.incep or (r.data_livrare = o.incep and r.data_crono < o.data_crono))), 0)
              as alte,
            coalesce((select sum(f.cant_ramasa) from view_cmd_f_rest_de_fact f
-                      where f.articol = l.articol and f.data_livrare < o.livrare), 0) as furn,
-           o.magazie_sursa
+                      where f.articol = l.articol and f.data_livrare < o.incep), 0) as furn
       from linii l cross join o
+  ), y as (
+    select x.*, coalesce(s.cant_sold, 0) as stoc, s.magazie_sursa
+      from x left join view_stoc_curent_ma s on s.articol = x.articol
   )
-  select x.scv_min, x.articol::varchar, x.comandat, x.r,
-         case when x.r <= x.stoc + x.furn - x.alte then x.r
-              when x.stoc + x.furn - x.alte < 0 then 0
-              else x.stoc + x.furn - x.alte end,
-         x.stoc + x.furn - x.alte,
-         greatest(x.r - (x.stoc + x.furn - x.alte), 0),
-         x.stoc, x.alte, x.furn, a.cod_ean, x.magazie_sursa
-    from x left join articol a on a.articol = x.articol
-   where x.r > 0
-   order by x.scv_min
+  select y.scv_min, y.articol::varchar, y.comandat, y.r,
+         case when y.r <= y.stoc + y.furn - y.alte then y.r
+              when y.stoc + y.furn - y.alte < 0 then 0
+              else y.stoc + y.furn - y.alte end,
+         y.stoc + y.furn - y.alte,
+         greatest(y.r - (y.stoc + y.furn - y.alte), 0),
+         y.stoc, y.alte, y.furn, a.cod_ean, y.magazie_sursa::varchar
+    from y left join articol a on a.articol = y.articol
+   where y.r > 0
+   order by y.scv_min, y.magazie_sursa
 $$;

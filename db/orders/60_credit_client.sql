@@ -47,7 +47,8 @@ select x.data_doc, x.tip_doc, x.nr_doc, x.partener, x.data_scadenta,
 -- The credit figures for a document about to be issued (an order, a note, an
 -- invoice): the client's open documents as the detail lists them (collectable
 -- documents; delivery notes once listed), plus the document itself when it
--- is not one of them yet, against the client's limit; the days of the
+-- is not one of them yet (an order: only what it still has to invoice),
+-- against the client's limit; the days of the
 -- oldest delay beyond those allowed. No limit: nothing over it.
 create function o_gen_sold_creditare(pdata_doc date, ptip_doc text, pnr_doc text,
                                      out val_depasire numeric, out zile_depasire integer,
@@ -70,7 +71,28 @@ begin
     from view_doc_com_rest_curent v
    where v.partener = d.partener
      and ((v.urm_incasare_doc_com and v.data_listare is not null) or (v.urm_incasare and not v.urm_incasare_doc_com));
-  if d.data_anulare is null and not exists (
+  if d.data_anulare is null and d.tip_doc in ('Cmd_C', 'Contr_C') then
+    -- an order or contract owes only what it still has to invoice: its lines'
+    -- rest (what no note or invoice of it carries yet, with VAT, at its rate)
+    -- and its notes that are neither invoiced nor counted above (not listed
+    -- or not operated yet); what its invoices and counted notes carry is in
+    -- the open documents already
+    vdeschis := vdeschis
+      + coalesce((select round(sum(o_doc_poz_val(r.cant_rest, p.pret) + o_doc_poz_val_tva(r.cant_rest, p.pret, p.proc_tva))
+                               * coalesce(nullif(d.curs, 0), 1), 2)
+                    from view_doc_baza_poz_rest r
+                    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+                   where (r.data_doc, r.tip_doc, r.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) and r.cant_rest > 0), 0)
+      + coalesce((select sum(round(a.val_mon * coalesce(nullif(a.curs, 0), 1), 2)) from doc a
+                   where a.tip_doc = 'AVZ_C' and a.data_anulare is null
+                     and (a.data_doc_baza, a.tip_doc_baza, a.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+                     and (a.data_listare is null or a.data_stoc is null)
+                     and not exists (select from doc_creare f join doc i on (i.data_doc, i.tip_doc, i.nr_doc)
+                                                                          = (f.data_doc, f.tip_doc, f.nr_doc)
+                                      where (f.data_doc_sursa, f.tip_doc_sursa, f.nr_doc_sursa)
+                                            = (a.data_doc, a.tip_doc, a.nr_doc)
+                                        and f.tip_doc in ('FactCI', 'FactCE') and i.data_anulare is null)), 0);
+  elsif d.data_anulare is null and not exists (
        select from view_doc_com_rest_curent v
         where (v.data_doc, v.tip_doc, v.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
           and ((v.urm_incasare_doc_com and v.data_listare is not null) or (v.urm_incasare and not v.urm_incasare_doc_com)))

@@ -37,22 +37,32 @@ language sql stable as $$
 $$;
 
 -- Each line's price against the price the partner's policy gives today
--- (o_afla_pret_articol); selectabil when they differ.
+-- (o_afla_pret_articol, in lei): the policy price is brought into the
+-- document's currency at the document's rate (ppret_vanz_fara_tva_moneda, to
+-- the 6 decimals a line's price keeps; a document in lei: the lei price
+-- itself) and compared there; selectabil when they differ. A document in a
+-- currency without a rate has no policy price to compare (perr says why).
 create function o_doc_verifica_pret(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar, um varchar, pret numeric, ppolitica_pret varchar,
-               ppret_vanz_fara_tva_lei numeric, perr text, selectabil boolean)
+               ppret_vanz_fara_tva_lei numeric, perr text, selectabil boolean, ppret_vanz_fara_tva_moneda numeric)
 language sql stable as $$
-  select p.scv, p.articol, p.um, p.pret, f.ppolitica_pret, f.ppret_vanz_fara_tva_lei, f.perr,
-         f.ppret_vanz_fara_tva_lei is not null and p.pret is distinct from f.ppret_vanz_fara_tva_lei
+  select p.scv, p.articol, p.um, p.pret, f.ppolitica_pret, f.ppret_vanz_fara_tva_lei,
+         coalesce(f.perr, case when f.ppret_vanz_fara_tva_lei is not null and m.curs is null
+                               then format('Documentul in %s nu are curs', d.moneda) end),
+         m.pret is not null and p.pret is distinct from m.pret,
+         m.pret
     from doc_poz p
     join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
     cross join lateral o_afla_pret_articol(p.articol, d.partener, null) f
+    cross join lateral (
+      select x.curs, round(f.ppret_vanz_fara_tva_lei / x.curs, 6) as pret
+        from (select case when coalesce(d.moneda, 'Lei') = 'Lei' then 1 else nullif(d.curs, 0) end as curs) x) m
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
    order by p.scv
 $$;
 
 -- "Modifica preturi la pozitiile selectate": the chosen lines take the policy
--- price, all in one transaction under the document's lock; a line without a
+-- price in the document's currency, all in one transaction under the document's lock; a line without a
 -- policy price is refused by its number. Returns the number of lines changed.
 create function o_doc_adopta_pret_politica(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer[])
 returns integer
@@ -70,7 +80,8 @@ begin
   if d.data_anulare is not null then
     raise exception using errcode = 'QR001', message = 'Document anulat, preturile nu se modifica';
   end if;
-  for r in select v.scv, v.articol, v.ppret_vanz_fara_tva_lei as pret, v.perr
+  -- (the policy price in the document's currency, at its rate)
+  for r in select v.scv, v.articol, v.ppret_vanz_fara_tva_moneda as pret, v.perr
              from o_doc_verifica_pret(pdata_doc, ptip_doc, pnr_doc) v
             where v.scv = any (pscv) order by v.scv
   loop

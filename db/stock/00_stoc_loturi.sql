@@ -143,6 +143,37 @@ begin
                     and o.articol = particol and o.cant > 0);
 end $$;
 
+-- Reserved stock. An order or a needs document reserves by moving its goods
+-- into its reservation warehouse through a receipt made from it (a NIR whose
+-- base document is of a reserving kind): the lots of that receipt belong to
+-- the reserving document. Only a document made from it (its delivery note,
+-- invoice or consumption voucher: base document = the reserving one) takes
+-- them; every other document, the reserving document itself included, passes
+-- them by as if they were not there (the proposal, the discharge, its locks,
+-- the offer and the availability checks all read lots through
+-- o_stoc_loturi / o_stoc_loturi_blocate).
+create function o_stoc_tip_rezervare(ptip_doc text) returns boolean
+language sql immutable as $$ select coalesce(ptip_doc in ('Cmd_C', 'NecCom'), false) $$;
+
+-- The reservation a document may take from (null when none): its base
+-- document, when that one reserves and the document is not itself a reserving one.
+create function o_stoc_rezervare_a(pdata_doc date, ptip_doc text, pnr_doc text,
+                                   out data_doc date, out tip_doc varchar, out nr_doc varchar)
+language sql stable as $$
+  select d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+     and o_stoc_tip_rezervare(d.tip_doc_baza) and not o_stoc_tip_rezervare(d.tip_doc)
+$$;
+
+-- Whether a lot (its line's kind and its header's base document) may be
+-- taken by a document allowed the reservation prez_* (null: none).
+create function o_stoc_lot_liber(ptip_lot text, pdata_baza date, ptip_baza text, pnr_baza text,
+                                 pdata_rez date, ptip_rez text, pnr_rez text) returns boolean
+language sql immutable as $$
+  select ptip_lot is distinct from 'NIR' or not o_stoc_tip_rezervare(ptip_baza)
+      or coalesce(pdata_baza = pdata_rez and ptip_baza = ptip_rez and pnr_baza = pnr_rez, false)
+$$;
+
 -- The lots of one article in a set of warehouses, with their balances: the
 -- lookup behind the proposal and the locks. It is article-first by its shape,
 -- whatever the statistics say: the article's lines come from doc_poz_articol
@@ -154,7 +185,8 @@ end $$;
 -- the articles of a document costs no function call per article); its
 -- OFFSET 0 keeps it a subquery of its own, run article by article, never
 -- merged into a join over many articles.
-create function o_stoc_loturi(particol text, pmagazii varchar[])
+create function o_stoc_loturi(particol text, pmagazii varchar[], pdata_rez date default null,
+                              ptip_rez text default null, pnr_rez text default null)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, scv integer, articol varchar,
                magazie_sursa varchar, cant_sold numeric, data_doc_initial date)
 language sql stable as $$
@@ -169,6 +201,8 @@ language sql stable as $$
       select d.magazie_sursa from doc d
        where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
          and d.data_stoc is not null and d.magazie_sursa = any (pmagazii)
+         -- (a reserved lot: only for its reservation's documents)
+         and o_stoc_lot_liber(p.tip_doc, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza, pdata_rez, ptip_rez, pnr_rez)
        limit 1) d
    -- the kinds that enter stock: tested in doc_poz_articol, before a line is read
    where p.articol = particol and p.tip_doc = any (array(select t.tip_doc from tip_doc t where t.stoc_intrare))

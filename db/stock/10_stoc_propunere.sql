@@ -39,9 +39,12 @@ declare
   -- run as a function of its own, planned again at every call)
   vmag varchar[];
   vsursa varchar;
+  vrez record;
 begin
   select d.magazie_sursa into vsursa from doc d
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
+  -- the reservation whose lots the document may take (o_stoc_lot_liber)
+  select * into vrez from o_stoc_rezervare_a(pdata_doc, ptip_doc, pnr_doc);
   vmag := array(select m from o_stoc_magazii(vsursa) m);
   -- a line bound to its origin lot (o_stoc_lot_legat) exists only in a kind
   -- that enters stock: the other kinds take FIFO only, without the bound
@@ -58,7 +61,7 @@ with luari as (
          sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1,
          row_number() over w as ordine
     from (select distinct x.articol from luari x) a
-    cross join lateral o_stoc_loturi(a.articol, vmag) l
+    cross join lateral o_stoc_loturi(a.articol, vmag, vrez.data_doc, vrez.tip_doc, vrez.nr_doc) l
    where l.cant_sold > 0
   window w as (partition by l.articol
                order by case when paceeasi_zi and l.data_doc = pdata_doc then 0 else 1 end,
@@ -90,7 +93,7 @@ with cer as (
          sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1,
          row_number() over w as ordine
     from (select distinct x.articol from luari x) a
-    cross join lateral o_stoc_loturi(a.articol, vmag) l
+    cross join lateral o_stoc_loturi(a.articol, vmag, vrez.data_doc, vrez.tip_doc, vrez.nr_doc) l
    where l.cant_sold > 0
   window w as (partition by l.articol
                order by case when paceeasi_zi and l.data_doc = pdata_doc then 0 else 1 end,
@@ -109,7 +112,7 @@ select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
        1
   from legate x
   left join lateral (
-    select o.* from o_stoc_loturi(x.articol, vmag) o
+    select o.* from o_stoc_loturi(x.articol, vmag, vrez.data_doc, vrez.tip_doc, vrez.nr_doc) o
      where o.data_doc = x.data_doc_initial and o.tip_doc = x.tip_doc_initial
        and o.nr_doc = x.nr_doc_initial and o.scv = x.scv_initial) l on true;
   end if;

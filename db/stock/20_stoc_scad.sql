@@ -84,7 +84,10 @@ declare
   vmag varchar[];
   vsursa varchar;
   vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
+  vrez record;
 begin
+  -- a reserved lot is none of the document's unless it is of its reservation
+  select * into vrez from o_stoc_rezervare_a(pdata_doc, ptip_doc, pnr_doc);
   -- (the warehouse read first: o_stoc_magazii given a variable is inlined,
   -- given a subquery it is planned again at every call)
   select d.magazie_sursa into vsursa from doc d
@@ -115,6 +118,8 @@ begin
           select from doc d
            where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
              and d.data_stoc is not null and d.magazie_sursa = any (vmag)
+             and o_stoc_lot_liber(p.tip_doc, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
+                                  vrez.data_doc, vrez.tip_doc, vrez.nr_doc)
            limit 1) d
        where p.articol = a.articol and p.tip_doc = any (vtipuri) and p.cant > 0
          and coalesce((select x.da_nu_stocabil from articol x where x.articol = a.articol), true)

@@ -49,7 +49,12 @@ begin
          -- the destination's balance only where there is a destination (an
          -- invoice or a voucher has none: no look-up per candidate lot)
          case when d.magazie_dest is null then 0
-              else (select coalesce(sum(m.cant_sold), 0) from o_stoc_loturi(p.articol, array[d.magazie_dest]) m) end,
+              -- (a reserving document sees what it holds there itself)
+              else (select coalesce(sum(m.cant_sold), 0)
+                      from o_stoc_loturi(p.articol, array[d.magazie_dest],
+                                         case when o_stoc_tip_rezervare(d.tip_doc) then d.data_doc end,
+                                         case when o_stoc_tip_rezervare(d.tip_doc) then d.tip_doc end,
+                                         case when o_stoc_tip_rezervare(d.tip_doc) then d.nr_doc end) m) end,
          ld.partener, l.conts, l.conta
     from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
     left join doc_poz l on l.data_doc = p.data_doc_i and l.tip_doc = p.tip_doc_i
@@ -89,6 +94,7 @@ declare
   vsold numeric;
   vcant numeric;
   vrest numeric;
+  vrez record;
 begin
   if to_regclass('pg_temp.tmp_ofertafifo') is null then
     raise exception using errcode = 'QR001', message = 'Oferta de stoc nu este pregatita';
@@ -99,6 +105,7 @@ begin
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(k.data_doc, k.tip_doc, k.nr_doc);
+  select * into vrez from o_stoc_rezervare_a(k.data_doc, k.tip_doc, k.nr_doc);
   -- lock every lot of the offer, in the discharge's order (by article, then key)
   perform 1 from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
@@ -147,7 +154,8 @@ begin
         -- the article's lots no longer hold what the line asks either
         if r.cant_sold - vsold > 0.0001
            and (select coalesce(sum(l.cant_sold), 0)
-                  from o_stoc_loturi(r.articol, array(select o_stoc_magazii(d.magazie_sursa))) l
+                  from o_stoc_loturi(r.articol, array(select o_stoc_magazii(d.magazie_sursa)),
+                                     vrez.data_doc, vrez.tip_doc, vrez.nr_doc) l
                  where l.cant_sold > 0) - greatest(vrest, 0) >= -0.0001 then
           raise exception using errcode = 'QR002',
             message = format('Propunerea pentru pozitia %s (%s) nu mai este disponibila: lotul %s %s/%s a fost '
@@ -162,7 +170,10 @@ begin
       if not exists (select from view_stoc_lot l
                       where l.data_doc = r.data_doc_i and l.tip_doc = r.tip_doc_i and l.nr_doc = r.nr_doc_i
                         and l.scv = r.scv_i and l.articol = r.articol
-                        and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa))) then
+                        and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa))
+                        -- another document's reserved lot is not offered
+                        and o_stoc_lot_liber(l.tip_doc, l.data_doc_baza, l.tip_doc_baza, l.nr_doc_baza,
+                                             vrez.data_doc, vrez.tip_doc, vrez.nr_doc)) then
         raise exception using errcode = 'QR001', message = 'Stoc insuficient la pozitia ' || r.scv;
       end if;
       -- a line bound to its origin lot takes from that lot only

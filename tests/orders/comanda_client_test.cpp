@@ -21,6 +21,7 @@
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
@@ -443,6 +444,150 @@ TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
                            "'Cmd_C', 'U3', 'QIR')")
                      .value(0, "o_generare_cmd_nerezervate")
                      .asBool());
+}
+
+// A cancelled order takes no discount, whichever of the discount commands
+// asks; the prices stay as they were.
+TEST_F(OrderDbTest, DiscountsAreRefusedOnACancelledOrder) {
+    order("X1", {"Cmd A 2 100 -", "Cmd B 1 20 -"});
+    db().execCommand("update doc_poz set proc_discont_emitent = 10 where tip_doc = 'Cmd_C' and nr_doc = 'X1'");
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'Cmd_C' and nr_doc = 'X1'");
+    const char* calls[] = {
+        "select o_cmdc_discount_preturi('2026-11-02', 'Cmd_C', 'X1', 10, 'QIR')",
+        "select o_gen_discount_poz_separate('2026-11-02', 'Cmd_C', 'X1', 10, 'QIR')",
+        "select o_generare_pozitii_discount('2026-11-02', 'Cmd_C', 'X1')",
+        "select o_calc_pret_pozitii_discount('2026-11-02', 'Cmd_C', 'X1')",
+    };
+    for (const char* sql : calls) {
+        try {
+            db().exec(sql);
+            ADD_FAILURE() << "accepted: " << sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001") << sql;
+            EXPECT_EQ(e.message(), "Documentul Cmd_C X1 din 02.11.2026 este anulat, discountul nu se aplica") << sql;
+        }
+    }
+    EXPECT_EQ(docLines("Cmd_C", "X1"), (QStringList{"Cmd A 2", "Cmd B 1"}));
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(p.pret)::text, ' ' order by p.scv) || ' ' || "
+                          "coalesce(trim_scale(max(d.proc_discount_aplicat))::text, '0') from doc_poz p "
+                          "join doc d using (data_doc, tip_doc, nr_doc) where p.tip_doc = 'Cmd_C' and p.nr_doc = 'X1'")
+                  .asString(),
+              "100 20 0");
+}
+
+// An order line is not lowered below what its notes already delivered (a
+// cancelled note delivers nothing); raising it, or lowering it to what was
+// delivered, goes through.
+TEST_F(OrderDbTest, AnOrderLineIsNotLoweredBelowWhatWasDelivered) {
+    const QString nr = order("X2", {"Cmd A 5 100 -"});
+    const QString avz = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
+    db().execCommand("update doc_poz set cant = 3 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    auto setCant = [&](const char* cant) -> QString {
+        try {
+            db().execCommand("update doc_poz set cant = :c::numeric where tip_doc = 'Cmd_C' and nr_doc = 'X2'",
+                             {{"c", Value(QString::fromLatin1(cant))}});
+            return "(accepted)";
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    EXPECT_EQ(setCant("2"), "Pozitia 1 (Cmd A): cantitatea 2 este mai mica decat cantitatea deja livrata (3)");
+    EXPECT_EQ(docLines("Cmd_C", "X2"), (QStringList{"Cmd A 5"}));
+    EXPECT_EQ(setCant("7"), "(accepted)");
+    EXPECT_EQ(setCant("3"), "(accepted)");
+    EXPECT_EQ(rest("X2"), (QStringList{"Cmd A:0"}));
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = :n",
+                     {{"n", Value(avz)}});
+    EXPECT_EQ(setCant("1"), "(accepted)");
+}
+
+// No draft is generated from an order into a locked period; nothing is made.
+TEST_F(OrderDbTest, NothingIsGeneratedIntoALockedPeriod) {
+    const QString nr = order("X3", {"Cmd A 2 100 -"});
+    db().execCommand("insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-11-30') "
+                     "on conflict (aplicatie) do update set data_co = excluded.data_co");
+    const long long docs = count("select count(*) from doc");
+    for (const char* what : {"linie", "rest"})
+        EXPECT_EQ(generate(what, nr, "AVZ_C"),
+                  "! Data documentului 05.11.2026 (AVZ_C) este intr-o perioada contabila blocata, nu se genereaza")
+            << what;
+    EXPECT_EQ(count("select count(*) from doc"), docs);
+    db().execCommand("update aplicatie set data_co = '2026-10-31' where aplicatie = 'Contabilitate'");
+    EXPECT_FALSE(generate("linie", nr, "AVZ_C").startsWith("!"));
+}
+
+// The forecast: one row per article and per warehouse row of its stock;
+// other orders and supplier orders count against the order's start date
+// (data_incep), not its delivery date.
+TEST_F(OrderDbTest, StockForecastPerWarehouseRowAgainstTheStartDate) {
+    // stock of A: 10 in CM1, 4 in CM2
+    db().execCommand("insert into magazie (magazie, den_magazie) values ('CM2', 'Al doilea') on conflict do nothing");
+    const QString nir = insertDoc("2026-11-01", "NIR", {}, "CM2");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-01', 'NIR', :n, 'Cmd A', 'BUC', 4, 5, 19)",
+                     {{"n", Value(nir)}});
+    db().scalar("select o_stoc_scad('2026-11-01', 'NIR', :n)", {{"n", Value(nir)}});
+    order("F1", {"Cmd A 12 100 -"});
+    db().execCommand("update doc set data_incep = '2026-11-10', data_livrare = '2026-11-20' where nr_doc = 'F1'");
+    // another order delivering on 2026-11-15: after F1's start, not counted
+    order("F2", {"Cmd A 6 100 -"});
+    db().execCommand("update doc set data_livrare = '2026-11-15' where nr_doc = 'F2'");
+    // another delivering on 2026-11-08, before the start: 2 counted
+    order("F3", {"Cmd A 2 100 -"});
+    db().execCommand("update doc set data_livrare = '2026-11-08' where nr_doc = 'F3'");
+    // a supplier order bringing 5 on 2026-11-09 (counted) and 7 on 2026-11-12 (not)
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs, data_livrare) values "
+                     "('2026-11-02', 'Cmd_F', 'SF1', 'QIR', 'Lei', 1, '2026-11-09'), "
+                     "('2026-11-02', 'Cmd_F', 'SF2', 'QIR', 'Lei', 1, '2026-11-12')");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                     "('2026-11-02', 'Cmd_F', 'SF1', 'Cmd A', 'BUC', 5, 5, 19), "
+                     "('2026-11-02', 'Cmd_F', 'SF2', 'Cmd A', 'BUC', 7, 5, 19)");
+    const Result r = db().exec(
+        "select magazie_sursa || ' R' || trim_scale(rest_de_livrat) || ' stoc' || trim_scale(stoc_crt) || ' alte' || "
+        "trim_scale(alte_comenzi) || ' furn' || trim_scale(comenzi_furnizori) || ' S' || "
+        "trim_scale(stoc_la_data_livrarii) || ' posibil' || trim_scale(posibil_de_livrat) || ' lipsa' || "
+        "trim_scale(lipsa_la_data_livrarii) from o_stoc_previzionat('2026-11-02', 'Cmd_C', 'F1')");
+    QStringList rows;
+    for (int i = 0; i < r.rowCount(); ++i) rows << r.value(i, 0).asString();
+    // S = stock + 5 - 2
+    EXPECT_EQ(rows, (QStringList{"CM1 R12 stoc10 alte2 furn5 S13 posibil12 lipsa0",
+                                 "CM2 R12 stoc4 alte2 furn5 S7 posibil7 lipsa5"}));
+}
+
+// "Genereaza Comanda Produse Nerezervate" pressed twice, or by two operators
+// at once: the second waits for the order the first holds, then finds what
+// is left taken over already. One order, one "nothing generated".
+TEST_F(OrderDbTest, OrderForTheUnreservedProductsIsMadeOnceWhateverThePresses) {
+    const QString nr = order("V1", {"Cmd A 10 100 -", "Cmd B 2 20 -"});
+    auto gen = [](Connection& c, const QString& nou) {
+        return c
+            .exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'V1', '2026-11-09', 'Cmd_C', :n, "
+                  "'QIR')",
+                  {{"n", Value(nou)}})
+            .value(0, "o_generare_cmd_nerezervate")
+            .asBool();
+    };
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    EXPECT_TRUE(gen(*holder, "V2"));
+    std::atomic<int> secondResult{-1};
+    SessionThread second([&] { secondResult = gen(*other, "V3") ? 1 : 0; });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(secondResult.load(), 0);
+    EXPECT_EQ(docLines("Cmd_C", "V2"), (QStringList{"Cmd A 10", "Cmd B 2"}));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Cmd_C' and nr_doc_baza = 'V1'"), 1);
+    // a third press later: nothing either
+    EXPECT_FALSE(gen(db(), "V4"));
+    // the order made cancelled: what it took over is free again
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'Cmd_C' and nr_doc = 'V2'");
+    EXPECT_TRUE(gen(db(), "V5"));
+    EXPECT_EQ(docLines("Cmd_C", "V5"), (QStringList{"Cmd A 10", "Cmd B 2"}));
+    Q_UNUSED(nr);
 }
 
 // A delivery beyond a line's reservation uses the reservation up and no

@@ -145,6 +145,29 @@ TEST_F(OrderSideDbTest, CreditPositionMatchesTheHandComputedTable) {
     EXPECT_EQ(figures("Cmd_C", "O1"), "270|0|1000|10");
 }
 
+// An order counts only what it still has to invoice: once "GenDoc FactCI"
+// invoiced it whole, the invoice carries its 400 and the order adds nothing;
+// a note of it not listed yet still counts, once.
+TEST_F(OrderSideDbTest, CreditPositionCountsAnInvoicedOrderOnce) {
+    creditTable();
+    doc("Cmd_C", "O2", "Client Credit", 0, std::nullopt, "300");
+    EXPECT_EQ(figures("Cmd_C", "O1"), "770|20|1000|10");
+    db().scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', current_date, 'Cmd_C', 'O1', null, "
+                "current_date, 'FactCI', 'Lei', 'cursBNR', null)");
+    // 1370 + the invoice's 400, the order nothing more: 1770
+    EXPECT_EQ(figures("Cmd_C", "O1"), "770|20|1000|10");
+    // 1770 + O2's 300, not invoiced
+    EXPECT_EQ(figures("Cmd_C", "O2"), "1070|20|1000|10");
+    // O2 on a note not listed yet: still counted once, through the order
+    db().scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', current_date, 'Cmd_C', 'O2', null, "
+                "current_date, 'AVZ_C', 'Lei', 'cursBNR', null)");
+    EXPECT_EQ(figures("Cmd_C", "O2"), "1070|20|1000|10");
+    // listed (and operated): counted as the note, the order adds nothing
+    operate("AVZ_C", db().scalar("select nr_doc from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'O2'").asString());
+    db().execCommand("update doc set data_listare = now() where tip_doc = 'AVZ_C' and nr_doc_baza = 'O2'");
+    EXPECT_EQ(figures("Cmd_C", "O2"), "1070|20|1000|10");
+}
+
 // ----------------------------------------------------------------- from the order editor
 
 class OrderSideWindowsTest : public OrderSideDbTest {
@@ -280,6 +303,47 @@ TEST_F(OrderSideWindowsTest, StockCheckWithEquivalentsAndPriceCheckAdoptingPolic
     }
     EXPECT_EQ(db().scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'V1' and scv = 3").asString(),
               "11");
+}
+
+// "VerificaPret" on an order in a currency: the policy's 12 lei at the
+// order's rate of 7 is 1.714286 EUR (6 decimals, as the line keeps): a line
+// at that price is not marked, a line at 2 EUR is and takes 1.714286; a
+// document in a currency without a rate is refused by its line.
+TEST_F(OrderSideDbTest, PriceCheckComparesAndAdoptsInTheOrdersCurrency) {
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                     "values ('2026-11-02', 'Cmd_C', 'VE1', 'QIR', 'Client Credit', 'VS1', 'EUR', 7), "
+                     "('2026-11-02', 'Cmd_C', 'VE2', 'QIR', 'Client Credit', 'VS1', 'EUR', null)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                     "('2026-11-02', 'Cmd_C', 'VE1', 'Eq A', 'BUC', 1, 1.714286, 19), "
+                     "('2026-11-02', 'Cmd_C', 'VE1', 'Eq A', 'BUC', 1, 2, 19), "
+                     "('2026-11-02', 'Cmd_C', 'VE2', 'Eq A', 'BUC', 1, 2, 19)");
+    auto lines = [&](const QString& nr) {
+        return db()
+            .scalar("select string_agg(scv || '|' || trim_scale(pret) || '|' || selectabil, ' ' order by scv) "
+                    "from o_doc_verifica_pret('2026-11-02', 'Cmd_C', :n)",
+                    {{"n", Value(nr)}})
+            .asString();
+    };
+    EXPECT_EQ(lines("VE1"), "1|1.714286|false 2|2|true");
+    EXPECT_EQ(db().scalar("select o_doc_adopta_pret_politica('2026-11-02', 'Cmd_C', 'VE1', array[1, 2])").asString(),
+              "1");
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(pret)::text, ' ' order by scv) from doc_poz "
+                          "where tip_doc = 'Cmd_C' and nr_doc = 'VE1'")
+                  .asString(),
+              "1.714286 1.714286");
+    // the policy price shown in lei and in the order's currency
+    EXPECT_EQ(db().scalar("select trim_scale(ppret_vanz_fara_tva_lei) || ' ' || trim_scale(ppret_vanz_fara_tva_moneda) "
+                          "from o_doc_verifica_pret('2026-11-02', 'Cmd_C', 'VE1') where scv = 1")
+                  .asString(),
+              "12 1.714286");
+    EXPECT_EQ(lines("VE2"), "1|2|false");
+    try {
+        db().exec("select o_doc_adopta_pret_politica('2026-11-02', 'Cmd_C', 'VE2', array[1])");
+        ADD_FAILURE() << "adopted a policy price without a rate";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Pozitia 1 (Eq A): Documentul in EUR nu are curs");
+    }
+    EXPECT_EQ(db().scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'VE2'").asString(), "2");
 }
 
 // "Discount in %" on the prices: 4 decimals half to even, once until the

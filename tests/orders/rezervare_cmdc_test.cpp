@@ -200,12 +200,13 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     EXPECT_FALSE(reserve("Q'1").startsWith("!"));
     EXPECT_EQ(state("Q'1"), "complet");
 
-    // delivered from the reservation warehouse (both reservations' lots, FIFO):
-    // the cancellation is refused whole
+    // delivered from the reservation by the order's own note: the
+    // cancellation is refused whole
     ASSERT_FALSE(reserve("N5").startsWith("!"));
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AR1", "RZ1");
+    db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'N5')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 2, 100, 19)",
+                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
                      {{"n", Value(avz)}});
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
     const QString rz = stock("RZ1", "Rez A");
@@ -286,6 +287,7 @@ TEST_F(ReservationDbTest, LineCancellationRefusedWhenItsReservationWasDelivered)
     order("L2", {"Rez A 3", "Rez B 2"});
     ASSERT_FALSE(reserve("L2").startsWith("!"));
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AL2", "RZ1");
+    db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'L2')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
                      {{"n", Value(avz)}});
@@ -325,6 +327,209 @@ TEST_F(ReservationDbTest, TwoCancellationsOfOneLineAtOnceGiveOneCancellationAndO
     EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
     EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
     EXPECT_EQ(state("L3"), "nerezervat");
+}
+
+// A reservation only takes: an order with a negative line to reserve is
+// refused with the line named, and nothing moves (a negative line would come
+// back into the source as stock never received).
+TEST_F(ReservationDbTest, NegativeLinesAreNotReserved) {
+    order("G1", {"Rez A 1", "Rez A -2"});
+    EXPECT_EQ(reserve("G1"), "! Pozitia 2 (Rez A) are cantitate negativa: se rezerva doar cantitati pozitive");
+    EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(state("G1"), "nerezervat");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'G1'"), "0");
+    EXPECT_EQ(text("select count(*) from doc_poz_stoc where nr_doc_e = 'G1'"), "0");
+}
+
+// Reserved goods belong to the document that reserved them. Two orders and a
+// needs document reserve into one warehouse; a delivery note of one order,
+// the needs document's voucher and a plain voucher from the warehouse's
+// parent each take only what is theirs (or nothing); every undelivered
+// reservation is cancelled in turn. The ledger holds after every step.
+class ReservationOwnerTest : public ReservationDbTest {
+protected:
+    void SetUp() override {
+        ReservationDbTest::SetUp();
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('RP1', 'Depozit') on conflict do nothing;
+update magazie set magazie_sup = 'RP1' where magazie = 'RZ1';
+)");
+    }
+    void ledger(const char* step) {
+        const QStringList v = ledgerViolations(db());
+        EXPECT_TRUE(v.isEmpty()) << step << ": " << v.join("; ").toStdString();
+    }
+    // What each reserving document still holds in the reservation warehouse.
+    QString held(const QString& nr) {
+        return text(
+            "select coalesce(trim_scale(sum(o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv))), 0) || '/' "
+            "|| coalesce(trim_scale(round(sum(o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv) * q.pret), "
+            "4)), 0) from doc n join doc_poz q using (data_doc, tip_doc, nr_doc) "
+            "where n.tip_doc = 'NIR' and n.nr_doc_baza = :nr and n.data_stoc is not null",
+            {{"nr", Value(nr)}});
+    }
+    // A delivery note of order `nr` in `mag` for its line 1, made from it.
+    QString orderNote(const QString& nr, const QString& cant, const QString& mag = "RZ1") {
+        const QString avz = insertDoc("2026-11-05", "AVZ_C", {}, mag);
+        db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                         {{"n", Value(avz)}});
+        db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', :o)",
+                  {{"n", Value(avz)}, {"o", Value(nr)}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) "
+                         "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', :c::numeric, 100, 19, "
+                         "'2026-11-02', 'Cmd_C', :o, 1)",
+                         {{"n", Value(avz)}, {"c", Value(cant)}, {"o", Value(nr)}});
+        return avz;
+    }
+    std::optional<QString> operate(const QString& tip, const QString& nr, const QString& data = "2026-11-05") {
+        return refusal("select o_stoc_scad(:d, :t, :n)",
+                       {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)}, {"n", Value(nr)}});
+    }
+};
+
+TEST_F(ReservationOwnerTest, ReservedLotsAreTakenOnlyByTheirReservationsDocuments) {
+    // RS1 A: 10 at 5, 10 at 7
+    order("W1", {"Rez A 5"});
+    ASSERT_FALSE(reserve("W1").startsWith("!")); // 5 at 5
+    order("W2", {"Rez A 4"});
+    ASSERT_FALSE(reserve("W2").startsWith("!")); // 4 at 5
+    // the needs document: 1 at 5 + 2 at 7 = 19
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, magazie_dest, "
+                     "moneda, curs) values ('2026-11-02', 'NecCom', 'WN1', 'QIR', 'QIR', 'RS1', 'RZ1', 'Lei', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant) "
+                     "values ('2026-11-02', 'NecCom', 'WN1', 'Rez A', 'BUC', 3)");
+    db().scalar("select o_rezervare_verif('2026-11-02', 'NecCom', 'WN1')");
+    db().scalar("select o_stoc_scad('2026-11-02', 'NecCom', 'WN1')");
+    db().scalar(
+        "select o_gen_generare_nir('2026-11-02', 'NIR', '', 'RZ1', 'QIR', 'QIR', '2026-11-02', 'NecCom', 'WN1')");
+    const QString nirN = text("select nr_doc from doc where tip_doc = 'NIR' and nr_doc_baza = 'WN1'");
+    ASSERT_FALSE(operate("NIR", nirN, "2026-11-02"));
+    EXPECT_EQ(held("W1"), "5/25");
+    EXPECT_EQ(held("W2"), "4/20");
+    EXPECT_EQ(held("WN1"), "3/19");
+    EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
+    ledger("reserved");
+
+    // another order's reservation is not taken by a further reservation from the parent
+    order("W3", {"Rez A 9"});
+    db().execCommand("update doc set magazie_sursa = 'RP1', magazie_dest = 'RS1' where nr_doc = 'W3'");
+    EXPECT_EQ(reserve("W3"), "! Stoc insuficient in magazia RP1: nu s-a rezervat nicio cantitate");
+
+    // W2's note in the reservation warehouse takes W2's goods, not W1's older lot
+    const QString n2 = orderNote("W2", "2");
+    ASSERT_FALSE(operate("AVZ_C", n2));
+    EXPECT_EQ(held("W1"), "5/25");
+    EXPECT_EQ(held("W2"), "2/10");
+    EXPECT_EQ(held("WN1"), "3/19");
+    EXPECT_EQ(toReserve("W1"), "");
+    EXPECT_EQ(toReserve("W2"), "");
+    ledger("W2 delivered 2");
+    // more than W2 holds: refused, nobody else's goods taken
+    const QString n2b = orderNote("W2", "3");
+    EXPECT_EQ(operate("AVZ_C", n2b).value_or("(accepted)"), "Stoc insuficient la pozitia 1 (Rez A)");
+    EXPECT_EQ(held("W1"), "5/25");
+    EXPECT_EQ(held("W2"), "2/10");
+    ledger("W2 refused");
+
+    // a note of no reservation and a plain voucher from the parent find nothing
+    const QString plain = insertDoc("2026-11-05", "AVZ_C", {}, "RZ1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
+                     {{"n", Value(plain)}});
+    EXPECT_EQ(operate("AVZ_C", plain).value_or("(accepted)"), "Stoc insuficient la pozitia 1 (Rez A)");
+    const QString bc = insertDoc("2026-11-05", "BC", {}, "RP1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant) "
+                     "values ('2026-11-05', 'BC', :n, 'Rez A', 'BUC', 1)",
+                     {{"n", Value(bc)}});
+    EXPECT_EQ(operate("BC", bc).value_or("(accepted)"), "Stoc insuficient la pozitia 1 (Rez A)");
+    // nor does the stock offer show them as available
+    db().scalar("select o_stoc_scad_oferta_stoc('2026-11-05', 'BC', :n)", {{"n", Value(bc)}});
+    EXPECT_EQ(text("select count(*) from pg_temp.tmp_ofertafifo where nr_doc_i is not null"), "0");
+    db().execCommand("drop table if exists pg_temp.tmp_ofertafifo");
+    db().execCommand("drop table if exists pg_temp.tmp_cerereoperare");
+    EXPECT_EQ(held("W1"), "5/25");
+    EXPECT_EQ(held("WN1"), "3/19");
+    ledger("others refused");
+
+    // the needs document's voucher consumes its own 3, at their 19
+    db().scalar("select o_productie_gen_bc_din_necesar('2026-11-02', 'NecCom', 'WN1', '2026-11-05', 'BC', '', 'QIR')");
+    const QString bcN = text("select nr_doc from doc where tip_doc = 'BC' and nr_doc_baza = 'WN1'");
+    ASSERT_FALSE(operate("BC", bcN));
+    EXPECT_EQ(text("select trim_scale(sum(s.cant)) || '/' || trim_scale(round(sum(s.cant * q.pret), 4)) "
+                   "from doc_poz_stoc s join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc, q.scv) = "
+                   "(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) where s.tip_doc_e = 'BC' and s.nr_doc_e = :n",
+                   {{"n", Value(bcN)}}),
+              "3/19");
+    EXPECT_EQ(held("W1"), "5/25");
+    EXPECT_EQ(held("W2"), "2/10");
+    EXPECT_EQ(held("WN1"), "0/0");
+    ledger("needs consumed");
+
+    // W1 delivered nothing: its cancellation goes through, its lot gets back 5 at 5
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'W1')").value_or("(accepted)"),
+              "(accepted)");
+    EXPECT_EQ(held("W1"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez A"), "13/81");
+    EXPECT_EQ(toReserve("W1"), "Rez A 5");
+    ledger("W1 cancelled");
+    // W2's note cancelled, then its reservation: 4 at 5 back
+    ASSERT_FALSE(refusal("select o_stoc_scad_anul('2026-11-05', 'AVZ_C', :n)", {{"n", Value(n2)}}));
+    EXPECT_EQ(held("W2"), "4/20");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'W2')").value_or("(accepted)"),
+              "(accepted)");
+    EXPECT_EQ(stock("RS1", "Rez A"), "17/101");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    ledger("W2 cancelled");
+    // the needs document's voucher cancelled and deleted, then its reservation: the source whole again
+    ASSERT_FALSE(refusal("select o_stoc_scad_anul('2026-11-05', 'BC', :n)", {{"n", Value(bcN)}}));
+    EXPECT_EQ(held("WN1"), "3/19");
+    db().execCommand("delete from doc where tip_doc = 'BC' and nr_doc = :n", {{"n", Value(bcN)}});
+    EXPECT_EQ(refusal("select o_rezervare_anul('2026-11-02', 'NecCom', 'WN1')").value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(stock("RS1", "Rez A"), "20/120");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    ledger("needs cancelled");
+}
+
+// "GenDoc" on a reserved order delivers the reserved goods: a note in the
+// reservation warehouse for what the lines hold there, taking the order's
+// lots; only what was never reserved comes from the source, in a note of its
+// own. The source is not discharged a second time.
+TEST_F(ReservationOwnerTest, GeneratedNoteDeliversTheReservedGoodsAndOnlyTheRestFromTheSource) {
+    order("D1", {"Rez A 5", "Rez B 5"});
+    ASSERT_FALSE(reserve("D1").startsWith("!")); // A 5 at 5; B 3 at 4 (all the source had)
+    // the completion's offer: B's 2 still to take, the 3 the order holds in its reservation warehouse
+    db().scalar("select o_stoc_scad_oferta_stoc('2026-11-02', 'Cmd_C', 'D1')");
+    EXPECT_EQ(text("select string_agg(articol || ' ' || trim_scale(cant_necesar) || '/' || trim_scale(cant_sold_dest), "
+                   "', ') from (select distinct articol, cant_necesar, cant_sold_dest from pg_temp.tmp_ofertafifo) x"),
+              "Rez B 2/3");
+    db().execCommand("drop table if exists pg_temp.tmp_ofertafifo");
+    db().execCommand("drop table if exists pg_temp.tmp_cerereoperare");
+    receipt("2026-11-01", {{"Rez B", "5", "6"}});
+    EXPECT_EQ(stock("RS1", "Rez A"), "15/95");
+    EXPECT_EQ(stock("RS1", "Rez B"), "5/30");
+    ledger("reserved");
+    const QString first = text("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', '2026-11-02', 'Cmd_C', "
+                               "'D1', null, '2026-11-06', 'AVZ_C', 'Lei', 'cursBNR', null)");
+    EXPECT_EQ(
+        text("select string_agg(d.magazie_sursa || ':' || q.articol || ' ' || trim_scale(q.cant), ', ' "
+             "order by d.magazie_sursa desc, q.articol) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
+             "where d.tip_doc = 'AVZ_C' and d.nr_doc_baza = 'D1'"),
+        "RZ1:Rez A 5, RZ1:Rez B 3, RS1:Rez B 2");
+    EXPECT_EQ(text("select magazie_sursa from doc where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(first)}}),
+              "RZ1");
+    const QStringList notes =
+        text("select string_agg(nr_doc, ',' order by nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'D1'")
+            .split(',');
+    for (const QString& n : notes) ASSERT_FALSE(operate("AVZ_C", n, "2026-11-06")) << n.toStdString();
+    EXPECT_EQ(stock("RS1", "Rez A"), "15/95"); // not taken again
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(stock("RZ1", "Rez B"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez B"), "3/18"); // 2 of the 5 at 6
+    EXPECT_EQ(held("D1"), "0/0");
+    EXPECT_EQ(text("select trim_scale(sum(cant_rest)) from view_cmdc_poz_rest where nr_doc = 'D1'"), "0");
+    ledger("delivered");
 }
 
 // ----------------------------------------------------------------- the editor's reservation commands
@@ -468,6 +673,7 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
 
     // the reserved A partly delivered since: refused, the row stays
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AE2", "RZ1");
+    db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'E2')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
                      {{"n", Value(avz)}});

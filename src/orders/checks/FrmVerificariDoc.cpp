@@ -103,15 +103,17 @@ TfrmDocVerificaPret::TfrmDocVerificaPret() : Form(QStringLiteral("frmDocVerifica
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("gridVerificaPret"));
     m_grid->setDataset(m_ds, false);
-    for (const auto& [f, cap] : QList<QPair<const char*, const char*>>{{"scv", "Scv"},
-                                                                       {"articol", "Articol"},
-                                                                       {"um", "UM"},
-                                                                       {"pret", "Pret"},
-                                                                       {"selectat", "Selectat"},
-                                                                       {"ppolitica_pret", "PoliticaPret"},
-                                                                       {"ppret_vanz_fara_tva_lei", "PretPolitica"},
-                                                                       {"perr", "Eroare"},
-                                                                       {"selectabil", "Selectabil"}})
+    for (const auto& [f, cap] :
+         QList<QPair<const char*, const char*>>{{"scv", "Scv"},
+                                                {"articol", "Articol"},
+                                                {"um", "UM"},
+                                                {"pret", "Pret"},
+                                                {"selectat", "Selectat"},
+                                                {"ppolitica_pret", "PoliticaPret"},
+                                                {"ppret_vanz_fara_tva_lei", "PretPolitica"},
+                                                {"ppret_vanz_fara_tva_moneda", "PretPoliticaMoneda"},
+                                                {"perr", "Eroare"},
+                                                {"selectabil", "Selectabil"}})
         m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit m_grid->grid().columnsChanged();
     root->addWidget(m_grid, 1);
