@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -133,6 +134,25 @@ public:
     // The order's datasets re-read (lines, header, documents; the rest when asked).
     void refreshOrder(bool rest = false);
 
+    // --- printing through the report service --------------------------------------------
+    // The groups " Comanda (WebService) " (templates "Cmd_C") and
+    // " Proforma (WebService) " (templates "Proforma"), each with its list and
+    // its "Print" and "Mail" (orders/CmdListare.cpp).
+    enum class PrintGroup { Order, Proforma };
+    QComboBox* templateList(PrintGroup g) const { return g == PrintGroup::Order ? m_tplOrder : m_tplProforma; }
+    // "Print": the group's chosen template from the report service, opened
+    // (the proforma marks the listing, the order does not).
+    void printByService(PrintGroup g);
+    // "Mail": the group's first template in lei, sent to the partner by the
+    // operator's mail server; true when the server accepted it.
+    bool mailByService(PrintGroup g);
+    // "Anexa (Editabil)": the sales contract's annex written as HTML and opened.
+    void contractAnnex();
+    // "Contract Vanzari": the sales contract from the report service, opened.
+    void salesContract();
+    // The two lists filled again from the templates of the report service.
+    void fillTemplateLists();
+
 protected:
     void FormShow() override;
 
@@ -143,11 +163,17 @@ private:
     void linesToBoxes(Dataset& l);
     void openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal);
     void buildTabs();
+    void buildPrintGroups();
+    bool printGuard();
 
     Dataset* m_docs = nullptr;
     Dataset* m_rest = nullptr;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_dsv = nullptr;
+    QComboBox* m_tplOrder = nullptr;
+    QComboBox* m_tplProforma = nullptr;
+    QPushButton* m_annex = nullptr;
+    QPushButton* m_contract = nullptr;
     bool m_repricing = false;
 };
 
