@@ -459,28 +459,17 @@ TEST_F(RegisteredSoapClients, ServiceErpSoapIsSoap12WithTheActionAndItsResultEle
     const QString fragment = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" id=\"NewDataSet\"/>"
                              "<diffgr:diffgram xmlns:diffgr=\"urn:schemas-microsoft-com:xml-diffgram-v1\">"
                              "<NewDataSet><Z nr=\"1\">100.50</Z></NewDataSet></diffgr:diffgram>";
+    // the answer as a .NET service writes it, the data set's XML in its own words
     server.handler = [&](const ReceivedRequest& r) {
         const QString op = r.operation()->name;
-        return SoapReply{200, "application/soap+xml; charset=utf-8",
-                         answer(true, kErpNs, op + "Response", [&](QXmlStreamWriter& w) {
-                             w.writeDefaultNamespace(kErpNs);
-                             w.writeStartElement(kErpNs, op + "Result");
-                             w.writeTextElement(kErpNs, "isOK", op == "GETErpInvoice" ? "false" : "true");
-                             w.writeTextElement(kErpNs, "error", op == "GETErpInvoice" ? "Agent necunoscut" : "");
-                             w.writeStartElement(kErpNs, "dataSet");
-                             QXmlStreamReader fr("<f>" + fragment + "</f>");
-                             fr.readNextStartElement();
-                             int depth = 0;
-                             while (!fr.atEnd()) {
-                                 fr.readNext();
-                                 if (fr.isEndElement() && depth == 0) break;
-                                 if (fr.isStartElement()) ++depth;
-                                 if (fr.isEndElement()) --depth;
-                                 w.writeCurrentToken(fr);
-                             }
-                             w.writeEndElement();
-                             w.writeEndElement();
-                         })};
+        const bool bad = op == "GETErpInvoice";
+        const QString body =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + op + "Response xmlns=\"" + kErpNs +
+            "\"><" + op + "Result><isOK>" + (bad ? "false" : "true") + "</isOK><error>" +
+            (bad ? "Agent necunoscut" : "") + "</error><dataSet>" + fragment + "</dataSet></" + op + "Result></" + op +
+            "Response></soap:Body></soap:Envelope>";
+        return SoapReply{200, "application/soap+xml; charset=utf-8", body.toUtf8()};
     };
     ServiceErpSoapClient c(server.url("/erp.asmx"), kErpNs);
     const QDateTime from(QDate(2026, 11, 1), QTime(0, 0)), to(QDate(2026, 11, 30), QTime(23, 59, 59));

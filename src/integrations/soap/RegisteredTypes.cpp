@@ -156,19 +156,42 @@ const char* xsdTypeName(Kind k) {
     }
 }
 
+// One token copied as it is written: names with their own prefixes, the
+// namespace declarations and attributes as they stand (no prefixes made up).
+void copyToken(QXmlStreamReader& r, QXmlStreamWriter& w) {
+    switch (r.tokenType()) {
+    case QXmlStreamReader::StartElement:
+        w.writeStartElement(r.qualifiedName().toString());
+        for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
+            w.writeAttribute(d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString(),
+                             d.namespaceUri().toString());
+        for (const QXmlStreamAttribute& a : r.attributes()) w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+        break;
+    case QXmlStreamReader::EndElement: w.writeEndElement(); break;
+    case QXmlStreamReader::Characters:
+        if (r.isCDATA())
+            w.writeCDATA(r.text().toString());
+        else
+            w.writeCharacters(r.text().toString());
+        break;
+    case QXmlStreamReader::Comment: w.writeComment(r.text().toString()); break;
+    default: break;
+    }
+}
+
 // From the current start element to the end of its parent, copied token by
-// token (namespaces and attributes kept): the reader is left on the parent's end.
+// token: the reader is left on the parent's end.
 QString readFragment(QXmlStreamReader& r) {
     QString out;
     QXmlStreamWriter w(&out);
-    w.writeCurrentToken(r);
+    copyToken(r, w);
     int depth = 1;
     while (!r.atEnd()) {
         r.readNext();
         if (r.isEndElement() && depth == 0) break;
         if (r.isStartElement()) ++depth;
         if (r.isEndElement()) --depth;
-        w.writeCurrentToken(r);
+        copyToken(r, w);
     }
     return out;
 }
@@ -337,7 +360,7 @@ void writeMember(QXmlStreamWriter& w, const QString& ns, const MemberDef& m, con
                 if (r.isEndElement() && depth == 0) break;
                 if (r.isStartElement()) ++depth;
                 if (r.isEndElement()) --depth;
-                w.writeCurrentToken(r);
+                copyToken(r, w);
             }
             return;
         }
