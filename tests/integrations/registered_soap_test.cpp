@@ -463,12 +463,12 @@ TEST_F(RegisteredSoapClients, ServiceErpSoapIsSoap12WithTheActionAndItsResultEle
     server.handler = [&](const ReceivedRequest& r) {
         const QString op = r.operation()->name;
         const bool bad = op == "GETErpInvoice";
-        const QString body =
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + op + "Response xmlns=\"" + kErpNs +
-            "\"><" + op + "Result><isOK>" + (bad ? "false" : "true") + "</isOK><error>" +
-            (bad ? "Agent necunoscut" : "") + "</error><dataSet>" + fragment + "</dataSet></" + op + "Result></" + op +
-            "Response></soap:Body></soap:Envelope>";
+        const QString body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                             "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" +
+                             op + "Response xmlns=\"" + kErpNs + "\"><" + op + "Result><isOK>" +
+                             (bad ? "false" : "true") + "</isOK><error>" + (bad ? "Agent necunoscut" : "") +
+                             "</error><dataSet>" + fragment + "</dataSet></" + op + "Result></" + op +
+                             "Response></soap:Body></soap:Envelope>";
         return SoapReply{200, "application/soap+xml; charset=utf-8", body.toUtf8()};
     };
     ServiceErpSoapClient c(server.url("/erp.asmx"), kErpNs);

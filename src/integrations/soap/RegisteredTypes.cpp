@@ -160,22 +160,29 @@ const char* xsdTypeName(Kind k) {
 // namespace declarations and attributes as they stand (no prefixes made up).
 void copyToken(QXmlStreamReader& r, QXmlStreamWriter& w) {
     switch (r.tokenType()) {
-    case QXmlStreamReader::StartElement:
-        w.writeStartElement(r.qualifiedName().toString());
-        for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
-            w.writeAttribute(d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString(),
-                             d.namespaceUri().toString());
-        for (const QXmlStreamAttribute& a : r.attributes()) w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-        break;
-    case QXmlStreamReader::EndElement: w.writeEndElement(); break;
-    case QXmlStreamReader::Characters:
-        if (r.isCDATA())
-            w.writeCDATA(r.text().toString());
-        else
-            w.writeCharacters(r.text().toString());
-        break;
-    case QXmlStreamReader::Comment: w.writeComment(r.text().toString()); break;
-    default: break;
+        case QXmlStreamReader::StartElement:
+            w.writeStartElement(r.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
+                w.writeAttribute(d.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                      : QStringLiteral("xmlns:") + d.prefix().toString(),
+                                 d.namespaceUri().toString());
+            for (const QXmlStreamAttribute& a : r.attributes())
+                w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            break;
+        case QXmlStreamReader::EndElement:
+            w.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (r.isCDATA())
+                w.writeCDATA(r.text().toString());
+            else
+                w.writeCharacters(r.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            w.writeComment(r.text().toString());
+            break;
+        default:
+            break;
     }
 }
 
