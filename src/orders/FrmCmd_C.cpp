@@ -354,6 +354,7 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
     });
     buildTabs();
     buildPrintGroups();
+    buildLocalPrintButtons();
 }
 
 CmdCompanyLists& CmdCompanyLists::get() {

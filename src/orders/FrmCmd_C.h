@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -33,6 +34,11 @@ class QPushButton;
 class QTabWidget;
 
 namespace qir {
+
+namespace report {
+struct Report;
+struct ReportData;
+} // namespace report
 
 // The accounts a line takes from a lot bought on account conts_cump /
 // conta_cump: the lot's own, except on a custody order (tip_doc_fel
@@ -153,6 +159,23 @@ public:
     // The two lists filled again from the templates of the report service.
     void fillTemplateLists();
 
+    // --- local printouts (rpt_qir/Rv_CMD_C_Factura_Proforma.rpt, Rv_CMD_C_DL.rpt) ----
+    // (orders/CmdListareLocala.cpp; the buttons under the tabs)
+    void printProforma(); // "Print Factura Proforma"
+    // "E_mail Factura Proforma": printed, written to cmd_c.pdf in the
+    // temporary folder and handed to the mail program.
+    void mailProforma();
+    void printDispozitieLivrare(); // "Print DispozitieLivrare"
+    void printProformaLimbaStraina(); // "Print Factura Proforma Limba Straina"
+    // "E_mail Factura Proforma Limba Straina": the mail program, or the
+    // operator's mail server; logged in doc_email when sent.
+    void mailProformaLimbaStraina();
+    // The language of the last foreign-language proforma (kept for the next).
+    QString lastLanguage() const { return m_plang; }
+    // Where a local report goes (tests); by default the preview, modally.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
 protected:
     void FormShow() override;
 
@@ -164,6 +187,10 @@ private:
     void openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal);
     void buildTabs();
     void buildPrintGroups();
+    void buildLocalPrintButtons();
+    bool localPrintGuard(bool linesAndPartner);
+    bool chooseLanguage();
+    void runReport(const report::Report& r, const report::ReportData& data);
     bool printGuard();
 
     Dataset* m_docs = nullptr;
@@ -174,6 +201,7 @@ private:
     QComboBox* m_tplProforma = nullptr;
     QPushButton* m_annex = nullptr;
     QPushButton* m_contract = nullptr;
+    QString m_plang;
     bool m_repricing = false;
 };
 
