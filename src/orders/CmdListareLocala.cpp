@@ -155,13 +155,12 @@ bool TfrmCmd_C::localPrintGuard(bool linesAndPartner) {
 
 // The language of the foreign-language lines: none offered, an empty one;
 // the operator's choice; cancelled, the one of the previous printout.
-bool TfrmCmd_C::chooseLanguage() {
+void TfrmCmd_C::chooseLanguage() {
     if (!OrderPrintService(conn()).hasTranslations()) {
         m_plang.clear();
-        return true;
+        return;
     }
     if (const auto row = pick({win::TfrmAleg_Lang, {}})) m_plang = row->value(QStringLiteral("lang")).asString();
-    return true;
 }
 
 void TfrmCmd_C::runReport(const report::Report& r, const report::ReportData& data) {

@@ -189,7 +189,7 @@ private:
     void buildPrintGroups();
     void buildLocalPrintButtons();
     bool localPrintGuard(bool linesAndPartner);
-    bool chooseLanguage();
+    void chooseLanguage();
     void runReport(const report::Report& r, const report::ReportData& data);
     bool printGuard();
 

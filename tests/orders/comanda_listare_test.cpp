@@ -166,7 +166,10 @@ TEST_F(OrderPrintTest, MailSendsTheFirstTemplateInLeiToThePartner) {
     auto& w = open();
     // the list's choice and a pending edit do not matter: the order as stored
     w.templateList(TfrmCmd_C::PrintGroup::Order)->setCurrentIndex(1);
+    w.header().edit();
+    w.header().setValue("obs_txt", "nesalvat");
     click(w, "btnMailComanda");
+    w.header().cancel();
     ASSERT_EQ(smtp.messages.size(), 1) << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(reportName(), "rCmdC_Std");
     EXPECT_EQ(marks(), "false");
