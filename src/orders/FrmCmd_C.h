@@ -15,7 +15,10 @@
 // - the generation of delivery notes, invoices, production notes and the
 //   order for the unreserved products (database functions of db/orders),
 //   and the opening of a generated note or invoice in its own editor through
-//   the DocumentEditorWindow contract.
+//   the DocumentEditorWindow contract;
+// - the printouts and mails: through the report service (CmdListare.cpp)
+//   and by the local report projects (CmdListareLocala.cpp), their
+//   statements in OrderPrintService.
 //
 // TfrmCmd_Cauta is the order search: its own list of the orders from a date
 // (the editor's list statement); the editor follows its current row.
