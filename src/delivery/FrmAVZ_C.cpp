@@ -465,6 +465,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             {QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
         print("Print", &TfrmAVZ_C_::printByService);
         print("Preview", &TfrmAVZ_C_::previewByService);
+        print("ClientMail", &TfrmAVZ_C_::clientMail);
         print("DeclConformitate", &TfrmAVZ_C_::declConformitate);
     } else {
         s.commands.append({QStringLiteral("Adr"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});

@@ -128,6 +128,10 @@ public:
     void printTransfer();
     // "Print" of the older box: the chosen template by the report service, listed.
     void printOlderByService();
+    // "ClientMail" (newer): a listed note's PDF from the report service (the
+    // box's template, "AVZC_<nr>_<partner>.pdf") handed to the mail program
+    // with the partner as recipient; nothing is written.
+    void clientMail();
     // "&Listare Nir Asociat" (newer): the first goods receipt made from the
     // note, by the first report-service template of "NIR", listed as the
     // receipt's; the service's failure left silent.

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
 #include "orders/ClientOrderService.h"
+#include "orders/OrderPrintService.h"
 #include "orders/checks/FrmVerificariDoc.h"
 #include "orders/copy/FrmCopiereComanda.h"
 #include "orders/credit/FrmInformatiiCreditare.h"
@@ -352,6 +353,8 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
         if (f == QLatin1String("nr_um_ambalare") && !m_repricing) runGuarded([this] { reprice(); });
     });
     buildTabs();
+    buildPrintGroups();
+    buildLocalPrintButtons();
 }
 
 CmdCompanyLists& CmdCompanyLists::get() {
@@ -427,6 +430,12 @@ void TfrmCmd_C::FormShow() {
     const bool dsv = !l.dsvCompanies.isEmpty() && l.dsvCompanies.contains(ClientOrderService(conn()).ownFiscalCode());
     m_dsv->setText(QStringLiteral("Emitere documente ") + l.dsvCustomer);
     m_dsv->setVisible(dsv);
+    // the sales contract's buttons: shown for the companies of the list, never hidden here
+    if (OrderPrintService(conn()).ownCompanyIn(QStringLiteral("Cmd_C_contract_vanzari"))) {
+        m_annex->setVisible(true);
+        m_contract->setVisible(true);
+    }
+    fillTemplateLists();
     if (header().isActive()) {
         if (!m_docs->isActive()) m_docs->open();
         if (!m_rest->isActive()) m_rest->open();

@@ -15,7 +15,10 @@
 // - the generation of delivery notes, invoices, production notes and the
 //   order for the unreserved products (database functions of db/orders),
 //   and the opening of a generated note or invoice in its own editor through
-//   the DocumentEditorWindow contract.
+//   the DocumentEditorWindow contract;
+// - the printouts and mails: through the report service (CmdListare.cpp)
+//   and by the local report projects (CmdListareLocala.cpp), their
+//   statements in OrderPrintService.
 //
 // TfrmCmd_Cauta is the order search: its own list of the orders from a date
 // (the editor's list statement); the editor follows its current row.
@@ -25,13 +28,20 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 
 namespace qir {
+
+namespace report {
+struct Report;
+struct ReportData;
+} // namespace report
 
 // The accounts a line takes from a lot bought on account conts_cump /
 // conta_cump: the lot's own, except on a custody order (tip_doc_fel
@@ -133,6 +143,42 @@ public:
     // The order's datasets re-read (lines, header, documents; the rest when asked).
     void refreshOrder(bool rest = false);
 
+    // --- printing through the report service --------------------------------------------
+    // The groups " Comanda (WebService) " (templates "Cmd_C") and
+    // " Proforma (WebService) " (templates "Proforma"), each with its list and
+    // its "Print" and "Mail" (orders/CmdListare.cpp).
+    enum class PrintGroup { Order, Proforma };
+    QComboBox* templateList(PrintGroup g) const { return g == PrintGroup::Order ? m_tplOrder : m_tplProforma; }
+    // "Print": the group's chosen template from the report service, opened
+    // (the proforma marks the listing, the order does not).
+    void printByService(PrintGroup g);
+    // "Mail": the group's first template in lei, sent to the partner by the
+    // operator's mail server; true when the server accepted it.
+    bool mailByService(PrintGroup g);
+    // "Anexa (Editabil)": the sales contract's annex written as HTML and opened.
+    void contractAnnex();
+    // "Contract Vanzari": the sales contract from the report service, opened.
+    void salesContract();
+    // The two lists filled again from the templates of the report service.
+    void fillTemplateLists();
+
+    // --- local printouts (rpt_qir/Rv_CMD_C_Factura_Proforma.rpt, Rv_CMD_C_DL.rpt) ----
+    // (orders/CmdListareLocala.cpp; the buttons under the tabs)
+    void printProforma(); // "Print Factura Proforma"
+    // "E_mail Factura Proforma": printed, written to cmd_c.pdf in the
+    // temporary folder and handed to the mail program.
+    void mailProforma();
+    void printDispozitieLivrare(); // "Print DispozitieLivrare"
+    void printProformaLimbaStraina(); // "Print Factura Proforma Limba Straina"
+    // "E_mail Factura Proforma Limba Straina": the mail program, or the
+    // operator's mail server; logged in doc_email when sent.
+    void mailProformaLimbaStraina();
+    // The language of the last foreign-language proforma (kept for the next).
+    QString lastLanguage() const { return m_plang; }
+    // Where a local report goes (tests); by default the preview, modally.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
 protected:
     void FormShow() override;
 
@@ -143,11 +189,22 @@ private:
     void linesToBoxes(Dataset& l);
     void openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal);
     void buildTabs();
+    void buildPrintGroups();
+    void buildLocalPrintButtons();
+    bool localPrintGuard(bool linesAndPartner);
+    void chooseLanguage();
+    void runReport(const report::Report& r, const report::ReportData& data);
+    bool printGuard();
 
     Dataset* m_docs = nullptr;
     Dataset* m_rest = nullptr;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_dsv = nullptr;
+    QComboBox* m_tplOrder = nullptr;
+    QComboBox* m_tplProforma = nullptr;
+    QPushButton* m_annex = nullptr;
+    QPushButton* m_contract = nullptr;
+    QString m_plang;
     bool m_repricing = false;
 };
 
