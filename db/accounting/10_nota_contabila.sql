@@ -29,8 +29,8 @@
 --    (conts_gar_tva) against the document account;
 --  * stock cost, for a document operated in stock: each line's goods account
 --    (its expense account, or the stock account of a note without invoice)
---    against the purchase account of the article, at the price of the lots
---    taken;
+--    against the purchase account of the article, each take at its lot's
+--    stock value in lei (o_stoc_lot_pret);
 --  * the document's extra entries (doc_contare).
 -- A storno (negative quantities or prices) gives the same entries with a
 -- minus sign. An entry whose value is zero is not given.
@@ -86,13 +86,11 @@ select data_doc, tip_doc, nr_doc, conts_gar_tva, conta_gar_tva, conts_doc, conta
   from d where val_mon_gar_tva <> 0
 union all
 select poz.data_doc, poz.tip_doc, poz.nr_doc, poz.conts, poz.conta, a.conts_cump, a.conta_cump,
-       round(sum(s.cant * coalesce(s.pret_lot, i.pret * coalesce(di.curs, 1))), 2), 'Descarcare ' || poz.articol,
+       round(sum(s.cant * coalesce(o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i), 0)), 2), 'Descarcare ' || poz.articol,
        poz.partener, poz.eu_punct_lucru
   from poz
   join doc_poz_stoc s on s.data_doc_e = poz.data_doc and s.tip_doc_e = poz.tip_doc and s.nr_doc_e = poz.nr_doc
                      and s.scv_e = poz.scv
-  join doc_poz i on i.data_doc = s.data_doc_i and i.tip_doc = s.tip_doc_i and i.nr_doc = s.nr_doc_i and i.scv = s.scv_i
-  join doc di on di.data_doc = i.data_doc and di.tip_doc = i.tip_doc and di.nr_doc = i.nr_doc
   left join articol a on a.articol = poz.articol
  where poz.data_stoc is not null
  group by poz.data_doc, poz.tip_doc, poz.nr_doc, poz.scv, poz.conts, poz.conta, a.conts_cump, a.conta_cump,
