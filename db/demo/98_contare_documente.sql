@@ -4,12 +4,8 @@
 -- of its kind and currency, the client's own account in that currency when
 -- the partner has one; each line's revenue account from its article (707
 -- when the article has none) and, for the stock lines, its goods account
--- (the article's expense account, else 607). The rules of the export
--- invoice, and the self-assessment account of reverse-charge VAT.
-insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
-values ('FactCE', 'Lei', '4111', '4111', '4427', '4427'),
-       ('FactCE', 'EUR', '4111', '4111.EUR', '4427', '4427')
-on conflict do nothing;
+-- (the article's expense account, else 607). The rules name the
+-- self-assessment account of reverse-charge VAT.
 update regula_contare set conts_tva_inversa = '4426', conta_tva_inversa = '4426'
  where tip_doc in ('FactCI', 'FactCE', 'AVZ_C') and conts_tva_inversa is null;
 
