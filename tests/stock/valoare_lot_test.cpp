@@ -98,6 +98,15 @@ update data_list set data_incep = '2026-11-01', data_sf = '2026-11-30';
                              "where ie = 'e' and tip_doc = 'FactCI' and nr_doc = 'F'");
         read("costuri comenzi", "select sum(cheltuieli_lei)::numeric(18,2) from view_postc_rulaj_det "
                                 "where nr_doc = 'BC1'");
+        // the production costing: a product made of the lot's article, handed over in the period
+        db().execCommand("insert into articol (articol, um, da_nu_stocabil, da_nu_produs_finit) "
+                         "values ('P', 'BUC', true, true)");
+        db().execCommand("insert into produs (produs, um) values ('P', 'BUC')");
+        db().execCommand("insert into structura (produs, scv, articol_component, cant, um) values ('P', 1, :a, 1, 'BUC')",
+                         {{"a", lot.articol}});
+        doc("NP", d3, "NP1", lot.magazie, {{"P", "1", "0"}});
+        read("pret mediu productie", "select pret_mediu::numeric(18,2) from view_prod_calc_pret_produs_4 "
+                                     "where articol = '" + lot.articol + "'");
         // the price check after the discharge: the invoice sells under the lot's value
         TfrmVerifScadStoc w;
         EXPECT_TRUE(w.showWhenBelowStockPrice(f));
@@ -111,9 +120,9 @@ update data_list set data_incep = '2026-11-01', data_sf = '2026-11-30';
     static QStringList expected(const Lot& lot) {
         const QString u = lot.unitate + ".00";
         const QString u2 = QString::number(2 * lot.unitate.toInt()) + ".00";
-        return {"nota contabila=" + u2, "pret stoc factura=" + u,   "valoare declarata=" + u2,
-                "cost curier=" + u2,    "miscari stoc=" + u,        "costuri comenzi=" + u,
-                "verificare scadere=" + u, "NIR din factura=" + lot.unitate};
+        return {"nota contabila=" + u2,      "pret stoc factura=" + u, "valoare declarata=" + u2,
+                "cost curier=" + u2,         "miscari stoc=" + u,      "costuri comenzi=" + u,
+                "pret mediu productie=" + u, "verificare scadere=" + u, "NIR din factura=" + lot.unitate};
     }
 };
 } // namespace
