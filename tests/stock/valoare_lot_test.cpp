@@ -84,7 +84,7 @@ update data_list set data_incep = '2026-11-01', data_sf = '2026-11-30';
         operate(doc("BC", d3, "BC1", lot.magazie, {{lot.articol, "1", "0"}}));
         QStringList out;
         auto read = [&](const QString& name, const QString& sql) {
-            out << name + "=" + scalar(sql, {{"d", d2}});
+            out << name + "=" + scalar(sql, {{"d", d2}, {"a", lot.articol}});
         };
         read("nota contabila", "select sum(val_poz_lei)::numeric(18,2) from view_contab_client "
                                "where tip_doc = 'FactCI' and nr_doc = 'F' and explicatie like 'Descarcare%'");
@@ -106,7 +106,7 @@ update data_list set data_incep = '2026-11-01', data_sf = '2026-11-30';
                          {{"a", lot.articol}});
         doc("NP", d3, "NP1", lot.magazie, {{"P", "1", "0"}});
         read("pret mediu productie", "select pret_mediu::numeric(18,2) from view_prod_calc_pret_produs_4 "
-                                     "where articol = '" + lot.articol + "'");
+                                     "where articol = :a");
         // the price check after the discharge: the invoice sells under the lot's value
         TfrmVerifScadStoc w;
         EXPECT_TRUE(w.showWhenBelowStockPrice(f));
