@@ -372,7 +372,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
         const char *nr, *category, *reason;
     };
     QMap<QString, QByteArray> xmls;
-    for (const Case& c : std::vector<Case>{{"EFK1", "K", "VATEX-EU-IC"}, {"EFK2", "K", "VATEX-EU-IC"}, {"EFK3", "E", ""}}) {
+    for (const Case& c :
+         std::vector<Case>{{"EFK1", "K", "VATEX-EU-IC"}, {"EFK2", "K", "VATEX-EU-IC"}, {"EFK3", "E", ""}}) {
         SCOPED_TRACE(c.nr);
         const ef::Factura f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", c.nr);
         ASSERT_EQ(ef::ceLipseste(f), QStringList());

@@ -102,8 +102,9 @@ update data_list set data_incep = '2026-11-01', data_sf = '2026-11-30';
         db().execCommand("insert into articol (articol, um, da_nu_stocabil, da_nu_produs_finit) "
                          "values ('P', 'BUC', true, true)");
         db().execCommand("insert into produs (produs, um) values ('P', 'BUC')");
-        db().execCommand("insert into structura (produs, scv, articol_component, cant, um) values ('P', 1, :a, 1, 'BUC')",
-                         {{"a", lot.articol}});
+        db().execCommand(
+            "insert into structura (produs, scv, articol_component, cant, um) values ('P', 1, :a, 1, 'BUC')",
+            {{"a", lot.articol}});
         doc("NP", d3, "NP1", lot.magazie, {{"P", "1", "0"}});
         read("pret mediu productie", "select pret_mediu::numeric(18,2) from view_prod_calc_pret_produs_4 "
                                      "where articol = :a");
@@ -120,8 +121,8 @@ update data_list set data_incep = '2026-11-01', data_sf = '2026-11-30';
     static QStringList expected(const Lot& lot) {
         const QString u = lot.unitate + ".00";
         const QString u2 = QString::number(2 * lot.unitate.toInt()) + ".00";
-        return {"nota contabila=" + u2,      "pret stoc factura=" + u, "valoare declarata=" + u2,
-                "cost curier=" + u2,         "miscari stoc=" + u,      "costuri comenzi=" + u,
+        return {"nota contabila=" + u2,      "pret stoc factura=" + u,  "valoare declarata=" + u2,
+                "cost curier=" + u2,         "miscari stoc=" + u,       "costuri comenzi=" + u,
                 "pret mediu productie=" + u, "verificare scadere=" + u, "NIR din factura=" + lot.unitate};
     }
 };
@@ -139,8 +140,9 @@ TEST_F(LotValueTest, EveryReaderReadsALotMadeByAReturnAtItsStockValue) {
 // not at 10 times the note's rate.
 TEST_F(LotValueTest, EveryReaderReadsTheLotOfAReceiptFromAEurNoteInLei) {
     const Lot lot = eurNoteReceipt();
-    EXPECT_EQ(scalar("select concat_ws(' ', moneda, trim_scale(curs)) from doc where tip_doc = 'NIR' and nr_doc = 'NRE'"),
-              "Lei 1");
+    EXPECT_EQ(
+        scalar("select concat_ws(' ', moneda, trim_scale(curs)) from doc where tip_doc = 'NIR' and nr_doc = 'NRE'"),
+        "Lei 1");
     EXPECT_EQ(scalar("select string_agg(articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret), '; ') "
                      "from doc_poz where tip_doc = 'NIR' and nr_doc = 'NRE'"),
               "A 4 x 10");
@@ -153,8 +155,9 @@ TEST_F(LotValueTest, AReceiptFromANoteThatTookNothingIsInLeiAtTheNotesRate) {
     doc("AVZ_C", d1, "NX", "S1", {{"A", "3", "2.5"}});
     db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'AVZ_C' and nr_doc = 'NX'");
     scalar("select o_gen_generare_nir(:d, 'NIR', 'NRX', 'D1', 'QIR', 'QIR', :d, 'AVZ_C', 'NX')", {{"d", d1}});
-    EXPECT_EQ(scalar("select concat_ws(' ', moneda, trim_scale(curs)) from doc where tip_doc = 'NIR' and nr_doc = 'NRX'"),
-              "Lei 1");
+    EXPECT_EQ(
+        scalar("select concat_ws(' ', moneda, trim_scale(curs)) from doc where tip_doc = 'NIR' and nr_doc = 'NRX'"),
+        "Lei 1");
     EXPECT_EQ(scalar("select trim_scale(pret) from doc_poz where tip_doc = 'NIR' and nr_doc = 'NRX'"), "12.5");
 }
 
