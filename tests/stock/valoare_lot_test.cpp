@@ -179,3 +179,17 @@ TEST_F(LotValueTest, AReceiptMadeFromTakesCarriesTheirExactValue) {
                      "where tip_doc = 'AVZ_C' and nr_doc = 'N' and explicatie like 'Descarcare%'"),
               "20000.01");
 }
+
+// A generated line keeps the value of its takes only while it is as it was
+// made: its price changed, the lot is worth the new price.
+TEST_F(LotValueTest, AGeneratedLineChangedAfterwardsIsWorthItsNewPrice) {
+    eurNoteReceipt();
+    const QString unit =
+        "select trim_scale(o_stoc_lot_pret(data_doc, tip_doc, nr_doc, scv)) || ' ' || "
+        "coalesce(trim_scale(val_stoc)::text, '-') from doc_poz where tip_doc = 'NIR' and nr_doc = 'NRE'";
+    EXPECT_EQ(scalar(unit), "10 40");
+    db().execCommand("update doc_poz set pret = 12 where tip_doc = 'NIR' and nr_doc = 'NRE'");
+    EXPECT_EQ(scalar(unit), "12 -");
+    db().execCommand("update doc_poz set pret = 10 where tip_doc = 'NIR' and nr_doc = 'NRE'");
+    EXPECT_EQ(scalar(unit), "10 -");
+}
