@@ -24,20 +24,32 @@
 --    VAT treatment, or the document's when the line has none, or the
 --    treatment above it, carries a VATEX code of category "AE"): the client
 --    accounts for that VAT;
+--  * a document of the reverse-charge kind (tip_doc_fel "Taxare Inversa")
+--    asks its client for the value without VAT: the VAT it shows is
+--    self-assessed, posted on the self-assessment account of the posting
+--    rule of its kind and currency (conts_tva_inversa, conta_tva_inversa;
+--    4426 "TVA deductibila" when the rule has none) against the VAT account,
+--    never on the client;
 --  * guarantee retained by the client (val_mon_gar, val_mon_gar_tva of the
 --    header): the guarantee account (conts_gar) and the guarantee VAT account
 --    (conts_gar_tva) against the document account;
 --  * stock cost, for a document operated in stock: each line's goods account
 --    (its expense account, or the stock account of a note without invoice)
---    against the purchase account of the article, at the price of the lots
---    taken;
+--    against the purchase account of the article, each take at its lot's
+--    stock value in lei (o_stoc_lot_pret);
 --  * the document's extra entries (doc_contare).
 -- A storno (negative quantities or prices) gives the same entries with a
 -- minus sign. An entry whose value is zero is not given.
+alter table regula_contare add column if not exists conts_tva_inversa varchar(7),
+  add column if not exists conta_tva_inversa varchar(25);
+
 create view view_contab_client as
 with d as not materialized (
   select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.eu_punct_lucru, d.data_stoc, d.tip_tratare_tva,
          d.conts_doc, d.conta_doc, d.conts_doc_tva, d.conta_doc_tva, d.conts_gar, d.conta_gar,
+         coalesce(d.tip_doc_fel, '') = 'Taxare Inversa' as taxare_inversa,
+         case when r.conts_tva_inversa is not null then r.conts_tva_inversa else '4426' end as conts_tva_inversa,
+         case when r.conts_tva_inversa is not null then r.conta_tva_inversa else '4426' end as conta_tva_inversa,
          d.conts_gar_tva, d.conta_gar_tva, d.val_mon_gar, d.val_mon_gar_tva,
          case when d.conts_avans is not null then d.conts_avans else r.conts_avans end as conts_avans,
          case when d.conts_avans is not null then d.conta_avans else r.conta_avans end as conta_avans,
@@ -71,10 +83,13 @@ select data_doc, tip_doc, nr_doc, conts_doc, conta_doc,
        partener, eu_punct_lucru
   from poz where val_lei <> 0
 union all
-select data_doc, tip_doc, nr_doc, conts_doc, conta_doc,
+select data_doc, tip_doc, nr_doc,
+       case when taxare_inversa then conts_tva_inversa else conts_doc end,
+       case when taxare_inversa then conta_tva_inversa else conta_doc end,
        case when da_nu_avans then conts_avans_tva else conts_doc_tva end,
        case when da_nu_avans then conta_avans_tva else conta_doc_tva end,
-       tva_lei, case when da_nu_avans then 'TVA avans ' else 'TVA ' end || articol, partener, eu_punct_lucru
+       tva_lei, case when da_nu_avans then 'TVA avans ' else 'TVA ' end
+                || case when taxare_inversa then 'taxare inversa ' else '' end || articol, partener, eu_punct_lucru
   from poz where tva_lei <> 0
 union all
 select data_doc, tip_doc, nr_doc, conts_gar, conta_gar, conts_doc, conta_doc,
@@ -86,13 +101,11 @@ select data_doc, tip_doc, nr_doc, conts_gar_tva, conta_gar_tva, conts_doc, conta
   from d where val_mon_gar_tva <> 0
 union all
 select poz.data_doc, poz.tip_doc, poz.nr_doc, poz.conts, poz.conta, a.conts_cump, a.conta_cump,
-       round(sum(s.cant * coalesce(s.pret_lot, i.pret * coalesce(di.curs, 1))), 2), 'Descarcare ' || poz.articol,
+       round(sum(s.cant * coalesce(o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i), 0)), 2), 'Descarcare ' || poz.articol,
        poz.partener, poz.eu_punct_lucru
   from poz
   join doc_poz_stoc s on s.data_doc_e = poz.data_doc and s.tip_doc_e = poz.tip_doc and s.nr_doc_e = poz.nr_doc
                      and s.scv_e = poz.scv
-  join doc_poz i on i.data_doc = s.data_doc_i and i.tip_doc = s.tip_doc_i and i.nr_doc = s.nr_doc_i and i.scv = s.scv_i
-  join doc di on di.data_doc = i.data_doc and di.tip_doc = i.tip_doc and di.nr_doc = i.nr_doc
   left join articol a on a.articol = poz.articol
  where poz.data_stoc is not null
  group by poz.data_doc, poz.tip_doc, poz.nr_doc, poz.scv, poz.conts, poz.conta, a.conts_cump, a.conta_cump,

@@ -93,7 +93,8 @@ end $$;
 -- "Emitere NP, BC": the voucher of the materials as above, then the handover
 -- note of the finished products into the note's warehouse, each product at
 -- the value its materials left the stock with (what the voucher's lines of
--- that product took, over the product's quantity); both operated and linked
+-- that product took, each take at its lot's stock value, kept exactly in
+-- val_stoc; the unit price is it over the product's quantity); both operated and linked
 -- to the note. Refused when either was issued from the note already.
 create function o_generare_np_bc_din_avz_c(pdata_doc_sursa date, ptip_doc_sursa text, pnr_doc_sursa text,
                                            pemitent text)
@@ -116,23 +117,19 @@ begin
   vbc := o_aviz_bc_materiale(s, pemitent, 'NP si BC');
   vnp := o_nir_antet_nou(s.data_doc, 'NP', null, s.magazie_sursa, null, pemitent, pemitent, s.com_int, s.loc,
                          s.eu_punct_lucru, s);
-  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, val_stoc)
   select s.data_doc, 'NP', vnp, row_number() over (order by p.articol), p.articol, a.um, p.cant,
-         round(coalesce(v.val, 0) / p.cant, 6), a.proc_tva
+         round(coalesce(v.val, 0) / p.cant, 6), a.proc_tva, round(coalesce(v.val, 0), 4)
     from (select x.articol, sum(x.cant) as cant
             from doc_poz x join articol f on f.articol = x.articol and f.da_nu_produs_finit
            where (x.data_doc, x.tip_doc, x.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc) and coalesce(x.cant, 0) > 0
              and exists (select from tmp_aviz_bc t where t.produs = x.articol)
            group by x.articol) p
     left join articol a on a.articol = p.articol
-    left join lateral (select sum(k.cant * coalesce(k.pret_lot, own.pret_lot, i.pret, 0)) as val
+    left join lateral (select sum(k.cant * coalesce(o_stoc_lot_pret(k.data_doc_i, k.tip_doc_i, k.nr_doc_i, k.scv_i), 0))
+                                as val
                          from tmp_aviz_bc t
                          join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e) = (s.data_doc, 'BC', vbc, t.ord)
-                         join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (k.data_doc_i, k.tip_doc_i, k.nr_doc_i, k.scv_i)
-                         -- a lot made by a return: the price of its own link
-                         left join doc_poz_stoc own
-                           on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
-                          and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
                         where t.produs = p.articol) v on true
    order by p.articol;
   perform o_stoc_scad(s.data_doc, 'NP', vnp);

@@ -129,15 +129,11 @@ begin
                                 pret_nir, cant, lot, data_expirare, data_nir, tip_nir, nr_nir, scv_nir)
   select row_number() over (order by p.scv, nir.lot, nir.data_doc, nir.nr_doc, nir.scv),
          p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.proc_tva, p.pret,
-         coalesce(s.pret_lot, own.pret_lot, nir.pret), s.cant, nir.lot, nir.data_expirare,
+         o_stoc_lot_pret(nir.data_doc, nir.tip_doc, nir.nr_doc, nir.scv), s.cant, nir.lot, nir.data_expirare,
          nir.data_doc, nir.tip_doc, nir.nr_doc, nir.scv
     from doc_poz p
     join doc_poz_stoc s on (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
     join doc_poz nir on (nir.data_doc, nir.tip_doc, nir.nr_doc, nir.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
-    -- a lot made by a return is worth the price of its own link, not its line's sale price
-    left join doc_poz_stoc own
-      on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e) = (nir.data_doc, nir.tip_doc, nir.nr_doc, nir.scv)
-     and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i) = (nir.data_doc, nir.tip_doc, nir.nr_doc, nir.scv)
    where (p.data_doc, p.tip_doc, p.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc) and s.cant > 0
    order by p.scv, nir.data_expirare, nir.lot;
   get diagnostics vn = row_count;

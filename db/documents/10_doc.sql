@@ -283,6 +283,9 @@ create table doc_poz (
   cant_aprov_trim1 numeric(20,6),
   cant_exceptata_la_lansare numeric(20,6),
   pret numeric(20,6),
+  -- the exact stock value of a line made from takes (a generated receipt): its
+  -- lot is worth val_stoc / cant a unit, not the rounded pret
+  val_stoc numeric(20,4),
   pret_mon numeric(20,6),
   adaos numeric(20,6),
   proc_adaos numeric(12,6),

@@ -170,16 +170,15 @@ begin
 end $$;
 
 -- What the selected lines cost in stock (the declared value of a Fan
--- Courier note): the quantities they took from their lots at the price of
--- the receipt line of each lot (a returned lot at its own price), rounded to
+-- Courier note): the quantities they took from their lots at each lot's
+-- stock value (o_stoc_lot_pret; a returned lot at its own price), rounded to
 -- 2 decimals; 0 for lines that took nothing from stock.
 create or replace function o_awb_cost_selectie()
 returns numeric language plpgsql stable as $$
 begin
-  return (select round(coalesce(sum(s.cant * coalesce(s.pret_lot, i.pret, 0)), 0), 2)
+  return (select round(coalesce(sum(s.cant * coalesce(o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i), 0)), 0), 2)
             from temp_awb_select_pozdoc t
             join doc_poz_stoc s on (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
-            left join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
            where t.selectat);
 end $$;
 

@@ -80,10 +80,9 @@ begin
     into greutate, continut, linii
     from temp_awb t left join articol a on a.articol = t.articol
    where t.selectat;
-  select round(coalesce(sum(s.cant * coalesce(s.pret_lot, i.pret, 0)), 0), 2) into cost
+  select round(coalesce(sum(s.cant * coalesce(o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i), 0)), 0), 2) into cost
     from temp_awb t
     join doc_poz_stoc s on (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
-    left join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
    where t.selectat;
   select coalesce(sum(doc.val_mon), 0) into ramburs_facturi
     from doc where tip_doc in ('FactCI', 'FactCE') and data_anulare is null

@@ -39,12 +39,12 @@ create or replace function o_fact_pret_stoc_linie(pdata_doc date, ptip_doc text,
 returns numeric
 language sql stable as $$
   select coalesce(
-    (select round(sum(s.cant * coalesce(s.pret_lot, l.pret)) / nullif(sum(s.cant), 0), 6)
+    (select round(sum(s.cant * o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)) / nullif(sum(s.cant), 0), 6)
        from doc_poz_stoc s
        join doc_poz l on l.data_doc = s.data_doc_i and l.tip_doc = s.tip_doc_i
                      and l.nr_doc = s.nr_doc_i and l.scv = s.scv_i
       where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc and s.scv_e = pscv),
-    (select round(sum(s.cant * coalesce(s.pret_lot, l.pret)) / nullif(sum(s.cant), 0), 6)
+    (select round(sum(s.cant * o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)) / nullif(sum(s.cant), 0), 6)
        from doc_poz p
        join doc_poz_stoc s on s.data_doc_e = p.data_doc_initial and s.tip_doc_e = p.tip_doc_initial
                           and s.nr_doc_e = p.nr_doc_initial and s.scv_e = p.scv_initial

@@ -77,11 +77,13 @@ end $$;
 -- a discharged source the lines are what the source took from stock and no
 -- earlier receipt of it received yet, one line per source line, priced at
 -- the value of those takes (what the source line's takes carried less what
--- its earlier receipts received, over the quantity; 6 decimals), so that a
--- reservation made in steps receives each step at what that step took; a
--- lot made by a return counts at the price of its own link (pret_lot), not
--- at the return line's sale price; from a source that took
--- nothing, its lines as they are. The receipt records its source as base
+-- its earlier receipts received), so that a reservation made in steps
+-- receives each step at what that step took; every take at its lot's stock
+-- value (o_stoc_lot_pret). The line keeps that value exactly (val_stoc; its
+-- unit price is the value over the quantity to 6 decimals). From a source
+-- that took nothing, its lines as they are, their prices in lei at the
+-- source's rate. The receipt is in lei at rate 1, whatever the source's
+-- currency: its values are stock costs. It records its source as base
 -- document and in doc_creare. Refused when the key exists, the warehouse is
 -- empty, there is nothing to receive, or a transfer made from the source
 -- received its goods already.
@@ -139,26 +141,23 @@ begin
       message = format('Stoc insuficient in magazia %s: nu s-a scazut nicio cantitate, nu se genereaza NIR', s.magazie_sursa);
   end if;
   create temp table if not exists tmp_gen_nir_poz (scv integer, articol varchar, um varchar, cant numeric,
-                                                   pret numeric, proc_tva numeric, com_int varchar, loc varchar)
+                                                   pret numeric, proc_tva numeric, com_int varchar, loc varchar,
+                                                   val_stoc numeric)
     on commit drop;
   delete from tmp_gen_nir_poz;
   if vdin_stoc then
     insert into tmp_gen_nir_poz
     select p.scv, p.articol, p.um, l.cant - coalesce(rec.cant, 0),
-           round((l.val - coalesce(rec.val, 0)) / (l.cant - coalesce(rec.cant, 0)), 6), p.proc_tva, p.com_int, p.loc
+           round((l.val - coalesce(rec.val, 0)) / (l.cant - coalesce(rec.cant, 0)), 6), p.proc_tva, p.com_int, p.loc,
+           round(l.val - coalesce(rec.val, 0), 4)
       from doc_poz p
-      join lateral (select sum(x.cant) as cant, sum(x.cant * coalesce(x.pret_lot, own.pret_lot, i.pret, 0)) as val
+      join lateral (select sum(x.cant) as cant,
+                           sum(x.cant * coalesce(o_stoc_lot_pret(x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i), 0))
+                             as val
                       from doc_poz_stoc x
-                      join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i
-                                    and i.nr_doc = x.nr_doc_i and i.scv = x.scv_i
-                      -- a lot made by a return is worth the price fixed on its own link
-                      left join doc_poz_stoc own on own.data_doc_e = i.data_doc and own.tip_doc_e = i.tip_doc
-                                                and own.nr_doc_e = i.nr_doc and own.scv_e = i.scv
-                                                and own.data_doc_i = i.data_doc and own.tip_doc_i = i.tip_doc
-                                                and own.nr_doc_i = i.nr_doc and own.scv_i = i.scv
                      where x.data_doc_e = p.data_doc and x.tip_doc_e = p.tip_doc and x.nr_doc_e = p.nr_doc
                        and x.scv_e = p.scv) l on l.cant > 0
-      left join lateral (select sum(q.cant) as cant, sum(q.cant * coalesce(q.pret, 0)) as val
+      left join lateral (select sum(q.cant) as cant, sum(coalesce(q.val_stoc, q.cant * coalesce(q.pret, 0))) as val
                            from doc_poz q join doc h on h.data_doc = q.data_doc and h.tip_doc = q.tip_doc
                                                     and h.nr_doc = q.nr_doc
                           where h.tip_doc = 'NIR' and h.data_doc_baza = p.data_doc and h.tip_doc_baza = p.tip_doc
@@ -169,7 +168,7 @@ begin
        and l.cant - coalesce(rec.cant, 0) > 0;
   else
     insert into tmp_gen_nir_poz
-    select p.scv, p.articol, p.um, p.cant, p.pret, p.proc_tva, p.com_int, p.loc
+    select p.scv, p.articol, p.um, p.cant, round(p.pret * o_nir_curs_doc(s), 6), p.proc_tva, p.com_int, p.loc, null
       from doc_poz p
      where p.data_doc = $7 and p.tip_doc = $8 and p.nr_doc = $9 and coalesce(p.cant, 0) <> 0;
   end if;
@@ -178,15 +177,15 @@ begin
   end if;
   insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs,
                    eu_punct_lucru, com_int, loc, data_doc_baza, tip_doc_baza, nr_doc_baza)
-  values ($1, 'NIR', coalesce(btrim($3), ''), $5, $6, s.partener, mag, coalesce(s.moneda, 'Lei'), coalesce(s.curs, 1),
+  values ($1, 'NIR', coalesce(btrim($3), ''), $5, $6, s.partener, mag, 'Lei', 1,
           s.eu_punct_lucru, s.com_int, s.loc, $7, $8, $9)
   returning doc.nr_doc into vnr;
   -- linked while it has no lines: a receipt is associated with a source only then
   perform o_gen_link($1, 'NIR', vnr, $7, $8, $9);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, com_int, loc,
-                       data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
+                       data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial, val_stoc)
   select $1, 'NIR', vnr, row_number() over (order by t.scv), t.articol, t.um, t.cant, t.pret, t.proc_tva,
-         t.com_int, t.loc, $7, $8, $9, t.scv
+         t.com_int, t.loc, $7, $8, $9, t.scv, t.val_stoc
     from tmp_gen_nir_poz t order by t.scv;
   return true;
 end $$;

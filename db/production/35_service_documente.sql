@@ -356,9 +356,8 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, proc_tva)
     select vdata, 'BC', vnr, 1, l.articol, l.um, $6, l.proc_tva;
     perform o_stoc_scad(vdata, 'BC', vnr);
-    select coalesce(sum(x.cant * coalesce(x.pret_lot, i.pret, 0)), 0) into vvaloare
+    select coalesce(sum(x.cant * coalesce(o_stoc_lot_pret(x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i), 0)), 0) into vvaloare
       from doc_poz_stoc x
-      join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
      where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e) = (vdata, 'BC', vnr);
     vmesaj_bc := format('S-a emis BC %s din magazia %s', vnr, $5);
   else

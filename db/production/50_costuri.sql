@@ -177,7 +177,7 @@ end $$;
 create view view_prod_calc_pret_produs_4 as
 with per as (select o_data_list() as dl),
 mat as (
-  select q.articol, sum(x.cant) as cant, sum(x.cant * coalesce(x.pret_lot, i.pret, 0)) as val
+  select q.articol, sum(x.cant) as cant, sum(x.cant * coalesce(o_stoc_lot_pret(x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i), 0)) as val
     from per, doc b
     join doc_poz q on q.data_doc = b.data_doc and q.tip_doc = b.tip_doc and q.nr_doc = b.nr_doc
     join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc
@@ -261,7 +261,7 @@ create view view_postc_rulaj_det as
 with per as (select o_data_list() as dl)
 select coalesce(q.com_int, b.com_int) as com_int, q.conts, 'Cheltuieli'::varchar as chelt_ven,
        b.data_doc, b.tip_doc, b.nr_doc, q.scv, q.articol,
-       sum(x.cant * coalesce(x.pret_lot, i.pret, 0)) as cheltuieli_lei
+       sum(x.cant * coalesce(o_stoc_lot_pret(x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i), 0)) as cheltuieli_lei
   from per, doc b
   join doc_poz q on q.data_doc = b.data_doc and q.tip_doc = b.tip_doc and q.nr_doc = b.nr_doc
   join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc
@@ -354,7 +354,7 @@ begin
       from doc_poz p
      where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.tip_doc_initial = 'NP'
   ), cost as (
-    select l.data_doc, l.tip_doc, l.nr_doc, l.scv, sum(x.cant * coalesce(own.pret_lot, i.pret, 0)) as val
+    select l.data_doc, l.tip_doc, l.nr_doc, l.scv, sum(x.cant * coalesce(o_stoc_lot_pret(x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i), 0)) as val
       from linii l
       join doc_poz q on q.data_doc_initial = l.data_doc and q.tip_doc_initial = l.tip_doc
                     and q.nr_doc_initial = l.nr_doc and q.scv_initial = l.scv and q.tip_doc = ptip_doc
@@ -364,10 +364,6 @@ begin
                          and x.scv_e = q.scv
       join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i and i.nr_doc = x.nr_doc_i
                     and i.scv = x.scv_i
-      left join doc_poz_stoc own on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e)
-                                    = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
-                                and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i)
-                                    = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
      group by l.data_doc, l.tip_doc, l.nr_doc, l.scv
   )
   update doc_poz p set pret = round(c.val / p.cant, 6)

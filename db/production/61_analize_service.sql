@@ -152,10 +152,9 @@ d as (
 ), val as (
   select d.data_doc, d.tip_doc, d.nr_doc,
          case when d.tip_doc = 'NIR'
-              then (select sum(p.cant * coalesce(p.pret, 0)) from doc_poz p
+              then (select sum(coalesce(p.val_stoc, p.cant * coalesce(p.pret, 0))) from doc_poz p
                      where (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc))
-              else (select sum(s.cant * coalesce(s.pret_lot, i.pret, 0)) from doc_poz_stoc s
-                      join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+              else (select sum(s.cant * coalesce(o_stoc_lot_pret(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i), 0)) from doc_poz_stoc s
                      where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (d.data_doc, d.tip_doc, d.nr_doc)) end as valoare
     from d
 )

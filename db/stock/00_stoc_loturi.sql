@@ -242,6 +242,39 @@ language sql stable as $$
       where r.data_doc = pdata_doc and r.tip_doc = ptip_doc and r.nr_doc = pnr_doc and r.scv = pscv))
 $$;
 
+-- The stock value in lei of one unit of a lot: what every reader of a take's
+-- value (postings, costs, declared values, receipts made from takes, price
+-- checks) multiplies the take's quantity by. A lot made by a return is worth
+-- the price fixed on its own link; a line made from takes (a generated
+-- receipt) its exact value over its quantity; any other lot its line's price
+-- (a receipt's prices are stock costs in lei). Two lookups on keys: the own
+-- link by doc_poz_stoc's primary key, the line by doc_poz's.
+create function o_stoc_lot_pret(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language plpgsql stable as $$
+begin
+  return coalesce(
+    (select s.pret_lot from doc_poz_stoc s
+      where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc and s.scv_e = pscv
+        and s.data_doc_i = pdata_doc and s.tip_doc_i = ptip_doc and s.nr_doc_i = pnr_doc and s.scv_i = pscv),
+    (select coalesce(p.val_stoc / nullif(p.cant, 0), p.pret) from doc_poz p
+      where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv));
+end $$;
+
+-- The value a line carries is its own only while its quantity and price are
+-- those it was made with: a changed line is worth its quantity x price again.
+create function o_doc_poz_val_stoc_anulare() returns trigger
+language plpgsql as $$
+begin
+  new.val_stoc := null;
+  return new;
+end $$;
+
+create trigger doc_poz_val_stoc before update of cant, pret on doc_poz
+  for each row
+  when (old.val_stoc is not null and new.val_stoc is not distinct from old.val_stoc
+        and (new.cant is distinct from old.cant or new.pret is distinct from old.pret))
+  execute function o_doc_poz_val_stoc_anulare();
+
 -- The price of a lot made by a return, fixed on its own link row when the
 -- lot is made (whichever function writes the link).
 create function o_doc_poz_stoc_pret_lot() returns trigger

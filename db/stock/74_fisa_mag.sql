@@ -14,7 +14,9 @@
 --   cant_e_retur        goods the client sent back: negative lines of the
 --                       client-side kinds, as a positive quantity
 --   cant_pe_traseu      on the way: what a transfer note's line sent that no
---                       valid receipt took in yet
+--                       valid receipt took in yet (a receipt associated with
+--                       the note, or one generated from it, whose lines name
+--                       the note's line as their origin)
 --   cant_fara_factura   delivered without invoice: what a client delivery
 --                       note's line delivered that no valid invoice took yet
 --   cant_stoc_intern,   the line's effect on the stock of its warehouse
@@ -67,6 +69,15 @@ select e.partener, e.partener_punct_lucru, e.data_doc, e.tip_doc, e.nr_doc, e.sc
                              where x.data_doc_sursa = e.data_doc and x.tip_doc_sursa = e.tip_doc
                                and x.nr_doc_sursa = e.nr_doc and x.scv_sursa = e.scv
                                and nd.data_anulare is null), 0)
+                - coalesce((select sum(n.cant) from doc_poz n
+                              join doc nd on nd.data_doc = n.data_doc and nd.tip_doc = n.tip_doc
+                                         and nd.nr_doc = n.nr_doc
+                             where n.data_doc_initial = e.data_doc and n.tip_doc_initial = e.tip_doc
+                               and n.nr_doc_initial = e.nr_doc and n.scv_initial = e.scv
+                               and n.tip_doc = 'NIR' and n.cant > 0 and nd.data_anulare is null
+                               and not exists (select from nir_poz_doc_sursa_poz x
+                                                where (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+                                                      = (n.data_doc, n.tip_doc, n.nr_doc, n.scv))), 0)
        end as cant_pe_traseu,
        case when e.tip_doc = 'AVZ_C' and e.cant > 0 then
          e.cant - coalesce((select sum(f.cant) from doc_poz f

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace qir::efactura {
 
@@ -175,6 +176,8 @@ void writeCategory(Writer& x, const char* element, Categorie c, const Decimal& p
     if (QByteArray(element) == "TaxCategory") {
         if (c == Categorie::TaxareInversa) {
             x.cbc("TaxExemptionReasonCode", QStringLiteral("VATEX-EU-AE"));
+        } else if (c == Categorie::IntraComunitar) {
+            x.cbc("TaxExemptionReasonCode", QStringLiteral("VATEX-EU-IC"));
         } else if (c == Categorie::Scutit) {
             x.cbc("TaxExemptionReason", motiv.left(100));
         }
@@ -197,6 +200,8 @@ QString codCategorie(Categorie c) {
             return QStringLiteral("E");
         case Categorie::TaxareInversa:
             return QStringLiteral("AE");
+        case Categorie::IntraComunitar:
+            return QStringLiteral("K");
     }
     return {};
 }
@@ -263,7 +268,7 @@ QStringList ceLipseste(const Factura& f) {
         out << QStringLiteral("Lipseste data scadentei (completati data scadentei sau scadentele multiple)");
     if (f.termenePlata.trimmed().size() > 300)
         out << QStringLiteral("Termenele de plata (scadentele multiple) depasesc 300 de caractere");
-    bool taxareInversa = false;
+    bool taxareInversa = false, intraComunitar = false;
     for (int i = 0; i < f.linii.size(); ++i) {
         const Linie& l = f.linii[i];
         const QString poz = QStringLiteral("pozitia %1 (%2)").arg(i + 1).arg(l.articol);
@@ -273,9 +278,12 @@ QStringList ceLipseste(const Factura& f) {
         if (l.categorie == Categorie::Standard && l.procTva.sign() <= 0)
             out << QStringLiteral("Cota de TVA lipseste la %1").arg(poz);
         if (l.categorie == Categorie::TaxareInversa) taxareInversa = true;
+        if (l.categorie == Categorie::IntraComunitar) intraComunitar = true;
     }
     if (taxareInversa && (f.cumparator.codTva.isEmpty() || f.vanzator.codTva.isEmpty()))
         out << QStringLiteral("Taxarea inversa cere codul de TVA al furnizorului si al clientului");
+    if (intraComunitar && (f.cumparator.codTva.isEmpty() || f.vanzator.codTva.isEmpty()))
+        out << QStringLiteral("Livrarea intracomunitara cere codul de TVA al furnizorului si al clientului");
     return out;
 }
 
@@ -319,6 +327,28 @@ QByteArray xml(const Factura& f) {
     x.open("AccountingCustomerParty");
     writeParty(x, f.cumparator, false);
     x.close();
+    // an intra-Community supply states when and into which country the goods
+    // were delivered: the invoice's date, the buyer's address
+    if (std::any_of(f.linii.begin(), f.linii.end(),
+                    [](const Linie& l) { return l.categorie == Categorie::IntraComunitar; })) {
+        x.open("Delivery");
+        x.cbc("ActualDeliveryDate", f.dataEmitere.toString(Qt::ISODate));
+        x.open("DeliveryLocation");
+        x.open("Address");
+        x.cbcIf("StreetName", f.cumparator.adresa.strada);
+        x.cbcIf("CityName", f.cumparator.adresa.localitate);
+        x.cbcIf("PostalZone", f.cumparator.adresa.codPostal);
+        // (the national rules ask a subdivision of every delivery address: a
+        // foreign one without its region is named by its country)
+        x.cbc("CountrySubentity",
+              f.cumparator.adresa.judet.isEmpty() ? f.cumparator.adresa.tara : f.cumparator.adresa.judet);
+        x.open("Country");
+        x.cbc("IdentificationCode", f.cumparator.adresa.tara);
+        x.close();
+        x.close();
+        x.close();
+        x.close();
+    }
     const QString codPlata = f.codMijlocPlata.trimmed();
     if (!f.iban.trimmed().isEmpty() || (f.notaCredit && f.dataScadenta.isValid()) || !codPlata.isEmpty()) {
         x.open("PaymentMeans");

@@ -44,9 +44,10 @@ struct Parte {
     QString email, telefon;
 };
 
-// VAT categories of UNCL 5305 used by the client invoices.
-enum class Categorie { Standard, Scutit, TaxareInversa };
-QString codCategorie(Categorie c); // "S", "E", "AE"
+// VAT categories of UNCL 5305 used by the client invoices: an intra-Community
+// supply (0 % to a VAT payer of another EU country) is K, not an exemption.
+enum class Categorie { Standard, Scutit, TaxareInversa, IntraComunitar };
+QString codCategorie(Categorie c); // "S", "E", "AE", "K""
 
 struct Linie {
     QString articol; // item name

@@ -28,13 +28,23 @@ const QString kDefaultIban = QStringLiteral(R"(
 select cont_banca from eu_banca
  where da_nu_implicit and not discontinued
  order by (moneda = :m) desc nulls last, cont_banca limit 1)");
+// each line with its VAT treatment's category (the line's treatment, else the
+// invoice's; its VATEX code, else the code of the treatment above it)
 const QString kLines = QStringLiteral(R"(
-select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.tip_tratare_tva
+select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.tip_tratare_tva,
+       coalesce(v.vatex_categ_code, '') as categorie_tva
   from doc_poz p
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
   left join articol a on a.articol = p.articol
   left join um on um.um = p.um
+  left join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
+  left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+  left join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
  where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
  order by p.scv)");
+// whether a country (ISO alpha-2) is a member of the European Union
+const QString kEuCountry = QStringLiteral(R"(
+select coalesce((select t.da_nu_ue from tara t where t.tara_2 = :c order by t.tara limit 1), false) as ue)");
 
 // the instalments of an invoice paid in several due dates
 const QString kDueDates = QStringLiteral(R"(
@@ -48,6 +58,7 @@ QIR_SQL_STATEMENT("invoices", "einvoice/dueDates", kDueDates)
 QIR_SQL_STATEMENT("invoices", "einvoice/ownCompany", kOwnCompany)
 QIR_SQL_STATEMENT("invoices", "einvoice/defaultIban", kDefaultIban)
 QIR_SQL_STATEMENT("invoices", "einvoice/lines", kLines)
+QIR_SQL_STATEMENT("invoices", "einvoice/euCountry", kEuCountry)
 
 QString text(const Result& r, const char* col) { return r.value(0, QString::fromLatin1(col)).asString().trimmed(); }
 QString firstOf(std::initializer_list<QString> values) {
@@ -125,6 +136,8 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
     if (b.adresa.tara == QLatin1String("RO")) {
         b.adresa.judet = codJudet(firstOf({text(h, "adr_cod_iso_judet"), text(h, "judet_ro"), text(h, "adr_judet")}));
         bucuresti(b.adresa, text(h, "p_sector"));
+    } else {
+        b.adresa.judet = text(h, "adr_judet"); // a foreign region, as typed
     }
     b.email = text(h, "p_email");
     b.telefon = text(h, "p_telefon");
@@ -170,6 +183,10 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
     }
     if (!rate.isEmpty()) f.termenePlata = QStringLiteral("Scadente: ") + rate.join(QStringLiteral("; "));
 
+    // a 0 % sale to a VAT payer of another EU country is an intra-Community
+    // supply, unless its VAT treatment says otherwise
+    const bool clientUe = !b.codTva.isEmpty() && b.adresa.tara != QLatin1String("RO") &&
+                          c.scalar(kEuCountry, {{QStringLiteral("c"), Value(b.adresa.tara)}}).asBool();
     const Result l = c.exec(kLines, key);
     for (int i = 0; i < l.rowCount(); ++i) {
         Linie x;
@@ -180,8 +197,11 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
         x.cant = l.value(i, QStringLiteral("cant")).asDecimal();
         x.pret = l.value(i, QStringLiteral("pret")).asDecimal();
         x.procTva = l.value(i, QStringLiteral("proc_tva")).asDecimal();
+        const QString categorie = l.value(i, QStringLiteral("categorie_tva")).asString().trimmed();
         if (taxareInversa)
             x.categorie = Categorie::TaxareInversa;
+        else if (x.procTva.isZero() && (categorie == QLatin1String("K") || (categorie.isEmpty() && clientUe)))
+            x.categorie = Categorie::IntraComunitar;
         else if (x.procTva.isZero()) {
             x.categorie = Categorie::Scutit;
             x.motivScutire = l.value(i, QStringLiteral("tip_tratare_tva")).asString().trimmed();

@@ -311,7 +311,7 @@ select x.scv, x.articol, x.pret_vinzare, x.cant, (x.cant * x.pret_vinzare)::nume
        ((x.cant * x.pret_vinzare - coalesce(x.cant_lot, 0) * coalesce(x.pret_intrare, 0))
          / nullif(x.cant * x.pret_vinzare, 0))::numeric(18,4) as proc_adaos
   from (select p.scv, p.articol, coalesce(p.pret, 0) as pret_vinzare, coalesce(s.cant, p.cant, 0) as cant,
-               s.cant as cant_lot, d.pret as pret_intrare
+               s.cant as cant_lot, o_stoc_lot_pret(d.data_doc, d.tip_doc, d.nr_doc, d.scv) as pret_intrare
           from doc_poz p
           left join doc_poz_stoc s on (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
           left join doc_poz d on (d.data_doc, d.tip_doc, d.nr_doc, d.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)

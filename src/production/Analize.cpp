@@ -232,11 +232,13 @@ QueryWindowSpec difNpPlan() {
 }
 
 // The voucher lines of a period, one row per batch consumed, priced at the
-// batch's entry price.
+// batch's stock value (a batch made by a return at its own price).
 const char* const sqlLiniiBC =
     "select doc.com_int,doc_poz.data_doc,doc_poz.nr_doc,doc_poz.scv,doc_poz.articol as material,"
     "doc_poz.cant as cant_bc,doc_poz.um,coalesce(doc_poz_stoc.cant,doc_poz.cant) as cant_material, "
-    "intrare.pret,intrare.pret*doc_poz_stoc.cant as valoare,intrare.data_doc as data_doc_1,"
+    "o_stoc_lot_pret(intrare.data_doc,intrare.tip_doc,intrare.nr_doc,intrare.scv) as pret,"
+    "o_stoc_lot_pret(intrare.data_doc,intrare.tip_doc,intrare.nr_doc,intrare.scv)*doc_poz_stoc.cant as "
+    "valoare,intrare.data_doc as data_doc_1,"
     "intrare.tip_doc,intrare.nr_doc as nr_doc_1,intrare.scv as scv_1 from doc_poz "
     "left join articol on doc_poz.articol=articol.articol "
     "left join doc on doc_poz.data_doc=doc.data_doc and doc_poz.tip_doc=doc.tip_doc and doc_poz.nr_doc=doc.nr_doc "

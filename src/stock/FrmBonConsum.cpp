@@ -353,12 +353,12 @@ select p.*, a.cod_art, c.den_comanda
     m_pozListarePret = new Dataset(c, QStringLiteral(R"(
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant as cant_castelvorina,
        s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, s.cant as cant_nir, s.cant as cant_nir_castelvorina,
-       dp.pret as pret_nir, dp.lot, d.magazie_sursa, p.conts as conts_db, p.conta as conta_db,
+       o_stoc_lot_pret(dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv) as pret_nir, dp.lot, d.magazie_sursa, p.conts as conts_db, p.conta as conta_db,
        dp.conts as conts_cr, dp.conta as conta_cr, a.cod_art,
        coalesce(a.nr_timbre_pe_serie, 1) as nr_timbre_pe_serie,
        (coalesce(a.nr_timbre_pe_serie, 1) * s.cant)::integer as nr_bucati,
        r.pret_amanunt, coalesce(s.cant * r.pret_amanunt, 0) as valoare_amanunt,
-       s.cant * dp.pret as valoare_stoc, p.detaliu_articol, dp.detaliu_articol as detaliu_nir
+       s.cant * o_stoc_lot_pret(dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv) as valoare_stoc, p.detaliu_articol, dp.detaliu_articol as detaliu_nir
   from doc_poz p
   join doc_poz_stoc s on s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc and s.nr_doc_e = p.nr_doc
                      and s.scv_e = p.scv

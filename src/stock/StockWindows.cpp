@@ -253,10 +253,11 @@ void TfrmStoc_curent_map::afterLoad() { showCustody(); }
 
 // ---------------------------------------------------------------- TfrmVerifScadStoc
 
+// (each lot at its stock value, o_stoc_lot_pret: a lot made by a return at its own price)
 static const char* verifSql = R"(
 select p.scv, p.articol, p.cant, (coalesce(p.pret, 0) * coalesce(d.curs, 1))::numeric(18,2) as pret,
-       i.pret::numeric(18,2) as pret_nir,
-       (coalesce(p.pret, 0) * coalesce(d.curs, 1) - coalesce(i.pret, 0))::numeric(18,2) as diferenta_pret,
+       o_stoc_lot_pret(i.data_doc, i.tip_doc, i.nr_doc, i.scv)::numeric(18,2) as pret_nir,
+       (coalesce(p.pret, 0) * coalesce(d.curs, 1) - coalesce(o_stoc_lot_pret(i.data_doc, i.tip_doc, i.nr_doc, i.scv), 0))::numeric(18,2) as diferenta_pret,
        i.data_doc as data_nir, i.tip_doc as tip_nir, i.nr_doc as nr_nir, i.scv as scv_nir
   from doc d
   join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
@@ -267,8 +268,8 @@ select p.scv, p.articol, p.cant, (coalesce(p.pret, 0) * coalesce(d.curs, 1))::nu
                       and c.nr_doc = d.nr_doc and c.tip_doc_sursa = 'AVZ_C')
 union all
 select p.scv, p.articol, p.cant, (coalesce(p.pret, 0) * coalesce(d.curs, 1))::numeric(18,2),
-       i.pret::numeric(18,2),
-       (coalesce(p.pret, 0) * coalesce(d.curs, 1) - coalesce(i.pret, 0))::numeric(18,2),
+       o_stoc_lot_pret(i.data_doc, i.tip_doc, i.nr_doc, i.scv)::numeric(18,2),
+       (coalesce(p.pret, 0) * coalesce(d.curs, 1) - coalesce(o_stoc_lot_pret(i.data_doc, i.tip_doc, i.nr_doc, i.scv), 0))::numeric(18,2),
        i.data_doc, i.tip_doc, i.nr_doc, i.scv
   from doc d
   join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc

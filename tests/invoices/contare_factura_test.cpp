@@ -212,6 +212,68 @@ insert into doc_contare (data_doc, tip_doc, nr_doc, scv, conts_db, conta_db, con
                   .asString());
 }
 
+// An invoice of the reverse-charge kind asks the client for its value without
+// VAT: the client is debited with that (what is left to collect), the VAT
+// it shows is self-assessed on its own accounts (the rule's, else 4426)
+// against the VAT account; the note balances.
+TEST_F(InvoicePostingTest, AReverseChargeInvoiceDebitsTheClientWithWhatTheClientOwes) {
+    invoice("TI1", "Lei", "1", {{"A", "1", "1500", "21"}}, "tip_doc_fel = 'Taxare Inversa'");
+    EXPECT_EQ(note("TI1"), QStringList({"4111.01/707.01 Venit A 1500.00", "4426/4427 TVA taxare inversa A 315.00"}));
+    const auto clientDebit = [&](const QString& nr) {
+        return db()
+            .scalar("select coalesce(sum(val_poz_lei), 0)::numeric(18,2)::text from view_contab_client "
+                    "where tip_doc = 'FactCI' and nr_doc = :nr and conta_doc = '4111.01'",
+                    {{"nr", nr}})
+            .asString();
+    };
+    const auto owed = [&](const QString& nr) {
+        return db()
+            .scalar("select o_incas_rest_factura(:d, 'FactCI', :nr)::numeric(18,2)::text", {{"d", kData}, {"nr", nr}})
+            .asString();
+    };
+    EXPECT_EQ(clientDebit("TI1"), "1500.00");
+    EXPECT_EQ(clientDebit("TI1"), owed("TI1"));
+    // the rule of the kind and currency names the self-assessment account; in EUR at its rate
+    db().execScript(R"(
+insert into conta (conts, conta, den_conta, moneda) values ('4426', '4426.TI', 'TVA taxare inversa', 'Lei')
+on conflict do nothing;
+update regula_contare set conts_tva_inversa = '4426', conta_tva_inversa = '4426.TI' where tip_doc = 'FactCI';
+)");
+    invoice("TI2", "EUR", "5", {{"A", "2", "100", "21"}}, "tip_doc_fel = 'Taxare Inversa', conta_doc = '4111.01'");
+    EXPECT_EQ(note("TI2"), QStringList({"4111.01/707.01 Venit A 1000.00", "4426.TI/4427 TVA taxare inversa A 210.00"}));
+    EXPECT_EQ(clientDebit("TI2"), "1000.00");
+    EXPECT_EQ(owed("TI2"), "200.00"); // in the invoice's currency: 200 EUR x 5
+}
+
+// The demo's client documents carry the accounts a configured company's have:
+// every invoice and note that is not cancelled has entries, each with both
+// its accounts, and its client is debited with what it asks in lei (a
+// reverse-charge invoice without its VAT).
+TEST_F(InvoicePostingTest, TheDemoDocumentsArePosted) {
+    ASSERT_NE(db().scalar("select count(*)::text from doc d where d.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') "
+                          "and d.data_anulare is null and d.tip_doc_fel is distinct from 'Taxare Inversa' "
+                          "and d.data_doc <> :d",
+                          {{"d", kData}})
+                  .asString(),
+              "0");
+    const QString unposted = db().scalar(R"(
+select coalesce(string_agg(d.tip_doc || ' ' || d.nr_doc, ', ' order by d.tip_doc, d.nr_doc), '')
+  from doc d
+ where d.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') and d.data_anulare is null and d.data_doc <> :d
+   and (d.val_mon <> 0 and not exists (select from view_contab_client v
+                                        where (v.data_doc, v.tip_doc, v.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc))
+        or exists (select from view_contab_client v where (v.data_doc, v.tip_doc, v.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+                      and (v.conts_doc is null or v.conta_doc is null or v.conts_coresp is null or v.conta_coresp is null))
+        or (select coalesce(sum(v.val_poz_lei), 0) from view_contab_client v
+             where (v.data_doc, v.tip_doc, v.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+               and (v.conts_doc, v.conta_doc) = (d.conts_doc, d.conta_doc) and v.explicatie not like 'Descarcare%')
+           <> round((d.val_mon - case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_tva else 0 end)
+                    * coalesce(nullif(d.curs, 0), 1), 2)))",
+                                         {{"d", kData}})
+                                 .asString();
+    EXPECT_EQ(unposted.toStdString(), "");
+}
+
 // ----------------------------------------------------------------- the dialogs
 
 class InvoicePostingDialogTest : public WindowTest<InvoicePostingTest> {

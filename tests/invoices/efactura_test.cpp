@@ -19,6 +19,7 @@
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QMap>
 
 using namespace qir;
 using namespace qir::test;
@@ -115,6 +116,14 @@ std::vector<Kind> kinds() {
     exempt.cumparator.codTva.clear();
     exempt.cumparator.adresa = {"Str. Morii nr. 3", "Sacele", "", "RO-BV", "RO"};
     k.push_back({"exempt", exempt, "1200.00", "0.00", "1200.00"});
+    // intra-Community supply: 0 % to a VAT payer of another EU country, its
+    // VAT identifier, the delivery's date and country
+    ef::Factura ic = invoice({line("Suport", "BUC", "40", "85", "0", ef::Categorie::IntraComunitar)});
+    ic.cumparator.denumire = "KUNDE HANDEL GMBH";
+    ic.cumparator.codTva = "DE123456789";
+    ic.cumparator.codFiscal.clear();
+    ic.cumparator.adresa = {"Hauptstrasse 5", "Berlin", "10115", "", "DE"};
+    k.push_back({"intra-community", ic, "3400.00", "0.00", "3400.00"});
     return k;
 }
 
@@ -190,6 +199,20 @@ TEST(EFactura, KindsShowInTheirCodes) {
     chk::Doc ae(ef::xml(k[4].f));
     EXPECT_EQ(ae.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "AE");
     EXPECT_EQ(ae.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"), "VATEX-EU-AE");
+    chk::Doc ic(ef::xml(k[6].f));
+    EXPECT_EQ(ic.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "K");
+    EXPECT_EQ(ic.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"), "VATEX-EU-IC");
+    EXPECT_EQ(ic.value("/ubl:Invoice/cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory/cbc:ID"), "K");
+    EXPECT_EQ(ic.value("/ubl:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyTaxScheme/cbc:CompanyID"),
+              "DE123456789");
+    EXPECT_EQ(ic.value("/ubl:Invoice/cac:Delivery/cbc:ActualDeliveryDate"), "2026-12-01");
+    EXPECT_EQ(ic.value("/ubl:Invoice/cac:Delivery/cac:DeliveryLocation/cac:Address/cac:Country/cbc:IdentificationCode"),
+              "DE");
+    ef::Factura faraCod = k[6].f;
+    faraCod.cumparator.codTva.clear();
+    faraCod.cumparator.codFiscal = "DE-REG-1";
+    EXPECT_EQ(ef::ceLipseste(faraCod),
+              QStringList{"Livrarea intracomunitara cere codul de TVA al furnizorului si al clientului"});
     chk::Doc ex(ef::xml(k[5].f));
     EXPECT_EQ(ex.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "E");
     EXPECT_EQ(ex.value("/ubl:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:CompanyID"),
@@ -324,6 +347,57 @@ TEST_F(EFacturaDbTest, DemoInvoicesOfEveryKindAreValidAndEqualTheDatabaseTotals)
         EXPECT_EQ(d.dec(root + "/cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount"), bani(marfa));
         EXPECT_EQ(d.dec(root + QString("/cac:TaxTotal/cbc:TaxAmount[@currencyID='%1']").arg(c.currency)), bani(tva));
         EXPECT_EQ(d.dec(root + "/cac:LegalMonetaryTotal/cbc:PayableAmount"), bani(total));
+    }
+}
+
+// A 0 % sale to a VAT payer of another EU country is an intra-Community
+// supply (K, VATEX-EU-IC, the buyer's VAT identifier), whether its VAT
+// treatment says so or it has none; a line whose treatment is an exemption
+// stays E, and so does a 0 % sale to a client at home. Every one passes the
+// schema, our checks and the published rules.
+TEST_F(EFacturaDbTest, AZeroRateSaleToAnEuVatPayerIsAnIntraCommunitySupply) {
+    db().execScript(R"(
+insert into partener (partener, cod_cci, adr_strada, adr_nr_strada, adr_localitate, adr_cod_iso_tara)
+values ('KUNDE HANDEL GMBH', 'DE123456789', 'Hauptstrasse', '5', 'Berlin', 'DE');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, data_scadenta) values
+  ('2026-12-03', 'FactCI', 'EFK1', qir_emitent(), 'KUNDE HANDEL GMBH', 'EUR', 5, 'Intern', '2026-12-31'),
+  ('2026-12-03', 'FactCI', 'EFK2', qir_emitent(), 'KUNDE HANDEL GMBH', 'EUR', 5, 'Intern', '2026-12-31'),
+  ('2026-12-03', 'FactCI', 'EFK3', qir_emitent(), 'KUNDE HANDEL GMBH', 'EUR', 5, 'Intern', '2026-12-31');
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, tip_tratare_tva) values
+  ('2026-12-03', 'FactCI', 'EFK1', 'Suport metalic SM-40', 'BUC', 40, 85, 0, null),
+  ('2026-12-03', 'FactCI', 'EFK2', 'Suport metalic SM-40', 'BUC', 40, 85, 0, 'LIC'),
+  ('2026-12-03', 'FactCI', 'EFK3', 'Curs instruire autorizat', 'ORA', 8, 150, 0, 'Scutit');
+)");
+    struct Case {
+        const char *nr, *category, *reason;
+    };
+    QMap<QString, QByteArray> xmls;
+    for (const Case& c :
+         std::vector<Case>{{"EFK1", "K", "VATEX-EU-IC"}, {"EFK2", "K", "VATEX-EU-IC"}, {"EFK3", "E", ""}}) {
+        SCOPED_TRACE(c.nr);
+        const ef::Factura f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", c.nr);
+        ASSERT_EQ(ef::ceLipseste(f), QStringList());
+        const QByteArray xml = ef::xml(f);
+        xmls.insert(QString(c.nr) + ".xml", xml);
+        EXPECT_EQ(chk::schemaErrors(xml), QStringList());
+        EXPECT_EQ(chk::brokenRules(xml), QStringList());
+        chk::Doc d(xml);
+        EXPECT_EQ(d.value("/ubl:Invoice/cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), c.category);
+        EXPECT_EQ(d.value("/ubl:Invoice/cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"),
+                  c.reason);
+        EXPECT_EQ(d.value("/ubl:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyTaxScheme/cbc:CompanyID"),
+                  "DE123456789");
+    }
+    // the demo's 0 % sale to a client at home stays an exemption
+    const ef::Factura acasa = ef::citeste(db(), QDate(2026, 12, 2), "FactCI", "EF000006");
+    xmls.insert("EF000006.xml", ef::xml(acasa));
+    EXPECT_EQ(chk::Doc(xmls["EF000006.xml"]).value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "E");
+    const QMap<QString, QStringList> broken = chk::officialFatalRules(xmls);
+    EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
+    for (auto it = xmls.begin(); it != xmls.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(broken.contains(it.key()));
+        EXPECT_EQ(broken[it.key()], QStringList());
     }
 }
 

@@ -207,6 +207,21 @@ TEST_F(FisaMagTest, TransferNoteOfAReceiptMovesItsLotsIntoTheChosenWarehouse) {
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BT'"), "1");
 }
 
+// A transfer's goods are on the way until a receipt takes them in: also the
+// receipt generated from the transfer's takes (its lines name the transfer's
+// lines as their origin), not only one associated with the transfer.
+TEST_F(FisaMagTest, ATransferIsNoLongerOnTheWayOnceTheReceiptMadeFromItTookItIn) {
+    receipt(d1, "R1", "S1", {{"A", "8", "12"}});
+    DocumentKey bt = doc("BT", d2, "BT1", "S1", {{"A", "5", "0"}});
+    db().execCommand("update doc set magazie_dest = 'S2' where tip_doc = 'BT' and nr_doc = 'BT1'");
+    operate(bt);
+    EXPECT_EQ(scalar("select trim_scale(sum(cant_pe_traseu)) from view_qz_fisamag where tip_doc = 'BT'"), "5");
+    scalar("select o_gen_generare_nir(:d, 'NIR', 'NRT', 'S2', 'QIR', 'QIR', :d, 'BT', 'BT1')", {{"d", d2}});
+    operate({d2, "NIR", "NRT"});
+    EXPECT_EQ(scalar("select trim_scale(sum(cant_pe_traseu)) from view_qz_fisamag where tip_doc = 'BT'"), "0");
+    EXPECT_EQ(sheet("S2"), QStringList({"NIR NRT:aprov=5 stoc=5 I"}));
+}
+
 // What the operator types in the transfer-note dialog and the database does
 // not know (an internal order, a location, a transfer account) is refused by
 // name; nothing is written and the receipt's lots stay whole.

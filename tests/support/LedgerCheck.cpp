@@ -15,13 +15,14 @@ with intrari as (
     from doc_poz_stoc where (data_doc_e, tip_doc_e, nr_doc_e, scv_e) = (data_doc_i, tip_doc_i, nr_doc_i, scv_i)
 ), loturi0 as (select * from intrari union all select * from proprii),
 loturi as (
-  -- every lot with its unit value: an entry line at its price, a lot made by
-  -- a return at the price fixed on its own link
+  -- every lot with its unit value: an entry line at its price (a line made
+  -- from takes at its exact value over its quantity), a lot made by a return
+  -- at the price fixed on its own link
   select l.*, coalesce((select s.pret_lot from doc_poz_stoc s
                          where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
                            and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)),
-                       (select p.pret from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
-                                                           = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)), 0) as pu
+                       (select coalesce(p.val_stoc / nullif(p.cant, 0), p.pret) from doc_poz p
+                         where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)), 0) as pu
     from loturi0 l
 ), valori as (
   -- every take at the value of its lot
@@ -77,12 +78,12 @@ union all
 select 'receptia din ' || g.tip_doc_initial || ' ' || g.nr_doc_initial || '/' || g.scv_initial || ': ' || g.cant
        || ' la valoarea ' || round(g.val, 2) || ', luat ' || t.cant || ' la valoarea ' || round(t.val, 2)
   from (select q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial, sum(q.cant) as cant,
-               sum(q.cant * coalesce(q.pret, 0)) as val
+               sum(coalesce(q.val_stoc, q.cant * coalesce(q.pret, 0))) as val
           from intrare q
          where q.cant > 0 and (q.data_doc_baza, q.tip_doc_baza, q.nr_doc_baza) = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial)
          group by 1, 2, 3, 4) g
   join luat_linie t on (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e) = (g.data_doc_initial, g.tip_doc_initial, g.nr_doc_initial, g.scv_initial)
- where g.cant > t.cant or (g.cant = t.cant and abs(g.val - t.val) > 0.01)
+ where g.cant > t.cant or (g.cant = t.cant and abs(g.val - t.val) >= 0.005)
 union all
 -- the receipts of a disassembled line carry what its voucher took
 select 'dezasamblarea ' || b.tip_doc_baza || ' ' || b.nr_doc_baza || '/' || b.scv || ': piese ' || round(n.val, 2)

@@ -120,7 +120,7 @@ QueryWindowSpec fisaSpec() {
     QueryWindowSpec s(QStringLiteral("frmFisaClientS"), QStringLiteral("Fisa client"), QStringLiteral("FisaClient"));
     s.sql = QStringLiteral("select * from fisa_client order by rand");
     s.params = {QStringLiteral("ppartener")};
-    s.columns = cols({"data_doc", "tip_doc", "nr_doc", "val_mon", "data_inc", "tip_doc_inc", "nr_doc_inc",
+    s.columns = cols({"data_doc", "tip_doc", "nr_doc", "moneda", "val_mon", "data_inc", "tip_doc_inc", "nr_doc_inc",
                       "val_mon_inc", "data_sort", "sold", "sort_doc", "rand"});
     // the sheet is staged on the window's own session, right before it is read
     s.beforeLoad = [](TQueryWindow& w) {

@@ -218,7 +218,7 @@ TEST_F(FiscalCodes, ClientSheetRunsTheBalanceAndIsPrivateToTheProcess) {
     db().execScript(R"(
         create schema fixture_doc;
         create table fixture_doc.doc (data_doc date, tip_doc varchar(7), nr_doc varchar(15), partener varchar(100),
-                                      val_mon numeric(18,4), data_anulare timestamp);
+                                      val_mon numeric(18,4), data_anulare timestamp, moneda varchar(3));
         create table fixture_doc.doc_fin (data_doc_com date, tip_doc_com varchar(7), nr_doc_com varchar(15),
                                           data_doc_fin date, tip_doc_fin varchar(7), nr_doc_fin varchar(15),
                                           val_com numeric(18,4));

@@ -13,6 +13,7 @@
 #include "support/PickRoad.h"
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
@@ -108,6 +109,38 @@ TEST_F(PartenerRapoarte, TheOpenBalanceIsRevaluedInTheReferenceCurrencyAndBadRat
         EXPECT_EQ(Decimal::parse(w.ds().asString("rest_mon_com_reev_lei")), rest);
     }
     Form::setModalHandler(nullptr);
+}
+
+// A client with invoices in lei and in EUR: every row of the sheet names its
+// currency, and each currency runs its own balance (the EUR invoice is never
+// added to the lei balance): the last balance of a currency is its invoices
+// less their collections.
+TEST_F(PartenerRapoarte, TheClientSheetKeepsOneBalancePerCurrency) {
+    fromMenu("GAMA LOGISTIC SRL", "FisaClient", [&](TQueryWindow& w) {
+        const QStringList monede = column(w, "moneda");
+        const QStringList sold = column(w, "sold");
+        ASSERT_EQ(monede.size(), sold.size());
+        EXPECT_EQ(monede.count(""), 0);
+        QMap<QString, QString> last;
+        for (int i = 0; i < monede.size(); ++i) last[monede[i]] = sold[i];
+        EXPECT_EQ(last.keys(), QStringList({"EUR", "Lei"}));
+        for (auto it = last.cbegin(); it != last.cend(); ++it) {
+            const QString want = db().scalar(R"(
+select (sum(d.val_mon) - coalesce(sum((select sum(f.val_com) from doc_fin f
+                                        where (f.data_doc_com, f.tip_doc_com, f.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+                                          and not exists (select from doc x
+                                                           where (x.data_doc, x.tip_doc, x.nr_doc)
+                                                                 = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin)
+                                                             and x.data_anulare is not null))), 0))::numeric(18,4)::text
+  from doc d
+ where d.partener = 'GAMA LOGISTIC SRL' and d.tip_doc in ('FactCI', 'FactCE', 'FactINT') and d.data_anulare is null
+   and coalesce(nullif(d.moneda, ''), 'Lei') = :m)",
+                                             {{"m", it.key()}})
+                                     .asString();
+            EXPECT_EQ(Decimal::parse(it.value()), Decimal::parse(want)) << it.key().toStdString();
+        }
+        EXPECT_EQ(Decimal::parse(last.value("EUR")), Decimal::parse("315.81"));
+    });
 }
 
 TEST_F(PartenerRapoarte, TheClientSheetAndTheGoodsSoldOpenOnTheListsPartner) {
