@@ -150,11 +150,12 @@ TEST_F(LotValueTest, EveryReaderReadsTheLotOfAReceiptFromAEurNoteInLei) {
 }
 
 // A receipt made from a source that took nothing from stock is in lei too:
-// the note's EUR prices at its rate.
-TEST_F(LotValueTest, AReceiptFromANoteThatTookNothingIsInLeiAtTheNotesRate) {
-    doc("AVZ_C", d1, "NX", "S1", {{"A", "3", "2.5"}});
-    db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'AVZ_C' and nr_doc = 'NX'");
-    scalar("select o_gen_generare_nir(:d, 'NIR', 'NRX', 'D1', 'QIR', 'QIR', :d, 'AVZ_C', 'NX')", {{"d", d1}});
+// the source's EUR prices at its rate.
+TEST_F(LotValueTest, AReceiptFromASupplierInvoiceInACurrencyIsInLeiAtItsRate) {
+    // a supplier's invoice takes nothing out of stock: its prices, at its rate
+    doc("FactFE", d1, "FX", "S1", {{"A", "3", "2.5"}});
+    db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactFE' and nr_doc = 'FX'");
+    scalar("select o_gen_generare_nir(:d, 'NIR', 'NRX', 'D1', 'QIR', 'QIR', :d, 'FactFE', 'FX')", {{"d", d1}});
     EXPECT_EQ(
         scalar("select concat_ws(' ', moneda, trim_scale(curs)) from doc where tip_doc = 'NIR' and nr_doc = 'NRX'"),
         "Lei 1");
