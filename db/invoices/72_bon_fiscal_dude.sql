@@ -10,7 +10,8 @@
 -- A failed or silent device rolls the transaction back: nothing is written.
 --
 -- Refusals (QR001): the invoice is missing; its receipt was printed already
--- ("Bonul a mai fost listat! Nu se mai poate lista!"); an invoice not in lei
+-- ("Bonul a mai fost listat! Nu se mai poate lista!"); a cancelled invoice
+-- (o_doc_anulat_refuz, invoices/68_factura_anulata.sql); an invoice not in lei
 -- ("Bonul fiscal se emite numai pentru facturi in Lei!"); the amount is
 -- negative or above the rest to collect ("Valoarea pentru BCasa_F este mai
 -- mare decat restul de incasat! "); an empty receipt number.
@@ -34,12 +35,15 @@ create table if not exists pos_anaf (
 );
 
 -- What is left to collect of an invoice (o_fact_rest_de_incasat over the
--- header's collected and reduced amounts).
+-- header's collected and reduced amounts); 0 when it is cancelled.
 create or replace function o_boncasa_dude_rest(d doc) returns numeric
 language sql stable as $$
-  select o_fact_rest_de_incasat(d.tip_doc_fel, d.val_mon, d.val_mon_marfa,
-                                coalesce(d.val_mon_inc - d.val_mon_pl + d.val_mon_inc_previz - d.val_mon_pl_previz, 0),
-                                coalesce(d.val_mon_dimin_negru - d.val_mon_dimin_rosu, 0))
+  select case when d.data_anulare is not null then 0::numeric
+              else o_fact_rest_de_incasat(d.tip_doc_fel, d.val_mon, d.val_mon_marfa,
+                                          coalesce(d.val_mon_inc - d.val_mon_pl + d.val_mon_inc_previz
+                                                   - d.val_mon_pl_previz, 0),
+                                          coalesce(d.val_mon_dimin_negru - d.val_mon_dimin_rosu, 0))
+         end
 $$;
 
 -- An invoice in lei (no currency, 'Lei' or 'RON').
@@ -64,6 +68,9 @@ begin
   end if;
   if d.data_inchidere is not null then
     raise exception using errcode = 'QR001', message = 'Bonul a mai fost listat! Nu se mai poate lista!';
+  end if;
+  if d.data_anulare is not null then
+    perform o_doc_anulat_refuz(d, 'Documentul %s %s din %s este anulat: nu se mai incaseaza!');
   end if;
   -- the receipt and its B_CasaF collection are in lei: an invoice in another
   -- currency would be collected its currency amount as lei

@@ -583,7 +583,7 @@ void TfrmDoc_email::setDocument(const QDate& dataDoc, const QString& tipDoc, con
 
 // ---------------------------------------------------------------- the invoice search
 
-// The rest to collect is o_fact_rest_de_incasat's, its unrounded value
+// The rest to collect is o_fact_rest_de_incasat's (0 for a cancelled invoice), its unrounded value
 // computed once per row in the lateral (offset 0 keeps it a row of its own:
 // the rounding half to even, inlined, reads its argument five times).
 static QueryWindowSpec cautaSpec() {
@@ -599,10 +599,11 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
        o_round_half_even(r.rest, 2) as rest_de_incasat
   from doc left join partener on doc.partener = partener.partener
  cross join lateral (
-   select case when doc.tip_doc_fel = 'Taxare Inversa' then coalesce(doc.val_mon_marfa, 0)
-               else coalesce(doc.val_mon, 0) end
-          - coalesce(doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz, 0)
-          - coalesce(doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu, 0) as rest
+   select case when doc.data_anulare is not null then 0
+               else case when doc.tip_doc_fel = 'Taxare Inversa' then coalesce(doc.val_mon_marfa, 0)
+                         else coalesce(doc.val_mon, 0) end
+                    - coalesce(doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz, 0)
+                    - coalesce(doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu, 0) end as rest
    offset 0) r
  where doc.tip_doc = 'FactCI' and doc.data_doc between :pDataIncep and :pDataSf %1
  order by doc.data_doc, doc.nr_doc)");

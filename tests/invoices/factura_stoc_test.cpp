@@ -156,10 +156,14 @@ TEST_F(FacturaStocTest, LineReoperatedOnChosenLotsUnderItsRefusals) {
     EXPECT_EQ(call(reop), "");
     EXPECT_EQ(takes("F1", 1), QStringList({"R2/1=3", "R3/1=1"}));
     EXPECT_EQ(fci("F1", "da_nu_scazut_total_stoc"), "true");
-    // a cancelled invoice and an unoperated one are refused
-    stamp("F1", "data_anulare = now()");
+    // a cancelled invoice and an unoperated one are refused (the cancellation,
+    // final once committed, is tried in a transaction rolled back)
+    db().begin();
+    db().execCommand("select set_config('qir.stoc_operare', 'da', true)");
+    db().execCommand("update doc set data_anulare = now() where data_doc = '2026-11-02' and tip_doc = 'FactCI' "
+                     "and nr_doc = 'F1'");
     EXPECT_EQ(call(reop), "Document anulat, nu se opereaza in stoc");
-    stamp("F1", "data_anulare = null");
+    db().rollback();
     EXPECT_EQ(call("select o_stoc_scad_anul('QIR'::text, '2026-11-02', 'FactCI', 'F1')"), "");
     EXPECT_EQ(call(reop), "Operatiune refuzata! Documentul nu este operat");
     EXPECT_TRUE(takes("F1", 1).isEmpty());
