@@ -311,7 +311,9 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
         const auto n = svc.documentRest(link("negru"));
         if (!n) throw UserError(QStringLiteral("Alegeti documentul diminuat!"));
         reread();
-        const Decimal blackRest = *n + old;
+        // the link's old amount comes back to its old black invoice only: a
+        // link put on another one takes from that one's rest alone
+        const Decimal blackRest = *n + (sameBlack(l) ? old : Decimal(0));
         const Decimal redRest = -(m_red->value(QStringLiteral("rest")).asDecimal() - old);
         if (val > blackRest)
             throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii diminuate (%1)!")
@@ -390,14 +392,29 @@ void TfrmDoc_Dimin_pg::FormShow() { reread(); }
 
 void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
 
+bool TfrmDoc_Dimin_pg::sameBlack(const Dataset& l) {
+    if (l.state() != DsState::Edit) return false;
+    for (const char* f : {"data_doc_negru", "tip_doc_negru", "nr_doc_negru"})
+        if (l.value(QString::fromLatin1(f)) != l.oldValue(QString::fromLatin1(f))) return false;
+    return true;
+}
+
 bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     const std::optional<PickedRow> row = pick({m_lookUp, {.document = m_redKey}});
     if (!row) return false;
     const Value dataNegru = row->value(QStringLiteral("data_doc")), tipNegru = row->value(QStringLiteral("tip_doc")),
                 nrNegru = row->value(QStringLiteral("nr_doc"));
     reread();
-    const Decimal blackRest = row->value(QStringLiteral("rest")).asDecimal();
-    const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal();
+    // an existing link put on another invoice: its old amount comes back to
+    // the red invoice's rest, never to the chosen invoice's
+    const Dataset& cur = *m_links;
+    const bool stored = !cur.isEmpty() && cur.state() != DsState::Insert;
+    const Decimal old = stored ? cur.oldValue(QStringLiteral("val_dimin")).asDecimal() : Decimal(0);
+    const bool sameInvoice = stored && cur.oldValue(QStringLiteral("data_doc_negru")) == dataNegru &&
+                             cur.oldValue(QStringLiteral("tip_doc_negru")) == tipNegru &&
+                             cur.oldValue(QStringLiteral("nr_doc_negru")) == nrNegru;
+    const Decimal blackRest = row->value(QStringLiteral("rest")).asDecimal() + (sameInvoice ? old : Decimal(0));
+    const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal() + old;
     QDate when = std::max(dataNegru.asDate(), m_redKey.dataDoc);
     const QDate co = profile().gDataCOContabilitate;
     if (co.isValid()) when = std::max(when, co);
