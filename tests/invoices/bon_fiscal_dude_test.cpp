@@ -285,6 +285,35 @@ TEST_F(FiscalReceiptTest, AnInvoiceInACurrencyIsRefused) {
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
+// A cancelled invoice owes nothing and gets no receipt: refused before the
+// amount is asked, and by the database whatever the client sends.
+TEST_F(FiscalReceiptTest, ACancelledInvoiceGetsNoReceipt) {
+    FakeFiscalDevice device(folder.path());
+    db().execCommand("update doc set data_anulare = localtimestamp "
+                     "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'");
+    bool asked = false;
+    lists[win::TfrmIncasareBCasaF_DUDE_pg] = [&](Form&) {
+        asked = true;
+        return int(QDialog::Accepted);
+    };
+    auto& w = editor();
+    EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura este anulata !"});
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(device.requests().isEmpty());
+    for (const char* amount : {"0", "100"})
+        EXPECT_EQ(refusalOf(db(), QString("select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', %1, "
+                                          "'52', 'QIR', null)")
+                                      .arg(amount)),
+                  "Documentul FactCI EF000002 din 01.12.2026 este anulat: nu se mai incaseaza!")
+            << amount;
+    EXPECT_EQ(state(), "- -");
+    EXPECT_EQ(db().scalar("select o_boncasa_dude_rest(d) from doc d where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+                  .asDecimal(),
+              Decimal(0));
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 TEST_F(FiscalReceiptTest, TwoOperatorsOnOneInvoiceGetOneReceiptAndOneRefusal) {
     auto holder = newConnection();
     auto other = newConnection();
