@@ -3,7 +3,9 @@
 --   * a client invoice (FactCI, FactCE) cancelled as a fiscal document takes
 --     no new line, no change of a line's article, quantity, price or VAT and
 --     loses none (its generation links are still cleared from its lines, and
---     the lines go with the document when it is deleted);
+--     the lines go with the document when it is deleted); its partner,
+--     currency, rate and VAT treatment stay (a renamed partner or currency
+--     still follows);
 --   * no document takes a new settlement (doc_fin) once cancelled: a
 --     collection of a cancelled invoice is refused, whichever window or
 --     function writes it;
@@ -60,6 +62,28 @@ end $$;
 drop trigger if exists doc_poz_factura_anulata on doc_poz;
 create trigger doc_poz_factura_anulata before insert or update or delete on doc_poz
   for each row execute function o_factura_anulata_poz();
+
+-- The header of a cancelled client invoice.
+create or replace function o_factura_anulata_antet() returns trigger
+language plpgsql as $$
+begin
+  if (old.curs, old.tip_doc_fel) is distinct from (new.curs, new.tip_doc_fel)
+     or (old.partener is distinct from new.partener
+         and exists (select from partener p where p.partener = old.partener))
+     or (old.moneda is distinct from new.moneda
+         and exists (select from moneda m where m.moneda = old.moneda)) then
+    perform o_doc_anulat_refuz(old, 'Factura %s %s din %s este anulata: nu se mai modifica!');
+  end if;
+  return new;
+end $$;
+
+drop trigger if exists doc_factura_anulata on doc;
+create trigger doc_factura_anulata before update on doc
+  for each row
+  when (old.data_anulare is not null and new.data_anulare is not null and old.tip_doc in ('FactCI', 'FactCE')
+        and (old.partener, old.moneda, old.curs, old.tip_doc_fel)
+            is distinct from (new.partener, new.moneda, new.curs, new.tip_doc_fel))
+  execute function o_factura_anulata_antet();
 
 -- A settlement on a cancelled document. A settlement moved with its renamed
 -- document (the old key is gone) is not a new one.

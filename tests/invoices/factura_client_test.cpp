@@ -1359,6 +1359,10 @@ TEST_F(InvoiceEditorTest, ACancelledInvoiceTakesNoLinesChangesOrCollectionsAndOw
                       "'X1', 238, 238)"),
               notCollected);
     db().execCommand("delete from doc where tip_doc = 'Ch_INC' and nr_doc = 'CX1'");
+    // nor its header's partner, currency, rate or VAT treatment
+    for (const char* set : {"partener = 'Client Negociat'", "moneda = 'EUR'", "curs = 2", "tip_doc_fel = 'Export'"})
+        EXPECT_EQ(refusal(QString("update doc set %1 where tip_doc = 'FactCI' and nr_doc = 'X1'").arg(set)), refused)
+            << set;
     // the cancellation is not undone
     EXPECT_EQ(refusal("update doc set data_anulare = null where tip_doc = 'FactCI' and nr_doc = 'X1'"),
               "Documentul FactCI X1 din 02.11.2026 este anulat! Nu se poate reveni asupra anularii.");
