@@ -59,13 +59,17 @@ language sql immutable parallel safe as $$
          end
 $$;
 
--- The same for one invoice by its key (null when there is none).
+-- The same for one invoice by its key (null when there is none); 0 for a
+-- cancelled invoice (nothing is owed on it).
 create function o_incas_rest_factura(pdata_doc date, ptip_doc text, pnr_doc text,
                                      pcu_previz boolean default true, pfara_tva_inversa boolean default true)
 returns numeric
 language sql stable as $$
-  select o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
-                      d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, pfara_tva_inversa)
+  select case when d.data_anulare is not null then 0::numeric
+              else o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz,
+                                d.val_mon_pl, d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz,
+                                pfara_tva_inversa)
+         end
     from doc d
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
 $$;
@@ -107,6 +111,10 @@ begin
   if not found then
     raise exception using errcode = 'QR007', message = 'Documentul financiar nu exista!',
       detail = format('%s %s %s', pdata_doc_fin, ptip_doc_fin, pnr_doc_fin);
+  end if;
+  -- a cancelled invoice is collected nothing
+  if d.data_anulare is not null then
+    perform o_doc_anulat_refuz(d, 'Documentul %s %s din %s este anulat: nu se mai incaseaza!');
   end if;
   -- a cancelled receipt collects nothing: a settlement on it would count nothing
   if f.data_anulare is not null then

@@ -194,6 +194,13 @@ begin
   if coalesce(pawb, '') = '' and ptip_flux = 'trimitere' then
     raise exception using errcode = 'QR001', message = 'Curierul nu a dat numarul AWB, nu se inregistreaza';
   end if;
+  -- a cancelled document ships nothing, whichever courier
+  if ptip_flux = 'trimitere'
+     and exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                     and d.data_anulare is not null) then
+    raise exception using errcode = 'QR001', message = 'Document anulat, nu se trimite AWB!',
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
   insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc, tip_flux_awb, tip_awb, loc_emitere_awb, tarif)
   values (coalesce(pawb, ''), pfirma_curier, pdata_doc, ptip_doc, pnr_doc, ptip_flux, ptip_awb, ploc_emitere, ptarif)
   returning id into vid;

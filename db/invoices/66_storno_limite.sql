@@ -5,8 +5,13 @@
 -- then the red one's, and only then sums what the links already take of the
 -- invoice: a second link to the same invoice waits for the first to commit,
 -- then counts it and is refused when the two together go past the value.
--- A link whose amount does not grow (its key moved with a renamed header)
--- is not checked again.
+-- Every link put on another invoice is checked as a new one; a link that
+-- stays on its invoice is checked when its amount grows (lowering it never
+-- goes past the value); a link moved with a renamed header (its old
+-- document is gone) is not checked again. A reduced invoice whose value
+-- drops under what its links take (a line's price or quantity lowered, a
+-- line deleted) is refused at the end of the transaction, whatever changed
+-- its lines.
 --
 -- Refusals (QR001):
 --   "Valoarea diminuata trebuie sa fie pozitiva!"
@@ -21,7 +26,11 @@ begin
   if new.val_dimin < 0 then
     raise exception using errcode = 'QR001', message = 'Valoarea diminuata trebuie sa fie pozitiva!';
   end if;
-  if tg_op = 'UPDATE' and new.val_dimin <= old.val_dimin then
+  if tg_op = 'UPDATE' and new.val_dimin <= old.val_dimin
+     and ((old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru)
+            = (new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru)
+          or not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc)
+                                                 = (old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru))) then
     return new;
   end if;
   -- the reduced invoice first, then the red one
@@ -51,3 +60,30 @@ end $$;
 drop trigger if exists doc_dimin_verifica on doc_dimin;
 create trigger doc_dimin_verifica before insert or update on doc_dimin
   for each row execute function o_doc_dimin_verifica();
+
+-- A reduced invoice's value against its links, when its value changes.
+-- Deferred: the header's totals are rebuilt statement by statement (a
+-- renamed header starts again from 0), only the end of the transaction
+-- counts.
+create or replace function o_doc_dimin_valoare_verifica() returns trigger
+language plpgsql as $$
+declare
+  n doc;
+begin
+  select * into n from doc where data_doc = new.data_doc and tip_doc = new.tip_doc and nr_doc = new.nr_doc;
+  if found and n.val_mon_dimin_negru > abs(n.val_mon) then
+    raise exception using errcode = 'QR001',
+      message = format('Factura %s %s din %s ar fi diminuata cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
+                       to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_negru),
+                       trim_scale(abs(n.val_mon)));
+  end if;
+  return null;
+end $$;
+
+drop trigger if exists doc_dimin_valoare_verifica on doc;
+create constraint trigger doc_dimin_valoare_verifica after update of val_mon on doc
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE') and new.val_mon_dimin_negru <> 0
+        and old.val_mon is distinct from new.val_mon)
+  execute function o_doc_dimin_valoare_verifica();

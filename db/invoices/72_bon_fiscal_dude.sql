@@ -10,7 +10,9 @@
 -- A failed or silent device rolls the transaction back: nothing is written.
 --
 -- Refusals (QR001): the invoice is missing; its receipt was printed already
--- ("Bonul a mai fost listat! Nu se mai poate lista!"); the amount is
+-- ("Bonul a mai fost listat! Nu se mai poate lista!"); a cancelled invoice
+-- (o_doc_anulat_refuz, invoices/68_factura_anulata.sql); an invoice not in lei
+-- ("Bonul fiscal se emite numai pentru facturi in Lei!"); the amount is
 -- negative or above the rest to collect ("Valoarea pentru BCasa_F este mai
 -- mare decat restul de incasat! "); an empty receipt number.
 
@@ -33,12 +35,21 @@ create table if not exists pos_anaf (
 );
 
 -- What is left to collect of an invoice (o_fact_rest_de_incasat over the
--- header's collected and reduced amounts).
+-- header's collected and reduced amounts); 0 when it is cancelled.
 create or replace function o_boncasa_dude_rest(d doc) returns numeric
 language sql stable as $$
-  select o_fact_rest_de_incasat(d.tip_doc_fel, d.val_mon, d.val_mon_marfa,
-                                coalesce(d.val_mon_inc - d.val_mon_pl + d.val_mon_inc_previz - d.val_mon_pl_previz, 0),
-                                coalesce(d.val_mon_dimin_negru - d.val_mon_dimin_rosu, 0))
+  select case when d.data_anulare is not null then 0::numeric
+              else o_fact_rest_de_incasat(d.tip_doc_fel, d.val_mon, d.val_mon_marfa,
+                                          coalesce(d.val_mon_inc - d.val_mon_pl + d.val_mon_inc_previz
+                                                   - d.val_mon_pl_previz, 0),
+                                          coalesce(d.val_mon_dimin_negru - d.val_mon_dimin_rosu, 0))
+         end
+$$;
+
+-- An invoice in lei (no currency, 'Lei' or 'RON').
+create or replace function o_boncasa_dude_in_lei(pmoneda text) returns boolean
+language sql immutable parallel safe as $$
+  select upper(coalesce(nullif(trim(pmoneda), ''), 'Lei')) in ('LEI', 'RON')
 $$;
 
 -- The invoice locked for its receipt; refuses a printed receipt and an
@@ -58,6 +69,15 @@ begin
   if d.data_inchidere is not null then
     raise exception using errcode = 'QR001', message = 'Bonul a mai fost listat! Nu se mai poate lista!';
   end if;
+  if d.data_anulare is not null then
+    perform o_doc_anulat_refuz(d, 'Documentul %s %s din %s este anulat: nu se mai incaseaza!');
+  end if;
+  -- the receipt and its B_CasaF collection are in lei: an invoice in another
+  -- currency would be collected its currency amount as lei
+  if not o_boncasa_dude_in_lei(d.moneda) then
+    raise exception using errcode = 'QR001', message = 'Bonul fiscal se emite numai pentru facturi in Lei!',
+      detail = format('moneda %s', d.moneda);
+  end if;
   v_rest := o_boncasa_dude_rest(d);
   if pnumerar is null or pnumerar < 0 or pnumerar > v_rest then
     raise exception using errcode = 'QR001', message = 'Valoarea pentru BCasa_F este mai mare decat restul de incasat! ',
@@ -69,10 +89,16 @@ $$;
 
 -- The script of the receipt for the Datecs driver: one command a line,
 -- "<command>" TAB "<parameters separated by TAB>". The sale lines carry
--- the article (cut to 30), the VAT group, the price with VAT and the
--- quantity; the discount of the invoice (the lines' values against the
--- receipt's) as one line; then the cash paid, the rest as the client's
--- credit, and the close.
+-- the article (cut to 30), the VAT group, the price with VAT rounded to the
+-- ban and the quantity to the printer's 3 decimals; the printer sums each
+-- sale as price x quantity rounded to the ban, which may differ from the
+-- invoice's total (its values are computed from the exact prices). The
+-- difference goes to the printer as one correction on the subtotal, in the
+-- printer's own subtotal command: "051_receipt_Subtotal" TAB print (0) TAB
+-- display (0) TAB kind (3 = surcharge by sum, 4 = discount by sum) TAB the
+-- amount; so the receipt's total is the invoice's. Then the subtotal of the
+-- invoice's total, the cash paid, the rest as the client's credit, and the
+-- close.
 create or replace function o_boncasa_datecs_dude(pdatadoc date, ptipdoc text, pnrdoc text, pnumerar numeric)
 returns text
 language plpgsql stable as $$
@@ -81,6 +107,8 @@ declare
   r record;
   v text := '';
   v_total numeric;
+  v_sale numeric := 0;
+  v_diff numeric;
 begin
   select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   if not found then
@@ -90,15 +118,21 @@ begin
   v := '048_receipt_Fiscal_Open' || E'\t1\t0000\t1\t' || E'\r\n';
   for r in
     select left(p.articol, 30) as articol, coalesce(tva.gr_tva::text, '1') as gr_tva,
-           round(p.pret * (1 + coalesce(p.proc_tva, 0) / 100), 2) as pret_cu_tva, p.cant
+           round(p.pret * (1 + coalesce(p.proc_tva, 0) / 100), 2) as pret_cu_tva, round(coalesce(p.cant, 0), 3) as cant
       from doc_poz p left join tva on tva.proc_tva = p.proc_tva
      where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
      order by p.scv
   loop
     v := v || '049_receipt_Sale' || E'\t' || replace(r.articol, E'\t', ' ') || E'\t' || r.gr_tva || E'\t'
            || to_char(r.pret_cu_tva, 'FM999999990.00') || E'\t' || o_edi_cant(r.cant) || E'\r\n';
+    v_sale := v_sale + round(r.pret_cu_tva * r.cant, 2);
   end loop;
-  v_total := coalesce(d.val_mon, 0);
+  v_total := round(coalesce(d.val_mon, 0), 2);
+  v_diff := v_total - v_sale;
+  if v_diff <> 0 then
+    v := v || '051_receipt_Subtotal' || E'\t0\t0\t' || case when v_diff > 0 then '3' else '4' end || E'\t'
+           || to_char(abs(v_diff), 'FM999999990.00') || E'\r\n';
+  end if;
   v := v || '051_receipt_Subtotal' || E'\t' || to_char(v_total, 'FM999999990.00') || E'\r\n';
   if coalesce(pnumerar, 0) <> 0 then
     v := v || '053_receipt_Payment' || E'\t0\t' || to_char(pnumerar, 'FM999999990.00') || E'\r\n';

@@ -201,7 +201,8 @@ bool TFactIncasWindow::prepareOn(const DocumentLineRef& invoice, const std::func
     m_ref = invoice;
     m_written = written;
     m_inv = collections::readInvoice(conn(), invoice.dataDoc, invoice.tipDoc, invoice.nrDoc);
-    const QString no = refusal(m_inv);
+    // a cancelled invoice is collected nothing, by any of the windows
+    const QString no = m_inv.anulata ? QStringLiteral("Factura este anulata !") : refusal(m_inv);
     if (!no.isEmpty()) {
         dialogs().message(no);
         return false;

@@ -38,6 +38,7 @@ struct Invoice {
     Decimal rest;
     // The settlement's rest: without the foreseen collections.
     Decimal restDecont;
+    bool anulata = false; // cancelled: nothing is collected on it, its rest is 0
     bool negative() const { return valMon.sign() < 0; }
     // The invoice's date as the operator reads it ("dd.MM.yyyy").
     QString dateText() const;

@@ -17,6 +17,12 @@ QString digits(const Decimal& d, int decimals, int minInt) {
     if (r.sign() < 0) out.prepend(QLatin1Char('-'));
     return out;
 }
+// What the register charges for a sale record: the price with VAT as written
+// (to the ban) times the quantity as written (3 decimals), to the ban.
+Decimal suma(const LinieBon& l) {
+    return (l.pretCuTva.rounded(2, Decimal::Rounding::HalfUp) * l.cant.rounded(3, Decimal::Rounding::HalfUp))
+        .rounded(2, Decimal::Rounding::HalfUp);
+}
 } // namespace
 
 bool Bon::retur() const {
@@ -34,16 +40,24 @@ std::optional<QByteArray> fisierBon(const Bon& b) {
     if (b.retur()) return std::nullopt;
     QByteArray out;
     Decimal discount;
+    Decimal items; // what the register charges
     for (const LinieBon& l : b.linii) {
         if (l.cant.sign() > 0) {
             const QString rec = l.denScurta.leftJustified(20, QLatin1Char(' ')) + QLatin1Char(',') + zero4_3(l.cant) +
                                 QLatin1Char(',') + sute8(l.pretCuTva) + QLatin1Char(',') + b.magazie;
             out += rec.toLocal8Bit() + kCrLf;
+            items += suma(l);
         } else if (l.cant.isZero()) {
             discount += l.pretCuTva;
         }
     }
-    if (discount.sign() > 0) out += (QStringLiteral("!") + zero3(discount)).toLocal8Bit() + kCrLf;
+    if (discount.sign() > 0) {
+        out += (QStringLiteral("!") + zero3(discount)).toLocal8Bit() + kCrLf;
+        items -= discount.rounded(0, Decimal::Rounding::HalfUp);
+    }
+    const Decimal diff = b.valMon.rounded(2, Decimal::Rounding::HalfUp) - items;
+    if (!diff.isZero())
+        out += (QLatin1Char(diff.sign() > 0 ? '+' : '-') + sute8(diff.sign() > 0 ? diff : -diff)).toLocal8Bit() + kCrLf;
     out += (QStringLiteral("<") + sute8(b.valMon)).toLocal8Bit() + kCrLf;
     return out;
 }
@@ -59,10 +73,15 @@ QByteArray fisierCasa(const Bon& b, bool fprint) {
         rec << QStringLiteral("S") + head + QStringLiteral("CVF:") + b.nrDoc + QLatin1Char(';') + diez(b.valMon, 2) +
                    QStringLiteral(";1.000;1;1;1;0;0;");
     } else {
-        for (const LinieBon& l : b.linii)
+        Decimal items; // what the register charges
+        for (const LinieBon& l : b.linii) {
             rec << QStringLiteral("S") + head + l.denScurta + QLatin1Char(';') + diez(l.pretCuTva, 2) +
                        QLatin1Char(';') + diez(l.cant, 3) + QStringLiteral(";1;1;") + l.nrGrupaTva +
                        QStringLiteral(";0;0;");
+            items += suma(l);
+        }
+        const Decimal diff = b.valMon.rounded(2, Decimal::Rounding::HalfUp) - items;
+        if (!diff.isZero()) rec << QStringLiteral("C") + head + diez(diff, 2) + QLatin1Char(';');
     }
     rec << QStringLiteral("T") + head + (fprint ? QStringLiteral("0;;;;;") : QString());
     rec << QStringLiteral("F") + head;

@@ -35,6 +35,19 @@ QString sute8(const Decimal& d);
 QString zero3(const Decimal& d);
 QString diez(const Decimal& d, int decimals);
 
+// The register charges each sale record as its price with VAT (to the ban)
+// times its quantity (3 decimals), rounded to the ban; the sum of those can
+// differ from the invoice's total, whose values come from the exact prices.
+// Both files then carry one correction record of the difference, so that
+// the register's total is the invoice's:
+//   BON.txt   after the items and the "!" discount record, before the "<"
+//             total: "-" (discount) or "+" (surcharge) and the amount in
+//             whole hundredths, "00000000"; the "!" discount counts as
+//             written (whole lei).
+//   casa.txt  after the sale records, before "T": "C" + the record head +
+//             the signed amount "#.00" + ";" (below 0 a discount, above 0 a
+//             surcharge). A return's single "CVF" record already carries the
+//             invoice's total: no correction.
 // `BON.txt`; nothing for a return (no file is written).
 std::optional<QByteArray> fisierBon(const Bon& b);
 // `casa.txt`, first variant ('DATPRINT') or second ('FPRINT', 'FPRINT2', 'FPRINT3').

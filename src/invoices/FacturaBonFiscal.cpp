@@ -49,7 +49,9 @@ namespace invoices {
 namespace {
 
 const QString kSettings = QStringLiteral(R"(
-select case when c.da_nu_verif_pret_la_listare_factura and d.data_listare is null then 'Factura nu a fost listata!'
+select case when d.data_anulare is not null then 'Factura este anulata !'
+            when not o_boncasa_dude_in_lei(d.moneda) then 'Bonul fiscal se emite numai pentru facturi in Lei!'
+            when c.da_nu_verif_pret_la_listare_factura and d.data_listare is null then 'Factura nu a fost listata!'
             when c.da_nu_verif_stoc_la_listare_factura and d.data_stoc is null then 'Factura nu a fost scazuta din stoc!'
             else '' end
   from doc d left join lateral (select * from config_qir limit 1) c on true
@@ -66,7 +68,7 @@ const QString kLock = QStringLiteral("select o_boncasa_dude_blocare(:d, :t, :n, 
 const QString kScript = QStringLiteral("select o_boncasa_datecs_dude(:d, :t, :n, :v)");
 const QString kRecord = QStringLiteral("select o_boncasa_dude_inregistrare(:d, :t, :n, :v, :nr, :e, :pl)");
 
-QIR_SQL_STATEMENT("invoices", "fiscalReceipt/settings", kSettings)
+QIR_SQL_STATEMENT("invoices", "fiscalReceipt/settings", kSettings, "o_boncasa_dude_in_lei")
 QIR_SQL_STATEMENT("invoices", "fiscalReceipt/rest", kRest, "o_boncasa_dude_rest")
 QIR_SQL_STATEMENT("invoices", "fiscalReceipt/pos_anaf", kPrinter)
 QIR_SQL_STATEMENT("invoices", "fiscalReceipt/o_boncasa_dude_blocare", kLock, "o_boncasa_dude_blocare")

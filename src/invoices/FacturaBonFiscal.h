@@ -84,6 +84,9 @@ private:
 class FiscalReceiptService {
 public:
     explicit FiscalReceiptService(Connection& c) : m_c(c) {}
+    // "Factura este anulata !" for a cancelled invoice;
+    // "Bonul fiscal se emite numai pentru facturi in Lei!" for an invoice in
+    // another currency (the receipt and its collection are in lei);
     // "Factura nu a fost listata!" / "Factura nu a fost scazuta din stoc!"
     // when the settings ask for the check and the invoice misses the date.
     QString settingsRefusal(const DocumentKey& k);

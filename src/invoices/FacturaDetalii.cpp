@@ -177,8 +177,9 @@ TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Sub
     m_total = new Dataset(
         c,
         QStringLiteral("select d.val_mon, d.val_mon_inc as incasari, "
-                       "(coalesce(d.val_mon, 0) - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) "
-                       "- coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0))::numeric(18,2) "
+                       "(case when d.data_anulare is not null then 0 else coalesce(d.val_mon, 0) "
+                       "- coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) "
+                       "- coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0) end)::numeric(18,2) "
                        "as rest_de_incasat, t.* from doc d cross join lateral "
                        "o_doc_subcontractor_totaluri(d.data_doc, d.tip_doc, d.nr_doc) t "
                        "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"),

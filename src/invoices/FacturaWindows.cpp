@@ -311,7 +311,9 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
         const auto n = svc.documentRest(link("negru"));
         if (!n) throw UserError(QStringLiteral("Alegeti documentul diminuat!"));
         reread();
-        const Decimal blackRest = *n + old;
+        // the link's old amount comes back to its old black invoice only: a
+        // link put on another one takes from that one's rest alone
+        const Decimal blackRest = *n + (sameBlack(l) ? old : Decimal(0));
         const Decimal redRest = -(m_red->value(QStringLiteral("rest")).asDecimal() - old);
         if (val > blackRest)
             throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii diminuate (%1)!")
@@ -390,14 +392,29 @@ void TfrmDoc_Dimin_pg::FormShow() { reread(); }
 
 void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
 
+bool TfrmDoc_Dimin_pg::sameBlack(const Dataset& l) {
+    if (l.state() != DsState::Edit) return false;
+    for (const char* f : {"data_doc_negru", "tip_doc_negru", "nr_doc_negru"})
+        if (l.value(QString::fromLatin1(f)) != l.oldValue(QString::fromLatin1(f))) return false;
+    return true;
+}
+
 bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     const std::optional<PickedRow> row = pick({m_lookUp, {.document = m_redKey}});
     if (!row) return false;
     const Value dataNegru = row->value(QStringLiteral("data_doc")), tipNegru = row->value(QStringLiteral("tip_doc")),
                 nrNegru = row->value(QStringLiteral("nr_doc"));
     reread();
-    const Decimal blackRest = row->value(QStringLiteral("rest")).asDecimal();
-    const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal();
+    // an existing link put on another invoice: its old amount comes back to
+    // the red invoice's rest, never to the chosen invoice's
+    const Dataset& cur = *m_links;
+    const bool stored = !cur.isEmpty() && cur.state() != DsState::Insert;
+    const Decimal old = stored ? cur.oldValue(QStringLiteral("val_dimin")).asDecimal() : Decimal(0);
+    const bool sameInvoice = stored && cur.oldValue(QStringLiteral("data_doc_negru")) == dataNegru &&
+                             cur.oldValue(QStringLiteral("tip_doc_negru")) == tipNegru &&
+                             cur.oldValue(QStringLiteral("nr_doc_negru")) == nrNegru;
+    const Decimal blackRest = row->value(QStringLiteral("rest")).asDecimal() + (sameInvoice ? old : Decimal(0));
+    const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal() + old;
     QDate when = std::max(dataNegru.asDate(), m_redKey.dataDoc);
     const QDate co = profile().gDataCOContabilitate;
     if (co.isValid()) when = std::max(when, co);
@@ -583,7 +600,7 @@ void TfrmDoc_email::setDocument(const QDate& dataDoc, const QString& tipDoc, con
 
 // ---------------------------------------------------------------- the invoice search
 
-// The rest to collect is o_fact_rest_de_incasat's, its unrounded value
+// The rest to collect is o_fact_rest_de_incasat's (0 for a cancelled invoice), its unrounded value
 // computed once per row in the lateral (offset 0 keeps it a row of its own:
 // the rounding half to even, inlined, reads its argument five times).
 static QueryWindowSpec cautaSpec() {
@@ -599,10 +616,11 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
        o_round_half_even(r.rest, 2) as rest_de_incasat
   from doc left join partener on doc.partener = partener.partener
  cross join lateral (
-   select case when doc.tip_doc_fel = 'Taxare Inversa' then coalesce(doc.val_mon_marfa, 0)
-               else coalesce(doc.val_mon, 0) end
-          - coalesce(doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz, 0)
-          - coalesce(doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu, 0) as rest
+   select case when doc.data_anulare is not null then 0
+               else case when doc.tip_doc_fel = 'Taxare Inversa' then coalesce(doc.val_mon_marfa, 0)
+                         else coalesce(doc.val_mon, 0) end
+                    - coalesce(doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz, 0)
+                    - coalesce(doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu, 0) end as rest
    offset 0) r
  where doc.tip_doc = 'FactCI' and doc.data_doc between :pDataIncep and :pDataSf %1
  order by doc.data_doc, doc.nr_doc)");

@@ -149,6 +149,8 @@ private:
     DocumentKey m_redKey;
     KeyOf<PickList> m_lookUp = win::TfrmDoc_LookUp_pg;
     void reread();
+    // The link row in edit still on the black invoice it was stored on.
+    static bool sameBlack(const Dataset& l);
     Dataset* m_links = nullptr;
     Dataset* m_red = nullptr;
     QLabel* m_rest = nullptr;

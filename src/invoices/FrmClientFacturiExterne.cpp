@@ -50,8 +50,9 @@ Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(
 // and its search's).
 const QString kListSql = QStringLiteral(R"(
 select doc.*,
-       coalesce(doc.val_mon, 0) - coalesce(doc.val_mon_inc, 0) - coalesce(doc.val_mon_inc_previz, 0)
-         - coalesce(doc.val_mon_dimin_negru, 0) + coalesce(doc.val_mon_dimin_rosu, 0) as rest_de_incasat
+       case when doc.data_anulare is not null then 0 -- nothing is owed on a cancelled invoice
+            else coalesce(doc.val_mon, 0) - coalesce(doc.val_mon_inc, 0) - coalesce(doc.val_mon_inc_previz, 0)
+                 - coalesce(doc.val_mon_dimin_negru, 0) + coalesce(doc.val_mon_dimin_rosu, 0) end as rest_de_incasat
   from doc
  where doc.data_doc >= :pDataS and  doc.tip_doc='FactCE'
  order by doc.data_doc, doc.tip_doc, doc.nr_doc)");

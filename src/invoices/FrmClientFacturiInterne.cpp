@@ -216,7 +216,9 @@ DocEditorSpec fciSpec(FciGeneration g) {
     s.headerSql = QStringLiteral(R"(
 select doc.*, partener.politica_pret as politica_pret_1, partener.email_adr,
        i.incasari, i.diminuari,
-       o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa, i.incasari, i.diminuari) as rest_de_incasat,
+       case when doc.data_anulare is not null then 0::numeric -- nothing is owed on a cancelled invoice
+            else o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa, i.incasari, i.diminuari)
+       end as rest_de_incasat,
        -- to be paid by the client: a reverse-charge client pays the VAT itself
        cast(case when doc.tip_doc_fel = 'Taxare Inversa' then doc.val_mon_marfa else doc.val_mon end as numeric(18, 2)) as val_mon_1,
        cast(case when doc.tip_doc_fel = 'Taxare Inversa' then 0 else doc.val_mon_tva end as numeric(18, 2)) as val_mon_tva_1

@@ -275,13 +275,25 @@ TEST_F(CollectionDbTest, CancelledReceiptNoLongerCountsAsCollected) {
         {"the cash receipt cancelled", [&] { mark("Ch_INC", cash, true); }, "0.0000", "20.0000", "80.00"},
         {"cancelled again: nothing more", [&] { mark("Ch_INC", cash, true); }, "0.0000", "20.0000", "80.00"},
         {"the foreseen note cancelled", [&] { mark("BO_INC", note, true); }, "0.0000", "0.0000", "100.00"},
-        {"the note restored", [&] { mark("BO_INC", note, false); }, "0.0000", "20.0000", "80.00"},
-        {"the rest collected again", [&] { collect(db(), "F1", "CardINC", "80"); }, "80.0000", "20.0000", "0.00"},
+        // a restored note would count again next to what is collected after its cancellation
+        {"the note's cancellation undone: refused",
+         [&] {
+             try {
+                 mark("BO_INC", note, false);
+                 ADD_FAILURE() << "a cancellation was undone";
+             } catch (const DbError& e) {
+                 EXPECT_EQ(e.message(), QString("Documentul BO_INC %1 din %2 este anulat! Nu se poate reveni asupra "
+                                                "anularii.")
+                                            .arg(note, QDate::currentDate().toString("dd.MM.yyyy")));
+             }
+         },
+         "0.0000", "0.0000", "100.00"},
+        {"the rest collected again", [&] { collect(db(), "F1", "CardINC", "100"); }, "100.0000", "0.0000", "0.00"},
         {"the cancelled receipt deleted",
          [&] {
              db().execCommand("delete from doc where tip_doc = 'Ch_INC' and nr_doc = :n", {{"n", Value(cash)}});
          },
-         "80.0000", "20.0000", "0.00"},
+         "100.0000", "0.0000", "0.00"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -553,6 +565,30 @@ TEST_F(CollectionWindowTest, CashReceiptRefusalsAndTheCeilingQuestion) {
     EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("250.5"));
     EXPECT_EQ(inv("N1", "val_mon_pl"), "250.5000");
     EXPECT_EQ(rest("N1"), D("0.00"));
+}
+
+// A cancelled invoice is collected nothing: the cash receipt opened before
+// the cancellation is refused by the database when the operator generates
+// it, and no collection window opens on it afterwards; its rest is 0.
+TEST_F(CollectionWindowTest, ACancelledInvoiceIsNotCollected) {
+    invoice("F1", "238");
+    auto& w = open<TfrmFactIncasCh_INC_pg>("F1");
+    EXPECT_EQ(w.valoare->text(), "238");
+    db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    dialogs.messages.clear();
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.value(dialogs.messages.size() - 1),
+              "Documentul FactCI F1 din 02.11.2026 este anulat: nu se mai incaseaza!")
+        << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Ch_INC' and partener = 'Client Firma'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1'"), 0);
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "0.0000");
+    EXPECT_EQ(rest("F1"), D("0"));
+    dialogs.messages.clear();
+    EXPECT_FALSE(form<TfrmFactIncasCh_INC_pg>().prepareOn({kData, "FactCI", "F1", 0, {}}));
+    EXPECT_FALSE(form<TfrmFactIncasCard_pg>().prepareOn({kData, "FactCI", "F1", 0, {}}));
+    EXPECT_EQ(dialogs.messages, QStringList({"Factura este anulata !", "Factura este anulata !"}));
 }
 
 TEST_F(CollectionWindowTest, OperatorWithoutCashDeskIsRefused) {

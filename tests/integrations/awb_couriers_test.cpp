@@ -1122,9 +1122,8 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
     EXPECT_EQ(notes(), 0);
 }
 
-// A delivery note: cancelled, it goes neither with Fan Courier nor with Memex
-// (the other couriers take it); Fan Courier proposes a standard parcel, DPD
-// ships from the sales account.
+// A delivery note: cancelled, it goes with no courier; Fan Courier proposes
+// a standard parcel, DPD ships from the sales account.
 TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values "
                      "('2026-12-03', 'AVZ_C', 'AV1', qir_emitent(), 'Client Curier', 'Lei', 1)");
@@ -1153,16 +1152,39 @@ TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
     EXPECT_EQ(ramburs, "0"); // a delivery note asks no cash on delivery
 
     db().execCommand("update doc set data_anulare = localtimestamp where nr_doc = 'AV1'");
-    for (const char* caption : {"AWB Fan Courier-Trimite", "AWB MEMEX - Trimite"}) {
+    for (const char* caption : {"AWB Fan Courier-Trimite", "AWB MEMEX - Trimite", "AWB NEMO - Trimite",
+                                "AWB URGENT - Trimite", "AWB DPD - Trimite"}) {
         SCOPED_TRACE(caption);
         modalsShown.clear();
         ConsignmentNotes::window().runEntry(caption, note);
         EXPECT_EQ(dialogs.messages.last(), "Document anulat, nu se trimite AWB!");
         EXPECT_TRUE(modalsShown.isEmpty());
     }
-    modalsShown.clear();
-    ConsignmentNotes::window().runEntry("AWB NEMO - Trimite", note);
-    EXPECT_EQ(modalsShown.value(0), "TfrmAWB_Select_PozDoc");
+}
+
+// A cancelled invoice ships with no courier: each of the five send entries
+// refuses it before the lines are offered, and the database refuses to
+// record a note for it.
+TEST_F(CourierTest, ACancelledInvoiceShipsWithNoCourier) {
+    db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'AWB1'");
+    for (const char* caption : {"AWB Fan Courier-Trimite", "AWB DPD - Trimite", "AWB URGENT - Trimite",
+                                "AWB NEMO - Trimite", "AWB Memex - Trimite"}) {
+        SCOPED_TRACE(caption);
+        modalsShown.clear();
+        dialogs.messages.clear();
+        ConsignmentNotes::window().runEntry(caption, doc());
+        EXPECT_EQ(dialogs.messages, QStringList{"Document anulat, nu se trimite AWB!"});
+        EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join('|').toStdString();
+    }
+    try {
+        db().exec("select o_awb_inregistreaza('UC9', 'UrgentCurier', '2026-12-03', 'FactCI', 'AWB1', 'trimitere', "
+                  "null, 'Service', null, '', false)");
+        ADD_FAILURE() << "a note was recorded for a cancelled invoice";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Document anulat, nu se trimite AWB!");
+    }
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "invoices/FacturaBonFiscal.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeFiscalDevice.h"
+#include "support/LedgerCheck.h"
 #include "support/ScopedEnv.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
@@ -60,6 +61,16 @@ protected:
             .asString();
     }
     QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
+    // The database's refusal of a statement, or empty.
+    static QString refusalOf(Connection& c, const QString& sql) {
+        try {
+            c.exec(sql);
+            return {};
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
+            return e.message();
+        }
+    }
 };
 
 TEST_F(FiscalReceiptTest, ThePrintedReceiptIsRecordedAsTheInvoicesCollection) {
@@ -185,6 +196,124 @@ TEST_F(FiscalReceiptTest, RefusalsComeBeforeThePrinterIsAsked) {
     EXPECT_TRUE(w.runMenuItem("Bon Casa DUDE"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(device.requests().isEmpty());
+}
+
+// The printer charges each sale as its price with VAT (to the ban) times its
+// quantity: lei invoices with 3-decimal quantities, 4-decimal prices and
+// four VAT rates, printed through the editor, each come out of the printer
+// with the invoice's total, paid in full (a correction on the subtotal
+// where the sales alone would differ).
+TEST_F(FiscalReceiptTest, ThePrintersTotalIsTheInvoicesTotal) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, partener, moneda, curs)
+select '2026-12-01', 'FactCI', 'BF' || lpad(i::text, 2, '0'), 'Intern', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1
+  from generate_series(1, 12) i;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select '2026-12-01', 'FactCI', 'BF' || lpad(i::text, 2, '0'), j,
+       (array['Suport metalic SM-40', 'Ghid tehnic montaj', 'Deseuri feroase', 'Curs instruire autorizat'])[j],
+       'BUC', ((i * 3719 + j * 5231) % 9973) / 1000.0 + 0.001, ((i * 7919 + j * 104729) % 999983) / 10000.0 + 0.0001,
+       (array[21, 11, 5, 0])[(i + j) % 4 + 1]
+  from generate_series(1, 12) i, generate_series(1, 4) j;
+)");
+    FakeFiscalDevice device(folder.path());
+    int corrected = 0;
+    for (int i = 1; i <= 12; ++i) {
+        const QString nr = QStringLiteral("BF%1").arg(i, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(nr.toStdString());
+        const Decimal total =
+            db().scalar("select val_mon from doc where tip_doc = 'FactCI' and nr_doc = :n", {{"n", Value(nr)}})
+                .asDecimal();
+        typed = total.rounded(2).toString();
+        device.clear();
+        device.setMode(FakeFiscalDevice::Mode::Answer, QStringLiteral("0,%1").arg(700 + i));
+        auto& w = editor(nr);
+        dialogs.messages.clear();
+        ASSERT_TRUE(w.runMenuItem("Bon Casa DUDE"));
+        ASSERT_EQ(device.requests().size(), 1);
+        const auto receipt = FakeFiscalDevice::receipt(device.requests().first());
+        EXPECT_EQ(receipt.sales, 4);
+        EXPECT_EQ(receipt.total, total.rounded(2));
+        EXPECT_EQ(receipt.paid, total.rounded(2));
+        EXPECT_LE(receipt.corrections, 1);
+        corrected += receipt.corrections;
+        EXPECT_EQ(state(nr), today() + QStringLiteral(" %1=%2").arg(700 + i).arg(total.rounded(2).toString()));
+    }
+    // the fixture meets the fault: most invoices need the correction
+    EXPECT_GE(corrected, 6);
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// The receipt and its B_CasaF collection are in lei: an invoice in EUR is
+// refused before the amount is asked, and by the database whatever the
+// client sends (its currency amount is never recorded as lei paid).
+TEST_F(FiscalReceiptTest, AnInvoiceInACurrencyIsRefused) {
+    FakeFiscalDevice device(folder.path());
+    device.setMode(FakeFiscalDevice::Mode::Answer, "0,000124");
+    db().execCommand("update doc set moneda = 'EUR', curs = 5.0921 "
+                     "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'");
+    const Decimal restBefore = db().scalar("select o_boncasa_dude_rest(d) from doc d where tip_doc = 'FactCI' "
+                                           "and nr_doc = 'EF000002'")
+                                   .asDecimal();
+    bool asked = false;
+    lists[win::TfrmIncasareBCasaF_DUDE_pg] = [&](Form&) {
+        asked = true;
+        return int(QDialog::Accepted);
+    };
+    auto& w = editor();
+    EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Bonul fiscal se emite numai pentru facturi in Lei!"});
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(device.requests().isEmpty());
+    for (const char* sql : {"select o_boncasa_dude_blocare('2026-12-01', 'FactCI', 'EF000002', 100)",
+                            "select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', 100, '51', "
+                            "'QIR', null)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(refusalOf(db(), sql), "Bonul fiscal se emite numai pentru facturi in Lei!");
+    }
+    EXPECT_EQ(state(), "- -");
+    EXPECT_EQ(db().scalar("select o_boncasa_dude_rest(d) from doc d where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+                  .asDecimal(),
+              restBefore);
+    // the same invoice in lei prints
+    db().execCommand("update doc set moneda = 'Lei', curs = 1 "
+                     "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'");
+    lists[win::TfrmIncasareBCasaF_DUDE_pg] = [this](Form& f) {
+        static_cast<TfrmIncasareBCasaF_DUDE_pg&>(f).edValoare->setText(typed);
+        return answer;
+    };
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(state(), today() + " 000124=1000.00");
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// A cancelled invoice owes nothing and gets no receipt: refused before the
+// amount is asked, and by the database whatever the client sends.
+TEST_F(FiscalReceiptTest, ACancelledInvoiceGetsNoReceipt) {
+    FakeFiscalDevice device(folder.path());
+    db().execCommand("update doc set data_anulare = localtimestamp "
+                     "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'");
+    bool asked = false;
+    lists[win::TfrmIncasareBCasaF_DUDE_pg] = [&](Form&) {
+        asked = true;
+        return int(QDialog::Accepted);
+    };
+    auto& w = editor();
+    EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura este anulata !"});
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(device.requests().isEmpty());
+    for (const char* amount : {"0", "100"})
+        EXPECT_EQ(refusalOf(db(), QString("select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', %1, "
+                                          "'52', 'QIR', null)")
+                                      .arg(amount)),
+                  "Documentul FactCI EF000002 din 01.12.2026 este anulat: nu se mai incaseaza!")
+            << amount;
+    EXPECT_EQ(state(), "- -");
+    EXPECT_EQ(db().scalar("select o_boncasa_dude_rest(d) from doc d where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+                  .asDecimal(),
+              Decimal(0));
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 TEST_F(FiscalReceiptTest, TwoOperatorsOnOneInvoiceGetOneReceiptAndOneRefusal) {

@@ -1,5 +1,7 @@
 // The cash-register files: the number formats as a table, BON.txt with its
-// discount and total records (none for a return), casa.txt in both variants.
+// discount, correction and total records (none for a return), casa.txt in
+// both variants with its correction record; the register's total of the
+// files written for lei invoices is the invoice's.
 #include "invoices/CasaMarcat.h"
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ casa::Bon bon() {
     casa::Bon b;
     b.nrDoc = "EF1";
     b.dataDoc = QDate(2026, 12, 1);
-    b.valMon = D("19.20");
+    b.valMon = D("36.41"); // the register charges 24.20 + 12.20
     b.emitent = "QIR";
     b.magazie = "MP";
     b.linii = {
@@ -41,10 +43,17 @@ casa::Bon bon() {
 TEST(CasaMarcat, BonTxtItemsDiscountAndTotal) {
     const auto f = casa::fisierBon(bon());
     ASSERT_TRUE(f.has_value());
+    // the "!" discount takes 5 lei: a surcharge of 5.01 brings the register to the total
     EXPECT_EQ(*f, QByteArray("A00001              ,0002.000,00001210,MP\r\n"
                              "A00002              ,0000.500,00002440,MP\r\n"
                              "!005\r\n"
-                             "<00001920\r\n"));
+                             "+00000501\r\n"
+                             "<00003641\r\n"));
+    casa::Bon lower = bon();
+    lower.valMon = D("31.38");
+    EXPECT_TRUE(casa::fisierBon(lower)->endsWith("!005\r\n-00000002\r\n<00003138\r\n"));
+    lower.valMon = D("31.40");
+    EXPECT_TRUE(casa::fisierBon(lower)->endsWith("!005\r\n<00003140\r\n"));
     casa::Bon r = bon();
     r.linii[0].cant = D("-2");
     EXPECT_FALSE(casa::fisierBon(r).has_value());
@@ -59,8 +68,17 @@ TEST(CasaMarcat, CasaTxtBothVariantsAndTheReturnRecord) {
                                                          "S,1,,,;A00001;12.10;2.000;1;1;1;0;0;\r\n"
                                                          "S,1,,,;DISCOUNT;5.00;.000;1;1;1;0;0;\r\n"
                                                          "S,1,,,;A00002;24.40;.500;1;1;2;0;0;\r\n"
+                                                         "C,1,,,;.01;\r\n"
                                                          "T,1,,,;\r\n"
                                                          "F,1,,,;\r\n"));
+    casa::Bon exact = bon();
+    exact.valMon = D("36.40");
+    EXPECT_FALSE(casa::fisierCasa(exact, false).contains("C,1,"));
+    exact.valMon = D("36.38");
+    EXPECT_TRUE(casa::fisierCasa(exact, true)
+                    .contains("S,1,______,_,__;A00002;24.40;.500;1;1;2;0;0;\r\n"
+                              "C,1,______,_,__;-.02;\r\n"
+                              "T,1,______,_,__;0;;;;;\r\n"));
     casa::Bon r = bon();
     r.linii = {{"A00001", D("-2"), D("12.10"), "1"}};
     r.valMon = D("-24.20");
@@ -78,7 +96,9 @@ TEST(CasaMarcat, CasaTxtBothVariantsAndTheReturnRecord) {
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeCashRegisterProgram.h"
 #include "support/FakeShell.h"
+#include "support/LedgerCheck.h"
 #include "support/TestSession.h"
 #include <QTemporaryDir>
 
@@ -164,6 +184,50 @@ TEST_F(ReceiptTest, RelistingWritesTheProgramsFileAndStartsIt) {
     dialogs.messages.clear();
     w.runMenuItem("Relistare BonCasa ");
     EXPECT_EQ(dialogs.messages, QStringList{"Bonul nu a mai fost listat! Folositi Listare Bon Casa!"});
+}
+
+// Lei invoices with 3-decimal quantities, 4-decimal prices and four VAT
+// rates, re-listed for every program: the register's total of each file is
+// the invoice's (a correction record where the sales alone would differ).
+TEST_F(ReceiptTest, TheRegistersTotalIsTheInvoicesTotal) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, partener, moneda, curs, data_inchidere)
+select '2026-12-01', 'FactCI', 'BF' || lpad(i::text, 2, '0'), 'Intern', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1,
+       '2026-12-01'
+  from generate_series(1, 12) i;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select '2026-12-01', 'FactCI', 'BF' || lpad(i::text, 2, '0'), j,
+       (array['Suport metalic SM-40', 'Ghid tehnic montaj', 'Deseuri feroase', 'Curs instruire autorizat'])[j],
+       'BUC', ((i * 3719 + j * 5231) % 9973) / 1000.0 + 0.001, ((i * 7919 + j * 104729) % 999983) / 10000.0 + 0.0001,
+       (array[21, 11, 5, 0])[(i + j) % 4 + 1]
+  from generate_series(1, 12) i, generate_series(1, 4) j;
+)");
+    const QString folder = dir.path() + "/";
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    for (const QString program : {"ASID", "DATPRINT", "FPRINT"}) {
+        pos(program, folder);
+        int corrected = 0;
+        for (int i = 1; i <= 12; ++i) {
+            const QString nr = QStringLiteral("BF%1").arg(i, 2, 10, QLatin1Char('0'));
+            SCOPED_TRACE((program + " " + nr).toStdString());
+            const Decimal total =
+                db().scalar("select round(val_mon, 2) from doc where tip_doc = 'FactCI' and nr_doc = :n",
+                            {{"n", Value(nr)}})
+                    .asDecimal();
+            w.show({QDate(2026, 12, 1), "FactCI", nr}, OpenMode::Modeless);
+            ASSERT_TRUE(w.runMenuItem("Relistare BonCasa "));
+            const RegisterReceipt r =
+                program == "ASID" ? readBonTxt(read(folder + "BON.txt")) : readCasaTxt(read(folder + "casa.txt"));
+            EXPECT_EQ(r.sales, 4);
+            EXPECT_EQ(r.total, total);
+            if (program == "ASID") EXPECT_EQ(r.announced, total);
+            EXPECT_LE(r.corrections, 1);
+            corrected += r.corrections;
+        }
+        // the fixture meets the fault: most invoices need the correction
+        EXPECT_GE(corrected, 6);
+    }
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 TEST_F(ReceiptTest, TheReceiptAndItsCollectionAreDeleted) {

@@ -954,7 +954,7 @@ TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {
         editor().deleteHeader();
         EXPECT_EQ(dialogs.messages, QStringList({c.text}));
         EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1'").arg(nr)), 1);
-        stamp(nr, "data_stoc = null, data_listare = null, data_anulare = null");
+        stamp(nr, "data_stoc = null, data_listare = null");
     }
     EXPECT_EQ(count("select count(*) from actiuni_baza_date where actiune = 'Sterg Doc'"), 0);
     invoice("S9", "Client General");
@@ -1296,3 +1296,84 @@ TEST_F(InvoiceEditorTest, TheTotalsCheckRoundsToWholeLeiBeforeTheDenominationOnl
 }
 
 } // namespace
+
+// ----------------------------------------------------------------- the cancelled invoice
+
+// An invoice cancelled as a fiscal document (through the editor) owes
+// nothing and takes nothing more: a new line typed in the editor, a line's
+// price changed, a line deleted, a collection and the undoing of the
+// cancellation are each refused by the database and leave it as it was.
+TEST_F(InvoiceEditorTest, ACancelledInvoiceTakesNoLinesChangesOrCollectionsAndOwesNothing) {
+    invoice("X1", "Client General");
+    line("X1", "Fac A", "2", "100"); // 238.00
+    open("X1");
+    TfrmClientFacturiInterne_pg& w = editor();
+    EXPECT_EQ(w.header().value("rest_de_incasat").asDecimal(), D("238"));
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(w.runMenuItem("Anulare Document Fiscal"));
+    ASSERT_FALSE(w.header().isNull("data_anulare"));
+    EXPECT_EQ(w.header().value("rest_de_incasat").asDecimal(), D("0"));
+    EXPECT_EQ(db().scalar("select o_incas_rest_factura('2026-11-02', 'FactCI', 'X1')").asDecimal(), D("0"));
+
+    const QString refused = "Factura FactCI X1 din 02.11.2026 este anulata: nu se mai modifica!";
+    // a new line typed and saved in the editor
+    dialogs.errors.clear();
+    w.newLine();
+    w.lines().setValue("articol", "Fac A");
+    w.lines().setValue("um", "BUC");
+    w.lines().setValue("cant", D("0.5"));
+    w.lines().setValue("pret", D("100"));
+    w.lines().setValue("proc_tva", D("19"));
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(refused)) << dialogs.errors[0].toStdString();
+    w.lines().cancel();
+    // the price of the line changed in the editor
+    dialogs.errors.clear();
+    w.lines().first();
+    w.lines().edit();
+    w.lines().setValue("pret", D("125"));
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(refused)) << dialogs.errors[0].toStdString();
+    w.lines().cancel();
+
+    const auto refusal = [&](const QString& sql) -> QString {
+        try {
+            db().exec(sql);
+            return {};
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001") << e.message().toStdString();
+            return e.message();
+        }
+    };
+    EXPECT_EQ(refusal("delete from doc_poz where nr_doc = 'X1'"), refused);
+    EXPECT_EQ(refusal("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                      "values ('2026-11-02', 'FactCI', 'X1', 'Fac B', 'BUC', 1, 50, 19)"),
+              refused);
+    // a collection, whatever the client sends
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) "
+                     "values ('2026-11-02', 'Ch_INC', 'CX1', 'QIR', 'Client General', 'Lei', 1, 238)");
+    const QString notCollected = "Documentul FactCI X1 din 02.11.2026 este anulat: nu se mai incaseaza!";
+    EXPECT_EQ(refusal("select o_incas_repartizeaza('2026-11-02', 'Ch_INC', 'CX1', '2026-11-02', 'FactCI', 'X1', "
+                      "238, 238, '2026-11-02')"),
+              notCollected);
+    EXPECT_EQ(refusal("insert into doc_fin (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, "
+                      "nr_doc_com, val_fin, val_com) values ('2026-11-02', 'Ch_INC', 'CX1', '2026-11-02', 'FactCI', "
+                      "'X1', 238, 238)"),
+              notCollected);
+    db().execCommand("delete from doc where tip_doc = 'Ch_INC' and nr_doc = 'CX1'");
+    // nor its header's partner, currency, rate or VAT treatment
+    for (const char* set : {"partener = 'Client Negociat'", "moneda = 'EUR'", "curs = 2", "tip_doc_fel = 'Export'"})
+        EXPECT_EQ(refusal(QString("update doc set %1 where tip_doc = 'FactCI' and nr_doc = 'X1'").arg(set)), refused)
+            << set;
+    // the cancellation is not undone
+    EXPECT_EQ(refusal("update doc set data_anulare = null where tip_doc = 'FactCI' and nr_doc = 'X1'"),
+              "Documentul FactCI X1 din 02.11.2026 este anulat! Nu se poate reveni asupra anularii.");
+
+    EXPECT_EQ(lines("X1"), QStringList({"Fac A 2 100"}));
+    EXPECT_EQ(headFci("X1", "val_mon"), "238.0000");
+    EXPECT_EQ(headFci("X1", "val_mon_inc"), "0.0000");
+    EXPECT_FALSE(headFci("X1", "data_anulare").isEmpty());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}

@@ -643,7 +643,9 @@ values ('2026-11-02', 'FactCI', 'L1', '2026-11-02', 'Ch_INC', 'CH2', 5, 5);
     EXPECT_FALSE(older(w).runLineMenuItem("Aplicare Discount"));
     EXPECT_EQ(dialogs.messages, QStringList({"Procentul de discount trebuie sa fie intre 0 si 100!"}));
     closeEditors();
+    // (each state tried in a transaction rolled back: a cancellation is final once committed)
     for (const char* set : {"data_listare = now()", "data_anulare = now()"}) {
+        db().begin();
         db().execCommand(QString("update doc set %1 where nr_doc = 'L1'").arg(set));
         try {
             invoices::InvoiceService(db()).discountLine({kData, "FactCI", "L1"}, 1, D("10"));
@@ -653,7 +655,7 @@ values ('2026-11-02', 'FactCI', 'L1', '2026-11-02', 'Ch_INC', 'CH2', 5, 5);
                                    "Operate in Stoc sau Facturi Anulate")
                 << set;
         }
-        db().execCommand("update doc set data_listare = null, data_anulare = null where nr_doc = 'L1'");
+        db().rollback();
     }
     EXPECT_EQ(db().scalar("select pret from doc_poz where nr_doc = 'L1' and scv = 1").asDecimal(), D("9.04"));
     expectTotalsOfLines("L1");

@@ -18,6 +18,7 @@
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
+#include <QPushButton>
 
 using namespace qir;
 using namespace qir::test;
@@ -154,10 +155,14 @@ TEST_F(FacturaStocTest, LineReoperatedOnChosenLotsUnderItsRefusals) {
     EXPECT_EQ(call(reop), "");
     EXPECT_EQ(takes("F1", 1), QStringList({"R2/1=3", "R3/1=1"}));
     EXPECT_EQ(fci("F1", "da_nu_scazut_total_stoc"), "true");
-    // a cancelled invoice and an unoperated one are refused
-    stamp("F1", "data_anulare = now()");
+    // a cancelled invoice and an unoperated one are refused (the cancellation,
+    // final once committed, is tried in a transaction rolled back)
+    db().begin();
+    db().execCommand("select set_config('qir.stoc_operare', 'da', true)");
+    db().execCommand("update doc set data_anulare = now() where data_doc = '2026-11-02' and tip_doc = 'FactCI' "
+                     "and nr_doc = 'F1'");
     EXPECT_EQ(call(reop), "Document anulat, nu se opereaza in stoc");
-    stamp("F1", "data_anulare = null");
+    db().rollback();
     EXPECT_EQ(call("select o_stoc_scad_anul('QIR'::text, '2026-11-02', 'FactCI', 'F1')"), "");
     EXPECT_EQ(call(reop), "Operatiune refuzata! Documentul nu este operat");
     EXPECT_TRUE(takes("F1", 1).isEmpty());
@@ -599,6 +604,72 @@ TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
     dialogs.messages.clear();
     w.runMenuItem("Diminueaza");
     EXPECT_EQ(dialogs.messages, QStringList({"Factura este anulata !"}));
+}
+
+// In the red invoice's diminution window, the existing link put on a smaller
+// black invoice takes from that invoice's rest alone: the proposal is that
+// rest, the old amount typed back is refused, the proposal is saved. The
+// black invoice, fully reduced, then refuses a lower price typed in its
+// editor.
+TEST_F(FacturaStocTest, ALinkPutOnASmallerInvoiceAndAReducedInvoicesPriceStayWithinItsValue) {
+    invoice("MARE", {{"Serviciu", "1", "80"}}); // 95.20
+    invoice("MIC", {{"Serviciu", "1", "20"}}); // 23.80
+    invoice("ROSU", {{"Serviciu", "-1", "80"}}); // -95.20
+    db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+                     "nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', 'ROSU', '2026-11-02', 'FactCI', "
+                     "'MARE', 95.20)");
+    auto& w = open("ROSU");
+    lists[win::TfrmDoc_LookUp_pg.className()] = [](Form& f) { return test::chooseRow("nr_doc", "MIC")(f); };
+    QString refusal, proposed, restAfter;
+    lists[win::TfrmDoc_Dimin_pg.className()] = [&](Form& f) {
+        auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
+        EXPECT_EQ(d.dsDimin().recordCount(), 1);
+        QPushButton* alege = nullptr;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == "Alege factura diminuata ...") alege = b;
+        if (!alege) {
+            ADD_FAILURE() << "no button to choose the reduced invoice";
+            return int(QDialog::Rejected);
+        }
+        alege->click();
+        EXPECT_EQ(d.dsDimin().asString("nr_doc_negru"), "MIC");
+        proposed = d.dsDimin().value("val_dimin").asDecimal().toString();
+        // the old amount typed back
+        d.dsDimin().setValue("val_dimin", D("95.20"));
+        try {
+            d.dsDimin().post();
+        } catch (const UserError& e) {
+            refusal = e.text();
+        }
+        d.dsDimin().cancel();
+        alege->click();
+        d.dsDimin().post();
+        restAfter = d.restText();
+        return int(QDialog::Accepted);
+    };
+    w.runMenuItem("Diminueaza");
+    EXPECT_EQ(D(proposed.toLatin1().constData()), D("23.80"));
+    EXPECT_EQ(refusal, "Valoarea diminuata depaseste restul facturii diminuate (23.80)!");
+    EXPECT_EQ(D(restAfter.toLatin1().constData()), D("-71.40"));
+    EXPECT_EQ(fci("MARE", "val_mon_dimin_negru"), "0.0000");
+    EXPECT_EQ(fci("MIC", "val_mon_dimin_negru"), "23.8000");
+    EXPECT_EQ(db().scalar("select o_incas_rest_factura('2026-11-02', 'FactCI', 'MIC')").asDecimal(), D("0"));
+
+    // the reduced invoice's price lowered in its editor
+    auto& b = open("MIC");
+    dialogs.errors.clear();
+    b.lines().first();
+    b.lines().edit();
+    b.lines().setValue("pret", D("10"));
+    EXPECT_FALSE(runGuarded([&] { b.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(
+        "Factura FactCI MIC din 02.11.2026 ar fi diminuata cu 23.8, peste valoarea ei (11.9)!"))
+        << dialogs.errors[0].toStdString();
+    b.lines().cancel();
+    EXPECT_EQ(db().scalar("select pret from doc_poz where tip_doc = 'FactCI' and nr_doc = 'MIC'").asDecimal(), D("20"));
+    EXPECT_EQ(fci("MIC", "val_mon"), "23.8000");
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // ----------------------------------------------------------------- due dates

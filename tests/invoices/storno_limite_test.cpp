@@ -74,6 +74,50 @@ TEST_F(StornoLimitTest, AnInvoiceIsNotReducedByMoreThanItsValue) {
     }
 }
 
+// A link put on another invoice is checked as a new one, whatever its
+// amount; a reduced invoice's lines are not lowered under what its links
+// take; a renamed invoice keeps its links.
+TEST_F(StornoLimitTest, ALinkMovedOrAReducedInvoiceLoweredStaysWithinTheValue) {
+    // B2 of 23.80
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values
+  ('2026-11-02', 'FactCI', 'B2', 'QIR', 'QIR', 'Client Storno', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'FactCI', 'B2', 1, 'A', 'BUC', 1, 20, 19);
+)");
+    const auto reducedOf = [&](const char* nr) { return head("2026-11-02", "FactCI", nr, "val_mon_dimin_negru"); };
+    const struct {
+        QString sql;
+        const char* refusal;
+        const char *b1, *b2;
+    } steps[] = {
+        {linkSql("R1", "95.20"), "", "95.2000", "0.0000"},
+        // the same amount put on the smaller invoice
+        {"update doc_dimin set nr_doc_negru = 'B2' where nr_doc_rosu = 'R1'",
+         "Factura FactCI B2 din 02.11.2026 ar fi diminuata cu 95.2, peste valoarea ei (23.8)!", "95.2000", "0.0000"},
+        // moved with a smaller amount: within B2's value
+        {"update doc_dimin set nr_doc_negru = 'B2', val_dimin = 20 where nr_doc_rosu = 'R1'", "", "0.0000", "20.0000"},
+        {"update doc_dimin set nr_doc_negru = 'B1' where nr_doc_rosu = 'R1'", "", "20.0000", "0.0000"},
+        // B1's price lowered: to 23.80 still covers the 20 reduced, to 11.90 no longer
+        {"update doc_poz set pret = 10 where tip_doc = 'FactCI' and nr_doc = 'B1'", "", "20.0000", "0.0000"},
+        {"update doc_poz set pret = 5 where tip_doc = 'FactCI' and nr_doc = 'B1'",
+         "Factura FactCI B1 din 02.11.2026 ar fi diminuata cu 20, peste valoarea ei (11.9)!", "20.0000", "0.0000"},
+        {"delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'B1'",
+         "Factura FactCI B1 din 02.11.2026 ar fi diminuata cu 20, peste valoarea ei (0)!", "20.0000", "0.0000"},
+        // renamed and back: its links follow it
+        {"update doc set nr_doc = 'B1X' where tip_doc = 'FactCI' and nr_doc = 'B1'", "", "", "0.0000"},
+        {"update doc set nr_doc = 'B1' where tip_doc = 'FactCI' and nr_doc = 'B1X'", "", "20.0000", "0.0000"},
+    };
+    for (const auto& st : steps) {
+        EXPECT_EQ(run(st.sql), st.refusal) << st.sql.toStdString();
+        EXPECT_EQ(reducedOf("B1"), st.b1) << st.sql.toStdString();
+        EXPECT_EQ(reducedOf("B2"), st.b2) << st.sql.toStdString();
+    }
+    EXPECT_EQ(head("2026-11-02", "FactCI", "B1", "val_mon"), "23.8000");
+    EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_rosu = 'R1' and nr_doc_negru = 'B1'"), 1);
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // Two operators link two red invoices to B1 at once, each within B1's value
 // alone: the second waits for the first, then is refused.
 TEST_F(StornoLimitTest, TwoOperatorsAtOnceGetOneLinkAndOneRefusal) {

@@ -5,6 +5,11 @@
 // as told (the receipt's answer list, a refused connection, a refused
 // script, or silence: the request left untaken, or taken and never
 // answered). The cancellations are recorded and answered "OK".
+// receipt() reads a receipt script as the printer does: each sale charged
+// price x quantity rounded to the ban, a subtotal's discount or surcharge
+// (kind 1/2 percent up/down, 3/4 sum up/down) applied to what was sold, the
+// payments added up.
+#include "core/Decimal.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -45,6 +50,31 @@ public:
     void clear() {
         QMutexLocker l(&m_mutex);
         m_requests.clear();
+    }
+
+    struct Receipt {
+        Decimal total, paid;
+        int sales = 0, corrections = 0;
+    };
+    static Receipt receipt(const QString& request) {
+        using R = Decimal::Rounding;
+        Receipt r;
+        for (const QString& line : request.split(QStringLiteral("\r\n"))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f[0] == QLatin1String("049_receipt_Sale")) {
+                r.total += (Decimal::parse(f.value(3)) * Decimal::parse(f.value(4))).rounded(2, R::HalfUp);
+                ++r.sales;
+            } else if (f[0] == QLatin1String("051_receipt_Subtotal") && f.size() >= 5) {
+                const int kind = f[3].toInt();
+                const Decimal v = Decimal::parse(f[4]);
+                const Decimal byPercent = Decimal::divide(r.total * v, Decimal(100), 2, R::HalfUp);
+                r.total += kind == 1 ? byPercent : kind == 2 ? -byPercent : kind == 3 ? v : kind == 4 ? -v : Decimal();
+                ++r.corrections;
+            } else if (f[0] == QLatin1String("053_receipt_Payment")) {
+                r.paid += Decimal::parse(f.value(2));
+            }
+        }
+        return r;
     }
 
 private:

@@ -98,15 +98,14 @@ QString AwbFlow::refusal(bool fanCourier) const {
         return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (doc_creare)");
     if (m_c.exec(kInvoiceLinesFromNote, key()).rowCount())
         return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
-    if (fanCourier && h.rowCount() && h.value(0, 1).asBool())
-        return QStringLiteral("Document anulat, nu se trimite AWB!");
+    if (h.rowCount() && h.value(0, 1).asBool()) return QStringLiteral("Document anulat, nu se trimite AWB!");
     return {};
 }
 
 QString AwbFlow::refusalFor(const QString& firma) const {
-    const bool checksCancel = firma == kFanCourier || firma == kMemex;
     if (m_doc.tipDoc == QLatin1String("FactCI") && firma != kMemex) return refusal(firma == kFanCourier);
-    if (checksCancel && (m_doc.tipDoc == QLatin1String("FactCI") || m_doc.tipDoc == QLatin1String("AVZ_C"))) {
+    // every courier refuses a cancelled invoice or delivery note
+    if (m_doc.tipDoc == QLatin1String("FactCI") || m_doc.tipDoc == QLatin1String("AVZ_C")) {
         const Result h = m_c.exec(kInvoiceBase, key());
         if (h.rowCount() && h.value(0, 1).asBool()) return QStringLiteral("Document anulat, nu se trimite AWB!");
     }

@@ -47,11 +47,13 @@ public:
     AwbFlow(Connection& c, DocumentLineRef doc) : m_c(c), m_doc(std::move(doc)) {}
     const DocumentLineRef& doc() const { return m_doc; }
 
-    // The refusal of an invoice's send entry (Fan Courier or DPD), or empty.
+    // The refusal of an invoice's send entry, or empty: a cancelled invoice
+    // for every courier; the generation refusals (and, for Fan Courier, an
+    // invoice of a repair sheet).
     QString refusal(bool fanCourier) const;
     // The refusal of a send entry of courier `firma` for the document, or
     // empty: the invoice entries' refusals above (Memex: only a cancelled
-    // invoice), and a cancelled delivery note for Fan Courier and Memex.
+    // invoice), and a cancelled delivery note for every courier.
     QString refusalFor(const QString& firma) const;
     // The lines offered (the selection table recreated); their count.
     int fillSelection();

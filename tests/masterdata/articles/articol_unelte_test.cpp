@@ -465,7 +465,7 @@ TEST_F(ArticolUnelteTest, TitleSituationPerPartnerFromTheListsMenu) {
           ('2026-02-04', 'AVZ_C', 'ST4', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null),
           ('2026-02-05', 'FactCI', 'ST5', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null),
           ('2026-02-06', 'FactCI', 'ST6', null, 'ALFA CONSTRUCT SRL', null, 'QIR', null),
-          ('2026-02-07', 'FactCI', 'ST7', null, 'ALFA CONSTRUCT SRL', null, 'QIR', '2026-02-08'),
+          ('2026-02-07', 'FactCI', 'ST7', null, 'ALFA CONSTRUCT SRL', null, 'QIR', null),
           ('2026-02-08', 'AVZ_C', 'ST8', 'Custodie', 'ALFA CONSTRUCT SRL', 'DEPOZIT GHIMBAV', 'QIR', null);
         insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_discont_emitent) values
           ('2026-02-01', 'NIR', 'ST1', 1, 'Carte situatie', 'BUC', 100, 20, null),
@@ -478,6 +478,8 @@ TEST_F(ArticolUnelteTest, TitleSituationPerPartnerFromTheListsMenu) {
           ('2026-02-06', 'FactCI', 'ST6', 2, 'Carte situatie', 'BUC', -1, 50.125, null),
           ('2026-02-07', 'FactCI', 'ST7', 1, 'Carte situatie', 'BUC', 99, 50, null),
           ('2026-02-08', 'AVZ_C', 'ST8', 1, 'Carte situatie', 'BUC', 7, 50, null);
+        -- ST7 cancelled once its lines are in (a cancelled invoice takes no lines)
+        update doc set data_anulare = '2026-02-08' where tip_doc = 'FactCI' and nr_doc = 'ST7';
         -- operated (stock takes are not what this view reads)
         set qir.stoc_operare = 'da';
         update doc set data_stoc = now() where nr_doc in ('ST1', 'ST2', 'ST3', 'ST4', 'ST7');
