@@ -14,7 +14,9 @@ namespace qir::test {
 // The columns of `table` whose values differ between the row that `whereA`
 // picks and the one `whereB` picks (conditions over the table's columns,
 // with `params`), each with its two values as text ("null" for null). Both
-// conditions must pick exactly one row.
+// conditions must pick exactly one row. The moment a row was written
+// (`data_crono`, to the second) is not compared: two rows written within one
+// second share it, so it would differ only on a slow machine.
 inline QMap<QString, QString> differingColumns(Connection& db, const QString& table, const QString& whereA,
                                                const QString& whereB, const Params& params = {}) {
     QMap<QString, QString> out;
@@ -31,7 +33,8 @@ inline QMap<QString, QString> differingColumns(Connection& db, const QString& ta
                                             "select e.key, coalesce(e.value::text, 'null'), "
                                             "coalesce(((select j from b) -> e.key)::text, 'null') "
                                             "from jsonb_each((select j from a)) e "
-                                            "where e.value is distinct from (select j from b) -> e.key order by e.key")
+                                            "where e.key <> 'data_crono' and e.value is distinct from (select j from b) -> e.key "
+                                            "order by e.key")
                                  .arg(table, whereA, whereB),
                              params);
     for (int i = 0; i < r.rowCount(); ++i)
