@@ -687,6 +687,19 @@ void TfrmClientFacturiInterne_pg::punctLucruDinAvize() {
 void TfrmClientFacturiInterne_pg::emitereFacturaDeIntocmit() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
+    if (older()) {
+        // the lines of the current line's internal order; the database's message, or that nothing was issued
+        const QString comInt = lines().isEmpty() ? QString() : lines().asString(QStringLiteral("com_int"));
+        QString mesaj;
+        try {
+            BusyCursor busy;
+            mesaj = invoices::InvoiceGenerationService(conn()).issueAdvanceDocumentOn(k, profile().gEmitent, comInt);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+        dialogs().message(mesaj.isEmpty() ? QStringLiteral("Nu s-a generat nici un document") : mesaj);
+        return;
+    }
     try {
         BusyCursor busy;
         invoices::InvoiceGenerationService(conn()).issueAdvanceDocument(k, profile().gEmitent);
@@ -706,7 +719,9 @@ void TfrmClientFacturiInterne_pg::anulareFacturaDeIntocmit() {
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
-    dialogs().message(mesaj.isEmpty() ? QStringLiteral("Nu s-a anulat niciun document") : mesaj);
+    dialogs().message(mesaj.isEmpty() ? (older() ? QStringLiteral("Nu s-a anulat nici un document")
+                                                 : QStringLiteral("Nu s-a anulat niciun document"))
+                                      : mesaj);
 }
 
 void TfrmClientFacturiInterne_pg::importClipboard() {

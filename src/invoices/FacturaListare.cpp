@@ -22,6 +22,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QVBoxLayout>
 #include <optional>
@@ -178,8 +181,17 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at) {
         (new QVBoxLayout(g))->addWidget(c);
         return g;
     };
-    column->insertWidget(at, group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"),
-                                   QStringLiteral("cxComboBox1")));
+    QGroupBox* print =
+        group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"), QStringLiteral("cxComboBox1"));
+    // the partner's e-mail address the invoice is sent to (read-only)
+    auto* catre = new QLineEdit(print);
+    catre->setObjectName(QStringLiteral("cxTextEdit_Catre"));
+    catre->setReadOnly(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Catre :"), print));
+    row->addWidget(catre);
+    static_cast<QVBoxLayout*>(print->layout())->addLayout(row);
+    column->insertWidget(at, print);
     column->insertWidget(at + 1, group(QStringLiteral("AlteRapoarte (WebService) "), QStringLiteral("cxGroupBox3"),
                                        QStringLiteral("cxComboBox2")));
 }
@@ -352,6 +364,14 @@ QString partnerAddress(TDocEditorWindow& w) {
     return InvoicePrintService(w.conn()).partnerMailAddress(w.header().value(QStringLiteral("partener"))).trimmed();
 }
 } // namespace
+
+void showPartnerAddress(TDocEditorWindow& w) {
+    auto* catre = w.findChild<QLineEdit*>(QStringLiteral("cxTextEdit_Catre"));
+    if (!catre) return;
+    const bool on = w.hasDocument() && !w.header().isNull(QStringLiteral("partener"));
+    catre->setText(on ? partnerAddress(w) : QString());
+}
+
 
 QString mailFileName(TDocEditorWindow& w) {
     if (euInLista(w.conn(), QStringLiteral("FactCI_email_partener"))) return clientMailFileName(w);

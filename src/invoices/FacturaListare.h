@@ -34,6 +34,9 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at);
 // with those of kind "FactCI", the other with the kinds that begin with it;
 // `valuta`: the templates of currency invoices.
 void fillTemplates(TDocEditorWindow& w, bool valuta);
+// "Catre :": the e-mail address of the invoice's partner, shown read-only in
+// the print group (empty without an invoice or a partner).
+void showPartnerAddress(TDocEditorWindow& w);
 QComboBox* templateList(TDocEditorWindow& w, bool other = false);
 
 // "Print", "Preview", the other report, "PrintFactCI Simplificata". False

@@ -147,6 +147,13 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
         if (const auto it = kCaptions.constFind(f.field); it != kCaptions.constEnd())
             f.caption = QString::fromLatin1(it.value());
     s.menuCaption = QStringLiteral("MenuFactura ");
+    // the older captions of the buttons it shares with the newer editor
+    static const QHash<QString, QString> kCommandCaptions = {{QStringLiteral("ExtragTVA"), QStringLiteral("ExtragereTVA")},
+                                                            {QStringLiteral("Print"), QStringLiteral("Print Factura")}};
+    for (DocCommand& c : s.commands)
+        if (const auto it = kCommandCaptions.constFind(c.caption); it != kCommandCaptions.constEnd())
+            c.caption = it.value();
+    s.stock.offerCaption = QStringLiteral("ScadStocOferta");
     // the print popup's additional acts of the contracts and pick list
     s.commands.append({QStringLiteral("ActAditional"), false, [](TDocEditorWindow& w) { invoices::actAditional(w); }});
     s.commands.append({QStringLiteral("Pick List"), false, [](TDocEditorWindow& w) { invoices::pickList(w); }});
