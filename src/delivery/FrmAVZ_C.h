@@ -33,6 +33,8 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 
 namespace qir {
 namespace report {
@@ -70,6 +72,12 @@ public:
     bool older() const { return m_gen != AvzGeneration::Newer; }
 
     Dataset& dsPartener() { return *m_partener; }
+    // What follows the header's row: the older window's record counter
+    // ("Inreg. x din y"), the newer one's stock-externalisation record ("Data: ExtStoc").
+    void showHeaderMarks();
+    // The older window, a new note: the number the source warehouse gives it
+    // (o_gen_calc_nr_doc), shown before the save.
+    void previewNumber();
 
     // --- header ------------------------------------------------------------------
     // "&Anulare Document Fiscal".
@@ -198,6 +206,9 @@ private:
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;
     QComboBox* m_templates = nullptr;
+    QLabel* m_inreg = nullptr;
+    QLineEdit* m_dataStocExtern = nullptr;
+    QLineEdit* m_firmaStocExtern = nullptr;
     QPointer<Form> m_olderContare;
     QPointer<Form> m_olderPostcalcul;
     QString m_dischargeText;
