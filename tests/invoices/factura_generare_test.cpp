@@ -1399,3 +1399,34 @@ TEST_F(GenerareEditorTest, OlderEditorIssuesTheInvoiceToDrawUpOfTheCurrentLinesO
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT'"), 0);
     w.close();
 }
+
+// The partner's open orders and contracts: its caption and twelve columns,
+// newest first, neither cancelled nor closed ones.
+TEST_F(GenerareEditorTest, TheOpenOrdersAndContractsOfThePartner) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, data_incep, data_sf, obs_txt,
+                 data_anulare, data_inchidere) values
+  ('2026-10-01', 'Contr_C', 'OC1', qir_emitent(), 'Client Gen', 'EUR', 4.97, 'ServiciiPer', '2026-10-01', '2027-09-30',
+   'contract anual', null, null),
+  ('2026-10-05', 'Cmd_C', 'OC2', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, null, null),
+  ('2026-10-06', 'Cmd_C', 'OC3', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, now(), null),
+  ('2026-10-07', 'Cmd_C', 'OC4', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, null, '2026-10-08');
+)");
+    auto& p = form<TfrmComanda_Contract>();
+    EXPECT_EQ(p.windowTitle(), "frmComandaContract");
+    QStringList captions, rows;
+    lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
+        auto& c = static_cast<TfrmComanda_Contract&>(f);
+        captions = c.columnCaptions();
+        for (int r = 0; r < c.rowCount(); ++r)
+            if (c.keyAt(r).nrDoc.startsWith("OC"))
+                rows << QStringList{c.cellText(r, "NrDoc"), c.cellText(r, "DataSfarsit"), c.cellText(r, "Curs"),
+                                    c.cellText(r, "Observatii")}
+                            .join('|');
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(pick({win::TfrmComanda_Contract, {.partener = Value("Client Gen")}}));
+    EXPECT_EQ(captions, (QStringList{"DataDoc", "TipDoc", "NrDoc", "DataInchidere", "TipDocFel", "Moneda", "Curs",
+                                     "DataInceput", "DataSfarsit", "Observatii", "Partener", "PartenerPunctLucru"}));
+    EXPECT_EQ(rows, (QStringList{"OC2||1.000000|", "OC1|30.09.2027|4.970000|contract anual"}));
+}
