@@ -156,8 +156,8 @@ QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
 QString ownCompanyCode(Connection& c) { return c.scalar(kOwnCompany).asString(); }
 
 Result stockExternRecord(Connection& c, const DocumentKey& k) {
-    return c.exec(kStockExtern, {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc},
-                                 {QStringLiteral("n"), k.nrDoc}});
+    return c.exec(kStockExtern,
+                  {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
 }
 
 Value operatorWarehouse(Connection& c, const Value& emitent) {

@@ -178,14 +178,14 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // the older window's captions (an asterisk marks a caption only: nothing is enforced by it)
     if (older) {
         static const QHash<QString, const char*> kOlderCaptions = {{"data_doc", "*Data"},
-                                                                  {"nr_doc", "*NrDoc"},
-                                                                  {"partener", "*Partener"},
-                                                                  {"moneda", "*Moneda"},
-                                                                  {"transport", "*Transportator"},
-                                                                  {"data_pvr", "*DataConfirmare"},
-                                                                  {"doc_la_partener", "*NrCdaTransportator"},
-                                                                  {"magazie_sursa", "*Mag_S"},
-                                                                  {"magazie_dest", "*Mag_D"}};
+                                                                   {"nr_doc", "*NrDoc"},
+                                                                   {"partener", "*Partener"},
+                                                                   {"moneda", "*Moneda"},
+                                                                   {"transport", "*Transportator"},
+                                                                   {"data_pvr", "*DataConfirmare"},
+                                                                   {"doc_la_partener", "*NrCdaTransportator"},
+                                                                   {"magazie_sursa", "*Mag_S"},
+                                                                   {"magazie_dest", "*Mag_D"}};
         for (DocField& f : s.headerFields)
             if (const auto it = kOlderCaptions.constFind(f.field); it != kOlderCaptions.constEnd())
                 f.caption = QString::fromLatin1(it.value());
@@ -712,8 +712,8 @@ void TfrmAVZ_C_::showHeaderMarks() {
     Dataset& h = header();
     if (m_inreg) {
         const bool rows = h.isActive() && !h.isEmpty();
-        m_inreg->setText(QStringLiteral("Inreg. ") + QString::number(rows ? h.recNo() + 1 : 0) + QStringLiteral(" din ") +
-                         QString::number(rows ? h.recordCount() : 0));
+        m_inreg->setText(QStringLiteral("Inreg. ") + QString::number(rows ? h.recNo() + 1 : 0) +
+                         QStringLiteral(" din ") + QString::number(rows ? h.recordCount() : 0));
     }
     if (m_dataStocExtern) {
         QString data, firma;

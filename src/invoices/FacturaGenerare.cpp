@@ -129,11 +129,11 @@ void TfrmDoc_sursa::setRows(const Result& r) {
         }
         for (int j = 0; j < cols.size(); ++j) {
             const Value v = r.value(i, cols.at(j));
-            const QString text = v.isNull() ? QString()
-                                 : (r.columnName(cols.at(j)) == QLatin1String("data_doc") ||
-                                    v.type() == FieldType::Date)
-                                     ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
-                                     : v.asString();
+            const QString text =
+                v.isNull() ? QString()
+                : (r.columnName(cols.at(j)) == QLatin1String("data_doc") || v.type() == FieldType::Date)
+                    ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
+                    : v.asString();
             m_grid->setItem(i, j + off, new QTableWidgetItem(text));
         }
     }

@@ -149,8 +149,8 @@ std::optional<report::Report> localReport(const QString& tpl) {
     return p.report(tpl);
 }
 
-void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path,
-                     QWidget* parent, const QList<QPair<QString, Value>>& params) {
+void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path, QWidget* parent,
+                     const QList<QPair<QString, Value>>& params) {
     Dataset firma(&c, InvoicePrintService::reportCompanySql());
     Dataset antet(&c, InvoicePrintService::reportHeaderSql());
     Dataset linii(&c, InvoicePrintService::reportLinesSql());
@@ -184,8 +184,8 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at) {
         (new QVBoxLayout(g))->addWidget(c);
         return g;
     };
-    QGroupBox* print =
-        group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"), QStringLiteral("cxComboBox1"));
+    QGroupBox* print = group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"),
+                             QStringLiteral("cxComboBox1"));
     // the partner's e-mail address the invoice is sent to (read-only)
     auto* catre = new QLineEdit(print);
     catre->setObjectName(QStringLiteral("cxTextEdit_Catre"));
@@ -374,7 +374,6 @@ void showPartnerAddress(TDocEditorWindow& w) {
     const bool on = w.hasDocument() && !w.header().isNull(QStringLiteral("partener"));
     catre->setText(on ? partnerAddress(w) : QString());
 }
-
 
 QString mailFileName(TDocEditorWindow& w) {
     if (euInLista(w.conn(), QStringLiteral("FactCI_email_partener"))) return clientMailFileName(w);
@@ -725,8 +724,8 @@ bool printFacturaVeche(TDocEditorWindow& w) {
             dialogs().message(QStringLiteral("Pentru acest raport completati moneda si cursul de referinta!"));
             return false;
         }
-        params.append({QStringLiteral("ref"), Value(QLocale().toString(
-                                                  Decimal::divide(f.valMon1, curs, 2).toDouble(), 'f', 2))});
+        params.append(
+            {QStringLiteral("ref"), Value(QLocale().toString(Decimal::divide(f.valMon1, curs, 2).toDouble(), 'f', 2))});
     }
     return reported(printLocalVeche(w, tpl.raport, params));
 }
@@ -798,9 +797,9 @@ bool mailImagineVeche(TDocEditorWindow& w) {
             dialogs().message(QStringLiteral("Pentru acest raport completati moneda si cursul de referinta!"));
             tpl.raport.clear();
         } else {
-            params.append({QStringLiteral("ref"),
-                           Value(QLocale().toString(Decimal::divide(f.valMon1, f.cursRef.asDecimal(), 2).toDouble(),
-                                                    'f', 2))});
+            params.append(
+                {QStringLiteral("ref"),
+                 Value(QLocale().toString(Decimal::divide(f.valMon1, f.cursRef.asDecimal(), 2).toDouble(), 'f', 2))});
         }
     }
     QString pdf;
@@ -808,8 +807,8 @@ bool mailImagineVeche(TDocEditorWindow& w) {
         BusyCursor busy;
         if (tpl.da_nu_r_java_service) {
             QComboBox* list = templateList(w);
-            const QString name = TfrmProcedures::cleanFileName(QStringLiteral("FactCI_") + k.nrDoc +
-                                                               QLatin1Char('_') + part);
+            const QString name =
+                TfrmProcedures::cleanFileName(QStringLiteral("FactCI_") + k.nrDoc + QLatin1Char('_') + part);
             const QString err = ensureFrmProcedures(w.session())
                                     .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false,
                                                   list ? list->currentText() : tpl.r_java_service, name, {}, 0);
@@ -819,8 +818,8 @@ bool mailImagineVeche(TDocEditorWindow& w) {
             const std::optional<report::Report> local = localReport(tpl.raport);
             if (!local) throw UserError(QStringLiteral("Raportul %1 nu exista.").arg(tpl.raport));
             pdf = QDir(TfrmProcedures::tempFolder())
-                      .filePath(TfrmProcedures::cleanFileName(QStringLiteral("fact_ci_") + k.nrDoc +
-                                                              QLatin1Char('_') + part) +
+                      .filePath(TfrmProcedures::cleanFileName(QStringLiteral("fact_ci_") + k.nrDoc + QLatin1Char('_') +
+                                                              part) +
                                 QStringLiteral(".pdf"));
             writeInvoicePdf(w.conn(), k, *local, pdf, nullptr, params);
         }

@@ -148,8 +148,9 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
             f.caption = QString::fromLatin1(it.value());
     s.menuCaption = QStringLiteral("MenuFactura ");
     // the older captions of the buttons it shares with the newer editor
-    static const QHash<QString, QString> kCommandCaptions = {{QStringLiteral("ExtragTVA"), QStringLiteral("ExtragereTVA")},
-                                                            {QStringLiteral("Print"), QStringLiteral("Print Factura")}};
+    static const QHash<QString, QString> kCommandCaptions = {
+        {QStringLiteral("ExtragTVA"), QStringLiteral("ExtragereTVA")},
+        {QStringLiteral("Print"), QStringLiteral("Print Factura")}};
     for (DocCommand& c : s.commands)
         if (const auto it = kCommandCaptions.constFind(c.caption); it != kCommandCaptions.constEnd())
             c.caption = it.value();

@@ -123,7 +123,7 @@ void InvoiceGenerationService::issueAdvanceDocument(const DocumentKey& k, const 
 }
 
 QString InvoiceGenerationService::issueAdvanceDocumentOn(const DocumentKey& k, const QString& emitent,
-                                                        const QString& comInt) {
+                                                         const QString& comInt) {
     Params p = invoiceKeyParams(k);
     p.set(QStringLiteral("data_anticipata"), Value(QDate(k.dataDoc.year(), k.dataDoc.month(), 1).addDays(-1)));
     p.set(QStringLiteral("emitent"), Value(emitent));

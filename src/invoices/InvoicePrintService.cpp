@@ -205,11 +205,10 @@ std::optional<QString> InvoicePrintService::touristContractHtml(const QString& n
     return r.value(0, 0).asString();
 }
 
-
 InvoicePrintService::OlderPrintFacts InvoicePrintService::olderPrintFacts(const DocumentKey& k) {
-    const Result r = m_c.exec(kOlderPrintFacts, {{QStringLiteral("d"), k.dataDoc},
-                                                 {QStringLiteral("t"), k.tipDoc},
-                                                 {QStringLiteral("n"), k.nrDoc}});
+    const Result r =
+        m_c.exec(kOlderPrintFacts,
+                 {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
     OlderPrintFacts f;
     if (r.rowCount() == 0) return f;
     f.contractDepasit = r.value(0, QStringLiteral("contract_depasit")).asBool();

@@ -119,8 +119,7 @@ QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul", kCancelReservation, "o
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
                   "o_cmdc_rezervare_anul_pozitie")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_preturi", kDiscountOnPrices, "o_cmdc_discount_preturi")
-QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_pozitie_separata", kDiscountLines,
-                  "o_cmdc_discount_pozitie_separata")
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_pozitie_separata", kDiscountLines, "o_cmdc_discount_pozitie_separata")
 QIR_SQL_STATEMENT("orders", "cmdc/o_generare_pozitii_discount", kLineDiscounts, "o_generare_pozitii_discount")
 QIR_SQL_STATEMENT("orders", "cmdc/o_calc_pret_pozitii_discount", kPricesFromLineDiscounts,
                   "o_calc_pret_pozitii_discount")

@@ -354,10 +354,9 @@ TEST_F(AvzMeniuriTest, HeaderMarksOfBothEditors) {
     v.header().append();
     lists[win::TfrmMagazie] = chooseRow("magazie", "S2");
     ASSERT_TRUE(clickHeaderButton(v, "magazie_sursa"));
-    const QString expected =
-        db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S2', :d)",
-                    {{"d", v.header().value("data_doc")}})
-            .asString();
+    const QString expected = db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S2', :d)",
+                                         {{"d", v.header().value("data_doc")}})
+                                 .asString();
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(v.header().asString("nr_doc"), expected);
     v.header().cancel();

@@ -944,7 +944,8 @@ TEST_F(AwbTest, FanCourierWindowSectionsRemarkAndProtocolRefusals) {
         return int(QDialog::Rejected);
     };
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
-    EXPECT_TRUE(dialogs.messages.contains("Configurare Fan Courier eronata")) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages.contains("Configurare Fan Courier eronata"))
+        << dialogs.messages.join('|').toStdString();
     EXPECT_FALSE(apiOn);
     EXPECT_FALSE(legacyOn);
 }

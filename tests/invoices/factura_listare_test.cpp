@@ -609,11 +609,10 @@ TEST(OlderInvoiceDiscountText, ValueBeforeTheDiscountAndThePercentage) {
         {"900", Value(Decimal(100)), ""},
         {"900", Value(), ""},
         {"900", Value(Decimal(0)), ""},
-        {"1000", Value(Decimal::parse("20")), "Valoare Discount: " + QLocale().toString(250.0, 'f', 2) +
-                                                    " Proc.Discount: 20"},
+        {"1000", Value(Decimal::parse("20")),
+         "Valoare Discount: " + QLocale().toString(250.0, 'f', 2) + " Proc.Discount: 20"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(invoices::discountText(Decimal::parse(c.marfa), c.proc), c.text) << c.marfa;
+    for (const Case& c : cases) EXPECT_EQ(invoices::discountText(Decimal::parse(c.marfa), c.proc), c.text) << c.marfa;
 }
 
 // "Print Factura" of the older editor: its refusals, the contract warning

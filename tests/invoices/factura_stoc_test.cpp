@@ -1344,7 +1344,8 @@ TEST_F(FacturaStocTest, MarkupRefusedUntilTheInvoiceIsOperated) {
     for (const bool older : {false, true}) {
         SCOPED_TRACE(older ? "older" : "newer");
         TfrmClientFacturiInterne_pg& w =
-            older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>()) : form<TfrmClientFacturiInterne_pg>();
+            older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>())
+                  : form<TfrmClientFacturiInterne_pg>();
         w.show({kData, "FactCI", "M1"}, OpenMode::Modeless);
         if (auto* a = existingForm<TfrmAdaosFactCI>()) a->close();
         dialogs.messages.clear();
@@ -1396,8 +1397,7 @@ TEST_F(FacturaStocTest, HeaderMarksAndTheCaptionsOfEachEditor) {
 
     // the newer editor's buttons, and the older editor's own captions for the same commands
     const QStringList newer = w.commandCaptions();
-    for (const char* c : {"ExtragTVA", "Print", "Scad Stoc cu Oferta", "Scanari"})
-        EXPECT_TRUE(newer.contains(c)) << c;
+    for (const char* c : {"ExtragTVA", "Print", "Scad Stoc cu Oferta", "Scanari"}) EXPECT_TRUE(newer.contains(c)) << c;
     auto& v = form<TfrmClientFacturiInterne>();
     const QStringList older = v.commandCaptions();
     for (const char* c : {"ExtragereTVA", "Print Factura", "ScadStocOferta", "Scanari"})
@@ -1410,7 +1410,8 @@ TEST_F(FacturaStocTest, HeaderMarksAndTheCaptionsOfEachEditor) {
     EXPECT_FALSE(fci("T2", "data_extragere_tva").isEmpty());
     ASSERT_TRUE(v.runCommand("ExtragereTVA"));
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.messages.last().startsWith("TVA extras deja la data ")) << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(dialogs.messages.last().startsWith("TVA extras deja la data "))
+        << dialogs.messages.last().toStdString();
     v.close();
     // "Scanari" opens the mobile-terminal scans of the invoice
     auto& n = open("T2");

@@ -629,12 +629,12 @@ TEST_F(OrderSideWindowsTest, SeparateDiscountLineOfTheOrder) {
     w.fillMenu(m);
     QStringList shown;
     menuLeaves(m, {}, shown);
-    for (const char* e : {"Discount in % > Modificare Preturi (fara pozitie separata de discount)",
-                          "Discount in % > Pozitie separata de discount",
-                          "Discount in % > Genereaza pozitii separate de discount conform %disc de pe pozitie  Cmd_C",
-                          "Discount in % > Modificare pret pe baza %discount de pe pozitie Cmd_C",
-                          "Extragere TVA din pret", "Adaugare TVA in pret",
-                          "Revenire la pret (conform politicii de pret)"})
+    for (const char* e :
+         {"Discount in % > Modificare Preturi (fara pozitie separata de discount)",
+          "Discount in % > Pozitie separata de discount",
+          "Discount in % > Genereaza pozitii separate de discount conform %disc de pe pozitie  Cmd_C",
+          "Discount in % > Modificare pret pe baza %discount de pe pozitie Cmd_C", "Extragere TVA din pret",
+          "Adaugare TVA in pret", "Revenire la pret (conform politicii de pret)"})
         EXPECT_TRUE(shown.contains(QString::fromLatin1(e))) << e << "\n" << shown.join("\n").toStdString();
 
     // no "-Discount" article: refused, nothing written
@@ -655,7 +655,8 @@ TEST_F(OrderSideWindowsTest, SeparateDiscountLineOfTheOrder) {
     EXPECT_EQ(w.lines().recordCount(), 3); // the editor read its lines again
     // applied once: refused until the policy prices return, which remove the line
     EXPECT_TRUE(w.runMenuItem("Pozitie separata de discount"));
-    EXPECT_EQ(dialogs.messages.last(), "Exista discount aplicat de 10 % ! Folositi functia de revenire la preturi end user!");
+    EXPECT_EQ(dialogs.messages.last(),
+              "Exista discount aplicat de 10 % ! Folositi functia de revenire la preturi end user!");
     EXPECT_TRUE(w.runMenuItem("Revenire la pret (conform politicii de pret)"));
     EXPECT_EQ(orderLines(db(), "SD1"), "1|Eq A|BUC|2|100|19; 2|Eq B|BUC|1|50|19");
 

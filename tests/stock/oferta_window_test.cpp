@@ -300,8 +300,7 @@ TEST_F(OfferWindowTest, RedBlackReceiptsEnterAChangedLotAgain) {
     offer(w, *hdr);
     ASSERT_EQ(w.dsOferta_FIFO().recordCount(), 2);
     w.cxButton2Click();
-    EXPECT_EQ(dialogs.messages,
-              QStringList({"Nu exista loturi modificate in oferta: nu s-a generat NIR rosu-negru"}));
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu exista loturi modificate in oferta: nu s-a generat NIR rosu-negru"}));
     Dataset& o = w.dsOferta_FIFO();
     ASSERT_TRUE(o.locate({"scv", "nr_doc_i"}, {1, "R1"}));
     o.edit();

@@ -48,23 +48,24 @@ CodeListSpec punctLucruSpec(bool allPartners) {
                      c("discontinued", "Inactiv")};
     }
     if (allPartners) s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30}};
-    if (allPartners) s.columns += {{QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 30},
-                  {QStringLiteral("localit_punct_lucru"), QStringLiteral("Localitate"), 20},
-                  {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 40},
-                  {QStringLiteral("adr_pl_cod_iso_tara"), QStringLiteral("CodIsoTara"), 4},
-                  {QStringLiteral("adr_pl_judet"), QStringLiteral("Judet"), 15},
-                  {QStringLiteral("adr_pl_localitate"), QStringLiteral("LocalitateNoua"), 20},
-                  {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), 20},
-                  {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("Nr"), 6},
-                  {QStringLiteral("cod_postal_adresa_pl"), QStringLiteral("CodPostal"), 6},
-                  {QStringLiteral("telefon_pl"), QStringLiteral("Telefon"), 15},
-                  {QStringLiteral("email_adr_pl"), QStringLiteral("Email"), 20},
-                  {QStringLiteral("gln_pl"), QStringLiteral("GLN"), 13},
-                  {QStringLiteral("magazie_pl"), QStringLiteral("Magazie"), 5},
-                  {QStringLiteral("comisionar"), QStringLiteral("AgentVanzari"), 20},
-                  {QStringLiteral("gr_partener_pl"), QStringLiteral("GrupaPartener"), 15},
-                  {QStringLiteral("orar_receptie_marfa"), QStringLiteral("OrarReceptie"), 15},
-                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    if (allPartners)
+        s.columns += {{QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 30},
+                      {QStringLiteral("localit_punct_lucru"), QStringLiteral("Localitate"), 20},
+                      {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 40},
+                      {QStringLiteral("adr_pl_cod_iso_tara"), QStringLiteral("CodIsoTara"), 4},
+                      {QStringLiteral("adr_pl_judet"), QStringLiteral("Judet"), 15},
+                      {QStringLiteral("adr_pl_localitate"), QStringLiteral("LocalitateNoua"), 20},
+                      {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), 20},
+                      {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("Nr"), 6},
+                      {QStringLiteral("cod_postal_adresa_pl"), QStringLiteral("CodPostal"), 6},
+                      {QStringLiteral("telefon_pl"), QStringLiteral("Telefon"), 15},
+                      {QStringLiteral("email_adr_pl"), QStringLiteral("Email"), 20},
+                      {QStringLiteral("gln_pl"), QStringLiteral("GLN"), 13},
+                      {QStringLiteral("magazie_pl"), QStringLiteral("Magazie"), 5},
+                      {QStringLiteral("comisionar"), QStringLiteral("AgentVanzari"), 20},
+                      {QStringLiteral("gr_partener_pl"), QStringLiteral("GrupaPartener"), 15},
+                      {QStringLiteral("orar_receptie_marfa"), QStringLiteral("OrarReceptie"), 15},
+                      {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.closing = ClosingCheck::ApasatiCommit;
     s.exportOpen = true;

@@ -448,13 +448,22 @@ TEST_F(ArticolTest, ListReadsItsColumnsAndTheCardTheWholeRow) {
     ASSERT_EQ(w.grid().columnCount(), 114);
     for (int i = 0; i < w.grid().columnCount(); ++i)
         EXPECT_TRUE(w.dsArticol.hasField(w.grid().column(i).fieldName)) << w.grid().column(i).fieldName.toStdString();
-    const QStringList some = {"articol|Articol", "cod_art|CodArt", "gr_articol_pret|GrupaArticolPret",
-                              "da_nu_stocabil|Stoc", "grupa_articol_sup_sup_sup|GrupaArticolSup3",
-                              "proc_tva_inclus|%TVA Inclus", "da_nu_listare_catalog|ListareCatalog",
-                              "stoc_min|StocMin", "pret_vanz_mon|PretVanzMon", "timp_unitar|TimpUnitar",
-                              "locatie_adincime|LocatieAdancime", "acciza_id|Acciza",
-                              "magazie_implicita_lansare|MagazieIimplicitaLansare", "proc_subventie|%Subventie",
-                              "risc_evaziune_fiscala_etransport|RiscEvFisc_eTr", "nr_articole_gar_sgr|NrArticoleSGR"};
+    const QStringList some = {"articol|Articol",
+                              "cod_art|CodArt",
+                              "gr_articol_pret|GrupaArticolPret",
+                              "da_nu_stocabil|Stoc",
+                              "grupa_articol_sup_sup_sup|GrupaArticolSup3",
+                              "proc_tva_inclus|%TVA Inclus",
+                              "da_nu_listare_catalog|ListareCatalog",
+                              "stoc_min|StocMin",
+                              "pret_vanz_mon|PretVanzMon",
+                              "timp_unitar|TimpUnitar",
+                              "locatie_adincime|LocatieAdancime",
+                              "acciza_id|Acciza",
+                              "magazie_implicita_lansare|MagazieIimplicitaLansare",
+                              "proc_subventie|%Subventie",
+                              "risc_evaziune_fiscala_etransport|RiscEvFisc_eTr",
+                              "nr_articole_gar_sgr|NrArticoleSGR"};
     for (const QString& fc : some) {
         const grid::GridColumn* c = w.grid().column(fc.section('|', 0, 0));
         ASSERT_TRUE(c) << fc.toStdString();
