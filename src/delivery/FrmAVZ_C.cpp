@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -678,6 +679,9 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
         m_inreg->setObjectName(QStringLiteral("lblInreg"));
         mainColumn()->addWidget(m_inreg);
     }
+    // the older window: leaving the source warehouse shows the number it gives a new note
+    if (older())
+        if (QWidget* mag = headerEditor(QStringLiteral("magazie_sursa"))) mag->installEventFilter(this);
     // what follows the header's current row
     connect(&header(), &Dataset::currentChanged, this, [this] { showHeaderMarks(); });
     header().afterOpen += [this](Dataset&) { showHeaderMarks(); };
@@ -729,6 +733,12 @@ void TfrmAVZ_C_::showHeaderMarks() {
         m_dataStocExtern->setText(data);
         m_firmaStocExtern->setText(firma);
     }
+}
+
+bool TfrmAVZ_C_::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && older() && watched == headerEditor(QStringLiteral("magazie_sursa")))
+        runGuarded([this] { previewNumber(); });
+    return TDocEditorWindow::eventFilter(watched, e);
 }
 
 void TfrmAVZ_C_::previewNumber() {

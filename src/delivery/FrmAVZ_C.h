@@ -79,6 +79,11 @@ public:
     // (o_gen_calc_nr_doc), shown before the save.
     void previewNumber();
 
+protected:
+    // The older window's source warehouse left: previewNumber().
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+public:
     // --- header ------------------------------------------------------------------
     // "&Anulare Document Fiscal".
     void cancelNote();

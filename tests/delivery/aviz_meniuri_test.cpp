@@ -9,6 +9,8 @@
 #include "delivery/lines/AvzPreturi.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,5 +361,15 @@ TEST_F(AvzMeniuriTest, HeaderMarksOfBothEditors) {
                                  .asString();
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(v.header().asString("nr_doc"), expected);
+    // the warehouse typed, then left: the number it gives
+    v.header().setValue("magazie_sursa", QString("S1"));
+    QWidget* mag = v.headerEditor("magazie_sursa");
+    ASSERT_NE(mag, nullptr);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(mag, &out);
+    const QString forS1 = db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S1', :d)",
+                                      {{"d", v.header().value("data_doc")}})
+                              .asString();
+    EXPECT_EQ(v.header().asString("nr_doc"), forS1);
     v.header().cancel();
 }
