@@ -516,6 +516,29 @@ begin
   return true;
 end $$;
 
+-- The lines' own percentages reduce a document once: either as discount
+-- lines (o_generare_pozitii_discount, marker gen_proc) or in the prices
+-- (o_calc_pret_pozitii_discount, proc_discount_aplicat 0.0011), never both.
+-- Called with the document locked; refuses the way not taken first.
+create or replace function o_disc_pozitii_o_singura_data(d doc, pin_preturi boolean) returns void
+language plpgsql as $$
+begin
+  if pin_preturi and exists (select from doc_poz p
+                              where p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+                                and p.politica_pret_init = 'gen_proc') then
+    raise exception using errcode = 'QR001',
+      message = 'Discountul din %disc de pe pozitii este aplicat deja prin pozitii separate de discount! '
+                'Folositi functia de revenire la pret (conform politicii de pret)!',
+      detail = format('tip_doc %s nr_doc %s', d.tip_doc, d.nr_doc);
+  end if;
+  if not pin_preturi and d.proc_discount_aplicat = 0.0011 then
+    raise exception using errcode = 'QR001',
+      message = 'Discountul din %disc de pe pozitii este aplicat deja pe preturi! '
+                'Folositi functia de revenire la pret (conform politicii de pret)!',
+      detail = format('tip_doc %s nr_doc %s', d.tip_doc, d.nr_doc);
+  end if;
+end $$;
+
 -- Discount lines from the lines' own percentages, one per percentage and
 -- VAT rate, as lines of the rate's discount article.
 create or replace function o_generare_pozitii_discount(data_doc date, tip_doc text, nr_doc text) returns boolean
@@ -526,6 +549,7 @@ declare
   v numeric;
 begin
   perform o_doc_discount_neanulat(o_fact_doc(data_doc, tip_doc, nr_doc));
+  perform o_disc_pozitii_o_singura_data(o_fact_doc(data_doc, tip_doc, nr_doc), false);
   perform o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_proc');
   for r in select p.proc_discont_emitent as proc, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
              from doc_poz p
@@ -580,6 +604,7 @@ language plpgsql as $$
 #variable_conflict use_variable
 begin
   perform o_doc_discount_neanulat(o_fact_doc(data_doc, tip_doc, nr_doc));
+  perform o_disc_pozitii_o_singura_data(o_fact_doc(data_doc, tip_doc, nr_doc), true);
   update doc_poz p
      set pret_vanz_lei_initial = coalesce(p.pret_vanz_lei_initial, p.pret),
          pret = o_round_half_even(coalesce(p.pret_vanz_lei_initial, p.pret) * (1 - p.proc_discont_emitent / 100), 2)

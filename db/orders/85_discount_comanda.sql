@@ -27,3 +27,49 @@ begin
    where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
   return true;
 end $$;
+
+-- "Pozitie separata de discount": the discount percentage of the order's
+-- value as one line of the article "-Discount" (unit "-", quantity -1, the
+-- price the sum of cant x pret x p/100 over the lines, unrounded; the VAT
+-- rate the article's). With lines of several VAT rates one line of a single
+-- rate would carry a wrong VAT: then one discount line per rate
+-- (o_gen_discount_poz_separate). The line is marked gen_disc, so that the
+-- return to the policy prices (o_revenire_pret_initial) removes it. Refused
+-- while a discount is applied, for a percentage outside (0, 100] and without
+-- the article "-Discount". The order is locked first.
+create or replace function o_cmdc_discount_pozitie_separata(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                            pdiscount numeric, puser text)
+returns boolean
+language plpgsql as $$
+declare
+  d doc;
+  a articol;
+  v numeric;
+begin
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if coalesce(d.proc_discount_aplicat, 0) <> 0 then
+    raise exception using errcode = 'QR001',
+      message = format('Exista discount aplicat de %s %% ! Folositi functia de revenire la preturi end user!',
+                       trim_scale(d.proc_discount_aplicat));
+  end if;
+  perform o_verif_proc_discount(pdiscount);
+  if (select count(distinct p.proc_tva) from doc_poz p
+       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+         and coalesce(p.politica_pret_init, '') not like 'gen\_%') > 1 then
+    return o_gen_discount_poz_separate(pdata_doc, ptip_doc, pnr_doc, pdiscount, puser);
+  end if;
+  select * into a from articol where articol = '-Discount';
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Construiti pozitie factura cu "-Discount" din nomenclator ';
+  end if;
+  select coalesce(sum(p.cant * p.pret * pdiscount / 100), 0) into v from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and coalesce(p.politica_pret_init, '') not like 'gen\_%';
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
+                       politica_pret_init, detaliu_articol)
+  values (pdata_doc, ptip_doc, pnr_doc, a.articol, '-', -1, v, a.proc_tva, a.conts_venit, a.conta_venit, 'gen_disc',
+          format('Discount %s%%', trim_scale(pdiscount)));
+  update doc set proc_discount_aplicat = pdiscount, ultima_modif_emitent = coalesce(puser, ultima_modif_emitent)
+   where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  return true;
+end $$;

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -535,6 +537,28 @@ TFactIncasEfect::TFactIncasEfect(const QString& name, const QString& tipDoc, boo
     scadenta = addBox(QStringLiteral("Data Scadenta"), QStringLiteral("cxTextEditScadenta"));
     codNonCash = addBox(QStringLiteral("Cod non Cash"), QStringLiteral("cxTextEditCod"));
     observatii = addBox(QStringLiteral("observatii"), QStringLiteral("cxTextEditObs"));
+    // the banks the collection is written with: the invoice's own and its client's, as the invoice has them
+    auto* g = new QGroupBox(QStringLiteral(" Banci/Scadenta"), this);
+    g->setObjectName(QStringLiteral("cxGroupBox_Banci"));
+    auto* gl = new QGridLayout(g);
+    const auto box = [g](const char* name) {
+        auto* e = new QLineEdit(g);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        return e;
+    };
+    bancaEu = box("cxDBTextEdit_BancaEu");
+    contBancaEu = box("cxDBTextEdit_ContBancaEu");
+    banca = box("cxDBTextEdit_Banca");
+    contBanca = box("cxDBTextEdit_ContBanca");
+    gl->addWidget(new QLabel(QStringLiteral("Banca"), g), 0, 1);
+    gl->addWidget(new QLabel(QStringLiteral("Cont"), g), 0, 2);
+    gl->addWidget(bancaEu, 1, 1);
+    gl->addWidget(contBancaEu, 1, 2);
+    gl->addWidget(new QLabel(QStringLiteral("Client"), g), 2, 0);
+    gl->addWidget(banca, 2, 1);
+    gl->addWidget(contBanca, 2, 2);
+    m_form->addRow(g);
 }
 
 QString TFactIncasEfect::refusal(const Invoice& inv) {
@@ -557,6 +581,10 @@ void TFactIncasEfect::prepare() {
     scadenta->setText(day);
     nr->clear();
     codNonCash->clear();
+    bancaEu->setText(m_inv.bancaEu);
+    contBancaEu->setText(m_inv.contBancaEu);
+    banca->setText(m_inv.banca);
+    contBanca->setText(m_inv.contBanca);
     // the code the typed one must match: the invoice's client's (the older
     // window does not refuse a client it cannot find: its code is empty)
     const std::optional<QString> code = collections::nonCashCode(conn(), m_inv.partener);

@@ -143,6 +143,8 @@ public:
     void Genereaza() override;
     QLineEdit *data = nullptr, *nr = nullptr, *valoare = nullptr, *scadenta = nullptr, *codNonCash = nullptr,
               *observatii = nullptr;
+    // the group " Banci/Scadenta": the invoice's own bank and account, and its client's (read-only)
+    QLineEdit *bancaEu = nullptr, *contBancaEu = nullptr, *banca = nullptr, *contBanca = nullptr;
 
 protected:
     QString refusal(const collections::Invoice& inv) override;

@@ -20,6 +20,9 @@ DELIVERY_SQL(kMadeFrom, "documents made from the note",
              "select tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
              "and nr_doc_sursa = :n and (not :inv or tip_doc = 'FactCI') order by data_doc, tip_doc, nr_doc limit 1")
 DELIVERY_SQL(kOwnCompany, "own company code", "select cod_cci from eu order by 1 limit 1")
+DELIVERY_SQL(kStockExtern, "stock externalisation record",
+             "select data_comanda_livrare, firma_externalizare_stoc from doc_stoc_extern "
+             "where data_doc = :d and tip_doc = :t and nr_doc = :n")
 DELIVERY_SQL(kOperatorWarehouse, "operator warehouse", "select magazie_sursa_default from emitent where emitent = :e")
 DELIVERY_SQL(kPartnerBank, "partner default bank",
              "select banca, cont_banca from partener_banca where partener = :p and da_nu_implicit "
@@ -151,6 +154,11 @@ QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
 }
 
 QString ownCompanyCode(Connection& c) { return c.scalar(kOwnCompany).asString(); }
+
+Result stockExternRecord(Connection& c, const DocumentKey& k) {
+    return c.exec(kStockExtern,
+                  {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
+}
 
 Value operatorWarehouse(Connection& c, const Value& emitent) {
     return c.scalar(kOperatorWarehouse, {{QStringLiteral("e"), emitent}});

@@ -21,6 +21,9 @@ namespace qir::delivery {
 QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly);
 // The own company's fiscal code.
 QString ownCompanyCode(Connection& c);
+// The note's delivery order to the provider that keeps the stock
+// (doc_stoc_extern: data_comanda_livrare, firma_externalizare_stoc); no rows: none sent.
+Result stockExternRecord(Connection& c, const DocumentKey& k);
 // The operator's default source warehouse.
 Value operatorWarehouse(Connection& c, const Value& emitent);
 // The partner's default bank account (banca, cont_banca); no rows: none.

@@ -5,6 +5,7 @@
 #include "delivery/DeliveryService.h"
 #include "delivery/copies/AvzCopies.h"
 #include "delivery/generation/AvzGeneration.h"
+#include "delivery/generation/AvzGenerationService.h"
 #include "delivery/lines/AvzCodBare.h"
 #include "delivery/lines/AvzLinesFrom.h"
 #include "delivery/lines/AvzPreturi.h"
@@ -15,12 +16,14 @@
 #include "app/families/DocRules.h"
 #include "app/door/EdiTransmission.h"
 #include "app/door/LinkedReceiptPrint.h"
+#include "app/door/Pick.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
@@ -28,9 +31,11 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <optional>
@@ -171,6 +176,21 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                       {"comisionar", "Comisionar", older},
                       {"obs_txt", "Obs", false, true}};
     if (!older) s.headerFields += QList<DocField>{{"data_inchidere", "Inchidere"}, {"destinatar", "Destinatar"}};
+    // the older window's captions (an asterisk marks a caption only: nothing is enforced by it)
+    if (older) {
+        static const QHash<QString, const char*> kOlderCaptions = {{"data_doc", "*Data"},
+                                                                   {"nr_doc", "*NrDoc"},
+                                                                   {"partener", "*Partener"},
+                                                                   {"moneda", "*Moneda"},
+                                                                   {"transport", "*Transportator"},
+                                                                   {"data_pvr", "*DataConfirmare"},
+                                                                   {"doc_la_partener", "*NrCdaTransportator"},
+                                                                   {"magazie_sursa", "*Mag_S"},
+                                                                   {"magazie_dest", "*Mag_D"}};
+        for (DocField& f : s.headerFields)
+            if (const auto it = kOlderCaptions.constFind(f.field); it != kOlderCaptions.constEnd())
+                f.caption = QString::fromLatin1(it.value());
+    }
     // the note's scanning: begun by "Incepe", ended by the scans' check
     if (!older)
         s.headerFields += QList<DocField>{{"data_incepe_scanare", "dataIncep", true}, {"data_sf_scanare", "dataSf", true}};
@@ -293,6 +313,13 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     };
     DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
+    // the older window numbers a new note as the chosen warehouse gives it
+    // (the number shown before the save; the save numbers it again)
+    DocPicker sourceWarehouse = headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}});
+    if (older) {
+        sourceWarehouse.after = [](TDocEditorWindow& w, const PickedRow&) { avz(w).previewNumber(); };
+        sourceWarehouse.afterCancel = [](TDocEditorWindow& w) { avz(w).previewNumber(); };
+    }
     s.pickers = {
         partner,
         workPoint,
@@ -309,7 +336,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         headerPicker("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
         headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
         headerPicker("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
-        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        sourceWarehouse,
         headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
         headerPicker("com_int", win::TfrmCom_int,
                      {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
@@ -495,9 +522,28 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                  .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
                                    w.header().asString(QStringLiteral("magazie_sursa")));
          }});
-    if (!older)
+    if (!older) {
         s.commands << DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"),
                                                   win::TfrmVerifStocTerminaleMobile);
+        // the stock by lot and expiry date against what the note asks; refused over a pending edit
+        s.commands.append({QStringLiteral("OfertaStocCumulatPeLot"), false, [](TDocEditorWindow& w) {
+                               if (!w.hasDocument()) return;
+                               if (w.lines().isEditing()) {
+                                   w.linesGrid().setFocus();
+                                   dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+                                   return;
+                               }
+                               if (w.header().isEditing()) {
+                                   if (w.headerPanel()) w.headerPanel()->setFocus();
+                                   dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+                                   return;
+                               }
+                               const DocumentKey k = w.key();
+                               contractOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
+                                   .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
+                                                     w.header().asString(QStringLiteral("magazie_sursa")));
+                           }});
+    }
     s.menu.append({QStringLiteral("Stoc Curent"), false, [](TDocEditorWindow& w) {
                        if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
                        const Dataset& h = w.header();
@@ -539,9 +585,16 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                << DocCommand{QStringLiteral("Reoperare in stoc a unei pozitii din aviz"), true,
                              &avzcopies::reoperareInStoc}
                << DocCommand{QStringLiteral("Lista Facturi Emise"), false, &avzcopies::listaFacturiEmise};
-    // the corrections of a line sit in the sub-menu "Alte Functiuni"
+    // the note's lines in the lines export window (both editors)
+    s.menu << DocCommand{QStringLiteral("ExportExcel"), true, [](TDocEditorWindow& w) {
+                             if (!w.hasDocument()) return;
+                             pick({win::TfrmFactCI_ExportExcel, {.document = w.key()}});
+                         }};
+    s.menuGroups.insert(QStringLiteral("ExportExcel"), QStringLiteral("Alte Functiuni"));
+    // the corrections of a line and the DSV delivery list sit in the sub-menu "Alte Functiuni"
     if (!older)
-        for (const char* c : {"Corectare cantitate pe o pozitie din aviz", "Reoperare in stoc a unei pozitii din aviz"})
+        for (const char* c : {"Corectare cantitate pe o pozitie din aviz", "Reoperare in stoc a unei pozitii din aviz",
+                              "ExportExcelDSV"})
             s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral("Alte Functiuni"));
     // the goods receipt made from the note, and the note laid out as a receipt
     if (!older)
@@ -607,6 +660,32 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
             [this, bar] { runGuarded([this, bar] { avzcodbare::codBare(*this, *bar); }); });
     mainColumn()->addWidget(barBox);
     if (!older()) avzpret::buildDiscountPanel(*this, mainColumn());
+    if (!older()) {
+        // "Data: ExtStoc": when the note's delivery order went to the provider, and which (read-only)
+        auto* ext = new QFrame(this);
+        auto* extRow = new QHBoxLayout(ext);
+        extRow->setContentsMargins(0, 0, 0, 0);
+        extRow->addWidget(new QLabel(QStringLiteral("Data: ExtStoc"), ext));
+        m_dataStocExtern = new QLineEdit(ext);
+        m_dataStocExtern->setObjectName(QStringLiteral("cxDBTextEdit_DataComandaLivrare"));
+        m_dataStocExtern->setReadOnly(true);
+        extRow->addWidget(m_dataStocExtern);
+        m_firmaStocExtern = new QLineEdit(ext);
+        m_firmaStocExtern->setObjectName(QStringLiteral("cxDBTextEdit_FirmaExternalizareStoc"));
+        m_firmaStocExtern->setReadOnly(true);
+        extRow->addWidget(m_firmaStocExtern, 1);
+        mainColumn()->addWidget(ext);
+    } else {
+        m_inreg = new QLabel(this);
+        m_inreg->setObjectName(QStringLiteral("lblInreg"));
+        mainColumn()->addWidget(m_inreg);
+    }
+    // the older window: leaving the source warehouse shows the number it gives a new note
+    if (older())
+        if (QWidget* mag = headerEditor(QStringLiteral("magazie_sursa"))) mag->installEventFilter(this);
+    // what follows the header's current row
+    connect(&header(), &Dataset::currentChanged, this, [this] { showHeaderMarks(); });
+    header().afterOpen += [this](Dataset&) { showHeaderMarks(); };
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
@@ -632,6 +711,44 @@ void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
     if (!openDocument(k) && !hasPendingEdits()) header().append();
     refreshLock();
     fillTemplates();
+}
+
+void TfrmAVZ_C_::showHeaderMarks() {
+    Dataset& h = header();
+    if (m_inreg) {
+        const bool rows = h.isActive() && !h.isEmpty();
+        m_inreg->setText(QStringLiteral("Inreg. ") + QString::number(rows ? h.recNo() + 1 : 0) +
+                         QStringLiteral(" din ") + QString::number(rows ? h.recordCount() : 0));
+    }
+    if (m_dataStocExtern) {
+        QString data, firma;
+        if (hasDocument() && h.state() != DsState::Insert) {
+            const Result r = delivery::stockExternRecord(conn(), key());
+            if (r.rowCount() > 0) {
+                data = r.value(0, QStringLiteral("data_comanda_livrare"))
+                           .asDateTime()
+                           .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+                firma = r.value(0, QStringLiteral("firma_externalizare_stoc")).asString();
+            }
+        }
+        m_dataStocExtern->setText(data);
+        m_firmaStocExtern->setText(firma);
+    }
+}
+
+bool TfrmAVZ_C_::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && older() && watched == headerEditor(QStringLiteral("magazie_sursa")))
+        runGuarded([this] { previewNumber(); });
+    return TDocEditorWindow::eventFilter(watched, e);
+}
+
+void TfrmAVZ_C_::previewNumber() {
+    Dataset& h = header();
+    if (!h.isActive() || h.state() != DsState::Insert) return;
+    const Value mag = h.value(QStringLiteral("magazie_sursa"));
+    h.setValue(QStringLiteral("nr_doc"),
+               orNull(delivery::nextNumber(conn(), docSpec().tipDoc, Value(profile().gEmitent), mag,
+                                           h.asDate(QStringLiteral("data_doc")))));
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {

@@ -33,6 +33,8 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 
 namespace qir {
 namespace report {
@@ -70,7 +72,18 @@ public:
     bool older() const { return m_gen != AvzGeneration::Newer; }
 
     Dataset& dsPartener() { return *m_partener; }
+    // What follows the header's row: the older window's record counter
+    // ("Inreg. x din y"), the newer one's stock-externalisation record ("Data: ExtStoc").
+    void showHeaderMarks();
+    // The older window, a new note: the number the source warehouse gives it
+    // (o_gen_calc_nr_doc), shown before the save.
+    void previewNumber();
 
+protected:
+    // The older window's source warehouse left: previewNumber().
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+public:
     // --- header ------------------------------------------------------------------
     // "&Anulare Document Fiscal".
     void cancelNote();
@@ -202,6 +215,9 @@ private:
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;
     QComboBox* m_templates = nullptr;
+    QLabel* m_inreg = nullptr;
+    QLineEdit* m_dataStocExtern = nullptr;
+    QLineEdit* m_firmaStocExtern = nullptr;
     QPointer<Form> m_olderContare;
     QPointer<Form> m_olderPostcalcul;
     QString m_dischargeText;

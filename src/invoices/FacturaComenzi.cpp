@@ -388,6 +388,11 @@ void TfrmClientFacturiInterne_pg::detaliiFactura() {
 
 void TfrmClientFacturiInterne_pg::adaosComercial() {
     if (!hasDocument()) return;
+    // the markup is that of the lots the invoice took out of stock
+    if (header().isNull(QStringLiteral("data_stoc"))) {
+        dialogs().message(QStringLiteral("Document neoperat in stoc"));
+        return;
+    }
     const DocumentKey k = key();
     auto& w = form<TfrmAdaosFactCI>();
     w.setDocument(k.dataDoc, k.nrDoc);

@@ -32,6 +32,7 @@ QueryWindowSpec exportExcelSpec() {
     s.print = true;
     s.filterRow = true;
     s.closeOnHide = true;
+    s.picker = true; // other editors open it on their document (applyPickParams)
     return s;
 }
 
@@ -55,6 +56,15 @@ void showOn(TQueryWindow& q, TDocEditorWindow& w, const QString& caption) {
 } // namespace
 
 TfrmFactCI_ExportExcel::TfrmFactCI_ExportExcel() : TQueryWindow(exportExcelSpec()) {}
+
+void TfrmFactCI_ExportExcel::applyPickParams(const PickParams& params) {
+    const DocumentKey& k = params.document;
+    setParam(QStringLiteral("pdata_doc"), k.dataDoc);
+    setParam(QStringLiteral("ptip_doc"), k.tipDoc);
+    setParam(QStringLiteral("pnr_doc"), k.nrDoc);
+    load();
+    setWindowTitle(QStringLiteral("frm") + k.tipDoc + QStringLiteral("_ExportExcel"));
+}
 
 namespace invoices {
 

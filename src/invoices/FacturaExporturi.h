@@ -32,6 +32,11 @@ class TfrmFactCI_ExportExcel : public TQueryWindow {
 public:
     TfrmFactCI_ExportExcel();
     Dataset& dsFactCI_ExportExcel() { return ds(); }
+
+protected:
+    // Opened from another editor (a delivery note's "ExportExcel"): the
+    // lines of the request's document, the caption of its kind.
+    void applyPickParams(const PickParams& params) override;
 };
 
 namespace invoices {

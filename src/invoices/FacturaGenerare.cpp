@@ -107,7 +107,7 @@ void TfrmDoc_sursa::setRows(const Result& r) {
     QStringList captions;
     QList<int> cols;
     if (!m_single) captions << QStringLiteral("selectat");
-    for (const auto& [col, caption] : kColumns) {
+    for (const auto& [col, caption] : (m_columns.isEmpty() ? kColumns : m_columns)) {
         const int c = r.columnIndex(col);
         if (c < 0) continue;
         cols << c;
@@ -129,10 +129,11 @@ void TfrmDoc_sursa::setRows(const Result& r) {
         }
         for (int j = 0; j < cols.size(); ++j) {
             const Value v = r.value(i, cols.at(j));
-            const QString text = v.isNull() ? QString()
-                                 : r.columnName(cols.at(j)) == QLatin1String("data_doc")
-                                     ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
-                                     : v.asString();
+            const QString text =
+                v.isNull() ? QString()
+                : (r.columnName(cols.at(j)) == QLatin1String("data_doc") || v.type() == FieldType::Date)
+                    ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
+                    : v.asString();
             m_grid->setItem(i, j + off, new QTableWidgetItem(text));
         }
     }
@@ -141,6 +142,19 @@ void TfrmDoc_sursa::setRows(const Result& r) {
 }
 
 int TfrmDoc_sursa::rowCount() const { return int(m_keys.size()); }
+
+QStringList TfrmDoc_sursa::columnCaptions() const {
+    QStringList out;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        if (const QTableWidgetItem* h = m_grid->horizontalHeaderItem(c)) out << h->text();
+    return out;
+}
+
+QString TfrmDoc_sursa::cellText(int row, const QString& caption) const {
+    const int c = int(columnCaptions().indexOf(caption));
+    const QTableWidgetItem* it = c < 0 ? nullptr : m_grid->item(row, c);
+    return it ? it->text() : QString();
+}
 
 DocumentKey TfrmDoc_sursa::keyAt(int row) const { return m_keys.value(row); }
 
@@ -167,13 +181,28 @@ QList<DocumentKey> TfrmDoc_sursa::selected() const {
 TfrmAnalizaAVZ_C::TfrmAnalizaAVZ_C() : TfrmDoc_sursa(QStringLiteral("frmAnalizaAVZ_C"), true) {}
 
 TfrmComanda_Contract::TfrmComanda_Contract()
-    : TfrmDoc_sursa(QStringLiteral("frmComanda_Contract"), true, QStringLiteral("Ok")) {}
+    : TfrmDoc_sursa(QStringLiteral("frmComanda_Contract"), true, QStringLiteral("Ok")) {
+    setWindowTitle(QStringLiteral("frmComandaContract"));
+    setColumns({{QStringLiteral("data_doc"), QStringLiteral("DataDoc")},
+                {QStringLiteral("tip_doc"), QStringLiteral("TipDoc")},
+                {QStringLiteral("nr_doc"), QStringLiteral("NrDoc")},
+                {QStringLiteral("data_inchidere"), QStringLiteral("DataInchidere")},
+                {QStringLiteral("tip_doc_fel"), QStringLiteral("TipDocFel")},
+                {QStringLiteral("moneda"), QStringLiteral("Moneda")},
+                {QStringLiteral("curs"), QStringLiteral("Curs")},
+                {QStringLiteral("data_incep"), QStringLiteral("DataInceput")},
+                {QStringLiteral("data_sf"), QStringLiteral("DataSfarsit")},
+                {QStringLiteral("obs_txt"), QStringLiteral("Observatii")},
+                {QStringLiteral("partener"), QStringLiteral("Partener")},
+                {QStringLiteral("partener_punct_lucru"), QStringLiteral("PartenerPunctLucru")}});
+}
 
 void TfrmComanda_Contract::list(const Value& partener, const QString& tipDoc, const QString& tipDocFel,
                                 const QString& moneda) {
     setRows(roleConnection(ConnectionRole::PgConn)
                 ->exec(QStringLiteral(R"(
-select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.tip_doc_fel, d.moneda
+select d.data_doc, d.tip_doc, d.nr_doc, d.data_inchidere, d.tip_doc_fel, d.moneda, d.curs, d.data_incep, d.data_sf,
+       d.obs_txt, d.partener, d.partener_punct_lucru
   from doc d
  where d.partener = :pPartener and (coalesce(:tip, '') = '' or d.tip_doc = :tip) and d.tip_doc in ('Contr_C', 'Cmd_C')
    and d.data_anulare is null and d.data_inchidere is null
@@ -687,6 +716,19 @@ void TfrmClientFacturiInterne_pg::punctLucruDinAvize() {
 void TfrmClientFacturiInterne_pg::emitereFacturaDeIntocmit() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
+    if (older()) {
+        // the lines of the current line's internal order; the database's message, or that nothing was issued
+        const QString comInt = lines().isEmpty() ? QString() : lines().asString(QStringLiteral("com_int"));
+        QString mesaj;
+        try {
+            BusyCursor busy;
+            mesaj = invoices::InvoiceGenerationService(conn()).issueAdvanceDocumentOn(k, profile().gEmitent, comInt);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+        dialogs().message(mesaj.isEmpty() ? QStringLiteral("Nu s-a generat nici un document") : mesaj);
+        return;
+    }
     try {
         BusyCursor busy;
         invoices::InvoiceGenerationService(conn()).issueAdvanceDocument(k, profile().gEmitent);
@@ -706,7 +748,9 @@ void TfrmClientFacturiInterne_pg::anulareFacturaDeIntocmit() {
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
-    dialogs().message(mesaj.isEmpty() ? QStringLiteral("Nu s-a anulat niciun document") : mesaj);
+    dialogs().message(mesaj.isEmpty() ? (older() ? QStringLiteral("Nu s-a anulat nici un document")
+                                                 : QStringLiteral("Nu s-a anulat niciun document"))
+                                      : mesaj);
 }
 
 void TfrmClientFacturiInterne_pg::importClipboard() {

@@ -9,6 +9,7 @@
 #include "core/Window.h"
 #include <QJsonArray>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QDateEdit;
@@ -38,8 +39,17 @@ protected:
     explicit TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption = QStringLiteral("OK"));
     void FormShow() override;
     QVBoxLayout* layoutRoot() const;
+    // The columns a window shows (field, caption), in order, instead of the common list.
+    void setColumns(QList<QPair<QString, QString>> columns) { m_columns = std::move(columns); }
+
+public:
+    // The captions of the grid's columns, in order.
+    QStringList columnCaptions() const;
+    // The text of a cell of the grid, by the caption of its column.
+    QString cellText(int row, const QString& caption) const;
 
 private:
+    QList<QPair<QString, QString>> m_columns;
     QTableWidget* m_grid = nullptr;
     QList<DocumentKey> m_keys;
     bool m_single = false;

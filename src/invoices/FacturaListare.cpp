@@ -9,6 +9,7 @@
 #include "app/door/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
+#include "core/report/AmountInWords.h"
 #include "core/report/ReportEngine.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/EFactura.h"
@@ -22,6 +23,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
+#include <QLocale>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QVBoxLayout>
 #include <optional>
@@ -144,8 +149,8 @@ std::optional<report::Report> localReport(const QString& tpl) {
     return p.report(tpl);
 }
 
-void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path,
-                     QWidget* parent) {
+void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path, QWidget* parent,
+                     const QList<QPair<QString, Value>>& params) {
     Dataset firma(&c, InvoicePrintService::reportCompanySql());
     Dataset antet(&c, InvoicePrintService::reportHeaderSql());
     Dataset linii(&c, InvoicePrintService::reportLinesSql());
@@ -159,6 +164,7 @@ void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& 
     data.bind(QStringLiteral("RvDSFirma"), &firma)
         .bind(QStringLiteral("RvDSFactCI"), &antet)
         .bind(QStringLiteral("RvDSFactCI_poz"), &linii);
+    for (const auto& [name, value] : params) data.param(name, value);
     if (parent)
         report::writeReportInBackground(r, data, report::OutputFormat::Pdf, path, parent);
     else
@@ -178,8 +184,17 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at) {
         (new QVBoxLayout(g))->addWidget(c);
         return g;
     };
-    column->insertWidget(at, group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"),
-                                   QStringLiteral("cxComboBox1")));
+    QGroupBox* print = group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"),
+                             QStringLiteral("cxComboBox1"));
+    // the partner's e-mail address the invoice is sent to (read-only)
+    auto* catre = new QLineEdit(print);
+    catre->setObjectName(QStringLiteral("cxTextEdit_Catre"));
+    catre->setReadOnly(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Catre :"), print));
+    row->addWidget(catre);
+    static_cast<QVBoxLayout*>(print->layout())->addLayout(row);
+    column->insertWidget(at, print);
     column->insertWidget(at + 1, group(QStringLiteral("AlteRapoarte (WebService) "), QStringLiteral("cxGroupBox3"),
                                        QStringLiteral("cxComboBox2")));
 }
@@ -352,6 +367,13 @@ QString partnerAddress(TDocEditorWindow& w) {
     return InvoicePrintService(w.conn()).partnerMailAddress(w.header().value(QStringLiteral("partener"))).trimmed();
 }
 } // namespace
+
+void showPartnerAddress(TDocEditorWindow& w) {
+    auto* catre = w.findChild<QLineEdit*>(QStringLiteral("cxTextEdit_Catre"));
+    if (!catre) return;
+    const bool on = w.hasDocument() && !w.header().isNull(QStringLiteral("partener"));
+    catre->setText(on ? partnerAddress(w) : QString());
+}
 
 QString mailFileName(TDocEditorWindow& w) {
     if (euInLista(w.conn(), QStringLiteral("FactCI_email_partener"))) return clientMailFileName(w);
@@ -589,6 +611,257 @@ bool reported(const QString& err) {
 }
 
 } // namespace
+
+QString discountText(const Decimal& valMonMarfa, const Value& proc) {
+    if (proc.isNull()) return {};
+    const Decimal p = proc.asDecimal();
+    const Decimal hundred(100);
+    if (p.isZero() || compare(p, hundred) == 0) return {};
+    const Decimal v = Decimal::divide(valMonMarfa * p, hundred - p, 2, Decimal::Rounding::HalfEven);
+    return QStringLiteral("Valoare Discount: ") + QLocale().toString(v.toDouble(), 'f', 2) +
+           QStringLiteral(" Proc.Discount: ") + p.normalized().toString();
+}
+
+namespace {
+
+// The older print's guards: pending lines, no partner, a gas-supply
+// invoice, a pending header (the focus put where the edit is).
+bool olderPrintRefused(TDocEditorWindow& w, bool full) {
+    if (!w.hasDocument()) return true;
+    if (w.lines().isEditing()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return true;
+    }
+    if (full && w.header().isNull(QStringLiteral("partener"))) {
+        w.linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return true;
+    }
+    if (full && w.header().asString(QStringLiteral("gr_doc")) == QLatin1String("FG")) {
+        w.linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Facturile de Furnizare Gaze se listeaza din meniul Citiri Contoare !"));
+        return true;
+    }
+    if (w.header().isEditing()) {
+        if (QWidget* p = w.headerPanel()) p->setFocus();
+        dialogs().message(kTastati);
+        return true;
+    }
+    return false;
+}
+
+// A local template of the older print on the workstation, with its parameters.
+QString printLocalVeche(TDocEditorWindow& w, const QString& raport, const QList<QPair<QString, Value>>& params) {
+    const std::optional<report::Report> local = localReport(raport);
+    if (!local) return QStringLiteral("Raportul %1 nu exista.").arg(raport);
+    const QString path = QDir(TfrmProcedures::tempFolder())
+                             .filePath(TfrmProcedures::cleanFileName(raport + QLatin1Char('_') + printFileName(w)) +
+                                       QStringLiteral(".pdf"));
+    writeInvoicePdf(w.conn(), w.key(), *local, path, &w, params);
+    return shellAnswerText(shell().execute(QStringLiteral("Open"), path), path);
+}
+
+bool isCurrency(TDocEditorWindow& w) { return w.header().asString(QStringLiteral("moneda")) != QLatin1String("Lei"); }
+
+} // namespace
+
+bool printFacturaVeche(TDocEditorWindow& w) {
+    if (olderPrintRefused(w, true)) return false;
+    BusyCursor busy;
+    const DocumentKey k = w.key();
+    InvoicePrintService svc(w.conn());
+    const InvoicePrintService::OlderPrintFacts f = svc.olderPrintFacts(k);
+    if (f.contractDepasit) dialogs().message(QStringLiteral("Atentie ! Data contract depasita!"));
+    svc.checkListing(k);
+    // the printed mark, once the choice has started, whatever its outcome
+    bool serviceMarks = false;
+    struct Mark {
+        TDocEditorWindow& w;
+        const bool& serviceMarks;
+        ~Mark() {
+            try {
+                w.refreshHeader();
+                if (w.header().isNull(QStringLiteral("data_listare")) && !serviceMarks)
+                    InvoicePrintService(w.conn()).markListed(w.key());
+                w.refreshHeader();
+                w.lines().refresh();
+            } catch (...) {
+            }
+        }
+    } mark{w, serviceMarks};
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCI"), isCurrency(w), false);
+    TipizatAles tpl;
+    if (t.randuri == 0)
+        tpl.raport = QStringLiteral("Report1");
+    else if (!t.ales)
+        return false;
+    else
+        tpl = *t.ales;
+    if (tpl.da_nu_r_java_service) {
+        serviceMarks = true;
+        TfrmProcedures& p = ensureFrmProcedures(w.session());
+        return reported(p.printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl.r_java_service,
+                                       QStringLiteral("FactCI_") + k.nrDoc, QStringLiteral("open"), 1));
+    }
+    static const QStringList kChitanta = {QStringLiteral("RL_Fact_Ch"), QStringLiteral("Prompt_Fact_Ch"),
+                                          QStringLiteral("Prompt_Val_R_Ch")};
+    if (t.randuri > 1 && kChitanta.contains(tpl.raport)) svc.checkReceiptTemplate(k);
+    // the amounts in words take the cash receipt's currency (none: no currency word)
+    QList<QPair<QString, Value>> params{
+        {QStringLiteral("mdv"), Value(discountText(f.valMonMarfa, f.procDiscountAplicat))},
+        {QStringLiteral("SumaInLitere"),
+         Value(f.chIncValMon.isNull() ? QString() : NumarInLitere(f.chIncValMon.asDecimal(), f.chIncMoneda))},
+        {QStringLiteral("SumaInLitere2"), Value(NumarInLitere(f.valMon1, f.chIncMoneda))},
+        {QStringLiteral("SumaInLitere3"), Value(NumarInLitere(f.valMonChInc, f.chIncMoneda))}};
+    if (tpl.raport == QLatin1String("BelmorTexgar")) {
+        if (f.monedaRef.isNull() || f.monedaRef.asString().trimmed().isEmpty()) {
+            dialogs().message(QStringLiteral("Pentru acest raport completati moneda si cursul de referinta!"));
+            return false;
+        }
+        const Decimal curs = f.cursRef.isNull() ? Decimal() : f.cursRef.asDecimal();
+        if (curs.isZero()) {
+            dialogs().message(QStringLiteral("Pentru acest raport completati moneda si cursul de referinta!"));
+            return false;
+        }
+        params.append(
+            {QStringLiteral("ref"), Value(QLocale().toString(Decimal::divide(f.valMon1, curs, 2).toDouble(), 'f', 2))});
+    }
+    return reported(printLocalVeche(w, tpl.raport, params));
+}
+
+bool previewVeche(TDocEditorWindow& w) {
+    if (olderPrintRefused(w, false)) return false;
+    BusyCursor busy;
+    Reread reread{w};
+    const DocumentKey k = w.key();
+    InvoicePrintService(w.conn()).checkListing(k);
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCI"), isCurrency(w), false);
+    TipizatAles tpl;
+    if (t.randuri == 0)
+        tpl.raport = QStringLiteral("Report1");
+    else if (!t.ales)
+        return false;
+    else
+        tpl = *t.ales;
+    if (tpl.da_nu_r_java_service)
+        return reported(
+            ensureFrmProcedures(w.session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl.r_java_service));
+    return reported(printLocalVeche(w, tpl.raport, {}));
+}
+
+bool printServiciuVeche(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (w.hasPendingEdits()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    BusyCursor busy;
+    Reread reread{w};
+    QComboBox* list = templateList(w);
+    const QString tpl = list ? list->currentText() : QString();
+    if (tpl.isEmpty()) throw UserError(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+    const DocumentKey k = w.key();
+    return reported(ensureFrmProcedures(w.session())
+                        .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, tpl, QStringLiteral("Open"), 1));
+}
+
+bool mailImagineVeche(TDocEditorWindow& w) {
+    if (olderPrintRefused(w, false)) return false;
+    Dataset& h = w.header();
+    if (h.isNull(QStringLiteral("partener"))) {
+        w.linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return false;
+    }
+    if (h.isNull(QStringLiteral("data_listare"))) {
+        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
+        return false;
+    }
+    const DocumentKey k = w.key();
+    const QString partener = h.asString(QStringLiteral("partener"));
+    const QString adresa = partnerAddress(w);
+    const QString part = partener.left(6).trimmed().toUpper();
+    // the template as the print chooses it; a cancelled chooser: the local path without a report
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCI"), isCurrency(w), false);
+    TipizatAles tpl;
+    if (t.randuri == 0)
+        tpl.raport = QStringLiteral("Report1");
+    else if (t.ales)
+        tpl = *t.ales;
+    QList<QPair<QString, Value>> params;
+    if (t.randuri == 1 && tpl.raport == QLatin1String("BelmorTexgar")) {
+        const InvoicePrintService::OlderPrintFacts f = InvoicePrintService(w.conn()).olderPrintFacts(k);
+        if (f.monedaRef.isNull() || f.cursRef.isNull() || f.cursRef.asDecimal().isZero()) {
+            dialogs().message(QStringLiteral("Pentru acest raport completati moneda si cursul de referinta!"));
+            tpl.raport.clear();
+        } else {
+            params.append(
+                {QStringLiteral("ref"),
+                 Value(QLocale().toString(Decimal::divide(f.valMon1, f.cursRef.asDecimal(), 2).toDouble(), 'f', 2))});
+        }
+    }
+    QString pdf;
+    {
+        BusyCursor busy;
+        if (tpl.da_nu_r_java_service) {
+            QComboBox* list = templateList(w);
+            const QString name =
+                TfrmProcedures::cleanFileName(QStringLiteral("FactCI_") + k.nrDoc + QLatin1Char('_') + part);
+            const QString err = ensureFrmProcedures(w.session())
+                                    .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false,
+                                                  list ? list->currentText() : tpl.r_java_service, name, {}, 0);
+            if (!err.isEmpty()) throw UserError(err);
+            pdf = QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf"));
+        } else {
+            const std::optional<report::Report> local = localReport(tpl.raport);
+            if (!local) throw UserError(QStringLiteral("Raportul %1 nu exista.").arg(tpl.raport));
+            pdf = QDir(TfrmProcedures::tempFolder())
+                      .filePath(TfrmProcedures::cleanFileName(QStringLiteral("fact_ci_") + k.nrDoc + QLatin1Char('_') +
+                                                              part) +
+                                QStringLiteral(".pdf"));
+            writeInvoicePdf(w.conn(), k, *local, pdf, nullptr, params);
+        }
+    }
+    // the issuer's mail settings; SMTP (the workstation's own mail program
+    // when the issuer sends through it, the message shown before it goes)
+    const QString emitent = h.asString(QStringLiteral("emitent"));
+    if (InvoicePrintService(w.conn()).sendsThroughMailProgram(emitent)) {
+        const QString data = k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+        MailDraft m;
+        m.subject = QStringLiteral("Factura nr ") + k.nrDoc + QStringLiteral(" din ") + data;
+        m.body = QStringLiteral("Am trimis Factura nr ") + k.nrDoc + QStringLiteral(" din ") + data;
+        m.toAddress = adresa;
+        m.toName = partener;
+        m.fromAddress = adresa;
+        m.fromName = w.profile().gEmitent;
+        m.attachment = pdf;
+        const int rc = shell().composeMail(m);
+        if (rc == 1) {
+            dialogs().message(QStringLiteral("e-Mail netransmis"), MessageKind::Error);
+            return false;
+        }
+        if (rc != 0) {
+            dialogs().message(QStringLiteral("Error sending mail (") + QString::number(rc) + QStringLiteral(")."),
+                              MessageKind::Error);
+            return false;
+        }
+    } else {
+        const MailSettings ms = mailSettingsOf(w.conn(), emitent);
+        TfrmMailUtilities& mail = mailUtilities();
+        mail.SendMail_New(ms.host, ms.port, ms.secure, ms.password, ms.user, ms.from(), adresa,
+                          QStringLiteral("Trimitere factura email"),
+                          QStringLiteral("Factura se gaseste in fisierul atasat - fact_ci.pdf"), pdf);
+        if (!mail.da_nu_transmis) {
+            dialogs().message(QStringLiteral("e-Mail netransmis"), MessageKind::Error);
+            return false;
+        }
+        dialogs().message(QStringLiteral("e-Mail transmis!"));
+    }
+    mailUtilities().InsertDocEmail(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc, w.profile().gEmitent, adresa);
+    return true;
+}
 
 bool printAviz(TDocEditorWindow& w) {
     if (printMenuRefused(w, true)) return false;

@@ -9,6 +9,10 @@
 // editor re-reads the invoice afterwards, also after a failure.
 #include "core/DocumentKey.h"
 #include "core/report/ReportLayout.h"
+#include "core/Decimal.h"
+#include "core/Value.h"
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +38,9 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at);
 // with those of kind "FactCI", the other with the kinds that begin with it;
 // `valuta`: the templates of currency invoices.
 void fillTemplates(TDocEditorWindow& w, bool valuta);
+// "Catre :": the e-mail address of the invoice's partner, shown read-only in
+// the print group (empty without an invoice or a partner).
+void showPartnerAddress(TDocEditorWindow& w);
 QComboBox* templateList(TDocEditorWindow& w, bool other = false);
 
 // "Print", "Preview", the other report, "PrintFactCI Simplificata". False
@@ -48,7 +55,7 @@ std::optional<report::Report> localReport(const QString& tpl);
 // The invoice written as a PDF with a local layout (off the interface
 // thread with the busy bar over `parent`; in the calling thread without one).
 void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, const QList<QPair<QString, Value>>& params = {});
 
 // The older editor's print entries, through the report service, the listing
 // not marked. "ActAditional": the additional act (first template of kind
@@ -100,6 +107,37 @@ bool tourismReport(TDocEditorWindow& w, const QString& report);
 // The simplified print only for the firms of list 'FactCI_ticketing'; the
 // tourism buttons only with a tourism licence of the own company.
 void showPrintButtons(TDocEditorWindow& w);
+
+// The older editor's own prints. "Print Factura": the guards (pending
+// lines, no partner, a gas-supply invoice, pending header), the warning
+// "Atentie ! Data contract depasita!" for an invoice dated after its services
+// contract, the listing check, then the template of the invoice's currency
+// class (none: the local "Report1"; one: taken; several: the chooser): a
+// report-service template by printDocNume ("FactCI_" + number, marked by the
+// service), a local one with the report parameters mdv (the discount text),
+// SumaInLitere, SumaInLitere2, SumaInLitere3 (amounts in words in the cash
+// receipt's currency) and, for "BelmorTexgar", ref (refused without a
+// reference currency). The printed mark is written once the choice has
+// started, whatever its outcome, only while the invoice has none.
+bool printFacturaVeche(TDocEditorWindow& w);
+// The e-mail image ("Trimite e-mail la Client cu atasament lista facturii in
+// format pdf"): the print's refusals and a printed invoice; the template as
+// the print chooses it (a report-service template rendered as
+// FactCI_<nr>_<partner>, the group's template name; a local one as
+// fact_ci_<nr>_<partner>.pdf); sent over SMTP with the invoice issuer's
+// settings ("e-Mail transmis!", else "e-Mail netransmis"), or handed to the
+// workstation's mail program for an issuer who sends through it; a sent
+// invoice logged in doc_email under the operator.
+bool mailImagineVeche(TDocEditorWindow& w);
+// "Preview": the same choice; nothing marked, no report parameter.
+bool previewVeche(TDocEditorWindow& w);
+// "Print" of the report-service group: the combo's template, marked by the
+// service; "Nu aveti nici un tipizat pentru raport!" without one.
+bool printServiciuVeche(TDocEditorWindow& w);
+// The discount text of the older print (mdv): "Valoare Discount: " + the
+// goods' value x p / (100 - p) (thousands separated, 2 decimals) +
+// " Proc.Discount: " + p; empty without a percentage or at 100.
+QString discountText(const Decimal& valMonMarfa, const Value& proc);
 
 // The older editor's print menu ("PrintSpecial"), each refused over pending
 // edits (the focus put where the edit is). False when refused or when the

@@ -147,6 +147,24 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
         if (const auto it = kCaptions.constFind(f.field); it != kCaptions.constEnd())
             f.caption = QString::fromLatin1(it.value());
     s.menuCaption = QStringLiteral("MenuFactura ");
+    // the older captions of the buttons it shares with the newer editor
+    static const QHash<QString, QString> kCommandCaptions = {
+        {QStringLiteral("ExtragTVA"), QStringLiteral("ExtragereTVA")},
+        {QStringLiteral("Print"), QStringLiteral("Print Factura")}};
+    for (DocCommand& c : s.commands)
+        if (const auto it = kCommandCaptions.constFind(c.caption); it != kCommandCaptions.constEnd())
+            c.caption = it.value();
+    // its own prints: "Print Factura" and "Preview" by the chosen template, "Print" by the group's template
+    for (DocCommand& c : s.commands) {
+        if (c.caption == QLatin1String("Print Factura"))
+            c.run = [](TDocEditorWindow& w) { invoices::printFacturaVeche(w); };
+        else if (c.caption == QLatin1String("Preview"))
+            c.run = [](TDocEditorWindow& w) { invoices::previewVeche(w); };
+    }
+    s.commands.append({QStringLiteral("Print"), false, [](TDocEditorWindow& w) { invoices::printServiciuVeche(w); }});
+    s.commands.append({QStringLiteral("Trimite e-mail la Client cu atasament lista facturii in format pdf"), false,
+                       [](TDocEditorWindow& w) { invoices::mailImagineVeche(w); }});
+    s.stock.offerCaption = QStringLiteral("ScadStocOferta");
     // the print popup's additional acts of the contracts and pick list
     s.commands.append({QStringLiteral("ActAditional"), false, [](TDocEditorWindow& w) { invoices::actAditional(w); }});
     s.commands.append({QStringLiteral("Pick List"), false, [](TDocEditorWindow& w) { invoices::pickList(w); }});

@@ -224,7 +224,7 @@ void TfrmClientFactCopE::FormShow() { TfrmCopiereDocument::propose(m_data, m_nr)
 // ---------------------------------------------------------------- documents a red one may reduce
 
 static QueryWindowSpec lookUpSpec() {
-    QueryWindowSpec s("frmDoc_LookUp_pg", "Documente", "Doc_LookUp");
+    QueryWindowSpec s("frmDoc_LookUp_pg", "Facturi in negru disponibile", "Doc_LookUp");
     s.sql = QStringLiteral(R"(
 select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, d.val_mon, %1 as rest
   from doc d

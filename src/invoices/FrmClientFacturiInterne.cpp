@@ -462,6 +462,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { fci(w).ofertaStoc(); }},
         {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
         DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz),
+        DocumentSideWindow::command(QStringLiteral("Scanari"), win::TfrmVerifStocTerminaleMobile),
         {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}}, // its menu (below)
     };
     s.menuCaption = QStringLiteral("Menu Factura");
@@ -614,6 +615,7 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
         m_calcule->setValue(QStringLiteral("zile_scadenta"), dueDays());
         m_calcule->post();
         refillTemplates();
+        showHeaderMarks();
         if (invoiceChanged) invoiceChanged(*this);
     };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
@@ -642,9 +644,13 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
     // (an opening that finds the invoice moves to its row, which reads the
     // record; one that finds none leaves no row, and the record is cleared
     // after it)
-    connect(&header(), &Dataset::currentChanged, this, [this] { refreshStocExtern(); });
+    connect(&header(), &Dataset::currentChanged, this, [this] {
+        refreshStocExtern();
+        showHeaderMarks();
+    });
     header().afterOpen += [this](Dataset& h) {
         if (h.recNo() < 0) refreshStocExtern();
+        showHeaderMarks();
     };
 }
 
@@ -714,6 +720,12 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
     m_firmaStocExtern->setObjectName(QStringLiteral("cxDBTextEdit_FirmaExternalizareStoc"));
     m_firmaStocExtern->setReadOnly(true);
     g->addWidget(m_firmaStocExtern, 3, 1);
+    // the invoice with VAT on collection, in bold red beside the header
+    m_tvaLaIncasare = new QLabel(QStringLiteral("Factura cu TVA la incasare"), box);
+    m_tvaLaIncasare->setObjectName(QStringLiteral("cxLabel23"));
+    m_tvaLaIncasare->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_tvaLaIncasare->hide();
+    g->addWidget(m_tvaLaIncasare, 4, 0, 1, 2);
     col->insertWidget(at, box);
     invoices::buildPrintPanel(*this, col, at);
 
@@ -826,6 +838,13 @@ void TfrmClientFacturiInterne_pg::RefreshDoc() {
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
+    showHeaderMarks();
+}
+
+void TfrmClientFacturiInterne_pg::showHeaderMarks() {
+    const bool on = hasDocument() || (header().isActive() && header().isEditing());
+    m_tvaLaIncasare->setVisible(on && header().asBool(QStringLiteral("da_nu_tva_la_incasare")));
+    invoices::showPartnerAddress(*this);
 }
 
 int TfrmClientFacturiInterne_pg::dueDays() const {

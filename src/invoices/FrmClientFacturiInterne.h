@@ -33,6 +33,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QWidget;
@@ -67,6 +68,11 @@ public:
     // following the header; read again after a sending.
     Dataset& dsDocStocExtern() { return *m_stocExtern; }
     void refreshStocExtern();
+    // The marks that follow the header: the label "Factura cu TVA la
+    // incasare" (shown while da_nu_tva_la_incasare is true) and the
+    // partner's e-mail address under "Catre :".
+    void showHeaderMarks();
+    QLabel* tvaLaIncasareLabel() const { return m_tvaLaIncasare; }
 
     // --- due days -------------------------------------------------------------------
     // Leaving the due-days box: data_scadenta := data_doc + zile_scadenta.
@@ -266,6 +272,7 @@ private:
     QLineEdit* m_dataStocExtern = nullptr;
     QLineEdit* m_firmaStocExtern = nullptr;
     QLineEdit* m_barcode = nullptr;
+    QLabel* m_tvaLaIncasare = nullptr;
     QLineEdit* m_dueDays = nullptr;
     QWidget* m_discountPanel = nullptr;
     QLineEdit* m_discountInitial = nullptr;

@@ -19,6 +19,9 @@ const QString kWorkPointFromDeliveryNotes =
     QStringLiteral("select ppartener_punct_lucru from o_genereaza_plp_din_aviz(:data_doc, :tip_doc, :nr_doc)");
 const QString kCancelAdvanceDocuments =
     QStringLiteral("select mesaj from o_gen_anulare_doc_anticipate(:data_doc, :tip_doc, :nr_doc)");
+const QString kIssueAdvanceDocumentOn = QStringLiteral(
+    "select mesaj from o_turism_doc_anticipate(:data_doc, :tip_doc, :nr_doc, :data_anticipata, :emitent, '', "
+    "nullif(:com_int, ''))");
 const QString kImportClipboard = QStringLiteral("select o_import_doc_poz_clipboard(:d, :t, :n, cast(:rows as jsonb))");
 
 QIR_SQL_STATEMENT("invoices", "generation/lineCount", kLineCount)
@@ -26,6 +29,7 @@ QIR_SQL_STATEMENT("invoices", "generation/hasGenerationLinks", kHasGenerationLin
 QIR_SQL_STATEMENT("invoices", "generation/o_gen_factura_din_surse", kGenerateFromSources, "o_gen_factura_din_surse")
 QIR_SQL_STATEMENT("invoices", "generation/o_genereaza_plp_din_aviz", kWorkPointFromDeliveryNotes,
                   "o_genereaza_plp_din_aviz")
+QIR_SQL_STATEMENT("invoices", "generation/o_turism_doc_anticipate", kIssueAdvanceDocumentOn, "o_turism_doc_anticipate")
 QIR_SQL_STATEMENT("invoices", "generation/o_gen_anulare_doc_anticipate", kCancelAdvanceDocuments,
                   "o_gen_anulare_doc_anticipate")
 QIR_SQL_STATEMENT("invoices", "generation/o_import_doc_poz_clipboard", kImportClipboard, "o_import_doc_poz_clipboard")
@@ -116,6 +120,15 @@ void InvoiceGenerationService::issueAdvanceDocument(const DocumentKey& k, const 
         .set(QStringLiteral("vnr_doc"), k.nrDoc)
         .set(QStringLiteral("vemitent"), emitent)
         .execute();
+}
+
+QString InvoiceGenerationService::issueAdvanceDocumentOn(const DocumentKey& k, const QString& emitent,
+                                                         const QString& comInt) {
+    Params p = invoiceKeyParams(k);
+    p.set(QStringLiteral("data_anticipata"), Value(QDate(k.dataDoc.year(), k.dataDoc.month(), 1).addDays(-1)));
+    p.set(QStringLiteral("emitent"), Value(emitent));
+    p.set(QStringLiteral("com_int"), Value(comInt));
+    return m_c.scalar(kIssueAdvanceDocumentOn, p).asString();
 }
 
 QString InvoiceGenerationService::cancelAdvanceDocuments(const DocumentKey& k) {

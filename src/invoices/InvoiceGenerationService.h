@@ -47,6 +47,10 @@ public:
     // o_turism_doc_anticipate_doc / o_gen_anulare_doc_anticipate: the invoice to draw up, issued and cancelled.
     void issueAdvanceDocument(const DocumentKey& k, const QString& emitent);
     QString cancelAdvanceDocuments(const DocumentKey& k);
+    // o_turism_doc_anticipate as the older editor calls it: dated the last day
+    // of the month before the invoice's, no ticket, the lines of the internal
+    // order `comInt` (all lines when empty); the database's message.
+    QString issueAdvanceDocumentOn(const DocumentKey& k, const QString& emitent, const QString& comInt);
     // o_import_doc_poz_clipboard: the rows pasted (a JSON array) as lines.
     void importClipboard(const DocumentKey& k, const QString& rowsJson);
     // A customer's import function over the sheet the import window staged

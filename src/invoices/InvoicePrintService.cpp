@@ -59,6 +59,28 @@ const QString kLogEInvoiceUpload =
                    "values (:d, :t, :n, :i)");
 const QString kMailBody = QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1");
 const QString kPartnerMailAddress = QStringLiteral("select email_adr from partener where partener = :p");
+const QString kMailProgram =
+    QStringLiteral("select coalesce((select em_outlook from emitent where emitent = :e), false)");
+const QString kOlderPrintFacts = QStringLiteral(R"(
+select coalesce(d.tip_doc_baza = 'Contr_C' and p.da_nu_persoana_juridica
+                and exists (select from doc c
+                             where (c.data_doc, c.tip_doc, c.nr_doc) = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)
+                               and c.tip_doc_fel = 'ServiciiPer' and c.data_anulare is null
+                               and d.data_doc > coalesce(c.data_sf, current_date)), false) as contract_depasit,
+       d.moneda_ref, d.curs_ref, round(coalesce(d.val_mon, 0), 2) as val_mon_1, coalesce(d.val_mon_marfa, 0) as val_mon_marfa,
+       d.proc_discount_aplicat,
+       ch.val_mon as ch_inc_val_mon, ch.moneda as ch_inc_moneda,
+       coalesce((select sum(f.val_com) from doc_fin f
+                  where (f.data_doc_com, f.tip_doc_com, f.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+                    and f.tip_doc_fin = 'Ch_INC'), 0) as val_mon_ch_inc
+  from doc d
+  left join partener p on p.partener = d.partener
+  left join lateral (select c.val_mon, c.moneda from doc_fin f
+                       join doc c on (c.data_doc, c.tip_doc, c.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin)
+                      where (f.data_doc_com, f.tip_doc_com, f.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+                        and f.tip_doc_fin = 'Ch_INC'
+                      order by f.data_doc_fin, f.nr_doc_fin limit 1) ch on true
+ where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, :t, :n))");
 const QString kInvoiceContracts = QStringLiteral(
     "select distinct data_doc_initial as data_contract, tip_doc_initial as tip_contract, nr_doc_initial as "
     "nr_contract from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'Contr_C' "
@@ -96,6 +118,8 @@ QIR_SQL_STATEMENT("invoices", "print/reportLines", kReportLines, "o_doc_poz_val_
 QIR_SQL_STATEMENT("invoices", "print/logEInvoiceUpload", kLogEInvoiceUpload)
 QIR_SQL_STATEMENT("invoices", "print/mailBody", kMailBody)
 QIR_SQL_STATEMENT("invoices", "print/partnerMailAddress", kPartnerMailAddress)
+QIR_SQL_STATEMENT("invoices", "print/olderPrintFacts", kOlderPrintFacts)
+QIR_SQL_STATEMENT("invoices", "print/sendsThroughMailProgram", kMailProgram)
 QIR_SQL_STATEMENT("invoices", "print/tourismLicence", kTourismLicence)
 QIR_SQL_STATEMENT("invoices", "print/touristContract", kTouristContract)
 } // namespace
@@ -179,6 +203,28 @@ std::optional<QString> InvoicePrintService::touristContractHtml(const QString& n
     const Result r = m_c.exec(kTouristContract, {{QStringLiteral("pNrDoc"), Value(nrDoc)}});
     if (r.rowCount() == 0) return std::nullopt;
     return r.value(0, 0).asString();
+}
+
+InvoicePrintService::OlderPrintFacts InvoicePrintService::olderPrintFacts(const DocumentKey& k) {
+    const Result r =
+        m_c.exec(kOlderPrintFacts,
+                 {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
+    OlderPrintFacts f;
+    if (r.rowCount() == 0) return f;
+    f.contractDepasit = r.value(0, QStringLiteral("contract_depasit")).asBool();
+    f.monedaRef = r.value(0, QStringLiteral("moneda_ref"));
+    f.cursRef = r.value(0, QStringLiteral("curs_ref"));
+    f.valMon1 = r.value(0, QStringLiteral("val_mon_1")).asDecimal();
+    f.valMonMarfa = r.value(0, QStringLiteral("val_mon_marfa")).asDecimal();
+    f.procDiscountAplicat = r.value(0, QStringLiteral("proc_discount_aplicat"));
+    f.chIncValMon = r.value(0, QStringLiteral("ch_inc_val_mon"));
+    f.chIncMoneda = r.value(0, QStringLiteral("ch_inc_moneda")).asString();
+    f.valMonChInc = r.value(0, QStringLiteral("val_mon_ch_inc")).asDecimal();
+    return f;
+}
+
+bool InvoicePrintService::sendsThroughMailProgram(const QString& emitent) {
+    return m_c.scalar(kMailProgram, {{QStringLiteral("e"), emitent}}).asBool();
 }
 
 } // namespace qir::invoices

@@ -5,6 +5,7 @@
 // the mail texts, the tourism documents. On the connection of the invoice
 // editor; the functions' refusals are DbErrors with the operator's text
 // (db/ERRORS.md).
+#include "core/Decimal.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QList>
@@ -38,6 +39,24 @@ public:
     // o_cl_doc_verif_list: refuses an invoice that may not be printed
     // (cancelled; with the setting, not operated in stock).
     void checkListing(const DocumentKey& k);
+    // What the older editor's "Print Factura" reads besides the report's own
+    // data: whether the invoice is dated after the end of the services
+    // contract it refers to (a legal-person partner's "ServiciiPer" contract,
+    // not cancelled, its end today when open), the reference currency and
+    // rate, the totals and the applied discount, and the first cash receipt
+    // (Ch_INC) that collected it with what cash receipts collected in all.
+    struct OlderPrintFacts {
+        bool contractDepasit = false;
+        Value monedaRef, cursRef;
+        Decimal valMon1, valMonMarfa;
+        Value procDiscountAplicat;
+        Value chIncValMon; // null: no cash receipt
+        QString chIncMoneda;
+        Decimal valMonChInc;
+    };
+    OlderPrintFacts olderPrintFacts(const DocumentKey& k);
+    // Whether the issuer sends its mail through the workstation's mail program (emitent.em_outlook).
+    bool sendsThroughMailProgram(const QString& emitent);
     // The operator's language (emitent.lang of a known language), empty when none.
     QString operatorLanguage(const QString& emitent);
     // The first translated currency template of kind FactCI whose report

@@ -60,7 +60,7 @@ const QString kCancelLineReservation =
 const QString kDiscountOnPrices =
     QStringLiteral("select o_cmdc_discount_preturi(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
 const QString kDiscountLines =
-    QStringLiteral("select o_gen_discount_poz_separate(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
+    QStringLiteral("select o_cmdc_discount_pozitie_separata(:pdata_doc, :ptip_doc, :pnr_doc, :pdiscount, :puser)");
 const QString kLineDiscounts = QStringLiteral("select o_generare_pozitii_discount(:pdata_doc, :ptip_doc, :pnr_doc)");
 const QString kPricesFromLineDiscounts =
     QStringLiteral("select o_calc_pret_pozitii_discount(:pdata_doc, :ptip_doc, :pnr_doc)");
@@ -119,7 +119,7 @@ QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul", kCancelReservation, "o
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
                   "o_cmdc_rezervare_anul_pozitie")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_preturi", kDiscountOnPrices, "o_cmdc_discount_preturi")
-QIR_SQL_STATEMENT("orders", "cmdc/o_gen_discount_poz_separate", kDiscountLines, "o_gen_discount_poz_separate")
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_discount_pozitie_separata", kDiscountLines, "o_cmdc_discount_pozitie_separata")
 QIR_SQL_STATEMENT("orders", "cmdc/o_generare_pozitii_discount", kLineDiscounts, "o_generare_pozitii_discount")
 QIR_SQL_STATEMENT("orders", "cmdc/o_calc_pret_pozitii_discount", kPricesFromLineDiscounts,
                   "o_calc_pret_pozitii_discount")
@@ -315,7 +315,7 @@ void ClientOrderService::discountOnPrices(const DocumentKey& k, const Decimal& p
 }
 
 void ClientOrderService::discountLines(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
-    callFunction(m_c, "o_gen_discount_poz_separate", kDiscountLines,
+    callFunction(m_c, "o_cmdc_discount_pozitie_separata", kDiscountLines,
                  {{QStringLiteral("pdata_doc"), k.dataDoc},
                   {QStringLiteral("ptip_doc"), k.tipDoc},
                   {QStringLiteral("pnr_doc"), k.nrDoc},

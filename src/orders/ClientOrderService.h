@@ -100,7 +100,8 @@ public:
     void cancelLineReservation(const DocumentKey& order, int scv, const QString& emitent);
 
     // The price menu: a discount percentage applied to the prices, or booked
-    // as separate discount lines (per VAT rate).
+    // as one separate "-Discount" line (one discount line per VAT rate when
+    // the order mixes rates).
     void discountOnPrices(const DocumentKey& order, const Decimal& percent, const QString& emitent);
     void discountLines(const DocumentKey& order, const Decimal& percent, const QString& emitent);
     // The price menu's functions over the order's lines.

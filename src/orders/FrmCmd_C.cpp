@@ -226,6 +226,10 @@ DocEditorSpec cmdSpec() {
         {QStringLiteral("Adaugare TVA in pret"), true, price(PF::AddVat)},
         {QStringLiteral("Revenire la pret (conform politicii de pret)"), true, price(PF::PolicyPrices)},
     };
+    for (const char* c : {"Modificare Preturi (fara pozitie separata de discount)", "Pozitie separata de discount",
+                          "Genereaza pozitii separate de discount conform %disc de pe pozitie  Cmd_C",
+                          "Modificare pret pe baza %discount de pe pozitie Cmd_C"})
+        s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral("Discount in %"));
     s.keepOnClose = true; // the list and its lines stay for the search and the other windows
     s.refreshHeaderAfterLine = true; // the totals the database keeps
 
@@ -299,6 +303,9 @@ DocEditorSpec cmdSpec() {
         {QStringLiteral("VerifStocDoc si Echivalente"), false, [](TDocEditorWindow& w) { cmd(w).verifStocDoc(); }},
         {QStringLiteral("VerificaPret"), false, [](TDocEditorWindow& w) { cmd(w).verificaPret(); }},
         {QStringLiteral("LocatiiLivrare"), false, [](TDocEditorWindow& w) { cmd(w).locatiiLivrare(); }},
+        // under the lines: the VAT out of the prices (once) and back into them
+        {QStringLiteral("ExtragereTVA"), true, [](TDocEditorWindow& w) { cmd(w).extragereTva(false); }},
+        {QStringLiteral("AnulareExtragereTVA"), true, [](TDocEditorWindow& w) { cmd(w).extragereTva(true); }},
         {QStringLiteral("LocatiiLivrarePozitie"), false, [](TDocEditorWindow& w) { cmd(w).locatiiLivrarePozitie(); }},
         {QStringLiteral("UrmarireLivrare"), false, [](TDocEditorWindow& w) { cmd(w).urmarireLivrare(); }},
         {QStringLiteral("Responsabilitati"), false, [](TDocEditorWindow& w) { cmd(w).responsabilitati(); }},
@@ -879,10 +886,37 @@ void TfrmCmd_C::discountPeOrdin(bool separateLine) {
     if (!p) return;
     const RefreshAtEnd refresh(*this, false);
     ClientOrderService svc(conn());
-    if (separateLine)
-        svc.discountLines(key(), *p, profile().gEmitent);
-    else
+    if (!separateLine) {
         svc.discountOnPrices(key(), *p, profile().gEmitent);
+        return;
+    }
+    // the discount line's refusal (no "-Discount" article, among others) in a message box
+    try {
+        svc.discountLines(key(), *p, profile().gEmitent);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmCmd_C::extragereTva(bool anulare) {
+    if (!hasDocument()) return;
+    using PF = ClientOrderService::PriceFunction;
+    if (!anulare) {
+        // extracted once: the header read again says since when
+        refreshHeader();
+        const Value data = header().value(QStringLiteral("data_extragere_tva"));
+        if (!data.isNull()) {
+            dialogs().message(QStringLiteral("TVA extras deja la data ") +
+                              data.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+            return;
+        }
+    }
+    const RefreshAtEnd refresh(*this, false);
+    try {
+        ClientOrderService(conn()).runPriceFunction(anulare ? PF::AddVat : PF::ExtractVat, key());
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
 }
 
 void TfrmCmd_C::functiePret(int which) {

@@ -109,6 +109,9 @@ public:
     // --- the price menu ("ModificarePret") ----------------------------------------------
     void discountPeOrdin(bool separateLine); // "Discount in %": on the prices, or as separate lines
     void functiePret(int which); // the menu's database functions (ClientOrderService::PriceFunction)
+    // "ExtragereTVA" (refused with the date when the VAT is out already) and
+    // "AnulareExtragereTVA"; a database refusal shown, the order read again.
+    void extragereTva(bool anulare);
     void stocPrevizionat(); // "StocPrevizionat": the stock at the order's delivery date, modally
     void verifStocDoc(); // "VerifStocDoc si Echivalente"
     void verificaPret(); // "VerificaPret"

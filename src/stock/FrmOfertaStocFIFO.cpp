@@ -80,8 +80,7 @@ TOfertaStocFIFO::TOfertaStocFIFO(const QString& name, Variant v)
     bar->addWidget(m_ok);
     lay->addLayout(bar);
     connect(m_ok, &QPushButton::clicked, this, [this] { runGuarded([this] { cxButton1Click(); }); });
-    connect(nirRN, &QPushButton::clicked, this,
-            [] { runGuarded([] { StockService::requireFollowUp(QStringLiteral("NIR Rosu Negru")); }); });
+    connect(nirRN, &QPushButton::clicked, this, [this] { runGuarded([this] { cxButton2Click(); }); });
     watchDataset(m_oferta, m_grid);
 }
 
@@ -188,10 +187,17 @@ int TOfertaStocFIFO::lineCheck() {
     return errors;
 }
 
-// Steps of other areas are refused before anything is written.
-void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
-    if (m_v.reservations && k.tipDoc == QLatin1String("Cmd_C"))
-        StockService::requireFollowUp(QStringLiteral("o_rezervare_upd_nir"));
+void TOfertaStocFIFO::cxButton2Click() {
+    // a pending edit of the grid goes into the offer first
+    if (m_oferta->isEditing()) m_oferta->post();
+    QString mesaj;
+    try {
+        mesaj = m_svc.redBlackReceipts();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    dialogs().message(mesaj);
 }
 
 bool TOfertaStocFIFO::reservation(const DocumentKey& k) const {
@@ -211,7 +217,6 @@ void TOfertaStocFIFO::cxButton1Click() {
         return;
     }
     const DocumentKey k = m_key;
-    requireFollowUpsAvailable(k);
     // the discharge and the receipt of its goods in the destination warehouse
     // (the configured companies) together, so that a refused receipt leaves
     // the offer as it was for another Ok
@@ -223,6 +228,8 @@ void TOfertaStocFIFO::cxButton1Click() {
         // warehouse, dated and numbered as its caller asked
         if (reservation(k))
             nir = m_svc.reservationReceipt(k, m_receiptDate, m_receiptNr, m_magazieDest.trimmed(), profile().gEmitent);
+        else if (m_v.reservations && k.tipDoc == QLatin1String("Cmd_C"))
+            m_svc.updateOrderReservation(); // the order's reservation receives what the offer took
         else if (receiptWanted())
             nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
         t.commit();

@@ -56,6 +56,11 @@ public:
     // Ok, as the operator presses it.
     void cxButton1Click();
     QPushButton* okButton() const { return m_ok; }
+    // "NIR Rosu Negru": the lots whose lot code, expiry or detail was changed
+    // in the offer entered again under the new data (a red and a black
+    // receipt, the stock's quantity and value unchanged); the database's
+    // message, or its refusal.
+    void cxButton2Click();
 
 protected:
     TOfertaStocFIFO(const QString& name, Variant v);
@@ -71,7 +76,7 @@ private:
     static DocumentKey checkedKey(const OfferDocument& doc);
     int lotCheck();
     int lineCheck();
-    void requireFollowUpsAvailable(const DocumentKey& k);
+
     // Whether the discharge is followed by the receipt in the destination warehouse.
     bool receiptWanted();
     // Whether the offer is a reservation's (needs per internal order).

@@ -51,12 +51,12 @@ const QString kOfferReceiptOlder =
 const QString kPointOfSale =
     QStringLiteral("select coalesce((select da_nu_pos from magazie where magazie = :magazie), false)");
 const QString kReservationNir = QStringLiteral(
-    "select o_gen_generare_nir(:data_nir, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
-const QString kReservationNirNumber = QStringLiteral(
-    "select nr_doc from doc where tip_doc = 'NIR' and data_doc = :data_nir and data_doc_baza = :data_doc "
-    "and tip_doc_baza = :tip_doc and nr_doc_baza = :nr_doc order by doc_id desc limit 1");
-QIR_SQL_STATEMENT("stock", "offer/reservationNir", kReservationNir, "o_gen_generare_nir")
-QIR_SQL_STATEMENT("stock", "offer/reservationNirNumber", kReservationNirNumber)
+    "select o_rezervare_nir_nou(:data_nir, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
+const QString kReservationUpdate = QStringLiteral("select o_rezervare_upd_nir()");
+const QString kRedBlackReceipts = QStringLiteral("select mesaj from o_gen_generare_nir_rosu_negru_din_oferta_stoc()");
+QIR_SQL_STATEMENT("stock", "offer/reservationNir", kReservationNir, "o_rezervare_nir_nou")
+QIR_SQL_STATEMENT("stock", "offer/reservationUpdate", kReservationUpdate, "o_rezervare_upd_nir")
+QIR_SQL_STATEMENT("stock", "offer/redBlackReceipts", kRedBlackReceipts, "o_gen_generare_nir_rosu_negru_din_oferta_stoc")
 QIR_SQL_STATEMENT("stock", "offer/nirNumber", kNirNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerate", kNirGenerate, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerateRetail", kNirGenerateRetail, "o_gen_generare_nir_adaos")
@@ -185,14 +185,16 @@ QString StockService::reservationReceipt(const DocumentKey& doc, const QDate& da
     Params p;
     p.set("data_nir", dataNir).set("nr", nrNir.trimmed()).set("magazie", magazieDest).set("emitent", emitent);
     p.set("data_doc", doc.dataDoc).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
-    conn().exec(kReservationNir, p);
-    Params k;
-    k.set("data_nir", dataNir).set("data_doc", doc.dataDoc).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
-    const QString nr = conn().scalar(kReservationNirNumber, k).asString();
-    Params op;
-    op.set("data_doc", dataNir).set("nr", nr);
-    conn().exec(kNirOperate, op);
-    return nr;
+    return conn().scalar(kReservationNir, p).asString();
+}
+
+QString StockService::updateOrderReservation() { return conn().scalar(kReservationUpdate).asString(); }
+
+QString StockService::redBlackReceipts() {
+    Transaction t(conn());
+    const QString mesaj = conn().scalar(kRedBlackReceipts).asString();
+    t.commit();
+    return mesaj;
 }
 
 bool StockService::offerReceiptWanted(StockSession kind) {
@@ -203,10 +205,6 @@ bool StockService::pointOfSale(const QString& magazie) {
     Params p;
     p.set("magazie", magazie);
     return conn().scalar(kPointOfSale, p).asBool();
-}
-
-void StockService::requireFollowUp(const QString& step) {
-    throw UserError(QStringLiteral("Operatiunea \"%1\" nu este disponibila inca; nu s-a operat nimic.").arg(step));
 }
 
 StockSettings& StockSettings::get() {

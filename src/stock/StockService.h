@@ -69,10 +69,10 @@ public:
     // the lines at the articles' retail prices; `emitent` as issuer and operator) and
     // operated (o_stoc_scad), on this service's connection. Its number.
     QString destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent);
-    // The reservation receipt of a needs document: what its discharges took
-    // and no earlier receipt of it received, into `magazieDest`, dated
-    // `dataNir` and numbered `nrNir` (empty: by the database), at the value
-    // of those takes (o_gen_generare_nir), then operated (o_stoc_scad). Its number.
+    // The reservation receipt of a needs document (o_rezervare_nir_nou): what
+    // its discharges took and no earlier receipt of it received, into
+    // `magazieDest`, dated `dataNir` and numbered `nrNir` (empty: by the
+    // database), at the value of those takes, operated. Its number.
     QString reservationReceipt(const DocumentKey& doc, const QDate& dataNir, const QString& nrNir,
                                const QString& magazieDest, const QString& emitent);
     // Whether the lot offer makes that receipt: the newer offer for the own
@@ -82,11 +82,14 @@ public:
     // Whether the warehouse is a point of sale (magazie.da_nu_pos).
     bool pointOfSale(const QString& magazie);
 
-    // Steps of other areas that a stock flow ends with (reservations, the
-    // older offer's marked-up receipt in a point of sale).
-    // Until they exist every one of them is refused here, before anything is
-    // written.
-    static void requireFollowUp(const QString& step);
+    // After the offer discharged a client order (o_rezervare_upd_nir, in the
+    // discharge's transaction): what it took received into the order's
+    // reservation warehouse by an operated receipt. Its number (empty: nothing new).
+    QString updateOrderReservation();
+    // "NIR Rosu Negru" (o_gen_generare_nir_rosu_negru_din_oferta_stoc, one
+    // transaction): the offer's lots whose lot data the operator changed
+    // entered again under the new data; the database's message.
+    QString redBlackReceipts();
 
 private:
     Connection& sessionConnection(ConnectionRole role) const;

@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -650,6 +652,9 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
     for (const char* kind : {"BO_INC", "CEC_INC"}) {
         SCOPED_TRACE(kind);
         const QString nr = invoice(QString("F-%1").arg(kind), "100");
+        db().execCommand("update doc set banca = 'BRD', cont_banca = 'RO49BRDE0000000000000001' "
+                         "where tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"n", nr}});
         TFactIncasEfect& w = QString(kind) == "BO_INC" ? static_cast<TFactIncasEfect&>(form<TfrmFactIncasBO_INC_pg>())
                                                        : form<TfrmFactIncasCEC_INC_pg>();
         EXPECT_FALSE(w.prepareOn({kData, "FactCI", "N1", 0, {}}));
@@ -659,6 +664,22 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
                                                {"NC-7", "100.004", nullptr}}) { // 100.00 after rounding: accepted
             ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}));
             EXPECT_EQ(w.valoare->text(), "100");
+            // " Banci/Scadenta": the invoice's own bank and account and its client's, read-only
+            auto* g = w.findChild<QGroupBox*>("cxGroupBox_Banci");
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->title(), " Banci/Scadenta");
+            const Result b = db().exec("select banca_eu, cont_banca_eu, banca, cont_banca from doc "
+                                       "where tip_doc = 'FactCI' and nr_doc = :n",
+                                       {{"n", nr}});
+            EXPECT_EQ(w.bancaEu->text(), b.value(0, 0).asString());
+            EXPECT_EQ(w.contBancaEu->text(), b.value(0, 1).asString());
+            EXPECT_EQ(w.banca->text(), b.value(0, 2).asString());
+            EXPECT_EQ(w.contBanca->text(), b.value(0, 3).asString());
+            EXPECT_EQ(w.bancaEu->text() + "|" + w.banca->text(), "Banca Transilvania|BRD");
+            EXPECT_TRUE(w.bancaEu->isReadOnly() && w.contBanca->isReadOnly());
+            QStringList labels;
+            for (QLabel* l : g->findChildren<QLabel*>()) labels << l->text();
+            EXPECT_EQ(labels, (QStringList{"Banca", "Cont", "Client"}));
             w.nr->setText(QString("%1-1").arg(kind));
             w.codNonCash->setText(c.code);
             w.valoare->setText(c.value);

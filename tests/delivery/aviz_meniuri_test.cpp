@@ -8,9 +8,14 @@
 #include "delivery/AvzFixture.h"
 #include "delivery/lines/AvzPreturi.h"
 #include "support/OperatorSteps.h"
+#include "support/PickRoad.h"
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QNetworkProxy>
 #include <QTest>
 #include <tuple>
@@ -250,3 +255,133 @@ TEST_F(AvzMeniuriTest, TheCreditLimitOfTheNotesPartner) {
 }
 
 } // namespace
+
+namespace {
+void menuLeaves(QMenu& m, const QString& path, QStringList& out) {
+    for (QAction* a : m.actions()) {
+        if (a->menu())
+            menuLeaves(*a->menu(), path.isEmpty() ? a->text() : path + " > " + a->text(), out);
+        else if (!a->isSeparator())
+            out << (path.isEmpty() ? a->text() : path + " > " + a->text());
+    }
+}
+QStringList menuOf(TDocEditorWindow& w) {
+    QMenu m;
+    w.fillMenu(m);
+    QStringList out;
+    menuLeaves(m, {}, out);
+    return out;
+}
+} // namespace
+
+// "Alte Functiuni" > "ExportExcel" (both editors) shows the note's lines in
+// the lines export window, captioned for the note; "ExportExcelDSV" sits in
+// the same sub-menu of the newer editor.
+TEST_F(AvzMeniuriTest, TheNotesLinesExportFromBothEditors) {
+    note("N1", "Client Avz", {"A:3", "B:2"});
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older" : "newer");
+        destroyAllForms();
+        TfrmAVZ_C_& w = older ? static_cast<TfrmAVZ_C_&>(editor<TfrmAVZ_C>()) : editor<TfrmAVZ_C_>();
+        w.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
+        const QStringList menu = menuOf(w);
+        EXPECT_TRUE(menu.contains("Alte Functiuni > ExportExcel")) << menu.join("\n").toStdString();
+        EXPECT_FALSE(menu.contains("ExportExcel"));
+        EXPECT_EQ(menu.contains("Alte Functiuni > ExportExcelDSV"), !older);
+        EXPECT_FALSE(menu.contains("ExportExcelDSV"));
+        int rows = -1;
+        QString caption;
+        lists["TfrmFactCI_ExportExcel"] = [&](Form& f) {
+            caption = f.windowTitle();
+            for (Dataset* ds : f.findChildren<Dataset*>())
+                if (ds->objectName() != "" && ds->params().contains("pnr_doc") && ds->isActive()) {
+                    EXPECT_EQ(ds->param("pnr_doc").asString(), "N1");
+                    rows = ds->recordCount();
+                }
+            return int(QDialog::Rejected);
+        };
+        modalsShown.clear();
+        ASSERT_TRUE(w.runMenuItem("ExportExcel"));
+        EXPECT_EQ(modalsShown, QStringList{"TfrmFactCI_ExportExcel"});
+        EXPECT_EQ(caption, "frmAVZ_C_ExportExcel");
+        EXPECT_EQ(rows, 2);
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    }
+}
+
+// The newer note's "OfertaStocCumulatPeLot": refused over a pending edit,
+// else the stock by lot and expiry date of the note's warehouse, without waiting.
+TEST_F(AvzMeniuriTest, TheStockByLotOfTheNewerNote) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    note("N1", "Client Avz", {"A:3"});
+    TfrmAVZ_C_& w = open("N1");
+    w.header().edit();
+    w.header().setValue("obs_txt", QString("x"));
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("OfertaStocCumulatPeLot"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_FALSE(windowOf(win::TfrmOfertaStocCumulatPeLotDataExpirare).isVisible());
+    w.header().cancel();
+    ASSERT_TRUE(w.runCommand("OfertaStocCumulatPeLot"));
+    Form& lot = windowOf(win::TfrmOfertaStocCumulatPeLotDataExpirare);
+    EXPECT_TRUE(lot.isVisible());
+    bool shown = false;
+    for (Dataset* ds : lot.findChildren<Dataset*>())
+        if (ds->params().contains("magazie_sursa") && ds->isActive())
+            shown = ds->param("nr_doc").asString() == "N1" && ds->param("magazie_sursa").asString() == "S1" &&
+                    ds->recordCount() > 0;
+    EXPECT_TRUE(shown);
+}
+
+// The newer note shows when its delivery order went to the provider that
+// keeps the stock ("Data: ExtStoc"); the older window shows its record
+// counter, its own captions, and numbers a new note as its warehouse gives it.
+TEST_F(AvzMeniuriTest, HeaderMarksOfBothEditors) {
+    note("N1", "Client Avz", {"A:3"});
+    note("N2", "Client Avz", {"A:1"});
+    db().execCommand("insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, data_comanda_livrare, "
+                     "firma_externalizare_stoc) values (:d, 'AVZ_C', 'N1', '2026-11-03 10:15:00', 'DSV')",
+                     {{"d", kData}});
+    TfrmAVZ_C_& w = open("N1");
+    auto* data = w.findChild<QLineEdit*>("cxDBTextEdit_DataComandaLivrare");
+    auto* firma = w.findChild<QLineEdit*>("cxDBTextEdit_FirmaExternalizareStoc");
+    ASSERT_TRUE(data && firma);
+    EXPECT_EQ(data->text() + " " + firma->text(), "03.11.2026 10:15:00 DSV");
+    EXPECT_TRUE(data->isReadOnly() && firma->isReadOnly());
+    w.show({kData, "AVZ_C", "N2"}, OpenMode::Modeless);
+    EXPECT_EQ(data->text() + firma->text(), "");
+
+    auto& v = editor<TfrmAVZ_C>();
+    v.show({kData, "AVZ_C", "N2"}, OpenMode::Modeless);
+    auto* inreg = v.findChild<QLabel*>("lblInreg");
+    ASSERT_NE(inreg, nullptr);
+    EXPECT_TRUE(QRegularExpression("^Inreg\\. [1-9][0-9]* din [1-9][0-9]*$").match(inreg->text()).hasMatch())
+        << inreg->text().toStdString();
+    const int total = v.header().recordCount();
+    v.header().first();
+    EXPECT_EQ(inreg->text(), QString("Inreg. 1 din %1").arg(total));
+    QStringList captions;
+    for (QLabel* l : v.findChildren<QLabel*>()) captions << l->text();
+    for (const char* c : {"*Mag_S", "*Mag_D", "*DataConfirmare", "*NrCdaTransportator"})
+        EXPECT_TRUE(captions.contains(c)) << c;
+    // a new note: the number the chosen warehouse gives, before the save
+    v.header().append();
+    lists[win::TfrmMagazie] = chooseRow("magazie", "S2");
+    ASSERT_TRUE(clickHeaderButton(v, "magazie_sursa"));
+    const QString expected = db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S2', :d)",
+                                         {{"d", v.header().value("data_doc")}})
+                                 .asString();
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(v.header().asString("nr_doc"), expected);
+    // the warehouse typed, then left: the number it gives
+    v.header().setValue("magazie_sursa", QString("S1"));
+    QWidget* mag = v.headerEditor("magazie_sursa");
+    ASSERT_NE(mag, nullptr);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(mag, &out);
+    const QString forS1 = db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('AVZ_C', 'QIR', 'S1', :d)",
+                                      {{"d", v.header().value("data_doc")}})
+                              .asString();
+    EXPECT_EQ(v.header().asString("nr_doc"), forS1);
+    v.header().cancel();
+}

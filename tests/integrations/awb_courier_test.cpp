@@ -13,6 +13,7 @@
 #include "support/TestDb.h"
 #include "support/WindowFixture.h"
 #include <cstring>
+#include <QLabel>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -891,3 +892,60 @@ TEST(AwbCourierReadings, AnswersOfTheCouriersAreReadAsTheyMean) {
 }
 
 } // namespace
+
+// The Fan Courier window: its recipient and content sections, the remark
+// naming the client order, the protocol by the account's address ("Scrie
+// AWB (Api)" refused on another host, no profile refused), and an account
+// that cannot be read.
+TEST_F(AwbTest, FanCourierWindowSectionsRemarkAndProtocolRefusals) {
+    db().execCommand("update doc set nr_doc_baza = 'CMD-5' where tip_doc = 'FactCI' and nr_doc = 'AWB1'");
+    lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
+    QStringList labels, said;
+    QString remark;
+    bool apiOn = false, legacyOn = true;
+    lists[win::TfrmAWB_FanCourier_Trimite] = [&](Form& f) {
+        auto& w = dynamic_cast<TfrmAWB_FanCourier_Trimite&>(f);
+        for (QLabel* l : w.findChildren<QLabel*>()) labels << l->text();
+        remark = w.text("Observatii");
+        apiOn = w.btnScrieApi->isEnabled();
+        legacyOn = w.btnScrie->isEnabled();
+        // no profile chosen
+        w.cbProfil->setCurrentIndex(-1);
+        dialogs.messages.clear();
+        w.btnScrieApi->click();
+        said << dialogs.messages;
+        // the account's address is not the API host's
+        w.cbProfil->setCurrentIndex(0);
+        setEnv("QIR_FANCOURIER_API_HOST", "api.fancourier.invalid");
+        dialogs.messages.clear();
+        w.btnScrieApi->click();
+        said << dialogs.messages;
+        setEnv("QIR_FANCOURIER_API_HOST", host.toUtf8());
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    EXPECT_TRUE(labels.contains("Date destinatar")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("Continut expeditie")) << labels.join('|').toStdString();
+    EXPECT_EQ(remark, "FactCI nr.AWB1 din 03.12.2026 / nr.Cmd_C CMD-5");
+    EXPECT_TRUE(apiOn);
+    EXPECT_FALSE(legacyOn);
+    EXPECT_EQ(said, (QStringList{"Selectati compartimentul de unde lucrati...",
+                                 "IP FanCourier trebuie configurat pe \"api.fancourier.invalid\""}));
+    EXPECT_EQ(notes(), 0);
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    // no account for the profile: a wrong set-up, nothing can be sent
+    db().execCommand("delete from firma_servicii_web where firma = 'Fan Courier'");
+    dialogs.messages.clear();
+    lists[win::TfrmAWB_FanCourier_Trimite] = [&](Form& f) {
+        auto& w = dynamic_cast<TfrmAWB_FanCourier_Trimite&>(f);
+        apiOn = w.btnScrieApi->isEnabled();
+        legacyOn = w.btnScrie->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    EXPECT_TRUE(dialogs.messages.contains("Configurare Fan Courier eronata"))
+        << dialogs.messages.join('|').toStdString();
+    EXPECT_FALSE(apiOn);
+    EXPECT_FALSE(legacyOn);
+}

@@ -447,11 +447,21 @@ TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
     // discount lines per percentage: 10 % of 200, 5 % of 33.33 = 1.6665 -> 1.67
     EXPECT_EQ(call("o_generare_pozitii_discount", "D1"), "");
     EXPECT_EQ(lines("D1").mid(6), QStringList({"Disc 19 -1 1.67", "Disc 19 -1 20"}));
+    // the lines' percentages reduce the invoice once: not also in the prices
+    // while their discount lines stand, nor as lines once in the prices
+    EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"),
+              "Discountul din %disc de pe pozitii este aplicat deja prin pozitii separate de discount! "
+              "Folositi functia de revenire la pret (conform politicii de pret)!");
+    EXPECT_EQ(lines("D1").mid(0, 2), QStringList({"Fac A 2 100", "Fac A 1 33.33"}));
+    EXPECT_EQ(call("o_revenire_pret_initial", "D1"), "");
     // the prices lowered by the lines' percentages, once only
     EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"), "");
     EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"), "");
     EXPECT_EQ(lines("D1").mid(0, 2), QStringList({"Fac A 2 90", "Fac A 1 31.66"})); // 31.6635 -> 31.66
     EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "0.001100");
+    EXPECT_EQ(call("o_generare_pozitii_discount", "D1"),
+              "Discountul din %disc de pe pozitii este aplicat deja pe preturi! "
+              "Folositi functia de revenire la pret (conform politicii de pret)!");
     // back to the policy prices: the generated lines gone, the marker cleared
     EXPECT_EQ(call("o_revenire_pret_initial", "D1"), "");
     EXPECT_EQ(lines("D1"), QStringList({"Fac A 2 100", "Fac A 1 33.33", "Fac B 3 12.345"}));

@@ -1363,3 +1363,70 @@ TEST_F(GenerareEditorTest, LineComponentsFollowTheirLine) {
 }
 
 } // namespace
+
+// The older editor's invoice to draw up: dated the last day of the month
+// before the invoice's, of the current line's internal order; the database's
+// message, else that nothing was issued or cancelled.
+TEST_F(GenerareEditorTest, OlderEditorIssuesTheInvoiceToDrawUpOfTheCurrentLinesOrder) {
+    const QString nr = invoice("E3");
+    db().execCommand("insert into com_int (com_int) values ('C1'), ('C2') on conflict do nothing");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, com_int) "
+                     "values (:d, 'FactCI', 'E3', 1, 'Gen A', 'BUC', 2, 10, 19, 'C1'), "
+                     "(:d, 'FactCI', 'E3', 2, 'Gen A', 'BUC', 3, 10, 19, 'C2')",
+                     {{"d", Value(kFact)}});
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kFact, "FactCI", nr}, OpenMode::Modeless);
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a generat FactINT nr ")) << dialogs.messages.last().toStdString();
+    const QDate lastOfMonthBefore = QDate(kFact.year(), kFact.month(), 1).addDays(-1);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT' and data_doc = '" +
+                    lastOfMonthBefore.toString(Qt::ISODate) + "' and com_int = 'C2'"),
+              1);
+    EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'FactINT'"), 1);
+    // a second issue is refused by the database: its text, then that nothing was issued
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages.first().startsWith("Factura de intocmit ")) << dialogs.messages.first().toStdString();
+    EXPECT_EQ(dialogs.messages.last(), "Nu s-a generat nici un document");
+    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
+    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a anulat FactINT nr ")) << dialogs.messages.last().toStdString();
+    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
+    EXPECT_EQ(dialogs.messages.last(), "Nu s-a anulat nici un document");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT'"), 0);
+    w.close();
+}
+
+// The partner's open orders and contracts: its caption and twelve columns,
+// newest first, neither cancelled nor closed ones.
+TEST_F(GenerareEditorTest, TheOpenOrdersAndContractsOfThePartner) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, data_incep, data_sf, obs_txt,
+                 data_anulare, data_inchidere) values
+  ('2026-10-01', 'Contr_C', 'OC1', qir_emitent(), 'Client Gen', 'EUR', 4.97, 'ServiciiPer', '2026-10-01', '2027-09-30',
+   'contract anual', null, null),
+  ('2026-10-05', 'Cmd_C', 'OC2', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, null, null),
+  ('2026-10-06', 'Cmd_C', 'OC3', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, now(), null),
+  ('2026-10-07', 'Cmd_C', 'OC4', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, null, '2026-10-08');
+)");
+    auto& p = form<TfrmComanda_Contract>();
+    EXPECT_EQ(p.windowTitle(), "frmComandaContract");
+    QStringList captions, rows;
+    lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
+        auto& c = static_cast<TfrmComanda_Contract&>(f);
+        captions = c.columnCaptions();
+        for (int r = 0; r < c.rowCount(); ++r)
+            if (c.keyAt(r).nrDoc.startsWith("OC"))
+                rows << QStringList{c.cellText(r, "NrDoc"), c.cellText(r, "DataSfarsit"), c.cellText(r, "Curs"),
+                                    c.cellText(r, "Observatii")}
+                            .join('|');
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(pick({win::TfrmComanda_Contract, {.partener = Value("Client Gen")}}));
+    EXPECT_EQ(captions, (QStringList{"DataDoc", "TipDoc", "NrDoc", "DataInchidere", "TipDocFel", "Moneda", "Curs",
+                                     "DataInceput", "DataSfarsit", "Observatii", "Partener", "PartenerPunctLucru"}));
+    EXPECT_EQ(rows, (QStringList{"OC2||1.000000|", "OC1|30.09.2027|4.970000|contract anual"}));
+}

@@ -18,6 +18,8 @@
 #include "support/TestSession.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -592,3 +594,88 @@ TEST_F(InvoiceListingTest, ThePostalBulletinsPrintWithoutMarkingTheInvoice) {
 }
 
 } // namespace
+
+// ----------------------------------------------------------------- the older editor's own print
+
+// The discount text of the older print: the goods' value over the rest of 100 %.
+TEST(OlderInvoiceDiscountText, ValueBeforeTheDiscountAndThePercentage) {
+    struct Case {
+        const char* marfa;
+        Value proc;
+        QString text;
+    } cases[] = {
+        {"900", Value(Decimal(10)), "Valoare Discount: " + QLocale().toString(100.0, 'f', 2) + " Proc.Discount: 10"},
+        {"900", Value(Decimal(100)), ""},
+        {"900", Value(), ""},
+        {"900", Value(Decimal(0)), ""},
+        {"1000", Value(Decimal::parse("20")),
+         "Valoare Discount: " + QLocale().toString(250.0, 'f', 2) + " Proc.Discount: 20"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(invoices::discountText(Decimal::parse(c.marfa), c.proc), c.text) << c.marfa;
+}
+
+// "Print Factura" of the older editor: its refusals, the contract warning
+// (the print goes on), the local "Report1" without a template, a
+// report-service template rendered as "FactCI_<nr>", "BelmorTexgar" refused
+// without a reference currency; the printed mark written once, whatever the
+// outcome; the group's "Print" refused without a template.
+TEST_F(InvoiceListingTest, OlderEditorsPrintWarnsRefusesAndMarksOnce) {
+    db().execScript(R"(
+update partener set da_nu_persoana_juridica = true where partener = 'Client General';
+delete from raport_tipizate where tipizat = 'FactCI';
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, data_sf)
+values ('2026-01-01', 'Contr_C', 'CT1', 'QIR', 'Client General', 'Lei', 1, 'ServiciiPer', '2026-10-31');
+)");
+    invoice("V1", {{"Serviciu", "1", "100"}});
+    db().execCommand("update doc set data_doc_baza = '2026-01-01', tip_doc_baza = 'Contr_C', nr_doc_baza = 'CT1' "
+                     "where tip_doc = 'FactCI' and nr_doc = 'V1'");
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({kData, "FactCI", "V1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    EXPECT_TRUE(w.commandCaptions().contains("Print Factura"));
+    // a pending header: refused, nothing printed or marked
+    w.header().edit();
+    w.header().setValue("obs_txt", QString("x"));
+    ASSERT_TRUE(w.runCommand("Print Factura"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    w.header().cancel();
+    EXPECT_FALSE(listed("V1"));
+    // no template: the warning, the local Report1, the invoice marked
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Print Factura"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Atentie ! Data contract depasita!"});
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_TRUE(shell.calls[0].file.endsWith(".pdf"));
+    EXPECT_EQ(prints(), 0);
+    ASSERT_TRUE(listed("V1"));
+    const QString first = db().scalar("select data_listare::text from doc where nr_doc = 'V1'").asString();
+    // one report-service template: taken without the chooser, named FactCI_<nr>; the first mark kept
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
+                     "values ('FactCI', 'rFact', 'Factura', 'rFactCI_std', true)");
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Print Factura"));
+    ASSERT_EQ(prints(), 1);
+    EXPECT_EQ(reportName(), "rFactCI_std");
+    ASSERT_EQ(shell.calls.size(), 2);
+    EXPECT_TRUE(QFileInfo(shell.calls[1].file).fileName().startsWith("FactCI_V1")) << shell.calls[1].file.toStdString();
+    EXPECT_EQ(db().scalar("select data_listare::text from doc where nr_doc = 'V1'").asString(), first);
+    // "BelmorTexgar" without a reference currency: refused, nothing printed, a never-printed invoice marked
+    db().execCommand("update raport_tipizate set raport = 'BelmorTexgar', da_nu_r_java_service = false "
+                     "where tipizat = 'FactCI'");
+    db().execCommand("update doc set data_listare = null where tip_doc = 'FactCI' and nr_doc = 'V1'");
+    w.refreshHeader();
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Print Factura"));
+    EXPECT_EQ(dialogs.messages, QStringList({"Atentie ! Data contract depasita!",
+                                             "Pentru acest raport completati moneda si cursul de referinta!"}));
+    EXPECT_EQ(shell.calls.size(), 2);
+    EXPECT_EQ(prints(), 1);
+    EXPECT_TRUE(listed("V1"));
+    EXPECT_FALSE(w.header().isNull("data_listare"));
+    // the group's "Print" without a template in its list
+    invoices::templateList(w)->clear();
+    dialogs.errors.clear();
+    EXPECT_FALSE(w.runCommand("Print"));
+    EXPECT_EQ(dialogs.errors, QStringList{"Nu aveti nici un tipizat pentru raport!"});
+}

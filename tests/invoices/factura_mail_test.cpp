@@ -136,4 +136,58 @@ TEST_F(InvoiceMailTest, RefusalsBeforeSending) {
     EXPECT_EQ(logRows(), 0);
 }
 
+// The older editor's e-mail image: a never-printed invoice refused; the
+// report-service template rendered as FactCI_<nr>_<partner> and sent over
+// SMTP with the issuer's settings ("e-Mail transmis!", logged under the
+// operator); a refusing server: "e-Mail netransmis", nothing logged; an
+// issuer who sends through the mail program hands the message to it.
+TEST_F(InvoiceMailTest, OlderEditorsMailImageSendsThePrintedInvoice) {
+    const QString kImagine = "Trimite e-mail la Client cu atasament lista facturii in format pdf";
+    db().execScript("delete from raport_tipizate where tipizat = 'FactCI';"
+                    "insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
+                    "values ('FactCI', 'rFact', 'Factura', 'rFactCI_std', true);");
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({QDate(2026, 12, 1), "FactCI", "EF000001"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    QComboBox* t = invoices::templateList(w);
+    t->clear();
+    t->addItem("rFactCI_std");
+    db().execCommand("update doc set data_listare = null where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    w.refreshHeader();
+    ASSERT_TRUE(w.runCommand(kImagine));
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura trebuie listata inainte de a fi transmisa prin e-mail"});
+    db().execCommand("update doc set data_listare = '2026-12-01' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    w.refreshHeader();
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand(kImagine));
+    EXPECT_EQ(dialogs.messages, QStringList{"e-Mail transmis!"});
+    ASSERT_EQ(smtp.messages.size(), 1);
+    const FakeSmtpServer::Message& m = smtp.messages[0];
+    EXPECT_EQ(m.to, QStringList{"<dispecerat@gama-logistic.example>"});
+    EXPECT_TRUE(m.data.contains("Subject: Trimitere factura email\r\n")) << m.data.left(600).toStdString();
+    EXPECT_TRUE(m.data.contains("FactCI_EF000001_GAMALO.pdf") || m.data.contains("FactCI_EF000001_GAMA L"))
+        << m.data.left(1200).toStdString();
+    EXPECT_TRUE(QByteArray(m.data).replace("\r\n", "").contains(report.pdf.toBase64()));
+    EXPECT_EQ(logRows(), 1);
+    EXPECT_EQ(db().scalar("select emitent from doc_email where nr_doc = 'EF000001'").asString(), "QIR");
+    // a refusing server
+    smtp.refuseRecipients = true;
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand(kImagine));
+    EXPECT_EQ(dialogs.messages, QStringList{"e-Mail netransmis"});
+    EXPECT_EQ(logRows(), 1);
+    // through the workstation's mail program
+    db().execCommand("update emitent set em_outlook = true where emitent = (select emitent from doc "
+                     "where tip_doc = 'FactCI' and nr_doc = 'EF000001')");
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand(kImagine));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    ASSERT_EQ(shell.mails.size(), 1);
+    EXPECT_EQ(shell.mails[0].draft.subject, "Factura nr EF000001 din 01.12.2026");
+    EXPECT_EQ(shell.mails[0].draft.body, "Am trimis Factura nr EF000001 din 01.12.2026");
+    EXPECT_EQ(shell.mails[0].draft.toAddress, "dispecerat@gama-logistic.example");
+    EXPECT_EQ(shell.mails[0].attachment, report.pdf);
+    EXPECT_EQ(logRows(), 2);
+}
+
 } // namespace

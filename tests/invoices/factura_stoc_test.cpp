@@ -18,6 +18,8 @@
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace qir;
@@ -1403,3 +1405,96 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
 }
 
 } // namespace
+
+// The markup of an invoice is that of the lots it took out: before the
+// invoice is operated in stock both editors refuse it and open nothing.
+TEST_F(FacturaStocTest, MarkupRefusedUntilTheInvoiceIsOperated) {
+    invoice("M1", {{"Marfa", "2", "20"}});
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older" : "newer");
+        TfrmClientFacturiInterne_pg& w =
+            older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>())
+                  : form<TfrmClientFacturiInterne_pg>();
+        w.show({kData, "FactCI", "M1"}, OpenMode::Modeless);
+        if (auto* a = existingForm<TfrmAdaosFactCI>()) a->close();
+        dialogs.messages.clear();
+        w.runMenuItem("Adaos comercial");
+        EXPECT_EQ(dialogs.messages, QStringList({"Document neoperat in stoc"}));
+        auto* a = existingForm<TfrmAdaosFactCI>();
+        EXPECT_TRUE(!a || !a->isVisible());
+        w.close();
+    }
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'M1')"), "");
+    auto& w = open("M1");
+    dialogs.messages.clear();
+    w.runMenuItem("Adaos comercial");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    auto& a = form<TfrmAdaosFactCI>();
+    EXPECT_TRUE(a.isVisible());
+    ASSERT_TRUE(a.ds().isActive());
+    EXPECT_GT(a.ds().recordCount(), 0);
+    a.close();
+    w.close();
+}
+
+// The marks that follow the header and the captions of each editor.
+TEST_F(FacturaStocTest, HeaderMarksAndTheCaptionsOfEachEditor) {
+    db().execScript("update partener set email_adr = 'client@exemplu.ro' where partener = 'Client General';");
+    invoice("T1", {{"Serviciu", "1", "5"}});
+    invoice("T2", {{"Serviciu", "1", "5"}});
+    db().execScript("update doc set da_nu_tva_la_incasare = true where tip_doc = 'FactCI' and nr_doc = 'T1';");
+    auto& w = open("T1");
+    QLabel* tva = w.tvaLaIncasareLabel();
+    ASSERT_NE(tva, nullptr);
+    EXPECT_EQ(tva->text(), "Factura cu TVA la incasare");
+    EXPECT_FALSE(tva->isHidden());
+    auto* catre = w.findChild<QLineEdit*>("cxTextEdit_Catre");
+    ASSERT_NE(catre, nullptr);
+    EXPECT_EQ(catre->text(), "client@exemplu.ro");
+    EXPECT_TRUE(catre->isReadOnly());
+    QStringList labels;
+    for (QLabel* l : w.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Catre :"));
+    // another invoice without VAT on collection hides it; saving the flag shows it again
+    w.show({kData, "FactCI", "T2"}, OpenMode::Modeless);
+    EXPECT_TRUE(tva->isHidden());
+    w.header().edit();
+    w.header().setValue("da_nu_tva_la_incasare", true);
+    w.saveHeader();
+    EXPECT_FALSE(tva->isHidden());
+    w.close();
+
+    // the newer editor's buttons, and the older editor's own captions for the same commands
+    const QStringList newer = w.commandCaptions();
+    for (const char* c : {"ExtragTVA", "Print", "Scad Stoc cu Oferta", "Scanari"}) EXPECT_TRUE(newer.contains(c)) << c;
+    auto& v = form<TfrmClientFacturiInterne>();
+    const QStringList older = v.commandCaptions();
+    for (const char* c : {"ExtragereTVA", "Print Factura", "ScadStocOferta", "Scanari"})
+        EXPECT_TRUE(older.contains(c)) << c;
+    for (const char* c : {"ExtragTVA", "Scad Stoc cu Oferta"}) EXPECT_FALSE(older.contains(c)) << c;
+    // "ExtragereTVA" runs the extraction of the older editor
+    v.show({kData, "FactCI", "T2"}, OpenMode::Modeless);
+    dialogs.messages.clear();
+    ASSERT_TRUE(v.runCommand("ExtragereTVA"));
+    EXPECT_FALSE(fci("T2", "data_extragere_tva").isEmpty());
+    ASSERT_TRUE(v.runCommand("ExtragereTVA"));
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.last().startsWith("TVA extras deja la data "))
+        << dialogs.messages.last().toStdString();
+    v.close();
+    // "Scanari" opens the mobile-terminal scans of the invoice
+    auto& n = open("T2");
+    QStringList modals;
+    Form::setModalHandler([&modals](Form& f) {
+        modals << f.objectName();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(n.runCommand("Scanari"));
+    Form::setModalHandler(nullptr);
+    auto& sc = form<TfrmVerifStocTerminaleMobile>();
+    EXPECT_EQ(modals, QStringList({sc.objectName()}));
+    EXPECT_EQ(sc.pTipDoc + " " + sc.pNrDoc, "FactCI T2");
+    n.close();
+    // the look-up of the black invoices a red one reduces
+    EXPECT_EQ(form<TfrmDoc_LookUp_pg>().windowTitle(), "Facturi in negru disponibile");
+}

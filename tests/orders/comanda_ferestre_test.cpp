@@ -20,11 +20,13 @@
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -681,3 +683,184 @@ TEST_F(OrderSideWindowsTest, EveryEntryOfTheOrderEditorAndSearchIsAvailable) {
 }
 
 } // namespace
+
+namespace {
+// "order|scv|articol|um|cant|pret|proc_tva" of an order's lines.
+QString orderLines(Connection& c, const QString& nr) {
+    return c
+        .scalar("select string_agg(concat_ws('|', scv, articol, um, trim_scale(cant), trim_scale(pret), "
+                "trim_scale(proc_tva)), '; ' order by scv) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = :n",
+                {{"n", Value(nr)}})
+        .asString();
+}
+void menuLeaves(QMenu& m, const QString& path, QStringList& out) {
+    for (QAction* a : m.actions()) {
+        if (a->menu())
+            menuLeaves(*a->menu(), path.isEmpty() ? a->text() : path + " > " + a->text(), out);
+        else if (!a->isSeparator())
+            out << (path.isEmpty() ? a->text() : path + " > " + a->text());
+    }
+}
+} // namespace
+
+// "Discount in %" > "Pozitie separata de discount": one "-Discount" line of
+// the order's value when the order has one VAT rate (refused without the
+// article), one discount line per rate when it mixes rates.
+TEST_F(OrderSideWindowsTest, SeparateDiscountLineOfTheOrder) {
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                     "values ('2026-11-02', 'Cmd_C', 'SD1', 'QIR', 'Client Credit', 'VS1', 'Lei', 1), "
+                     "('2026-11-02', 'Cmd_C', 'SD2', 'QIR', 'Client Credit', 'VS1', 'Lei', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "('2026-11-02', 'Cmd_C', 'SD1', 1, 'Eq A', 'BUC', 2, 100, 19), "
+                     "('2026-11-02', 'Cmd_C', 'SD1', 2, 'Eq B', 'BUC', 1, 50, 19), "
+                     "('2026-11-02', 'Cmd_C', 'SD2', 1, 'Eq A', 'BUC', 2, 100, 19), "
+                     "('2026-11-02', 'Cmd_C', 'SD2', 2, 'Cr S', 'ORA', 1, 50, 9)");
+    modals[win::TfrmDiscountCmd_C.className()] = [](Form& f) {
+        auto& d = static_cast<TfrmDiscountCmd_C&>(f);
+        d.procAplicat()->setText("10");
+        clickButton(d, "OK");
+        return d.result();
+    };
+    TfrmCmd_C& w = editorOn("SD1");
+    // the four discount entries are one sub-menu
+    QMenu m;
+    w.fillMenu(m);
+    QStringList shown;
+    menuLeaves(m, {}, shown);
+    for (const char* e :
+         {"Discount in % > Modificare Preturi (fara pozitie separata de discount)",
+          "Discount in % > Pozitie separata de discount",
+          "Discount in % > Genereaza pozitii separate de discount conform %disc de pe pozitie  Cmd_C",
+          "Discount in % > Modificare pret pe baza %discount de pe pozitie Cmd_C", "Extragere TVA din pret",
+          "Adaugare TVA in pret", "Revenire la pret (conform politicii de pret)"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(e))) << e << "\n" << shown.join("\n").toStdString();
+
+    // no "-Discount" article: refused, nothing written
+    EXPECT_TRUE(w.runMenuItem("Pozitie separata de discount"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Construiti pozitie factura cu \"-Discount\" din nomenclator "});
+    EXPECT_EQ(orderLines(db(), "SD1"), "1|Eq A|BUC|2|100|19; 2|Eq B|BUC|1|50|19");
+    EXPECT_TRUE(w.header().value("proc_discount_aplicat").asDecimal().isZero());
+
+    db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('-Discount', '-', 19, false);"
+                    "insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount) values "
+                    "('Disc 19', 'BUC', 19, false, true), ('Disc 9', 'BUC', 9, false, true);");
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runMenuItem("Pozitie separata de discount"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    // 10 % of 2 x 100 + 50 = 25, one line of quantity -1
+    EXPECT_EQ(orderLines(db(), "SD1"), "1|Eq A|BUC|2|100|19; 2|Eq B|BUC|1|50|19; 3|-Discount|-|-1|25|19");
+    EXPECT_EQ(w.header().value("proc_discount_aplicat").asDecimal().normalized().toString(), "10");
+    EXPECT_EQ(w.lines().recordCount(), 3); // the editor read its lines again
+    // applied once: refused until the policy prices return, which remove the line
+    EXPECT_TRUE(w.runMenuItem("Pozitie separata de discount"));
+    EXPECT_EQ(dialogs.messages.last(),
+              "Exista discount aplicat de 10 % ! Folositi functia de revenire la preturi end user!");
+    EXPECT_TRUE(w.runMenuItem("Revenire la pret (conform politicii de pret)"));
+    EXPECT_EQ(orderLines(db(), "SD1"), "1|Eq A|BUC|2|100|19; 2|Eq B|BUC|1|50|19");
+
+    // two VAT rates: a discount line per rate, each of its rate
+    TfrmCmd_C& w2 = editorOn("SD2");
+    dialogs.messages.clear();
+    EXPECT_TRUE(w2.runMenuItem("Pozitie separata de discount"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(orderLines(db(), "SD2"),
+              "1|Eq A|BUC|2|100|19; 2|Cr S|ORA|1|50|9; 3|Disc 9|BUC|-1|5|9; 4|Disc 19|BUC|-1|20|19");
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+}
+
+// The buttons under the lines: "ExtragereTVA" once (a second press shows the
+// date of the first), "AnulareExtragereTVA" without a check.
+TEST_F(OrderSideWindowsTest, VatButtonsUnderTheLines) {
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                     "values ('2026-11-02', 'Cmd_C', 'TV1', 'QIR', 'Client Credit', 'VS1', 'Lei', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "('2026-11-02', 'Cmd_C', 'TV1', 1, 'Eq A', 'BUC', 1, 119, 19)");
+    TfrmCmd_C& w = editorOn("TV1");
+    for (const char* c : {"ExtragereTVA", "AnulareExtragereTVA"}) EXPECT_TRUE(w.commandCaptions().contains(c)) << c;
+    EXPECT_TRUE(w.runCommand("ExtragereTVA"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(orderLines(db(), "TV1"), "1|Eq A|BUC|1|100|19");
+    ASSERT_FALSE(w.header().isNull("data_extragere_tva"));
+    const QString when = w.header().value("data_extragere_tva").asDateTime().date().toString("dd.MM.yyyy");
+    EXPECT_TRUE(w.runCommand("ExtragereTVA"));
+    EXPECT_EQ(dialogs.messages, QStringList{"TVA extras deja la data " + when});
+    EXPECT_EQ(orderLines(db(), "TV1"), "1|Eq A|BUC|1|100|19");
+    EXPECT_TRUE(w.runCommand("AnulareExtragereTVA"));
+    EXPECT_EQ(orderLines(db(), "TV1"), "1|Eq A|BUC|1|119|19");
+    EXPECT_TRUE(w.header().isNull("data_extragere_tva"));
+    EXPECT_EQ(w.lines().value("pret").asDecimal().normalized().toString(), "119");
+}
+
+// The lines' own percentages reduce an order once: as discount lines or in
+// the prices; whichever comes second is refused and changes nothing.
+TEST_F(OrderSideWindowsTest, LinePercentagesDiscountTheOrderOnce) {
+    db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount) values "
+                    "('Disc 19', 'BUC', 19, false, true) on conflict do nothing;");
+    for (const char* nr : {"LP1", "LP2"}) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                         "values ('2026-11-02', 'Cmd_C', :n, 'QIR', 'Client Credit', 'VS1', 'Lei', 1)",
+                         {{"n", QString::fromLatin1(nr)}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                         "proc_discont_emitent) values ('2026-11-02', 'Cmd_C', :n, 1, 'Eq A', 'BUC', 1, 100, 19, 10), "
+                         "('2026-11-02', 'Cmd_C', :n, 2, 'Eq B', 'BUC', 1, 130, 19, 15)",
+                         {{"n", QString::fromLatin1(nr)}});
+    }
+    const auto total = [this](const char* nr) {
+        return db()
+            .scalar("select trim_scale(sum(cant * pret)) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = :n",
+                    {{"n", QString::fromLatin1(nr)}})
+            .asString();
+    };
+    const QString kLinii = "Discountul din %disc de pe pozitii este aplicat deja prin pozitii separate de discount! "
+                           "Folositi functia de revenire la pret (conform politicii de pret)!";
+    const QString kPreturi = "Discountul din %disc de pe pozitii este aplicat deja pe preturi! "
+                             "Folositi functia de revenire la pret (conform politicii de pret)!";
+    const QString linii = "Genereaza pozitii separate de discount conform %disc de pe pozitie  Cmd_C";
+    const QString preturi = "Modificare pret pe baza %discount de pe pozitie Cmd_C";
+    // 100 - 10 + 130 - 19.50 = 200.50 whichever way, never both
+    TfrmCmd_C& w = editorOn("LP1");
+    EXPECT_TRUE(w.runMenuItem(linii));
+    EXPECT_EQ(total("LP1"), "200.5");
+    EXPECT_FALSE(w.runMenuItem(preturi));
+    EXPECT_EQ(dialogs.errors, QStringList{kLinii});
+    EXPECT_EQ(total("LP1"), "200.5");
+    TfrmCmd_C& w2 = editorOn("LP2");
+    dialogs.errors.clear();
+    EXPECT_TRUE(w2.runMenuItem(preturi));
+    EXPECT_EQ(total("LP2"), "200.5");
+    EXPECT_FALSE(w2.runMenuItem(linii));
+    EXPECT_EQ(dialogs.errors, QStringList{kPreturi});
+    EXPECT_EQ(total("LP2"), "200.5");
+    // the policy prices return: either way is open again
+    EXPECT_TRUE(w2.runMenuItem("Revenire la pret (conform politicii de pret)"));
+    dialogs.errors.clear();
+    EXPECT_TRUE(w2.runMenuItem(linii));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+    EXPECT_EQ(total("LP2"), "200.5");
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+}
+
+// Two operators, one applying the lines' percentages to the prices and the
+// other generating the discount lines at once: the second waits for the
+// order the first holds, then is refused. The order is discounted once.
+TEST_F(OrderSideDbTest, LinePercentagesAtOnceDiscountTheOrderOnce) {
+    db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount) values "
+                    "('Disc 19', 'BUC', 19, false, true) on conflict do nothing;"
+                    "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                    "values ('2026-11-02', 'Cmd_C', 'LC1', 'QIR', 'Client Credit', 'VS1', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                    "proc_discont_emitent) values ('2026-11-02', 'Cmd_C', 'LC1', 1, 'Eq A', 'BUC', 1, 100, 19, 10);");
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->scalar("select o_calc_pret_pozitii_discount('2026-11-02', 'Cmd_C', 'LC1')");
+    SessionThread second([&] { other->scalar("select o_generare_pozitii_discount('2026-11-02', 'Cmd_C', 'LC1')"); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"),
+              "Discountul din %disc de pe pozitii este aplicat deja pe preturi! "
+              "Folositi functia de revenire la pret (conform politicii de pret)!");
+    EXPECT_EQ(orderLines(db(), "LC1"), "1|Eq A|BUC|1|90|19");
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+}

@@ -5,6 +5,7 @@
 // and their receipts, the certificate and voucher pick lists. Every test ends
 // with the ledger check.
 #include "support/PickRoad.h"
+#include "support/WindowStandIns.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
@@ -1120,4 +1121,49 @@ TEST_F(ServiceDocTest, ConsumptionOfTheSheetPrintedToPdf) {
     // each line's materials before its labour
     EXPECT_LT(text.indexOf("Freon R600a 420 g"), text.indexOf("Incarcare freon")) << text.toStdString();
     EXPECT_EQ(text.count("Manopera"), 2) << text.toStdString();
+}
+
+namespace {
+// The consignment-note windows as the sheet hands its key over.
+class NotesStandIn : public Form, public ConsignmentNotes {
+public:
+    NotesStandIn() : Form("frmNotesStandIn") {}
+    void runEntry(const QString& caption, const DocumentLineRef& doc) override {
+        ran << caption + " " + doc.tipDoc + " " + doc.nrDoc;
+    }
+    QStringList ran;
+};
+} // namespace
+
+// The courier entries of the sheet: none runs over a pending line; the two
+// older Fan Courier entries stay out of the menu and run on the sheet, the
+// older send refused over a pending line with its own text.
+TEST_F(ServiceDocTest, CourierEntriesOfTheSheet) {
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    test::WindowStandIns standIns;
+    NotesStandIn notes;
+    standIns.put(win::TfrmAWB_Vizualizare_Gen, [&notes] { return static_cast<Form*>(&notes); });
+    const QStringList menu = w.menuCaptions();
+    EXPECT_TRUE(menu.contains("AWB FanCourier - Trimite"));
+    for (const char* hidden : {"AWB FanCurier -Trimite (Vechi)", "AWB FanCurier -Print"})
+        EXPECT_FALSE(menu.contains(hidden)) << hidden;
+    // a line being edited
+    w.lines().edit();
+    w.lines().setValue("detaliu_text", QString("in lucru"));
+    dialogs.messages.clear();
+    w.runMenuItem("AWB FanCourier - Trimite");
+    EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Trimite (Vechi)"));
+    // (the menu itself opens only over saved rows: the editor's guard speaks first)
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages.last(), "Tastati Comit sau RollBack..");
+    EXPECT_TRUE(notes.ran.isEmpty());
+    // the print of the sheet's notes does not wait for the line
+    EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Print"));
+    w.lines().cancel();
+    ASSERT_TRUE(w.runMenuItem("AWB FanCourier - Trimite"));
+    EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Trimite (Vechi)"));
+    EXPECT_FALSE(w.runHiddenCourierEntry("AWB DPD - Trimite"));
+    EXPECT_EQ(notes.ran, (QStringList{"AWB FanCurier -Print RepServ " + nr, "AWB FanCourier - Trimite RepServ " + nr,
+                                      "AWB FanCurier -Trimite (Vechi) RepServ " + nr}));
 }

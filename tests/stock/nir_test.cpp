@@ -16,6 +16,7 @@
 #include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"
+#include <QCheckBox>
 #include "support/WindowFixture.h"
 #include "support/FakeShell.h"
 #include "support/TestSession.h"
@@ -929,6 +930,47 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt) {
     EXPECT_TRUE(postings.dsNota().isEmpty()); // NS1 has no lines
     postings.close();
     EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// The postings window's header is the note's posting fields: a change puts
+// the note in edit and the editor saves it; "..." of "Jurnal" picks from the
+// journals (Cancel changes nothing).
+TEST_F(NirTest, PostingsWindowEditsTheNotesPostingFields) {
+    db().execScript("insert into jurnal (jurnal, den_jurnal, discontinued) values ('Achiz', 'Jurnal de cumparari', "
+                    "false) on conflict do nothing;");
+    const DocumentKey k = doc("NIR", d2, "NC1", "S1", {});
+    TfrmNIR& w = editor();
+    ASSERT_TRUE(w.openDocument(k));
+    EXPECT_TRUE(w.runCommand(" Contare"));
+    auto& postings = form<TfrmContareNIR>();
+    ASSERT_TRUE(postings.isVisible());
+    auto* contare = postings.findChild<QCheckBox*>("cxDBCheckBox_DaNuContare");
+    auto* jurnal = postings.findChild<QLineEdit*>("cxDBButtonEdit_Jurnal");
+    auto* repartizare = postings.findChild<QCheckBox*>("cxDBCheckBox_DaNuRepartizareTransport");
+    auto* crono = postings.findChild<QLineEdit*>("cxDBDateEdit_DataCrono");
+    ASSERT_TRUE(contare && jurnal && repartizare && crono);
+    EXPECT_EQ(contare->text(), "DaNuContare");
+    EXPECT_EQ(repartizare->text(), "DaNuRepartizareTransportDupaGreutate");
+    QStringList labels;
+    for (QLabel* l : postings.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Jurnal") && labels.contains("dataCrono")) << labels.join(",").toStdString();
+    EXPECT_FALSE(crono->text().isEmpty()); // the note's chronological date
+    // the journal list cancelled: nothing changes
+    lists[win::TfrmJurnal] = closeWithoutChoosing();
+    ASSERT_NE(postings.findChild<QPushButton*>("btn_Jurnal"), nullptr);
+    postings.findChild<QPushButton*>("btn_Jurnal")->click();
+    EXPECT_FALSE(w.header().isEditing());
+    lists[win::TfrmJurnal] = chooseRow("jurnal", "Achiz");
+    postings.findChild<QPushButton*>("btn_Jurnal")->click();
+    ASSERT_TRUE(w.header().isEditing());
+    EXPECT_EQ(jurnal->text(), "Achiz");
+    contare->click();
+    repartizare->click();
+    w.saveHeader();
+    EXPECT_EQ(scalar("select concat_ws('|', jurnal, da_nu_contare, da_nu_repartiz_transp_greutate) from doc "
+                     "where tip_doc = 'NIR' and nr_doc = 'NC1'"),
+              "Achiz|t|t");
+    postings.close();
 }
 
 // ----------------------------------------------------------------- search

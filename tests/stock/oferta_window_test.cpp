@@ -6,6 +6,7 @@
 #include "stock/StockWindows.h"
 #include "core/grid/GridView.h"
 #include "support/FakeDialogs.h"
+#include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include <QApplication>
 #include <memory>
@@ -255,17 +256,104 @@ TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting) {
-    receipt(d1, "R1", "S1", {{"A", "5"}});
-    DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
+// An order offered lot by lot is a reservation: what the offer took goes
+// into the order's reservation warehouse by an operated receipt, at the value
+// of the takes, in the discharge's transaction. Without a reservation
+// warehouse the whole Ok is refused and nothing is taken.
+TEST_F(OfferWindowTest, OrderOfferReservesIntoTheReservationWarehouse) {
+    receipt(d1, "R1", "S1", {{"A", "5", "4"}});
+    DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2", "9"}});
     auto hdr = header(o);
     TfrmOfertaStocFIFO_Pg w;
     offer(w, *hdr);
     EXPECT_FALSE(runGuarded([&] { w.cxButton1Click(); }));
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains("nu este disponibila inca")) << dialogs.errors[0].toStdString();
+    EXPECT_EQ(dialogs.errors, QStringList({"Magazia de rezervare (destinatie) necompletata: nu se rezerva stocul"}));
     EXPECT_FALSE(operated(o));
     EXPECT_TRUE(w.isVisible());
+    w.close();
+    dialogs.errors.clear();
+    db().execCommand("update doc set magazie_dest = 'S2' where tip_doc = 'Cmd_C' and nr_doc = 'C1'");
+    hdr->refresh();
+    offer(w, *hdr);
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+    EXPECT_TRUE(operated(o));
+    EXPECT_EQ(takes(o, 1), QStringList({"R1/1=2"}));
+    // the reservation receipt: the order as its source, in S2, operated, at the takes' value
+    EXPECT_EQ(scalar("select string_agg(concat_ws('|', h.magazie_sursa, p.articol, trim_scale(p.cant), "
+                     "trim_scale(p.pret), (h.data_stoc is not null)::text), ';') from doc h join doc_poz p "
+                     "using (data_doc, tip_doc, nr_doc) where h.tip_doc = 'NIR' and h.nr_doc_baza = 'C1'"),
+              "S2|A|2|4|true");
+    EXPECT_FALSE(w.isVisible());
+}
+
+// "NIR Rosu Negru": the lot whose data the operator changed in the offer is
+// entered again under it (a red receipt out of the old lot, a black one into
+// the new, same quantity and price); a lot left as it was is not touched.
+// The offer is opened again before Ok.
+TEST_F(OfferWindowTest, RedBlackReceiptsEnterAChangedLotAgain) {
+    receipt(d1, "R1", "S1", {{"A", "5", "4"}});
+    receipt(d1, "R2", "S1", {{"A", "5", "6"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "7"}});
+    auto hdr = header(f);
+    TfrmOfertaStocFIFO_Pg w;
+    offer(w, *hdr);
+    ASSERT_EQ(w.dsOferta_FIFO().recordCount(), 2);
+    w.cxButton2Click();
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu exista loturi modificate in oferta: nu s-a generat NIR rosu-negru"}));
+    Dataset& o = w.dsOferta_FIFO();
+    ASSERT_TRUE(o.locate({"scv", "nr_doc_i"}, {1, "R1"}));
+    o.edit();
+    o.setValue("lot", QString("LOT-NOU"));
+    o.setValue("data_expirare", QDate(2027, 5, 1)); // left in edit: the button posts it
+    dialogs.messages.clear();
+    w.cxButton2Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat NIR rosu ")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith("Redeschideti oferta de stoc.")) << dialogs.messages[0].toStdString();
+    // R1 gave its 5 to the red receipt; the black one holds them under the new lot at 4
+    EXPECT_EQ(sold("R1", 1), "0");
+    EXPECT_EQ(scalar("select string_agg(concat_ws('|', trim_scale(p.cant), trim_scale(p.pret), p.lot, p.data_expirare, "
+                     "p.nr_doc_initial), ';' order by p.cant) from doc_poz p join doc h using (data_doc, tip_doc, "
+                     "nr_doc) where h.tip_doc = 'NIR' and h.nr_doc_baza = 'F1' and h.data_stoc is not null"),
+              "-5|4|R1;5|4|LOT-NOU|2027-05-01");
+    EXPECT_EQ(sold("R2", 1), "5");
+    // the offer opened again proposes from the new lot (entered on the
+    // document's date: after R2), and discharges
+    w.close();
+    offer(w, *hdr);
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_TRUE(total(f));
+    EXPECT_EQ(scalar("select string_agg(trim_scale(s.cant)::text || '@' || coalesce(i.lot, '-'), ' ' order by i.lot) "
+                     "from doc_poz_stoc s join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = "
+                     "(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) where s.nr_doc_e = 'F1'"),
+              "2@LOT-NOU 5@-");
+}
+
+// Two operators with an offer each on the same document make the red/black
+// pair at once: the second waits for the document the first holds, then is
+// refused (the lot it would enter again was emptied by the first).
+TEST_F(OfferWindowTest, RedBlackReceiptsAtOnceMakeOnePair) {
+    receipt(d1, "R1", "S1", {{"A", "5", "4"}});
+    doc("FactCI", d3, "F1", "S1", {{"A", "5"}});
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString prepare = "select o_stoc_scad_oferta_stoc('2026-11-04', 'FactCI', 'F1'); "
+                            "update tmp_ofertafifo set lot = 'NOU'";
+    holder->execScript(prepare);
+    other->execScript(prepare);
+    holder->execCommand("begin");
+    holder->scalar("select mesaj from o_gen_generare_nir_rosu_negru_din_oferta_stoc()");
+    SessionThread second([&] { other->scalar("select mesaj from o_gen_generare_nir_rosu_negru_din_oferta_stoc()"); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const auto refusal = second.join();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'F1'"), "2");
+    EXPECT_EQ(scalar("select trim_scale(sum(p.cant)) from doc_poz p join doc h using (data_doc, tip_doc, nr_doc) "
+                     "where h.tip_doc = 'NIR' and h.nr_doc_baza = 'F1' and p.lot = 'NOU'"),
+              "5");
 }
 
 // The consumption voucher's offer on a voucher made for a handover note:

@@ -8,6 +8,8 @@ namespace qir {
 namespace {
 const QString kInvoiceBase = QStringLiteral("select tip_doc_baza, data_anulare is not null from doc where data_doc = "
                                             ":pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc");
+const QString kBaseNumber = QStringLiteral(
+    "select nr_doc_baza from doc where data_doc = :pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc");
 const QString kInvoiceFromNote = QStringLiteral(
     "select data_doc_sursa as data_doc,tip_doc_sursa as tip_doc,nr_doc_sursa as nr_doc from doc_creare where "
     "data_doc=:pdata_doc and tip_doc=:ptip_doc and nr_doc=:pnr_doc  and tip_doc_sursa='AVZ_C'");
@@ -63,6 +65,7 @@ const QString kStageTransportArticle =
     QStringLiteral("insert into temp_articole (nr, articol, greutate_bruta) values (:nr, :articol, :g)");
 
 QIR_SQL_STATEMENT("integrations", "courier/invoiceBase", kInvoiceBase)
+QIR_SQL_STATEMENT("integrations", "courier/baseNumber", kBaseNumber)
 QIR_SQL_STATEMENT("integrations", "courier/invoiceFromNote", kInvoiceFromNote)
 QIR_SQL_STATEMENT("integrations", "courier/invoiceLinesFromNote", kInvoiceLinesFromNote)
 QIR_SQL_STATEMENT("integrations", "courier/o_awb_selectie_pozitii", kFillSelection)
@@ -182,8 +185,13 @@ FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const
     s.adresa = QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed();
     s.greutate = v.greutate;
     s.continut = QString(v.continut).replace(QLatin1Char(','), QLatin1Char(' '));
+    // the remark names the document and the client order it was made from
+    const QString baza = m_c.scalar(kBaseNumber, {{QStringLiteral("pdata_doc"), m_doc.dataDoc},
+                                                  {QStringLiteral("ptip_doc"), m_doc.tipDoc},
+                                                  {QStringLiteral("pnr_doc"), m_doc.nrDoc}})
+                             .asString();
     s.observatii = m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc + QStringLiteral(" din ") +
-                   m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+                   m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" / nr.Cmd_C ") + baza;
     if (s.tipServiciu != QLatin1String("Standard")) {
         const AwbBankAccount b = defaultBank(m_c);
         s.banca = b.banca;

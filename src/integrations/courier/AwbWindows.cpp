@@ -253,6 +253,14 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
              for (const QString& r : form<Tfrmfc_observatii>().chooseRemarks()) obs += QLatin1Char(';') + r;
              setText(QStringLiteral("Observatii"), obs);
          }}};
+    const auto section = [this](const char* caption) {
+        auto* l = new QLabel(QString::fromLatin1(caption), this);
+        l->setObjectName(QString::fromLatin1(caption));
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        m_form->addRow(l);
+    };
     for (const char* c : {"Nume",
                           "Persoana contact",
                           "Telefon",
@@ -273,9 +281,13 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
                           "Plata transport ramburs",
                           "Valoare declarata",
                           "Continut",
-                          "Observatii"})
+                          "Observatii"}) {
+        // the recipient, then what is shipped
+        if (QLatin1String(c) == QLatin1String("Nume")) section("Date destinatar");
+        if (QLatin1String(c) == QLatin1String("Nr.de plicuri")) section("Continut expeditie");
         addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
-    btnScrieApi = makeButton(this, QStringLiteral("Scrie AWB (Api)"), [this] { send(); });
+    }
+    btnScrieApi = makeButton(this, QStringLiteral("Scrie AWB (Api)"), [this] { sendApi(); });
     addButtons({btnScrieApi});
     resize(520, 700);
 }
@@ -331,14 +343,28 @@ void TfrmAWB_FanCourier_Trimite::FormShow() {
     setText(QStringLiteral("Valoare declarata"), s.valoareDeclarata);
     setText(QStringLiteral("Continut"), s.continut);
     setText(QStringLiteral("Observatii"), s.observatii);
-    // the protocol follows the account's address
-    bool api = false;
+    // the protocol follows the account's address: the API host or the
+    // self-service host; an account that cannot be read is a wrong set-up
+    CourierAccount a;
     try {
-        api = FanCourierClient::usesApi(readCourierAccount(conn(*this), kFanCourier, profile()));
+        a = readCourierAccount(conn(*this), kFanCourier, profile());
     } catch (const UserError&) {
+        btnScrieApi->setEnabled(false);
+        btnScrie->setEnabled(false);
+        dialogs().message(QStringLiteral("Configurare Fan Courier eronata"), MessageKind::Error);
+        return;
     }
-    btnScrieApi->setEnabled(api);
-    btnScrie->setEnabled(!api);
+    // (an address other than the API host's is the self-service one)
+    m_api = FanCourierClient::usesApi(a);
+    btnScrieApi->setEnabled(m_api);
+    btnScrie->setEnabled(!m_api);
+}
+
+bool TfrmAWB_FanCourier_Trimite::profileChosen() {
+    if (cbProfil->currentIndex() >= 0 && !profile().trimmed().isEmpty()) return true;
+    dialogs().message(QStringLiteral("Selectati compartimentul de unde lucrati..."));
+    numar_awb.clear();
+    return false;
 }
 
 void TfrmAWB_FanCourier_Trimite::bankForServiceType() {
@@ -350,7 +376,31 @@ void TfrmAWB_FanCourier_Trimite::bankForServiceType() {
 }
 
 void TfrmAWB_FanCourier_Trimite::send() {
+    if (m_client.busy() || !profileChosen()) return;
+    issue();
+}
+
+void TfrmAWB_FanCourier_Trimite::sendApi() {
     if (m_client.busy()) return;
+    // the address of the chosen profile's account; without a profile, the one the window was shown with
+    bool api = m_api;
+    if (cbProfil->currentIndex() >= 0 && !profile().trimmed().isEmpty()) {
+        try {
+            api = FanCourierClient::usesApi(readCourierAccount(conn(*this), kFanCourier, profile()));
+        } catch (const UserError&) {
+            api = false;
+        }
+    }
+    if (!api) {
+        dialogs().message(QStringLiteral("IP FanCourier trebuie configurat pe \"") + FanCourierClient::apiHost() +
+                          QLatin1Char('"'));
+        return;
+    }
+    if (!profileChosen()) return;
+    issue();
+}
+
+void TfrmAWB_FanCourier_Trimite::issue() {
     numar_awb.clear();
     const CourierAccount a = readCourierAccount(conn(*this), kFanCourier, profile());
     const FanCourierShipment s = shipment();

@@ -94,7 +94,10 @@ public:
     QString tipServiciu = QStringLiteral("Standard"); // preset by the caller
     QPushButton* btnScrieApi = nullptr;
     FanCourierClient& courier() override { return m_client; }
+    // "Scrie AWB": the legacy protocol.
     void send() override;
+    // "Scrie AWB (Api)": refused unless the account is the API host's.
+    void sendApi();
     FanCourierShipment shipment() const;
 
 protected:
@@ -103,6 +106,10 @@ protected:
 private:
     // Banca and IBAN: the default account for "Cont Colector", else empty.
     void bankForServiceType();
+    // A profile ("LocRidicareColete") is chosen; else its refusal shown.
+    bool profileChosen();
+    void issue();
+    bool m_api = false; // the account the window was shown with is the API host's
     FanCourierClient m_client;
 };
 

@@ -49,7 +49,9 @@ const MenuItemDef kMenu[] = {
     {"&Help", {}, false},
 };
 
-// The grid's columns in order, with their captions where they differ.
+// The grid's columns in order, with their captions (the column's name in
+// capitalised words where no other is given); the operator's saved layout
+// ("ArticolCautare") decides which are shown.
 const QList<QPair<QString, QString>>& gridColumns() {
     static const QList<QPair<QString, QString>> cols = {
         {"articol", "Articol"},
@@ -88,15 +90,82 @@ const QList<QPair<QString, QString>>& gridColumns() {
         {"nr_zile_perisabilitate", "NrZilePerisabilitate"},
         {"da_nu_discount", "Discount"},
         {"da_nu_produs_finit", "ProdusFinit"},
-        {"um", "UM"},
-        {"moneda", "Moneda"},
+        {"da_nu_component", "DaNuComponent"},
+        {"da_nu_semifabricat", "DaNuSemifabricat"},
+        {"da_nu_ambalaj", "DaNuAmbalaj"},
+        {"da_nu_avans", "DaNuAvans"},
+        {"da_nu_garantie", "DaNuGarantie"},
+        {"apare_furn", "ApareFurn"},
+        {"da_nu_operatie", "DaNuOperatie"},
+        {"apare_client", "ApareClient"},
+        {"apare_cump_casa", "ApareCumpCasa"},
+        {"cod_cim", "CodCim"},
+        {"cod_imagine", "CodImagine"},
+        {"detaliu_articol", "DetaliuArticol"},
+        {"tip_tratare_tva", "TipTratareTva"},
+        {"proc_tva_inclus", "%TVA Inclus"},
+        {"nr_luni_garantie", "NrLuniGarantie"},
+        {"da_nu_listare_catalog", "ListareCatalog"},
+        {"da_nu_serial_no", "Serial No"},
+        {"da_nu_subventie", "DaNuSubventie"},
+        {"da_nu_bun_de_capital", "DaNuBunDeCapital"},
+        {"da_nu_nec_aprov_st", "DaNuNecAprovSt"},
+        {"da_nu_servicii_turism", "DaNuServiciiTurism"},
+        {"da_nu_serviciu_anticipat", "DaNuServiciuAnticipat"},
+        {"da_nu_cod_bare_propriu", "DaNuCodBarePropriu"},
+        {"da_nu_taxare_inversa", "DaNuTaxareInversa"},
+        {"greutate_neta", "GreutateNeta"},
+        {"greutate_bruta", "GreutateBruta"},
+        {"volum_colet", "VolumColet"},
+        {"inaltime_cm", "InaltimeCm"},
+        {"adancime_cm", "AdancimeCm"},
+        {"latime_cm", "LatimeCm"},
+        {"cod_colet", "CodColet"},
+        {"stoc_min", "StocMin"},
+        {"stoc_siguranta", "StocSiguranta"},
+        {"stoc_max", "StocMax"},
+        {"pret_semifabricat", "PretSemifabricat"},
+        {"pret_intrare_lei", "PretIntrareLei"},
+        {"pret_intrare_mon", "PretIntrareMon"},
+        {"pret_fara_adaos_lei", "PretFaraAdaosLei"},
+        {"pret_fara_adaos_mon", "PretFaraAdaosMon"},
         {"pret_vanz_mon", "PretVanzMon"},
-        {"proc_adaos", "ProcAdaos"},
+        {"pret_ridicata", "PretRidicata"},
+        {"ordin_pret", "OrdinPret"},
         {"data_pret", "DataPret"},
+        {"rotunjire_lei", "RotunjireLei"},
+        {"rotunjire_mon", "RotunjireMon"},
+        {"rotunjire_tva", "RotunjireTva"},
+        {"timp_unitar", "TimpUnitar"},
+        {"proc_adaos", "ProcAdaos"},
+        {"moneda", "Moneda"},
+        {"curs_de_schimb", "CursDeSchimb"},
+        {"locatie_coloana", "LocatieColoana"},
+        {"locatie_adincime", "LocatieAdancime"},
+        {"raport_apa_ciment", "RaportApaCiment"},
+        {"dozaj_kg_mc", "DozajKgMc"},
+        {"um", "UM"},
+        {"um_coresp", "UM Coresp"},
+        {"coef_um_coresp", "CoefUmCoresp"},
+        {"cod_culoare", "CodCuloare"},
+        {"comis_vandabilitate_art", "ComisVandabilitateArt"},
+        {"poz_tarifara", "PozTarifara"},
+        {"acciza_id", "Acciza"},
+        {"gr_chelt_ven_postc", "GrCheltVenPostc"},
+        {"gr_art_contare_furn_cl", "GrArtContareFurnCl"},
+        {"magazie_implicita_lansare", "MagazieIimplicitaLansare"},
         {"den_scurta", "DenumireScurta"},
         {"data_ins", "DataInserarii"},
+        {"data_export", "DataExport"},
+        {"data_import", "DataImport"},
         {"emitent", "Emitent"},
+        {"proc_subventie", "%Subventie"},
+        {"tip_deductibilitate", "TipDeductibilitate"},
+        {"nr_timbre_pe_serie", "NrTimbrePeSerie"},
+        {"data_aparitie", "DataAparitie"},
         {"discontinued", "Inactiv"},
+        {"risc_evaziune_fiscala", "RiscEvFisc_eFact"},
+        {"risc_evaziune_fiscala_etransport", "RiscEvFisc_eTr"},
         {"articol_gar_sgr", "ArticolGarantatSGR"},
         {"nr_articole_gar_sgr", "NrArticoleSGR"},
     };
@@ -155,11 +224,11 @@ const QStringList& TfrmArticol::listColumns() {
         QStringList out;
         for (const auto& col : gridColumns())
             if (!joined.contains(col.first)) out << col.first;
-        // the operations-only choice (ArticleChoice::Operations)
-        out << QStringLiteral("da_nu_operatie");
-        // the card's new-row defaults, which rows added in the grid get too
-        for (const char* f : {"da_nu_listare_catalog", "da_nu_serial_no", "apare_furn", "apare_client"})
-            out << QString::fromLatin1(f);
+        // the operations-only choice (ArticleChoice::Operations) and the
+        // card's new-row defaults, which rows added in the grid get too
+        for (const char* f :
+             {"da_nu_operatie", "da_nu_listare_catalog", "da_nu_serial_no", "apare_furn", "apare_client"})
+            if (!out.contains(QString::fromLatin1(f))) out << QString::fromLatin1(f);
         return out;
     }();
     return cols;
@@ -234,7 +303,7 @@ void TfrmArticol::buildWidgets() {
     for (const auto& [f, cap] : gridColumns()) {
         grid::GridColumn& c = g.addColumn(f, cap);
         if (f == QLatin1String("articol")) c.width = 280;
-        if (f == QLatin1String("articol_lang")) c.visible = false;
+        if (f == QLatin1String("articol_lang") || f == QLatin1String("apare_cump_casa")) c.visible = false;
         if (f == QLatin1String("articol_gar_sgr")) {
             c.kind = grid::ColumnKind::Button;
             c.onButton = [this](grid::GridView&, int) { runGuarded([this] { alegeGarantieSGR(); }); };

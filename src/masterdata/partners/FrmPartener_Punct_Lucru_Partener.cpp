@@ -20,24 +20,52 @@ CodeListSpec punctLucruSpec(bool allPartners) {
     s.sql = allPartners ? QStringLiteral("select * from partener_punct_lucru order by partener, partener_punct_lucru")
                         : QStringLiteral("select * from partener_punct_lucru where partener = :partener "
                                          "order by partener_punct_lucru");
+    if (!allPartners) {
+        // the list of one partner, as the documents and the partner card open it
+        const auto c = [](const char* f, const char* cap, int w = 0) {
+            return CodeListColumn{QString::fromLatin1(f), QString::fromLatin1(cap), w};
+        };
+        s.columns = {c("partener_punct_lucru", "PartenerPunctLucru", 30),
+                     c("localit_punct_lucru", "LocalitPunctLucru", 20),
+                     c("strada_pl", "StradaPunctLucru", 20),
+                     c("nr_strada_pl", "NrStradaPunctLucru", 6),
+                     c("adresa_punct_lucru", "AdresaPunctLucru", 40),
+                     c("cod_postal_adresa_pl", "CodPostalPunctLucru", 6),
+                     c("cod_fiscal_partener_punct_lucru", "CUI PartenerPunctLucru", 15),
+                     c("gln_pl", "GLN PunctLucru", 13),
+                     c("telefon_pl", "TelefonPunctLucru", 15),
+                     c("email_adr_pl", "EmailPunctLucru", 20),
+                     c("magazie_pl", "MagaziePunctLucru", 5),
+                     c("comisionar", "Comisionar", 20),
+                     c("adr_pl_localitate", "Adr PL Localitate", 20),
+                     c("adr_pl_judet", "Adr PL Judet", 15),
+                     c("adr_pl_cod_iso_tara", "Adr PL CodIsoTara", 4),
+                     c("adr_pl_cod_iso_judet", "Adr PL CodIsoJudet", 4),
+                     c("adr_pl_strada", "Adr PL Strada", 20),
+                     c("adr_pl_nr_strada", "Adr PL NrStrada", 6),
+                     c("adr_pl_adresa", "Adr PL Adresa", 30),
+                     c("gr_partener_pl", "GrPartenerPL", 15),
+                     c("discontinued", "Inactiv")};
+    }
     if (allPartners) s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30}};
-    s.columns += {{QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 30},
-                  {QStringLiteral("localit_punct_lucru"), QStringLiteral("Localitate"), 20},
-                  {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 40},
-                  {QStringLiteral("adr_pl_cod_iso_tara"), QStringLiteral("CodIsoTara"), 4},
-                  {QStringLiteral("adr_pl_judet"), QStringLiteral("Judet"), 15},
-                  {QStringLiteral("adr_pl_localitate"), QStringLiteral("LocalitateNoua"), 20},
-                  {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), 20},
-                  {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("Nr"), 6},
-                  {QStringLiteral("cod_postal_adresa_pl"), QStringLiteral("CodPostal"), 6},
-                  {QStringLiteral("telefon_pl"), QStringLiteral("Telefon"), 15},
-                  {QStringLiteral("email_adr_pl"), QStringLiteral("Email"), 20},
-                  {QStringLiteral("gln_pl"), QStringLiteral("GLN"), 13},
-                  {QStringLiteral("magazie_pl"), QStringLiteral("Magazie"), 5},
-                  {QStringLiteral("comisionar"), QStringLiteral("AgentVanzari"), 20},
-                  {QStringLiteral("gr_partener_pl"), QStringLiteral("GrupaPartener"), 15},
-                  {QStringLiteral("orar_receptie_marfa"), QStringLiteral("OrarReceptie"), 15},
-                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    if (allPartners)
+        s.columns += {{QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 30},
+                      {QStringLiteral("localit_punct_lucru"), QStringLiteral("Localitate"), 20},
+                      {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 40},
+                      {QStringLiteral("adr_pl_cod_iso_tara"), QStringLiteral("CodIsoTara"), 4},
+                      {QStringLiteral("adr_pl_judet"), QStringLiteral("Judet"), 15},
+                      {QStringLiteral("adr_pl_localitate"), QStringLiteral("LocalitateNoua"), 20},
+                      {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), 20},
+                      {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("Nr"), 6},
+                      {QStringLiteral("cod_postal_adresa_pl"), QStringLiteral("CodPostal"), 6},
+                      {QStringLiteral("telefon_pl"), QStringLiteral("Telefon"), 15},
+                      {QStringLiteral("email_adr_pl"), QStringLiteral("Email"), 20},
+                      {QStringLiteral("gln_pl"), QStringLiteral("GLN"), 13},
+                      {QStringLiteral("magazie_pl"), QStringLiteral("Magazie"), 5},
+                      {QStringLiteral("comisionar"), QStringLiteral("AgentVanzari"), 20},
+                      {QStringLiteral("gr_partener_pl"), QStringLiteral("GrupaPartener"), 15},
+                      {QStringLiteral("orar_receptie_marfa"), QStringLiteral("OrarReceptie"), 15},
+                      {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.closing = ClosingCheck::ApasatiCommit;
     s.exportOpen = true;

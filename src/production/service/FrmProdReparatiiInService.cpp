@@ -689,4 +689,20 @@ void TfrmProdRepServCauta::cauta() {
 QIR_REGISTER_WINDOW(TfrmProdReparatiiInService)
 QIR_REGISTER_WINDOW(TfrmProdRepServCauta)
 
+bool TfrmProdReparatiiInService::linesPendingRefused() {
+    if (!lines().isEditing()) return false;
+    dialogs().message(QStringLiteral("Tastati Comit sau RollBack.."));
+    return true;
+}
+
+bool TfrmProdReparatiiInService::runHiddenCourierEntry(const QString& caption) {
+    if (caption != QLatin1String("AWB FanCurier -Trimite (Vechi)") && caption != QLatin1String("AWB FanCurier -Print"))
+        return false;
+    if (!hasDocument()) return false;
+    if (caption == QLatin1String("AWB FanCurier -Trimite (Vechi)") && linesPendingRefused()) return true;
+    const DocumentKey k = key();
+    ConsignmentNotes::window().runEntry(caption, {k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+    return true;
+}
+
 } // namespace qir

@@ -51,6 +51,13 @@ public:
     // goes back, "Tastati Commit sau RollBack" is shown and false returned;
     // the edit stays pending. The window calls it when the focus leaves.
     bool leaveDetailGrid(grid::GridWidget& g);
+    // The older Fan Courier entries, hidden from the menu ("AWB FanCurier
+    // -Trimite (Vechi)", refused with "Tastati Comit sau RollBack.." over a
+    // pending line; "AWB FanCurier -Print", the sheet's notes): run on the
+    // sheet; false for another caption or without a sheet.
+    bool runHiddenCourierEntry(const QString& caption);
+    // A line being edited: "Tastati Comit sau RollBack.." shown, true.
+    bool linesPendingRefused();
 
     // The courier addresses of the installation (table service_config).
     QString courierEmails(const QString& grDoc);

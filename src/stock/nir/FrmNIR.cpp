@@ -6,9 +6,11 @@
 #include "app/families/DocPickSources.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
+#include "app/door/Pick.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/FieldBinder.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -21,6 +23,8 @@
 #include "app/services/AppService.h"
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -255,7 +259,7 @@ DocEditorSpec nirSpec() {
                   }),
         unguarded(" Contare",
                   [](TfrmNIR& w) {
-                      if (w.hasDocument()) form<TfrmContareNIR>().showOn(w.key());
+                      if (w.hasDocument()) form<TfrmContareNIR>().showOn(w.key(), &w.header());
                   }),
         guarded("Print", [](TfrmNIR& w) { w.printLocal(); }),
         unguarded(" NIR (WebService) ", [](TfrmNIR& w) { w.printWebService(); }),
@@ -1325,6 +1329,29 @@ select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei
                        this);
     m_ds->setObjectName(QStringLiteral("dsNota"));
     auto* root = new QVBoxLayout(this);
+    // the note's posting fields, bound to the editor's header (the editor saves them)
+    m_head = new QFrame(this);
+    auto* g = new QGridLayout(m_head);
+    g->setContentsMargins(0, 0, 0, 0);
+    m_contare = new QCheckBox(QStringLiteral("DaNuContare"), m_head);
+    m_contare->setObjectName(QStringLiteral("cxDBCheckBox_DaNuContare"));
+    g->addWidget(m_contare, 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Jurnal"), m_head), 1, 0);
+    m_jurnal = new QLineEdit(m_head);
+    m_jurnal->setObjectName(QStringLiteral("cxDBButtonEdit_Jurnal"));
+    g->addWidget(m_jurnal, 1, 1);
+    m_jurnalPick = new QPushButton(QStringLiteral("..."), m_head);
+    m_jurnalPick->setObjectName(QStringLiteral("btn_Jurnal"));
+    g->addWidget(m_jurnalPick, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("dataCrono"), m_head), 2, 0);
+    m_dataCrono = new QLineEdit(m_head);
+    m_dataCrono->setObjectName(QStringLiteral("cxDBDateEdit_DataCrono"));
+    g->addWidget(m_dataCrono, 2, 1);
+    m_repartizare = new QCheckBox(QStringLiteral("DaNuRepartizareTransportDupaGreutate"), m_head);
+    m_repartizare->setObjectName(QStringLiteral("cxDBCheckBox_DaNuRepartizareTransport"));
+    g->addWidget(m_repartizare, 3, 0, 1, 3);
+    root->addWidget(m_head);
+    connect(m_jurnalPick, &QPushButton::clicked, this, [this] { runGuarded([this] { pickJurnal(); }); });
     auto* grid = new grid::GridWidget(this);
     grid->setObjectName(QStringLiteral("gridNota"));
     grid->setDataset(m_ds, true);
@@ -1332,10 +1359,32 @@ select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei
     root->addWidget(grid);
 }
 
-void TfrmContareNIR::showOn(const DocumentKey& key) {
+void TfrmContareNIR::showOn(const DocumentKey& key, Dataset* header) {
     m_key = key;
+    if (header != m_header) {
+        delete m_binder;
+        m_binder = nullptr;
+        m_header = header;
+        if (header) {
+            m_binder = new FieldBinder(header, this);
+            m_binder->bind(m_contare, QStringLiteral("da_nu_contare"));
+            m_binder->bind(m_jurnal, QStringLiteral("jurnal"));
+            m_binder->bind(m_dataCrono, QStringLiteral("data_crono"));
+            m_binder->bind(m_repartizare, QStringLiteral("da_nu_repartiz_transp_greutate"));
+        }
+    }
+    if (m_binder) m_binder->refresh();
+    m_head->setEnabled(header != nullptr);
     if (isVisible()) FormShow(); // already open: it moves to this receipt
     showForm();
+}
+
+void TfrmContareNIR::pickJurnal() {
+    if (!m_header || !m_header->isActive() || (m_header->isEmpty() && !m_header->isEditing())) return;
+    const auto row = pick({win::TfrmJurnal});
+    if (!row) return;
+    if (!m_header->isEditing()) m_header->edit();
+    m_header->setValue(QStringLiteral("jurnal"), row->value(QStringLiteral("jurnal")));
 }
 
 void TfrmContareNIR::FormShow() {

@@ -28,12 +28,15 @@
 #include <optional>
 
 class QButtonGroup;
+class QCheckBox;
+class QPushButton;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 
 namespace qir {
+class FieldBinder;
 
 class TfrmNIR : public TDocEditorWindow, public DocumentLocalPrint, public LinkedReceiptReport {
     Q_OBJECT
@@ -229,14 +232,20 @@ private:
     DocumentKey m_key;
 };
 
-// "frmContareNIR": the postings of a receipt (supplier and stock), by its key.
+// "frmContareNIR": the postings of a receipt (supplier and stock), by its
+// key, under the note's posting fields ("DaNuContare", "Jurnal" with its
+// list, "dataCrono", "DaNuRepartizareTransportDupaGreutate") bound to the
+// editor's header: a change puts the note in edit, the editor saves it.
 class TfrmContareNIR : public Form {
     Q_OBJECT
 public:
     TfrmContareNIR();
     Dataset& dsNota() { return *m_ds; }
-    // Shown (without waiting) on the receipt's postings.
-    void showOn(const DocumentKey& key);
+    // Shown (without waiting) on the receipt's postings; `header` is the
+    // editor's header positioned on the note (none: the fields disabled).
+    void showOn(const DocumentKey& key, Dataset* header = nullptr);
+    // "..." of "Jurnal": the journal list; on Ok the note in edit with it.
+    void pickJurnal();
 
 protected:
     void FormShow() override;
@@ -245,6 +254,14 @@ protected:
 private:
     Dataset* m_ds = nullptr;
     DocumentKey m_key;
+    Dataset* m_header = nullptr;
+    FieldBinder* m_binder = nullptr;
+    QWidget* m_head = nullptr;
+    QCheckBox* m_contare = nullptr;
+    QLineEdit* m_jurnal = nullptr;
+    QPushButton* m_jurnalPick = nullptr;
+    QLineEdit* m_dataCrono = nullptr;
+    QCheckBox* m_repartizare = nullptr;
 };
 
 // "frmLocatieMagazie": the warehouse locations of the lines.

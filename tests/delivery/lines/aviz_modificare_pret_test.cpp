@@ -393,9 +393,11 @@ TEST_F(AvzModificarePretTest, TheOtherEntriesWriteThroughTheDatabaseAndTheNoteFo
         // discount lines likewise, run twice: the second replaces the first
         {kDiscount, nullptr, "1:A 2 x 30; 2:B 1 x 30; 3:RABAT -1 x 9; 4:DISC19 -1 x 9", "72", "-"},
         {kDiscount, nullptr, "1:A 2 x 30; 2:B 1 x 30; 3:RABAT -1 x 9; 4:DISC19 -1 x 9", "72", "-"},
-        // prices from the lines' 10%, from the policy price 25: 22.5; the generated lines stay; marker 0.0011
-        {kPretDinProcente, nullptr, "1:A 2 x 22.5; 2:B 1 x 22.5; 3:RABAT -1 x 9; 4:DISC19 -1 x 9", "49.5", "0.0011"},
+        // (the prices from the lines' 10% are refused now: below)
         // back to the policy prices: the generated lines gone, nothing applied
+        {kRevenire, nullptr, "1:A 2 x 25; 2:B 1 x 25", "75", "0"},
+        // prices from the lines' 10%, from the policy price 25: 22.5; marker 0.0011
+        {kPretDinProcente, nullptr, "1:A 2 x 22.5; 2:B 1 x 22.5", "67.5", "0.0011"},
         {kRevenire, nullptr, "1:A 2 x 25; 2:B 1 x 25", "75", "0"},
         // a separate discount line of 10% of 75 = 7.5, the percentage written into the note
         {kSeparat, "10", "1:A 2 x 25; 2:B 1 x 25; 3:DISC19 -1 x 7.5", "67.5", "10"},
@@ -404,6 +406,17 @@ TEST_F(AvzModificarePretTest, TheOtherEntriesWriteThroughTheDatabaseAndTheNoteFo
         {kRevenire, nullptr, "1:A 2 x 25; 2:B 1 x 25", "75", "0"},
     };
     for (const Step& s : steps) {
+        // the lines' percentages discount the note once: not also in the
+        // prices while their discount lines stand
+        if (s.entry == kRevenire && lines("N1").contains("DISC19") && applied("N1") == "-") {
+            dialogs.errors.clear();
+            EXPECT_FALSE(runGuarded([&] { avzpret::runEntry(w, kPretDinProcente); }));
+            EXPECT_EQ(dialogs.errors,
+                      QStringList{"Discountul din %disc de pe pozitii este aplicat deja prin pozitii separate de "
+                                  "discount! Folositi functia de revenire la pret (conform politicii de pret)!"});
+            EXPECT_EQ(lines("N1"), "1:A 2 x 30; 2:B 1 x 30; 3:RABAT -1 x 9; 4:DISC19 -1 x 9");
+            dialogs.errors.clear();
+        }
         if (s.discount) answerDiscount(s.discount);
         dialogs.messages.clear();
         ASSERT_TRUE(avzpret::runEntry(w, s.entry)) << s.entry.toStdString();

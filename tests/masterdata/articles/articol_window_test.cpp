@@ -458,15 +458,39 @@ TEST_F(ArticolTest, ListReadsItsColumnsAndTheCardTheWholeRow) {
     w.setSearch("kwq", "articol", P::Mijloc, S::Toate);
     w.cauta();
     ASSERT_EQ(w.dsArticol.recordCount(), 2);
-    // every grid column is read, the card-only ones are not
-    ASSERT_GT(w.grid().columnCount(), 40);
+    // the list's 114 columns in their order and captions, each read; the
+    // card-only ones (book rights, pallet data...) are not
+    ASSERT_EQ(w.grid().columnCount(), 114);
     for (int i = 0; i < w.grid().columnCount(); ++i)
         EXPECT_TRUE(w.dsArticol.hasField(w.grid().column(i).fieldName)) << w.grid().column(i).fieldName.toStdString();
-    for (const char* f : {"cod_culoare", "cod_imagine", "pret_fara_adaos_lei", "detaliu_articol", "pret_intrare_lei"})
+    const QStringList some = {"articol|Articol",
+                              "cod_art|CodArt",
+                              "gr_articol_pret|GrupaArticolPret",
+                              "da_nu_stocabil|Stoc",
+                              "grupa_articol_sup_sup_sup|GrupaArticolSup3",
+                              "proc_tva_inclus|%TVA Inclus",
+                              "da_nu_listare_catalog|ListareCatalog",
+                              "stoc_min|StocMin",
+                              "pret_vanz_mon|PretVanzMon",
+                              "timp_unitar|TimpUnitar",
+                              "locatie_adincime|LocatieAdancime",
+                              "acciza_id|Acciza",
+                              "magazie_implicita_lansare|MagazieIimplicitaLansare",
+                              "proc_subventie|%Subventie",
+                              "risc_evaziune_fiscala_etransport|RiscEvFisc_eTr",
+                              "nr_articole_gar_sgr|NrArticoleSGR"};
+    for (const QString& fc : some) {
+        const grid::GridColumn* c = w.grid().column(fc.section('|', 0, 0));
+        ASSERT_TRUE(c) << fc.toStdString();
+        EXPECT_EQ(c->caption, fc.section('|', 1)) << fc.toStdString();
+    }
+    EXPECT_EQ(w.grid().column(0).fieldName, "articol");
+    EXPECT_EQ(w.grid().column(113).fieldName, "nr_articole_gar_sgr");
+    EXPECT_FALSE(w.grid().column("apare_cump_casa")->visible);
+    EXPECT_TRUE(w.grid().column("pret_intrare_lei")->visible);
+    for (const char* f : {"autor_carte", "nr_randuri_pe_palet", "procent_drept_autor_carte"})
         EXPECT_FALSE(w.dsArticol.hasField(f)) << f;
     EXPECT_FALSE(w.dsArticol.sql().contains("articol.*"));
-    const int all = db().scalar("select count(*) from information_schema.columns where table_name = 'articol'").asInt();
-    EXPECT_LT(w.dsArticol.fieldCount(), all / 2);
 
     // the operations-only choice still restricts, and the card shows the rest of the row
     Form::setModalHandler([&](Form& f) {
@@ -517,6 +541,9 @@ TEST_F(ArticolTest, SavedArticolCautareLayoutComesBackOnOpen) {
         TfrmArticol& w = form<TfrmArticol>();
         EXPECT_EQ(w.gridWidget()->objectName(), "ArticolCautare");
         w.grid().setColumnVisible("cod_art", false);
+        // the price and stock-limit columns too: the operator's layout decides what is shown
+        w.grid().setColumnVisible("stoc_min", false);
+        w.grid().setColumnVisible("apare_cump_casa", true);
         w.grid().column("articol")->width = 123;
         layout = w.grid().saveLayout();
         // "PersonalizareCautare" hands this grid to the layout window under that name
@@ -540,6 +567,8 @@ TEST_F(ArticolTest, SavedArticolCautareLayoutComesBackOnOpen) {
     EXPECT_TRUE(fresh.grid().column("cod_art")->visible);
     fresh.showForm();
     EXPECT_FALSE(fresh.grid().column("cod_art")->visible);
+    EXPECT_FALSE(fresh.grid().column("stoc_min")->visible);
+    EXPECT_TRUE(fresh.grid().column("apare_cump_casa")->visible);
     EXPECT_EQ(fresh.grid().column("articol")->width, 123);
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     fresh.hide();

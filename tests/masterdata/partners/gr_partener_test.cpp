@@ -100,3 +100,25 @@ TEST_F(GrPartener, AGroupTakesItsParentFromTheParentListAndRefusalsAreReadable) 
 }
 
 } // namespace
+
+// The partner's work points as a document picks them: the columns and
+// captions in their order, the list of the partner only, its inactive points hidden.
+TEST_F(GrPartener, ThePartnersWorkPointsWithTheirCaptions) {
+    auto& pl = form<TfrmPartener_Punct_Lucru_Partener>();
+    pl.openOnPartner(Value("ALFA CONSTRUCT SRL"));
+    pl.showForm();
+    QStringList captions;
+    for (int i = 0; i < pl.grid().columnCount(); ++i)
+        if (pl.grid().column(i).visible) captions << pl.grid().column(i).caption;
+    EXPECT_EQ(captions, (QStringList{"PartenerPunctLucru",     "LocalitPunctLucru", "StradaPunctLucru",
+                                     "NrStradaPunctLucru",     "AdresaPunctLucru",  "CodPostalPunctLucru",
+                                     "CUI PartenerPunctLucru", "GLN PunctLucru",    "TelefonPunctLucru",
+                                     "EmailPunctLucru",        "MagaziePunctLucru", "Comisionar",
+                                     "Adr PL Localitate",      "Adr PL Judet",      "Adr PL CodIsoTara",
+                                     "Adr PL CodIsoJudet",     "Adr PL Strada",     "Adr PL NrStrada",
+                                     "Adr PL Adresa",          "GrPartenerPL",      "Inactiv"}));
+    ASSERT_GT(pl.grid().rowCount(), 0);
+    for (int r = 0; r < pl.grid().rowCount(); ++r)
+        EXPECT_EQ(pl.ds().valueAt(pl.grid().datasetRow(r), "partener").asString(), "ALFA CONSTRUCT SRL");
+    pl.close();
+}
