@@ -18,7 +18,7 @@
 --               made from delivery notes)
 --   'consum'    the holder took from the source's lots
 -- A production launch is asked as p_tip_doc 'Lansare', p_data_doc its day and
--- p_nr_doc its time (HH24:MI:SS); a repair sheet's line also holds through
+-- p_nr_doc its time (HH24:MI:SS), its collective vouchers included; a repair sheet's line also holds through
 -- the sheet's voucher and receipt when it has materials.
 -- With p_scv only the links that name that line count (lines naming it,
 -- cost shares of it, takes from it); the header links (base document,
@@ -77,6 +77,13 @@ begin
      where p_tip_doc = 'Lansare' and h.tip_doc in ('BC', 'NP')
        and h.data_expediere >= p_data_doc and h.data_expediere < p_data_doc + 1
        and to_char(h.data_expediere, 'HH24:MI:SS') = p_nr_doc
+    union all
+    -- a launch's collective vouchers (of its target date) are linked to it
+    select k.data_doc, k.tip_doc, k.nr_doc, 1, 'generare'
+      from lans_doc k
+     where p_tip_doc = 'Lansare'
+       and k.data_lansare >= p_data_doc and k.data_lansare < p_data_doc + 1
+       and to_char(k.data_lansare, 'HH24:MI:SS') = p_nr_doc
     union all
     -- a document issued from one line of the source (doc.scv: a repair
     -- line's invoice, a disassembly's receipt)
