@@ -227,6 +227,11 @@ end $$;
 -- article. The invoice of a repair sheet or of a reading bills what that
 -- voucher took out; discharging its lines would take the goods a second
 -- time. No row when there is none.
+-- The other way round, for a voucher: its first line asking stock for goods
+-- that another valid document issued from the voucher's source (its base
+-- document, a document it was created from: o_doc_detinatori), an exit such
+-- as the source's invoice, already took out of stock (its line of the same
+-- article holds takes); that document is answered.
 -- (plpgsql: the readings' table is created by an area loaded after this file)
 create function o_stoc_consumat_de_bon_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar, data_doc date, tip_doc varchar, nr_doc varchar)
@@ -234,6 +239,28 @@ language plpgsql stable as $$
 #variable_conflict use_column
 begin
   if ptip_doc = 'BC' then
+    return query
+    with iesire as (
+      select distinct h.data_doc, h.tip_doc, h.nr_doc
+        from (select d.data_doc_baza as data_doc, d.tip_doc_baza as tip_doc, d.nr_doc_baza as nr_doc from doc d
+               where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and d.nr_doc_baza is not null
+              union
+              select c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa from doc_creare c
+               where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) s
+        cross join lateral o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) h
+        join tip_doc t on t.tip_doc = h.tip_doc
+       where h.tip_doc <> 'BC' and t.stoc_iesire and h.operat and h.rol in ('generare', 'asociere', 'pozitie')
+    )
+    select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
+      from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
+      join iesire b on exists (select from doc_poz q
+                                join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e)
+                                                       = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                               where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                                 and q.articol = c.articol and q.cant > 0 and k.cant > 0)
+     where c.cant_linie > 0
+     order by c.scv, b.data_doc, b.tip_doc, b.nr_doc
+     limit 1;
     return;
   end if;
   return query
@@ -318,7 +345,12 @@ begin
   -- sheet's, a metered reading's) are not discharged again by its invoice
   select b.scv, b.articol, b.data_doc, b.tip_doc, b.nr_doc into r
     from o_stoc_consumat_de_bon_sursa(d.data_doc, d.tip_doc, d.nr_doc) b;
-  if found then
+  if found and d.tip_doc = 'BC' then
+    raise exception using errcode = 'QR001',
+      message = format('Articolul %s (pozitia %s) a fost descarcat din stoc prin %s %s din %s emis din documentul '
+                       'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
+                       to_char(r.data_doc, 'DD.MM.YYYY'));
+  elsif found then
     raise exception using errcode = 'QR001',
       message = format('Articolul %s (pozitia %s) a fost consumat prin bonul de consum %s %s din %s emis din documentul '
                        'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
