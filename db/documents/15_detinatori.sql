@@ -137,6 +137,14 @@ begin
    order by h.data_doc, h.tip_doc, h.nr_doc;
 end $$;
 
+-- The holders of a document named in one text for a refusal's detail
+-- ("detinut de NIR nr 12 din 05.03.2026, ..."); null when none holds it.
+create function o_doc_detinatori_text(p_data_doc date, p_tip_doc varchar, p_nr_doc varchar) returns text
+language sql stable as $$
+  select 'detinut de ' || string_agg(h.denumire, ', ' order by h.data_doc, h.tip_doc, h.nr_doc)
+    from o_doc_detinatori(p_data_doc, p_tip_doc, p_nr_doc) h
+$$;
+
 -- The refusal of a document whose goods an operated receipt made from it
 -- (generated or associated) holds in its destination: cancelling its stock
 -- operation, reversing it by a red copy or returning it by lots would bring

@@ -577,16 +577,30 @@ language sql as $$ select o_stoc_scad_intern($1, $2, $3, false) $$;
 -- the note's own checks: db/delivery.
 
 -- The refusal of a document whose lots other documents took, naming its own
--- kind: a receipt points to its "NIR DocUlterioare" window, any other kind
--- (an invoice or a voucher whose returns became lots, a handover note) says
--- what it is.
-create function o_doc_loturi_consumate_text(ptip_doc text, pnr_doc text) returns text
-language sql stable as $$
-  select case when ptip_doc = 'NIR' then 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)'
-              else format('%s %s are loturi consumate de alte documente',
-                          coalesce((select t.denumire_doc from tip_doc t where t.tip_doc = ptip_doc), ptip_doc), pnr_doc)
-         end
-$$;
+-- kind and the first document that took them (o_doc_detinatori): a receipt
+-- points to its "NIR DocUlterioare" window, any other kind (an invoice or a
+-- voucher whose returns became lots, a handover note) says what it is.
+-- (plpgsql: o_doc_detinatori reads tables of areas loaded after this file)
+create function o_doc_loturi_consumate_text(pdata_doc date, ptip_doc text, pnr_doc text) returns text
+language plpgsql stable as $$
+declare
+  vtext text;
+  vdet text;
+begin
+  vtext := case when ptip_doc = 'NIR' then 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)'
+                else format('%s %s are loturi consumate de alte documente',
+                            coalesce((select t.denumire_doc from tip_doc t where t.tip_doc = ptip_doc), ptip_doc),
+                            pnr_doc)
+           end;
+  select h.denumire into vdet
+    from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc) h
+   where exists (select from doc_poz_stoc s
+                  where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (pdata_doc, ptip_doc, pnr_doc)
+                    and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (h.data_doc, h.tip_doc, h.nr_doc))
+   order by h.data_doc, h.tip_doc, h.nr_doc
+   limit 1;
+  return vtext || coalesce(': ' || vdet, '');
+end $$;
 
 -- Cancelling a document's stock operation: its links go (an exit gives its
 -- quantities back, a receipt's lots disappear), data_stoc is cleared and
@@ -638,7 +652,7 @@ begin
   if exists (select from doc_poz_stoc s
               where s.data_doc_i = pdatadoc and s.tip_doc_i = ptipdoc and s.nr_doc_i = pnrdoc
                 and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (pdatadoc, ptipdoc, pnrdoc)) then
-    raise exception using errcode = 'QR001', message = o_doc_loturi_consumate_text(ptipdoc, pnrdoc);
+    raise exception using errcode = 'QR001', message = o_doc_loturi_consumate_text(pdatadoc, ptipdoc, pnrdoc);
   end if;
   -- a document whose goods came back through another one (its storno, a
   -- return naming its lines): that return is cancelled first, or the goods
