@@ -239,6 +239,12 @@ language plpgsql stable as $$
 #variable_conflict use_column
 begin
   if ptip_doc = 'BC' then
+    -- a voucher made from nothing (most of them) pays two key look-ups
+    if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                       and d.nr_doc_baza is not null)
+       and not exists (select from doc_creare c where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
+      return;
+    end if;
     return query
     with iesire as (
       select distinct h.data_doc, h.tip_doc, h.nr_doc
