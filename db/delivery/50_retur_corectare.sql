@@ -87,9 +87,22 @@ end $$;
 create trigger temp_genavzretur_cant before insert or update on temp_genavzretur
   for each row execute function o_aviz_retur_cant_verif();
 
+-- The valid note of the same kind whose lines name a note's lines (its
+-- return, or its red copy: o_doc_detinatori), named for a refusal; null
+-- when none.
+create function o_aviz_retur_existent(pdata_doc date, ptip_doc text, pnr_doc text) returns text
+language sql stable as $$
+  select h.denumire
+    from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc) h
+   where h.tip_doc = ptip_doc and h.rol in ('retur', 'pozitie')
+   order by h.data_doc, h.nr_doc
+   limit 1
+$$;
+
 -- The partner's notes of a kind that may be returned from: positive value,
--- not cancelled, discharged, and not named as initial document by a line of
--- a note of that kind (a note returned from already is not offered again).
+-- not cancelled, discharged, and not returned already by a valid note of
+-- that kind (o_aviz_retur_existent: a note returned from already is not
+-- offered again; a cancelled return holds nothing).
 -- Fills the session's candidate rows, none ticked; answers their number.
 create function o_aviz_retur_candidati(ptip_doc text, ppartener text) returns integer
 language plpgsql as $$
@@ -102,9 +115,7 @@ begin
     from doc d
    where d.tip_doc = ptip_doc and d.val_mon > 0 and d.data_anulare is null and d.data_stoc is not null
      and d.partener = ppartener
-     and not exists (select from doc_poz p
-                      where p.tip_doc = ptip_doc and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial)
-                                                   = (d.data_doc, d.tip_doc, d.nr_doc))
+     and o_aviz_retur_existent(d.data_doc, d.tip_doc, d.nr_doc) is null
    order by d.data_doc desc, d.tip_doc, d.nr_doc;
   get diagnostics vn = row_count;
   return vn;
@@ -154,6 +165,7 @@ declare
   d doc;
   r record;
   vn integer;
+  vretur text;
 begin
   select distinct t.data_doc, t.tip_doc, t.nr_doc into c from temp_genavzretur t
    where t.session_key = qir_session_key() and coalesce(t.cant_retur, 0) <> 0;
@@ -181,11 +193,11 @@ begin
   if d.partener is distinct from s.partener then
     raise exception using errcode = 'QR001', message = 'Avizul de retur trebuie sa fie al aceluiasi partener';
   end if;
-  if exists (select from doc_poz p
-              where p.tip_doc = s.tip_doc
-                and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (s.data_doc, s.tip_doc, s.nr_doc)) then
+  vretur := o_aviz_retur_existent(s.data_doc, s.tip_doc, s.nr_doc);
+  if vretur is not null then
     raise exception using errcode = 'QR001',
-      message = format('Avizul %s din %s a fost deja returnat', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'));
+      message = format('Avizul %s din %s a fost deja returnat', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY')),
+      detail = 'prin ' || vretur;
   end if;
   -- goods an operated receipt made from the note holds in its destination
   -- do not come back to the note's lots

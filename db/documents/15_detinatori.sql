@@ -18,7 +18,7 @@
 --               made from delivery notes)
 --   'consum'    the holder took from the source's lots
 -- A production launch is asked as p_tip_doc 'Lansare', p_data_doc its day and
--- p_nr_doc its time (HH24:MI:SS); a repair sheet's line also holds through
+-- p_nr_doc its time (HH24:MI:SS), its collective vouchers included; a repair sheet's line also holds through
 -- the sheet's voucher and receipt when it has materials.
 -- With p_scv only the links that name that line count (lines naming it,
 -- cost shares of it, takes from it); the header links (base document,
@@ -78,6 +78,13 @@ begin
        and h.data_expediere >= p_data_doc and h.data_expediere < p_data_doc + 1
        and to_char(h.data_expediere, 'HH24:MI:SS') = p_nr_doc
     union all
+    -- a launch's collective vouchers (of its target date) are linked to it
+    select k.data_doc, k.tip_doc, k.nr_doc, 1, 'generare'
+      from lans_doc k
+     where p_tip_doc = 'Lansare'
+       and k.data_lansare >= p_data_doc and k.data_lansare < p_data_doc + 1
+       and to_char(k.data_lansare, 'HH24:MI:SS') = p_nr_doc
+    union all
     -- a document issued from one line of the source (doc.scv: a repair
     -- line's invoice, a disassembly's receipt)
     select h.data_doc, h.tip_doc, h.nr_doc, 1, 'generare'
@@ -129,6 +136,14 @@ begin
    where h.data_anulare is null
    order by h.data_doc, h.tip_doc, h.nr_doc;
 end $$;
+
+-- The holders of a document named in one text for a refusal's detail
+-- ("detinut de NIR nr 12 din 05.03.2026, ..."); null when none holds it.
+create function o_doc_detinatori_text(p_data_doc date, p_tip_doc varchar, p_nr_doc varchar) returns text
+language sql stable as $$
+  select 'detinut de ' || string_agg(h.denumire, ', ' order by h.data_doc, h.tip_doc, h.nr_doc)
+    from o_doc_detinatori(p_data_doc, p_tip_doc, p_nr_doc) h
+$$;
 
 -- The refusal of a document whose goods an operated receipt made from it
 -- (generated or associated) holds in its destination: cancelling its stock

@@ -44,7 +44,9 @@ language plpgsql as $$
 begin
   if old.data_stoc is not null then
     raise exception using errcode = 'QR001',
-      message = 'Document operat in stoc! Anulati operarea in stoc inainte de stergere.';
+      message = 'Document operat in stoc! Anulati operarea in stoc inainte de stergere.',
+      detail = concat_ws('; ', format('%s %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY')),
+                         o_doc_detinatori_text(old.data_doc, old.tip_doc, old.nr_doc));
   end if;
   return old;
 end $$;

@@ -108,6 +108,20 @@ begin
   if s.data_anulare is not null then
     raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
   end if;
+  -- a note or invoice received once, by whichever road (as its association
+  -- refuses a second receipt: o_nir_asociere_verif), names its receipt
+  if s.tip_doc in ('FactFI', 'FactFE', 'AVZ_F', 'AVZ_C', 'BT', 'DVI') then
+    select h.data_doc, h.nr_doc into r
+      from o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) h
+     where h.tip_doc = 'NIR' and h.rol in ('generare', 'asociere')
+     order by h.rol = 'generare' desc, h.data_doc, h.nr_doc
+     limit 1;
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s a fost deja asociat NIR-ului %s din %s!', s.tip_doc, s.nr_doc, r.nr_doc,
+                         to_char(r.data_doc, 'DD.MM.YYYY'));
+    end if;
+  end if;
   -- goods a transfer made from the document brought into a warehouse
   -- (o_generare_bt_nir_din_factci, with its own receipt) are not received again
   select b.nr_doc, b.magazie_dest into r

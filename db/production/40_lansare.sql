@@ -225,14 +225,15 @@ begin
 end $$;
 
 -- What a launch fed: its valid vouchers that took the materials out of stock
--- and its valid handover notes (o_doc_detinatori), named for a refusal
+-- (its own, and the collective vouchers or transfers of its target date) and
+-- its valid handover notes (o_doc_detinatori), named for a refusal
 -- ("BC nr 12 din 03.12.2026, NP nr 4 din 04.12.2026"); null when none. With
 -- pvouchers false only the handover notes count.
 create function o_lansare_documente(pdata_lansare timestamp, pvouchers boolean default true) returns text
 language sql stable as $$
   select string_agg(h.denumire, ', ' order by h.tip_doc, h.data_doc, h.nr_doc)
     from o_doc_detinatori(pdata_lansare::date, 'Lansare', to_char(pdata_lansare, 'HH24:MI:SS')) h
-   where (h.tip_doc = 'BC' and h.operat and pvouchers) or h.tip_doc = 'NP'
+   where (h.tip_doc in ('BC', 'BT') and h.operat and pvouchers) or h.tip_doc = 'NP'
 $$;
 
 -- A launch whose vouchers consumed its materials or whose handover note

@@ -7,6 +7,23 @@
 -- Each call is one statement: everything it issues, operates and stamps is
 -- committed together or not at all.
 
+-- The launches a collective voucher (BC or BT of a target date) was issued
+-- for: one voucher serves the launches of the date whose products are of its
+-- location, and one launch is served by the vouchers of its products'
+-- locations. The voucher holds the launch as a launch's own vouchers do
+-- (o_doc_detinatori): the launch is neither deleted nor moved, nor its
+-- stamped lines changed, while the voucher is valid.
+create table lans_doc (
+  data_lansare timestamp(0) not null references lans on update cascade on delete cascade,
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  constraint lans_doc_pk primary key (data_lansare, data_doc, tip_doc, nr_doc),
+  constraint lans_doc_doc_fk foreign key (data_doc, tip_doc, nr_doc)
+    references doc on update cascade on delete cascade
+);
+create index lans_doc_doc on lans_doc (data_doc, tip_doc, nr_doc);
+
 -- The materials of the unissued launch lines of one target date, exploded
 -- per product (each product once, for its summed quantity) and cumulated per
 -- location of the product (produs.loc). Semi-finished components are consumed
@@ -34,7 +51,8 @@ $$;
 -- location of the launched products, from the issuer's default source
 -- warehouse (a transfer goes to its default destination warehouse), dated
 -- the target date, numbered by the database and operated in stock (a
--- shortage refuses everything); the launch lines are stamped. Refused when
+-- shortage refuses everything); the launch lines are stamped and each
+-- voucher linked to the launches it serves (lans_doc). Refused when
 -- the date has no line left to issue, a line lacks its quantity or a product
 -- its structure, or the issuer lacks the warehouses.
 create function o_productie_lansare_cumulat_loc(pdata_lans timestamp, pemitent text, ptip text)
@@ -94,6 +112,13 @@ begin
       from tmp_lans_loc t where t.loc is not distinct from g.loc;
     perform o_stoc_scad(vdata, ptip, vnr);
     insert into tmp_lans_loc_doc values (vdata, ptip, vnr);
+    insert into lans_doc (data_lansare, data_doc, tip_doc, nr_doc)
+    select distinct l.data_lansare, vdata, ptip, vnr
+      from lans l
+      join lans_prod lp on lp.data_lansare = l.data_lansare
+      left join produs pr on pr.produs = lp.produs
+     where l.data_pentru_care_se_lanseaza = vdata and lp.data_emitere_bon is null
+       and pr.loc is not distinct from g.loc;
   end loop;
   update lans_prod lp set data_emitere_bon = localtimestamp(0)
     from lans l

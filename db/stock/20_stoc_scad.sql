@@ -227,6 +227,11 @@ end $$;
 -- article. The invoice of a repair sheet or of a reading bills what that
 -- voucher took out; discharging its lines would take the goods a second
 -- time. No row when there is none.
+-- The other way round, for a voucher: its first line asking stock for goods
+-- that another valid document issued from the voucher's source (its base
+-- document, a document it was created from: o_doc_detinatori), an exit such
+-- as the source's invoice, already took out of stock (its line of the same
+-- article holds takes); that document is answered.
 -- (plpgsql: the readings' table is created by an area loaded after this file)
 create function o_stoc_consumat_de_bon_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar, data_doc date, tip_doc varchar, nr_doc varchar)
@@ -234,6 +239,34 @@ language plpgsql stable as $$
 #variable_conflict use_column
 begin
   if ptip_doc = 'BC' then
+    -- a voucher made from nothing (most of them) pays two key look-ups
+    if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                       and d.nr_doc_baza is not null)
+       and not exists (select from doc_creare c where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
+      return;
+    end if;
+    return query
+    with iesire as (
+      select distinct h.data_doc, h.tip_doc, h.nr_doc
+        from (select d.data_doc_baza as data_doc, d.tip_doc_baza as tip_doc, d.nr_doc_baza as nr_doc from doc d
+               where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and d.nr_doc_baza is not null
+              union
+              select c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa from doc_creare c
+               where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) s
+        cross join lateral o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) h
+        join tip_doc t on t.tip_doc = h.tip_doc
+       where h.tip_doc <> 'BC' and t.stoc_iesire and h.operat and h.rol in ('generare', 'asociere', 'pozitie')
+    )
+    select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
+      from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
+      join iesire b on exists (select from doc_poz q
+                                join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e)
+                                                       = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                               where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                                 and q.articol = c.articol and q.cant > 0 and k.cant > 0)
+     where c.cant_linie > 0
+     order by c.scv, b.data_doc, b.tip_doc, b.nr_doc
+     limit 1;
     return;
   end if;
   return query
@@ -318,7 +351,12 @@ begin
   -- sheet's, a metered reading's) are not discharged again by its invoice
   select b.scv, b.articol, b.data_doc, b.tip_doc, b.nr_doc into r
     from o_stoc_consumat_de_bon_sursa(d.data_doc, d.tip_doc, d.nr_doc) b;
-  if found then
+  if found and d.tip_doc = 'BC' then
+    raise exception using errcode = 'QR001',
+      message = format('Articolul %s (pozitia %s) a fost descarcat din stoc prin %s %s din %s emis din documentul '
+                       'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
+                       to_char(r.data_doc, 'DD.MM.YYYY'));
+  elsif found then
     raise exception using errcode = 'QR001',
       message = format('Articolul %s (pozitia %s) a fost consumat prin bonul de consum %s %s din %s emis din documentul '
                        'sursa, nu se opereaza in stoc', r.articol, r.scv, r.tip_doc, r.nr_doc,
@@ -545,16 +583,30 @@ language sql as $$ select o_stoc_scad_intern($1, $2, $3, false) $$;
 -- the note's own checks: db/delivery.
 
 -- The refusal of a document whose lots other documents took, naming its own
--- kind: a receipt points to its "NIR DocUlterioare" window, any other kind
--- (an invoice or a voucher whose returns became lots, a handover note) says
--- what it is.
-create function o_doc_loturi_consumate_text(ptip_doc text, pnr_doc text) returns text
-language sql stable as $$
-  select case when ptip_doc = 'NIR' then 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)'
-              else format('%s %s are loturi consumate de alte documente',
-                          coalesce((select t.denumire_doc from tip_doc t where t.tip_doc = ptip_doc), ptip_doc), pnr_doc)
-         end
-$$;
+-- kind and the first document that took them (o_doc_detinatori): a receipt
+-- points to its "NIR DocUlterioare" window, any other kind (an invoice or a
+-- voucher whose returns became lots, a handover note) says what it is.
+-- (plpgsql: o_doc_detinatori reads tables of areas loaded after this file)
+create function o_doc_loturi_consumate_text(pdata_doc date, ptip_doc text, pnr_doc text) returns text
+language plpgsql stable as $$
+declare
+  vtext text;
+  vdet text;
+begin
+  vtext := case when ptip_doc = 'NIR' then 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)'
+                else format('%s %s are loturi consumate de alte documente',
+                            coalesce((select t.denumire_doc from tip_doc t where t.tip_doc = ptip_doc), ptip_doc),
+                            pnr_doc)
+           end;
+  select h.denumire into vdet
+    from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc) h
+   where exists (select from doc_poz_stoc s
+                  where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (pdata_doc, ptip_doc, pnr_doc)
+                    and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (h.data_doc, h.tip_doc, h.nr_doc))
+   order by h.data_doc, h.tip_doc, h.nr_doc
+   limit 1;
+  return vtext || coalesce(': ' || vdet, '');
+end $$;
 
 -- Cancelling a document's stock operation: its links go (an exit gives its
 -- quantities back, a receipt's lots disappear), data_stoc is cleared and
@@ -606,7 +658,7 @@ begin
   if exists (select from doc_poz_stoc s
               where s.data_doc_i = pdatadoc and s.tip_doc_i = ptipdoc and s.nr_doc_i = pnrdoc
                 and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (pdatadoc, ptipdoc, pnrdoc)) then
-    raise exception using errcode = 'QR001', message = o_doc_loturi_consumate_text(ptipdoc, pnrdoc);
+    raise exception using errcode = 'QR001', message = o_doc_loturi_consumate_text(pdatadoc, ptipdoc, pnrdoc);
   end if;
   -- a document whose goods came back through another one (its storno, a
   -- return naming its lines): that return is cancelled first, or the goods

@@ -47,8 +47,10 @@ begin
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!',
       detail = format('%s %s din %s', pantet.tip_doc, pantet.nr_doc, to_char(pantet.data_doc, 'DD.MM.YYYY'));
   end if;
+  -- the documents that hold what it fed are named for the operator
   raise exception using errcode = 'QR001', message = pmesaj,
-    detail = format('%s %s din %s', pantet.tip_doc, pantet.nr_doc, to_char(pantet.data_doc, 'DD.MM.YYYY'));
+    detail = concat_ws('; ', format('%s %s din %s', pantet.tip_doc, pantet.nr_doc, to_char(pantet.data_doc, 'DD.MM.YYYY')),
+                       o_doc_detinatori_text(pantet.data_doc, pantet.tip_doc, pantet.nr_doc));
 end $$;
 
 create function o_stoc_garda_doc() returns trigger

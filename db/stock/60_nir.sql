@@ -650,7 +650,7 @@ begin
      and exists (select from doc_poz_stoc x where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i) = ($4, $5, $6)
                     and (x.data_doc_e, x.tip_doc_e, x.nr_doc_e) <> ($4, $5, $6)) then
     raise exception using errcode = 'QR001',
-      message = 'Stornare refuzata! ' || o_doc_loturi_consumate_text($5, $6);
+      message = 'Stornare refuzata! ' || o_doc_loturi_consumate_text($4, $5, $6);
   end if;
   if o_stoc_perioada_blocata($1, $2) then
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';

@@ -211,7 +211,7 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
     const QString rz = stock("RZ1", "Rez A");
     EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
-              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): AVZ_C nr AR1 din 05.11.2026");
     EXPECT_EQ(state("N5"), "complet");
     EXPECT_EQ(stock("RZ1", "Rez A"), rz);
 }

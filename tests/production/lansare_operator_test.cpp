@@ -439,4 +439,90 @@ TEST_F(LansareOperator, ALaunchDeletedWhileItsVouchersAreIssuedWaitsAndIsRefused
               "2");
 }
 
+// The collective vouchers of a target date hold the launches they were
+// issued for as a launch's own vouchers do: named among its holders, the
+// launch is neither deleted (a second operator's delete waits for the issue
+// and is then refused; the grid's delete answered yes is refused) nor moved,
+// nor its stamped lines changed, each refusal naming the voucher. Once the
+// voucher is cancelled the launch holds nothing and goes.
+TEST_F(LansareOperator, ACollectiveVoucherHoldsTheLaunchesItWasIssuedFor) {
+    const QString launch = "'2026-12-03 09:00:00'";
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = test::backendPid(*other);
+    holder->execCommand("begin");
+    const Result issued = holder->exec("select * from o_productie_lansare_bc_cumulat_loc('2026-12-03', 'QIR')");
+    ASSERT_EQ(issued.rowCount(), 1);
+    const QString nr = issued.value(0, "nr_doc").asString();
+    const QString bc = "BC nr " + nr + " din 03.12.2026";
+    test::SessionThread del([&] { other->execCommand("delete from lans where data_lansare = " + launch); });
+    EXPECT_TRUE(test::waitsForLock(db(), otherPid, del.finished()));
+    holder->execCommand("commit");
+    const QString lansare = "Lansarea din 03.12.2026 09:00:00 are documentele emise " + bc + ", nu se poate ";
+    const QString pozitia = "a lansarii din 03.12.2026 09:00:00 are documentele emise " + bc + ", nu se poate ";
+    EXPECT_EQ(del.join().value_or("(accepted)"), lansare + "sterge");
+    EXPECT_EQ(scalar("select string_agg(concat_ws(' ', rol, operat, denumire), '; ') "
+                     "from o_doc_detinatori('2026-12-03', 'Lansare', '09:00:00')"),
+              "generare t " + bc);
+    // the other launch of another date is not held by it
+    EXPECT_EQ(scalar("select count(*) from o_doc_detinatori('2026-12-04', 'Lansare', '09:00:00')"), "0");
+
+    const QString state =
+        "select string_agg(concat_ws('|', l.data_lansare, l.data_emitere_bon is not null, p.scv, p.produs, "
+        "trim_scale(p.cant_lans), p.com_int, p.data_emitere_bon is not null), ';' order by l.data_lansare, p.scv) "
+        "from lans l left join lans_prod p using (data_lansare)";
+    const QString before = scalar(state);
+    const struct {
+        const char* name;
+        QString sql;
+        QString text;
+    } cases[] = {
+        {"the launch moved",
+         "update lans set data_lansare = data_lansare + interval '1 hour' where data_lansare = " + launch,
+         lansare + "modifica"},
+        {"a stamped line's quantity", "update lans_prod set cant_lans = 99 where scv = 1 and data_lansare = " + launch,
+         "Pozitia 1 " + pozitia + "modifica"},
+        {"a line's stamp cleared", "update lans_prod set data_emitere_bon = null where scv = 2",
+         "Pozitia 2 " + pozitia + "modifica"},
+        {"a stamped line deleted", "delete from lans_prod where scv = 2 and data_lansare = " + launch,
+         "Pozitia 2 " + pozitia + "sterge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            db().execCommand(c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.text);
+        }
+        EXPECT_EQ(scalar(state), before);
+        EXPECT_TRUE(test::ledgerViolations(db()).isEmpty());
+    }
+
+    // the window: the launch's delete answered yes
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+    auto* launches = l.findChild<grid::GridWidget*>("gridLans");
+    ASSERT_TRUE(launches);
+    QToolButton* del2 = nullptr;
+    for (QToolButton* t : launches->findChildren<QToolButton*>())
+        if (t->property("navButton").toUInt() == uint(grid::NavDelete)) del2 = t;
+    ASSERT_TRUE(del2 && del2->isEnabled());
+    dlg.answers.enqueue(true);
+    QTest::mouseClick(del2, Qt::LeftButton);
+    EXPECT_EQ(dlg.questions.value(0), "Stergeti inregistrarea?");
+    EXPECT_EQ(dlg.errors.value(0), lansare + "sterge") << dlg.errors.join("|").toStdString();
+    EXPECT_EQ(scalar(state), before);
+    l.close();
+
+    // the voucher cancelled: the launch holds nothing and is deleted
+    db().execCommand("select o_stoc_scad_anul('QIR'::text, '2026-12-03', 'BC', :n)", {{"n", nr}});
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'BC' and nr_doc = :n", {{"n", nr}});
+    EXPECT_EQ(scalar("select count(*) from o_doc_detinatori('2026-12-03', 'Lansare', '09:00:00')"), "0");
+    db().execCommand("delete from lans where data_lansare = " + launch);
+    EXPECT_EQ(scalar("select count(*) from lans_doc"), "0");
+}
+
 } // namespace

@@ -433,26 +433,36 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
         "2");
 }
 
-// The invoice of a sheet whose voucher consumed its materials bills them
-// without taking them again: a warehouse filled in by the operator and the
-// discharge run are refused, naming the voucher, whichever road made the
-// invoice (a line's invoice, the invoice editor's from the whole sheet), and
-// nothing moves in stock.
-TEST_F(ServiceRulesTest, ASheetsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
+// The sheet's materials leave stock once, whichever of its documents is
+// operated first. The invoice of a sheet whose voucher consumed its
+// materials bills them without taking them again: a warehouse filled in by
+// the operator and the discharge run are refused, naming the voucher. The
+// other way round, an invoice of the sheet filled in with a warehouse and
+// operated first: the sheet's voucher issued afterwards is refused, naming
+// the invoice. Both roads to the invoice (a line's invoice, the invoice
+// editor's from the whole sheet); nothing more moves in stock and the
+// refused document is not written.
+TEST_F(ServiceRulesTest, ASheetsMaterialsLeaveStockOnceWhicheverDocumentIsOperatedFirst) {
     const QString left = "select trim_scale(sum(cant)) from view_stoc_curent_ma_simplu "
                          "where articol = 'Termostat frigider' and magazie_sursa = 'MP'";
     const QString d = today.toString("dd.MM.yyyy");
     const struct {
         const char* name;
         QString issue;
-    } roads[] = {{"a line's invoice", kLineInvoice}, {"the editor's invoice from the sheet", kSheetInvoice}};
-    for (const auto& r : roads) {
-        SCOPED_TRACE(r.name);
+        bool voucherFirst;
+    } cases[] = {
+        {"voucher, then a line's invoice", kLineInvoice, true},
+        {"voucher, then the editor's invoice from the sheet", kSheetInvoice, true},
+        {"a line's invoice, then the voucher", kLineInvoice, false},
+        {"the editor's invoice from the sheet, then the voucher", kSheetInvoice, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString nr = sheetWithWork();
-        const QString bc = db().scalar(kBC, {{"n", nr}}).asString();
+        const QString bc = c.voucherFirst ? db().scalar(kBC, {{"n", nr}}).asString() : QString();
         QString f = newInvoice();
-        db().exec(r.issue, {{"n", nr}, {"scv", 1}, {"f", f}});
-        if (r.issue == kLineInvoice) {
+        db().exec(c.issue, {{"n", nr}, {"scv", 1}, {"f", f}});
+        if (c.issue == kLineInvoice) {
             db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
             f = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
         }
@@ -460,18 +470,32 @@ TEST_F(ServiceRulesTest, ASheetsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
                                    "articol = 'Termostat frigider'",
                                    {{"f", f}});
         ASSERT_FALSE(scv.isEmpty());
-        const QString stock = scalar(left, {});
         db().execCommand("update doc set magazie_sursa = 'MP' where tip_doc = 'FactCI' and nr_doc = :f", {{"f", f}});
-        EXPECT_EQ(refusal("select o_stoc_scad(current_date, 'FactCI', :f)", {{"f", f}}),
-                  QString("Articolul Termostat frigider (pozitia %1) a fost consumat prin bonul de consum BC %2 din "
-                          "%3 emis din documentul sursa, nu se opereaza in stoc")
-                      .arg(scv, bc, d));
-        EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where tip_doc_e = 'FactCI' and nr_doc_e = :f", {{"f", f}}),
-                  "0");
-        EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = :f and data_stoc is not null",
-                         {{"f", f}}),
-                  "0");
-        EXPECT_EQ(scalar(left, {}), stock);
+        if (c.voucherFirst) {
+            const QString stock = scalar(left, {});
+            EXPECT_EQ(refusal("select o_stoc_scad(current_date, 'FactCI', :f)", {{"f", f}}),
+                      QString("Articolul Termostat frigider (pozitia %1) a fost consumat prin bonul de consum BC %2 "
+                              "din %3 emis din documentul sursa, nu se opereaza in stoc")
+                          .arg(scv, bc, d));
+            EXPECT_EQ(
+                scalar("select count(*) from doc_poz_stoc where tip_doc_e = 'FactCI' and nr_doc_e = :f", {{"f", f}}),
+                "0");
+            EXPECT_EQ(
+                scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = :f and data_stoc is not null",
+                       {{"f", f}}),
+                "0");
+            EXPECT_EQ(scalar(left, {}), stock);
+        } else {
+            ASSERT_EQ(refusal("select o_stoc_scad(current_date, 'FactCI', :f)", {{"f", f}}), "");
+            const QString stock = scalar(left, {});
+            const QString vouchers = "select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = :n";
+            EXPECT_EQ(refusal(kBC, {{"n", nr}}),
+                      QString("Articolul Termostat frigider (pozitia 1) a fost descarcat din stoc prin FactCI %1 din "
+                              "%2 emis din documentul sursa, nu se opereaza in stoc")
+                          .arg(f, d));
+            EXPECT_EQ(scalar(vouchers, {{"n", nr}}), "0");
+            EXPECT_EQ(scalar(left, {}), stock);
+        }
     }
 }
 

@@ -6,9 +6,14 @@
 // is not made from a note that took nothing. The receipt brings in what the
 // note's lines took out, at their lots' value. The undo of a receipt's later
 // decreases cancels the receipts holding what its exits took before the
-// exits. The ledger (quantity and value) is checked after every case.
+// exits. A receipt whose lots a transfer, voucher or invoice took, a
+// production launch whose vouchers (its own or its date's collective ones)
+// consumed its materials and a repair sheet whose voucher consumed its rows
+// are held the same way: the refusal, or its detail, names the holder. The
+// ledger (quantity and value) is checked after every case.
 #include "StockFixture.h"
 #include "core/Result.h"
+#include <QDateTime>
 #include <functional>
 
 using namespace qir;
@@ -17,8 +22,10 @@ using namespace qir::test;
 namespace {
 const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
 
-enum class Kind { Transfer, ClientNote };
-enum class Road { Generation, Association };
+enum class Kind { Transfer, ClientNote, Receipt, Launch, RepairSheet };
+// Association: a receipt by "Asociere documente", a launch's collective
+// voucher; Take: a document that took from the source's lots
+enum class Road { Generation, Association, Take };
 
 class DetinatoriTest : public StockTest {
 protected:
@@ -28,16 +35,24 @@ protected:
     }
 
 public:
+    using StockTest::db;
+    using StockTest::doc;
+    using StockTest::receipt;
+    using StockTest::scad;
     using StockTest::scalar;
 
     std::optional<QString> run(const QString& sql, const Params& p = {}) {
+        lastDetail.clear();
         try {
             db().exec(sql, p);
             return std::nullopt;
         } catch (const DbError& e) {
+            lastDetail = e.detail();
             return e.message();
         }
     }
+    // the detail of the last refusal run() met (shown under "Detalii")
+    QString lastDetail;
     // Everything a refused command could have written.
     QString snapshot() {
         return scalar("select md5(string_agg(x, E'\\n' order by x)) from ("
@@ -45,7 +60,11 @@ public:
                       " union all select 'p' || p::text from doc_poz p"
                       " union all select 's' || s::text from doc_poz_stoc s"
                       " union all select 'c' || c::text from doc_creare c"
-                      " union all select 'n' || n::text from nir_poz_doc_sursa_poz n) t");
+                      " union all select 'n' || n::text from nir_poz_doc_sursa_poz n"
+                      " union all select 'l' || l::text from lans l"
+                      " union all select 'lp' || l::text from lans_prod l"
+                      " union all select 'ld' || l::text from lans_doc l"
+                      " union all select 'm' || m::text from doc_poz_component m) t");
     }
     static QString tip(Kind k) { return k == Kind::Transfer ? "BT" : "AVZ_C"; }
 
@@ -94,6 +113,12 @@ public:
 
 // ----------------------------------------------------------------- held by the receipt
 
+// A source and the number of the document that holds it.
+struct Held {
+    DocumentKey source;
+    QString holder;
+};
+
 struct Holding {
     const char* name;
     Kind kind;
@@ -102,8 +127,12 @@ struct Holding {
     std::function<void(DetinatoriTest&, const QString&, const DocumentKey&)> before;
     // the refused action; answers the refusal
     std::function<std::optional<QString>(DetinatoriTest&, const QString&, const DocumentKey&)> action;
-    // the refusal, "%1" being the holding receipt's number, "%2 %3" the source
+    // the refusal, "%1" being the holder's number, "%2 %3" the source
     QString text;
+    // for the kinds that are not received by a receipt: writes the source and
+    // what holds it, answers both (else the source is received into S2 by
+    // the case's road)
+    std::function<Held(DetinatoriTest&, const QString&)> hold = {};
 };
 
 const QString kReceivedAgain = "Documentul %2 %3 a fost deja asociat NIR-ului %1 din 04.11.2026!";
@@ -161,7 +190,107 @@ std::optional<QString> editSourceLine(DetinatoriTest& t, const QString&, const D
 const QString kDelete = "Document operat in stoc! Anulati operarea in stoc inainte de stergere.";
 const QString kEdit = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
 
-TEST_F(DetinatoriTest, WhatAReceiptHoldsIsNotReceivedAgainCancelledReversedOrReturned) {
+// ---- a receipt whose lots another document took: a transfer made from it
+// ("Emitere Transfer"), a voucher or an invoice that took from its lots
+// (an article of its own: what the taker takes comes from this receipt's lot)
+void receiptOfItsOwnArticle(DetinatoriTest& t, const QString& p) {
+    t.db().execCommand("insert into articol (articol, um, da_nu_stocabil) values (:a, 'BUC', true)", {{"a", p + "K"}});
+    t.receipt(d1, p + "R", "S1", {{p + "K", "6", "7"}});
+}
+Held receiptTakenByTransfer(DetinatoriTest& t, const QString& p) {
+    receiptOfItsOwnArticle(t, p);
+    EXPECT_EQ(t.run("select o_gen_generare_bt(:d, 'BT', :n, 'S2', 'QIR', 'QIR', null, null, null, :dr, 'NIR', :r, "
+                    "true, null, null)",
+                    {{"d", d2}, {"n", p + "T"}, {"dr", d1}, {"r", p + "R"}}),
+              std::nullopt);
+    return {{d1, "NIR", p + "R"}, p + "T"};
+}
+Held receiptTaken(DetinatoriTest& t, const QString& p, const QString& tip) {
+    receiptOfItsOwnArticle(t, p);
+    const DocumentKey k = t.doc(tip, d2, p + "C", "S1", {{p + "K", "2", "20"}});
+    EXPECT_EQ(t.scad(k), std::nullopt);
+    return {{d1, "NIR", p + "R"}, p + "C"};
+}
+Held receiptTakenByVoucher(DetinatoriTest& t, const QString& p) { return receiptTaken(t, p, "BC"); }
+Held receiptTakenByInvoice(DetinatoriTest& t, const QString& p) { return receiptTaken(t, p, "FactCI"); }
+const QString kTaken =
+    "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): %5 nr %1 din 03.11.2026";
+const QString kCost = "Pretul pozitiei 1 (%4K) nu se mai modifica: din lotul ei a consumat %5 nr %1 din 03.11.2026";
+std::optional<QString> editCost(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("update doc_poz set pret = 9 where data_doc = :d and tip_doc = :t and nr_doc = :n and scv = 1",
+                 {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+}
+
+// ---- a production launch (asked as 'Lansare', its day, its time) of 2 PL
+// (1 A each), its materials consumed by its own vouchers or by the
+// collective voucher of its target date
+Held launch(DetinatoriTest& t, const QString& p, bool collective) {
+    t.receipt(d1, p + "R", "S1", {{"A", "6", "7"}});
+    const QString time = QString("10:%1:00").arg(p.mid(1).toInt(), 2, 10, QChar('0'));
+    const QDateTime at(d2, QTime::fromString(time, "HH:mm:ss"));
+    t.db().execScript(R"(
+insert into articol (articol, um, da_nu_stocabil) values ('PL', 'BUC', true) on conflict do nothing;
+insert into produs (produs, um) values ('PL', 'BUC') on conflict do nothing;
+insert into structura (produs, scv, articol_component, cant, um) values ('PL', 1, 'A', 1, 'BUC') on conflict do nothing;
+update emitent set magazie_sursa_default = 'S1' where emitent = 'QIR';
+)");
+    t.db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values (:l, :d, 'QIR')",
+                       {{"l", at}, {"d", d2}});
+    t.db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values (:l, 1, 'PL', 2)",
+                       {{"l", at}});
+    const QString bc =
+        collective ? t.scalar("select nr_doc from o_productie_lansare_bc_cumulat_loc(:d, 'QIR')", {{"d", d2}})
+                   : t.scalar("select nr_doc from o_productie_lansare(:l, 'QIR', true, :d)", {{"l", at}, {"d", d2}});
+    EXPECT_FALSE(bc.isEmpty());
+    return {{d2, "Lansare", time}, bc};
+}
+Held launchWithItsVoucher(DetinatoriTest& t, const QString& p) { return launch(t, p, false); }
+Held launchWithTheCollectiveVoucher(DetinatoriTest& t, const QString& p) { return launch(t, p, true); }
+const QString kLaunchAt = "(:d::date + :t::time)";
+std::optional<QString> deleteLaunch(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("delete from lans where data_lansare = " + kLaunchAt, {{"d", s.dataDoc}, {"t", s.nrDoc}});
+}
+std::optional<QString> editLaunchLine(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("update lans_prod set cant_lans = 99 where scv = 1 and data_lansare = " + kLaunchAt,
+                 {{"d", s.dataDoc}, {"t", s.nrDoc}});
+}
+const QString kLaunch = "Lansarea din 03.11.2026 %3 are documentele emise BC nr %1 din 03.11.2026, nu se poate ";
+const QString kLaunchLine =
+    "Pozitia 1 a lansarii din 03.11.2026 %3 are documentele emise BC nr %1 din 03.11.2026, nu se poate ";
+
+// ---- a repair sheet: its line 1 consumes 1 A, issued on the sheet's voucher
+Held sheetWithItsVoucher(DetinatoriTest& t, const QString& p) {
+    t.receipt(d1, p + "R", "S1", {{"A", "6", "7"}});
+    const QString nr = p + "W";
+    t.db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, operator, magazie_sursa, "
+                       "moneda, curs) values (:d, 'RepServ', :n, 'CLI DET', 'QIR', 'QIR', 'S1', 'Lei', 1)",
+                       {{"d", d2}, {"n", nr}});
+    t.db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) "
+                       "values (:d, 'RepServ', :n, 1, 'SRV', 'BUC', 1)",
+                       {{"d", d2}, {"n", nr}});
+    t.db().execCommand("insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, "
+                       "cant) values (:d, 'RepServ', :n, 1, 1, 'A', 'BUC', 1)",
+                       {{"d", d2}, {"n", nr}});
+    const QString bc = t.scalar("select o_productie_generare_doc_service(:d, 'BC', '', 'S1', 'QIR', 'QIR', null, "
+                                "null, null, :d, 'RepServ', :n, true)",
+                                {{"d", d2}, {"n", nr}});
+    EXPECT_FALSE(bc.isEmpty());
+    return {{d2, "RepServ", nr}, bc};
+}
+std::optional<QString> editSheetRow(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("update doc_poz_component set cant = 4 where data_doc = :d and tip_doc = :t and nr_doc = :n "
+                 "and scv = 1",
+                 {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+}
+std::optional<QString> deleteSheetRow(DetinatoriTest& t, const QString&, const DocumentKey& s) {
+    return t.run("delete from doc_poz_component where data_doc = :d and tip_doc = :t and nr_doc = :n and scv = 1",
+                 {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+}
+const QString kSheetRow = "Pozitia 1 are documentul emis BC %1 din 03.11.2026, A nu se poate ";
+
+// Every source kind x road into its holder x action, each refused naming the
+// holder, nothing written, the ledger whole.
+TEST_F(DetinatoriTest, WhatAnotherDocumentHoldsIsNotReceivedAgainCancelledReversedReturnedDeletedOrEdited) {
     const std::vector<Holding> cases = {
         {"transfer, generated, received again by association",
          Kind::Transfer,
@@ -211,29 +340,199 @@ TEST_F(DetinatoriTest, WhatAReceiptHoldsIsNotReceivedAgainCancelledReversedOrRet
         {"transfer, generated, line edited", Kind::Transfer, Road::Generation, {}, editSourceLine, kEdit},
         {"note, associated, line edited", Kind::ClientNote, Road::Association, {}, editSourceLine, kEdit},
         {"note, generated, deleted", Kind::ClientNote, Road::Generation, {}, deleteSource, kDelete},
+        {"transfer, generated, received again by generation",
+         Kind::Transfer,
+         Road::Generation,
+         {},
+         againByGeneration,
+         kReceivedAgain},
+        {"transfer, generated, red copy", Kind::Transfer, Road::Generation, {}, storno, kHeld},
+        {"transfer, generated, deleted", Kind::Transfer, Road::Generation, {}, deleteSource, kDelete},
+        {"transfer, associated, line edited", Kind::Transfer, Road::Association, {}, editSourceLine, kEdit},
+        {"note, generated, line edited", Kind::ClientNote, Road::Generation, {}, editSourceLine, kEdit},
+        {"note, associated, deleted", Kind::ClientNote, Road::Association, {}, deleteSource, kDelete},
+        // (a transfer is not returned by lots: returns by lots give back a client note's goods)
+
+        // a receipt whose lots were taken; it is not received again, nor
+        // returned by lots (it is the receipt)
+        {"receipt, transfer made from it, cancelled",
+         Kind::Receipt,
+         Road::Generation,
+         {},
+         cancel,
+         QString(kTaken).replace("%5", "BT"),
+         receiptTakenByTransfer},
+        {"receipt, transfer made from it, red copy",
+         Kind::Receipt,
+         Road::Generation,
+         {},
+         storno,
+         "Stornare refuzata! " + QString(kTaken).replace("%5", "BT"),
+         receiptTakenByTransfer},
+        {"receipt, transfer made from it, deleted",
+         Kind::Receipt,
+         Road::Generation,
+         {},
+         deleteSource,
+         kDelete,
+         receiptTakenByTransfer},
+        {"receipt, transfer made from it, cost edited",
+         Kind::Receipt,
+         Road::Generation,
+         {},
+         editCost,
+         QString(kCost).replace("%5", "BT"),
+         receiptTakenByTransfer},
+        {"receipt, voucher took its lots, cancelled",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         cancel,
+         QString(kTaken).replace("%5", "BC"),
+         receiptTakenByVoucher},
+        {"receipt, voucher took its lots, red copy",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         storno,
+         "Stornare refuzata! " + QString(kTaken).replace("%5", "BC"),
+         receiptTakenByVoucher},
+        {"receipt, voucher took its lots, deleted",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         deleteSource,
+         kDelete,
+         receiptTakenByVoucher},
+        {"receipt, voucher took its lots, cost edited",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         editCost,
+         QString(kCost).replace("%5", "BC"),
+         receiptTakenByVoucher},
+        {"receipt, invoice took its lots, cancelled",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         cancel,
+         QString(kTaken).replace("%5", "FactCI"),
+         receiptTakenByInvoice},
+        {"receipt, invoice took its lots, red copy",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         storno,
+         "Stornare refuzata! " + QString(kTaken).replace("%5", "FactCI"),
+         receiptTakenByInvoice},
+        {"receipt, invoice took its lots, deleted",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         deleteSource,
+         kDelete,
+         receiptTakenByInvoice},
+        {"receipt, invoice took its lots, cost edited",
+         Kind::Receipt,
+         Road::Take,
+         {},
+         editCost,
+         QString(kCost).replace("%5", "FactCI"),
+         receiptTakenByInvoice},
+
+        // a launch is no stock document: it is not received, cancelled,
+        // reversed or returned; its vouchers are issued by generation, or by
+        // the collective issue of its target date (linked to it)
+        {"launch, its voucher, deleted",
+         Kind::Launch,
+         Road::Generation,
+         {},
+         deleteLaunch,
+         kLaunch + "sterge",
+         launchWithItsVoucher},
+        {"launch, its voucher, line edited",
+         Kind::Launch,
+         Road::Generation,
+         {},
+         editLaunchLine,
+         kLaunchLine + "modifica",
+         launchWithItsVoucher},
+        {"launch, collective voucher, deleted",
+         Kind::Launch,
+         Road::Association,
+         {},
+         deleteLaunch,
+         kLaunch + "sterge",
+         launchWithTheCollectiveVoucher},
+        {"launch, collective voucher, line edited",
+         Kind::Launch,
+         Road::Association,
+         {},
+         editLaunchLine,
+         kLaunchLine + "modifica",
+         launchWithTheCollectiveVoucher},
+
+        // a repair sheet is no stock document either, and its documents are
+        // issued from it only (generation)
+        {"repair sheet, its voucher, row edited",
+         Kind::RepairSheet,
+         Road::Generation,
+         {},
+         editSheetRow,
+         kSheetRow + "modifica",
+         sheetWithItsVoucher},
+        {"repair sheet, its voucher, row deleted",
+         Kind::RepairSheet,
+         Road::Generation,
+         {},
+         deleteSheetRow,
+         kSheetRow + "sterge",
+         sheetWithItsVoucher},
+        {"repair sheet, its voucher, sheet deleted",
+         Kind::RepairSheet,
+         Road::Generation,
+         {},
+         deleteSource,
+         "Fisa %3 din 03.11.2026 are documentul emis BC %1 din 03.11.2026, nu se poate sterge",
+         sheetWithItsVoucher},
     };
     int i = 0;
     for (const Holding& c : cases) {
         SCOPED_TRACE(c.name);
         const QString p = QString("H%1").arg(++i);
-        const DocumentKey s = source(p, c.kind);
-        if (c.before) c.before(*this, p, s);
-        ASSERT_EQ(receive(s, p + "N", c.road), std::nullopt);
-        ASSERT_EQ(run("select o_stoc_scad(:d, 'NIR', :n)", {{"d", d3}, {"n", p + "N"}}), std::nullopt);
-        // the receipt brings in what the source took out, at the lots' value
-        EXPECT_EQ(value(p + "N"), "6 x 7");
-        // the second receipt's header, saved empty, for a second association
-        ASSERT_EQ(run("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
-                      "values (:d, 'NIR', :n, 'S2', 'Lei', 1)",
-                      {{"d", d3}, {"n", p + "X"}}),
-                  std::nullopt);
+        DocumentKey s;
+        QString holder = p + "N";
+        if (c.hold) {
+            const Held h = c.hold(*this, p);
+            s = h.source;
+            holder = h.holder;
+        } else {
+            s = source(p, c.kind);
+            if (c.before) c.before(*this, p, s);
+            ASSERT_EQ(receive(s, p + "N", c.road), std::nullopt);
+            ASSERT_EQ(run("select o_stoc_scad(:d, 'NIR', :n)", {{"d", d3}, {"n", p + "N"}}), std::nullopt);
+            // the receipt brings in what the source took out, at the lots' value
+            EXPECT_EQ(value(p + "N"), "6 x 7");
+            // the second receipt's header, saved empty, for a second association
+            ASSERT_EQ(run("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                          "values (:d, 'NIR', :n, 'S2', 'Lei', 1)",
+                          {{"d", d3}, {"n", p + "X"}}),
+                      std::nullopt);
+        }
+        ASSERT_EQ(ledgerViolations(), QStringList());
         const QString before = snapshot();
-        EXPECT_EQ(c.action(*this, p, s), c.text.arg(p + "N", s.tipDoc, s.nrDoc));
+        const std::optional<QString> refused = c.action(*this, p, s);
+        EXPECT_EQ(
+            refused,
+            QString(c.text).replace("%1", holder).replace("%2", s.tipDoc).replace("%3", s.nrDoc).replace("%4", p));
+        // the refusal, or its detail, names the holder
+        EXPECT_TRUE(refused.value_or("").contains(holder) || lastDetail.contains(holder))
+            << refused.value_or("").toStdString() << " / " << lastDetail.toStdString();
         EXPECT_EQ(snapshot(), before) << "written by a refused command";
         EXPECT_EQ(ledgerViolations(), QStringList());
         // cleared for the next case: the red copy made before the receipt, the
         // return note written without lines
-        run("delete from doc where tip_doc in ('AVZ_C', 'BT') and nr_doc in (:s, :rt) and data_stoc is null",
+        run("delete from doc where tip_doc in ('AVZ_C', 'BT', 'NIR') and nr_doc in (:s, :rt) and data_stoc is null",
             {{"s", p + "S"}, {"rt", p + "RT"}});
     }
 }

@@ -398,7 +398,8 @@ TEST_F(NirTest, RefusalsOfTheCommands) {
              doc("BC", d3, "BX", "S1", {{"A", "12"}}); // takes R0's 10 and 2 of NX
              ASSERT_EQ(scad({d3, "BC", "BX"}), std::nullopt);
          },
-         " Anulare Operare Stoc", "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)"},
+         " Anulare Operare Stoc",
+         "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): BC nr BX din 04.11.2026"},
         {"deleting the lines of an operated note", operate, " Stergere pozitii NIR",
          "Anulati operarea NIR-ului si apoi lansati functia de stergere!"},
         {"association over lines", [] {}, " Asociere documente", "Aveti deja pozitii pe NIR !"},
@@ -690,9 +691,8 @@ TEST_F(NirTest, BlackAndRedCopies) {
     copyAs("NC-R2");
     dialogs.messages.clear();
     w.runMenuItem("Copiere NIR Rosu");
-    EXPECT_EQ(
-        dialogs.messages,
-        QStringList({"Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)"}));
+    EXPECT_EQ(dialogs.messages, QStringList({"Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi "
+                                             "NIR DocUlterioare): NIR nr NC-R din 04.11.2026"}));
     EXPECT_EQ(scalar("select count(*) from doc where nr_doc = 'NC-R2'"), "0");
 }
 

@@ -42,7 +42,9 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders) {
         });
         EXPECT_TRUE(waitsForLock(db(), otherPid, cancel.finished()));
         holder->execCommand("commit");
-        EXPECT_EQ(cancel.join().value_or(""), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+        EXPECT_EQ(
+            cancel.join().value_or(""),
+            "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): FactCI nr F1 din 03.11.2026");
         EXPECT_TRUE(operated(r));
         EXPECT_EQ(takes(f, 1), QStringList({"R1/1=3"}));
     }
@@ -134,7 +136,7 @@ TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder) {
     EXPECT_EQ(state, QString()) << "the discharge of B was refused (40P01: a deadlock)";
     holder->execCommand(state.isEmpty() ? "commit" : "rollback");
     EXPECT_EQ(cancel.join().value_or("(cancelled)"),
-              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): FactCI nr FA din 03.11.2026");
     EXPECT_EQ(cancel.state(), "QR001");
     EXPECT_TRUE(operated(r));
     EXPECT_EQ(takes(fa, 1), QStringList({"R1/2=1"}));

@@ -238,7 +238,8 @@ TEST_F(StockTest, Cancellation) {
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "4"}});
     EXPECT_EQ(anul(f).value_or(""), "Operatiune refuzata! Documentul nu este operat");
     ASSERT_FALSE(scad(f));
-    EXPECT_EQ(anul(n).value_or(""), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+    EXPECT_EQ(anul(n).value_or(""),
+              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): FactCI nr F1 din 03.11.2026");
     ASSERT_FALSE(anul(f));
     EXPECT_FALSE(operated(f));
     EXPECT_FALSE(total(f));
@@ -386,8 +387,8 @@ TEST_F(RedCopyTest, RedReceiptSendsBackItsOwnLotsAtTheirValue) {
         redCopy(nb, "RR2", r);
         ADD_FAILURE() << "copied";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.message(),
-                  "Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+        EXPECT_EQ(e.message(), "Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR "
+                               "DocUlterioare): BC nr C1 din 09.12.2026");
     }
 }
 
@@ -423,5 +424,6 @@ TEST_F(RedCopyTest, ConsumedLotsOfAReturnNameTheDocumentKind) {
     const DocumentKey fa = doc("FactCI", d, "F2", "S1", {{"B", "-2", "9"}});
     ASSERT_FALSE(scad(fa));
     ASSERT_FALSE(scad(doc("BC", e, "C2", "S1", {{"B", "1"}})));
-    EXPECT_EQ(anul(fa).value_or(""), "Factura client intern F2 are loturi consumate de alte documente");
+    EXPECT_EQ(anul(fa).value_or(""),
+              "Factura client intern F2 are loturi consumate de alte documente: BC nr C2 din 02.12.2026");
 }

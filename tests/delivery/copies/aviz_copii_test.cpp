@@ -308,6 +308,7 @@ TEST_F(AvzReturTest, AFullReturnMarksBothNotesAndASecondReturnIsRefused) {
         ADD_FAILURE() << "a second return";
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), "Avizul N1 din 02.11.2026 a fost deja returnat");
+        EXPECT_EQ(e.detail(), "prin AVZ_C nr RET din 02.11.2026");
     }
     EXPECT_EQ(lines("RET2"), "");
 }
@@ -586,6 +587,29 @@ TEST_F(AvzCopiiTest, ARedCopyGivesBackOnlyWhatItsNoteTookOut) {
     }
     EXPECT_TRUE(operated("N1"));
     EXPECT_EQ(c.scalar(stock).asString(), "6 72");
+}
+
+// A cancelled return holds nothing: the note it named is offered again and
+// returned from.
+TEST_F(AvzReturTest, ACancelledReturnLeavesItsNoteToBeReturned) {
+    Connection& c = db();
+    auto offered = [&] {
+        c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Avz')");
+        return c
+            .scalar("select string_agg(nr_doc, ',' order by nr_doc) from temp_selectie_avize_retur "
+                    "where session_key = qir_session_key()")
+            .asString();
+    };
+    EXPECT_EQ(offered(), "N1");
+    c.execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = 'N6'");
+    EXPECT_EQ(offered(), "N1,N5");
+    c.execCommand(
+        "update temp_selectie_avize_retur set selectat = (nr_doc = 'N5') where session_key = qir_session_key()");
+    ASSERT_EQ(c.scalar("select o_aviz_retur_loturi()").asInt(), 1);
+    c.execCommand("update temp_genavzretur set cant_retur = cant where session_key = qir_session_key()");
+    EXPECT_EQ(c.scalar("select o_aviz_retur_pe_loturi(:d, 'AVZ_C', 'RET')", {{"d", kData}}).asInt(), 1);
+    EXPECT_EQ(lines("RET"), "1:B -1 x 30 <- N5/1");
+    EXPECT_EQ(offered(), "N1");
 }
 
 TEST_F(AvzReturTest, TwoOperatorsReturningFromOneNoteGetOneReturnAndOneRefusal) {

@@ -335,7 +335,8 @@ TEST_F(AvzGenerareTest, EveryGenerationFromANoteLocksTheNoteFirst) {
          "select o_gen_generare_nir('2026-11-02', 'NIR', 'NR{s}', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'GN');"
          "select o_stoc_scad('2026-11-02', 'NIR', 'NR{s}')",
          "select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'GN'",
-         "select 'Nu exista cantitati de receptionat, nu se genereaza NIR'"},
+         "select 'Documentul AVZ_C GN a fost deja asociat NIR-ului ' || nr_doc || ' din 02.11.2026!' from doc "
+         "where tip_doc = 'NIR' and nr_doc_baza = 'GN'"},
         {"GB",
          {"Produs:2"},
          false,
