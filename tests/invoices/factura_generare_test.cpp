@@ -1329,6 +1329,16 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     w2.generareFactura("din Reparatii Service");
     EXPECT_EQ(lines("W2"), QStringList{"Gen B 3 5 <- RS9"}) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(w2.header().asString("nr_doc_baza"), "RS9");
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+
+    // a component without a sale price is named before the generation: "Nu" generates nothing
+    db().execCommand("update articol set pret_vanz_lei = null where articol = 'Gen B'");
+    TfrmClientFacturiInterne_pg& w3 = open(invoice("W3"));
+    dialogs.answers.enqueue(false);
+    w3.generareFactura("din Reparatii Service");
+    EXPECT_EQ(dialogs.questions, QStringList{"Urmatoarele materiale sau manopere nu au pret de vanzare si apar pe "
+                                             "factura cu 0 lei: Gen B.\nGenerati factura?"});
+    EXPECT_TRUE(lines("W3").isEmpty());
 }
 
 // The components of a line: the window follows the line it is given; rows
