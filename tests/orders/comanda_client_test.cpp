@@ -1035,6 +1035,39 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     EXPECT_EQ(exp.ExpGrid.data(), &w.linesGrid().grid());
 }
 
+// Both generation dialogs of the order have a way back: "Renunta" pressed
+// as the operator does generates nothing; "OK" in the same dialog goes on.
+TEST_F(OrderEditorTest, TheGenerationDialogsCanBeCancelledWithRenunta) {
+    TfrmCmd_C& w = newOrder("R1");
+    priceLine(w, "Cmd A", "2");
+    w.lines().first();
+    QString title;
+    auto press = [&title](const QString& caption) {
+        return [caption, &title](Form& f) {
+            title = f.windowTitle();
+            EXPECT_TRUE(test::clickButton(f, caption)) << caption.toStdString();
+            return f.result();
+        };
+    };
+    modals[win::TfrmGenerareParametrii] = press("Renunta");
+    w.genDoc();
+    EXPECT_EQ(title, "Parametri generare document");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'R1'"), 0);
+    EXPECT_TRUE(w.lines().isNull("nr_doc_avzc"));
+    modals[win::TfrmGenerareParametrii] = press("OK");
+    w.genDoc();
+    ASSERT_FALSE(w.lines().isNull("nr_doc_avzc")) << dialogs.messages.join("; ").toStdString();
+
+    // the invoice from the notes
+    db().scalar("select o_stoc_scad(data_doc, 'AVZ_C', nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
+                {{"n", Value(w.lines().asString("nr_doc_avzc"))}});
+    modals[win::TfrmGenerareParametriiFactCI] = press("Renunta");
+    w.genFact();
+    EXPECT_EQ(title, "Parametri generare factura (FactCI/FactCE)");
+    EXPECT_TRUE(w.lines().isNull("nr_doc_factc"));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc in ('FactCI', 'FactCE') and nr_doc_baza = 'R1'"), 0);
+}
+
 TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     TfrmCmd_C& w = newOrder("X1");
     priceLine(w, "Cmd A", "1");
