@@ -11,7 +11,10 @@
 #include "stock/FrmImportDocPozBC.h"
 #include "app/door/keys/StockKeys.h"
 #include "support/WindowFixture.h"
+#include "core/grid/GridWidget.h"
+#include <QApplication>
 #include <QDateEdit>
+#include <QTreeView>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1370,6 +1373,24 @@ TEST_F(GenerareEditorTest, LineComponentsFollowTheirLine) {
     c.setLine(kFact, "FactCI", "C1", 1);
     c.showForm();
     EXPECT_TRUE(c.dsDoc_poz_component().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// At 1280x800 the invoice's lines get the height: the header scrolls within
+// two fifths of the window and the lines grid shows many rows.
+TEST_F(GenerareEditorTest, TheLinesGetTheHeightAt1280x800) {
+    TfrmClientFacturiInterne_pg& w = open(invoice("H1"));
+    w.resize(1280, 800);
+    QApplication::processEvents();
+    QTreeView* v = w.linesGrid().view();
+    const int row = std::max(1, v->fontMetrics().height() + 4);
+    EXPECT_GE(v->viewport()->height() / row, 8) << "lines grid " << v->viewport()->height() << " px";
+    QWidget* header = w.headerPanel();
+    ASSERT_NE(header, nullptr);
+    EXPECT_LE(header->parentWidget()->parentWidget()->height(), 800 * 2 / 5 + 1);
 }
 
 } // namespace

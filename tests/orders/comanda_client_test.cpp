@@ -27,6 +27,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -1452,6 +1456,59 @@ TEST_F(OrderEditorTest, StockRowChosenWithOkFillsTheLine) {
     w.saveLine();
     EXPECT_EQ(docLines("Cmd_C", "SK1"), (QStringList{"Cmd B 1"}));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The order's lines get the height of the window: at the sizes the program
+// runs at, the lines grid shows many rows and the documents tab below takes
+// what the lines leave, never more than them.
+TEST_F(OrderEditorTest, TheLinesGridGetsTheHeightTheTabsTakeTheRest) {
+    TfrmCmd_C& w = newOrder("H1");
+    auto* tabs = w.findChild<QTabWidget*>("tabsComanda");
+    ASSERT_NE(tabs, nullptr);
+    for (const QSize size : {QSize(1372, 929), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.height());
+        w.resize(size);
+        QApplication::processEvents();
+        QTreeView* v = w.linesGrid().view();
+        const int row = std::max(1, v->fontMetrics().height() + 4);
+        EXPECT_GE(v->viewport()->height() / row, 8) << "lines grid " << v->viewport()->height() << " px";
+        EXPECT_GE(w.linesGrid().height(), tabs->height());
+        EXPECT_GE(tabs->height(), 100) << "the documents tab still shows rows";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The database gone while the editor first opens: the error is shown, the
+// window still opens at the size that shows its header; chosen again once the
+// database is back, it reads its documents as a first showing does.
+TEST_F(OrderEditorTest, AFirstShowingThatLostTheDatabaseIsDoneAgainWhenChosenAgain) {
+    ConnectionSettings gone = settings();
+    gone.port = 1; // nothing listens there
+    gone.connectTimeoutSeconds = 2;
+    ts.session.configureAll(gone);
+    auto& w = form<TfrmCmd_C>();
+    w.showForm();
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.header().isActive());
+    const QSize first = w.size();
+    const QRect avail = w.screen()->availableGeometry();
+    EXPECT_GE(first.height(), std::min(w.sizeHint().height(), avail.height() * 9 / 10) - 1) << first.height();
+    EXPECT_GE(first.width(), std::min(w.sizeHint().width(), avail.width() * 95 / 100) - 1) << first.width();
+    ts.session.configureAll(settings());
+    dialogs.errors.clear();
+    w.showForm(); // chosen again from the menu, still on screen
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_TRUE(w.header().isActive());
+    EXPECT_TRUE(w.lines().isActive());
+    EXPECT_EQ(w.size(), first);
 }
 
 } // namespace
