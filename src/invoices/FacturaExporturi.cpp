@@ -26,7 +26,7 @@ namespace {
 const QString kNuEsteOperata = QStringLiteral("Factura nu este operata in stoc ! Nu se poate transmite.");
 
 QueryWindowSpec exportExcelSpec() {
-    QueryWindowSpec s("frmFactCI_ExportExcel", "frmFactCI_ExportExcel", "FactCI_ExportExcel");
+    QueryWindowSpec s("frmFactCI_ExportExcel", "Export Excel facturi", "FactCI_ExportExcel");
     s.sql = QStringLiteral("select * from o_fact_export_excel(:pdata_doc, :ptip_doc, :pnr_doc)");
     s.params = {"pdata_doc", "ptip_doc", "pnr_doc"};
     s.exportOpen = true;
@@ -73,7 +73,7 @@ QByteArray retailerXmlFile(const QStringList& lines) {
 
 void exportExcel(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
-    showOn(form<TfrmFactCI_ExportExcel>(), w, QStringLiteral("frmFactCI_ExportExcel"));
+    showOn(form<TfrmFactCI_ExportExcel>(), w, QStringLiteral("Export Excel facturi"));
 }
 
 void exportExcelDsv(TDocEditorWindow& w) {

@@ -15,6 +15,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceGenerationService.h"
 #include "app/services/HelpSite.h"
+#include <QHash>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,7 +82,13 @@ TfrmDoc_sursa::TfrmDoc_sursa() : TfrmDoc_sursa(QStringLiteral("frmDoc_sursa"), f
 
 TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption)
     : Form(name), m_single(single) {
-    setWindowTitle(name);
+    // the operator's title of each way of choosing source documents
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("frmDoc_sursa"), QStringLiteral("Alegere documente sursa")},
+        {QStringLiteral("frmAnalizaAVZ_C"), QStringLiteral("Alegere avize client")},
+        {QStringLiteral("frmComanda_Contract"), QStringLiteral("Alegere comenzi si contracte")},
+        {QStringLiteral("frmAlegeRepServ"), QStringLiteral("Alegere fise de reparatii")}};
+    setWindowTitle(titles.value(name, QStringLiteral("Alegere documente")));
     auto* root = new QVBoxLayout(this);
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));

@@ -67,7 +67,7 @@ void showCheck(const production::LaunchCheckResult& res, QTreeWidget* tree, QPla
 // ----------------------------------------------------------------- launch window
 
 TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
-    setWindowTitle(QStringLiteral(" Lansare"));
+    setWindowTitle(QStringLiteral("Lansare"));
     Connection* c = roleConnection(ConnectionRole::ConQIR);
     m_lans = new Dataset(c, launchesSql(), this);
     m_lans->setObjectName(QStringLiteral("dsLans"));

@@ -386,7 +386,7 @@ TEST_F(AvizExterneTest, TheDsvDeliveryListShowsEachLineAndIsExportedUnderTheProv
     };
     dialogs.errors.clear();
     ASSERT_TRUE(w.runMenuItem("ExportExcelDSV"));
-    EXPECT_EQ(seen, (QStringList{"frmAVZ_C_ExportExcelDSV", "C" + id + "|CAA|2.000000||Str. Ștefan 1",
+    EXPECT_EQ(seen, (QStringList{"Export Excel DSV aviz", "C" + id + "|CAA|2.000000||Str. Ștefan 1",
                                  "C" + id + "|CAB|3.000000|DPD|Str. Ștefan 1"}));
     EXPECT_EQ(dialogs.messages.last(), " Export reusit in " + csv + ".csv");
     EXPECT_EQ(form<TfrmFactCI_ExportExcelDSV>().sFileName, csv + ".csv");

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include "core/grid/OperatorHeaders.h"
 #include <QScrollArea>
 #include <QEvent>
 #include <algorithm>
@@ -278,7 +279,7 @@ void TDocEditorWindow::buildWidgets() {
     for (const DocField& f : m_spec.headerFields) {
         const int row = i / 3, col = (i % 3) * 3;
         ++i;
-        g->addWidget(new QLabel(f.caption, m_panel), row, col);
+        g->addWidget(new QLabel(grid::operatorCaption(f.caption, f.field), m_panel), row, col);
         QWidget* ed = nullptr;
         if (f.memo)
             ed = new QPlainTextEdit(m_panel);
