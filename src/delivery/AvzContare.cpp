@@ -40,7 +40,7 @@ select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc as conts_db, v.c
 
 QueryWindowSpec contareSpec(bool older) {
     QueryWindowSpec s(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
-                      older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C", "NotaC");
+                      older ? "Propunere contare aviz client" : "Contare aviz client", "NotaC");
     s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
     s.sql = kNotaC;
     s.params = {"data_doc", "tip_doc", "nr_doc"};
@@ -357,7 +357,7 @@ void TfrmPostcalcul_AvzC::savePending() {
 namespace {
 
 CodeListSpec docContareSpec() {
-    CodeListSpec s("frmDocContareA", "frmDocContareA", "DocContare", "doc_contare",
+    CodeListSpec s("frmDocContareA", "Contare document", "DocContare", "doc_contare",
                    {"data_doc", "tip_doc", "nr_doc", "scv"});
     s.sql = delivery::extraEntriesSql();
     s.columns = {{"scv", "Scv", 4},
@@ -395,7 +395,7 @@ CodeListSpec docContareSpec() {
 } // namespace
 
 TfrmDocContareA::TfrmDocContareA() : TCodeListWindow(docContareSpec()) {
-    setWindowTitle(QStringLiteral("frmDocContareA"));
+    setWindowTitle(QStringLiteral("Contare document"));
     gridWidget().setEnterMovesToNextCell(true);
     gridWidget().setNavigatorButtons(grid::NavAll);
     ds().onNewRecord += [this](Dataset& d) {

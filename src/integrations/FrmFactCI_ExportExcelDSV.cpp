@@ -12,7 +12,7 @@ namespace qir {
 QIR_REGISTER_WINDOW(TfrmFactCI_ExportExcelDSV)
 
 static QueryWindowSpec exportDsvSpec() {
-    QueryWindowSpec s("frmFactCI_ExportExcelDSV", "frmFactCI_ExportExcelDSV", "AvzC_ExportExcel");
+    QueryWindowSpec s("frmFactCI_ExportExcelDSV", "Export Excel DSV", "AvzC_ExportExcel");
     s.sql = QStringLiteral(R"(
 select 'C' || d.doc_id as doc_id_dsv, p.gr_partener as categorie, d.partener as client,
        concat_ws('; ', coalesce(pl.localit_punct_lucru, p.localit),
@@ -77,8 +77,8 @@ void TfrmFactCI_ExportExcelDSV::setDocument(const DocumentKey& k) {
 
 void TfrmFactCI_ExportExcelDSV::openOn(const DocumentLineRef& ref) {
     setDocument({ref.dataDoc, ref.tipDoc, ref.nrDoc});
-    setWindowTitle(ref.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("frmAVZ_C_ExportExcelDSV")
-                                                        : QStringLiteral("frmFactCI_ExportExcelDSV"));
+    setWindowTitle(ref.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("Export Excel DSV aviz")
+                                                        : QStringLiteral("Export Excel DSV"));
 }
 
 void TfrmFactCI_ExportExcelDSV::exportGrid(bool csv) {

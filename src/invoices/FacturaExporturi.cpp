@@ -1,4 +1,5 @@
 #include "invoices/FacturaExporturi.h"
+#include "core/FileTexts.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/door/EdiTransmission.h"
 #include "app/door/WindowContracts.h"
@@ -25,7 +26,7 @@ namespace {
 const QString kNuEsteOperata = QStringLiteral("Factura nu este operata in stoc ! Nu se poate transmite.");
 
 QueryWindowSpec exportExcelSpec() {
-    QueryWindowSpec s("frmFactCI_ExportExcel", "frmFactCI_ExportExcel", "FactCI_ExportExcel");
+    QueryWindowSpec s("frmFactCI_ExportExcel", "Export Excel facturi", "FactCI_ExportExcel");
     s.sql = QStringLiteral("select * from o_fact_export_excel(:pdata_doc, :ptip_doc, :pnr_doc)");
     s.params = {"pdata_doc", "ptip_doc", "pnr_doc"};
     s.exportOpen = true;
@@ -82,7 +83,7 @@ QByteArray retailerXmlFile(const QStringList& lines) {
 
 void exportExcel(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
-    showOn(form<TfrmFactCI_ExportExcel>(), w, QStringLiteral("frmFactCI_ExportExcel"));
+    showOn(form<TfrmFactCI_ExportExcel>(), w, QStringLiteral("Export Excel facturi"));
 }
 
 void exportExcelDsv(TDocEditorWindow& w) {
@@ -128,7 +129,7 @@ bool transmitereFacturaFtp(TDocEditorWindow& w) {
     lastRetailerFolder() = QFileInfo(path).absolutePath();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(retailerXmlFile(lines)) < 0 || !f.commit())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
     try {
         BusyCursor busy;
         contractOf<EdiTransmission>(win::TfrmProcEdi).retailerInvoiceFtp(w.conn(), partener, path);

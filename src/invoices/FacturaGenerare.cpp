@@ -15,6 +15,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceGenerationService.h"
 #include "app/services/HelpSite.h"
+#include <QHash>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,7 +82,13 @@ TfrmDoc_sursa::TfrmDoc_sursa() : TfrmDoc_sursa(QStringLiteral("frmDoc_sursa"), f
 
 TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption)
     : Form(name), m_single(single) {
-    setWindowTitle(name);
+    // the operator's title of each way of choosing source documents
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("frmDoc_sursa"), QStringLiteral("Alegere documente sursa")},
+        {QStringLiteral("frmAnalizaAVZ_C"), QStringLiteral("Alegere avize client")},
+        {QStringLiteral("frmComanda_Contract"), QStringLiteral("Alegere comenzi si contracte")},
+        {QStringLiteral("frmAlegeRepServ"), QStringLiteral("Alegere fise de reparatii")}};
+    setWindowTitle(titles.value(name, QStringLiteral("Alegere documente")));
     auto* root = new QVBoxLayout(this);
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
@@ -536,6 +543,14 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (caption == kRepServ) {
         auto& p = form<TfrmAlegeRepServ>();
         if (!p.pick()) return;
+        // a material or labour without a sale price would be invoiced at 0 lei without a word
+        const QStringList unpriced =
+            invoices::InvoiceGenerationService(conn()).repairSheetComponentsWithoutPrice(p.selected().first());
+        if (!unpriced.isEmpty() &&
+            !dialogs().question(QStringLiteral("Urmatoarele materiale sau manopere nu au pret de vanzare si apar pe "
+                                               "factura cu 0 lei: %1.\nGenerati factura?")
+                                    .arg(unpriced.join(QStringLiteral(", ")))))
+            return;
         return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_factura_din_repserv"));
     }
     if (caption == kCodLaProducator) return importCodLaProducator();

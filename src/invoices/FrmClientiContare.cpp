@@ -69,7 +69,8 @@ QueryWindowSpec contareSpec(Variant v) {
     const char* name = v == Variant::Export ? "frmClientiExterni_Contare"
                        : older              ? "frmClienti_Contare"
                                             : "frmClienti_Contare_pg";
-    QueryWindowSpec s(name, name, "NotaC");
+    const char* title = v == Variant::Export ? "Contare clienti externi" : "Contare clienti";
+    QueryWindowSpec s(name, title, "NotaC");
     s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
     s.sql = kNotaC;
     s.params = {"data_doc", "tip_doc", "nr_doc"};

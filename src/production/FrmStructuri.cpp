@@ -143,7 +143,7 @@ void TfrmStructuri::buildGrids() {
     grid::GridView& gp = gridProdus->grid();
     setupColumns(gp, {QStringLiteral("data_ordin_modif"), QStringLiteral("nr_ord_modif"), QStringLiteral("revizie")},
                  {QStringLiteral("cod_art"), QStringLiteral("emitent"), QStringLiteral("data_timp_crt")});
-    if (grid::GridColumn* c = gp.column(QStringLiteral("data_timp_crt"))) c->caption = QStringLiteral("data_adaugare");
+    if (grid::GridColumn* c = gp.column(QStringLiteral("data_timp_crt"))) c->caption = QStringLiteral("Data adaugare");
     if (grid::GridColumn* c = gp.column(QStringLiteral("produs"))) c->newRowOnly = true;
     gridProdus->setNewRowColumn(QStringLiteral("produs"));
     gridStructura->setNewRowColumn(QStringLiteral("articol_component"));
@@ -344,7 +344,7 @@ void TfrmStructuri::applyFilter(const QString& text) {
 // ---------------------------------------------------------------- flat list
 
 static QueryWindowSpec analizaSpec() {
-    QueryWindowSpec s(QStringLiteral("frmAnalizaStructura"), QStringLiteral("frmAnalizaStructura"),
+    QueryWindowSpec s(QStringLiteral("frmAnalizaStructura"), QStringLiteral("Analiza structura"),
                       QStringLiteral("Analiza"));
     s.sql = QStringLiteral("select structura.*,articol.cod_art as cod_component from structura left join articol "
                            "on structura.articol_component=articol.articol order by produs,scv");

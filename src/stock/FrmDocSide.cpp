@@ -33,7 +33,7 @@ void setKey(Dataset& ds, const DocumentKey& k) {
 }
 
 CodeListSpec diminSpec() {
-    CodeListSpec s(S("frmDoc_Diminuate"), S("frmDoc_Diminuate"), S("Doc_dimin_Diminuate"), S("doc_dimin"),
+    CodeListSpec s(S("frmDoc_Diminuate"), S("Documente diminuate"), S("Doc_dimin_Diminuate"), S("doc_dimin"),
                    {S("data_doc_rosu"), S("tip_doc_rosu"), S("nr_doc_rosu"), S("data_doc_negru"), S("tip_doc_negru"),
                     S("nr_doc_negru")});
     s.role = ConnectionRole::ConQIR;
@@ -48,7 +48,7 @@ CodeListSpec diminSpec() {
 }
 
 CodeListSpec contareSpec() {
-    CodeListSpec s(S("frmDoc_contare"), S("frmDoc_contare"), S("Doc_Contare"), S("doc_contare"),
+    CodeListSpec s(S("frmDoc_contare"), S("Contare document"), S("Doc_Contare"), S("doc_contare"),
                    {S("data_doc"), S("tip_doc"), S("nr_doc"), S("scv")});
     s.role = ConnectionRole::ConQIR;
     s.sql = kContare;

@@ -11,7 +11,7 @@ const QString kDocCreare = S("select * from doc_creare where data_doc = :data_do
 QIR_SQL_STATEMENT("stock", "dsDocCreare", kDocCreare)
 
 QueryWindowSpec docCreareSpec() {
-    QueryWindowSpec s(S("frmDoc_Creare"), S("frmDoc_Creare"), S("DocCreare"));
+    QueryWindowSpec s(S("frmDoc_Creare"), S("Documente create"), S("DocCreare"));
     s.role = ConnectionRole::ConQIR;
     s.sql = kDocCreare;
     s.params = {S("data_doc"), S("tip_doc"), S("nr_doc")};

@@ -13,7 +13,7 @@ const QString kNirAsociat =
 QIR_SQL_STATEMENT("stock", "dsNirAsociat", kNirAsociat)
 
 QueryWindowSpec spec() {
-    QueryWindowSpec s(S("frmFurnizor_Nir_Asociat"), S("frmFurnizor_Nir_Asociat"), S("NirAsociat"));
+    QueryWindowSpec s(S("frmFurnizor_Nir_Asociat"), S("NIR asociat furnizor"), S("NirAsociat"));
     s.role = ConnectionRole::ConQIR;
     s.sql = kNirAsociat;
     s.params = {S("data_doc_sursa"), S("nr_doc_sursa"), S("tip_doc_sursa")};

@@ -8,7 +8,7 @@ namespace qir {
 namespace {
 
 CodeListSpec mifAutoSpec() {
-    CodeListSpec s("frmMifAuto", "frmMifAuto", "MifAuto", "mifauto", {"nr_inv"});
+    CodeListSpec s("frmMifAuto", "Mijloace auto", "MifAuto", "mifauto", {"nr_inv"});
     s.sql = QStringLiteral("select * from mifauto order by nr_auto");
     s.columns = {{"nr_inv", "nr_inv", 10},
                  {"nr_auto", "nr_auto", 10},
@@ -25,7 +25,7 @@ CodeListSpec mifAutoSpec() {
 }
 
 CodeListSpec alegLangSpec() {
-    CodeListSpec s("frmAleg_Lang", "frmAleg_Lang", "Lang", "lang", {"lang"});
+    CodeListSpec s("frmAleg_Lang", "Alegere limba", "Lang", "lang", {"lang"});
     s.sql = QStringLiteral("select * from lang where da_nu_traducere_articol");
     s.columns = {{"lang", "lang", 15}};
     s.newRow = {{"da_nu_traducere_articol", Value(true)}, {"discontinued", Value(false)}};
@@ -36,7 +36,7 @@ CodeListSpec alegLangSpec() {
 }
 
 CodeListSpec detaliuArticolSpec() {
-    CodeListSpec s("frmDetaliu_articol", "frmDetaliuArticol", "Detaliu_articol", "detaliu_articol",
+    CodeListSpec s("frmDetaliu_articol", "Detalii articol", "Detaliu_articol", "detaliu_articol",
                    {"detaliu_articol"});
     s.columns = {{"detaliu_articol", "detaliu_articol", 50}};
     s.inactiv = InactivFilter::None;

@@ -9,7 +9,7 @@ namespace {
 const char* const kSumFormat = ",0;-,0";
 
 QueryWindowSpec fisaMagSpec() {
-    QueryWindowSpec s(QStringLiteral("frmQZFisa_mag"), QStringLiteral("frmQZFisa_mag"),
+    QueryWindowSpec s(QStringLiteral("frmQZFisa_mag"), QStringLiteral("Fisa de magazie"),
                       QStringLiteral("View_qz_fisamag"));
     s.sql = QStringLiteral(
         "select view_qz_fisamag.*, cast(null as numeric(14)) as cant_stoc_i, cast(null as numeric(14)) as cant_stoc_d "
@@ -59,7 +59,7 @@ QueryWindowSpec fisaMagSpec() {
 }
 
 QueryWindowSpec fisaMagArtSpec() {
-    QueryWindowSpec s(QStringLiteral("frmQZ_FisaMag_art"), QStringLiteral("frmQZ_FisaMag_art"),
+    QueryWindowSpec s(QStringLiteral("frmQZ_FisaMag_art"), QStringLiteral("Fisa de magazie articol"),
                       QStringLiteral("View_qz_fisamag"));
     // the sales value of a line: sold quantity x price x (100 - discount) /
     // 100 to the ban; a sale without a discount has none, another document

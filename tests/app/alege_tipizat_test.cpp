@@ -96,14 +96,14 @@ TEST_F(AlegeTipizat, CancelChoosesNothing) {
     EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
 }
 
-// The chooser's own "Cancel" button, clicked after a row was chosen, chooses
+// The chooser's own "Renunta" button, clicked after a row was chosen, chooses
 // nothing.
 TEST_F(AlegeTipizat, CancelButtonChoosesNothing) {
     Form::setModalHandler([this](Form& f) {
         ++shown;
         auto& ch = static_cast<TfrmAlegeTipizat&>(f);
         EXPECT_TRUE(test::clickRow(*ch.cxGrid1, "raport", "F1"));
-        EXPECT_TRUE(test::clickButton(f, "Cancel"));
+        EXPECT_TRUE(test::clickButton(f, "Renunta"));
         EXPECT_FALSE(f.isVisible());
         return f.result();
     });

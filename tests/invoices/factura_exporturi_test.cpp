@@ -210,7 +210,7 @@ TEST_F(InvoiceExportTest, ExportExcelShowsTheLinesWhoseValuesMakeTheTotals) {
     for (int r = 1; r < 5; ++r) inFile += Decimal::parse(sheet.rows[r].value(col));
     EXPECT_EQ(inFile, header("val_mon_marfa"));
     EXPECT_EQ(rows, 4);
-    EXPECT_TRUE(caption.endsWith("frmFactCI_ExportExcel")) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith("Export Excel facturi")) << caption.toStdString();
     EXPECT_EQ(valoare, header("val_mon_marfa"));
     EXPECT_EQ(tva, header("val_mon_tva"));
     EXPECT_EQ(valoare + tva, header("val_mon"));
@@ -230,7 +230,7 @@ TEST_F(InvoiceExportTest, ExportExcelDsvChecksTheStockThenExportsCsvAndExcel) {
     Decimal cant;
     lists[win::TfrmFactCI_ExportExcelDSV] = [&](Form& f) {
         auto& x = static_cast<TfrmFactCI_ExportExcelDSV&>(f);
-        EXPECT_EQ(x.windowTitle(), "frmFactCI_ExportExcelDSV");
+        EXPECT_EQ(x.windowTitle(), "Export Excel DSV");
         Dataset& ds = x.ds();
         rows = ds.recordCount();
         for (ds.first(); !ds.eof(); ds.next()) cant += ds.value("cant").asDecimal();

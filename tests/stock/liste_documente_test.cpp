@@ -100,20 +100,20 @@ INSTANTIATE_TEST_SUITE_P(Liste, ListeDocumenteRows,
                                       {"200", "100", "300"},
                                       {"nr_inv", "nr_auto", "marca", "model", "tip_motor", "tip_caroserie",
                                        "serie_caroserie", "serie_motor"},
-                                      "frmMifAuto"},
+                                      "Mijloace auto"},
                              // only the languages with article translations
                              ListCase{win::TfrmAleg_Lang.name,
                                       []() -> TCodeListWindow& { return form<TfrmAleg_Lang>(); },
                                       "lang",
                                       {"engleza", "franceza", "maghiara"},
                                       {"lang"},
-                                      "frmAleg_Lang"},
+                                      "Alegere limba"},
                              ListCase{win::TfrmDetaliu_articol.name,
                                       []() -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
                                       "detaliu_articol",
                                       {"Ambalat", "vopsit", "zincat"},
                                       {"detaliu_articol"},
-                                      "frmDetaliuArticol"}),
+                                      "Detalii articol"}),
                          [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ListeDocumenteTest, MifAutoRefusesToCloseOverAPendingRowAndAnswersOkWithTheAppendedVehicle) {

@@ -8,6 +8,7 @@
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
+#include "core/grid/OperatorHeaders.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -226,7 +227,7 @@ void TCodeListWindow::buildWidgets() {
     // no column title is cut
     for (int i = 0; i < g.columnCount(); ++i) {
         grid::GridColumn& col = g.column(i);
-        col.width = std::max(col.width, codeListHeaderPixels(m_grid, col.caption));
+        col.width = std::max(col.width, codeListHeaderPixels(m_grid, grid::operatorCaption(col.caption, col.fieldName)));
     }
     emit g.columnsChanged();
     m_grid->setFilterRowVisible(m_spec.filterRow);

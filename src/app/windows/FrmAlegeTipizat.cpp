@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
+#include "core/grid/OperatorHeaders.h"
 #include "core/grid/GridWidget.h"
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(btnOk);
     // the operator may also choose no template: nothing is printed
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -103,7 +104,7 @@ void TfrmAlegeTipizat::fitColumns() {
     const QFontMetrics titleFm(cxGrid1->view()->header()->font());
     const QFontMetrics cellFm(cxGrid1->view()->font());
     for (int c = 0; c < g.columnCount(); ++c) {
-        int w = titleFm.horizontalAdvance(g.column(c).caption) + 20; // room for the sort mark
+        int w = titleFm.horizontalAdvance(grid::operatorCaption(g.column(c).caption, g.column(c).fieldName)) + 20; // room for the sort mark
         for (int r = 0; r < g.rowCount(); ++r) w = std::max(w, cellFm.horizontalAdvance(g.cellText(r, c)) + 12);
         if (c == 0) w = std::max(w, kMinNameWidth);
         g.setColumnWidth(c, w);

@@ -5,6 +5,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "core/grid/OperatorHeaders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,7 +136,7 @@ void TfrmSalSearchAll::bestFitColumns() {
     const QFontMetrics cellFm(grid->font());
     const int rows = std::min(g.rowCount(), kBestFitRows);
     for (int c = 0; c < g.columnCount(); ++c) {
-        int w = titleFm.horizontalAdvance(g.column(c).caption) + 20; // room for the sort mark
+        int w = titleFm.horizontalAdvance(grid::operatorCaption(g.column(c).caption, g.column(c).fieldName)) + 20; // room for the sort mark
         for (int r = 0; r < rows; ++r) w = std::max(w, cellFm.horizontalAdvance(g.cellText(r, c)) + 12);
         g.setColumnWidth(c, w);
     }

@@ -1,4 +1,5 @@
 #include "core/grid/GridModel.h"
+#include "core/grid/OperatorHeaders.h"
 #include "core/TypedDecimals.h"
 #include "core/Dialogs.h"
 #include "core/grid/DisplayFormat.h"
@@ -306,7 +307,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal) return {};
     const int gc = gridColumn(section);
     if (gc < 0) return {};
-    if (role == Qt::DisplayRole) return m_grid->column(gc).caption;
+    // a column whose caption is only its name shows the operator's header
+    // (the caption itself is kept: exports and translations read it)
+    if (role == Qt::DisplayRole) return operatorCaption(m_grid->column(gc).caption, m_grid->column(gc).fieldName);
     if (role == Qt::FontRole) return m_style->font("Header");
     if (role == Qt::BackgroundRole) return m_style->element("Header").background;
     return {};

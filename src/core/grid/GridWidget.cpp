@@ -1,4 +1,5 @@
 #include "core/grid/GridWidget.h"
+#include "core/grid/OperatorHeaders.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridExport.h"
 #include <QApplication>
@@ -887,7 +888,7 @@ int GridWidget::fitColumnsToContents(const QStringList& columns, int maxWidth) {
         if (!col.visible) continue;
         if (!columns.isEmpty() && !columns.contains(col.fieldName, Qt::CaseInsensitive)) continue;
         const int extra = !shown.isEmpty() && shown.first() == c && !m_grid->groupColumns().isEmpty() ? indent : 0;
-        int w = head.horizontalAdvance(col.caption.isEmpty() ? col.fieldName : col.caption) + pad + 16; // sort mark
+        int w = head.horizontalAdvance(operatorCaption(col.caption, col.fieldName)) + pad + 16; // the header shown, sort mark
         for (int r = 0; r < rows; ++r) w = qMax(w, text.horizontalAdvance(m_grid->cellText(r, c)) + pad + extra);
         w = qMin(w, maxWidth);
         if (w > col.width) {

@@ -7,7 +7,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmBanca"), QStringLiteral("frmBanca"), QStringLiteral("Banca"),
+    CodeListSpec s(QStringLiteral("frmBanca"), QStringLiteral("Banci"), QStringLiteral("Banca"),
                    QStringLiteral("banca"), {QStringLiteral("banca")});
     s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 40},
                  {QStringLiteral("da_nu_trezorerie"), QStringLiteral("Trezorerie")},

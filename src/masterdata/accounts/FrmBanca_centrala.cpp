@@ -4,7 +4,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmBancaCentrala"), QStringLiteral("frmBancaCentrala"),
+    CodeListSpec s(QStringLiteral("frmBancaCentrala"), QStringLiteral("Banci centrale"),
                    QStringLiteral("Banca_centrala"), QStringLiteral("banca_centrala"),
                    {QStringLiteral("banca_centrala")});
     s.columns = {{QStringLiteral("banca_centrala"), QStringLiteral("BancaCentrala"), 40},

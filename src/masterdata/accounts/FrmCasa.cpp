@@ -10,7 +10,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmCasa"), QStringLiteral("frmCasa"), QStringLiteral("Casa"), QStringLiteral("casa"),
+    CodeListSpec s(QStringLiteral("frmCasa"), QStringLiteral("Case"), QStringLiteral("Casa"), QStringLiteral("casa"),
                    {QStringLiteral("casa")});
     s.columns = {{QStringLiteral("casa"), QStringLiteral("Casa"), 30},
                  {QStringLiteral("moneda"), QStringLiteral("Moneda"), 3},

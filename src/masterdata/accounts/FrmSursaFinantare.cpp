@@ -6,7 +6,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmSursaFinantare"), QStringLiteral("frmSursaFinantare"),
+    CodeListSpec s(QStringLiteral("frmSursaFinantare"), QStringLiteral("Surse de finantare"),
                    QStringLiteral("SursaFinantare"), QStringLiteral("sursa_finantare"),
                    {QStringLiteral("sursa_finantare")});
     s.columns = {{QStringLiteral("sursa_finantare"), QStringLiteral("SursaFinantare"), 20},

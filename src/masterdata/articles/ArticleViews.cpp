@@ -97,7 +97,7 @@ QueryWindowSpec ultimaAparSpec() {
 }
 
 QueryWindowSpec animaleSpec() {
-    QueryWindowSpec s(S("frmArticoleDetaliiAnimale"), S("frmArticoleDetaliiAnimale ANALIZA"),
+    QueryWindowSpec s(S("frmArticoleDetaliiAnimale"), S("Analiza detalii animale"),
                       S("Articol_detalii_animale"));
     s.sql = S("select * from articol_detalii_animale order by articol");
     s.columns = {{"articol", "Articol"},        {"sex", "Sex"},

@@ -298,7 +298,7 @@ TfrmArtAutoriCarte::TfrmArtAutoriCarte(QWidget* parent) : TArticolDetaliuWindow(
 void TfrmArtAutoriCarte::FormClose() { ds().close(); }
 
 static CodeListSpec comIntSpec() {
-    CodeListSpec s(S("frmArticolComInt"), S("frmArticolComIntTipografie"), S("ArticolComInt"), QString(),
+    CodeListSpec s(S("frmArticolComInt"), S("Articole comenzi interne tipografie"), S("ArticolComInt"), QString(),
                    {S("com_int")});
     s.sql = S("select com_int.data_emitere, com_int_tipografie.com_int, com_int_tipografie.tiraj from "
               "com_int_tipografie left outer join com_int on com_int_tipografie.com_int = com_int.com_int where "

@@ -14,7 +14,7 @@ namespace qir {
 using S = QString;
 
 static CodeListSpec zonaSpec() {
-    CodeListSpec s(S("frmZona"), S("frmZona"), S("Zona"), S("zona"), {S("zona")});
+    CodeListSpec s(S("frmZona"), S("Zone"), S("Zona"), S("zona"), {S("zona")});
     s.sql = S("select * from zona order by zona");
     s.columns = {{S("zona"), S("Zona"), 15}, {S("discontinued"), S("Inactiv")}};
     s.closing = ClosingCheck::None;
@@ -83,7 +83,7 @@ void TfrmTara::openIsoReference() { openHelpUrl(isoReferenceUrl()); }
 // ---------------------------------------------------------------- read-only registers
 
 static CodeListSpec postalSpec() {
-    CodeListSpec s(S("frmlocalitate_judet_tara"), S("frmlocalitate_judet_tara"), S("localitate_judet_tara"), QString(),
+    CodeListSpec s(S("frmlocalitate_judet_tara"), S("Localitati, judete, tari"), S("localitate_judet_tara"), QString(),
                    {S("localitate")});
     // the county code of one active county of the same name, whatever the case
     s.sql = S("select localitate, judet, cod_postal_localitate, cod_iso_tara, cod_judet from "
@@ -102,7 +102,7 @@ static CodeListSpec postalSpec() {
 Tfrmlocalitate_judet_tara::Tfrmlocalitate_judet_tara(QWidget* parent) : TCodeListWindow(postalSpec(), parent) {}
 
 static CodeListSpec sirutaSpec() {
-    CodeListSpec s(S("frmSIRUTA"), S("frmSIRUTA"), S("SIRUTA"), QString(), {S("cod_siruta")});
+    CodeListSpec s(S("frmSIRUTA"), S("Coduri SIRUTA"), S("SIRUTA"), QString(), {S("cod_siruta")});
     s.sql = S("select * from siruta order by denumire_localitate");
     s.readOnly = true;
     s.columns = {{S("cod_siruta"), S("cod_siruta"), 7},

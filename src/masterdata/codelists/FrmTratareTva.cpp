@@ -21,7 +21,7 @@ using S = QString;
 // ---------------------------------------------------------------- treatments
 
 static CodeListSpec tipTratareSpec() {
-    CodeListSpec s(S("frmTipTratareTVA"), S("frmTipTratareTVA"), S("TipTratareTVA"), S("tip_tratare_tva"),
+    CodeListSpec s(S("frmTipTratareTVA"), S("Tipuri tratare TVA"), S("TipTratareTVA"), S("tip_tratare_tva"),
                    {S("tip_tratare_tva")});
     s.columns = {{S("tip_tratare_tva"), S("TipTratareTVA"), 10},
                  {S("vatex_code"), S("VatexCode"), 18},
@@ -46,7 +46,7 @@ static CodeListSpec tipTratareSpec() {
 TfrmTipTratareTVA::TfrmTipTratareTVA(QWidget* parent) : TCodeListWindow(tipTratareSpec(), parent) {}
 
 static CodeListSpec tipTratareSupSpec() {
-    CodeListSpec s(S("frmTipTratareTVAsup"), S("frmTipTratareTVAsup"), S("TipTratareTVAsup"), QString(),
+    CodeListSpec s(S("frmTipTratareTVAsup"), S("Tipuri tratare TVA superioare"), S("TipTratareTVAsup"), QString(),
                    {S("tip_tratare_tva")});
     s.sql =
         S("select tip_tratare_tva, den_tip_tratare_tva, discontinued from tip_tratare_tva order by tip_tratare_tva");
@@ -71,7 +71,7 @@ void TfrmTipTratareTVAsup::reopen() {
 // ---------------------------------------------------------------- VATEX
 
 static CodeListSpec vatexSpec() {
-    CodeListSpec s(S("frmVatexEU"), S("frmVatexEU"), S("VatexEU"), QString(), {S("vatex_code")});
+    CodeListSpec s(S("frmVatexEU"), S("Coduri VATEX UE"), S("VatexEU"), QString(), {S("vatex_code")});
     s.sql = S("select * from vatex_eu order by vatex_code");
     s.role = ConnectionRole::PgConQirGen;
     s.readOnly = true;
@@ -117,7 +117,7 @@ void runSplit(TCodeListWindow& w, Connection* conn, const Value& dataDoc, const 
 } // namespace
 
 static CodeListSpec splitSpec() {
-    CodeListSpec s(S("frmSplitTVA"), S("frmSplitTVA"), S("SplitTVA"), QString(), {S("proc_tva")});
+    CodeListSpec s(S("frmSplitTVA"), S("TVA defalcat"), S("SplitTVA"), QString(), {S("proc_tva")});
     s.sql = S("select * from adoc_poz_tva where session_key = qir_session_key() order by proc_tva desc");
     s.readOnly = true;
     s.columns = {{S("moneda"), S("Moneda"), 5},
@@ -146,7 +146,7 @@ void TfrmSplitTVA::showSplitVat(Connection* conn, const Value& dataDoc, const Va
 void TfrmSplitTVA::FormClose() { ds().close(); }
 
 static CodeListSpec platiSplitSpec() {
-    CodeListSpec s(S("frmPlatiDetaliat_SplitTVA"), S("frmPlatiDetaliat_SplitTVA"), S("PlatiDetaliat_SplitTVA"),
+    CodeListSpec s(S("frmPlatiDetaliat_SplitTVA"), S("Plati detaliate TVA defalcat"), S("PlatiDetaliat_SplitTVA"),
                    QString(), {S("data_crono")});
     s.sql = S("select * from plati_repartizate_split where session_key = qir_session_key() order by data_crono, "
               "cota_tva desc");

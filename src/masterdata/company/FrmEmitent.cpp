@@ -14,7 +14,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmEmitent"), QStringLiteral("frmEmitent"), QStringLiteral("Emitent"),
+    CodeListSpec s(QStringLiteral("frmEmitent"), QStringLiteral("Operatori"), QStringLiteral("Emitent"),
                    QStringLiteral("emitent"), {QStringLiteral("emitent")});
     s.sql = QStringLiteral("select * from emitent where este_emitent order by emitent");
     auto c = [](const char* f, const char* cap = nullptr, int w = 0) {

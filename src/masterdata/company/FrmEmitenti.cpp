@@ -10,7 +10,7 @@ const QString TfrmEmitenti::sqlToti = QStringLiteral("select * from emitent");
 const QString TfrmEmitenti::sqlComisionari = QStringLiteral("select * from emitent where este_comisionar");
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmEmitenti"), QStringLiteral("frmEmitenti"), QStringLiteral("Emitenti"),
+    CodeListSpec s(QStringLiteral("frmEmitenti"), QStringLiteral("Operatori"), QStringLiteral("Emitenti"),
                    QStringLiteral("emitent"), {QStringLiteral("emitent")});
     s.sql = QStringLiteral("select * from emitent order by emitent");
     s.columns = {{QStringLiteral("emitent"), QStringLiteral("Emitent"), 25},

@@ -22,7 +22,7 @@ bool dreptSchimbarePunctLucru(const OperatorProfile& profile) {
 }
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmEu_Banca"), QStringLiteral("frmEu_Banca"), QStringLiteral("Eu_Banca"),
+    CodeListSpec s(QStringLiteral("frmEu_Banca"), QStringLiteral("Conturi bancare proprii"), QStringLiteral("Eu_Banca"),
                    QStringLiteral("eu_banca"), {QStringLiteral("banca"), QStringLiteral("cont_banca")});
     s.sql = QStringLiteral(
         "select * from eu_banca where (banca,cont_banca) not in "

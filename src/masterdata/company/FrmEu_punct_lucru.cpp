@@ -13,7 +13,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmEuPunctLucru"), QStringLiteral("frmEuPunctLucru"),
+    CodeListSpec s(QStringLiteral("frmEuPunctLucru"), QStringLiteral("Puncte de lucru"),
                    QStringLiteral("Eu_punct_lucru"), QStringLiteral("eu_punct_lucru"),
                    {QStringLiteral("eu_punct_lucru")});
     s.columns = {{QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 30},

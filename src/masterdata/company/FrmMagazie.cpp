@@ -9,7 +9,7 @@
 namespace qir {
 
 static CodeListSpec windowSpec() {
-    CodeListSpec s(QStringLiteral("frmMagazie"), QStringLiteral("frmMagazie"), QStringLiteral("Magazie"),
+    CodeListSpec s(QStringLiteral("frmMagazie"), QStringLiteral("Magazii"), QStringLiteral("Magazie"),
                    QStringLiteral("magazie"), {QStringLiteral("magazie")});
     s.columns = {{QStringLiteral("magazie"), QStringLiteral("Magazie"), 5},
                  {QStringLiteral("den_magazie"), QStringLiteral("DenumireMagazie"), 30},

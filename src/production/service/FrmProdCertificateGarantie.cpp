@@ -31,7 +31,7 @@ DocEditorSpec certSpec() {
     s.headerFields = {{"data_doc", "data_doc"},     {"nr_doc", "nr_doc"},
                       {"tip_doc", "tip_doc", true}, {"titular_contract", "beneficiar"},
                       {"delegat_nume", "contact"},  {"transport_nr", "telefon"},
-                      {"partener", "emis_de"},      {"obs_txt", "observatii", false, true}};
+                      {"partener", "Emis de"},      {"obs_txt", "Observatii", false, true}};
     DocColumn seria("lot", "seria", 20);
     seria.button = [](TDocEditorWindow& w) { cert(w).alegeSerie(); };
     s.lineColumns = {{"scv", "scv", 4},

@@ -221,9 +221,9 @@ void TfrmComintTipografie::build() {
     line(QStringLiteral("Telefon/email:"), QStringLiteral("distributie2"));
     line(QStringLiteral("ObsDistributie:"), QStringLiteral("obs_distributie"));
     line(QStringLiteral("Observatii:"), QStringLiteral("obs"));
-    line(QStringLiteral("forma_predare"), QStringLiteral("forma_predare"));
-    line(QStringLiteral("data_validare_redactor"), QStringLiteral("data_validare_redactor"), true);
-    line(QStringLiteral("data_validare_redactor_sef"), QStringLiteral("data_validare_redactor_sef"), true);
+    line(QStringLiteral("Forma predare:"), QStringLiteral("forma_predare"));
+    line(QStringLiteral("Data validare redactor:"), QStringLiteral("data_validare_redactor"), true);
+    line(QStringLiteral("Data validare redactor sef:"), QStringLiteral("data_validare_redactor_sef"), true);
     root->addLayout(grid);
 
     auto* bar = new QHBoxLayout;

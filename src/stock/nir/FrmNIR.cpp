@@ -450,7 +450,7 @@ select s.*, d.partener, p.articol, p.um
     // the widgets of a receipt: the article-code box, the cost shares of the
     // current line and the associated documents below the lines
     auto* codBox = new QHBoxLayout;
-    codBox->addWidget(new QLabel(QStringLiteral("cod_art"), this));
+    codBox->addWidget(new QLabel(QStringLiteral("Cod articol"), this));
     m_codArt = new QLineEdit(this);
     m_codArt->setObjectName(QStringLiteral("edCod_art"));
     codBox->addWidget(m_codArt, 1);
@@ -1399,7 +1399,7 @@ void TfrmContareNIR::FormClose() { m_ds->close(); }
 // ----------------------------------------------------------------- warehouse locations
 
 static CodeListSpec locatieSpec() {
-    CodeListSpec s("frmLocatieMagazie", "frmLocatieMagazie", "Locatie_magazie", "locatie_magazie", {"locatie_magazie"});
+    CodeListSpec s("frmLocatieMagazie", "Locatii magazie", "Locatie_magazie", "locatie_magazie", {"locatie_magazie"});
     s.columns = {{"locatie_magazie", "LocatieMagazie", 25}};
     s.inactiv = InactivFilter::None;
     return s;

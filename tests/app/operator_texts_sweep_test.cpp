@@ -1,0 +1,196 @@
+// Every window the menu opens, and every list its "..." opens, speaks to the
+// operator: no title that is a class name ("frm...", "Tfrm...") or has a
+// double blank, and no grid header or box label that is a bare column name
+// (a header equal to its column, or a name_with_underscores). The menu's
+// entries are swept in four parts, so that each part stays short.
+#include "app/windows/FrmMenuProductie.h"
+#include "app/door/WindowRegistry.h"
+#include "app/door/Pick.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
+#include "MenuFixture.h"
+#include <QCoreApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
+#include <QToolButton>
+
+using namespace qir;
+
+namespace {
+
+// Every question answered "Nu", every input and file choice cancelled: the
+// sweep opens windows, it changes nothing.
+class QuietDialogs : public test::FakeDialogs {
+public:
+    bool question(const QString& text, const QString&) override {
+        questions << text;
+        return false;
+    }
+    int questionCancel(const QString& text, const QString&) override {
+        questions << text;
+        return -1;
+    }
+    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&) override {
+        questions << prompt;
+        return std::nullopt;
+    }
+    std::optional<double> inputNumber(const QString&, const QString& prompt, double, int) override {
+        questions << prompt;
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseDirectory(const QString&, const QString&) override { return {}; }
+};
+
+bool technicalTitle(const QString& title) {
+    static const QRegularExpression cls(QStringLiteral(R"(^\s*T?frm)"), QRegularExpression::CaseInsensitiveOption);
+    return title.trimmed().isEmpty() || cls.match(title).hasMatch() || title.contains(QLatin1String("  ")) ||
+           title != title.trimmed();
+}
+
+// A column's name shown as its header: the name itself, or any name_with_underscores.
+bool technicalHeader(const QString& header, const QString& field) {
+    static const QRegularExpression snake(QStringLiteral(R"(^[a-z][a-z0-9]*(_[a-z0-9]+)+$)"));
+    const QString h = header.trimmed();
+    return (!field.isEmpty() && h == field && h == h.toLower()) || snake.match(h).hasMatch();
+}
+
+class OperatorTexts : public test::MenuDbTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int kParts = 4;
+    QuietDialogs dlg;
+    test::FakeShell shellFake;
+
+    // The title without the database prefix the caption hook adds.
+    QString operatorTitle(const QString& title) {
+        const QString prefix = profile().gBazaDate.toUpper() + QStringLiteral(" - ");
+        return title.startsWith(prefix) ? title.mid(prefix.size()) : title;
+    }
+    void check(Form& f, const QString& where, QStringList& wrong) {
+        const QString name = where + " / " + f.objectName();
+        if (technicalTitle(operatorTitle(f.windowTitle())))
+            wrong << name + ": title \"" + f.windowTitle() + "\"";
+        QSet<QString> fields;
+        for (grid::GridWidget* gw : f.findChildren<grid::GridWidget*>()) {
+            if (!gw->isVisibleTo(&f)) continue;
+            grid::GridView& g = gw->grid();
+            // the headers as the grid shows them
+            for (int c = 0; c < g.columnCount(); ++c) {
+                const grid::GridColumn& col = g.column(c);
+                fields << col.fieldName;
+                if (!col.visible) continue;
+                const int section = gw->model().modelColumn(c);
+                if (section < 0) continue;
+                const QString shown = gw->model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+                if (technicalHeader(shown, col.fieldName))
+                    wrong << name + ": header \"" + shown + "\" of " + gw->objectName();
+            }
+        }
+        for (QLabel* l : f.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&f)) continue;
+            QString t = l->text().trimmed();
+            if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+            if (technicalHeader(t, fields.contains(t) ? t : QString()))
+                wrong << name + ": label \"" + l->text() + "\"";
+        }
+    }
+    // Every "..." of the window's grids (on the focused or first row) and boxes.
+    void pressPickers(Form& f, int& pressed) {
+        for (grid::GridWidget* gw : f.findChildren<grid::GridWidget*>()) {
+            grid::GridView& g = gw->grid();
+            for (int c = 0; c < g.columnCount(); ++c) {
+                const auto onButton = g.column(c).onButton;
+                if (!onButton || !g.column(c).visible) continue;
+                const int row = g.focusedRow() >= 0 ? g.focusedRow() : (g.rowCount() > 0 ? 0 : -1);
+                ++pressed;
+                runGuarded([&] { onButton(g, row); });
+                runGuarded([&] { gw->navigatorAction(grid::NavCancel); });
+            }
+        }
+        for (QToolButton* b : f.findChildren<QToolButton*>()) {
+            if (b->text() != QLatin1String("...") || !b->isVisible() || !b->isEnabled()) continue;
+            ++pressed;
+            runGuarded([&] { b->click(); });
+        }
+    }
+};
+
+TEST(OperatorTextRules, TitlesAndHeadersThatAreNamesAreFound) {
+    EXPECT_TRUE(technicalTitle("frmMagazie"));
+    EXPECT_TRUE(technicalTitle("frmGenerareParametriiFactCI/FactCE"));
+    EXPECT_TRUE(technicalTitle("QIR1 -  Lansare"));
+    EXPECT_FALSE(technicalTitle("Magazii"));
+    EXPECT_TRUE(technicalHeader("cant_lans", "cant_lans"));
+    EXPECT_TRUE(technicalHeader("scv", "scv"));
+    EXPECT_TRUE(technicalHeader("da_nu_tva_la_incasare", ""));
+    EXPECT_FALSE(technicalHeader("Cantitate", "cant"));
+    EXPECT_FALSE(technicalHeader("UM", "um"));
+    EXPECT_FALSE(technicalHeader("inactiv", "discontinued"));
+}
+
+TEST_P(OperatorTexts, EveryMenuWindowAndItsListsShowOperatorTitlesAndHeaders) {
+    TfrmMenuProductie& menu = openMenu();
+    QStringList wrong;
+    QString where;
+    int pickers = 0, windows = 0, lists = 0;
+    Form::setModalHandler([&](Form& f) {
+        QCoreApplication::processEvents();
+        ++lists;
+        check(f, where + " (list)", wrong);
+        return int(QDialog::Rejected);
+    });
+    const QStringList without = TfrmMenuProductie::entriesWithoutWindow();
+    const QList<MenuEntry>& table = TfrmMenuProductie::dispatchTable();
+    for (int i = GetParam(); i < table.size(); i += kParts) {
+        const MenuEntry& e = table[i];
+        if (without.contains(e.id)) continue;
+        where = e.id;
+        for (Form* f : allForms())
+            if (f != &menu && f->isVisible()) f->hide();
+        runGuarded([&] { menu.dispatch(e.id); });
+        QCoreApplication::processEvents();
+        for (Form* f : allForms()) {
+            if (f == &menu || !f->isVisible()) continue;
+            ++windows;
+            check(*f, where, wrong);
+            pressPickers(*f, pickers);
+        }
+    }
+    EXPECT_GT(windows, 5);
+    wrong.removeDuplicates();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " texts:\n" << wrong.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, OperatorTexts, ::testing::Range(0, 4));
+
+// Every pick list of the program (every registered window that offers the
+// picker contract), shown as the "..." that needs it would show it.
+class PickListTexts : public OperatorTexts {};
+
+TEST_P(PickListTexts, EveryPickListShowsAnOperatorTitleAndHeaders) {
+    Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
+    QStringList wrong;
+    int lists = 0;
+    const QStringList names = WindowRegistry::names();
+    for (int i = GetParam(); i < names.size(); i += 2) {
+        Form* f = nullptr;
+        runGuarded([&] { f = WindowRegistry::instance(names[i]); });
+        if (!f || !dynamic_cast<PickList*>(f)) continue;
+        ++lists;
+        runGuarded([&] { f->showForm(); });
+        QCoreApplication::processEvents();
+        check(*f, names[i], wrong);
+        runGuarded([&] { f->close(); });
+    }
+    EXPECT_GT(lists, 20);
+    wrong.removeDuplicates();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " texts:\n" << wrong.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, PickListTexts, ::testing::Range(0, 2));
+
+} // namespace
