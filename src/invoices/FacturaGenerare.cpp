@@ -189,7 +189,7 @@ TfrmAnalizaAVZ_C::TfrmAnalizaAVZ_C() : TfrmDoc_sursa(QStringLiteral("frmAnalizaA
 
 TfrmComanda_Contract::TfrmComanda_Contract()
     : TfrmDoc_sursa(QStringLiteral("frmComanda_Contract"), true, QStringLiteral("Ok")) {
-    setWindowTitle(QStringLiteral("frmComandaContract"));
+    setWindowTitle(QStringLiteral("Comenzi si contracte ale partenerului"));
     setColumns({{QStringLiteral("data_doc"), QStringLiteral("DataDoc")},
                 {QStringLiteral("tip_doc"), QStringLiteral("TipDoc")},
                 {QStringLiteral("nr_doc"), QStringLiteral("NrDoc")},

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace qir {
 
@@ -77,7 +79,19 @@ void TfrmCmd_C::buildPrintGroups() {
     m_contract =
         hidden(QStringLiteral("Contract Vanzari"), QStringLiteral("btnContractVanzari"), [this] { salesContract(); });
     h->addStretch(1);
-    mainColumn()->addWidget(row);
+    printPage()->addWidget(row);
+}
+
+// Printing and mail sit in a tab below the lines, beside the order's
+// documents: the lines keep the window's height.
+QVBoxLayout* TfrmCmd_C::printPage() {
+    if (!m_printPage) {
+        auto* page = new QWidget(m_tabs);
+        page->setObjectName(QStringLiteral("tabListare"));
+        m_printPage = new QVBoxLayout(page);
+        m_tabs->addTab(page, QStringLiteral("Listare"));
+    }
+    return m_printPage;
 }
 
 void TfrmCmd_C::fillTemplateLists() {

@@ -128,7 +128,8 @@ void TfrmCmd_C::buildLocalPrintButtons() {
         &TfrmCmd_C::printProformaLimbaStraina);
     add(QStringLiteral("E_mail Factura Proforma Limba Straina"), QStringLiteral("btnEmailProformaLimbaStraina"),
         &TfrmCmd_C::mailProformaLimbaStraina);
-    mainColumn()->addWidget(row);
+    printPage()->addWidget(row);
+    printPage()->addStretch(1);
 }
 
 bool TfrmCmd_C::localPrintGuard(bool linesAndPartner) {

@@ -202,6 +202,8 @@ private:
     Dataset* m_docs = nullptr;
     Dataset* m_rest = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QVBoxLayout* m_printPage = nullptr; // the tab "Listare": printing and mail of the order
+    QVBoxLayout* printPage();
     QPushButton* m_dsv = nullptr;
     QComboBox* m_tplOrder = nullptr;
     QComboBox* m_tplProforma = nullptr;

@@ -1426,7 +1426,7 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip
   ('2026-10-07', 'Cmd_C', 'OC4', qir_emitent(), 'Client Gen', 'Lei', 1, null, null, null, null, null, '2026-10-08');
 )");
     auto& p = form<TfrmComanda_Contract>();
-    EXPECT_EQ(p.windowTitle(), "frmComandaContract");
+    EXPECT_EQ(p.windowTitle(), "Comenzi si contracte ale partenerului");
     QStringList captions, rows;
     lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
         auto& c = static_cast<TfrmComanda_Contract&>(f);

@@ -230,13 +230,14 @@ TEST_F(OrderPrintTest, SalesContractButtonsOfTheListedCompany) {
     ASSERT_TRUE(annex && contract);
     EXPECT_EQ(annex->text(), "Anexa (Editabil)");
     EXPECT_EQ(contract->text(), "Contract Vanzari");
-    EXPECT_FALSE(annex->isVisible());
-    EXPECT_FALSE(contract->isVisible());
+    // (shown on the order's "Listare" tab when it is chosen)
+    EXPECT_TRUE(annex->isHidden());
+    EXPECT_TRUE(contract->isHidden());
     db().execCommand("insert into firma_lista (lista, cod_cci) select 'Cmd_C_contract_vanzari', cod_cci from eu");
     w.hide();
     open();
-    EXPECT_TRUE(annex->isVisible());
-    EXPECT_TRUE(contract->isVisible());
+    EXPECT_FALSE(annex->isHidden());
+    EXPECT_FALSE(contract->isHidden());
 
     // the annex: the view's HTML written and opened
     click(w, "btnAnexaEditabil");
