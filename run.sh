@@ -3,14 +3,29 @@
 # starts the program against it.
 #   ./run.sh            build, start the database (created once), start the program
 #   ./run.sh --reset    the same, recreating the demo database first
+#   ./run.sh --no-build the same without the package check and the build: the
+#                       program already in build/ is started (also QIR_NO_BUILD=1)
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 reset=0
 remade=0
-[ "${1:-}" = "--reset" ] && reset=1
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target rivizuvoz
+build=1
+[ -n "${QIR_NO_BUILD:-}" ] && [ "${QIR_NO_BUILD}" != 0 ] && build=0
+for arg in "$@"; do
+  case "$arg" in
+    --reset) reset=1 ;;
+    --no-build) build=0 ;;
+    *) echo "usage: ./run.sh [--reset] [--no-build]" >&2; exit 2 ;;
+  esac
+done
+if [ "$build" = 1 ]; then
+  "$root/scripts/setup.sh"
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$root/build" --target rivizuvoz
+elif [ ! -x "$root/build/rivizuvoz" ]; then
+  echo "No program in $root/build (build/rivizuvoz): run ./run.sh once without --no-build." >&2
+  exit 1
+fi
 
 . "$root/scripts/pgcluster.sh"
 port=${QIR_DEMO_PORT:-54329}

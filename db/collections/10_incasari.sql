@@ -32,7 +32,8 @@ create table if not exists deb_cred (
   data_export timestamp,
   data_import timestamp,
   discontinued boolean not null default false,
-  constraint deb_cred_pk primary key (partener, conts, conta)
+  constraint deb_cred_pk primary key (partener, conts, conta),
+  constraint deb_cred_partener_fkey foreign key (partener) references partener on update cascade
 );
 
 -- The financial kinds a collection window writes.

@@ -13,11 +13,12 @@ begin
   end if;
 end $$;
 
--- The password of an account in clear, for the courier clients only.
+-- The password of an account in clear: the one reader of every outside
+-- service's password (couriers, TecNet, ExpertSupp, DSV).
 create or replace function o_firma_servicii_web_parola(pid bigint, pcheie text)
 returns text language sql stable as $$
   select o_secret_decripteaza((select user_pass from firma_servicii_web where id = pid),
-                              pcheie, 'Parola contului de curier nu poate fi citita cu cheia configurata!')
+                              pcheie, 'Parola contului de serviciu web nu poate fi citita cu cheia configurata!')
 $$;
 
 -- One row per consignment note of a document. `stare` says where the note

@@ -23,7 +23,7 @@
 -- ------------------------------------------------------------ price tables
 
 create table if not exists politica_pret (
-  politica_pret varchar(10) primary key,
+  politica_pret varchar(10) primary key constraint politica_pret_cod_completat check (btrim(politica_pret) <> ''),
   politica_pret_den varchar(200),
   discontinued boolean not null default false
 );

@@ -50,11 +50,14 @@ begin
                     and p.nr_doc = vnr_doc and p.produs is not null) then
     raise exception using errcode = 'QR001', message = 'Nu exista produse pentru calcul necesar';
   end if;
-  select p.scv, p.produs into r from doc_necesar_produse p
+  select p.scv, p.produs, p.cant < 0 as negativa into r from doc_necesar_produse p
    where p.data_doc = vdata_doc and p.tip_doc = vtip_doc and p.nr_doc = vnr_doc and p.produs is not null
      and coalesce(p.cant, 0) <= 0
    order by p.scv limit 1;
-  if found then
+  if found and r.negativa then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea trebuie sa fie pozitiva la produsul %s (pozitia %s)', r.produs, r.scv);
+  elsif found then
     raise exception using errcode = 'QR001',
       message = format('Cantitate necompletata la produsul %s (pozitia %s)', r.produs, r.scv);
   end if;

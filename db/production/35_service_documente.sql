@@ -171,6 +171,21 @@ begin
   return vnr;
 end $$;
 
+-- The invoiceable materials and labour of a repair sheet (of one line, or
+-- of every line when pscv is null) whose article has no sale price: the
+-- invoice and the estimate would carry them at 0 lei. The windows name them
+-- and ask before issuing the invoice or printing the estimate.
+create or replace function o_service_componente_fara_pret(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns table (scv integer, articol text)
+language sql stable as $$
+  select distinct c.scv, c.articol::text
+    from doc_poz_component c join articol a on a.articol = c.articol
+   where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc
+     and (pscv is null or c.scv = pscv)
+     and c.da_nu_facturare and coalesce(c.cant, 0) <> 0 and a.pret_vanz_lei is null
+   order by 1, 2
+$$;
+
 -- The client invoice (FactCI) of one repair line: its invoiceable labour and
 -- material rows (da_nu_facturare), one invoice line each, at the article's
 -- sale price and VAT rate, labour in the article's unit

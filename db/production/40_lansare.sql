@@ -18,7 +18,7 @@ create table lans_prod (
   data_lansare timestamp(0) not null references lans on update cascade on delete cascade,
   scv integer not null,
   produs varchar(300) references articol on update cascade,
-  cant_lans numeric(20,6),
+  cant_lans numeric(20,6) constraint lans_prod_cant_lans_pozitiva check (cant_lans >= 0),
   com_int varchar(25) references com_int on update cascade,
   obs_txt varchar(200),
   emitent varchar(100) default qir_emitent(),
@@ -108,10 +108,13 @@ begin
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   select e.magazie_sursa_default, e.eu_punct_lucru into vmag_emitent, vpl from emitent e where e.emitent = arg2;
-  select lp.scv, lp.produs into r from lans_prod lp
+  select lp.scv, lp.produs, lp.cant_lans < 0 as negativa into r from lans_prod lp
    where lp.data_lansare = vdata and lp.data_emitere_bon is null and coalesce(lp.cant_lans, 0) <= 0
    order by lp.scv limit 1;
-  if found then
+  if found and r.negativa then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea trebuie sa fie pozitiva la produsul %s (pozitia %s)', r.produs, r.scv);
+  elsif found then
     raise exception using errcode = 'QR001',
       message = format('Cantitate necompletata la produsul %s (pozitia %s)', r.produs, r.scv);
   end if;

@@ -1,5 +1,6 @@
 #include "core/Dataset.h"
 #include "core/ChangeNotice.h"
+#include "core/DbErrorTexts.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -542,6 +543,56 @@ void Dataset::edit() {
     setState(DsState::Edit);
 }
 
+// A value the column's type refuses (too long, too large, not a number or a
+// date) is reported by the server without its column: each written value is
+// tried against its column's type, and the first one refused the same way
+// is the column the operator is told of. Outside a transaction only (inside
+// one the failed statement has ended the work); any failure of the trial
+// leaves the error as it came.
+namespace {
+DbError withBadColumn(const DbError& e, Connection* conn, const QString& table, const std::vector<FieldDef>& fieldDefs,
+                      const std::vector<Value>& vals) {
+    if (!conn || !DbErrorTexts::isBadValueCode(e.sqlState()) || !e.column().isEmpty() || conn->inTransaction()) return e;
+    try {
+        Params t;
+        t.set(QStringLiteral("t"), Value(table));
+        const Result types = conn->exec(
+            QStringLiteral("select a.attname::text, format_type(a.atttypid, a.atttypmod) from pg_attribute a "
+                           "where a.attrelid = (:t)::regclass and a.attnum > 0 and not a.attisdropped"),
+            t);
+        QHash<QString, QString> typeOf;
+        for (int r = 0; r < types.rowCount(); ++r) typeOf.insert(types.value(r, 0).asString(), types.value(r, 1).asString());
+        for (int c = 0; c < int(fieldDefs.size()) && c < int(vals.size()); ++c) {
+            const FieldDef& f = fieldDefs[c];
+            const QString type = typeOf.value(f.name.toLower());
+            if (f.calculated || vals[c].isNull() || type.isEmpty()) continue;
+            DbErrorFields fields = e.fields();
+            fields.table = table;
+            fields.column = f.name.toLower();
+            fields.dataType = type;
+            // a cast cuts a long text without a word: its length is compared
+            static const QRegularExpression textLength(QStringLiteral("^(character varying|character)\\((\\d+)\\)$"));
+            const QRegularExpressionMatch m = textLength.match(type);
+            if (m.hasMatch()) {
+                if (e.sqlState() == QLatin1String("22001") && vals[c].asString().size() > m.captured(2).toInt())
+                    return DbError(e.message(), e.sqlState(), e.detail(), fields);
+                continue;
+            }
+            Params p;
+            p.set(QStringLiteral("v"), vals[c]);
+            try {
+                conn->exec(QStringLiteral("select (:v)::text::%1").arg(type), p);
+            } catch (const DbError& trial) {
+                if (trial.sqlState() != e.sqlState()) continue;
+                return DbError(e.message(), e.sqlState(), e.detail(), fields);
+            }
+        }
+    } catch (const DbError&) {
+    }
+    return e;
+}
+} // namespace
+
 const QStringList& Dataset::tableColumns() {
     if (m_tableColumns.isEmpty()) {
         Result r = m_conn->exec(QStringLiteral("select * from %1 where false").arg(sqlName(m_updateTable)));
@@ -712,10 +763,14 @@ void Dataset::post() {
     if (!isMemory()) {
         if (m_updateTable.isEmpty())
             throw DatasetError(QStringLiteral("Setul de date nu poate fi modificat (nu are tabela de actualizare)"));
-        if (m_state == DsState::Insert)
-            writeInsert(src, vals);
-        else
-            writeUpdate(src, vals);
+        try {
+            if (m_state == DsState::Insert)
+                writeInsert(src, vals);
+            else
+                writeUpdate(src, vals);
+        } catch (const DbError& e) {
+            throw withBadColumn(e, m_conn, m_updateTable, m_fields, vals);
+        }
     }
     Row& r = m_rows[src];
     r.vals = std::move(vals);

@@ -1,5 +1,6 @@
 #include "core/DbErrorTexts.h"
 #include "core/Connection.h"
+#include <QRegularExpression>
 
 namespace qir {
 
@@ -18,6 +19,10 @@ DbErrorTexts::DbErrorTexts() {
         {QStringLiteral("23514"), QStringLiteral("Valoare nepermisa in %table!")},
         {QStringLiteral("22001"), QStringLiteral("Text prea lung!")},
         {QStringLiteral("22003"), QStringLiteral("Valoare prea mare!")},
+        {QStringLiteral("22P02"), QStringLiteral("Valoare nepermisa: nu este un numar, o data sau un cod valid!")},
+        {QStringLiteral("22007"), QStringLiteral("Data sau ora nu este valida!")},
+        {QStringLiteral("22008"), QStringLiteral("Data sau ora este in afara domeniului permis!")},
+        {QStringLiteral("22023"), QStringLiteral("Valoare nepermisa!")},
         {QStringLiteral("40P01"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
         {QStringLiteral("55P03"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
         {QStringLiteral("42501"), QStringLiteral("Nu aveti drept pentru aceasta operatie!")},
@@ -34,6 +39,28 @@ DbErrorTexts::DbErrorTexts() {
         {QStringLiteral("57P01"), QStringLiteral("Serverul de baze de date a fost oprit. "
                                                  "Operatia nu s-a efectuat; reincercati.")},
     };
+    // the same, when the writer reported the column (%max: a text column's length)
+    m_byColumnState = {
+        {QStringLiteral("22001"), QStringLiteral("Textul din campul \"%column\" este prea lung (cel mult %max caractere)!")},
+        {QStringLiteral("22003"), QStringLiteral("Valoarea din campul \"%column\" este prea mare!")},
+        {QStringLiteral("22P02"), QStringLiteral("Valoarea din campul \"%column\" nu este valida!")},
+        {QStringLiteral("22007"), QStringLiteral("Data din campul \"%column\" nu este valida!")},
+        {QStringLiteral("22008"), QStringLiteral("Data din campul \"%column\" este in afara domeniului permis!")},
+    };
+}
+
+bool DbErrorTexts::isBadValueCode(const QString& sqlState) {
+    static const QStringList codes = {QStringLiteral("22001"), QStringLiteral("22003"), QStringLiteral("22P02"),
+                                      QStringLiteral("22007"), QStringLiteral("22008")};
+    return codes.contains(sqlState);
+}
+
+void DbErrorTexts::registerColumnCaption(const QString& table, const QString& column, const QString& caption) {
+    m_captions.insert(table.toLower() + QLatin1Char('.') + column.toLower(), caption);
+}
+
+QString DbErrorTexts::columnCaption(const QString& table, const QString& column) const {
+    return m_captions.value(table.toLower() + QLatin1Char('.') + column.toLower(), column);
 }
 
 QString DbErrorTexts::constraintKey(const QString& constraint, Side side) {
@@ -93,9 +120,20 @@ QString DbErrorTexts::operatorText(const DbError& e) const {
                 constraintKey(e.constraint(), isReferencedSide(e) ? Side::Referenced : Side::Referencing));
         if (text.isEmpty()) text = m_byConstraint.value(e.constraint());
     }
+    if (text.isEmpty() && !e.column().isEmpty()) text = m_byColumnState.value(e.sqlState());
     if (text.isEmpty()) text = m_bySqlState.value(e.sqlState());
     if (text.isEmpty()) return {};
-    text.replace(QLatin1String("%column"), e.column().isEmpty() ? QStringLiteral("campul") : e.column());
+    if (text.contains(QLatin1String("%max"))) {
+        // "character varying(200)"
+        static const QRegularExpression len(QStringLiteral("\\((\\d+)\\)"));
+        const QRegularExpressionMatch m = len.match(e.fields().dataType);
+        if (m.hasMatch())
+            text.replace(QLatin1String("%max"), m.captured(1));
+        else
+            text.replace(QLatin1String(" (cel mult %max caractere)"), QString());
+    }
+    text.replace(QLatin1String("%column"),
+                 e.column().isEmpty() ? QStringLiteral("campul") : columnCaption(e.table(), e.column()));
     text.replace(QLatin1String("%table"), e.table());
     return text;
 }

@@ -39,6 +39,15 @@ public:
     void registerNotNull(const QString& table, const QString& column, const QString& text);
     void registerSqlState(const QString& sqlState, const QString& text);
     // Texts may name the column with %column and the table with %table.
+    // The operator's name of a column, for the texts that name it (a value
+    // too long, too large or not valid of that column); without one the
+    // column is named as the writer reported it.
+    void registerColumnCaption(const QString& table, const QString& column, const QString& caption);
+    QString columnCaption(const QString& table, const QString& column) const;
+    // The SQLSTATEs of a value the column's type does not take (too long,
+    // too large, not a number or a date): the writer that knows which column
+    // it sent reports it with the error (Dataset::post does).
+    static bool isBadValueCode(const QString& sqlState);
 
     // The operator's text, or an empty text when the table has no entry.
     QString operatorText(const DbError& e) const;
@@ -53,7 +62,7 @@ public:
 private:
     DbErrorTexts();
     static QString constraintKey(const QString& constraint, Side side);
-    QHash<QString, QString> m_byConstraint, m_bySqlState;
+    QHash<QString, QString> m_byConstraint, m_bySqlState, m_byColumnState, m_captions;
 };
 
 // Registers a constraint's text at program start (file scope in an area's .cpp):

@@ -163,7 +163,10 @@ void FieldBinder::store(const Binding& b) {
                     dialogs().error(QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
                                                    "(de exemplu 20.12.2026).")
                                         .arg(e->text()));
-                    show(b);
+                    // the typed text stays in the box for correction, read
+                    // again when the box is left; the stored date is unchanged
+                    e->setProperty("qir_typed_whole", true);
+                    e->selectAll();
                     return;
                 }
             }

@@ -85,11 +85,24 @@ void Form::setModalHandler(ModalHandler h) { modalHandler() = std::move(h); }
 bool Form::hasModalHandler() { return bool(modalHandler()); }
 void Form::setTranslationHook(ActivationHook h) { translationHook() = std::move(h); }
 
+// A showing whose show logic failed (the database went away while the window
+// opened its data) is marked: asked for again while still on screen, the
+// window runs its show logic again, as a first showing would.
+namespace {
+const char* kShowFailed = "qirShowFailed";
+void fitIntoScreen(QWidget& w);
+} // namespace
+
 void Form::showForm() {
+    const bool again = isVisible() && property(kShowFailed).toBool();
     if (isMinimized())
         showNormal();
     else
         show();
+    if (again) {
+        setProperty(kShowFailed, !runGuarded([&] { FormShow(); }));
+        fitIntoScreen(*this);
+    }
     raise();
     activateWindow();
 }
@@ -228,7 +241,7 @@ void fitIntoScreen(QWidget& w) {
 
 void Form::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!e->spontaneous()) runGuarded([&] { FormShow(); });
+    if (!e->spontaneous()) setProperty(kShowFailed, !runGuarded([&] { FormShow(); }));
     if (!e->spontaneous()) fitIntoScreen(*this);
     if (!e->spontaneous() && !m_gridDutiesDone) {
         m_gridDutiesDone = true;

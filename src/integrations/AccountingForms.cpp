@@ -1,4 +1,5 @@
 #include "integrations/AccountingForms.h"
+#include "core/FileTexts.h"
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -112,7 +113,7 @@ bool fisierBilantScurt(Connection& c, int pAn, const QString& pPerioada, const Q
                                                    row.value(0, QStringLiteral("baza")).asString(), pAn, pPerioada);
         QSaveFile out(pNumeFisier);
         if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
-            throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(pNumeFisier, out.errorString()));
+            throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(pNumeFisier, fileFailureReason(out)));
         return true;
     } catch (const SoapError& e) {
         dialogs().message(e.text(), MessageKind::Error);
@@ -135,7 +136,7 @@ bool fncPreluareFisierTabDelimited(Connection& c, QString pNumeFisier, bool pDaN
     }
     QFile f(pNumeFisier);
     if (!f.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(pNumeFisier, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(pNumeFisier, fileFailureReason(f)));
     const QString text = decodeText(f.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines)

@@ -1,4 +1,5 @@
 #include "integrations/AvizExterne.h"
+#include "core/FileTexts.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
@@ -7,6 +8,7 @@
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
 #include "integrations/Logistics.h"
+#include "integrations/ServicePassword.h"
 #include "integrations/WebService.h"
 #include <QDateTime>
 #include <QDir>
@@ -26,7 +28,7 @@ const QString kSqlTecnetAviz =
 const QString kSqlExpSupAviz =
     QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlExpSupAccount = QStringLiteral(
-    "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
+    "select id, protocol_transmisie, adresa_ip from firma_servicii_web where firma = 'ExpertSupp'");
 QIR_SQL_STATEMENT("integrations", "dsConfig_edi_aviz", kSqlEdinetFolder)
 QIR_SQL_STATEMENT("integrations", "dsConfig_edi_exp_sup_aviz", kSqlExpSupFolder)
 QIR_SQL_STATEMENT("integrations", "dsEuCodCciAviz", kSqlOwnCode)
@@ -44,7 +46,7 @@ Params keyParams(const DocumentKey& k) {
 void writeAnsiLine(const QString& path, const QString& text) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(edi::windows1250(text) + "\r\n") < 0)
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
 }
 
 QString codeDigits(QString code) {
@@ -147,7 +149,8 @@ void trimiteExpertSupplierApi(TDocEditorWindow& w) {
     WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
     const edi::UploadForm form =
-        edi::expertSupplierForm(acc.value(0, QStringLiteral("user_pass")).asString().toUtf8(), xml, "DESADV");
+        edi::expertSupplierForm(serviceAccountPassword(w.conn(), acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(),
+                                xml, "DESADV");
     try {
         http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
     } catch (const WebServiceError& e) {

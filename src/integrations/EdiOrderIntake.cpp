@@ -3,6 +3,7 @@
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
+#include "integrations/ServicePassword.h"
 #include "integrations/WebService.h"
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -18,7 +19,7 @@ namespace qir::edi {
 namespace {
 
 const QString kSqlAccount = QStringLiteral(
-    "select protocol_transmisie, adresa_ip, user_name, user_pass from firma_servicii_web where firma = :firma");
+    "select id, protocol_transmisie, adresa_ip, user_name from firma_servicii_web where firma = :firma");
 const QString kSqlTecNet =
     QStringLiteral("select * from o_preluare_xml_cmd_c_edi_tecnet(pemitent => :pemitent, pcmdc => :pcmdc)");
 const QString kSqlExpSup =
@@ -36,7 +37,8 @@ Account account(Connection& c, const QString& firma, const QString& notConfigure
     if (r.rowCount() != 1) throw UserError(notConfigured);
     return {r.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() + QStringLiteral("://") +
                 r.value(0, QStringLiteral("adresa_ip")).asString().trimmed(),
-            r.value(0, QStringLiteral("user_name")).asString(), r.value(0, QStringLiteral("user_pass")).asString()};
+            r.value(0, QStringLiteral("user_name")).asString(),
+            serviceAccountPassword(c, r.value(0, QStringLiteral("id")).asInt64())};
 }
 
 WebServiceReply send(const QString& service, const QString& url, const QByteArray& body,

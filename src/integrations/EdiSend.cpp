@@ -1,8 +1,10 @@
 #include "integrations/EdiSend.h"
+#include "core/FileTexts.h"
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
+#include "integrations/ServicePassword.h"
 #include "integrations/WebService.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,7 +43,7 @@ const QString kSqlEuTime = QStringLiteral("select coalesce((select cod_cci from 
 const QString kSqlWsDocProcess =
     QStringLiteral("select user_n, psw, wsdl_loc from ws_docprocess where partener = :partener");
 const QString kSqlExpSupAccount = QStringLiteral(
-    "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
+    "select id, protocol_transmisie, adresa_ip from firma_servicii_web where firma = 'ExpertSupp'");
 
 const QString kSqlPartnerFtp =
     QStringLiteral("select coalesce(trim(p.ftp_adr), '') as ftp_adr, u.user_name from partener p "
@@ -54,17 +56,15 @@ const QString kSqlTecnetDoc = QStringLiteral(
 const QString kSqlTecnetXml = QStringLiteral("select string_agg(o_gen_xml_tecnet_fact, '') as string_xml from "
                                              "o_gen_xml_tecnet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlTecnetAccount = QStringLiteral(
-    "select id, user_name, user_pass is not null as are_parola, coalesce(trim(adresa_ip), '') as adresa_ip, "
+    "select id, user_name, coalesce(trim(adresa_ip), '') as adresa_ip, "
     "coalesce(trim(protocol_transmisie), '') as protocol_transmisie from firma_servicii_web "
     "where firma = 'TECNET' and client_id = :client_id order by id limit 1");
-const QString kSqlServicePassword = QStringLiteral("select o_firma_servicii_web_parola(:id, :k)");
 const QString kSqlTecnetSent = QStringLiteral("update doc set data_edi = localtimestamp(0) where data_doc = :pdatadoc "
                                               "and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
 
 QIR_SQL_STATEMENT("integrations", "dsDocTecnet", kSqlTecnetDoc)
 QIR_SQL_STATEMENT("integrations", "dsXML", kSqlTecnetXml, "o_gen_xml_tecnet_fact")
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWeb", kSqlTecnetAccount)
-QIR_SQL_STATEMENT("integrations", "o_firma_servicii_web_parola", kSqlServicePassword, "o_firma_servicii_web_parola")
 QIR_SQL_STATEMENT("integrations", "tecnetSent", kSqlTecnetSent)
 QIR_SQL_STATEMENT("integrations", "dsPartener_ftp_user", kSqlPartnerFtp)
 QIR_SQL_STATEMENT("integrations", "o_partener_ftp_parola", kSqlPartnerFtpPassword, "o_partener_ftp_parola")
@@ -103,7 +103,7 @@ bool inList(const QString& code, const QString& list) {
 void writeAnsiLine(const QString& path, const QString& text) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(windows1250(text) + "\r\n") < 0)
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
 }
 
 QString shortDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
@@ -197,8 +197,15 @@ Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName) {
         if (t.knownHosts.isEmpty() || !QFileInfo::exists(t.knownHosts))
             throw UserError(QStringLiteral("Cheia serverului SFTP DocProcess nu este cunoscuta: lipseste fisierul "
                                            "known_hosts (QIR_DOCPROCESS_KNOWN_HOSTS)."));
-        // "~": the login folder, so "./in/" is the folder in under it
-        t.url = QStringLiteral("sftp://%1:2222/~/in/").arg(host) + QString::fromLatin1(name);
+        // "host" or "host:port" (2222 when none is given); "~": the login
+        // folder, so "./in/" is the folder in under it
+        static const QRegularExpression withPort(QStringLiteral("^(.+):(\\d{1,5})$"));
+        const QRegularExpressionMatch m = withPort.match(host);
+        const QString name_ = m.hasMatch() ? m.captured(1) : host;
+        const int port = m.hasMatch() ? m.captured(2).toInt() : 2222;
+        if (port <= 0 || port > 65535)
+            throw UserError(QStringLiteral("Portul serverului SFTP DocProcess nu este valid: %1").arg(host));
+        t.url = QStringLiteral("sftp://%1:%2/~/in/").arg(name_).arg(port) + QString::fromLatin1(name);
     } else {
         throw UserError(QStringLiteral("Adresa %1 din ws_docprocess nu este un server DocProcess configurat. "
                                        "Nu s-a transmis nimic.")
@@ -388,7 +395,8 @@ void EdiSend::expertSupplierUpload(const DocumentKey& k) {
                             QStringLiteral("://") + acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
     WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
-    const UploadForm form = expertSupplierForm(acc.value(0, QStringLiteral("user_pass")).asString().toUtf8(), xml);
+    const UploadForm form =
+        expertSupplierForm(serviceAccountPassword(m_c, acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(), xml);
     try {
         http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
     } catch (const WebServiceError& e) {
@@ -439,12 +447,7 @@ bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
         throw UserError(QStringLiteral("Contul TECNET (client_id %1) nu este configurat in tabela firma_servicii_web.")
                             .arg(clientId));
     const QString user = acc.value(0, QStringLiteral("user_name")).asString().trimmed();
-    const QString password =
-        acc.value(0, QStringLiteral("are_parola")).asBool()
-            ? m_c.scalar(kSqlServicePassword, {{QStringLiteral("id"), acc.value(0, QStringLiteral("id"))},
-                                               {QStringLiteral("k"), Value(deploymentSecretKey())}})
-                  .asString()
-            : QString();
+    const QString password = serviceAccountPassword(m_c, acc.value(0, QStringLiteral("id")).asInt64());
     WebServiceClient http(QStringLiteral("TECNET"),
                           acc.value(0, QStringLiteral("protocol_transmisie")).asString() + QStringLiteral("://") +
                               acc.value(0, QStringLiteral("adresa_ip")).asString(),
@@ -495,7 +498,7 @@ void EdiSend::retailerInvoiceFtp(const QString& partener, const QString& localPa
                                  .asString();
     QFile f(localPath);
     if (!f.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(localPath, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(localPath, fileFailureReason(f)));
     const QByteArray content = f.readAll();
     upload(partnerFtpTransfer(host, QFileInfo(localPath).fileName()), user, password, content);
 }

@@ -1,6 +1,8 @@
 #include "integrations/Logistics.h"
+#include "core/FileTexts.h"
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
+#include "integrations/ServicePassword.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
@@ -67,17 +69,17 @@ Params keyParams(const DocumentKey& k) {
             {QStringLiteral("pnrdoc"), Value(k.nrDoc)}};
 }
 
-remote::Endpoint dsvEndpoint(const Result& acc) {
+remote::Endpoint dsvEndpoint(Connection& c, const Result& acc) {
     const auto col = [&](const char* f) { return acc.value(0, QString::fromLatin1(f)).asString().trimmed(); };
-    if (col("adresa_ip").isEmpty() || col("user_name").isEmpty() ||
-        acc.value(0, QStringLiteral("user_pass")).asString().isEmpty())
-        throw UserError(kCredentiale);
+    if (col("adresa_ip").isEmpty() || col("user_name").isEmpty()) throw UserError(kCredentiale);
+    const QString password = serviceAccountPassword(c, acc.value(0, QStringLiteral("id")).asInt64());
+    if (password.isEmpty()) throw UserError(kCredentiale);
     remote::Endpoint e;
     e.sftp = true;
     e.host = col("adresa_ip");
     e.port = 10023;
     e.user = col("user_name");
-    e.password = acc.value(0, QStringLiteral("user_pass")).asString();
+    e.password = password;
     e.knownHosts = qEnvironmentVariable("QIR_DSV_KNOWN_HOSTS").trimmed();
     bool ok = false;
     const int seconds = qEnvironmentVariable("QIR_DSV_TIMEOUT").toInt(&ok);
@@ -107,7 +109,7 @@ QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
         throw UserError(
             QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata magazia ") +
             magazie);
-    const remote::Endpoint e = dsvEndpoint(acc);
+    const remote::Endpoint e = dsvEndpoint(c, acc);
     const Result xml = c.exec(kSqlDsvXml, keyParams(k));
     const QString perr = xml.value(0, QStringLiteral("perr")).asString();
     if (!perr.isEmpty()) throw UserError(QStringLiteral("Eroare din procedura =") + perr);
@@ -132,7 +134,7 @@ int preluareMesajeDsv(Connection& c) {
             QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti firma DSV."));
     int taken = 0;
     try {
-        remote::Session s(dsvEndpoint(acc));
+        remote::Session s(dsvEndpoint(c, acc));
         for (const QString& name : s.list(QStringLiteral("/outbox"))) {
             const QByteArray bytes = s.download(QStringLiteral("/outbox/") + name);
             c.execCommand(kSqlMesaj, {{QStringLiteral("nume_fisier"), Value(name)},
@@ -201,13 +203,13 @@ void writeDeliveryOrder(Connection& c, bool ekol, const DocumentKey& k, const QS
     for (int i = 0; i < rows.rowCount(); ++i) out += edi::windows1250(rows.value(i, 0).asString()) + "\r\n";
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
 }
 
 void putOnFtp(const FtpTarget& t, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, fileFailureReason(f)));
     remote::Endpoint e;
     e.host = t.host;
     e.port = 21;

@@ -1,4 +1,5 @@
 #include "integrations/Sql2Xml.h"
+#include "core/FileTexts.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
@@ -54,7 +55,7 @@ TSql2Xml& sql2Xml() { return *g_sql2xml; }
 void TSql2Xml::setSFile(const QString& sFile) {
     auto f = std::make_unique<QFile>(sFile + QStringLiteral(".xml"));
     if (!f->open(QIODevice::ReadWrite | QIODevice::Truncate))
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi deschis: %2").arg(f->fileName(), f->errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi deschis: %2").arg(f->fileName(), fileFailureReason(*f)));
     m_fileSave = std::move(f);
 }
 
@@ -93,7 +94,7 @@ void TSql2Xml::ExportSql2Xml() {
     // the whole packet from the file's beginning; an older, longer content does not survive
     if (!m_fileSave->seek(0) || !m_fileSave->resize(0) || m_fileSave->write(xml) != xml.size() || !m_fileSave->flush())
         throw UserError(
-            QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(m_fileSave->fileName(), m_fileSave->errorString()));
+            QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(m_fileSave->fileName(), fileFailureReason(*m_fileSave)));
 }
 
 } // namespace qir

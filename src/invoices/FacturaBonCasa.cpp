@@ -1,4 +1,5 @@
 #include "invoices/FacturaBonCasa.h"
+#include "core/FileTexts.h"
 #include "core/Session.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dialogs.h"
@@ -18,7 +19,7 @@ namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0 || !f.commit())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
 }
 
 } // namespace

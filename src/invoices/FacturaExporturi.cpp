@@ -1,4 +1,5 @@
 #include "invoices/FacturaExporturi.h"
+#include "core/FileTexts.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/door/EdiTransmission.h"
 #include "app/door/WindowContracts.h"
@@ -118,7 +119,7 @@ bool transmitereFacturaFtp(TDocEditorWindow& w) {
     lastRetailerFolder() = QFileInfo(path).absolutePath();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(retailerXmlFile(lines)) < 0 || !f.commit())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
     try {
         BusyCursor busy;
         contractOf<EdiTransmission>(win::TfrmProcEdi).retailerInvoiceFtp(w.conn(), partener, path);

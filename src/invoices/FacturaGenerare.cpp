@@ -507,6 +507,14 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (caption == kRepServ) {
         auto& p = form<TfrmAlegeRepServ>();
         if (!p.pick()) return;
+        // a material or labour without a sale price would be invoiced at 0 lei without a word
+        const QStringList unpriced =
+            invoices::InvoiceGenerationService(conn()).repairSheetComponentsWithoutPrice(p.selected().first());
+        if (!unpriced.isEmpty() &&
+            !dialogs().question(QStringLiteral("Urmatoarele materiale sau manopere nu au pret de vanzare si apar pe "
+                                               "factura cu 0 lei: %1.\nGenerati factura?")
+                                    .arg(unpriced.join(QStringLiteral(", ")))))
+            return;
         return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_factura_din_repserv"));
     }
     if (caption == kCodLaProducator) return importCodLaProducator();

@@ -1,4 +1,5 @@
 #include "invoices/FacturaListare.h"
+#include "core/FileTexts.h"
 #include "core/Session.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocumentListing.h"
@@ -321,7 +322,7 @@ bool veziXml(TDocEditorWindow& w) {
     if (path.isEmpty()) return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(efactura::xml(f)) < 0 || !out.commit())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(out)));
     // no viewer for XML: the operator is told where the file is
     if (const QString t = shellAnswerText(shell().execute(QStringLiteral("open"), path), path); !t.isEmpty())
         dialogs().message(t, MessageKind::Error);
@@ -509,7 +510,7 @@ bool contractTurist(TDocEditorWindow& w) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write("\xEF\xBB\xBF") < 0 ||
         out.write(html.toUtf8()) < 0 || !out.commit())
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(out)));
     // no viewer for XML: the operator is told where the file is
     if (const QString t = shellAnswerText(shell().execute(QStringLiteral("open"), path), path); !t.isEmpty())
         dialogs().message(t, MessageKind::Error);

@@ -15,6 +15,8 @@ const QString kHasGenerationLinks = QStringLiteral("select exists (select from d
                                                    "and tip_doc = :tip_doc and nr_doc = :nr_doc)");
 const QString kGenerateFromSources =
     QStringLiteral("select o_gen_factura_din_surse(:data_doc, :tip_doc, :nr_doc, :mod, cast(:surse as jsonb))");
+const QString kRepairWithoutPrice = QStringLiteral(
+    "select articol from o_service_componente_fara_pret(:data_doc, :tip_doc, :nr_doc, null)");
 const QString kWorkPointFromDeliveryNotes =
     QStringLiteral("select ppartener_punct_lucru from o_genereaza_plp_din_aviz(:data_doc, :tip_doc, :nr_doc)");
 const QString kCancelAdvanceDocuments =
@@ -22,6 +24,8 @@ const QString kCancelAdvanceDocuments =
 const QString kImportClipboard = QStringLiteral("select o_import_doc_poz_clipboard(:d, :t, :n, cast(:rows as jsonb))");
 
 QIR_SQL_STATEMENT("invoices", "generation/lineCount", kLineCount)
+QIR_SQL_STATEMENT("invoices", "generation/o_service_componente_fara_pret", kRepairWithoutPrice,
+                  "o_service_componente_fara_pret")
 QIR_SQL_STATEMENT("invoices", "generation/hasGenerationLinks", kHasGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "generation/o_gen_factura_din_surse", kGenerateFromSources, "o_gen_factura_din_surse")
 QIR_SQL_STATEMENT("invoices", "generation/o_genereaza_plp_din_aviz", kWorkPointFromDeliveryNotes,
@@ -148,6 +152,16 @@ bool InvoiceGenerationService::importFromExcel(const QString& emitent, const Doc
         .execute()
         .value(0, 0)
         .asBool();
+}
+
+QStringList InvoiceGenerationService::repairSheetComponentsWithoutPrice(const DocumentKey& sheet) {
+    const Result r = m_c.exec(kRepairWithoutPrice, {{QStringLiteral("data_doc"), Value(sheet.dataDoc)},
+                                                    {QStringLiteral("tip_doc"), Value(sheet.tipDoc)},
+                                                    {QStringLiteral("nr_doc"), Value(sheet.nrDoc)}});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (!out.contains(r.value(i, 0).asString())) out << r.value(i, 0).asString();
+    return out;
 }
 
 } // namespace qir::invoices

@@ -10,6 +10,7 @@
 #include "core/Result.h"
 #include "core/Value.h"
 #include <QString>
+#include <QStringList>
 
 namespace qir {
 
@@ -42,6 +43,9 @@ public:
     // pnr_doc, pdata_doc).
     Result generateDocumentFromBase(const DocumentKey& base, const QDate& dataDoc, const QString& tipDoc,
                                     const QString& nrDoc, const QString& user);
+    // o_service_componente_fara_pret: the invoiceable materials and labour
+    // of a repair sheet whose article has no sale price, each named once.
+    QStringList repairSheetComponentsWithoutPrice(const DocumentKey& sheet);
     // o_genereaza_plp_din_aviz: the partner's work point from the delivery notes ("MULTI" when several).
     QString workPointFromDeliveryNotes(const DocumentKey& k);
     // o_turism_doc_anticipate_doc / o_gen_anulare_doc_anticipate: the invoice to draw up, issued and cancelled.

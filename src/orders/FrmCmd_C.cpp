@@ -421,7 +421,11 @@ void TfrmCmd_C::buildTabs() {
           {"cant_livrata_rez", "CantLivrRez"},
           {"cant_rest_de_livrat_rez", "RestRez"}},
          QStringLiteral("Generare Document din rest de livrat in limita stocului"), [this] { genDinRest(); });
-    mainColumn()->addWidget(m_tabs, 1);
+    // the lines get the window's height: the tabs below keep a few rows of
+    // their own and take no more
+    m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_tabs->setMaximumHeight(m_tabs->fontMetrics().height() * 10);
+    mainColumn()->addWidget(m_tabs, 0);
 }
 
 void TfrmCmd_C::FormShow() {

@@ -23,6 +23,16 @@ QLabel* bold(const QString& text, QWidget* parent) {
     l->setFont(f);
     return l;
 }
+// "OK" beside "Renunta", which closes the window and issues nothing.
+QHBoxLayout* okCancelRow(Form* f, QPushButton* ok) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    auto* cancel = production::button(f, QStringLiteral("Renunta"), QStringLiteral("btnRenunta"));
+    QObject::connect(cancel, &QPushButton::clicked, f, [f] { f->close(); });
+    row->addWidget(cancel);
+    return row;
+}
 } // namespace
 
 // ----------------------------------------------------------------- launches
@@ -42,7 +52,7 @@ TfrmEmitLans::TfrmEmitLans(const QString& name, const QString& title, const QStr
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     root->addWidget(m_list, 1);
     auto* b = production::button(this, QStringLiteral("OK"), QStringLiteral("BitBtn2"));
-    root->addWidget(b);
+    root->addLayout(okCancelRow(this, b));
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { ok(); }); });
     resize(380, 420);
 }
@@ -117,7 +127,7 @@ TfrmEmitBCdinNP::TfrmEmitBCdinNP() : Form(QStringLiteral("frmEmitBCdinNP")) {
     row->addStretch(1);
     root->addLayout(row);
     auto* b = production::button(this, QStringLiteral("OK"), QStringLiteral("BitBtn2"));
-    root->addWidget(b);
+    root->addLayout(okCancelRow(this, b));
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { ok(); }); });
     resize(380, 200);
 }

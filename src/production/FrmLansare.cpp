@@ -643,6 +643,13 @@ void TfrmVerificareLansare_Perioada::runCheck() {
 
 // a line without its product is refused by the database
 QIR_DB_ERROR_TEXT(lans_prod_produs_ck, "Completati Produsul!")
+[[maybe_unused]] const bool kLansProdCaptions = [] {
+    DbErrorTexts& t = DbErrorTexts::instance();
+    t.registerColumnCaption(QStringLiteral("lans_prod"), QStringLiteral("cant_lans"), QStringLiteral("Cantitate"));
+    t.registerColumnCaption(QStringLiteral("lans_prod"), QStringLiteral("obs_txt"), QStringLiteral("Observatii"));
+    return true;
+}();
+QIR_DB_ERROR_TEXT(lans_prod_cant_lans_pozitiva, "Cantitatea lansata (Cantitate) trebuie sa fie pozitiva!")
 
 QIR_REGISTER_WINDOW(TfrmLansare)
 QIR_REGISTER_WINDOW(TfrmVerificareLansare_Perioada)

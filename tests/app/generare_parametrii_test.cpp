@@ -83,7 +83,7 @@ TEST_F(GenerareParametrii, GenerationDialogShowsTheOpenersChoicesAndActiveCurren
 // location, or the order's partner work point when the line has none.
 TEST_F(GenerareParametrii, InvoiceDialogProposesTheDeliveryLocationOrThePartnersWorkPoint) {
     auto& p = form<TfrmGenerareParametriiFactCI>();
-    EXPECT_EQ(p.windowTitle(), "frmGenerareParametriiFactCI/FactCE");
+    EXPECT_EQ(p.windowTitle(), "Parametri generare factura (FactCI/FactCE)");
     const struct {
         QString locatie, partener, expected;
     } cases[] = {

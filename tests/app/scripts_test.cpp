@@ -150,3 +150,48 @@ TEST_F(SetPasswordScript, GivesAnOperatorWithoutAHashAPassword) {
     EXPECT_NE(run({database().name(), "NOU"}, "\n", &out), 0);
     EXPECT_TRUE(verifies("NOU", "o parola cu 'ghilimele' si \\"));
 }
+
+// ./run.sh builds before it starts anything, unless told to use the program
+// already built (--no-build or QIR_NO_BUILD=1); without a built program that
+// is refused with a clear text. Run on a copy whose package check and
+// cluster script only say they ran.
+TEST(RunScript, NoBuildStartsTheProgramAlreadyBuiltAndBuildsOtherwise) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath("scripts"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QIR_SOURCE_DIR "/run.sh"), root.filePath("run.sh")));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    write("scripts/setup.sh", "#!/bin/sh\necho SETUP-RAN\nexit 7\n");
+    write("scripts/pgcluster.sh", "echo CLUSTER-STARTED\nexit 3\n");
+    const QString run = QStringLiteral("cd '%1' && ").arg(root.path());
+    int rc = 0;
+    // nothing built yet: refused before anything starts
+    QString out = runBash(run + "bash ./run.sh --no-build", &rc);
+    EXPECT_EQ(rc, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("No program in")) << out.toStdString();
+    EXPECT_FALSE(out.contains("CLUSTER-STARTED")) << out.toStdString();
+    // built: the package check and the build are skipped, the start goes on
+    ASSERT_TRUE(QDir(root.path()).mkpath("build"));
+    write("build/rivizuvoz", "#!/bin/sh\n");
+    for (const QString& how : {QStringLiteral("bash ./run.sh --no-build"), QStringLiteral("QIR_NO_BUILD=1 bash ./run.sh"),
+                               QStringLiteral("bash ./run.sh --no-build --reset")}) {
+        out = runBash(run + how, &rc);
+        EXPECT_EQ(rc, 3) << how.toStdString() << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains("SETUP-RAN")) << how.toStdString();
+        EXPECT_TRUE(out.contains("CLUSTER-STARTED")) << how.toStdString();
+    }
+    // by default: the package check (and the build) first
+    out = runBash(run + "bash ./run.sh", &rc);
+    EXPECT_EQ(rc, 7) << out.toStdString();
+    EXPECT_TRUE(out.contains("SETUP-RAN")) << out.toStdString();
+    // an unknown option is refused
+    out = runBash(run + "bash ./run.sh --nobuild", &rc);
+    EXPECT_EQ(rc, 2) << out.toStdString();
+    EXPECT_TRUE(out.contains("usage: ./run.sh")) << out.toStdString();
+}

@@ -574,8 +574,8 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     w.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Completati Nume Debitor!");
     // the debtor from the register: a cancelled list leaves the boxes, "Ok" fills all three
-    db().execScript(
-        "insert into deb_cred (partener, conts, conta) values ('ALTUL', '461', '461') on conflict do nothing;");
+    db().execScript("insert into partener (partener) values ('ALTUL') on conflict do nothing;"
+                    "insert into deb_cred (partener, conts, conta) values ('ALTUL', '461', '461') on conflict do nothing;");
     w.pickDebitor();
     EXPECT_TRUE(w.debitor->text().isEmpty());
     onModal = [](Form& f) {

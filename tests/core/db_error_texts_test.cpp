@@ -2,6 +2,8 @@
 // operator reads the mapped Romanian text, the server's text stays under "Detalii".
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
+#include "core/Dataset.h"
+#include "core/Decimal.h"
 #include "core/Dialogs.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -185,4 +187,54 @@ TEST_F(DbErrorTextsTest, RefusalsOfTheSchemasFunctionsReachTheDialogAsWritten) {
         EXPECT_FALSE(runGuarded([&] { db().execCommand(c.sql); })) << c.sql.toStdString();
         EXPECT_EQ(dlg.errors, QStringList{c.shown}) << c.sql.toStdString();
     }
+}
+
+// A value its column's type does not take, written by a dataset: the server
+// names no column, the dataset finds it among what it wrote, and the operator
+// reads a Romanian text naming it (by its registered caption when there is
+// one); the edit is kept and nothing is written. Without a writer that knows
+// the column, the generic Romanian text.
+TEST_F(DbErrorTextsTest, ABadValueOfADatasetsRowIsNamedByItsColumnInRomanian) {
+    db().execScript("create table t_valori (cod varchar(5) primary key, obs varchar(10), cant numeric(8,2), "
+                    "zi date, nr integer);"
+                    "insert into t_valori values ('A', 'x', 1, '2026-12-01', 1);");
+    DbErrorTexts::instance().registerColumnCaption("t_valori", "cant", "Cantitate");
+    Dataset ds;
+    ds.setConnection(&db());
+    ds.setSql("select * from t_valori order by cod");
+    ds.setUpdateTable("t_valori", {"cod"});
+    ds.open();
+    const struct {
+        const char* field;
+        Value value;
+        const char* text;
+    } cases[] = {
+        {"obs", Value(QStringLiteral("unsprezece!")), "Textul din campul \"obs\" este prea lung (cel mult 10 caractere)!"},
+        {"cant", Value(Decimal::parse("1234567.5")), "Valoarea din campul \"Cantitate\" este prea mare!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ds.edit();
+        ds.setValue(c.field, c.value);
+        try {
+            ds.post();
+            ADD_FAILURE() << "saved";
+        } catch (const DbError& e) {
+            EXPECT_EQ(DbErrorTexts::instance().textFor(e), QString::fromUtf8(c.text));
+            EXPECT_FALSE(DbErrorTexts::instance().textFor(e).contains(QLatin1String("value")));
+        }
+        EXPECT_TRUE(ds.isEditing());
+        ds.cancel();
+    }
+    EXPECT_EQ(db().scalar("select obs || '/' || cant || '/' || nr from t_valori").asString(), "x/1.00/1");
+    // written by a statement, not a dataset: the generic texts, in Romanian
+    const struct {
+        const char* sql;
+        const char* text;
+    } plain[] = {
+        {"update t_valori set obs = repeat('x', 11)", "Text prea lung!"},
+        {"update t_valori set nr = 'doi'::text::integer", "Valoare nepermisa: nu este un numar, o data sau un cod valid!"},
+        {"update t_valori set zi = 'nicio zi'::text::date", "Data sau ora nu este valida!"},
+    };
+    for (const auto& c : plain) EXPECT_EQ(DbErrorTexts::instance().textFor(failure(c.sql)), QString::fromUtf8(c.text)) << c.sql;
 }

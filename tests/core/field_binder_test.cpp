@@ -134,7 +134,8 @@ TEST_F(FieldBinderTest, KeysTypedInBrowseAreStoredInTheOrderTyped) {
 
 // A date typed into a plain box is read when the operator leaves the box, in
 // the operator's format; half a date is never read, an unreadable one is
-// refused with a message and the stored date stays.
+// refused with a message, the stored date stays and the typed text is kept
+// in the box for correction.
 class FieldBinderDateTest : public DbTest {
 protected:
     void SetUp() override {
@@ -171,9 +172,16 @@ TEST_F(FieldBinderDateTest, DatesShowAndAreReadAsDdMmYyyyWhenTheBoxIsLeft) {
     leave(zi);
     ASSERT_EQ(dlg.errors.size(), 1);
     EXPECT_TRUE(dlg.errors.first().contains("31.02.2026")) << dlg.errors.first().toStdString();
-    EXPECT_EQ(zi.text(), "20.12.2026"); // the stored date is shown again
-    if (ds.isEditing()) ds.post();
-    EXPECT_EQ(db().scalar("select zi::text from card_date where cod = 'A'").asString(), "2026-12-20");
+    // the typed text stays in the box for correction; the stored date is unchanged
+    EXPECT_EQ(zi.text(), "31.02.2026");
+    EXPECT_EQ(ds.value("zi").asDate(), QDate(2026, 12, 20));
+    // corrected in the box and left again: read
+    typeText(zi, "28.02.2026");
+    leave(zi);
+    EXPECT_EQ(dlg.errors.size(), 1);
+    ds.post();
+    EXPECT_EQ(db().scalar("select zi::text from card_date where cod = 'A'").asString(), "2026-02-28");
+    EXPECT_EQ(zi.text(), "28.02.2026");
 }
 
 // A yes/no column in a plain box reads "Da" / "Nu", is read when the box is

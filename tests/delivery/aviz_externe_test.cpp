@@ -103,7 +103,7 @@ TEST_F(AvizExterneTest, ExpertSupplierUploadPostsTheDespatchAdviceWithItsMd5) {
     env.set("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
     server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "text/plain", "OK"}; };
     db().execCommand("insert into firma_servicii_web (firma, user_pass, adresa_ip, protocol_transmisie) "
-                     "values ('ExpertSupp', 'cheie', :a, 'https')",
+                     "values ('ExpertSupp', o_secret_cripteaza('cheie', 'cheie-de-test'), :a, 'https')",
                      {{"a", Value(server.address("/api").mid(8))}});
     ASSERT_TRUE(open("AVX1").runMenuItem("Trimite Aviz prin EDI Expert Supplier (Api)"));
     ASSERT_EQ(server.requests.size(), 1);
@@ -112,6 +112,8 @@ TEST_F(AvizExterneTest, ExpertSupplierUploadPostsTheDespatchAdviceWithItsMd5) {
     const QByteArray xml = xmlOf("o_gen_xml_edi_exp_sup_aviz").toUtf8();
     EXPECT_TRUE(xml.contains("Ștefan") || xml.contains("<DespatchAdviceNumber>AVX1")) << xml.toStdString();
     EXPECT_TRUE(r.body.contains("name=\"type\"\r\n\r\nDESADV\r\n")) << r.body.toStdString();
+    // the account's key in clear, read through the one decrypting function
+    EXPECT_TRUE(r.body.contains("name=\"key\"\r\n\r\ncheie\r\n")) << r.body.toStdString();
     EXPECT_TRUE(r.body.contains("name=\"md5\"\r\n\r\n" +
                                 QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex().toUpper()));
     EXPECT_TRUE(r.body.contains("Content-Type: text/plain\r\n\r\n" + xml + "\r\n"));
@@ -239,7 +241,7 @@ protected:
         sftp.put("/inbox/.keep", "");
         sftp.put("/outbox_archive/.keep", "");
         db().execCommand("insert into firma_servicii_web (firma, user_name, user_pass, adresa_ip, magazie) "
-                         "values ('DSV', 'edi', 'parola', :h, 'S1')",
+                         "values ('DSV', 'edi', o_secret_cripteaza('parola', 'cheie-de-test'), :h, 'S1')",
                          {{"h", Value(sftp.hostPort())}});
     }
     QStringList inbox() {
@@ -307,7 +309,8 @@ TEST_F(AvizDsvTest, ARefusedSendingRecordsNothing) {
         env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
         env.set("QIR_DSV_TIMEOUT", "20");
         sftp.silent = false;
-        db().execCommand("update firma_servicii_web set magazie = 'S1', user_pass = 'parola' where firma = 'DSV'");
+        db().execCommand("update firma_servicii_web set magazie = 'S1', "
+                         "user_pass = o_secret_cripteaza('parola', 'cheie-de-test') where firma = 'DSV'");
         db().execCommand("update partener set adresa = 'Str. Ștefan 1' where partener = 'Client Avz'");
         c.arrange();
         try {

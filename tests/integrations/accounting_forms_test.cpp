@@ -213,6 +213,13 @@ TEST_F(AccountingFormsTest, TheTextFileLoader) {
             EXPECT_TRUE(e.text().startsWith(text)) << e.text().toStdString();
         }
     }
+    // a missing file is told in Romanian, naming the file
+    try {
+        fncPreluareFisierTabDelimited(db(), dir.filePath("lipsa.txt"), false, "tmp_preluare");
+        ADD_FAILURE() << "lipsa.txt";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QString("Fisierul %1 nu poate fi citit: fisierul nu exista").arg(dir.filePath("lipsa.txt")));
+    }
     EXPECT_EQ(db().scalar("select string_agg(rand, ',') from tmp_preluare").asString(), "ales");
     // all or nothing: a table that cannot be replaced keeps its rows
     db().execCommand("create view tmp_preluare_vedere as select * from tmp_preluare");

@@ -87,6 +87,7 @@ protected:
         ts.profile().gEmitent = "QIR";
         env.set("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
         env.set("QIR_EDI_ORDERS_TIMEOUT", "20");
+        env.set("QIR_SECRET_KEY", "cheia-testului");
         db().execCommand("update partener set gln = '5940000000017' where partener = 'GAMA LOGISTIC SRL'");
         db().execCommand("update articol set cod_ean = '5941234567890' where articol = 'Cablu Electrice nr. 8 (D1)'");
     }
@@ -97,7 +98,7 @@ protected:
     void account(const QString& firma, const QString& pass) {
         db().execCommand("delete from firma_servicii_web where firma = :f", {{"f", Value(firma)}});
         db().execCommand("insert into firma_servicii_web (firma, user_name, user_pass, adresa_ip, protocol_transmisie) "
-                         "values (:f, 'edi', :p, :a, 'https')",
+                         "values (:f, 'edi', o_secret_cripteaza(:p, 'cheia-testului'), :a, 'https')",
                          {{"f", Value(firma)}, {"p", Value(pass)}, {"a", Value(server.address("/api").mid(8))}});
     }
     int orders(const QString& nr) {

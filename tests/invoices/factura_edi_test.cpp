@@ -13,6 +13,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeFtpServer.h"
 #include "support/FakeHttpsServer.h"
+#include "support/FakeSftpServer.h"
 #include "support/FakeSmtpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSession.h"
@@ -219,6 +220,7 @@ protected:
         InvoiceEdiTest::SetUp();
         setEnv("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
         setEnv("QIR_EXPSUP_TIMEOUT", "60");
+        setEnv("QIR_SECRET_KEY", "cheia-testului");
         account("https", server.address("/api").mid(8));
         server.answer = [](const FakeHttpsServer::Request&) { return FakeHttpsServer::Reply{200, "text/plain", "OK"}; };
     }
@@ -226,7 +228,7 @@ protected:
         db().execCommand("delete from firma_servicii_web where firma = 'ExpertSupp'");
         db().execCommand(
             "insert into firma_servicii_web (firma, client_id, user_name, user_pass, adresa_ip, protocol_transmisie) "
-            "values ('ExpertSupp', '1', 'u', 'cheie-secreta', :a, :p)",
+            "values ('ExpertSupp', '1', 'u', o_secret_cripteaza('cheie-secreta', 'cheia-testului'), :a, :p)",
             {{"a", Value(address)}, {"p", Value(protocol)}});
     }
 };
@@ -413,6 +415,38 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
     EXPECT_TRUE(dialogs.messages.value(0).contains("553 Could not create file"))
         << dialogs.messages.value(0).toStdString();
     EXPECT_FALSE(dialogs.messages.value(0).contains("parola"));
+}
+
+// The platform's SFTP host given with its port: the invoice goes over SFTP to
+// that port, into "in" under the login folder, with the host key checked.
+TEST_F(DocProcessTest, AnSftpHostWithItsPortReceivesTheInvoiceInIn) {
+    FakeSftpServer sftp;
+    sftp.put("./in/.keep", "");
+    setEnv("QIR_DOCPROCESS_SFTP_HOST", sftp.hostPort().toUtf8());
+    setEnv("QIR_DOCPROCESS_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
+    account(sftp.hostPort(), "edi", "parola");
+    auto& w = open();
+    ASSERT_TRUE(w.runMenuItem("Transmitere factura prin DocProcess"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QRegularExpressionMatch m =
+        QRegularExpression("^Am scris fisierul (INVOIC_\\d{20}_VAT_RO25436871\\.xml)$").match(dialogs.messages[0]);
+    ASSERT_TRUE(m.hasMatch()) << dialogs.messages[0].toStdString();
+    ASSERT_TRUE(sftp.exists("in/" + m.captured(1)));
+    EXPECT_EQ(sftp.read("in/" + m.captured(1)),
+              db().scalar("select fact from o_doc_process_gen_xml_factci('2026-12-01', 'FactCI', 'EF000002')")
+                  .asString()
+                  .toUtf8());
+    EXPECT_EQ(sftp.logins.load(), 1);
+    EXPECT_NE(dataEdi(), "");
+
+    // a host key that is not the known one: nothing sent, not marked
+    db().execCommand("update doc set data_edi = null where tip_doc = 'FactCI' and nr_doc = 'EF000002'");
+    setEnv("QIR_DOCPROCESS_KNOWN_HOSTS", sftp.knownHosts(true).toUtf8());
+    dialogs.messages.clear();
+    open().runMenuItem("Transmitere factura prin DocProcess");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("err=")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(dataEdi(), "");
 }
 
 TEST_F(DocProcessTest, KindAndDocumentAreCheckedFirst) {

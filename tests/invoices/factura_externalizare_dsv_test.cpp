@@ -31,6 +31,7 @@ protected:
         WindowTest::SetUp();
         env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
         env.set("QIR_DSV_TIMEOUT", "20");
+        env.set("QIR_SECRET_KEY", "cheia-testului");
         sftp.put("/inbox/.keep", "");
         // what the provider's order needs: article codes, a delivery address, the warehouse's account
         db().execScript(R"(
@@ -42,7 +43,7 @@ update doc set magazie_sursa = coalesce(magazie_sursa, (select min(magazie) from
  where nr_doc = 'EF000002' and tip_doc = 'FactCI';
 )");
         db().execCommand("insert into firma_servicii_web (firma, user_name, user_pass, adresa_ip, magazie) "
-                         "select 'DSV', 'edi', 'parola', :h, magazie_sursa from doc "
+                         "select 'DSV', 'edi', o_secret_cripteaza('parola', 'cheia-testului'), :h, magazie_sursa from doc "
                          "where nr_doc = 'EF000002' and tip_doc = 'FactCI'",
                          {{"h", Value(sftp.hostPort())}});
         db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");

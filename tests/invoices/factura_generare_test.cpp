@@ -11,7 +11,10 @@
 #include "stock/FrmImportDocPozBC.h"
 #include "app/door/keys/StockKeys.h"
 #include "support/WindowFixture.h"
+#include "core/grid/GridWidget.h"
+#include <QApplication>
 #include <QDateEdit>
+#include <QTreeView>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1329,6 +1332,16 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     w2.generareFactura("din Reparatii Service");
     EXPECT_EQ(lines("W2"), QStringList{"Gen B 3 5 <- RS9"}) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(w2.header().asString("nr_doc_baza"), "RS9");
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+
+    // a component without a sale price is named before the generation: "Nu" generates nothing
+    db().execCommand("update articol set pret_vanz_lei = null where articol = 'Gen B'");
+    TfrmClientFacturiInterne_pg& w3 = open(invoice("W3"));
+    dialogs.answers.enqueue(false);
+    w3.generareFactura("din Reparatii Service");
+    EXPECT_EQ(dialogs.questions, QStringList{"Urmatoarele materiale sau manopere nu au pret de vanzare si apar pe "
+                                             "factura cu 0 lei: Gen B.\nGenerati factura?"});
+    EXPECT_TRUE(lines("W3").isEmpty());
 }
 
 // The components of a line: the window follows the line it is given; rows
@@ -1360,6 +1373,24 @@ TEST_F(GenerareEditorTest, LineComponentsFollowTheirLine) {
     c.setLine(kFact, "FactCI", "C1", 1);
     c.showForm();
     EXPECT_TRUE(c.dsDoc_poz_component().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// At 1280x800 the invoice's lines get the height: the header scrolls within
+// two fifths of the window and the lines grid shows many rows.
+TEST_F(GenerareEditorTest, TheLinesGetTheHeightAt1280x800) {
+    TfrmClientFacturiInterne_pg& w = open(invoice("H1"));
+    w.resize(1280, 800);
+    QApplication::processEvents();
+    QTreeView* v = w.linesGrid().view();
+    const int row = std::max(1, v->fontMetrics().height() + 4);
+    EXPECT_GE(v->viewport()->height() / row, 8) << "lines grid " << v->viewport()->height() << " px";
+    QWidget* header = w.headerPanel();
+    ASSERT_NE(header, nullptr);
+    EXPECT_LE(header->parentWidget()->parentWidget()->height(), 800 * 2 / 5 + 1);
 }
 
 } // namespace

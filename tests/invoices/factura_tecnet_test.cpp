@@ -5,6 +5,7 @@
 // failure of either phase is shown with its text and leaves the invoice
 // unsent.
 #include "documents/DocFixture.h"
+#include "integrations/EdiOrderIntake.h"
 #include "integrations/EdiSend.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeHttpsServer.h"
@@ -13,6 +14,7 @@
 #include "support/WindowFixture.h"
 #include <QNetworkProxy>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -186,6 +188,39 @@ TEST_F(TecnetTest, TheOlderEditorSendsByTecnetEdinetAndDocProcess) {
     ASSERT_TRUE(w.runMenuItem("Transmitere factura prin TECNET"));
     EXPECT_EQ(dialogs.messages, QStringList{"Factura a fost deja transmisa! Nu este permisa retransmiterea!"});
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// TecNet's invoice sending and its order intake read one account row, whose
+// password is stored encrypted: both send the password in clear, read through
+// the one decrypting function; neither sends the stored text.
+TEST_F(TecnetTest, TheSendingAndTheOrderIntakeReadOneAccountRow) {
+    env.set("QIR_EDI_ORDERS_TIMEOUT", "20");
+    const QString stored = db().scalar("select user_pass from firma_servicii_web where firma = 'TECNET'").asString();
+    ASSERT_TRUE(stored.startsWith("-----BEGIN PGP MESSAGE-----"));
+    server.answer = [](const FakeHttpsServer::Request& r) {
+        if (r.path.contains("xml_servlet_download")) return xml("<messages/>");
+        if (r.path.contains("GeneralHttpMsg")) return xml("<raspuns><mesaj>ID-77</mesaj></raspuns>");
+        return xml("<raspuns>ok</raspuns>");
+    };
+    ASSERT_TRUE(editor().runMenuItem("Transmitere factura prin TECNET"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura transmisa!"});
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_TRUE(server.requests[0].path.contains("&password=p@rola&")) << server.requests[0].path.toStdString();
+
+    edi::TecNetIntake intake(db(), "QIR");
+    EXPECT_TRUE(intake.list().isEmpty());
+    ASSERT_EQ(server.requests.size(), 3);
+    const QUrlQuery form(QString::fromUtf8(server.requests[2].body));
+    EXPECT_EQ(form.queryItemValue("username", QUrl::FullyDecoded), "furnizor");
+    EXPECT_EQ(form.queryItemValue("password", QUrl::FullyDecoded), "p@rola");
+    for (const auto& r : server.requests) {
+        EXPECT_FALSE(r.body.contains("PGP")) << r.path.toStdString();
+        EXPECT_FALSE(r.path.contains("PGP")) << r.path.toStdString();
+    }
 }
 
 } // namespace

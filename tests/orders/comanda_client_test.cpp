@@ -28,6 +28,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -1180,6 +1184,39 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     EXPECT_EQ(exp.ExpGrid.data(), &w.linesGrid().grid());
 }
 
+// Both generation dialogs of the order have a way back: "Renunta" pressed
+// as the operator does generates nothing; "OK" in the same dialog goes on.
+TEST_F(OrderEditorTest, TheGenerationDialogsCanBeCancelledWithRenunta) {
+    TfrmCmd_C& w = newOrder("R1");
+    priceLine(w, "Cmd A", "2");
+    w.lines().first();
+    QString title;
+    auto press = [&title](const QString& caption) {
+        return [caption, &title](Form& f) {
+            title = f.windowTitle();
+            EXPECT_TRUE(test::clickButton(f, caption)) << caption.toStdString();
+            return f.result();
+        };
+    };
+    modals[win::TfrmGenerareParametrii] = press("Renunta");
+    w.genDoc();
+    EXPECT_EQ(title, "Parametri generare document");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'R1'"), 0);
+    EXPECT_TRUE(w.lines().isNull("nr_doc_avzc"));
+    modals[win::TfrmGenerareParametrii] = press("OK");
+    w.genDoc();
+    ASSERT_FALSE(w.lines().isNull("nr_doc_avzc")) << dialogs.messages.join("; ").toStdString();
+
+    // the invoice from the notes
+    db().scalar("select o_stoc_scad(data_doc, 'AVZ_C', nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
+                {{"n", Value(w.lines().asString("nr_doc_avzc"))}});
+    modals[win::TfrmGenerareParametriiFactCI] = press("Renunta");
+    w.genFact();
+    EXPECT_EQ(title, "Parametri generare factura (FactCI/FactCE)");
+    EXPECT_TRUE(w.lines().isNull("nr_doc_factc"));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc in ('FactCI', 'FactCE') and nr_doc_baza = 'R1'"), 0);
+}
+
 TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     TfrmCmd_C& w = newOrder("X1");
     priceLine(w, "Cmd A", "1");
@@ -1564,6 +1601,59 @@ TEST_F(OrderEditorTest, StockRowChosenWithOkFillsTheLine) {
     w.saveLine();
     EXPECT_EQ(docLines("Cmd_C", "SK1"), (QStringList{"Cmd B 1"}));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The order's lines get the height of the window: at the sizes the program
+// runs at, the lines grid shows many rows and the documents tab below takes
+// what the lines leave, never more than them.
+TEST_F(OrderEditorTest, TheLinesGridGetsTheHeightTheTabsTakeTheRest) {
+    TfrmCmd_C& w = newOrder("H1");
+    auto* tabs = w.findChild<QTabWidget*>("tabsComanda");
+    ASSERT_NE(tabs, nullptr);
+    for (const QSize size : {QSize(1372, 929), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.height());
+        w.resize(size);
+        QApplication::processEvents();
+        QTreeView* v = w.linesGrid().view();
+        const int row = std::max(1, v->fontMetrics().height() + 4);
+        EXPECT_GE(v->viewport()->height() / row, 8) << "lines grid " << v->viewport()->height() << " px";
+        EXPECT_GE(w.linesGrid().height(), tabs->height());
+        EXPECT_GE(tabs->height(), 100) << "the documents tab still shows rows";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The database gone while the editor first opens: the error is shown, the
+// window still opens at the size that shows its header; chosen again once the
+// database is back, it reads its documents as a first showing does.
+TEST_F(OrderEditorTest, AFirstShowingThatLostTheDatabaseIsDoneAgainWhenChosenAgain) {
+    ConnectionSettings gone = settings();
+    gone.port = 1; // nothing listens there
+    gone.connectTimeoutSeconds = 2;
+    ts.session.configureAll(gone);
+    auto& w = form<TfrmCmd_C>();
+    w.showForm();
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.header().isActive());
+    const QSize first = w.size();
+    const QRect avail = w.screen()->availableGeometry();
+    EXPECT_GE(first.height(), std::min(w.sizeHint().height(), avail.height() * 9 / 10) - 1) << first.height();
+    EXPECT_GE(first.width(), std::min(w.sizeHint().width(), avail.width() * 95 / 100) - 1) << first.width();
+    ts.session.configureAll(settings());
+    dialogs.errors.clear();
+    w.showForm(); // chosen again from the menu, still on screen
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_TRUE(w.header().isActive());
+    EXPECT_TRUE(w.lines().isActive());
+    EXPECT_EQ(w.size(), first);
 }
 
 } // namespace

@@ -143,6 +143,33 @@ select o_stoc_scad('2026-12-07', 'NP', 'WN1');
     EXPECT_FALSE(dlg.messages.last().startsWith("S-a emis BC"));
 }
 
+// The issue windows have a way back: "Renunta" closes the window and issues nothing.
+TEST_F(EmitereWindows, RenuntaClosesTheIssueWindowsWithoutIssuing) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-07', 'NP', 'WN2', 'P', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-07', 'NP', 'WN2', 1, 'WP1', 'BUC', 4);
+select o_stoc_scad('2026-12-07', 'NP', 'WN2');
+insert into lans (data_lansare, data_pentru_care_se_lanseaza) values ('2026-12-05 08:00', '2026-12-06');
+insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05 08:00', 1, 'WP1', 3);
+)");
+    const QString vouchers = "select count(*) from doc where tip_doc in ('BC', 'BT')";
+    const QString before = scalar(vouchers);
+    QList<Form*> windows = {&form<TfrmEmitBCdinNP>(), &form<TfrmEmitBCLans>(), &form<TfrmEmitBTLans>()};
+    for (Form* w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->showForm();
+        if (auto* l = dynamic_cast<TfrmEmitLans*>(w)) l->selectDates({QDate(2026, 12, 6)});
+        QPushButton* cancel = nullptr;
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->text() == "Renunta") cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(scalar(vouchers), before);
+    }
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+}
+
 void writeWorkbook(const QString& path, const QList<QStringList>& rows) {
     lxw_workbook* wb = workbook_new(path.toUtf8().constData());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);

@@ -440,3 +440,48 @@ TEST_F(LansareOperator, ALaunchDeletedWhileItsVouchersAreIssuedWaitsAndIsRefused
 }
 
 } // namespace
+
+// A line's value its column does not take is refused when the operator posts
+// it from the line grid's navigator, with a Romanian text naming the column;
+// the edit is kept and nothing is written.
+TEST_F(LansareOperator, ALineValueTheColumnRefusesIsNamedInRomanian) {
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
+    auto* lines = l.findChild<grid::GridWidget*>("gridLansProd");
+    ASSERT_NE(lines, nullptr);
+    auto nav = [&](grid::NavButton b) {
+        for (QToolButton* t : lines->findChildren<QToolButton*>())
+            if (t->property("navButton").toUInt() == uint(b)) return t;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    struct Case {
+        const char* field;
+        Value value;
+        QString text;
+    };
+    const Case cases[] = {
+        {"cant_lans", Value(Decimal(-2)), "Cantitatea lansata (Cantitate) trebuie sa fie pozitiva!"},
+        {"cant_lans", Value(Decimal::parse("123456789012345678")), "Valoarea din campul \"Cantitate\" este prea mare!"},
+        {"obs_txt", Value(QString(201, QLatin1Char('x'))),
+         "Textul din campul \"Observatii\" este prea lung (cel mult 200 caractere)!"},
+    };
+    const QString stored = "select string_agg(scv || ':' || trim_scale(cant_lans) || ':' || coalesce(obs_txt, ''), ',' "
+                           "order by scv) from lans_prod";
+    const QString before = scalar(stored);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_GT(l.dsLans_Prod().recordCount(), 0);
+        nav(grid::NavEdit)->click();
+        ASSERT_TRUE(l.dsLans_Prod().isEditing());
+        l.dsLans_Prod().setValue(c.field, c.value);
+        dlg.errors.clear();
+        nav(grid::NavPost)->click();
+        ASSERT_EQ(dlg.errors.size(), 1);
+        EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), c.text);
+        EXPECT_TRUE(l.dsLans_Prod().isEditing());
+        EXPECT_EQ(scalar(stored), before);
+        l.dsLans_Prod().cancel();
+    }
+}

@@ -1121,3 +1121,65 @@ TEST_F(ServiceDocTest, ConsumptionOfTheSheetPrintedToPdf) {
     EXPECT_LT(text.indexOf("Freon R600a 420 g"), text.indexOf("Incarcare freon")) << text.toStdString();
     EXPECT_EQ(text.count("Manopera"), 2) << text.toStdString();
 }
+
+namespace {
+
+// A material without a sale price would be invoiced and estimated at 0 lei:
+// before the line's invoice and before its estimate the operator reads which
+// ones and decides; "Nu" writes and prints nothing, "Da" goes on.
+TEST_F(ServiceDocTest, AMaterialWithoutASalePriceIsNamedBeforeTheInvoiceAndTheEstimate) {
+    QTemporaryDir dir;
+    QStringList files;
+    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
+        const QString f = dir.filePath(r.name + ".pdf");
+        report::writeReport(r, d, report::OutputFormat::Pdf, f);
+        files << f;
+    });
+    const QString nr = sheetWithWork();
+    db().execCommand("update articol set pret_vanz_lei = null where articol = 'Termostat frigider'");
+    // only what is invoiced counts: line 2's thermostats are not invoiced
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol, ', ') from "
+                     "o_service_componente_fara_pret(current_date, 'RepServ', :n, null)",
+                     {{"n", nr}}),
+              "1 Termostat frigider");
+    auto& w = sheet();
+    const QString question = "Urmatoarele materiale sau manopere nu au pret de vanzare si apar pe factura cu 0 lei: "
+                             "Termostat frigider.\nEmiteti factura?";
+    auto invoices = [&] {
+        return scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
+    };
+    w.lines().locate("scv", 1);
+    dialogs.answers.enqueue(false);
+    EXPECT_FALSE(w.runMenuItem("Emitere Factura") && invoices() != "0");
+    EXPECT_EQ(dialogs.questions, QStringList{question});
+    EXPECT_EQ(invoices(), "0");
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
+    EXPECT_EQ(invoices(), "1");
+    EXPECT_EQ(scalar("select string_agg(articol || ' x ' || pret::numeric(12,2), ' | ' order by scv) from doc_poz "
+                     "where tip_doc = 'FactCI' and nr_doc = (select nr_doc from doc where tip_doc = 'FactCI' and "
+                     "nr_doc_baza = :n)",
+                     {{"n", nr}}),
+              "Termostat frigider x 0.00 | Inlocuire termostat x 90.00");
+
+    // the estimate of the line
+    dialogs.questions.clear();
+    w.linesGrid().grid().setSelectedRows({0});
+    dialogs.answers.enqueue(false);
+    w.runCommand("Listare Deviz");
+    EXPECT_EQ(dialogs.questions, QStringList{"Urmatoarele materiale sau manopere nu au pret de vanzare si apar in "
+                                             "deviz cu 0 lei: Termostat frigider.\nListati devizul?"});
+    EXPECT_TRUE(files.isEmpty());
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(w.runCommand("Listare Deviz"));
+    ASSERT_EQ(files.size(), 1);
+    // priced again: no question
+    db().execCommand("update articol set pret_vanz_lei = 95.5 where articol = 'Termostat frigider'");
+    dialogs.questions.clear();
+    ASSERT_TRUE(w.runCommand("Listare Deviz"));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(files.size(), 2);
+    TfrmProdReparatiiInService::setReportRunner(nullptr);
+}
+
+} // namespace

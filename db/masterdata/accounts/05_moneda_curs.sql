@@ -92,6 +92,7 @@ declare
   zi date;
   monede text[];
   cursuri numeric[];
+  rau record;
 begin
   if pdatacurs is null then
     raise exception using errcode = 'QR001', message = 'Data curs trebuie completata.';
@@ -113,6 +114,26 @@ begin
   if zi is null then
     raise exception using errcode = 'QR001',
       message = format('Pentru %s nu exista curs valutar BNR.', to_char(pdatacurs, 'DD.MM.YYYY'));
+  end if;
+
+  -- a rate or multiplier that is not a number is named, not cast
+  select upper(coalesce((xpath('/*/@currency', r))[1]::text, '?')) as moneda,
+         coalesce(btrim((xpath('/*/text()', r))[1]::text), '') as valoare,
+         coalesce(btrim((xpath('/*/@multiplier', r))[1]::text), '') as multiplicator
+    into rau
+    from unnest(xpath('/*[local-name()=''DataSet'']/*[local-name()=''Body'']/*[local-name()=''Cube'']', doc)) c,
+         unnest(xpath('/*/*[local-name()=''Rate'']', c)) r
+   where ((xpath('/*/@date', c))[1]::text)::date = zi
+     and (coalesce(btrim((xpath('/*/text()', r))[1]::text), '') !~ '^[0-9]{1,12}(\.[0-9]{1,12})?$'
+          or coalesce(btrim((xpath('/*/@multiplier', r))[1]::text), '') !~ '^([1-9][0-9]{0,8})?$')
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = case when rau.valoare !~ '^[0-9]{1,12}(\.[0-9]{1,12})?$'
+                     then format('Cursul monedei %s din %s nu este un numar valid: "%s".', rau.moneda,
+                                 to_char(zi, 'DD.MM.YYYY'), left(rau.valoare, 30))
+                     else format('Multiplicatorul monedei %s din %s nu este un numar valid: "%s".', rau.moneda,
+                                 to_char(zi, 'DD.MM.YYYY'), left(rau.multiplicator, 30)) end;
   end if;
 
   select array_agg(upper((xpath('/*/@currency', r))[1]::text)),

@@ -76,7 +76,7 @@ create table partener_cifra_afaceri (
   partener varchar(100) not null references partener on update cascade on delete cascade,
   data_schimbare_plafon date not null,
   da_nu_tva_la_incasare boolean not null default false,
-  cifra_afaceri bigint,
+  cifra_afaceri bigint constraint partener_cifra_afaceri_pozitiva check (cifra_afaceri >= 0),
   primary key (partener, data_schimbare_plafon)
 );
 

@@ -4,13 +4,13 @@
 
 create table comis_volum_vinz_client (
   comis_volum_vinz_client varchar(25) primary key,
-  proc_comis numeric(18,6),
+  proc_comis numeric(18,6) constraint comis_volum_proc_comis_pozitiv check (proc_comis >= 0),
   discontinued boolean not null default false
 );
 
 create table comis_nr_zile_int (
-  nr_zile_int integer primary key,
-  proc_comis numeric(18,6),
+  nr_zile_int integer primary key constraint comis_nr_zile_int_pozitiv check (nr_zile_int >= 0),
+  proc_comis numeric(18,6) constraint comis_nr_zile_proc_comis_pozitiv check (proc_comis >= 0),
   discontinued boolean not null default false
 );
 

@@ -6,5 +6,6 @@ create table gr_partener (
   gr_partener_den varchar(50),
   gr_partener_sup text,
   discontinued boolean not null default false,
-  constraint gr_partener_sup_fk foreign key (gr_partener_sup) references gr_partener on update cascade
+  constraint gr_partener_sup_fk foreign key (gr_partener_sup) references gr_partener on update cascade,
+  constraint gr_partener_sup_alta_grupa check (gr_partener_sup <> gr_partener)
 );

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QEvent>
+#include <algorithm>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,6 +197,41 @@ public:
     }
     QSize minimumSizeHint() const override { return {sizeHint().width(), fontMetrics().height() * 4}; }
 };
+// The header panel's frame: as high as its fields when the window has room,
+// at most two fifths of the window otherwise (the rest scrolls), so that the
+// lines below always get the height.
+class HeaderScroll : public QScrollArea {
+public:
+    HeaderScroll(QWidget* panel, QWidget* window) : QScrollArea(window), m_window(window) {
+        setObjectName(QStringLiteral("scrAntet"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setWidget(panel);
+        window->installEventFilter(this);
+    }
+    QSize sizeHint() const override {
+        const QSize w = widget() ? widget()->sizeHint() : QSize();
+        return {w.width(), w.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize w = widget() ? widget()->minimumSizeHint() : QSize();
+        return {w.width(), std::min(w.height(), fontMetrics().height() * 4)};
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == m_window && e->type() == QEvent::Resize) {
+            const int cap = std::max(fontMetrics().height() * 4, m_window->height() * 2 / 5);
+            if (maximumHeight() != cap) setMaximumHeight(cap);
+        }
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    QWidget* m_window;
+};
 } // namespace
 
 void TDocEditorWindow::buildWidgets() {
@@ -279,7 +316,7 @@ void TDocEditorWindow::buildWidgets() {
             g->addWidget(dp, row, col + 2);
         }
     }
-    left->addWidget(m_panel);
+    left->addWidget(new HeaderScroll(m_panel, this));
 
     auto* linesTitle = new QLabel(m_spec.linesCaption, this);
     linesTitle->setStyleSheet(QStringLiteral("font-weight: bold; background: #000080; color: white;"));
@@ -500,18 +537,19 @@ void TDocEditorWindow::openEmpty() {
 }
 
 void TDocEditorWindow::FormShow() {
-    if (m_spec.mode == DocHeaderMode::ListFromDate && !m_header->isActive())
-        openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
-    if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
-    if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
-    if (m_spec.roleColumnsEveryShow) applyRoleColumns();
     if (!m_sizedToContent) {
-        // the first showing opens at a size that shows the whole header panel
+        // the first showing opens at a size that shows the whole header panel,
+        // also when reading its documents fails (a lost connection)
         m_sizedToContent = true;
         const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
         const QSize want = sizeHint().expandedTo(size());
         resize(qMin(want.width(), avail.width() * 95 / 100), qMin(want.height(), avail.height() * 9 / 10));
     }
+    if (m_spec.mode == DocHeaderMode::ListFromDate && !m_header->isActive())
+        openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
+    if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
+    if (m_spec.roleColumnsEveryShow) applyRoleColumns();
 }
 
 void TDocEditorWindow::applyRoleColumns() {

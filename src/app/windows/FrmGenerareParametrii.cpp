@@ -80,11 +80,20 @@ QDateEdit* dateBox(QWidget* parent, QVBoxLayout* root) {
     return d;
 }
 
+// "OK" starts the generation; "Renunta" (or closing the window) starts nothing.
 QPushButton* addOkButton(Form* f, QVBoxLayout* root) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("OK"), f);
     ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, f, [f] { f->done(QDialog::Accepted); });
-    root->addWidget(ok, 0, Qt::AlignRight);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), f);
+    cancel->setObjectName(QStringLiteral("btnRenunta"));
+    QObject::connect(cancel, &QPushButton::clicked, f, [f] { f->done(QDialog::Rejected); });
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    root->addLayout(row);
     return ok;
 }
 } // namespace
@@ -102,7 +111,7 @@ TfrmGenerareParametrii::TfrmGenerareParametrii()
       cursConversie(this, QStringLiteral("CursConversie"),
                     {QStringLiteral("Conversie la cursul BNR"), QStringLiteral("Conversie la cursul de vanzare")},
                     QStringLiteral("cxRadioGroup3")) {
-    setWindowTitle(QStringLiteral("frmGenerareParametrii"));
+    setWindowTitle(QStringLiteral("Parametri generare document"));
     auto* root = new QVBoxLayout(this);
     m_data = dateBox(this, root);
     root->addWidget(tipDocument.box());
@@ -135,7 +144,7 @@ TfrmGenerareParametriiFactCI::TfrmGenerareParametriiFactCI()
                QStringLiteral("cxRadioGroup2")),
       tipDocument(this, QStringLiteral(" TipDocument "), {QStringLiteral("FactCI"), QStringLiteral("FactCE")},
                   QStringLiteral("cxRadioGroup3")) {
-    setWindowTitle(QStringLiteral("frmGenerareParametriiFactCI/FactCE"));
+    setWindowTitle(QStringLiteral("Parametri generare factura (FactCI/FactCE)"));
     auto* root = new QVBoxLayout(this);
     m_data = dateBox(this, root);
     root->addWidget(modCumulare.box());

@@ -1,4 +1,5 @@
 #include "app/windows/FrmProcedures.h"
+#include "core/FileTexts.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
@@ -109,10 +110,10 @@ void TfrmProcedures::writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw UserError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            QStringLiteral("Fisierul \"%1\" nu poate fi creat: %2.").arg(QDir::toNativeSeparators(path), fileFailureReason(f)));
     if (f.write(bytes) != bytes.size())
         throw UserError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            QStringLiteral("Fisierul \"%1\" nu poate fi scris: %2.").arg(QDir::toNativeSeparators(path), fileFailureReason(f)));
     f.close();
 }
 

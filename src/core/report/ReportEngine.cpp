@@ -1,4 +1,5 @@
 #include "core/report/ReportEngine.h"
+#include "core/FileTexts.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/grid/BusyBar.h"
@@ -913,11 +914,11 @@ template <class Produce>
 void writeAtomically(const QString& path, OutputFormat format, Produce produce) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Fisierul %1 nu poate fi creat: %2").arg(path, file.errorString()));
+        throw ReportError(QStringLiteral("Fisierul %1 nu poate fi creat: %2").arg(path, fileFailureReason(file)));
     auto sink = makeFileSink(format, file);
     produce(*sink);
     if (!file.commit())
-        throw ReportError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
+        throw ReportError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(file)));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/report/ReportLayout.h"
+#include "core/FileTexts.h"
 #include "qir_paths.h"
 #include "core/Dataset.h"
 #include "core/grid/DisplayFormat.h"
@@ -833,7 +834,7 @@ ReportProject parseProject(const QString& text, const QString& file) { return Pr
 ReportProject loadProjectFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Proiectul de rapoarte %1 nu poate fi citit: %2").arg(path, f.errorString()));
+        throw ReportError(QStringLiteral("Proiectul de rapoarte %1 nu poate fi citit: %2").arg(path, fileFailureReason(f)));
     return parseProject(QString::fromUtf8(f.readAll()), path);
 }
 

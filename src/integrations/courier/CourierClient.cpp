@@ -1,6 +1,7 @@
 #include "integrations/courier/CourierClient.h"
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
+#include "integrations/ServicePassword.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
 #include <QRandomGenerator>
@@ -44,11 +45,7 @@ CourierAccount accountOf(Connection& c, const Result& r) {
     a.user = r.value(0, 4).asString().trimmed();
     a.host = r.value(0, 5).asString().trimmed();
     a.protocol = r.value(0, 6).asString().trimmed();
-    if (r.value(0, 7).asBool())
-        a.password =
-            c.scalar(QStringLiteral("select o_firma_servicii_web_parola(:id, :k)"),
-                     {{QStringLiteral("id"), Value(a.id)}, {QStringLiteral("k"), Value(deploymentSecretKey())}})
-                .asString();
+    if (r.value(0, 7).asBool()) a.password = serviceAccountPassword(c, a.id);
     return a;
 }
 } // namespace
@@ -107,7 +104,7 @@ void CourierClient::step(const QString& base, const QByteArray& verb, const QStr
                          const QList<QPair<QByteArray, QByteArray>>& headers, Next next, Done done) {
     m_busy = true;
     if (!m_http)
-        m_http = std::make_unique<WebServiceClient>(m_service, QString(), "QIR_COURIER_ADDRESS", "QIR_COURIER_TIMEOUT");
+        m_http = std::make_unique<WebServiceClient>(m_service, QString(), "", "QIR_COURIER_TIMEOUT");
     m_http->setAddress(base);
     m_http->setTimeoutMs(m_timeoutMs);
     m_http->addCaCertificates(m_extraCa);

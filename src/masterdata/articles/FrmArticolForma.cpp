@@ -315,6 +315,8 @@ void TfrmArticolForma::setDefaults(Dataset& d, const OperatorProfile& profile) {
 }
 
 void TfrmArticolForma::beforeSave(Dataset& d, const OperatorProfile& profile) {
+    if (d.value(QStringLiteral("articol")).asString().trimmed().isEmpty())
+        throw UserError(QStringLiteral("Completati denumirea articolului (Articol)!"));
     if (d.value(QStringLiteral("cod_bare")).asString().trimmed().isEmpty())
         d.setValue(QStringLiteral("cod_bare"), Value());
     // a typed EAN-8 / EAN-13 code must carry its check digit: a label with a
@@ -359,8 +361,18 @@ void TfrmArticolForma::renunta() {
 }
 void TfrmArticolForma::sterge() {
     if (dsArticol.isEmpty()) return;
-    if (!dialogs().question(QStringLiteral("Stergeti articolul %1?").arg(dsArticol.asString("articol")))) return;
-    dsArticol.remove();
+    const QString nume = dsArticol.asString("articol");
+    if (!dialogs().question(QStringLiteral("Stergeti articolul %1?").arg(nume))) return;
+    try {
+        dsArticol.remove();
+    } catch (const DbError& e) {
+        if (e.sqlState() == QLatin1String("23503") && DbErrorTexts::isReferencedSide(e))
+            throw UserError(
+                QStringLiteral("Articolul \"%1\" este folosit in documente sau in alte evidente si nu poate fi sters. "
+                               "Marcati-l Discontinued.")
+                    .arg(nume));
+        throw;
+    }
 }
 
 void TfrmArticolForma::setNavigationSource(grid::GridView* list) {
@@ -804,6 +816,7 @@ ArticleCardRow* openArticleCardRow() { return existingForm<TfrmArticolForma>(); 
 
 QIR_REGISTER_WINDOW(TfrmArticolForma)
 
+QIR_DB_ERROR_TEXT(articol_nume_completat, "Completati denumirea articolului (Articol)!")
 QIR_DB_ERROR_TEXT(articol_cod_bare_unic, "Codul de bare este deja folosit de alt articol!")
 QIR_DB_ERROR_TEXT(articol_cod_culoare_check, "Codul culorii trebuie sa aiba sase cifre hexazecimale (RRGGBB)!")
 QIR_DB_ERROR_TEXT(articol_grupa_articol_fkey,

@@ -1,6 +1,7 @@
 #include "masterdata/partners/FrmDeb_Cred.h"
 #include "app/families/CodeListLinks.h"
 #include "app/door/WindowRegistry.h"
+#include "core/DbErrorTexts.h"
 #include "masterdata/codelists/ListPickers.h"
 
 namespace qir {
@@ -42,5 +43,18 @@ CodeListSpec debCredSpec() {
 TfrmDeb_Cred::TfrmDeb_Cred(QWidget* parent) : TCodeListWindow(debCredSpec(), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmDeb_Cred)
+
+// a row for a partner that is not in the partner list, or a partner deleted
+// while it is a debtor or creditor
+[[maybe_unused]] const bool kDebCredTexts = [] {
+    DbErrorTexts& t = DbErrorTexts::instance();
+    t.registerConstraint(QStringLiteral("deb_cred_partener_fkey"),
+                         QStringLiteral("Partenerul nu exista in lista de parteneri (Partener)!"),
+                         DbErrorTexts::Side::Referencing);
+    t.registerConstraint(QStringLiteral("deb_cred_partener_fkey"),
+                         QStringLiteral("Partenerul este in lista de debitori/creditori si nu poate fi sters!"),
+                         DbErrorTexts::Side::Referenced);
+    return true;
+}();
 
 } // namespace qir

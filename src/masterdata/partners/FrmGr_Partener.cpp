@@ -36,6 +36,7 @@ QIR_REGISTER_WINDOW(TfrmGr_Partener)
 QIR_REGISTER_WINDOW(TfrmGr_partener_sup)
 
 QIR_DB_ERROR_TEXT(gr_partener_pkey, "Grupa de parteneri exista deja!")
+QIR_DB_ERROR_TEXT(gr_partener_sup_alta_grupa, "O grupa nu poate fi propria grupa superioara (Grupa superioara)!")
 // an unknown parent, or a group deleted while subgroups name it
 [[maybe_unused]] const bool kSupTexts = [] {
     DbErrorTexts& t = DbErrorTexts::instance();

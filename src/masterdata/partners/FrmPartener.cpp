@@ -204,12 +204,10 @@ void TfrmPartener::cauta() {
     });
 }
 
+// "Query" reads the list again under what the search box holds, as Enter does.
 void TfrmPartener::query() {
     BusyCursor busy;
-    if (dsPartener.isActive())
-        dsPartener.refresh();
-    else
-        dsPartener.open();
+    cauta();
 }
 
 void TfrmPartener::setFiltru(const QString& text) {

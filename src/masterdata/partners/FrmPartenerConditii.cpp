@@ -2,6 +2,7 @@
 
 #include "app/door/WindowRegistry.h"
 #include "app/families/CodeListLinks.h"
+#include "core/DbErrorTexts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,5 +170,11 @@ QIR_REGISTER_WINDOW(TfrmComisNrZileInt)
 QIR_REGISTER_WINDOW(TfrmClienti_Nesolvabili)
 QIR_REGISTER_WINDOW(TfrmPartenerConta)
 QIR_REGISTER_WINDOW(TfrmPartenerCifraAfaceri)
+
+QIR_DB_ERROR_TEXT(politica_pret_cod_completat, "Completati codul politicii de pret (Politica de pret)!")
+QIR_DB_ERROR_TEXT(comis_volum_proc_comis_pozitiv, "Procentul de comision (% Comision) nu poate fi negativ!")
+QIR_DB_ERROR_TEXT(comis_nr_zile_proc_comis_pozitiv, "Procentul de comision (% Comision) nu poate fi negativ!")
+QIR_DB_ERROR_TEXT(comis_nr_zile_int_pozitiv, "Numarul de zile de intarziere nu poate fi negativ!")
+QIR_DB_ERROR_TEXT(partener_cifra_afaceri_pozitiva, "Cifra de afaceri nu poate fi negativa!")
 
 } // namespace qir

@@ -118,6 +118,14 @@ bool TfrmProdReparatiiInService::emitereFactura() {
     RepairSheetService svc(session().conQIR);
     const DocumentKey sheet = sheetKey(header());
     const Value scv = lines().value(QStringLiteral("scv"));
+    // a material or labour without a sale price would be invoiced at 0 lei
+    // without a word: named, and the operator decides
+    if (const QStringList unpriced = svc.componentsWithoutPrice(sheet, scv); !unpriced.isEmpty()) {
+        if (!dialogs().question(QStringLiteral("Urmatoarele materiale sau manopere nu au pret de vanzare si apar pe "
+                                               "factura cu 0 lei: %1.\nEmiteti factura?")
+                                    .arg(unpriced.join(QStringLiteral(", ")))))
+            return false;
+    }
     QString mesaj;
     try {
         BusyCursor busy;

@@ -187,6 +187,18 @@ bool TfrmProdReparatiiInService::printLine(bool fisa) {
         return false;
     }
     lines().moveTo(rows.first());
+    if (!fisa) {
+        // the estimate shows a material or labour without a sale price at 0 lei
+        const DocumentKey sheet{header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
+                                header().asString(QStringLiteral("nr_doc"))};
+        const QStringList unpriced =
+            RepairSheetService(session().conQIR).componentsWithoutPrice(sheet, lines().value(QStringLiteral("scv")));
+        if (!unpriced.isEmpty() &&
+            !dialogs().question(QStringLiteral("Urmatoarele materiale sau manopere nu au pret de vanzare si apar in "
+                                               "deviz cu 0 lei: %1.\nListati devizul?")
+                                    .arg(unpriced.join(QStringLiteral(", ")))))
+            return false;
+    }
     Connection* c = header().connection();
     const Params key{{"data_doc", header().value(QStringLiteral("data_doc"))},
                      {"tip_doc", header().value(QStringLiteral("tip_doc"))},

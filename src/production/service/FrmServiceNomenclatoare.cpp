@@ -204,9 +204,14 @@ TServiceCheckList::TServiceCheckList(const QString& name, const QString& caption
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
+    // "Renunta" (or closing the list) chooses nothing
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
+    cancel->setObjectName(QStringLiteral("btnRenunta"));
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     auto* bar = new QHBoxLayout;
     bar->addStretch();
     bar->addWidget(ok);
+    bar->addWidget(cancel);
     root->addLayout(bar);
     resize(520, 420);
 }
@@ -230,12 +235,16 @@ void TServiceCheckList::FormShow() {
             {QStringLiteral("continut_colet"), QStringLiteral("Continut colet")}};
         for (const QString& f : m_columns) {
             grid::GridColumn& col = m_grid->grid().addColumn(f, captions.value(f, f));
+            // the list opens 520 wide: a tick, a number and the texts fit in it
+            // (a right-aligned time in a wide column would start outside it)
+            const bool number = m_ds.fieldIndex(f) >= 0 && (m_ds.fieldDef(f).type == FieldType::Decimal ||
+                                                             m_ds.fieldDef(f).type == FieldType::Int);
             if (f == QLatin1String("selectat")) {
                 col.kind = grid::ColumnKind::Check;
                 col.width = 60;
             } else {
                 col.readOnly = true;
-                col.width = 260;
+                col.width = number ? 90 : 200;
             }
         }
         emit m_grid->grid().columnsChanged();

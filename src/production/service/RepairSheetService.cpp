@@ -23,6 +23,8 @@ const QString kIssueDocument =
 const QString kInvoiceLine =
     QStringLiteral("select mesaj from o_productie_generare_factci_din_repserv(:data_doc, :tip_doc, :nr_doc, "
                    ":scv, :emitent)");
+const QString kWithoutPrice = QStringLiteral(
+    "select articol from o_service_componente_fara_pret(:data_doc, :tip_doc, :nr_doc, :scv)");
 const QString kLineInvoice =
     QStringLiteral("select data_doc, tip_doc, nr_doc from doc where data_doc_baza = :data_doc and tip_doc_baza = "
                    ":tip_doc and nr_doc_baza = :nr_doc and scv = :scv and tip_doc='FactCI'");
@@ -55,6 +57,8 @@ QIR_SQL_STATEMENT("production", "repserv/o_productie_generare_doc_service", kIss
 QIR_SQL_STATEMENT("production", "repserv/o_productie_generare_factci_din_repserv", kInvoiceLine,
                   "o_productie_generare_factci_din_repserv")
 QIR_SQL_STATEMENT("production", "repserv/lineInvoice", kLineInvoice)
+QIR_SQL_STATEMENT("production", "repserv/o_service_componente_fara_pret", kWithoutPrice,
+                  "o_service_componente_fara_pret")
 QIR_SQL_STATEMENT("production", "repserv/o_gen_generare_pozitii_document_negru", kLinesFromBase,
                   "o_gen_generare_pozitii_document_negru")
 QIR_SQL_STATEMENT("production", "repserv/startRepair", kStartRepair)
@@ -101,6 +105,16 @@ QString RepairSheetService::invoiceLine(const DocumentKey& sheet, const Value& s
     p.set(QStringLiteral("emitent"), Value(emitent));
     const Value v = m_c.scalar(kInvoiceLine, p);
     return v.isNull() ? QString() : v.asString();
+}
+
+QStringList RepairSheetService::componentsWithoutPrice(const DocumentKey& sheet, const Value& scv) {
+    Params p = sheetKey(sheet);
+    p.set(QStringLiteral("scv"), scv);
+    const Result r = m_c.exec(kWithoutPrice, p);
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (!out.contains(r.value(i, 0).asString())) out << r.value(i, 0).asString();
+    return out;
 }
 
 std::optional<DocumentKey> RepairSheetService::lineInvoice(const DocumentKey& sheet, const Value& scv) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qir {
@@ -36,6 +37,10 @@ public:
     void issueDocument(const DocumentKey& sheet, const IssuedDocument& d);
     // o_productie_generare_factci_din_repserv: the invoice of a line; the function's message.
     QString invoiceLine(const DocumentKey& sheet, const Value& scv, const QString& emitent);
+    // o_service_componente_fara_pret: the invoiceable materials and labour
+    // of a line (every line: a null scv) whose article has no sale price,
+    // each named once, in line order.
+    QStringList componentsWithoutPrice(const DocumentKey& sheet, const Value& scv);
     // The invoice of a line (empty: none).
     std::optional<DocumentKey> lineInvoice(const DocumentKey& sheet, const Value& scv);
     // In one transaction: the lines of the base document (the warranty

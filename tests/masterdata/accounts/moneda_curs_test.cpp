@@ -332,6 +332,27 @@ TEST_F(MonedaCursTest, DatabaseParsesFilesAndRefusesOthersWholly) {
                      DbError)
             << bad;
     }
+    // a rate or multiplier that is not a number is named, in the operator's text
+    struct BadRate {
+        const char* file;
+        const char* text;
+    };
+    for (const BadRate& b :
+         {BadRate{"<DataSet><Body><Cube date=\"2026-12-02\"><Rate currency=\"EUR\">5.1</Rate>"
+                  "<Rate currency=\"usd\">4,6x</Rate></Cube></Body></DataSet>",
+                  "Cursul monedei USD din 02.12.2026 nu este un numar valid: \"4,6x\"."},
+          BadRate{"<DataSet><Body><Cube date=\"2026-12-02\"><Rate currency=\"HUF\" multiplier=\"o suta\">1.3"
+                  "</Rate></Cube></Body></DataSet>",
+                  "Multiplicatorul monedei HUF din 02.12.2026 nu este un numar valid: \"o suta\"."}}) {
+        try {
+            db().exec("select o_preluare_curs_bnr_valabil_in_data(:x, '2026-12-02')",
+                      Params().set("x", Value(QString::fromLatin1(b.file))));
+            ADD_FAILURE() << b.file;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            EXPECT_EQ(e.message(), b.text);
+        }
+    }
     EXPECT_EQ(count("select count(*) from curs"), before);
     // o_curs_bnr returns what was published, by valid date
     EXPECT_EQ(count("select count(*) from o_curs_bnr() where data_curs = '2026-12-01'"), 7);

@@ -15,6 +15,8 @@
 #include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
 #include "masterdata/partners/Frmpartener_AlteInformatii.h"
 #include "support/FakeDialogs.h"
+#include <QTest>
+#include <QPushButton>
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
 #include <QCheckBox>
@@ -142,6 +144,30 @@ TEST_F(PartenerTest, LocalFilterNarrowsLoadedRowsAndANewSearchDropsIt) {
     for (const QString& n : filtered) EXPECT_TRUE(n.contains("SRL")) << n.toStdString();
     EXPECT_LT(filtered.size(), 19);
     EXPECT_EQ(search("", "partener", P::Mijloc).size(), 19);
+}
+
+// "Query" reads the list under what the operator typed into the search box,
+// as Enter does: typed, then pressed.
+TEST_F(PartenerTest, QueryAppliesTheSearchBoxAsEnterDoes) {
+    TfrmPartener& w = form<TfrmPartener>();
+    w.showForm();
+    w.setSearch("", "partener", P::Mijloc, S::Active);
+    w.cxTextEdit_CautaPartener->clear();
+    w.cxTextEdit_CautaPartener->setFocus();
+    QTest::keyClicks(w.cxTextEdit_CautaPartener, "metal");
+    auto* query = w.findChild<QPushButton*>("btnQuery");
+    ASSERT_NE(query, nullptr);
+    QTest::mouseClick(query, Qt::LeftButton);
+    EXPECT_EQ(names(w), QStringList{"BETA METAL SA"});
+    // pressed again over an emptied box: every active partner
+    w.cxTextEdit_CautaPartener->clear();
+    QTest::mouseClick(query, Qt::LeftButton);
+    EXPECT_EQ(names(w).size(), 19);
+    // Enter gives the same rows
+    QTest::keyClicks(w.cxTextEdit_CautaPartener, "metal");
+    QTest::keyClick(w.cxTextEdit_CautaPartener, Qt::Key_Return);
+    EXPECT_EQ(names(w), QStringList{"BETA METAL SA"});
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
 // ---------------------------------------------------------------- picker contract
