@@ -455,8 +455,8 @@ TEST_F(SharedDialogsTest, TheCopiesRepeatEveryColumnButWhatTheyRenewOrReverse) {
         const char* nr;
         QStringList header, line;
     };
-    // a new invoice: its own key, id and creation stamp
-    const QStringList renewed{"data_crono", "doc_id", "nr_doc"};
+    // a new invoice: its own key and id
+    const QStringList renewed{"doc_id", "nr_doc"};
     for (const Case& c : std::vector<Case>{
              {"Negru", "S2", renewed, {"nr_doc"}},
              // the red one names the invoice it reverses (header and each line) and

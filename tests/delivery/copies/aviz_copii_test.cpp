@@ -148,9 +148,9 @@ TEST_F(AvzCopiiTest, TheCopiesRepeatEveryColumnButWhatTheyRenewOrReverse) {
         const char* nr;
         QStringList header, line;
     };
-    // a new note: its key, id, creation stamp, the copying operator, and not
-    // discharged (the source is)
-    const QStringList renewed{"da_nu_scazut_total_stoc", "data_crono", "data_stoc", "doc_id", "nr_doc", "operator"};
+    // a new note: its key, id, the copying operator, and not discharged (the
+    // source is)
+    const QStringList renewed{"da_nu_scazut_total_stoc", "data_stoc", "doc_id", "nr_doc", "operator"};
     for (const Case& c : std::vector<Case>{
              {"&Copiere Aviz", "C1", renewed, {"nr_doc"}},
              // the red copy names the note it reverses (header and line) and
