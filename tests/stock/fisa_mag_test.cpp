@@ -201,8 +201,9 @@ TEST_F(FisaMagTest, TransferNoteOfAReceiptMovesItsLotsIntoTheChosenWarehouse) {
     // different: the accounts typed in the dialog, the issued note marked for
     // posting, the receipt it comes from (..._baza), what is left of the
     // receipt (B 4 of 6) and the note's own key, issuer and warehouse
-    EXPECT_EQ(head.keys(), QStringList({"conta_doc", "conts_doc", "da_nu_contare", "data_doc_baza", "doc_id", "emitent", "magazie_dest", "nr_doc", "nr_doc_baza", "operator",
-                                        "tip_doc", "tip_doc_baza", "val_mon", "val_mon_marfa"}))
+    EXPECT_EQ(head.keys(), QStringList({"conta_doc", "conts_doc", "da_nu_contare", "data_doc_baza", "doc_id", "emitent",
+                                        "magazie_dest", "nr_doc", "nr_doc_baza", "operator", "tip_doc", "tip_doc_baza",
+                                        "val_mon", "val_mon_marfa"}))
         << test::describe(head).toStdString();
     const QMap<QString, QString> line =
         test::differingColumns(db(), "doc_poz", "tip_doc = 'NIR' and nr_doc = 'NT' and scv = 1",

@@ -164,9 +164,8 @@ TEST_F(AvzCopiiTest, TheCopiesRepeatEveryColumnButWhatTheyRenewOrReverse) {
         TfrmAVZ_C_& w = open("N1");
         typed = c.nr;
         ASSERT_TRUE(w.runMenuItem(c.entry));
-        const QMap<QString, QString> head =
-            differingColumns(db(), "doc", "tip_doc = 'AVZ_C' and nr_doc = 'N1'",
-                             QString("tip_doc = 'AVZ_C' and nr_doc = '%1'").arg(c.nr));
+        const QMap<QString, QString> head = differingColumns(db(), "doc", "tip_doc = 'AVZ_C' and nr_doc = 'N1'",
+                                                             QString("tip_doc = 'AVZ_C' and nr_doc = '%1'").arg(c.nr));
         QStringList expected = c.header;
         expected.sort();
         EXPECT_EQ(head.keys(), expected) << describe(head).toStdString();

@@ -108,9 +108,9 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     // different: the receipt's own key and kind, the note it comes from
     // (..._baza), its warehouse the note's destination, no note kind (fel),
     // and its value the value the note's takes carried (4 x 12), not the sale
-    EXPECT_EQ(head.keys(), QStringList({"data_doc_baza", "doc_id", "magazie_dest", "magazie_sursa", "nr_doc",
-                                        "nr_doc_baza", "tip_doc", "tip_doc_baza", "tip_doc_fel", "val_mon",
-                                        "val_mon_marfa", "val_mon_tva"}))
+    EXPECT_EQ(head.keys(),
+              QStringList({"data_doc_baza", "doc_id", "magazie_dest", "magazie_sursa", "nr_doc", "nr_doc_baza",
+                           "tip_doc", "tip_doc_baza", "tip_doc_fel", "val_mon", "val_mon_marfa", "val_mon_tva"}))
         << describe(head).toStdString();
     const QMap<QString, QString> line =
         differingColumns(db(), "doc_poz", "tip_doc = 'AVZ_C' and nr_doc = 'N1' and scv = 1",
