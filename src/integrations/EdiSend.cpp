@@ -8,18 +8,13 @@
 #include "integrations/WebService.h"
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QRegularExpression>
 #include <QUuid>
 #include <QDateTime>
 #include <QLocale>
 #include <QXmlStreamReader>
-#include <cstring>
-#include <curl/curl.h>
-#include <thread>
 
 namespace qir::edi {
 
@@ -108,22 +103,6 @@ void writeAnsiLine(const QString& path, const QString& text) {
 
 QString shortDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
 
-size_t readFrom(char* buf, size_t size, size_t n, void* data) {
-    auto* src = static_cast<QByteArray*>(data);
-    const size_t len = std::min(size * n, size_t(src->size()));
-    memcpy(buf, src->constData(), len);
-    src->remove(0, qsizetype(len));
-    return len;
-}
-
-// The server's last refusal (a 4xx/5xx reply line), collected from the protocol.
-int serverLines(CURL*, curl_infotype type, char* data, size_t size, void* out) {
-    if (type != CURLINFO_HEADER_IN) return 0;
-    const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
-    if (QRegularExpression(QStringLiteral("^[45]\\d\\d")).match(line).hasMatch()) *static_cast<QString*>(out) = line;
-    return 0;
-}
-
 } // namespace
 
 QByteArray windows1250(const QString& text) {
@@ -186,26 +165,28 @@ Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName) {
     bool okTimeout = false;
     const int seconds = qEnvironmentVariable("QIR_DOCPROCESS_TIMEOUT").toInt(&okTimeout);
     Transfer t;
-    t.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
-    const QByteArray name = QUrl::toPercentEncoding(fileName);
+    t.endpoint.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
+    t.endpoint.label = QStringLiteral("DocProcess");
     if (!host.isEmpty() && host == ftpHost) {
-        // "%2F": the absolute folder /in/, not one under the login folder
-        t.url = QStringLiteral("ftp://%1/%2Fin/").arg(host) + QString::fromLatin1(name);
+        // the absolute folder /in/, not one under the login folder
+        t.endpoint.host = host;
+        t.path = QStringLiteral("/in/") + fileName;
     } else if (!host.isEmpty() && host == sftpHost) {
-        t.sftp = true;
-        t.knownHosts = qEnvironmentVariable("QIR_DOCPROCESS_KNOWN_HOSTS").trimmed();
-        if (t.knownHosts.isEmpty() || !QFileInfo::exists(t.knownHosts))
+        t.endpoint.sftp = true;
+        t.endpoint.knownHosts = qEnvironmentVariable("QIR_DOCPROCESS_KNOWN_HOSTS").trimmed();
+        if (t.endpoint.knownHosts.isEmpty() || !QFileInfo::exists(t.endpoint.knownHosts))
             throw UserError(QStringLiteral("Cheia serverului SFTP DocProcess nu este cunoscuta: lipseste fisierul "
                                            "known_hosts (QIR_DOCPROCESS_KNOWN_HOSTS)."));
-        // "host" or "host:port" (2222 when none is given); "~": the login
-        // folder, so "./in/" is the folder in under it
+        // "host" or "host:port" (2222 when none is given); "./in/" is the
+        // folder in under the login folder
         static const QRegularExpression withPort(QStringLiteral("^(.+):(\\d{1,5})$"));
         const QRegularExpressionMatch m = withPort.match(host);
-        const QString name_ = m.hasMatch() ? m.captured(1) : host;
         const int port = m.hasMatch() ? m.captured(2).toInt() : 2222;
         if (port <= 0 || port > 65535)
             throw UserError(QStringLiteral("Portul serverului SFTP DocProcess nu este valid: %1").arg(host));
-        t.url = QStringLiteral("sftp://%1:%2/~/in/").arg(name_).arg(port) + QString::fromLatin1(name);
+        t.endpoint.host = m.hasMatch() ? m.captured(1) : host;
+        t.endpoint.port = port;
+        t.path = QStringLiteral("./in/") + fileName;
     } else {
         throw UserError(QStringLiteral("Adresa %1 din ws_docprocess nu este un server DocProcess configurat. "
                                        "Nu s-a transmis nimic.")
@@ -214,16 +195,18 @@ Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName) {
     return t;
 }
 
-Transfer partnerFtpTransfer(const QString& host, const QString& fileName) {
+Transfer partnerFtpTransfer(const QString& host, const QString& fileName, const QString& partener) {
     const QString h = host.trimmed();
     if (h.isEmpty() || h.contains(QLatin1Char('/')) || h.contains(QLatin1Char('@')))
         throw UserError(QStringLiteral("Adresa ftp a partenerului nu este valida: %1").arg(h));
     bool okTimeout = false;
     const int seconds = qEnvironmentVariable("QIR_PARTNER_FTP_TIMEOUT").toInt(&okTimeout);
     Transfer t;
-    t.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
+    t.endpoint.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
+    t.endpoint.host = h;
+    t.endpoint.label = partener;
     // no folder in the path: the account's start folder
-    t.url = QStringLiteral("ftp://%1/").arg(h) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    t.path = QStringLiteral("./") + fileName;
     return t;
 }
 
@@ -308,57 +291,10 @@ std::optional<QString> tecnetReplyText(const QByteArray& reply, int phase) {
     return nodeText(first.kids.first());
 }
 
-void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content) {
-    static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!init) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
-    const QByteArray url = t.url.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), knownHosts = t.knownHosts.toUtf8(),
-                     caFile = qgetenv("QIR_WEB_CA_FILE");
-    QByteArray rest = content;
-    CURLcode code = CURLE_OK;
-    QString error, refusal;
-    QEventLoop loop;
-    std::thread worker([&] {
-        CURL* c = curl_easy_init();
-        char err[CURL_ERROR_SIZE] = {0};
-        curl_easy_setopt(c, CURLOPT_URL, url.constData());
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-        curl_easy_setopt(c, CURLOPT_USERNAME, u.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, p.constData());
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READFUNCTION, &readFrom);
-        curl_easy_setopt(c, CURLOPT_READDATA, &rest);
-        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(content.size()));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.timeoutMs));
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.sftp ? std::min(t.timeoutMs, 5000) : t.timeoutMs));
-        curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
-        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &serverLines);
-        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &refusal);
-        if (t.sftp) {
-            curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
-            curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
-        } else {
-            // passive, the data connection to the control host; TLS when offered
-            curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-            curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-            if (!caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-        }
-        code = curl_easy_perform(c);
-        if (code != CURLE_OK) error = err[0] ? QString::fromUtf8(err) : QString::fromUtf8(curl_easy_strerror(code));
-        curl_easy_cleanup(c);
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (code != CURLE_OK) {
-        QString why = error;
-        if (!refusal.isEmpty()) why += QStringLiteral(" (") + refusal + QLatin1Char(')');
-        throw UserError(QStringLiteral("Transmiterea %1 a esuat: %2")
-                            .arg(t.sftp ? QStringLiteral("SFTP") : QStringLiteral("FTP"), why));
-    }
+void upload(Transfer t, const QString& user, const QString& password, const QByteArray& content) {
+    t.endpoint.user = user;
+    t.endpoint.password = password;
+    remote::Session(t.endpoint).upload(t.path, content);
 }
 
 // --------------------------------------------------------------------------- EdiSend
@@ -500,7 +436,7 @@ void EdiSend::retailerInvoiceFtp(const QString& partener, const QString& localPa
     if (!f.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(localPath, fileFailureReason(f)));
     const QByteArray content = f.readAll();
-    upload(partnerFtpTransfer(host, QFileInfo(localPath).fileName()), user, password, content);
+    upload(partnerFtpTransfer(host, QFileInfo(localPath).fileName(), partener), user, password, content);
 }
 
 } // namespace qir::edi

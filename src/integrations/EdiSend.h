@@ -43,6 +43,7 @@
 // seconds (default 30); QIR_WEB_CA_FILE, authorities trusted besides the
 // system's. ExpertSupp upload: QIR_EXPSUP_TIMEOUT seconds (default 60).
 #include "core/DocumentKey.h"
+#include "integrations/RemoteFiles.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -72,21 +73,20 @@ struct UploadForm {
 };
 UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, const QByteArray& type = "INVOIC");
 
-// A DocProcess upload as libcurl performs it.
+// A DocProcess or partner upload: the server and the file's path on it.
 struct Transfer {
-    QString url; // without credentials
-    bool sftp = false;
-    QString knownHosts; // SFTP
-    int timeoutMs = 30000;
+    remote::Endpoint endpoint;
+    QString path;
+    QString url() const { return remote::url(endpoint, path); }
 };
 // The transfer of `fileName` to the exchange host `wsdlLoc` (the settings
 // decide FTP or SFTP; any other host is refused).
 Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName);
 // The upload of `fileName` into the start folder of an account on the FTP
-// server `host` (host or host:port).
-Transfer partnerFtpTransfer(const QString& host, const QString& fileName);
-// Uploads `content`; raises UserError with the transfer's error.
-void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content);
+// server `host` (host or host:port) of the partner `partener`.
+Transfer partnerFtpTransfer(const QString& host, const QString& fileName, const QString& partener);
+// Uploads `content`; raises UserError with the transfer's failure.
+void upload(Transfer t, const QString& user, const QString& password, const QByteArray& content);
 
 // The TECNET query text: every byte of the UTF-8 text up to 32 or from 128
 // up, and each of * < > # % " { } | \ ^ [ ] `, as %XX; the rest as it is.

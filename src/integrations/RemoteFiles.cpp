@@ -26,12 +26,20 @@ size_t readFrom(char* buf, size_t size, size_t n, void* data) {
     return len;
 }
 
-// The server's last refusal (a 4xx/5xx reply line of FTP).
+// Every reply line of the FTP server: the last one tells a refusal.
 int serverLines(CURL*, curl_infotype type, char* data, size_t size, void* out) {
     if (type != CURLINFO_HEADER_IN) return 0;
     const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
-    if (QRegularExpression(QStringLiteral("^[45]\\d\\d")).match(line).hasMatch()) *static_cast<QString*>(out) = line;
+    static const QRegularExpression reply(QStringLiteral("^\\d\\d\\d"));
+    if (reply.match(line).hasMatch()) *static_cast<QString*>(out) = line;
     return 0;
+}
+
+// Only the key known_hosts holds for the host is accepted; how it compared
+// is kept for the message.
+int hostKeyCheck(CURL*, const curl_khkey*, const curl_khkey*, curl_khmatch match, void* out) {
+    *static_cast<int*>(out) = int(match);
+    return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
 }
 
 // A path with every segment percent-encoded, for the URL.
@@ -75,8 +83,13 @@ void close(CURL*& curl) {
 
 } // namespace
 
+// The connection and what its last transfer left (kept with the handle,
+// which writes into them until it is closed).
 struct Session::Impl {
     CURL* curl = nullptr;
+    char error[CURL_ERROR_SIZE] = {0};
+    QString lastReply;
+    int hostKey = -1;
     ~Impl() { close(curl); }
 };
 
@@ -84,20 +97,86 @@ Session::Session(Endpoint e) : m_e(std::move(e)), m_d(std::make_unique<Impl>()) 
     static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!init) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
     if (m_e.sftp && m_e.knownHosts.isEmpty())
-        throw UserError(QStringLiteral("Cheia serverului SFTP %1 nu este cunoscuta: lipseste fisierul known_hosts.")
-                            .arg(m_e.label));
+        throw UserError(
+            QStringLiteral("Cheia serverului SFTP %1 (%2) nu este cunoscuta: lipseste fisierul known_hosts.")
+                .arg(m_e.label, address(m_e)));
 }
 
 Session::~Session() = default;
 
-// Runs one transfer on the session's connection (on a worker thread while
-// this thread keeps serving its events).
-static void perform(const Endpoint& e, CURL*& curl, const QString& path, const std::function<void(CURL*)>& setup) {
-    if (!curl) curl = curl_easy_init();
-    if (!curl) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
-    curl_easy_reset(curl);
-    QString host = e.host.trimmed();
-    if (e.port > 0 && !host.contains(QLatin1Char(':'))) host += QLatin1Char(':') + QString::number(e.port);
+namespace {
+struct HostPort {
+    QString host;
+    int port;
+};
+HostPort hostPort(const Endpoint& e) {
+    static const QRegularExpression withPort(QStringLiteral("^(.+):(\\d{1,5})$"));
+    const QString host = e.host.trimmed();
+    const QRegularExpressionMatch m = withPort.match(host);
+    if (m.hasMatch()) return {m.captured(1), m.captured(2).toInt()};
+    return {host, e.port > 0 ? e.port : (e.sftp ? 22 : 21)};
+}
+
+QString cause(const Endpoint& e, const Failure& f) {
+    switch (f.code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return QStringLiteral("numele serverului nu a putut fi gasit");
+        case CURLE_COULDNT_CONNECT:
+            return QStringLiteral(
+                "serverul nu accepta conexiuni pe acest port (portul este inchis sau serverul este oprit)");
+        case CURLE_OPERATION_TIMEDOUT:
+            return QStringLiteral("serverul nu a raspuns in %1 secunde").arg(e.timeoutMs / 1000);
+        case CURLE_LOGIN_DENIED:
+            return QStringLiteral("serverul a refuzat utilizatorul sau parola");
+        case CURLE_REMOTE_ACCESS_DENIED:
+            return QStringLiteral("folderul nu exista sau accesul la el este refuzat");
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_FTP_COULDNT_RETR_FILE:
+            return QStringLiteral("fisierul sau folderul nu exista pe server");
+        case CURLE_UPLOAD_FAILED:
+            return QStringLiteral("serverul a refuzat fisierul trimis");
+        case CURLE_QUOTE_ERROR:
+            return QStringLiteral("serverul a refuzat ") +
+                   (f.command.isEmpty() ? QStringLiteral("comanda") : f.command);
+        case CURLE_REMOTE_DISK_FULL:
+            return QStringLiteral("serverul nu mai are spatiu");
+        case CURLE_REMOTE_FILE_EXISTS:
+            return QStringLiteral("fisierul exista deja pe server");
+        case CURLE_PEER_FAILED_VERIFICATION:
+            if (!e.sftp) return QStringLiteral("certificatul serverului nu este de incredere");
+            if (f.hostKey == CURLKHMATCH_MISMATCH)
+                return QStringLiteral("cheia serverului nu corespunde celei din known_hosts (s-a schimbat); "
+                                      "nu s-a transferat nimic");
+            return QStringLiteral("cheia serverului nu este in known_hosts; nu s-a transferat nimic");
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_USE_SSL_FAILED:
+            return QStringLiteral("conexiunea securizata (TLS) nu a putut fi stabilita");
+        case CURLE_SSH:
+            return QStringLiteral("sesiunea SSH a fost intrerupta de server");
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            return QStringLiteral("conexiunea cu serverul s-a intrerupt");
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT:
+        case CURLE_FTP_CANT_GET_HOST:
+        case CURLE_FTP_ACCEPT_FAILED:
+        case CURLE_FTP_ACCEPT_TIMEOUT:
+            return QStringLiteral("serverul a raspuns neasteptat");
+        default:
+            return QStringLiteral("eroare de transfer (cod %1)").arg(f.code);
+    }
+}
+} // namespace
+
+QString address(const Endpoint& e) {
+    const HostPort hp = hostPort(e);
+    return hp.host + QLatin1Char(':') + QString::number(hp.port);
+}
+
+QString url(const Endpoint& e, const QString& path) {
     QString urlPath;
     if (e.sftp)
         urlPath = path.startsWith(QLatin1Char('/')) ? encodedPath(path)
@@ -105,14 +184,39 @@ static void perform(const Endpoint& e, CURL*& curl, const QString& path, const s
     else
         urlPath = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/%2F") + encodedPath(path.mid(1))
                                                     : QLatin1Char('/') + encodedPath(commandPath(path));
-    const QByteArray url = ((e.sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + host + urlPath).toUtf8();
+    return (e.sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + address(e) + urlPath;
+}
+
+QString failureText(const Endpoint& e, const Failure& f) {
+    QString text = QStringLiteral("Transferul %1 cu serverul %2 (%3) a esuat: %4")
+                       .arg(e.sftp ? QStringLiteral("SFTP") : QStringLiteral("FTP"), e.label, address(e), cause(e, f));
+    static const QRegularExpression refusal(QStringLiteral("^[45]\\d\\d"));
+    if (refusal.match(f.reply).hasMatch()) {
+        QString reply = f.reply;
+        // a server may repeat what it was sent
+        if (!e.password.isEmpty()) reply.replace(e.password, QStringLiteral("****"));
+        text += QStringLiteral(" (") + reply + QLatin1Char(')');
+    }
+    return text + QLatin1Char('.');
+}
+
+// Runs one transfer on the session's connection (on a worker thread while
+// this thread keeps serving its events); `command` names a command refused.
+static void perform(const Endpoint& e, Session::Impl& d, const QString& path, const std::function<void(CURL*)>& setup,
+                    const QString& command = {}) {
+    CURL*& curl = d.curl;
+    if (!curl) curl = curl_easy_init();
+    if (!curl) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
+    curl_easy_reset(curl);
+    d.error[0] = 0;
+    d.lastReply.clear();
+    d.hostKey = -1;
+    const QByteArray target = url(e, path).toUtf8();
     const QByteArray u = e.user.toUtf8(), p = e.password.toUtf8(), known = e.knownHosts.toUtf8(),
                      caFile = qgetenv("QIR_WEB_CA_FILE");
-    char err[CURL_ERROR_SIZE] = {0};
-    QString refusal;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, err);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, d.error);
     curl_easy_setopt(curl, CURLOPT_USERNAME, u.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, p.constData());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(e.timeoutMs));
@@ -120,11 +224,14 @@ static void perform(const Endpoint& e, CURL*& curl, const QString& path, const s
     curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &serverLines);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &refusal);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &d.lastReply);
     if (e.sftp) {
         curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
         curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, known.constData());
+        curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, &hostKeyCheck);
+        curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, &d.hostKey);
     } else {
+        // passive, the data connection to the control host; TLS when offered
         curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
@@ -136,27 +243,17 @@ static void perform(const Endpoint& e, CURL*& curl, const QString& path, const s
     CURLcode code = CURLE_OK;
     aside([&] { code = curl_easy_perform(curl); });
     if (code == CURLE_OK) return;
-    const QString proto = e.sftp ? QStringLiteral("SFTP") : QStringLiteral("FTP");
+    const Failure f{int(code), d.lastReply, d.hostKey, command};
     // the connection is not reused after a failure
     close(curl);
-    if (code == CURLE_OPERATION_TIMEDOUT)
-        throw UserError(QStringLiteral("Serverul %1 %2 nu a raspuns in %3 secunde.")
-                            .arg(proto, e.label, QString::number(e.timeoutMs / 1000)));
-    if (e.sftp && code == CURLE_PEER_FAILED_VERIFICATION)
-        throw UserError(QStringLiteral("Cheia serverului SFTP %1 nu corespunde celei cunoscute (known_hosts). "
-                                       "Nu s-a transferat nimic.")
-                            .arg(e.label));
-    QString why = err[0] ? QString::fromUtf8(err) : QString::fromUtf8(curl_easy_strerror(code));
-    if (!refusal.isEmpty()) why += QStringLiteral(" (") + refusal + QLatin1Char(')');
-    why.replace(e.password, QStringLiteral("****"));
-    throw UserError(QStringLiteral("Transferul %1 %2 a esuat: %3").arg(proto, e.label, why));
+    throw UserError(failureText(e, f));
 }
 
 QStringList Session::list(const QString& folder) {
     QByteArray out;
     QString path = folder;
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    perform(m_e, m_d->curl, path, [&](CURL* c) {
+    perform(m_e, *m_d, path, [&](CURL* c) {
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeTo);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
@@ -176,7 +273,7 @@ QStringList Session::list(const QString& folder) {
 
 QByteArray Session::download(const QString& path) {
     QByteArray out;
-    perform(m_e, m_d->curl, path, [&](CURL* c) {
+    perform(m_e, *m_d, path, [&](CURL* c) {
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeTo);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
     });
@@ -189,11 +286,11 @@ void Session::upload(const QString& path, const QByteArray& content, bool replac
         const QString folder = slash >= 0 ? path.left(slash + 1) : QStringLiteral("./");
         const QString name = path.mid(slash + 1);
         if (list(folder).contains(name))
-            throw UserError(
-                QStringLiteral("Fisierul %1 exista deja pe serverul %2; nu a fost inlocuit.").arg(path, m_e.label));
+            throw UserError(QStringLiteral("Fisierul %1 exista deja pe serverul %2 (%3); nu a fost inlocuit.")
+                                .arg(path, m_e.label, address(m_e)));
     }
     QByteArray rest = content;
-    perform(m_e, m_d->curl, path, [&](CURL* c) {
+    perform(m_e, *m_d, path, [&](CURL* c) {
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &readFrom);
         curl_easy_setopt(c, CURLOPT_READDATA, &rest);
@@ -204,16 +301,19 @@ void Session::upload(const QString& path, const QByteArray& content, bool replac
 namespace {
 
 // Commands sent after the login, with no transfer.
-void commands(const Endpoint& e, CURL*& curl, const QStringList& cmds) {
+void commands(const Endpoint& e, Session::Impl& d, const QStringList& cmds, const QString& what) {
     QList<QByteArray> bytes;
     for (const QString& c : cmds) bytes << c.toUtf8();
     curl_slist* list = nullptr;
     for (const QByteArray& b : bytes) list = curl_slist_append(list, b.constData());
     try {
-        perform(e, curl, QStringLiteral("/"), [&](CURL* c) {
-            curl_easy_setopt(c, CURLOPT_QUOTE, list);
-            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        });
+        perform(
+            e, d, QStringLiteral("/"),
+            [&](CURL* c) {
+                curl_easy_setopt(c, CURLOPT_QUOTE, list);
+                curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            },
+            what);
     } catch (...) {
         curl_slist_free_all(list);
         throw;
@@ -224,18 +324,20 @@ void commands(const Endpoint& e, CURL*& curl, const QStringList& cmds) {
 } // namespace
 
 void Session::remove(const QString& path) {
+    const QString what = QStringLiteral("stergerea fisierului ") + path;
     if (m_e.sftp)
-        commands(m_e, m_d->curl, {QStringLiteral("rm ") + quoted(path)});
+        commands(m_e, *m_d, {QStringLiteral("rm ") + quoted(path)}, what);
     else
-        commands(m_e, m_d->curl, {QStringLiteral("DELE ") + commandPath(path)});
+        commands(m_e, *m_d, {QStringLiteral("DELE ") + commandPath(path)}, what);
 }
 
 void Session::rename(const QString& from, const QString& to) {
+    const QString what = QStringLiteral("mutarea fisierului %1 in %2").arg(from, to);
     if (m_e.sftp)
-        commands(m_e, m_d->curl, {QStringLiteral("rename ") + quoted(from) + QLatin1Char(' ') + quoted(to)});
+        commands(m_e, *m_d, {QStringLiteral("rename ") + quoted(from) + QLatin1Char(' ') + quoted(to)}, what);
     else
-        commands(m_e, m_d->curl,
-                 {QStringLiteral("RNFR ") + commandPath(from), QStringLiteral("RNTO ") + commandPath(to)});
+        commands(m_e, *m_d, {QStringLiteral("RNFR ") + commandPath(from), QStringLiteral("RNTO ") + commandPath(to)},
+                 what);
 }
 
 } // namespace qir::remote

@@ -9,9 +9,9 @@
 // authentication; the server's host key must be in the known_hosts file of
 // the endpoint (an unknown or different key refuses the connection).
 //
-// Paths: absolute ("/out/x.xml") or under the login folder ("./out/x.xml",
-// SFTP). Every failure raises UserError with the protocol's text, never the
-// password.
+// Paths: absolute ("/out/x.xml") or under the login folder ("./out/x.xml").
+// Every failure raises UserError with failureText(): the protocol, the
+// server's name, host:port and the cause in Romanian, never the password.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,6 +28,24 @@ struct Endpoint {
     int timeoutMs = 30000;
     QString label; // names the server in messages ("DocProcess", "DSV" ...)
 };
+
+// The server as messages name it: "host:port", the port as used (the
+// protocol's own, FTP 21 or SFTP 22, when none is given).
+QString address(const Endpoint& e);
+// The URL of `path` on the server (no credentials in it).
+QString url(const Endpoint& e, const QString& path);
+
+// What a failed transfer left: libcurl's code, the server's last reply line
+// when it was a refusal (FTP "4xx"/"5xx"), how the SFTP host key compared
+// with known_hosts, and the command refused (a removal or a move).
+struct Failure {
+    int code = 0; // CURLcode
+    QString reply;
+    int hostKey = -1; // curl_khmatch; -1: not compared
+    QString command; // "stergerea fisierului /out/a.xml"
+};
+// "Transferul FTP cu serverul DocXchange (ftp.x.ro:21) a esuat: <cause> (<reply>)."
+QString failureText(const Endpoint& e, const Failure& f);
 
 class Session {
 public:
@@ -46,8 +64,9 @@ public:
     void remove(const QString& path);
     void rename(const QString& from, const QString& to);
 
+    struct Impl; // the connection, known only to RemoteFiles.cpp
+
 private:
-    struct Impl;
     Endpoint m_e;
     std::unique_ptr<Impl> m_d;
 };

@@ -203,7 +203,9 @@ TEST_F(AvizFtpTest, MissingPartnerAccountOrServerAreNamed) {
                   ftp.folders = {"/"};
                   dialogs.fileAnswers.enqueue(file);
               },
-              {"Exportat in " + file, "Transferul FTP EKOL INTERNATIONAL LOGISTICS SRL a esuat",
+              {"Exportat in " + file,
+               "Transferul FTP cu serverul EKOL INTERNATIONAL LOGISTICS SRL (" + ftp.hostPort() +
+                   ") a esuat: folderul nu exista sau accesul la el este refuzat (550 IN: No such directory).",
                "Fisierul nu a fost pus pe FTP!"}},
              {"no EKOL partner",
               "Ext Stoc EKOL",
@@ -222,9 +224,7 @@ TEST_F(AvizFtpTest, MissingPartnerAccountOrServerAreNamed) {
         c.arrange();
         open("AVX1").runCommand(c.command);
         ASSERT_EQ(dialogs.messages.size(), c.texts.size()) << dialogs.messages.join("\n").toStdString();
-        for (int i = 0; i < c.texts.size(); ++i)
-            EXPECT_TRUE(dialogs.messages[i].startsWith(c.texts[i])) << dialogs.messages[i].toStdString();
-        EXPECT_FALSE(dialogs.messages.join(" ").contains("secret-ftp-7"));
+        EXPECT_EQ(dialogs.messages, c.texts);
     }
     EXPECT_TRUE(ftp.files.isEmpty());
 }
@@ -289,19 +289,23 @@ TEST_F(AvizDsvTest, ARefusedSendingRecordsNothing) {
     };
     for (const Case& c : std::vector<Case>{
              {"another host key", [&] { env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts(true).toUtf8()); },
-              "Err SFTP:Cheia serverului SFTP DSV nu corespunde celei cunoscute (known_hosts)."},
+              "Err SFTP:Transferul SFTP cu serverul DSV (" + sftp.hostPort() +
+                  ") a esuat: cheia serverului nu corespunde celei din known_hosts (s-a schimbat); "
+                  "nu s-a transferat nimic."},
              {"no answer",
               [&] {
                   sftp.silent = true;
                   env.set("QIR_DSV_TIMEOUT", "3");
               },
-              "Err SFTP:Serverul SFTP DSV nu a raspuns in 3 secunde."},
+              "Err SFTP:Transferul SFTP cu serverul DSV (" + sftp.hostPort() +
+                  ") a esuat: serverul nu a raspuns in 3 secunde."},
              {"warehouse without account",
               [&] { db().execCommand("update firma_servicii_web set magazie = 'S2' where firma = 'DSV'"); },
               "La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata magazia S1"},
              {"no credentials",
               [&] { db().execCommand("update firma_servicii_web set user_pass = '' where firma = 'DSV'"); },
-              "Nu aveti completate credentialele de acces pentru partenerul caruia i s-a  externalizat stocul"},
+              "Nu aveti completate credentialele de acces pentru partenerul caruia i s-a  externalizat stocul "
+              "(tabela firma_servicii_web)"},
              {"no address",
               [&] { db().execCommand("update partener set adresa = null where partener = 'Client Avz'"); },
               "Eroare din procedura =partenerul Client Avz nu are adresa de livrare"}}) {
@@ -317,7 +321,7 @@ TEST_F(AvizDsvTest, ARefusedSendingRecordsNothing) {
             logistics::trimiteComandaLivrareDsv(db(), {kData, "AVZ_C", "AVX1"});
             ADD_FAILURE() << "sent";
         } catch (const UserError& e) {
-            EXPECT_TRUE(e.text().startsWith(c.text)) << e.text().toStdString();
+            EXPECT_EQ(e.text(), c.text);
         }
         EXPECT_EQ(db().scalar("select count(*) from doc_stoc_extern").asInt(), 0);
     }

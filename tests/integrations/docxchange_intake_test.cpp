@@ -17,6 +17,8 @@
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
@@ -183,9 +185,9 @@ TEST_F(DocXchangeFtpTest, AFileThatCouldNotBeDeletedIsTakenOnceAndRefusedAfter) 
     EXPECT_EQ(orders("PO-1"), 1);
     EXPECT_EQ(stare(w, "ORDERS_1.xml"), "Comanda preluata!");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Transferul FTP DocXchange a esuat"))
-        << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(dialogs.messages[0].contains("550")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(dialogs.messages[0], "Transferul FTP cu serverul DocXchange (" + ftp.hostPort() +
+                                       ") a esuat: serverul a refuzat stergerea fisierului /out/ORDERS_1.xml "
+                                       "(550 /out/ORDERS_1.xml: Permission denied).");
     EXPECT_TRUE(stare(w, "ORDERS_1copy.xml")
                     .startsWith("Comanda nepreluata! Comanda PO-1 a clientului GAMA LOGISTIC SRL "
                                 "a fost deja preluata in comanda "))
@@ -207,6 +209,12 @@ TEST_F(DocXchangeFtpTest, AccountAndConnectionFailuresAreNamed) {
         std::function<void()> arrange;
         QString text;
     };
+    // a port where nothing listens
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const QString closedHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    const QString failed = "Transferul FTP cu serverul DocXchange (" + ftp.hostPort() + ") a esuat: ";
     for (const Case& c :
          std::vector<Case>{{"no account", [&] { db().execCommand("delete from ws_docprocess"); },
                             "Tabela ws_docprocess nu este configurata!"},
@@ -214,15 +222,26 @@ TEST_F(DocXchangeFtpTest, AccountAndConnectionFailuresAreNamed) {
                             "Tabela ws_docprocess nu contine o adresa de serviciu recunoscuta!"},
                            {"host in another case", [&] { account(ftp.hostPort().toUpper() + " "); },
                             "Tabela ws_docprocess nu contine o adresa de serviciu recunoscuta!"},
-                           {"login refused", [&] { ftp.password = "alta"; }, "Transferul FTP DocXchange a esuat"},
-                           {"no folder out", [&] { ftp.folders = {"/"}; }, "Transferul FTP DocXchange a esuat"},
+                           {"login refused", [&] { ftp.password = "alta"; },
+                            failed + "serverul a refuzat utilizatorul sau parola (530 Login incorrect)."},
+                           {"no folder out", [&] { ftp.folders = {"/"}; },
+                            failed + "folderul nu exista sau accesul la el este refuzat (550 out: No such directory)."},
+                           {"closed port",
+                            [&] {
+                                env.set("QIR_DOCPROCESS_FTP_HOST", closedHost.toUtf8());
+                                account(closedHost);
+                            },
+                            "Transferul FTP cu serverul DocXchange (" + closedHost +
+                                ") a esuat: serverul nu accepta conexiuni pe acest port (portul este inchis sau "
+                                "serverul este oprit)."},
                            {"no answer",
                             [&] {
                                 ftp.silent = true;
                                 env.set("QIR_DOCPROCESS_TIMEOUT", "3");
                             },
-                            "Serverul FTP DocXchange nu a raspuns in 3 secunde."}}) {
+                            failed + "serverul nu a raspuns in 3 secunde."}}) {
         SCOPED_TRACE(c.what);
+        env.set("QIR_DOCPROCESS_FTP_HOST", ftp.hostPort().toUtf8());
         account(ftp.hostPort());
         ftp.password = "parola";
         ftp.folders = {"/", "/out"};
@@ -232,8 +251,7 @@ TEST_F(DocXchangeFtpTest, AccountAndConnectionFailuresAreNamed) {
         c.arrange();
         EXPECT_FALSE(runGuarded([&] { w.vizualizare(); }));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
-        EXPECT_FALSE(dialogs.errors[0].contains("parola"));
+        EXPECT_EQ(dialogs.errors[0], c.text);
     }
 }
 
@@ -317,8 +335,9 @@ TEST_F(DocXchangeSftpTest, OrdersAreTakenInAndMovedToOkOrders) {
     EXPECT_EQ(orders("PO-3"), 1);
     EXPECT_TRUE(sftp.exists("out/ORDERS_3.xml"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Transferul SFTP DocXchange a esuat"))
-        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(dialogs.messages[0], "Transferul SFTP cu serverul DocXchange (" + sftp.hostPort() +
+                                       ") a esuat: serverul a refuzat mutarea fisierului ./out/ORDERS_3.xml in "
+                                       "./out/okOrders/ORDERS_3.xml.");
 
     // an empty folder empties the list
     QFile::remove(sftp.local("out/ORDERS_2.xml"));
@@ -351,18 +370,33 @@ TEST_F(DocXchangeSftpTest, AnUnknownHostKeyOrASilentServerStopsWithItsReason) {
         std::function<void()> arrange;
         QString text;
     };
+    // known_hosts that names only another host
+    QTemporaryDir hostsDir;
+    const QString otherHost = hostsDir.filePath("known_hosts");
+    {
+        QFile f(otherHost);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile mine(sftp.knownHosts());
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        f.write(mine.readAll().replace("[127.0.0.1]", "[127.0.0.2]"));
+    }
+    const QString failed = "Err SFTP:Transferul SFTP cu serverul DocXchange (" + sftp.hostPort() + ") a esuat: ";
     for (const Case& c : std::vector<Case>{
              {"another key", [&] { env.set("QIR_DOCPROCESS_KNOWN_HOSTS", sftp.knownHosts(true).toUtf8()); },
-              "Err SFTP:Cheia serverului SFTP DocXchange nu corespunde celei cunoscute (known_hosts)."},
+              failed + "cheia serverului nu corespunde celei din known_hosts (s-a schimbat); nu s-a transferat nimic."},
+             {"unknown key", [&] { env.set("QIR_DOCPROCESS_KNOWN_HOSTS", otherHost.toUtf8()); },
+              failed + "cheia serverului nu este in known_hosts; nu s-a transferat nimic."},
              {"no known_hosts", [&] { env.set("QIR_DOCPROCESS_KNOWN_HOSTS", ""); },
-              "Cheia serverului SFTP DocXchange nu este cunoscuta"},
-             {"wrong password", [&] { sftp.password = "alta"; }, "Err SFTP:Transferul SFTP DocXchange a esuat"},
+              "Cheia serverului SFTP DocXchange (" + sftp.hostPort() +
+                  ") nu este cunoscuta: lipseste fisierul known_hosts."},
+             {"wrong password", [&] { sftp.password = "alta"; },
+              failed + "serverul a refuzat utilizatorul sau parola."},
              {"no answer",
               [&] {
                   sftp.silent = true;
                   env.set("QIR_DOCPROCESS_TIMEOUT", "3");
               },
-              "Err SFTP:Serverul SFTP DocXchange nu a raspuns in 3 secunde."}}) {
+              failed + "serverul nu a raspuns in 3 secunde."}}) {
         SCOPED_TRACE(c.what);
         env.set("QIR_DOCPROCESS_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
         sftp.password = "parola";
@@ -371,7 +405,7 @@ TEST_F(DocXchangeSftpTest, AnUnknownHostKeyOrASilentServerStopsWithItsReason) {
         c.arrange();
         EXPECT_FALSE(runGuarded([&] { w.vizualizare(); }));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
+        EXPECT_EQ(dialogs.errors[0], c.text);
         EXPECT_TRUE(w.rows().isEmpty());
     }
     sftp.silent = false;

@@ -29,6 +29,7 @@
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include "support/HandTotals.h"
+#include "support/RowCompare.h"
 #include <QAction>
 #include <QDateEdit>
 #include <QDialog>
@@ -438,6 +439,52 @@ TEST_F(SharedDialogsTest, TheBlackCopyRepeatsTheInvoiceAndTheOlderEditorNamesAFa
             EXPECT_EQ(count(QString("select count(*) from doc_creare where nr_doc = '%1'").arg(c.nr)), 0);
             expectTotalsOfLines(c.nr);
         }
+        closeEditors();
+    }
+}
+
+// The black and the red copy, made through the menu and the copy dialog's
+// Ok: header and lines are the source's in every column but those listed.
+TEST_F(SharedDialogsTest, TheCopiesRepeatEveryColumnButWhatTheyRenewOrReverse) {
+    invoice("S1", {"10.05", "3"});
+    db().execCommand("update doc set obs_txt = 'de copiat', com_int = 'C1', sursa_finantare = 'Buget', "
+                     "eu_punct_lucru = 'PL Procesare', data_scadenta = data_doc + 30 where nr_doc = 'S1'");
+    db().execCommand("update doc_poz set detaliu_articol = 'detaliu', loc = 'L ales' where nr_doc = 'S1'");
+    struct Case {
+        const char* command;
+        const char* nr;
+        QStringList header, line;
+    };
+    // a new invoice: its own key and id
+    const QStringList renewed{"doc_id", "nr_doc"};
+    for (const Case& c : std::vector<Case>{
+             {"Negru", "S2", renewed, {"nr_doc"}},
+             // the red one names the invoice it reverses (header and each line) and
+             // reverses quantities, hence totals
+             {"Rosu",
+              "S3",
+              renewed + QStringList{"data_doc_baza", "nr_doc_baza", "tip_doc_baza", "val_mon", "val_mon_marfa",
+                                    "val_mon_tva"},
+              {"cant", "data_doc_initial", "nr_doc", "nr_doc_initial", "scv_initial", "tip_doc_initial"}}}) {
+        SCOPED_TRACE(c.command);
+        TfrmClientFacturiInterne_pg& w = open(FciGeneration::Newer, "S1");
+        lists[win::TfrmClientFactCop] = [&c](Form& f) {
+            auto& cop = dynamic_cast<TfrmClientFactCop&>(f);
+            cop.dsCop().setValue("data_doc", kData);
+            cop.dsCop().setValue("nr_doc", QString::fromLatin1(c.nr));
+            return int(QDialog::Accepted);
+        };
+        ASSERT_TRUE(w.runMenuItem(c.command));
+        const QMap<QString, QString> head =
+            test::differingColumns(db(), "doc", "tip_doc = 'FactCI' and nr_doc = 'S1'",
+                                   QString("tip_doc = 'FactCI' and nr_doc = '%1'").arg(c.nr));
+        QStringList expected = c.header;
+        expected.sort();
+        EXPECT_EQ(head.keys(), expected) << test::describe(head).toStdString();
+        const QMap<QString, QString> line =
+            test::differingColumns(db(), "doc_poz", "tip_doc = 'FactCI' and nr_doc = 'S1' and scv = 2",
+                                   QString("tip_doc = 'FactCI' and nr_doc = '%1' and scv = 2").arg(c.nr));
+        EXPECT_EQ(line.keys(), c.line) << test::describe(line).toStdString();
         closeEditors();
     }
 }

@@ -382,14 +382,19 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
         std::function<void()> arrange;
         QString text;
     };
+    const QString failed = "err=Transferul FTP cu serverul DocProcess (" + ftp.hostPort() + ") a esuat: ";
     for (const Case& c : std::vector<Case>{
              {"partner not configured", [&] { db().execCommand("delete from ws_docprocess"); },
               "err=Partenerul GAMA LOGISTIC SRL nu este configurat in tabela ws_docprocess. Luati legatura cu QIR!"},
              {"unknown host", [&] { account("ftp.altceva.test", "edi", "parola"); },
-              "err=Adresa ftp.altceva.test din ws_docprocess nu este un server DocProcess configurat."},
-             {"login refused", [&] { account(ftp.hostPort(), "edi", "gresita"); }, "err=Transmiterea FTP a esuat: "},
-             {"no folder in", [&] { ftp.folders = {"/"}; }, "err=Transmiterea FTP a esuat: "},
-             {"upload refused", [&] { ftp.refuseStore = true; }, "err=Transmiterea FTP a esuat: "},
+              "err=Adresa ftp.altceva.test din ws_docprocess nu este un server DocProcess configurat. Nu s-a "
+              "transmis nimic."},
+             {"login refused", [&] { account(ftp.hostPort(), "edi", "gresita"); },
+              failed + "serverul a refuzat utilizatorul sau parola (530 Login incorrect)."},
+             {"no folder in", [&] { ftp.folders = {"/"}; },
+              failed + "folderul nu exista sau accesul la el este refuzat (550 in: No such directory)."},
+             {"upload refused", [&] { ftp.refuseStore = true; },
+              failed + "serverul a refuzat fisierul trimis (553 Could not create file)."},
              {"buyer without GLN",
               [&] { db().execCommand("update partener set gln = null where partener = 'GAMA LOGISTIC SRL'"); },
               "err=EDI: partenerul GAMA LOGISTIC SRL nu are cod GLN"}}) {
@@ -403,18 +408,10 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
         auto& w = open();
         w.runMenuItem("Transmitere factura prin DocProcess");
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].startsWith(c.text)) << dialogs.messages[0].toStdString();
+        EXPECT_EQ(dialogs.messages[0], c.text);
         EXPECT_TRUE(ftp.files.isEmpty());
         EXPECT_EQ(dataEdi(), "");
     }
-    // the server's refusal is named
-    db().execCommand("update partener set gln = '5940000000017' where partener = 'GAMA LOGISTIC SRL'");
-    ftp.refuseStore = true;
-    dialogs.messages.clear();
-    open().runMenuItem("Transmitere factura prin DocProcess");
-    EXPECT_TRUE(dialogs.messages.value(0).contains("553 Could not create file"))
-        << dialogs.messages.value(0).toStdString();
-    EXPECT_FALSE(dialogs.messages.value(0).contains("parola"));
 }
 
 // The platform's SFTP host given with its port: the invoice goes over SFTP to
@@ -445,7 +442,9 @@ TEST_F(DocProcessTest, AnSftpHostWithItsPortReceivesTheInvoiceInIn) {
     dialogs.messages.clear();
     open().runMenuItem("Transmitere factura prin DocProcess");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("err=")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(dialogs.messages[0], "err=Transferul SFTP cu serverul DocProcess (" + sftp.hostPort() +
+                                       ") a esuat: cheia serverului nu corespunde celei din known_hosts (s-a "
+                                       "schimbat); nu s-a transferat nimic.");
     EXPECT_EQ(dataEdi(), "");
 }
 
@@ -486,13 +485,13 @@ TEST_F(DocProcessTest, TheSftpTransferChecksTheHostKey) {
     f.close();
     setEnv("QIR_DOCPROCESS_KNOWN_HOSTS", known.toUtf8());
     const edi::Transfer t = edi::docProcessTransfer("sftp.docprocess.test", name);
-    EXPECT_TRUE(t.sftp);
-    EXPECT_EQ(t.url, "sftp://sftp.docprocess.test:2222/~/in/" + name);
-    EXPECT_EQ(t.knownHosts, known);
-    EXPECT_EQ(t.timeoutMs, 60000);
+    EXPECT_TRUE(t.endpoint.sftp);
+    EXPECT_EQ(t.url(), "sftp://sftp.docprocess.test:2222/~/in/" + name);
+    EXPECT_EQ(t.endpoint.knownHosts, known);
+    EXPECT_EQ(t.endpoint.timeoutMs, 60000);
     const edi::Transfer ftpT = edi::docProcessTransfer(ftp.hostPort(), name);
-    EXPECT_FALSE(ftpT.sftp);
-    EXPECT_EQ(ftpT.url, "ftp://" + ftp.hostPort() + "/%2Fin/" + name);
+    EXPECT_FALSE(ftpT.endpoint.sftp);
+    EXPECT_EQ(ftpT.url(), "ftp://" + ftp.hostPort() + "/%2Fin/" + name);
 }
 
 // ----------------------------------------------------------------- the XML preview

@@ -157,11 +157,17 @@ TEST_F(InvoiceExportTest, FtpRefusalsAndFailuresSayWhatIsWrong) {
     const QString closedHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
     const QString silentHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
-    for (const auto& [host, password, refuse] :
-         std::initializer_list<std::tuple<QString, QString, bool>>{{silentHost, "parola-ftp", false},
-                                                                   {closedHost, "parola-ftp", false},
-                                                                   {ftp.hostPort(), "gresita", false},
-                                                                   {ftp.hostPort(), "parola-ftp", true}}) {
+    const QString failed = "Transferul FTP cu serverul " + QString(kPartener) + " (%1) a esuat: %2.";
+    for (const auto& [host, password, refuse, text] :
+         std::initializer_list<std::tuple<QString, QString, bool, QString>>{
+             {silentHost, "parola-ftp", false, failed.arg(silentHost, "serverul nu a raspuns in 2 secunde")},
+             {closedHost, "parola-ftp", false,
+              failed.arg(closedHost,
+                         "serverul nu accepta conexiuni pe acest port (portul este inchis sau serverul este oprit)")},
+             {ftp.hostPort(), "gresita", false,
+              failed.arg(ftp.hostPort(), "serverul a refuzat utilizatorul sau parola (530 Login incorrect)")},
+             {ftp.hostPort(), "parola-ftp", true,
+              failed.arg(ftp.hostPort(), "serverul a refuzat fisierul trimis (553 Could not create file)")}}) {
         SCOPED_TRACE(host.toStdString() + " " + password.toStdString());
         ftpAccount(host, "gama", password);
         env.set("QIR_PARTNER_FTP_TIMEOUT", host == silentHost ? "2" : "60");
@@ -171,7 +177,7 @@ TEST_F(InvoiceExportTest, FtpRefusalsAndFailuresSayWhatIsWrong) {
         dialogs.fileAnswers.enqueue(path);
         EXPECT_TRUE(w.runMenuItem("Transmitere factura prin FTP"));
         ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join(" | ").toStdString();
-        EXPECT_TRUE(dialogs.messages[0].startsWith("Transmiterea FTP a esuat: ")) << dialogs.messages[0].toStdString();
+        EXPECT_EQ(dialogs.messages[0], text);
         EXPECT_EQ(dialogs.messages[1], "S-a  scris " + QDir::toNativeSeparators(path));
         EXPECT_TRUE(QFile::exists(path));
         EXPECT_TRUE(ftp.files.isEmpty());

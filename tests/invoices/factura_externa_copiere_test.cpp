@@ -113,8 +113,8 @@ TEST_F(ExportInvoiceCopyTest, TheCopysHeaderIsTheSourcesButForWhatANewInvoiceRen
     ASSERT_TRUE(w.runMenuItem("Copiere factura"));
     const QMap<QString, QString> diff = differingColumns(db(), "doc", "tip_doc = 'FactCE' and nr_doc = 'E1'",
                                                          "tip_doc = 'FactCE' and nr_doc = 'E2'");
-    EXPECT_EQ(diff.keys(), QStringList({"data_doc", "data_emitere", "data_listare", "data_scadenta", "doc_id", "emitent",
-                                        "nr_doc", "obs_txt", "operator"}))
+    EXPECT_EQ(diff.keys(), QStringList({"data_doc", "data_emitere", "data_listare", "data_scadenta", "doc_id",
+                                        "emitent", "nr_doc", "obs_txt", "operator"}))
         << describe(diff).toStdString();
     expectLedger();
 }

@@ -106,13 +106,16 @@ TEST_F(InvoiceDsvTest, AFailedSendingSaysWhyAndRecordsNothing) {
     };
     for (const Case& c :
          std::vector<Case>{{"another host key", [&] { env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts(true).toUtf8()); },
-                            "Err SFTP:Cheia serverului SFTP DSV nu corespunde celei cunoscute (known_hosts)."},
+                            "Err SFTP:Transferul SFTP cu serverul DSV (" + sftp.hostPort() +
+                                ") a esuat: cheia serverului nu corespunde celei din known_hosts (s-a schimbat); "
+                                "nu s-a transferat nimic."},
                            {"no answer",
                             [&] {
                                 sftp.silent = true;
                                 env.set("QIR_DSV_TIMEOUT", "3");
                             },
-                            "Err SFTP:Serverul SFTP DSV nu a raspuns in 3 secunde."}}) {
+                            "Err SFTP:Transferul SFTP cu serverul DSV (" + sftp.hostPort() +
+                                ") a esuat: serverul nu a raspuns in 3 secunde."}}) {
         SCOPED_TRACE(c.what);
         env.set("QIR_DSV_KNOWN_HOSTS", sftp.knownHosts().toUtf8());
         env.set("QIR_DSV_TIMEOUT", "20");
@@ -122,7 +125,7 @@ TEST_F(InvoiceDsvTest, AFailedSendingSaysWhyAndRecordsNothing) {
         auto& w = editor();
         EXPECT_TRUE(w.runMenuItem("ExternalizareStocDSV"));
         ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("; ").toStdString();
-        EXPECT_TRUE(dialogs.messages[0].startsWith(c.text)) << dialogs.messages[0].toStdString();
+        EXPECT_EQ(dialogs.messages[0], c.text);
         EXPECT_EQ(dialogs.messages[1], "Fisierul nu a fost pus pe FTP!");
         EXPECT_EQ(records(), 0);
         EXPECT_EQ(shownProvider(w), "");

@@ -21,6 +21,7 @@
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include "support/RowCompare.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include "support/TestSession.h"
@@ -1252,6 +1253,38 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     w.lines().first();
     w.vizFact();
     EXPECT_EQ(dialogs.messages.value(0), "Nu se poate vizualiza decat factura, si avizul deocamdata....");
+}
+
+// The order of the unreserved products, made through the editor's command,
+// repeats the order's header and lines in every column but those listed.
+TEST_F(OrderEditorTest, TheOrderOfTheUnreservedProductsRepeatsEveryColumnButThoseListed) {
+    TfrmCmd_C& w = newOrder("G1");
+    w.header().edit();
+    w.header().setValue("obs_txt", "de preluat");
+    w.header().setValue("data_inchidere", QDate::currentDate().addDays(5));
+    w.saveHeader();
+    priceLine(w, "Cmd A", "3");
+    db().execCommand("update doc_poz set detaliu_articol = 'detaliu' where tip_doc = 'Cmd_C' and nr_doc = 'G1'");
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Genereaza Comanda Produse Nerezervate"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat Cmd_C")) << dialogs.messages[0].toStdString();
+    const QString made = "tip_doc = 'Cmd_C' and nr_doc_baza = 'G1'";
+    const QMap<QString, QString> head =
+        test::differingColumns(db(), "doc", "tip_doc = 'Cmd_C' and nr_doc = 'G1'", made);
+    // different: the new order's key and id, dated, issued and to be
+    // delivered today, open (no closing date of its own), and the order it
+    // comes from (..._baza)
+    EXPECT_EQ(head.keys(), QStringList({"data_doc", "data_doc_baza", "data_inchidere", "data_livrare", "doc_id",
+                                        "nr_doc", "nr_doc_baza", "tip_doc_baza"}))
+        << test::describe(head).toStdString();
+    const QMap<QString, QString> line = test::differingColumns(
+        db(), "doc_poz", "tip_doc = 'Cmd_C' and nr_doc = 'G1' and scv = 1",
+        "(data_doc, tip_doc, nr_doc) = (select data_doc, tip_doc, nr_doc from doc where " + made + ") and scv = 1");
+    // the line names the order's line it takes over
+    EXPECT_EQ(line.keys(), QStringList({"data_doc", "data_doc_initial", "nr_doc", "nr_doc_initial", "scv_initial",
+                                        "tip_doc_initial"}))
+        << test::describe(line).toStdString();
 }
 
 // The currency list cancelled: a foreign currency the order has still takes

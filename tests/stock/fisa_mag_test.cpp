@@ -9,6 +9,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "stock/FrmEmitBT.h"
+#include "support/RowCompare.h"
 #include "stock/FrmEticheteArticol.h"
 #include "stock/FrmQZFisaMag.h"
 #include "stock/nir/FrmNIR.h"
@@ -194,6 +195,23 @@ TEST_F(FisaMagTest, TransferNoteOfAReceiptMovesItsLotsIntoTheChosenWarehouse) {
               "S1 S2 371 371.MAG NIR NT");
     EXPECT_EQ(scalar("select eu_punct_lucru from doc where tip_doc = 'BT' and nr_doc = :n", {{"n", proposed}}),
               "ATELIER SERVICE");
+    // every other column of header and line is the receipt's
+    const QMap<QString, QString> head = test::differingColumns(
+        db(), "doc", "tip_doc = 'NIR' and nr_doc = 'NT'", "tip_doc = 'BT' and nr_doc = :n", {{"n", Value(proposed)}});
+    // different: the accounts typed in the dialog, the issued note marked for
+    // posting, the receipt it comes from (..._baza), what is left of the
+    // receipt (B 4 of 6) and the note's own key, issuer and warehouse
+    EXPECT_EQ(head.keys(), QStringList({"conta_doc", "conts_doc", "da_nu_contare", "data_doc_baza", "doc_id", "emitent",
+                                        "magazie_dest", "nr_doc", "nr_doc_baza", "operator", "tip_doc", "tip_doc_baza",
+                                        "val_mon", "val_mon_marfa"}))
+        << test::describe(head).toStdString();
+    const QMap<QString, QString> line =
+        test::differingColumns(db(), "doc_poz", "tip_doc = 'NIR' and nr_doc = 'NT' and scv = 1",
+                               "tip_doc = 'BT' and nr_doc = :n and scv = 1", {{"n", Value(proposed)}});
+    // the line names the receipt's line it moves
+    EXPECT_EQ(line.keys(), QStringList({"data_doc_initial", "nr_doc", "nr_doc_initial", "scv_initial", "tip_doc",
+                                        "tip_doc_initial"}))
+        << test::describe(line).toStdString();
     EXPECT_EQ(takes(bt, 1), QStringList({"NT/1=4"}));
     EXPECT_EQ(takes(bt, 2), QStringList({"NT/2=4"}));
     EXPECT_EQ(sold("R0", 1), "100");

@@ -14,9 +14,10 @@ namespace qir::test {
 // The columns of `table` whose values differ between the row that `whereA`
 // picks and the one `whereB` picks (conditions over the table's columns,
 // with `params`), each with its two values as text ("null" for null). Both
-// conditions must pick exactly one row. The moment a row was written
-// (`data_crono`, to the second) is not compared: two rows written within one
-// second share it, so it would differ only on a slow machine.
+// conditions must pick exactly one row. The stamps of when a row was written
+// (data_crono, ultima_modif_data, data_stoc, to the second or finer) differ
+// only by being set on one row and not on the other: two rows written in the
+// same second or in two seconds are the same to a test.
 inline QMap<QString, QString> differingColumns(Connection& db, const QString& table, const QString& whereA,
                                                const QString& whereB, const Params& params = {}) {
     QMap<QString, QString> out;
@@ -33,7 +34,10 @@ inline QMap<QString, QString> differingColumns(Connection& db, const QString& ta
                                             "select e.key, coalesce(e.value::text, 'null'), "
                                             "coalesce(((select j from b) -> e.key)::text, 'null') "
                                             "from jsonb_each((select j from a)) e "
-                                            "where e.key <> 'data_crono' and e.value is distinct from (select j from b) -> e.key "
+                                            "where case when e.key in ('data_crono', 'ultima_modif_data', 'data_stoc') "
+                                            "then (e.value = 'null'::jsonb) is distinct from "
+                                            "(coalesce((select j from b) -> e.key, 'null'::jsonb) = 'null'::jsonb) "
+                                            "else e.value is distinct from (select j from b) -> e.key end "
                                             "order by e.key")
                                  .arg(table, whereA, whereB),
                              params);

@@ -9,6 +9,7 @@
 #include "delivery/AvzFixture.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/copies/AvzCopies.h"
+#include "support/RowCompare.h"
 #include "support/SessionWait.h"
 #include <QAction>
 #include <QDateEdit>
@@ -125,6 +126,54 @@ TEST_F(AvzCopiiTest, CopyAndRedCopyThroughTheDialog) {
     EXPECT_FALSE(w.runMenuItem("&Copiere Aviz"));
     EXPECT_EQ(w.key().nrDoc, "N1");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc = 'C1'"), 1);
+}
+
+// The copy and the red copy repeat the note's header and lines in every
+// column but those listed.
+TEST_F(AvzCopiiTest, TheCopiesRepeatEveryColumnButWhatTheyRenewOrReverse) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    note("N1", "Client Avz", {"A:4"});
+    db().execCommand("update doc set obs_txt = 'de copiat' where tip_doc = 'AVZ_C' and nr_doc = 'N1'");
+    db().execCommand("update doc_poz set detaliu_articol = 'detaliu' where tip_doc = 'AVZ_C' and nr_doc = 'N1'");
+    discharge("N1");
+    QString typed;
+    lists[QStringLiteral("TfrmCopiereAVZ_C")] = [&](Form& f) {
+        auto& d = static_cast<TfrmCopiereAVZ_C&>(f);
+        d.dataAviz()->setDate(kData);
+        d.numarAviz()->setText(typed);
+        return int(QDialog::Accepted);
+    };
+    struct Case {
+        const char* entry;
+        const char* nr;
+        QStringList header, line;
+    };
+    // a new note: its key, id, the copying operator, and not discharged (the
+    // source is)
+    const QStringList renewed{"da_nu_scazut_total_stoc", "data_stoc", "doc_id", "nr_doc", "operator"};
+    for (const Case& c : std::vector<Case>{
+             {"&Copiere Aviz", "C1", renewed, {"nr_doc"}},
+             // the red copy names the note it reverses (header and line) and
+             // reverses the quantity, hence the totals
+             {"Copiere Aviz in &Rosu",
+              "ROSU1",
+              renewed + QStringList{"data_doc_baza", "nr_doc_baza", "tip_doc_baza", "val_mon", "val_mon_marfa",
+                                    "val_mon_tva"},
+              {"cant", "data_doc_initial", "nr_doc", "nr_doc_initial", "scv_initial", "tip_doc_initial"}}}) {
+        SCOPED_TRACE(c.entry);
+        TfrmAVZ_C_& w = open("N1");
+        typed = c.nr;
+        ASSERT_TRUE(w.runMenuItem(c.entry));
+        const QMap<QString, QString> head = differingColumns(db(), "doc", "tip_doc = 'AVZ_C' and nr_doc = 'N1'",
+                                                             QString("tip_doc = 'AVZ_C' and nr_doc = '%1'").arg(c.nr));
+        QStringList expected = c.header;
+        expected.sort();
+        EXPECT_EQ(head.keys(), expected) << describe(head).toStdString();
+        const QMap<QString, QString> line =
+            differingColumns(db(), "doc_poz", "tip_doc = 'AVZ_C' and nr_doc = 'N1' and scv = 1",
+                             QString("tip_doc = 'AVZ_C' and nr_doc = '%1' and scv = 1").arg(c.nr));
+        EXPECT_EQ(line.keys(), c.line) << describe(line).toStdString();
+    }
 }
 
 TEST_F(AvzCopiiTest, TheOlderEditorsCopyDialogProposesOnEveryActivation) {

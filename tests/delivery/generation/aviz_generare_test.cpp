@@ -8,6 +8,7 @@
 // Every test ends with the ledger check.
 #include "delivery/AvzFixture.h"
 #include "delivery/generation/AvzGeneration.h"
+#include "support/RowCompare.h"
 #include "support/SessionWait.h"
 #include <QDateEdit>
 #include <QLineEdit>
@@ -101,6 +102,23 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
                   .asString(),
               "D1 true N1");
     EXPECT_EQ(madeFrom("NIR", "N1"), "NR77");
+    // every other column of header and line is the note's
+    const QMap<QString, QString> head =
+        differingColumns(db(), "doc", "tip_doc = 'AVZ_C' and nr_doc = 'N1'", "tip_doc = 'NIR' and nr_doc = 'NR77'");
+    // different: the receipt's own key and kind, the note it comes from
+    // (..._baza), its warehouse the note's destination, no note kind (fel),
+    // and its value the value the note's takes carried (4 x 12), not the sale
+    EXPECT_EQ(head.keys(),
+              QStringList({"data_doc_baza", "doc_id", "magazie_dest", "magazie_sursa", "nr_doc", "nr_doc_baza",
+                           "tip_doc", "tip_doc_baza", "tip_doc_fel", "val_mon", "val_mon_marfa", "val_mon_tva"}))
+        << describe(head).toStdString();
+    const QMap<QString, QString> line =
+        differingColumns(db(), "doc_poz", "tip_doc = 'AVZ_C' and nr_doc = 'N1' and scv = 1",
+                         "tip_doc = 'NIR' and nr_doc = 'NR77' and scv = 1");
+    // the line names the note's line, at the take's price without the sale's discount
+    EXPECT_EQ(line.keys(), QStringList({"data_doc_initial", "nr_doc", "nr_doc_initial", "pret", "proc_discont_emitent",
+                                        "scv_initial", "tip_doc", "tip_doc_initial"}))
+        << describe(line).toStdString();
     // a second receipt of the same note: the database's refusal, nothing more made
     typed = "NR78";
     EXPECT_FALSE(w.runCommand("Emitere NIR"));
