@@ -1225,5 +1225,3 @@ TEST_F(ServiceDocTest, AMaterialWithoutASalePriceIsNamedBeforeTheInvoiceAndTheEs
     EXPECT_EQ(files.size(), 2);
     TfrmProdReparatiiInService::setReportRunner(nullptr);
 }
-
-} // namespace
