@@ -33,15 +33,6 @@ QueryWindowSpec lansareCautaComIntSpec() {
     return s;
 }
 
-bool pickProductInto(Dataset& ds, const QString& field) {
-    if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
-    if (!isAvailable(win::TfrmProdusCauta)) return false;
-    const std::optional<PickedRow> chosen = qir::pick({win::TfrmProdusCauta});
-    if (!chosen) return false;
-    copyPicked(*chosen, {{QStringLiteral("produs"), field}}, ds);
-    return true;
-}
-
 void warnInvoicesWithoutReceipt(Connection& c) {
     if (!NeedsService(c).invoicesWithoutReceipt()) return;
     dialogs().message(QStringLiteral("Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate"),

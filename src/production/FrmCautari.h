@@ -11,10 +11,6 @@ namespace qir::production {
 QueryWindowSpec produsCautaSpec();
 QueryWindowSpec lansareCautaComIntSpec();
 
-// Shows the product list; on "OK" the current row of `ds` goes to edit and
-// takes the chosen product into `field`. False when nothing was chosen.
-bool pickProductInto(Dataset& ds, const QString& field);
-
 // Supplier invoices without a goods receipt leave the stock short: the
 // operator is told (twice) and the analysis goes on.
 void warnInvoicesWithoutReceipt(Connection& c);

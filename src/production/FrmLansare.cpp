@@ -153,9 +153,11 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
                         {"scv", "produs", "cant_lans", "com_int", "obs_txt", "emitent", "data_emitere_bon"});
     root->addWidget(gp, 2);
     m_gridProd = gp;
-    production::columnButton(gp, QStringLiteral("produs"),
-                             [this] { production::pickProductInto(*m_prod, QStringLiteral("produs")); });
-    production::columnButton(gp, QStringLiteral("com_int"), [this] { pickComInt(); });
+    // the line's product and internal order
+    new FormGridButtons(
+        {this, gp, m_prod},
+        {listPicker<FormGrid>(DocPart::None, QStringLiteral("produs"), win::TfrmProdusCauta, {{"produs", "produs"}}),
+         listPicker<FormGrid>(DocPart::None, QStringLiteral("com_int"), win::TfrmCom_int, {{"com_int", "com_int"}})});
 
     auto* gen = new QGroupBox(QStringLiteral("Generare plan din Np operate"), this);
     auto* genL = new QHBoxLayout(gen);
@@ -274,14 +276,6 @@ void TfrmLansare::analizaConsumuri() {
 
 void TfrmLansare::consumuriInPerioada() {
     if (Form* w = findWindow(win::TfrmProductie_Consumuri_Lansare_Perioada)) w->showForm();
-}
-
-bool TfrmLansare::pickComInt() {
-    if (!m_prod->isActive() || (m_prod->isEmpty() && !m_prod->isEditing())) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmCom_int});
-    if (!row) return false;
-    copyPicked(*row, {{"com_int", "com_int"}}, *m_prod);
-    return true;
 }
 
 bool TfrmLansare::showLaunch(const QDateTime& launch) {

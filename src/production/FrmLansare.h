@@ -68,8 +68,6 @@ public:
     // Moves the list to the launch (the search's current row); false when
     // the list does not show it.
     bool showLaunch(const QDateTime& launch);
-    // The look-up of the line's internal order (the "..." of its column).
-    bool pickComInt();
     // "Verificare": the handover-note lines of the generation period without
     // a structure, in their window whatever they hold.
     void verificare();

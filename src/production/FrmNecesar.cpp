@@ -421,8 +421,8 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
         g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
     emit g.columnsChanged();
     root->addWidget(grid, 1);
-    production::columnButton(grid, QStringLiteral("produs"),
-                             [this] { production::pickProductInto(*m_ds, QStringLiteral("produs")); });
+    new FormGridButtons({this, grid, m_ds}, {listPicker<FormGrid>(DocPart::None, QStringLiteral("produs"),
+                                                                  win::TfrmProdusCauta, {{"produs", "produs"}})});
     connect(bLoad, &QPushButton::clicked, this, [this] { runGuarded([this] { incarcaDinComenzi(); }); });
     resize(700, 400);
 }

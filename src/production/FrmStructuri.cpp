@@ -10,6 +10,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "app/door/WindowContracts.h"
+#include "app/families/FormGrid.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
 #include <QTreeWidget>
@@ -151,20 +152,24 @@ void TfrmStructuri::buildGrids() {
     setupColumns(gs, {QStringLiteral("structura_id"), QStringLiteral("produs")},
                  {QStringLiteral("cod_component"), QStringLiteral("emitent")});
 
-    auto button = [](grid::GridView& g, const QString& col, std::function<bool()> pick) {
-        grid::GridColumn* c = g.column(col);
-        if (!c) return;
-        c->kind = grid::ColumnKind::Button;
-        c->onButton = [pick](grid::GridView& gv, int row) {
-            gv.setFocusedRow(row);
-            runGuarded([&] { pick(); });
-        };
+    // the product (a finished product) and the component (any article) with
+    // the article's unit; a unit, a place
+    auto article = [](const QString& field, ArticleChoice choice) {
+        FormGridPicker p;
+        p.field = field;
+        p.request = [choice](FormGrid&) { return PickRequest{win::TfrmArticol, {.articles = choice}}; };
+        p.copy = {{QStringLiteral("articol"), field}, {"um", "um"}};
+        return p;
     };
-    button(gp, QStringLiteral("produs"), [this] { return pickProdus(); });
-    button(gp, QStringLiteral("um"), [this] { return pickProdusUm(); });
-    button(gp, QStringLiteral("loc"), [this] { return pickProdusLoc(); });
-    button(gs, QStringLiteral("articol_component"), [this] { return pickComponent(); });
-    button(gs, QStringLiteral("um"), [this] { return pickComponentUm(); });
+    m_produsPickers = new FormGridButtons(
+        {this, gridProdus, dsProdus},
+        {article(QStringLiteral("produs"), ArticleChoice::FinishedProducts),
+         listPicker<FormGrid>(DocPart::None, QStringLiteral("um"), win::TfrmUm, {{"um", "um"}}),
+         listPicker<FormGrid>(DocPart::None, QStringLiteral("loc"), win::TfrmLoc, {{"loc", "loc"}})});
+    m_structuraPickers =
+        new FormGridButtons({this, gridStructura, dsStructura},
+                            {article(QStringLiteral("articol_component"), ArticleChoice::Any),
+                             listPicker<FormGrid>(DocPart::None, QStringLiteral("um"), win::TfrmUm, {{"um", "um"}})});
     // article names are long: their columns show a whole name
     for (auto [g, name] :
          {std::pair{&gp, QStringLiteral("produs")}, std::pair{&gs, QStringLiteral("articol_component")}})
@@ -299,35 +304,15 @@ void TfrmStructuri::openOther(AnyWindowKey window) {
 
 // ---------------------------------------------------------------- pickers
 
-// The article list of master data, the product and component "..." (the
-// chosen article and its unit).
-static bool pickArticleInto(Dataset& ds, ArticleChoice choice, const QString& field) {
-    const std::optional<PickedRow> ales = qir::pick({win::TfrmArticol, {.articles = choice}});
-    if (!ales) return false;
-    copyPicked(*ales, {{QStringLiteral("articol"), field}, {"um", "um"}}, ds);
-    return true;
-}
+bool TfrmStructuri::pickProdus() { return m_produsPickers->run(QStringLiteral("produs")); }
 
-static bool pickCodeInto(Dataset& ds, KeyOf<PickList> list, const QString& field) {
-    const std::optional<PickedRow> row = qir::pick({list});
-    if (!row) return false;
-    copyPicked(*row, {{field, field}}, ds);
-    return true;
-}
+bool TfrmStructuri::pickProdusUm() { return m_produsPickers->run(QStringLiteral("um")); }
 
-bool TfrmStructuri::pickProdus() {
-    return pickArticleInto(*dsProdus, ArticleChoice::FinishedProducts, QStringLiteral("produs"));
-}
+bool TfrmStructuri::pickProdusLoc() { return m_produsPickers->run(QStringLiteral("loc")); }
 
-bool TfrmStructuri::pickProdusUm() { return pickCodeInto(*dsProdus, win::TfrmUm, QStringLiteral("um")); }
+bool TfrmStructuri::pickComponent() { return m_structuraPickers->run(QStringLiteral("articol_component")); }
 
-bool TfrmStructuri::pickProdusLoc() { return pickCodeInto(*dsProdus, win::TfrmLoc, QStringLiteral("loc")); }
-
-bool TfrmStructuri::pickComponent() {
-    return pickArticleInto(*dsStructura, ArticleChoice::Any, QStringLiteral("articol_component"));
-}
-
-bool TfrmStructuri::pickComponentUm() { return pickCodeInto(*dsStructura, win::TfrmUm, QStringLiteral("um")); }
+bool TfrmStructuri::pickComponentUm() { return m_structuraPickers->run(QStringLiteral("um")); }
 
 // ---------------------------------------------------------------- filter
 

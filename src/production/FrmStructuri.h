@@ -25,6 +25,8 @@ namespace grid {
 class GridWidget;
 }
 
+class FormGridButtons;
+
 class TfrmStructuri : public Form {
     Q_OBJECT
 public:
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<Ui::FrmStructuri> m_ui;
     production::WalkResult m_walk;
     int m_filterId = 0;
+    FormGridButtons* m_produsPickers = nullptr;
+    FormGridButtons* m_structuraPickers = nullptr;
 };
 
 // The flat list of every structure line, grouped by product.

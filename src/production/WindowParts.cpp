@@ -1,9 +1,7 @@
 #include "production/WindowParts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
-#include "core/Dialogs.h"
 #include <QDate>
 #include <QDateEdit>
 #include <QPushButton>
@@ -33,25 +31,6 @@ grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, co
     QList<QPair<QString, QString>> pairs;
     for (const QString& c : cols) pairs << qMakePair(c, c);
     return gridOver(parent, ds, name, pairs);
-}
-
-void columnButton(grid::GridWidget* g, const QString& field, std::function<void()> pick) {
-    grid::GridColumn* c = g->grid().column(field);
-    if (!c) return;
-    c->kind = grid::ColumnKind::Button;
-    c->onButton = [pick = std::move(pick)](grid::GridView& v, int row) {
-        v.setFocusedRow(row);
-        runGuarded(pick);
-    };
-    emit g->grid().columnsChanged();
-}
-
-bool pickArticleInto(Dataset& ds, const QList<PickCopy>& copy) {
-    if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmArticol});
-    if (!row) return false;
-    copyPicked(*row, copy, ds);
-    return true;
 }
 
 } // namespace qir::production

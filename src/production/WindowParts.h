@@ -1,6 +1,7 @@
 #pragma once
-// Small widgets the production windows build their bars and forms from.
-#include "app/door/Pick.h"
+// Small widgets the production windows build their bars and forms from;
+// their grids' "..." are declared pickers (app/families/FormGrid.h).
+#include "app/families/FormGrid.h"
 #include <QList>
 #include <functional>
 #include <QPair>
@@ -38,13 +39,6 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name);
 grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name,
                            const QList<QPair<QString, QString>>& cols);
 grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, const QStringList& cols);
-// Gives the grid's column of `field` a "..." button: the row pressed becomes
-// the current one, then `pick` runs (its errors shown). No-op without the column.
-void columnButton(grid::GridWidget* g, const QString& field, std::function<void()> pick);
-// The article list shown for a choice; on "Ok" the current row of `ds` goes
-// to edit and takes the chosen article's fields (article field, dataset
-// field). False when `ds` has no row to fill or nothing was chosen.
-bool pickArticleInto(Dataset& ds, const QList<PickCopy>& copy);
 
 } // namespace production
 } // namespace qir

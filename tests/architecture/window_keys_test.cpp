@@ -189,4 +189,52 @@ TEST(WindowDoor, TheFrameworkHasOnePickerType) {
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }
 
+// A "..." of a grid is a declared picker run by its family (code lists,
+// document editors, the grids of a plain window): a column's button wired
+// by hand to a callback is refused, but in the windows listed here, still
+// wired that way.
+const QRegularExpression& bareColumnButton() {
+    static const QRegularExpression r(QStringLiteral(R"(\bonButton\s*=(?!=)|\bcolumnButton\s*\()"));
+    return r;
+}
+
+TEST(WindowDoor, AGridButtonIsADeclaredPicker) {
+    ASSERT_EQ(hits("c->onButton = [this](grid::GridView&, int) {};\ncolumnButton(g, f, cb);\nif (c.onButton == x) {}",
+                   bareColumnButton(), "t")
+                  .size(),
+              2);
+    const QStringList runners = {"src/app/families/CodeListWindow.cpp", "src/app/families/DocEditorWindow.cpp",
+                                 "src/app/families/FormGrid.cpp"};
+    const QStringList byHand = {"src/invoices/FacturaDetalii.cpp",
+                                "src/invoices/FacturaWindows.cpp",
+                                "src/delivery/AvzContare.cpp",
+                                "src/orders/FrmContinut_Doc.cpp",
+                                "src/production/plan/FrmUP.cpp",
+                                "src/production/service/FrmServiceAlegeri.cpp",
+                                "src/production/service/FrmServiceNomenclatoare.cpp",
+                                "src/production/service/FrmProdReparatiiInService.cpp",
+                                "src/masterdata/orders/FrmToDoListAgTurismRezervare.cpp",
+                                "src/masterdata/orders/FrmCom_int.cpp",
+                                "src/masterdata/articles/FrmArticol.cpp",
+                                "src/masterdata/codelists/FrmObs.cpp",
+                                "src/masterdata/partners/FrmPartener_Punct_Lucru_Partener.cpp",
+                                "src/stock/FrmBonConsumContare.cpp"};
+    QStringList found;
+    forEachSource(runners + byHand, [&](const QString& rel, const QString& text) {
+        if (rel.startsWith(QLatin1String("src/core/"))) return;
+        found << hits(text, bareColumnButton(), rel);
+    });
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    // the production windows declare theirs
+    const QDir root(QStringLiteral(QIR_SOURCE_DIR));
+    for (const char* rel :
+         {"src/production/FrmNecesar.cpp", "src/production/FrmLansare.cpp", "src/production/FrmStructuri.cpp",
+          "src/production/service/FrmAparateContor.cpp", "src/production/service/FrmPVD.cpp"}) {
+        QFile f(root.filePath(QString::fromLatin1(rel)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << rel;
+        EXPECT_TRUE(withoutComments(QString::fromUtf8(f.readAll())).contains(QLatin1String("new FormGridButtons(")))
+            << rel;
+    }
+}
+
 } // namespace

@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -572,6 +574,119 @@ TEST(PvdCantDefecta, LineTimesUnitLessGood) {
 // The report search reads its own list: the report chosen there is the one
 // the report window shows (listed from its date on when older than the
 // window's list), with its lines; a report being edited stays, its edit kept.
+// The article list answered as the operator does: the article typed in its
+// search box, "Cauta", its row clicked, the list's own "Ok".
+std::function<int(Form&)> chooseArticle(const QString& articol) {
+    return [articol](Form& f) {
+        auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
+        EXPECT_NE(text, nullptr);
+        if (!text) return int(QDialog::Rejected);
+        text->clear();
+        QTest::keyClicks(text, articol);
+        EXPECT_TRUE(test::clickButton(f, "Cauta"));
+        bool clicked = false;
+        for (auto* g : f.findChildren<grid::GridWidget*>())
+            if (!clicked && g->isVisible() && test::shownRowOf(*g, "articol", articol) >= 0)
+                clicked = test::clickRow(*g, "articol", articol);
+        EXPECT_TRUE(clicked) << articol.toStdString();
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+}
+
+// The report's grids, their "..." pressed in the cell and each list answered
+// through its own "Ok": a new line takes the lot's article, balance and unit;
+// a part takes its real article and the warehouse of its defects.
+TEST_F(EmitereWindows, DisassemblyReportGridButtonsTakeTheRowChosenInTheList) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values (current_date, 'PVD', 'WPV1', 'S', 'Lei', 1, 'QIR');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV1"))));
+    QHash<QString, std::function<int(Form&)>> lists;
+    QStringList shown;
+    Form::setModalHandler([&](Form& f) {
+        const QString cls = QString(f.metaObject()->className()).section("::", -1);
+        shown << cls;
+        return lists.contains(cls) ? lists[cls](f) : int(QDialog::Rejected);
+    });
+    w.showForm();
+    auto* gPoz = w.findChild<grid::GridWidget*>("gridDocPoz");
+    ASSERT_TRUE(gPoz);
+    QTest::mouseClick(gPoz->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
+    ASSERT_TRUE(w.dsDocPoz().isEditing());
+    lists[win::TfrmStoc_curent_map.className()] = test::chooseRow("articol", "WM1");
+    ASSERT_TRUE(test::clickCellButton(*gPoz, gPoz->grid().focusedRow(), "scv"));
+    EXPECT_EQ(shown, QStringList{win::TfrmStoc_curent_map.className()});
+    ASSERT_TRUE(w.dsDocPoz().isEditing());
+    EXPECT_EQ(w.dsDocPoz().asString("articol") + " " + w.dsDocPoz().value("cant").asDecimal().normalized().toString() +
+                  " " + w.dsDocPoz().asString("um"),
+              "WM1 100 BUC");
+    w.dsDocPoz().post();
+
+    db().execCommand("insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_standard, "
+                     "piesa_recuperata, cant_recuperata, este_defecta) values (current_date, 'PVD', 'WPV1', 1, "
+                     "'WM2', 'WM2', 1, true)");
+    w.dsPiese().refresh();
+    ASSERT_EQ(w.dsPiese().recordCount(), 1);
+    auto* gPiese = w.findChild<grid::GridWidget*>("gridPiese");
+    ASSERT_TRUE(gPiese);
+    lists[win::TfrmArticol.className()] = chooseArticle("WP2");
+    ASSERT_TRUE(test::clickCellButton(*gPiese, 0, "piesa_recuperata"));
+    lists[win::TfrmMagazie.className()] = test::chooseRow("magazie", "D");
+    ASSERT_TRUE(test::clickCellButton(*gPiese, 0, "magazie_defecte"));
+    ASSERT_TRUE(w.dsPiese().isEditing());
+    w.dsPiese().post();
+    EXPECT_EQ(scalar("select piesa_recuperata || ' ' || magazie_defecte from doc_poz_piese_recuperate "
+                     "where nr_doc = 'WPV1'"),
+              "WP2 D");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
+// The device's grids, their "..." pressed in the cell and each list answered
+// through its own "Ok": the reading takes its reader, a line its article
+// with the article's sale price.
+TEST_F(EmitereWindows, MeteredDeviceGridButtonsTakeTheRowChosenInTheList) {
+    db().execScript(R"(
+insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, emitent) values ('WAL', 'Aparate cu contor', 'QIR');
+insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, emitent) values ('WAL', 'A', '2026-12-03', 'QIR');
+update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Aparate cu contorizare");
+    TfrmAparateContor& w = form<TfrmAparateContor>();
+    ASSERT_TRUE(w.dsObiect().locate("nr_obiect", Value(QString("WAL"))));
+    QHash<QString, std::function<int(Form&)>> lists;
+    Form::setModalHandler([&](Form& f) {
+        const QString cls = QString(f.metaObject()->className()).section("::", -1);
+        return lists.contains(cls) ? lists[cls](f) : int(QDialog::Rejected);
+    });
+    w.showForm();
+    ASSERT_TRUE(w.dsCitiri().locate("nr_spira", Value(QString("A"))));
+    auto* gCitiri = w.findChild<grid::GridWidget*>("gridCitiri");
+    ASSERT_TRUE(gCitiri);
+    lists[win::TfrmEmitent.className()] = test::chooseRow("emitent", "QIR");
+    ASSERT_TRUE(test::clickCellButton(*gCitiri, w.dsCitiri().recNo(), "cine_citeste_contor"));
+    ASSERT_TRUE(w.dsCitiri().isEditing());
+    w.dsCitiri().post();
+    EXPECT_EQ(scalar("select cine_citeste_contor from obiect_urm_chelt_contor where nr_obiect = 'WAL'"), "QIR");
+
+    auto* gDet = w.findChild<grid::GridWidget*>("gridArticole");
+    ASSERT_TRUE(gDet);
+    QTest::mouseClick(gDet->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
+    ASSERT_TRUE(w.dsArticole().isEditing());
+    lists[win::TfrmArticol.className()] = chooseArticle("WM2");
+    ASSERT_TRUE(test::clickCellButton(*gDet, gDet->grid().focusedRow(), "articol"));
+    w.dsArticole().post();
+    EXPECT_EQ(
+        scalar("select scv || ' ' || articol || ' ' || trim_scale(pret_vanz_lei) from obiect_urm_chelt_contor_det "
+               "where nr_obiect = 'WAL'"),
+        "1 WM2 7.5");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
 TEST_F(EmitereWindows, DisassemblyReportSearchMovesTheReportWindowWithItsOwnList) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values

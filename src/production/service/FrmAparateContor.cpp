@@ -141,10 +141,13 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
         {bSubgrupa, QStringLiteral("Subgrupa")}, {bNrInv, QStringLiteral("Nr_inv")}};
     for (const auto& [b, control] : lookups)
         connect(b, &QPushButton::clicked, this, [this, control] { runGuarded([this, control] { alege(control); }); });
-    production::columnButton(gCitiri, QStringLiteral("cine_citeste_contor"), [this] {
-        pick(win::TfrmEmitent, QStringLiteral("cine_citeste_contor"), QStringLiteral("emitent"), m_citiri);
-    });
-    production::columnButton(gDet, QStringLiteral("articol"), [this] { alegeArticol(); });
+    // who read the counter; the article of a line, with its sale price
+    new FormGridButtons({this, gCitiri, m_citiri},
+                        {listPicker<FormGrid>(DocPart::None, QStringLiteral("cine_citeste_contor"), win::TfrmEmitent,
+                                              {{"emitent", "cine_citeste_contor"}})});
+    m_detPickers = new FormGridButtons(
+        {this, gDet, m_det}, {listPicker<FormGrid>(DocPart::None, QStringLiteral("articol"), win::TfrmArticol,
+                                                   {{"articol", "articol"}, {"pret_vanz_lei", "pret_vanz_lei"}})});
     connect(bBC, &QPushButton::clicked, this, [this] { runGuarded([this] { generareBonConsum(); }); });
     connect(bFact, &QPushButton::clicked, this, [this] { runGuarded([this] { generareFactura(); }); });
     connect(bArt, &QPushButton::clicked, this, [this] { runGuarded([this] { generareArticoleCitireNoua(); }); });
@@ -183,10 +186,7 @@ bool TfrmAparateContor::alege(const QString& control) {
     return false;
 }
 
-bool TfrmAparateContor::alegeArticol() {
-    return production::pickArticleInto(*m_det, {{QStringLiteral("articol"), QStringLiteral("articol")},
-                                                {QStringLiteral("pret_vanz_lei"), QStringLiteral("pret_vanz_lei")}});
-}
+bool TfrmAparateContor::alegeArticol() { return m_detPickers->run(QStringLiteral("articol")); }
 
 void TfrmAparateContor::FormShow() {
     if (m_obiect->isActive())

@@ -17,6 +17,7 @@ class QLineEdit;
 
 namespace qir {
 class Dataset;
+class FormGridButtons;
 
 class TfrmAparateContor : public Form {
     Q_OBJECT
@@ -36,7 +37,7 @@ public:
     // "Locatie", "Grupa", "Subgrupa", "Nr_inv"): the list shown, the chosen
     // key copied into the device; true when chosen.
     bool alege(const QString& control);
-    // The reading line's article button: the article and its sale price.
+    // The reading line's article "...": the article and its sale price.
     bool alegeArticol();
     // The device of the search's row made current (the list read again when
     // it is not in it); false, nothing moved, while an edit is pending or
@@ -52,6 +53,7 @@ private:
     Dataset* m_obiect = nullptr;
     Dataset* m_citiri = nullptr;
     Dataset* m_det = nullptr;
+    FormGridButtons* m_detPickers = nullptr;
     // Writes the period of the reading at `row` (from the spiral's previous reading) into data_list.
     void scriePerioada(int row);
     bool pick(KeyOf<PickList> list, const QString& field, const QString& pickField, Dataset* ds);

@@ -218,12 +218,28 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     connect(bSterg, &QPushButton::clicked, this, [this] { runGuarded([this] { stergereDocEmise(); }); });
     connect(bStergP, &QPushButton::clicked, this, [this] { runGuarded([this] { stergerePozitii(); }); });
     connect(bAnt, &QPushButton::clicked, this, [this] { runGuarded([this] { cautareDezasamblariAnterioare(); }); });
-    production::columnButton(gPoz, QStringLiteral("scv"), [this] { alegeLot(); });
-    production::columnButton(gPiese, QStringLiteral("piesa_recuperata"), [this] { alegePiesa(); });
-    production::columnButton(gPiese, QStringLiteral("magazie_consum"),
-                             [this] { alegeMagaziePiesa(QStringLiteral("magazie_consum")); });
-    production::columnButton(gPiese, QStringLiteral("magazie_defecte"),
-                             [this] { alegeMagaziePiesa(QStringLiteral("magazie_defecte")); });
+    // the line's lot, from the report's warehouse: a report without lines
+    // takes a new line for it
+    FormGrid poz{this, gPoz, m_poz, [this] { return m_poz->isActive() && !m_doc->isEmpty(); }};
+    FormGridPicker lot;
+    lot.field = QStringLiteral("scv");
+    lot.request = [this](FormGrid&) {
+        return PickRequest{win::TfrmStoc_curent_map,
+                           {.magazie = m_doc->asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}};
+    };
+    lot.after = [this](FormGrid&, const PickedRow& row) {
+        if (!m_poz->isEditing()) m_poz->isEmpty() ? m_poz->append() : m_poz->edit();
+        copyPicked(row, {{"articol", "articol"}, {"cant_sold", "cant"}, {"um", "um"}}, *m_poz);
+    };
+    m_pozPickers = new FormGridButtons(poz, {lot});
+    // the part's real article and its warehouses
+    m_piesePickers = new FormGridButtons({this, gPiese, m_piese},
+                                         {listPicker<FormGrid>(DocPart::None, QStringLiteral("piesa_recuperata"),
+                                                               win::TfrmArticol, {{"articol", "piesa_recuperata"}}),
+                                          listPicker<FormGrid>(DocPart::None, QStringLiteral("magazie_consum"),
+                                                               win::TfrmMagazie, {{"magazie", "magazie_consum"}}),
+                                          listPicker<FormGrid>(DocPart::None, QStringLiteral("magazie_defecte"),
+                                                               win::TfrmMagazie, {{"magazie", "magazie_defecte"}})});
     resize(1100, 760);
 }
 
@@ -345,28 +361,11 @@ void TfrmPVD::cautareDezasamblariAnterioare() {
         m_piese->refresh();
 }
 
-bool TfrmPVD::alegeLot() {
-    if (!m_poz->isActive() || m_doc->isEmpty()) return false;
-    const std::optional<PickedRow> lot =
-        qir::pick({win::TfrmStoc_curent_map,
-                   {.magazie = m_doc->asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
-    if (!lot) return false;
-    if (!m_poz->isEditing()) m_poz->isEmpty() ? m_poz->append() : m_poz->edit();
-    copyPicked(*lot, {{"articol", "articol"}, {"cant_sold", "cant"}, {"um", "um"}}, *m_poz);
-    return true;
-}
+bool TfrmPVD::alegeLot() { return m_pozPickers->run(QStringLiteral("scv")); }
 
-bool TfrmPVD::alegePiesa() {
-    return production::pickArticleInto(*m_piese, {{QStringLiteral("articol"), QStringLiteral("piesa_recuperata")}});
-}
+bool TfrmPVD::alegePiesa() { return m_piesePickers->run(QStringLiteral("piesa_recuperata")); }
 
-bool TfrmPVD::alegeMagaziePiesa(const QString& field) {
-    if (!m_piese->isActive() || (m_piese->isEmpty() && !m_piese->isEditing())) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmMagazie});
-    if (!row) return false;
-    copyPicked(*row, {{QStringLiteral("magazie"), field}}, *m_piese);
-    return true;
-}
+bool TfrmPVD::alegeMagaziePiesa(const QString& field) { return m_piesePickers->run(field); }
 
 void TfrmPVD::stergerePozitii() {
     if (!requireLineSaved()) return;

@@ -18,6 +18,7 @@ class QDateEdit;
 
 namespace qir {
 class Dataset;
+class FormGridButtons;
 
 // cant_defecta of a salvaged part when it is saved: the line's quantity
 // times the part's unit quantity less the good quantity; 0 without a unit
@@ -64,6 +65,8 @@ private:
     Dataset* m_poz = nullptr;
     Dataset* m_piese = nullptr;
     Dataset* m_emise = nullptr;
+    FormGridButtons* m_pozPickers = nullptr;
+    FormGridButtons* m_piesePickers = nullptr;
     QComboBox* m_tipizat = nullptr;
     bool requireLineSaved();
 };

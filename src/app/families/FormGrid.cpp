@@ -1,0 +1,52 @@
+#include "app/families/FormGrid.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Window.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+
+namespace qir {
+
+FormGridButtons::FormGridButtons(FormGrid site, QList<FormGridPicker> pickers)
+    : QObject(site.grid), m_site(std::move(site)), m_pickers(std::move(pickers)) {
+    grid::GridView& g = m_site.grid->grid();
+    for (const FormGridPicker& p : m_pickers) {
+        grid::GridColumn* col = g.column(p.field);
+        if (!col) continue;
+        col->kind = grid::ColumnKind::Button;
+        const QString name = p.field;
+        col->onButton = [this, name](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            runGuarded([this, name] { run(name); });
+        };
+    }
+    emit g.columnsChanged();
+}
+
+bool FormGridButtons::run(const QString& field) {
+    const FormGridPicker* p = nullptr;
+    for (const FormGridPicker& c : m_pickers)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0) p = &c;
+    if (!p || !p->request) return false;
+    if (p->refuse) {
+        const QString why = p->refuse(m_site);
+        if (!why.isEmpty()) {
+            dialogs().message(why);
+            return false;
+        }
+    }
+    Dataset& ds = *m_site.ds;
+    const bool hasRow = m_site.hasRow ? m_site.hasRow() : ds.isActive() && (!ds.isEmpty() || ds.isEditing());
+    if (!hasRow) return false;
+    const std::optional<PickedRow> row = pick(p->request(m_site));
+    if (!row) {
+        if (p->afterCancel) p->afterCancel(m_site);
+        return false;
+    }
+    if (p->allowed && m_site.form && !p->allowed(m_site.form->profile())) return false;
+    if (!p->copy.isEmpty()) copyPicked(*row, p->copy, ds);
+    if (p->after) p->after(m_site, *row);
+    return true;
+}
+
+} // namespace qir
