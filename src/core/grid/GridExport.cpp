@@ -16,37 +16,28 @@
 
 namespace qir::grid {
 
-QString exportExtension(ExportFormat f) {
+namespace {
+// A format's file extension and the title its menu entry shows.
+std::pair<const char*, const char*> formatNames(ExportFormat f) {
     switch (f) {
         case ExportFormat::Xlsx:
-            return QStringLiteral("xlsx");
+            return {"xlsx", "Excel"};
         case ExportFormat::Html:
-            return QStringLiteral("html");
+            return {"html", "Html"};
         case ExportFormat::Text:
-            return QStringLiteral("txt");
+            return {"txt", "Txt"};
         case ExportFormat::Xml:
-            return QStringLiteral("xml");
+            return {"xml", "Xml"};
         case ExportFormat::Csv:
-            return QStringLiteral("csv");
+            return {"csv", "Csv"};
     }
-    return {};
+    return {"", ""};
 }
+} // namespace
 
-QString exportFormatTitle(ExportFormat f) {
-    switch (f) {
-        case ExportFormat::Xlsx:
-            return QStringLiteral("Excel");
-        case ExportFormat::Html:
-            return QStringLiteral("Html");
-        case ExportFormat::Text:
-            return QStringLiteral("Txt");
-        case ExportFormat::Xml:
-            return QStringLiteral("Xml");
-        case ExportFormat::Csv:
-            return QStringLiteral("Csv");
-    }
-    return {};
-}
+QString exportExtension(ExportFormat f) { return QString::fromLatin1(formatNames(f).first); }
+
+QString exportFormatTitle(ExportFormat f) { return QString::fromLatin1(formatNames(f).second); }
 
 GridExporter::GridExporter(const GridView& grid, ExportFormat format, bool expanded) : m_grid(grid), m_format(format) {
     m_cols = grid.visibleColumns();
@@ -131,14 +122,12 @@ void GridExporter::write(const QString& fileName) {
             case ExportFormat::Html:
                 writeHtml(tmp);
                 break;
-            case ExportFormat::Text:
-                writeText(tmp, false);
-                break;
             case ExportFormat::Xml:
                 writeXml(tmp);
                 break;
+            case ExportFormat::Text:
             case ExportFormat::Csv:
-                writeText(tmp, true);
+                writeText(tmp, m_format == ExportFormat::Csv);
                 break;
         }
         checkCancel();
@@ -433,6 +422,22 @@ void GridExporter::writeXml(const QString& path) {
             open.pop_back();
         }
     };
+    // one cell: its column's name and its text
+    const auto cell = [&](int c, const QString& text) {
+        w.writeStartElement(QStringLiteral("cell"));
+        w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
+        w.writeCharacters(text);
+        w.writeEndElement();
+    };
+    // a line of summaries: the columns whose summary text is not empty
+    const auto summaries = [&](const QString& element, const auto& textOf) {
+        w.writeStartElement(element);
+        for (int c : m_cols) {
+            const QString t = textOf(c);
+            if (!t.isEmpty()) cell(c, t);
+        }
+        w.writeEndElement();
+    };
     for (const Item& it : m_plan) {
         if ((++n & 1023) == 0) checkCancel();
         if (it.kind == Item::Group) {
@@ -444,41 +449,16 @@ void GridExporter::writeXml(const QString& path) {
             w.writeAttribute(QStringLiteral("text"), m_grid.groupRowText(it.index));
             open.push_back(it.level);
         } else if (it.kind == Item::GroupFooter) {
-            w.writeStartElement(QStringLiteral("summary"));
-            for (int c : m_cols) {
-                const QString t = m_grid.groupFooterText(it.index, c);
-                if (t.isEmpty()) continue;
-                w.writeStartElement(QStringLiteral("cell"));
-                w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
-                w.writeCharacters(t);
-                w.writeEndElement();
-            }
-            w.writeEndElement();
+            summaries(QStringLiteral("summary"), [&](int c) { return m_grid.groupFooterText(it.index, c); });
         } else {
             w.writeStartElement(QStringLiteral("row"));
-            for (int c : m_cols) {
-                w.writeStartElement(QStringLiteral("cell"));
-                w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
-                w.writeCharacters(m_grid.cellText(it.index, c));
-                w.writeEndElement();
-            }
+            for (int c : m_cols) cell(c, m_grid.cellText(it.index, c));
             w.writeEndElement();
         }
     }
     closeTo(0);
     w.writeEndElement(); // rows
-    if (m_hasFooter) {
-        w.writeStartElement(QStringLiteral("footer"));
-        for (int c : m_cols) {
-            const QString t = m_grid.footerTextForColumn(c);
-            if (t.isEmpty()) continue;
-            w.writeStartElement(QStringLiteral("cell"));
-            w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
-            w.writeCharacters(t);
-            w.writeEndElement();
-        }
-        w.writeEndElement();
-    }
+    if (m_hasFooter) summaries(QStringLiteral("footer"), [&](int c) { return m_grid.footerTextForColumn(c); });
     w.writeEndElement();
     w.writeEndDocument();
     if (w.hasError() || !file.flush()) throw ExportError(QStringLiteral("Eroare la scrierea fisierului"));
