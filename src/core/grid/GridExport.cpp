@@ -16,28 +16,37 @@
 
 namespace qir::grid {
 
-namespace {
-// A format's file extension and the title its menu entry shows.
-std::pair<const char*, const char*> formatNames(ExportFormat f) {
+QString exportExtension(ExportFormat f) {
     switch (f) {
         case ExportFormat::Xlsx:
-            return {"xlsx", "Excel"};
+            return QStringLiteral("xlsx");
         case ExportFormat::Html:
-            return {"html", "Html"};
+            return QStringLiteral("html");
         case ExportFormat::Text:
-            return {"txt", "Txt"};
+            return QStringLiteral("txt");
         case ExportFormat::Xml:
-            return {"xml", "Xml"};
+            return QStringLiteral("xml");
         case ExportFormat::Csv:
-            return {"csv", "Csv"};
+            return QStringLiteral("csv");
     }
-    return {"", ""};
+    return {};
 }
-} // namespace
 
-QString exportExtension(ExportFormat f) { return QString::fromLatin1(formatNames(f).first); }
-
-QString exportFormatTitle(ExportFormat f) { return QString::fromLatin1(formatNames(f).second); }
+QString exportFormatTitle(ExportFormat f) {
+    switch (f) {
+        case ExportFormat::Xlsx:
+            return QStringLiteral("Excel");
+        case ExportFormat::Html:
+            return QStringLiteral("Html");
+        case ExportFormat::Text:
+            return QStringLiteral("Txt");
+        case ExportFormat::Xml:
+            return QStringLiteral("Xml");
+        case ExportFormat::Csv:
+            return QStringLiteral("Csv");
+    }
+    return {};
+}
 
 GridExporter::GridExporter(const GridView& grid, ExportFormat format, bool expanded) : m_grid(grid), m_format(format) {
     m_cols = grid.visibleColumns();
