@@ -1,4 +1,5 @@
 #include "core/grid/GridExport.h"
+#include "core/grid/BusyBar.h"
 #include "core/grid/DisplayFormat.h"
 #include "core/grid/GridView.h"
 #include <QCoreApplication>
@@ -478,21 +479,8 @@ void GridExporter::writeXml(const QString& path) {
 // --- worker -----------------------------------------------------------------------------
 
 void runExportInBackground(GridExporter& exporter, const QString& fileName) {
-    std::exception_ptr err;
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        try {
-            exporter.write(fileName);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    if (!done) loop.exec();
-    t.join();
-    if (err) std::rethrow_exception(err);
+    if (const std::exception_ptr err = runBesideEventLoop([&] { exporter.write(fileName); }))
+        std::rethrow_exception(err);
 }
 
 } // namespace qir::grid
