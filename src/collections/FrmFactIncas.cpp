@@ -64,37 +64,17 @@ QDate dateOf(const QLineEdit* box) {
 
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s.trimmed()); }
 
-// The columns of a lei collection on the invoice's banks (promissory note,
-// cheque, the older card): banks, remark, due date, amount and the invoice's texts.
-QList<QPair<QString, Value>> bankCollectionColumns(const OperatorProfile& p, const Invoice& inv, const QString& obs,
-                                                   const QDate& due, const Decimal& v) {
-    return {{QStringLiteral("banca_eu"), orNull(inv.bancaEu)},
-            {QStringLiteral("cont_banca_eu"), orNull(inv.contBancaEu)},
-            {QStringLiteral("banca"), orNull(inv.banca)},
-            {QStringLiteral("cont_banca"), orNull(inv.contBanca)},
-            {QStringLiteral("obs_txt"), orNull(obs)},
-            {QStringLiteral("data_scadenta"), due},
-            {QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru},
-            {QStringLiteral("da_nu_direct"), false},
-            {QStringLiteral("val_mon"), v},
-            {QStringLiteral("moneda"), QStringLiteral("Lei")},
-            {QStringLiteral("curs"), Decimal(1)},
-            {QStringLiteral("partener"), orNull(inv.partener)},
-            {QStringLiteral("reprezentind"),
-             (QStringLiteral("FactCI ") + inv.nrDoc + QLatin1Char('/') + inv.dateText()).left(50)},
-            {QStringLiteral("da_nu_contare"), true},
-            {QStringLiteral("operator"), p.gEmitent},
-            {QStringLiteral("emitent"), p.gEmitent}};
-}
+using Columns = QList<QPair<QString, Value>>;
 
-// The columns of a regularisation document (Reg_INC) from its boxes.
-QList<QPair<QString, Value>> regularisationColumns(const OperatorProfile& p, const Invoice& inv, const QLineEdit* conts,
-                                                   const QLineEdit* conta, const Value& valMon, const Value& moneda,
-                                                   const Value& curs, const QString& reprezentind, bool contare,
-                                                   const QLineEdit* jurnal) {
-    return {{QStringLiteral("conts_doc"), orNull(conts->text())},
-            {QStringLiteral("conta_doc"), orNull(conta->text())},
-            {QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru},
+// The invoice as a collection names it: "FactCI <number>/<date>".
+QString factCi(const Invoice& inv) { return QStringLiteral("FactCI ") + inv.nrDoc + QLatin1Char('/') + inv.dateText(); }
+
+// The columns every collection document carries (the insert names its
+// columns, so their order is free): the work point, the amount in its
+// currency at its rate, the partner, the text, the posting flag and the operator.
+Columns documentColumns(const OperatorProfile& p, const Invoice& inv, const Value& valMon, const Value& moneda,
+                        const Value& curs, const QString& reprezentind, bool contare) {
+    return {{QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru},
             {QStringLiteral("da_nu_direct"), false},
             {QStringLiteral("val_mon"), valMon},
             {QStringLiteral("moneda"), moneda},
@@ -102,9 +82,46 @@ QList<QPair<QString, Value>> regularisationColumns(const OperatorProfile& p, con
             {QStringLiteral("partener"), orNull(inv.partener)},
             {QStringLiteral("reprezentind"), reprezentind.left(50)},
             {QStringLiteral("da_nu_contare"), contare},
-            {QStringLiteral("jurnal"), orNull(jurnal->text())},
             {QStringLiteral("operator"), p.gEmitent},
             {QStringLiteral("emitent"), p.gEmitent}};
+}
+
+// The columns of a lei collection on the invoice's banks (promissory note,
+// cheque, the older card): banks, remark, due date, amount and the invoice's texts.
+Columns bankCollectionColumns(const OperatorProfile& p, const Invoice& inv, const QString& obs, const QDate& due,
+                              const Decimal& v) {
+    return Columns{{QStringLiteral("banca_eu"), orNull(inv.bancaEu)},
+                   {QStringLiteral("cont_banca_eu"), orNull(inv.contBancaEu)},
+                   {QStringLiteral("banca"), orNull(inv.banca)},
+                   {QStringLiteral("cont_banca"), orNull(inv.contBanca)},
+                   {QStringLiteral("obs_txt"), orNull(obs)},
+                   {QStringLiteral("data_scadenta"), due}} +
+           documentColumns(p, inv, v, QStringLiteral("Lei"), Decimal(1), factCi(inv), true);
+}
+
+// The columns of a book-entry collection (regularisation, vouchers) from its
+// account and journal boxes.
+Columns bookEntryColumns(const OperatorProfile& p, const Invoice& inv, const QLineEdit* conts, const QLineEdit* conta,
+                         const Value& valMon, const Value& moneda, const Value& curs, const QString& reprezentind,
+                         bool contare, const QLineEdit* jurnal) {
+    return Columns{{QStringLiteral("conts_doc"), orNull(conts->text())},
+                   {QStringLiteral("conta_doc"), orNull(conta->text())},
+                   {QStringLiteral("jurnal"), orNull(jurnal->text())}} +
+           documentColumns(p, inv, valMon, moneda, curs, reprezentind, contare);
+}
+
+// A collection of the invoice's amount (valCom) as valFin in its own currency,
+// allocated on `allocated`.
+Collection collection(const QDate& d, const QString& tip, const QString& nr, const Columns& columns,
+                      const Decimal& valFin, const Decimal& valCom, const QDate& allocated) {
+    return Collection{.dataDoc = d,
+                      .tipDoc = tip,
+                      .nrDoc = nr,
+                      .columns = columns,
+                      .valFin = valFin,
+                      .valCom = valCom,
+                      .dataRepartizare = allocated,
+                      .dataScadentaGar = {}};
 }
 
 // A database refusal or a conversion error, as the operator reads it.
@@ -227,6 +244,31 @@ QDate TFactIncasWindow::proposedDate() const { return m_older ? m_inv.dataDoc : 
 void TFactIncasWindow::written() {
     m_inv = collections::readInvoice(conn(), m_ref.dataDoc, m_ref.tipDoc, m_ref.nrDoc);
     if (m_written) m_written();
+}
+
+std::optional<collections::Written> TFactIncasWindow::store(const std::function<Collection()>& build,
+                                                            const QString& errorPrefix) {
+    BusyCursor busy;
+    try {
+        const collections::Written w = collections::writeCollection(conn(), m_inv, build());
+        written();
+        return w;
+    } catch (...) {
+        dialogs().message(errorPrefix + errorText(std::current_exception()), MessageKind::Error);
+    }
+    return std::nullopt;
+}
+
+bool TFactIncasWindow::notBeforeInvoice(const QDate& d) {
+    if (m_inv.dataDoc <= d) return true;
+    dialogs().message(kDataFactura);
+    return false;
+}
+
+bool TFactIncasWindow::notBeforeBooks(const QDate& d) {
+    if (!profile().gDataCOContabilitate.isValid() || d >= profile().gDataCOContabilitate) return true;
+    dialogs().message(kDataContabilitate);
+    return false;
 }
 
 // ============================================================== cash receipt
@@ -377,54 +419,34 @@ void TfrmFactIncasCh_INC_pg::dateLeft() {
 
 void TfrmFactIncasCh_INC_pg::Genereaza() {
     const QDate d = data->date();
-    if (profile().gDataCOContabilitate.isValid() && d < profile().gDataCOContabilitate) {
-        dialogs().message(kDataContabilitate);
-        return;
-    }
+    if (!notBeforeBooks(d)) return;
     const Decimal amount = amountOf(valoare);
     const Decimal rate = amountOf(cursChitanta);
     BusyCursor busy;
     const QString tip = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
     const Value jurnal = collections::operatorCashJournal(conn(), profile().gEmitent);
-    try {
-        const Decimal equivalent = amountOf(echivalent);
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = tip;
+    const auto w = store([&] {
         // the proposed number is left to the database (safe under concurrency); a typed one is kept
-        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {{QStringLiteral("casa"), orNull(casa->text())},
-                     {QStringLiteral("conts_doc"), orNull(conts->text())},
-                     {QStringLiteral("conta_doc"), orNull(conta->text())},
-                     {QStringLiteral("jurnal"), jurnal},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), amount},
-                     {QStringLiteral("moneda"), moneda->text().trimmed()},
-                     {QStringLiteral("curs"), rate},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("conts_direct_coresp"), orNull(m_inv.contsDoc)},
-                     {QStringLiteral("conta_direct_coresp"), orNull(m_inv.contaDoc)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), true},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent},
-                     {QStringLiteral("com_int"), orNull(comInt->text())}};
-        c.valFin = amount;
-        c.valCom = equivalent;
-        c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
+        Collection c = collection(
+            d, tip, nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
+            Columns{{QStringLiteral("casa"), orNull(casa->text())},
+                    {QStringLiteral("conts_doc"), orNull(conts->text())},
+                    {QStringLiteral("conta_doc"), orNull(conta->text())},
+                    {QStringLiteral("jurnal"), jurnal},
+                    {QStringLiteral("conts_direct_coresp"), orNull(m_inv.contsDoc)},
+                    {QStringLiteral("conta_direct_coresp"), orNull(m_inv.contaDoc)},
+                    {QStringLiteral("com_int"), orNull(comInt->text())}} +
+                documentColumns(profile(), m_inv, amount, moneda->text().trimmed(), rate, factCi(m_inv), true),
+            amount, amountOf(echivalent), collections::allocationDate(m_inv.dataDoc, d));
         c.checkCashCeiling = !older(); // the older window commits without asking
-        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
-        nr->setText(w.nrDoc);
-        // the box now holds a stored receipt's number, no longer a proposal:
-        // pressed again with the boxes unchanged, the same key is sent and refused
-        m_proposed.clear();
-        written();
-        dialogs().message(QStringLiteral("S-a generat chitanta!"));
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
-    }
+        return c;
+    });
+    if (!w) return;
+    nr->setText(w->nrDoc);
+    // the box now holds a stored receipt's number, no longer a proposal:
+    // pressed again with the boxes unchanged, the same key is sent and refused
+    m_proposed.clear();
+    dialogs().message(QStringLiteral("S-a generat chitanta!"));
 }
 
 void TfrmFactIncasCh_INC_pg::Print() {
@@ -480,10 +502,7 @@ void TfrmFactIncasDecont_pg::Genereaza() {
         return;
     }
     const QDate d = data->date();
-    if (profile().gDataCOContabilitate.isValid() && d < profile().gDataCOContabilitate) {
-        dialogs().message(kDataContabilitate);
-        return;
-    }
+    if (!notBeforeBooks(d)) return;
     const Decimal v = amountOf(valoare).rounded(4).rounded(2, Decimal::Rounding::HalfEven);
     m_inv = collections::readInvoice(conn(), m_ref.dataDoc, m_ref.tipDoc, m_ref.nrDoc);
     const Decimal s = m_inv.restDecont.sign() < 0 ? -m_inv.restDecont : m_inv.restDecont;
@@ -491,38 +510,23 @@ void TfrmFactIncasDecont_pg::Genereaza() {
         dialogs().message(kPesteRest);
         return;
     }
-    BusyCursor busy;
-    try {
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
-        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {
-            {QStringLiteral("deb_cred"), debitor->text().trimmed()},
-            {QStringLiteral("conts_doc"), orNull(conts->text())},
-            {QStringLiteral("conta_doc"), orNull(conta->text())},
-            {QStringLiteral("jurnal"), QStringLiteral("Casa")},
-            {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-            {QStringLiteral("da_nu_direct"), false},
-            {QStringLiteral("val_mon"), v},
-            {QStringLiteral("moneda"), kLei},
-            {QStringLiteral("curs"), Decimal(1)},
-            {QStringLiteral("partener"), orNull(m_inv.partener)},
-            {QStringLiteral("reprezentind"),
-             (QStringLiteral("Incasare Factura ") + m_inv.nrDoc + QStringLiteral(" din ") + m_inv.dateText()).left(50)},
-            {QStringLiteral("da_nu_contare"), true},
-            {QStringLiteral("operator"), profile().gEmitent},
-            {QStringLiteral("emitent"), profile().gEmitent}};
-        c.valFin = v;
-        c.valCom = v;
-        c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
+    const auto w = store([&] {
+        Collection c = collection(
+            d, m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC"),
+            nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
+            Columns{{QStringLiteral("deb_cred"), debitor->text().trimmed()},
+                    {QStringLiteral("conts_doc"), orNull(conts->text())},
+                    {QStringLiteral("conta_doc"), orNull(conta->text())},
+                    {QStringLiteral("jurnal"), QStringLiteral("Casa")}} +
+                documentColumns(profile(), m_inv, v, kLei, Decimal(1),
+                                QStringLiteral("Incasare Factura ") + m_inv.nrDoc + QStringLiteral(" din ") +
+                                    m_inv.dateText(),
+                                true),
+            v, v, collections::allocationDate(m_inv.dataDoc, d));
         c.cuPreviz = false;
-        collections::writeCollection(conn(), m_inv, c);
-        written();
-        reportWritten(QStringLiteral("S-a Emis Decontul!"));
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
-    }
+        return c;
+    });
+    if (w) reportWritten(QStringLiteral("S-a Emis Decontul!"));
     if (isVisible()) accept();
 }
 
@@ -605,27 +609,18 @@ void TFactIncasEfect::Genereaza() {
     }
     const QDate d = dateOf(data);
     const QDate due = dateOf(scadenta);
-    BusyCursor busy;
-    try {
+    const auto w = store([&] {
         // the rule's accounts and, with a rule, the kind's journal
         const collections::LeiRule rule = collections::leiRule(conn(), m_tip);
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = m_tip;
-        c.nrDoc = nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_direct_coresp"), rule.conts},
-                     {QStringLiteral("conta_direct_coresp"), rule.conta},
-                     {QStringLiteral("jurnal"), rule.found ? collections::kindJournal(conn(), m_tip) : Value()}};
-        c.columns += bankCollectionColumns(profile(), m_inv, observatii->text(), due, v);
-        c.valFin = v;
-        c.valCom = v;
-        c.dataRepartizare = d;
-        collections::writeCollection(conn(), m_inv, c);
-        written();
-        reportWritten(QStringLiteral("S-a generat %1!").arg(m_tip));
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
-    }
+        return collection(
+            d, m_tip, nr->text().trimmed(),
+            Columns{{QStringLiteral("conts_direct_coresp"), rule.conts},
+                    {QStringLiteral("conta_direct_coresp"), rule.conta},
+                    {QStringLiteral("jurnal"), rule.found ? collections::kindJournal(conn(), m_tip) : Value()}} +
+                bankCollectionColumns(profile(), m_inv, observatii->text(), due, v),
+            v, v, d);
+    });
+    if (w) reportWritten(QStringLiteral("S-a generat %1!").arg(m_tip));
     if (isVisible()) accept();
 }
 
@@ -705,27 +700,18 @@ void TfrmFactIncasCard_pg::genereazaOlder() {
         dialogs().message(kPesteRest);
         return;
     }
-    BusyCursor busy;
-    try {
+    const auto w = store([&] {
         const collections::BankPosting acc = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu);
         const QDate d = data->date();
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = QStringLiteral("CardINC");
-        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_doc"), acc.conts},
-                     {QStringLiteral("conta_doc"), acc.conta},
-                     {QStringLiteral("jurnal"), acc.jurnal}};
-        c.columns += bankCollectionColumns(profile(), m_inv, observatii->text(), d, v);
-        c.valFin = v;
-        c.valCom = v;
-        c.dataRepartizare = d;
-        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
-        nr->setText(w.nrDoc);
-        written();
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
-    }
+        return collection(d, QStringLiteral("CardINC"),
+                          nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
+                          Columns{{QStringLiteral("conts_doc"), acc.conts},
+                                  {QStringLiteral("conta_doc"), acc.conta},
+                                  {QStringLiteral("jurnal"), acc.jurnal}} +
+                              bankCollectionColumns(profile(), m_inv, observatii->text(), d, v),
+                          v, v, d);
+    });
+    if (w) nr->setText(w->nrDoc);
     if (isVisible()) accept();
 }
 
@@ -734,48 +720,32 @@ void TfrmFactIncasCard_pg::Genereaza() {
         genereazaOlder();
         return;
     }
-    BusyCursor busy;
-    try {
-        const Decimal v = amountOf(valoareCard);
-        const Decimal vc = amountOf(valComerciala);
-        const Value jurnal = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu).jurnal;
-        const QDate d = data->date();
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = QStringLiteral("CardINC");
-        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {{QStringLiteral("jurnal"), jurnal},
-                     {QStringLiteral("banca_eu"), orNull(banca->text())},
-                     {QStringLiteral("cont_banca_eu"), orNull(iban->text())},
-                     {QStringLiteral("obs_txt"), orNull(observatii->text())},
-                     {QStringLiteral("data_scadenta"), d},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), v},
-                     {QStringLiteral("moneda"), orNull(monedaCont->text())},
-                     {QStringLiteral("curs"),
-                      monedaCont->text() == kLei
-                          ? Value(Decimal(1))
-                          : Value(collections::bnrRate(conn(), monedaCont->text(), d).value_or(Decimal()))},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), true},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent},
-                     {QStringLiteral("risc_evaziune_fiscala"), risc->isChecked()}};
-        c.valFin = v;
-        c.valCom = vc;
-        c.dataRepartizare = d;
-        c.pesteRest = true; // the card payment as the terminal took it, also above the rest
-        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
-        nr->setText(w.nrDoc);
-        written();
+    const auto w = store(
+        [&] {
+            const Decimal v = amountOf(valoareCard);
+            const Decimal vc = amountOf(valComerciala);
+            const Value jurnal = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu).jurnal;
+            const QDate d = data->date();
+            const Value rate = monedaCont->text() == kLei
+                                   ? Value(Decimal(1))
+                                   : Value(collections::bnrRate(conn(), monedaCont->text(), d).value_or(Decimal()));
+            Collection c = collection(
+                d, QStringLiteral("CardINC"), nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
+                Columns{{QStringLiteral("jurnal"), jurnal},
+                        {QStringLiteral("banca_eu"), orNull(banca->text())},
+                        {QStringLiteral("cont_banca_eu"), orNull(iban->text())},
+                        {QStringLiteral("obs_txt"), orNull(observatii->text())},
+                        {QStringLiteral("data_scadenta"), d},
+                        {QStringLiteral("risc_evaziune_fiscala"), risc->isChecked()}} +
+                    documentColumns(profile(), m_inv, v, orNull(monedaCont->text()), rate, factCi(m_inv), true),
+                v, vc, d);
+            c.pesteRest = true; // the card payment as the terminal took it, also above the rest
+            return c;
+        },
+        QStringLiteral("Incasarea prin Card nu a fost adaugata. Eroare="));
+    if (w) {
+        nr->setText(w->nrDoc);
         reportWritten(QStringLiteral("S-a emis Card_INC!"));
-    } catch (...) {
-        dialogs().message(QStringLiteral("Incasarea prin Card nu a fost adaugata. Eroare=") +
-                              errorText(std::current_exception()),
-                          MessageKind::Error);
     }
     if (isVisible()) accept();
 }
@@ -866,40 +836,20 @@ void TFactIncasBon::Genereaza() {
         return;
     }
     const QDate d = data->date();
-    if (m_inv.dataDoc > d) {
-        dialogs().message(kDataFactura);
-        return;
-    }
-    BusyCursor busy;
-    try {
+    if (!notBeforeInvoice(d)) return;
+    const auto w = store([&] {
         const Decimal v = amountOf(valoare);
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = m_tip;
-        c.nrDoc = k.proposed && nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_doc"), orNull(conts->text())},
-                     {QStringLiteral("conta_doc"), orNull(conta->text())},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), v},
-                     {QStringLiteral("moneda"), m_inv.moneda},
-                     {QStringLiteral("curs"), Decimal(1)},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"), k.reprezentind.arg(m_inv.nrDoc, m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), contare->isChecked()},
-                     {QStringLiteral("jurnal"), orNull(jurnal->text())},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
-        c.valFin = v;
-        c.valCom = v;
-        c.dataRepartizare = d;
+        Collection c = collection(
+            d, m_tip, k.proposed && nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
+            bookEntryColumns(profile(), m_inv, conts, conta, v, m_inv.moneda, Decimal(1),
+                             k.reprezentind.arg(m_inv.nrDoc, m_inv.dateText()), contare->isChecked(), jurnal),
+            v, v, d);
         c.pesteRest = true; // vouchers are taken at their face value, also above the rest
-        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
-        nr->setText(w.nrDoc);
-        written();
+        return c;
+    });
+    if (w) {
+        nr->setText(w->nrDoc);
         reportWritten(k.success);
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
     }
     if (isVisible()) accept();
 }
@@ -1006,33 +956,21 @@ void TfrmFactIncasare_Reg_Ext::pickJurnal() { pickJournalInto(jurnal); }
 
 void TfrmFactIncasare_Reg_Ext::Genereaza() {
     const QDate d = dateOf(data);
-    if (m_inv.dataDoc > d) {
-        dialogs().message(kDataFactura);
-        return;
-    }
-    BusyCursor busy;
-    try {
+    if (!notBeforeInvoice(d)) return;
+    store([&] {
         const Decimal amount = amountOf(valoare);
         // the box as it stands: empty sends no rate
         const Value rate = curs->text().trimmed().isEmpty() ? Value() : Value(amountOf(curs));
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = kRegInc;
-        c.nrDoc = nr->text().trimmed();
-        c.columns = regularisationColumns(profile(), m_inv, conts, conta, amount, m_inv.moneda, rate,
-                                          QStringLiteral("Regl.Incas.Fact. ") + m_inv.nrDoc + QStringLiteral(" din ") +
-                                              m_inv.dateText(),
-                                          contare->isChecked(), jurnal);
-        c.valFin = amount;
-        c.valCom = amount;
-        c.dataRepartizare = d;
+        Collection c = collection(d, kRegInc, nr->text().trimmed(),
+                                  bookEntryColumns(profile(), m_inv, conts, conta, amount, m_inv.moneda, rate,
+                                                   QStringLiteral("Regl.Incas.Fact. ") + m_inv.nrDoc +
+                                                       QStringLiteral(" din ") + m_inv.dateText(),
+                                                   contare->isChecked(), jurnal),
+                                  amount, amount, d);
         c.cuPreviz = false; // the rest it proposes leaves the foreseen collections aside
         c.garantie = garantie->isChecked();
-        collections::writeCollection(conn(), m_inv, c);
-        written();
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
-    }
+        return c;
+    });
     if (isVisible()) accept();
 }
 
@@ -1050,36 +988,23 @@ void TfrmFactIncasReg_INC_pg::Genereaza() {
         return;
     }
     const QDate d = dateOf(data);
-    if (m_inv.dataDoc > d) {
-        dialogs().message(kDataFactura);
-        return;
-    }
-    BusyCursor busy;
-    try {
+    if (!notBeforeInvoice(d)) return;
+    const auto w = store([&] {
         const Decimal amount = amountOf(valoare);
         const bool lei = monedaCont->text().trimmed() == kLei;
         const Decimal rate = lei && m_inv.moneda == kLei ? Decimal(1) : amountOf(curs);
         // a lei regularisation of a currency invoice: the amount at the rate
         const Decimal valFin = lei ? amount * rate : amount;
-        Collection c;
-        c.dataDoc = d;
-        c.tipDoc = kRegInc;
-        c.nrDoc = nr->text().trimmed();
-        c.columns = regularisationColumns(profile(), m_inv, conts, conta, valFin, monedaCont->text().trimmed(),
-                                          lei ? Decimal(1) : rate,
-                                          QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText(),
-                                          contare->isChecked(), jurnal);
-        c.valFin = valFin;
-        c.valCom = amount;
-        c.dataRepartizare = d;
+        Collection c = collection(d, kRegInc, nr->text().trimmed(),
+                                  bookEntryColumns(profile(), m_inv, conts, conta, valFin, monedaCont->text().trimmed(),
+                                                   lei ? Decimal(1) : rate, factCi(m_inv), contare->isChecked(),
+                                                   jurnal),
+                                  valFin, amount, d);
         c.garantie = garantie->isChecked();
         if (c.garantie) c.dataScadentaGar = dateOf(scadentaGar);
-        collections::writeCollection(conn(), m_inv, c);
-        written();
-        reportWritten(QStringLiteral("S-a generat incasarea prin Reg_INC!"));
-    } catch (...) {
-        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
-    }
+        return c;
+    });
+    if (w) reportWritten(QStringLiteral("S-a generat incasarea prin Reg_INC!"));
     if (isVisible()) accept();
 }
 

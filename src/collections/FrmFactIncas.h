@@ -79,6 +79,15 @@ protected:
     void reportWritten(const QString& text);
     // The date a window proposes: today, or the invoice's own for the older windows that say so.
     QDate proposedDate() const;
+    // Stores the collection `build` makes, under a busy cursor, and re-reads
+    // the invoice; a refusal or a conversion error is shown (after
+    // errorPrefix) and stores nothing.
+    std::optional<collections::Written> store(const std::function<collections::Collection()>& build,
+                                              const QString& errorPrefix = {});
+    // The date checks of the generation: not before the invoice, not before
+    // the books' closing date; false (the message shown) when refused.
+    bool notBeforeInvoice(const QDate& d);
+    bool notBeforeBooks(const QDate& d);
 
 private:
     bool m_older = false;

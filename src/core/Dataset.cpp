@@ -677,12 +677,32 @@ bool comparedAsText(unsigned oid) {
             return false;
     }
 }
+
+// The row's key as a condition: each key field equal to its value (bound in
+// p, and in keys when given, as k<i>) or null.
+QString keyCondition(const Dataset& ds, const QStringList& keyFields, const std::vector<Value>& row, Params& p,
+                     Params* keys = nullptr) {
+    QStringList where;
+    for (int k = 0; k < keyFields.size(); ++k) {
+        const int c = ds.fieldIndex(keyFields[k]);
+        if (c < 0) throw DatasetError(QStringLiteral("Campul cheie '%1' lipseste").arg(keyFields[k]));
+        if (row[c].isNull()) {
+            where << sqlName(keyFields[k]) + " is null";
+        } else {
+            const QString pn = QStringLiteral("k%1").arg(k);
+            where << sqlName(keyFields[k]) + " = :" + pn;
+            p.set(pn, row[c]);
+            if (keys) keys->set(pn, row[c]);
+        }
+    }
+    return where.join(" and ");
+}
 } // namespace
 
 void Dataset::writeUpdate(int src, std::vector<Value>& vals) {
     const QStringList& cols = tableColumns();
     const std::vector<Value> before = rowValues(m_rows[src]);
-    QStringList sets, where, unchanged;
+    QStringList sets, unchanged;
     Params p, keys;
     for (int c = 0; c < int(m_fields.size()); ++c) {
         const FieldDef& f = m_fields[c];
@@ -702,19 +722,7 @@ void Dataset::writeUpdate(int src, std::vector<Value>& vals) {
     if (sets.isEmpty()) return;
     if (m_keyFields.isEmpty())
         throw DatasetError(QStringLiteral("Tabela %1 nu are cheie pentru actualizare").arg(m_updateTable));
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        const int c = fieldIndex(m_keyFields[k]);
-        if (c < 0) throw DatasetError(QStringLiteral("Campul cheie '%1' lipseste").arg(m_keyFields[k]));
-        if (before[c].isNull()) {
-            where << sqlName(m_keyFields[k]) + " is null";
-        } else {
-            const QString pn = QStringLiteral("k%1").arg(k);
-            where << sqlName(m_keyFields[k]) + " = :" + pn;
-            p.set(pn, before[c]);
-            keys.set(pn, before[c]);
-        }
-    }
-    const QString byKey = where.join(" and ");
+    const QString byKey = keyCondition(*this, m_keyFields, before, p, &keys);
     QString sql = QStringLiteral("update %1 set %2 where %3 and %4")
                       .arg(sqlName(m_updateTable), sets.join(", "), byKey, unchanged.join(" and "));
     if (m_refreshAfterPost) sql += QStringLiteral(" returning *");
@@ -736,21 +744,10 @@ void Dataset::writeDelete(const Row& row) {
     if (m_keyFields.isEmpty())
         throw DatasetError(QStringLiteral("Tabela %1 nu are cheie pentru stergere").arg(m_updateTable));
     const std::vector<Value> vals = rowValues(row);
-    QStringList where;
     Params p;
-    for (int k = 0; k < m_keyFields.size(); ++k) {
-        const int c = fieldIndex(m_keyFields[k]);
-        if (c < 0) throw DatasetError(QStringLiteral("Campul cheie '%1' lipseste").arg(m_keyFields[k]));
-        if (vals[c].isNull()) {
-            where << sqlName(m_keyFields[k]) + " is null";
-        } else {
-            const QString pn = QStringLiteral("k%1").arg(k);
-            where << sqlName(m_keyFields[k]) + " = :" + pn;
-            p.set(pn, vals[c]);
-        }
-    }
     const long long n = m_conn->execCommand(
-        QStringLiteral("delete from %1 where %2").arg(sqlName(m_updateTable), where.join(" and ")), p);
+        QStringLiteral("delete from %1 where %2").arg(sqlName(m_updateTable), keyCondition(*this, m_keyFields, vals, p)),
+        p);
     if (n == 0)
         throw DatasetError(QStringLiteral("Inregistrarea nu mai exista sau a fost modificata de alt utilizator"));
 }

@@ -43,6 +43,19 @@ QDateEdit* monthEdit(QWidget* parent) {
     return d;
 }
 
+// The month bar of the post-calculations: "Luna de calcul", the month and
+// "cauta" (btnCauta) running search; the window adds its own buttons after.
+QHBoxLayout* monthBar(QWidget* parent, QDateEdit*& month, std::function<void()> search) {
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Luna de calcul"), parent));
+    month = monthEdit(parent);
+    top->addWidget(month);
+    auto* b = button(parent, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    top->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, parent, [search = std::move(search)] { runGuarded(search); });
+    return top;
+}
+
 QDate firstDay(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastDay(const QDate& d) { return firstDay(d).addMonths(1).addDays(-1); }
 
@@ -253,13 +266,8 @@ TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculati
     m_mat = new Dataset(c, QStringLiteral("select * from view_prod_calc_pret_produs_4 order by articol"), this);
     m_mat->setObjectName(QStringLiteral("sdsMateriale"));
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Luna de calcul"), this));
-    m_month = monthEdit(this);
-    top->addWidget(m_month);
-    auto* bCauta = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    auto* top = monthBar(this, m_month, [this] { cauta(); });
     auto* bUpd = button(this, QStringLiteral("Actualizare preturi pe Notele de Predare"), QStringLiteral("Button1"));
-    top->addWidget(bCauta);
     top->addWidget(bUpd);
     top->addStretch(1);
     root->addLayout(top);
@@ -292,7 +300,6 @@ TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculati
         bar->addStretch(1);
         root->addLayout(bar);
     }
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
     connect(bUpd, &QPushButton::clicked, this, [this] { runGuarded([this] { actualizarePreturi(); }); });
     resize(1000, 650);
 }
@@ -352,21 +359,15 @@ select doc_poz.articol as produs, doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_
     m_np->setObjectName(QStringLiteral("dspoz_NP"));
     m_np->setMaster(m_cost, {{QStringLiteral("com_int"), QStringLiteral("com_int")}});
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Luna de calcul"), this));
-    m_month = monthEdit(this);
-    top->addWidget(m_month);
-    auto* bCauta = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    auto* top = monthBar(this, m_month, [this] { cauta(); });
     auto* bCalc = button(this, QStringLiteral("Calcul Pret pe NP"), QStringLiteral("Button1"));
     auto* bRev = button(this, QStringLiteral("Revenire la Pret initial"), QStringLiteral("Button2"));
-    top->addWidget(bCauta);
     top->addWidget(bCalc);
     top->addWidget(bRev);
     top->addStretch(1);
     root->addLayout(top);
     root->addWidget(readOnlyGrid(this, m_cost, QStringLiteral("gridPostcalcul")), 1);
     root->addWidget(readOnlyGrid(this, m_np, QStringLiteral("gridPozNP")), 2);
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
     connect(bCalc, &QPushButton::clicked, this, [this] { runGuarded([this] { calculPretPeNP(); }); });
     connect(bRev, &QPushButton::clicked, this, [this] { runGuarded([this] { revenireLaPretInitial(); }); });
     resize(900, 650);

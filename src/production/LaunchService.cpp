@@ -65,9 +65,7 @@ int LaunchService::nextLineScv(const Value& launch) {
 }
 
 QStringList LaunchService::handoverLinesWithoutProduct(const QDate& from, const QDate& to) {
-    Params p;
-    p.set(QStringLiteral("d1"), Value(from));
-    p.set(QStringLiteral("d2"), Value(to));
+    const Params p{{QStringLiteral("d1"), Value(from)}, {QStringLiteral("d2"), Value(to)}};
     const Result r = m_c.exec(kHandoverLinesWithoutProduct, p);
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
@@ -77,50 +75,42 @@ QStringList LaunchService::handoverLinesWithoutProduct(const QDate& from, const 
 
 void LaunchService::generateFromHandoverNotes(const QDate& from, const QDate& to, const QString& emitent,
                                               const QDateTime& launch) {
-    Params p;
-    p.set(QStringLiteral("d1"), Value(from));
-    p.set(QStringLiteral("d2"), Value(to));
-    p.set(QStringLiteral("e"), Value(emitent));
-    p.set(QStringLiteral("l"), Value(launch));
+    const Params p{{QStringLiteral("d1"), Value(from)},
+                   {QStringLiteral("d2"), Value(to)},
+                   {QStringLiteral("e"), Value(emitent)},
+                   {QStringLiteral("l"), Value(launch)}};
     m_c.exec(kGenerateFromHandoverNotes, p);
 }
 
 bool LaunchService::hasLinesToIssue(const QDateTime& launch) {
-    Params p;
-    p.set(QStringLiteral("l"), Value(launch));
+    const Params p{{QStringLiteral("l"), Value(launch)}};
     return m_c.scalar(kHasLinesToIssue, p).asBool();
 }
 
 QStringList LaunchService::productsToIssue(const QDateTime& launch) {
-    Params p;
-    p.set(QStringLiteral("l"), Value(launch));
+    const Params p{{QStringLiteral("l"), Value(launch)}};
     return firstColumn(m_c.exec(kProductsToIssue, p));
 }
 
 void LaunchService::issueVouchers(const QDateTime& launch, const QString& emitent, bool collective,
                                   const QDate& voucherDate) {
-    Params p;
-    p.set(QStringLiteral("l"), Value(launch));
-    p.set(QStringLiteral("e"), Value(emitent));
-    p.set(QStringLiteral("c"), Value(collective));
-    p.set(QStringLiteral("d"), Value(voucherDate));
+    const Params p{{QStringLiteral("l"), Value(launch)},
+                   {QStringLiteral("e"), Value(emitent)},
+                   {QStringLiteral("c"), Value(collective)},
+                   {QStringLiteral("d"), Value(voucherDate)}};
     m_c.exec(kIssueVouchers, p);
 }
 
 LaunchService::HandoverNote LaunchService::generateHandoverNote(const QDateTime& launch, const Value& emitent,
                                                                 const Value& targetDate) {
-    Params p;
-    p.set(QStringLiteral("l"), Value(launch));
-    p.set(QStringLiteral("e"), emitent);
-    p.set(QStringLiteral("d"), targetDate);
+    const Params p{
+        {QStringLiteral("l"), Value(launch)}, {QStringLiteral("e"), emitent}, {QStringLiteral("d"), targetDate}};
     const Result r = m_c.exec(kGenerateHandoverNote, p);
     return {r.value(0, 0).asString(), r.value(0, 1).asDate()};
 }
 
 QStringList LaunchService::productsOfPeriod(const QDate& from, const QDate& to) {
-    Params p;
-    p.set(QStringLiteral("a"), Value(from));
-    p.set(QStringLiteral("b"), Value(to));
+    const Params p{{QStringLiteral("a"), Value(from)}, {QStringLiteral("b"), Value(to)}};
     return firstColumn(m_c.exec(kProductsOfPeriod, p));
 }
 
@@ -132,16 +122,14 @@ QList<QDate> LaunchService::targetDatesWithoutVoucher() {
 }
 
 void LaunchService::issueCollective(CollectiveKind kind, const QDate& targetDate, const QString& emitent) {
-    Params p;
-    p.set(QStringLiteral("data_lans"), Value(QDateTime(targetDate, QTime(0, 0))));
-    p.set(QStringLiteral("emitent"), Value(emitent));
+    const Params p{{QStringLiteral("data_lans"), Value(QDateTime(targetDate, QTime(0, 0)))},
+                   {QStringLiteral("emitent"), Value(emitent)}};
     m_c.exec(kind == CollectiveKind::Consumption ? kIssueBC : kIssueBT, p);
 }
 
 QString LaunchService::issueVoucherFromHandoverNotes(const QDate& day, const QString& emitent) {
-    Params p;
-    p.set(QStringLiteral("pdata_lansare"), Value(QDateTime(day, QTime(0, 0))));
-    p.set(QStringLiteral("pemitent"), Value(emitent));
+    const Params p{{QStringLiteral("pdata_lansare"), Value(QDateTime(day, QTime(0, 0)))},
+                   {QStringLiteral("pemitent"), Value(emitent)}};
     return m_c.scalar(kIssueFromNP, p).asString();
 }
 

@@ -4,6 +4,8 @@
 #include "core/Dataset.h"
 #include <QDate>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace qir::production {
@@ -15,6 +17,28 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name) {
     d->setCalendarPopup(true);
     d->setDate(QDate::currentDate());
     return d;
+}
+
+QHBoxLayout* periodSearchBar(QWidget* parent, QDateEdit*& from, QDateEdit*& to, std::function<void()> search,
+                             const QString& fromLabel, const QString& toLabel) {
+    auto* bar = new QHBoxLayout;
+    from = new QDateEdit(parent);
+    to = new QDateEdit(parent);
+    for (QDateEdit* d : {from, to}) {
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+    }
+    auto* b = new QPushButton(QStringLiteral("cauta"), parent);
+    b->setObjectName(QStringLiteral("btnCauta"));
+    b->setToolTip(QStringLiteral("cauta"));
+    QObject::connect(b, &QPushButton::clicked, parent, [search = std::move(search)] { runGuarded(search); });
+    if (!fromLabel.isEmpty()) bar->addWidget(new QLabel(fromLabel, parent));
+    bar->addWidget(from);
+    if (!toLabel.isEmpty()) bar->addWidget(new QLabel(toLabel, parent));
+    bar->addWidget(to);
+    bar->addWidget(b);
+    bar->addStretch();
+    return bar;
 }
 
 grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name,

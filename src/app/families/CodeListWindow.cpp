@@ -1,5 +1,6 @@
 #include "app/families/CodeListWindow.h"
 #include "app/families/CodeListLinks.h"
+#include "app/families/PickerRefusal.h"
 
 #include "core/Session.h"
 #include "app/windows/FrmExportGrid.h"
@@ -358,13 +359,7 @@ bool TCodeListWindow::runPicker(const QString& column) {
     for (const CodeListPicker& c : m_spec.pickers)
         if (c.field.compare(column, Qt::CaseInsensitive) == 0) p = &c;
     if (!p || !p->request) return false;
-    if (p->refuse) {
-        const QString why = p->refuse(*this);
-        if (!why.isEmpty()) {
-            dialogs().message(why);
-            return false;
-        }
-    }
+    if (pickerRefused(p->refuse, *this)) return false;
     const std::optional<PickedRow> row = pick(p->request(*this));
     if (!row) {
         if (p->afterCancel) p->afterCancel(*this);

@@ -1,6 +1,7 @@
 #include "app/families/DocEditorWindow.h"
 #include "core/Session.h"
 #include "app/families/DocRules.h"
+#include "app/families/PickerRefusal.h"
 #include "app/services/AppService.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -725,13 +726,7 @@ const DocPicker* TDocEditorWindow::picker(DocPart part, const QString& field) co
 bool TDocEditorWindow::runPicker(DocPart part, const QString& field) {
     const DocPicker* p = picker(part, field);
     if (!p || !p->request) return false;
-    if (p->refuse) {
-        const QString why = p->refuse(*this);
-        if (!why.isEmpty()) {
-            dialogs().message(why);
-            return false;
-        }
-    }
+    if (pickerRefused(p->refuse, *this)) return false;
     if (part == DocPart::Lines && !m_lines->isEditing() && m_lines->isEmpty()) return false;
     if (part == DocPart::Header && !m_header->isEditing() && m_header->isEmpty()) return false;
     return applyPicker(*p);

@@ -51,49 +51,42 @@ void put(QXmlStreamWriter& w, const char* name, const SoapMember<double>& m) {
     if (m.isSpecified()) w.writeTextElement(QLatin1String(name), xsdDouble(m.value()));
 }
 
+void putAll(QXmlStreamWriter&) {}
+template <class T, class... Rest>
+void putAll(QXmlStreamWriter& w, const char* name, const SoapMember<T>& m, const Rest&... rest) {
+    put(w, name, m);
+    putAll(w, rest...);
+}
+
+// One complex value: `element` holding its members, given as name, member, name, member...
+template <class... Members>
+void writeComplex(QXmlStreamWriter& w, const QString& element, const Members&... members) {
+    w.writeStartElement(element);
+    putAll(w, members...);
+    w.writeEndElement();
+}
+
 } // namespace
 
 // Members in the order of the contract's types.
 void accessClass::writeXml(QXmlStreamWriter& w, const QString& element) const {
-    w.writeStartElement(element);
-    put(w, "dataBase", dataBase);
-    put(w, "fileType", fileType);
-    put(w, "password", password);
-    put(w, "reportName", reportName);
-    put(w, "user", user);
-    w.writeEndElement();
+    writeComplex(w, element, "dataBase", dataBase, "fileType", fileType, "password", password, //
+                 "reportName", reportName, "user", user);
 }
 
 void parametersClass::writeXml(QXmlStreamWriter& w, const QString& element) const {
-    w.writeStartElement(element);
-    put(w, "dataDoc", dataDoc);
-    put(w, "marcheazaListare", marcheazaListare);
-    put(w, "nrDoc", nrDoc);
-    put(w, "tipDoc", tipDoc);
-    w.writeEndElement();
+    writeComplex(w, element, "dataDoc", dataDoc, "marcheazaListare", marcheazaListare, "nrDoc", nrDoc, //
+                 "tipDoc", tipDoc);
 }
 
 void parametersClassListaDocCuData::writeXml(QXmlStreamWriter& w, const QString& element) const {
-    w.writeStartElement(element);
-    put(w, "dataList", dataList);
-    put(w, "numeLista", numeLista);
-    put(w, "partener", partener);
-    w.writeEndElement();
+    writeComplex(w, element, "dataList", dataList, "numeLista", numeLista, "partener", partener);
 }
 
 void paramDataList::writeXml(QXmlStreamWriter& w, const QString& element) const {
-    w.writeStartElement(element);
-    put(w, "cursRaportare", cursRaportare);
-    put(w, "dataIncep", dataIncep);
-    put(w, "dataIncepBal", dataIncepBal);
-    put(w, "dataIncepFin", dataIncepFin);
-    put(w, "dataSf", dataSf);
-    put(w, "dataSfBal", dataSfBal);
-    put(w, "dataSfFin", dataSfFin);
-    put(w, "monedaRaportare", monedaRaportare);
-    put(w, "titluRaport", titluRaport);
-    put(w, "whereClause", whereClause);
-    w.writeEndElement();
+    writeComplex(w, element, "cursRaportare", cursRaportare, "dataIncep", dataIncep, "dataIncepBal", dataIncepBal,
+                 "dataIncepFin", dataIncepFin, "dataSf", dataSf, "dataSfBal", dataSfBal, "dataSfFin", dataSfFin,
+                 "monedaRaportare", monedaRaportare, "titluRaport", titluRaport, "whereClause", whereClause);
 }
 
 // ---------------------------------------------------------------- address
@@ -322,10 +315,16 @@ QByteArray SoapChannel::post(const QByteArray& envelope, int* httpStatus) {
 
 // ---------------------------------------------------------------- contract
 
-QByteArray QirWebReport::call(const QString& operation, const QByteArray& envelope) {
+QByteArray QirWebReport::call(const QString& operation, const accessClass& a,
+                              const std::function<void(QXmlStreamWriter&)>& writeParams) {
     m_channel.setUrl(qirWebReportAddress(m_profile));
     int status = 0;
-    const QByteArray body = m_channel.post(envelope, &status);
+    const QByteArray body = m_channel.post(soapEnvelope(operation,
+                                                        [&](QXmlStreamWriter& w) {
+                                                            a.writeXml(w, QStringLiteral("accessPoint"));
+                                                            if (writeParams) writeParams(w);
+                                                        }),
+                                           &status);
     const QString text = soapReturnText(body, operation, status);
     QByteArray compact = text.toLatin1();
     compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
@@ -337,77 +336,53 @@ QByteArray QirWebReport::call(const QString& operation, const QByteArray& envelo
 }
 
 namespace {
-const QString kAccessPoint = QStringLiteral("accessPoint");
+// The parameters of an operation: one complex value under its element name.
+template <class P>
+std::function<void(QXmlStreamWriter&)> params(const P& p, const QString& element) {
+    return [&p, element](QXmlStreamWriter& w) { p.writeXml(w, element); };
 }
+const QString kParametersClass = QStringLiteral("parametersClass");
+const QString kParamsCall = QStringLiteral("paramsCall");
+const QString kParamDataList = QStringLiteral("paramDataList");
+} // namespace
 
 QByteArray QirWebReport::printDocFaraTip(const accessClass& a, const parametersClass& p) {
-    const QString op = QStringLiteral("printDocFaraTip");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("parametersClass"));
-                }));
+    return call(QStringLiteral("printDocFaraTip"), a, params(p, kParametersClass));
 }
 
 QByteArray QirWebReport::printConfInstPlata(const accessClass& a, const parametersClassListaDocCuData& p) {
-    const QString op = QStringLiteral("printConfInstPlata");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("paramsCall"));
-                }));
+    return call(QStringLiteral("printConfInstPlata"), a, params(p, kParamsCall));
 }
 
 QByteArray QirWebReport::printDoc(const accessClass& a, const parametersClass& p) {
-    const QString op = QStringLiteral("printDoc");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("paramsCall"));
-                }));
+    return call(QStringLiteral("printDoc"), a, params(p, kParamsCall));
 }
 
 QByteArray QirWebReport::printFoaieParcurs(const accessClass& a, const parametersClass& p) {
-    const QString op = QStringLiteral("printFoaieParcurs");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("parametersClass"));
-                }));
+    return call(QStringLiteral("printFoaieParcurs"), a, params(p, kParametersClass));
 }
 
 QByteArray QirWebReport::printRaportUnParam(const accessClass& a, const parametersClass& p) {
-    const QString op = QStringLiteral("printRaportUnParam");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("parametersClass"));
-                }));
+    return call(QStringLiteral("printRaportUnParam"), a, params(p, kParametersClass));
 }
 
 QByteArray QirWebReport::printRaportDoiParam(const accessClass& a, const QString& pTitluRaport, const QString& pWhere) {
-    const QString op = QStringLiteral("printRaportDoiParam");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    w.writeTextElement(QStringLiteral("pTitluRaport"), pTitluRaport);
-                    w.writeTextElement(QStringLiteral("pWhere"), pWhere);
-                }));
+    return call(QStringLiteral("printRaportDoiParam"), a, [&](QXmlStreamWriter& w) {
+        w.writeTextElement(QStringLiteral("pTitluRaport"), pTitluRaport);
+        w.writeTextElement(QStringLiteral("pWhere"), pWhere);
+    });
 }
 
 QByteArray QirWebReport::printRaportDataList(const accessClass& a, const paramDataList& p) {
-    const QString op = QStringLiteral("printRaportDataList");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("paramDataList"));
-                }));
+    return call(QStringLiteral("printRaportDataList"), a, params(p, kParamDataList));
 }
 
 QByteArray QirWebReport::printRaportDataListOLD(const accessClass& a, const paramDataList& p) {
-    const QString op = QStringLiteral("printRaportDataListOLD");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) {
-                    a.writeXml(w, kAccessPoint);
-                    p.writeXml(w, QStringLiteral("paramDataList"));
-                }));
+    return call(QStringLiteral("printRaportDataListOLD"), a, params(p, kParamDataList));
 }
 
 QByteArray QirWebReport::printSalRaportFaraParam(const accessClass& a) {
-    const QString op = QStringLiteral("printSalRaportFaraParam");
-    return call(op, soapEnvelope(op, [&](QXmlStreamWriter& w) { a.writeXml(w, kAccessPoint); }));
+    return call(QStringLiteral("printSalRaportFaraParam"), a);
 }
 
 QString QirWebReport::version() {

@@ -170,7 +170,9 @@ public:
     SoapChannel& channel() { return m_channel; }
 
 private:
-    QByteArray call(const QString& operation, const QByteArray& envelope);
+    // One operation: the access point, then the parameters writeParams writes.
+    QByteArray call(const QString& operation, const accessClass& a,
+                    const std::function<void(QXmlStreamWriter&)>& writeParams = {});
     SoapChannel& m_channel;
     const OperatorProfile& m_profile;
 };

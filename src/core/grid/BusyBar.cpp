@@ -1,8 +1,11 @@
 #include "core/grid/BusyBar.h"
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <thread>
 
 namespace qir::grid {
 
@@ -103,6 +106,24 @@ void TAnimationThread::run() {
         msleep(ulong(qMax(1, FInterval)));
     }
     emit surfaceDone();
+}
+
+std::exception_ptr runBesideEventLoop(const std::function<void()>& work) {
+    std::exception_ptr err;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        try {
+            work();
+        } catch (...) {
+            err = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    if (!done) loop.exec();
+    t.join();
+    return err;
 }
 
 } // namespace qir::grid

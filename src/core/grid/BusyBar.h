@@ -15,6 +15,8 @@
 #include <QRect>
 #include <QThread>
 #include <atomic>
+#include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -84,5 +86,9 @@ private:
     std::atomic<bool> m_stop{false};
     bool m_hasSurface = false; // fixed at creation; the worker never touches the widget
 };
+
+// Runs work on a thread of its own while this thread's event loop goes on
+// (the busy bar paints, the window repaints); what work threw, or null.
+std::exception_ptr runBesideEventLoop(const std::function<void()>& work);
 
 } // namespace qir::grid

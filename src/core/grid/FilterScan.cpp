@@ -49,29 +49,10 @@ inline int cmp3(T x, T y) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool holds(FilterOp op, int r) {
-    switch (op) {
-        case FilterOp::Equal:
-            return r == 0;
-        case FilterOp::NotEqual:
-            return r != 0;
-        case FilterOp::Less:
-            return r < 0;
-        case FilterOp::LessEqual:
-            return r <= 0;
-        case FilterOp::Greater:
-            return r > 0;
-        case FilterOp::GreaterEqual:
-            return r >= 0;
-        default:
-            return false;
-    }
-}
-
 // What a comparison's sign (-1, 0, 1) gives, looked up as ok[sign + 1].
 struct Outcome {
     bool ok[3];
-    explicit Outcome(FilterOp op) : ok{holds(op, -1), holds(op, 0), holds(op, 1)} {}
+    explicit Outcome(FilterOp op) : ok{comparisonHolds(op, -1), comparisonHolds(op, 0), comparisonHolds(op, 1)} {}
     bool operator()(int sign) const { return ok[sign + 1]; }
 };
 

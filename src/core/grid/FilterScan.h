@@ -21,4 +21,25 @@ void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, s
 // folding decides it), as are rows that hold their own values.
 bool readsSourceBytes(const GridFilter::Compiled::Cond& c, const Dataset& ds);
 
+// Whether a comparison whose result has the sign of r (below, equal, above)
+// satisfies op; false for the operators that are not comparisons.
+inline bool comparisonHolds(FilterOp op, int r) {
+    switch (op) {
+        case FilterOp::Equal:
+            return r == 0;
+        case FilterOp::NotEqual:
+            return r != 0;
+        case FilterOp::Less:
+            return r < 0;
+        case FilterOp::LessEqual:
+            return r <= 0;
+        case FilterOp::Greater:
+            return r > 0;
+        case FilterOp::GreaterEqual:
+            return r >= 0;
+        default:
+            return false;
+    }
+}
+
 } // namespace qir::grid

@@ -1,4 +1,5 @@
 #include "core/grid/GridExport.h"
+#include "core/grid/BusyBar.h"
 #include "core/grid/DisplayFormat.h"
 #include "core/grid/GridView.h"
 #include <QCoreApplication>
@@ -131,14 +132,12 @@ void GridExporter::write(const QString& fileName) {
             case ExportFormat::Html:
                 writeHtml(tmp);
                 break;
-            case ExportFormat::Text:
-                writeText(tmp, false);
-                break;
             case ExportFormat::Xml:
                 writeXml(tmp);
                 break;
+            case ExportFormat::Text:
             case ExportFormat::Csv:
-                writeText(tmp, true);
+                writeText(tmp, m_format == ExportFormat::Csv);
                 break;
         }
         checkCancel();
@@ -433,6 +432,22 @@ void GridExporter::writeXml(const QString& path) {
             open.pop_back();
         }
     };
+    // one cell: its column's name and its text
+    const auto cell = [&](int c, const QString& text) {
+        w.writeStartElement(QStringLiteral("cell"));
+        w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
+        w.writeCharacters(text);
+        w.writeEndElement();
+    };
+    // a line of summaries: the columns whose summary text is not empty
+    const auto summaries = [&](const QString& element, const auto& textOf) {
+        w.writeStartElement(element);
+        for (int c : m_cols) {
+            const QString t = textOf(c);
+            if (!t.isEmpty()) cell(c, t);
+        }
+        w.writeEndElement();
+    };
     for (const Item& it : m_plan) {
         if ((++n & 1023) == 0) checkCancel();
         if (it.kind == Item::Group) {
@@ -444,41 +459,16 @@ void GridExporter::writeXml(const QString& path) {
             w.writeAttribute(QStringLiteral("text"), m_grid.groupRowText(it.index));
             open.push_back(it.level);
         } else if (it.kind == Item::GroupFooter) {
-            w.writeStartElement(QStringLiteral("summary"));
-            for (int c : m_cols) {
-                const QString t = m_grid.groupFooterText(it.index, c);
-                if (t.isEmpty()) continue;
-                w.writeStartElement(QStringLiteral("cell"));
-                w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
-                w.writeCharacters(t);
-                w.writeEndElement();
-            }
-            w.writeEndElement();
+            summaries(QStringLiteral("summary"), [&](int c) { return m_grid.groupFooterText(it.index, c); });
         } else {
             w.writeStartElement(QStringLiteral("row"));
-            for (int c : m_cols) {
-                w.writeStartElement(QStringLiteral("cell"));
-                w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
-                w.writeCharacters(m_grid.cellText(it.index, c));
-                w.writeEndElement();
-            }
+            for (int c : m_cols) cell(c, m_grid.cellText(it.index, c));
             w.writeEndElement();
         }
     }
     closeTo(0);
     w.writeEndElement(); // rows
-    if (m_hasFooter) {
-        w.writeStartElement(QStringLiteral("footer"));
-        for (int c : m_cols) {
-            const QString t = m_grid.footerTextForColumn(c);
-            if (t.isEmpty()) continue;
-            w.writeStartElement(QStringLiteral("cell"));
-            w.writeAttribute(QStringLiteral("name"), m_grid.column(c).name);
-            w.writeCharacters(t);
-            w.writeEndElement();
-        }
-        w.writeEndElement();
-    }
+    if (m_hasFooter) summaries(QStringLiteral("footer"), [&](int c) { return m_grid.footerTextForColumn(c); });
     w.writeEndElement();
     w.writeEndDocument();
     if (w.hasError() || !file.flush()) throw ExportError(QStringLiteral("Eroare la scrierea fisierului"));
@@ -489,21 +479,8 @@ void GridExporter::writeXml(const QString& path) {
 // --- worker -----------------------------------------------------------------------------
 
 void runExportInBackground(GridExporter& exporter, const QString& fileName) {
-    std::exception_ptr err;
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        try {
-            exporter.write(fileName);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    if (!done) loop.exec();
-    t.join();
-    if (err) std::rethrow_exception(err);
+    if (const std::exception_ptr err = runBesideEventLoop([&] { exporter.write(fileName); }))
+        std::rethrow_exception(err);
 }
 
 } // namespace qir::grid

@@ -1,4 +1,5 @@
 #include "core/grid/GridFilter.h"
+#include "core/grid/FilterScan.h"
 #include <stdexcept>
 
 namespace qir::grid {
@@ -260,19 +261,7 @@ bool GridFilter::Compiled::matchOne(const Cond& c, const Value& v) const {
             break;
     }
     if (v.isNull() || c.null) return false;
-    const int r = compareValues(v, c.value, ci);
-    switch (c.op) {
-        case FilterOp::Less:
-            return r < 0;
-        case FilterOp::LessEqual:
-            return r <= 0;
-        case FilterOp::Greater:
-            return r > 0;
-        case FilterOp::GreaterEqual:
-            return r >= 0;
-        default:
-            return false;
-    }
+    return comparisonHolds(c.op, compareValues(v, c.value, ci));
 }
 
 } // namespace qir::grid

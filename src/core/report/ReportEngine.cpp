@@ -1000,20 +1000,7 @@ void runWithBusyBar(const std::function<void()>& work, QWidget* parent, const QS
         bar = new grid::TAnimationThread(panel, grid::TAnimationThread::paintRectFor(panel, panel->lineWidth()),
                                          panel->palette().color(QPalette::Window), QColor(0, 0, 255), 25);
     }
-    std::exception_ptr err;
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        try {
-            work();
-        } catch (...) {
-            err = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    if (!done) loop.exec();
-    t.join();
+    const std::exception_ptr err = grid::runBesideEventLoop(work);
     if (bar) bar->stop();
     box.reset();
     if (err) std::rethrow_exception(err);

@@ -7,6 +7,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/service/ServiceRules.h"
+#include "production/WindowParts.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,22 +111,7 @@ bool TfrmProdCertificateGarantie::alegeSerie() {
 TfrmProdCertGarCauta::TfrmProdCertGarCauta(QWidget* parent) : Form(QStringLiteral("frmProdCertGarCauta"), parent) {
     setWindowTitle(QStringLiteral("Cautare Certificate de Garantie"));
     auto* root = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    deDataIncep = new QDateEdit(this);
-    deDataSf = new QDateEdit(this);
-    for (QDateEdit* d : {deDataIncep, deDataSf}) {
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-    }
-    auto* b = new QPushButton(QStringLiteral("cauta"), this);
-    b->setObjectName(QStringLiteral("btnCauta"));
-    b->setToolTip(QStringLiteral("cauta"));
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    bar->addWidget(deDataIncep);
-    bar->addWidget(deDataSf);
-    bar->addWidget(b);
-    bar->addStretch();
-    root->addLayout(bar);
+    root->addLayout(production::periodSearchBar(this, deDataIncep, deDataSf, [this] { cauta(); }));
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("gridCertGar"));
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR),

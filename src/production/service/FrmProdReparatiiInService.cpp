@@ -11,6 +11,7 @@
 #include "production/service/RepairSheetService.h"
 #include "production/DocumentLookups.h"
 #include "production/service/ServiceRules.h"
+#include "production/WindowParts.h"
 #include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -609,24 +610,8 @@ TfrmProdRepServCauta::TfrmProdRepServCauta(QWidget* parent) : Form(QStringLitera
     dsdoc.setConnection(roleConnection(ConnectionRole::PgConn));
     dsdoc.setSql(searchSql());
     auto* root = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    deDataIncep = new QDateEdit(this);
-    deDataSf = new QDateEdit(this);
-    for (QDateEdit* d : {deDataIncep, deDataSf}) {
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-    }
-    auto* cauta = new QPushButton(QStringLiteral("cauta"), this);
-    cauta->setObjectName(QStringLiteral("btnCauta"));
-    cauta->setToolTip(QStringLiteral("cauta"));
-    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
-    bar->addWidget(new QLabel(QStringLiteral("De la"), this));
-    bar->addWidget(deDataIncep);
-    bar->addWidget(new QLabel(QStringLiteral("Pana la"), this));
-    bar->addWidget(deDataSf);
-    bar->addWidget(cauta);
-    bar->addStretch();
-    root->addLayout(bar);
+    root->addLayout(production::periodSearchBar(this, deDataIncep, deDataSf, [this] { cauta(); },
+                                                QStringLiteral("De la"), QStringLiteral("Pana la")));
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("gridCautare"));
     m_grid->setDataset(&dsdoc, false);

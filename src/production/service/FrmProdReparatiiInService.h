@@ -134,6 +134,8 @@ protected:
     void FormShow() override;
 
 private:
+    // The sheet's key as its client reports bind it (pDataDoc, pNrDoc).
+    Params repServKey();
     Dataset* lineDetail(const QString& sql, const QString& table, const QStringList& key, const QString& name);
     grid::GridWidget* detailGrid(Dataset* ds, const QString& name, const QList<DocColumn>& cols, bool editable);
     void reloadSheetLists();

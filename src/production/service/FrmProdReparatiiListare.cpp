@@ -46,6 +46,23 @@ void showServiceReport(const QString& name, const report::ReportData& data, QWid
         report::ReportPreview::show(r, data, parent);
 }
 
+// A report of the sheet for its client: the company, the sheet's client and
+// a third part (its products, or its materials and labour) read as
+// "ds<subject>" and bound as "RvDSC<subject>".
+void showClientReport(Connection* c, const Params& key, const QString& name, const QString& subject,
+                      const QString& sql, QWidget* parent) {
+    BusyCursor busy;
+    auto eu = openPrintDataset(c, key, QStringLiteral("dseu"), QStringLiteral("select * from eu"));
+    auto fisa = openPrintDataset(c, key, QStringLiteral("dsrepserv_client"),
+                                 TfrmProdReparatiiInService::sqlRepServClient());
+    auto third = openPrintDataset(c, key, QStringLiteral("ds") + subject, sql);
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCEu"), eu.get())
+        .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
+        .bind(QStringLiteral("RvDSC") + subject, third.get());
+    showServiceReport(name, data, parent);
+}
+
 } // namespace
 
 void TfrmProdReparatiiInService::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
@@ -280,20 +297,15 @@ QString TfrmProdReparatiiInService::sqlRepServClientPoz() {
         "nr_doc = :pNrDoc order by scv");
 }
 
+Params TfrmProdReparatiiInService::repServKey() {
+    return {{"pDataDoc", header().value(QStringLiteral("data_doc"))},
+            {"pNrDoc", header().value(QStringLiteral("nr_doc"))}};
+}
+
 bool TfrmProdReparatiiInService::listareRepServClient() {
     if (!hasDocument()) return false;
-    Connection* c = header().connection();
-    const Params key{{"pDataDoc", header().value(QStringLiteral("data_doc"))},
-                     {"pNrDoc", header().value(QStringLiteral("nr_doc"))}};
-    BusyCursor busy;
-    auto eu = openPrintDataset(c, key, QStringLiteral("dseu"), QStringLiteral("select * from eu"));
-    auto fisa = openPrintDataset(c, key, QStringLiteral("dsrepserv_client"), sqlRepServClient());
-    auto poz = openPrintDataset(c, key, QStringLiteral("dsrepserv_client_poz"), sqlRepServClientPoz());
-    report::ReportData data;
-    data.bind(QStringLiteral("RvDSCEu"), eu.get())
-        .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
-        .bind(QStringLiteral("RvDSCrepserv_client_poz"), poz.get());
-    showServiceReport(QStringLiteral("RepServClient"), data, this);
+    showClientReport(header().connection(), repServKey(), QStringLiteral("RepServClient"),
+                     QStringLiteral("repserv_client_poz"), sqlRepServClientPoz(), this);
     return true;
 }
 
@@ -310,18 +322,8 @@ QString TfrmProdReparatiiInService::sqlRepServConsum() {
 bool TfrmProdReparatiiInService::listareRepServConsum() {
     if (!hasDocument()) return false;
     if (!canClose()) return false; // a pending material or labour row is saved or undone first
-    Connection* c = header().connection();
-    const Params key{{"pDataDoc", header().value(QStringLiteral("data_doc"))},
-                     {"pNrDoc", header().value(QStringLiteral("nr_doc"))}};
-    BusyCursor busy;
-    auto eu = openPrintDataset(c, key, QStringLiteral("dseu"), QStringLiteral("select * from eu"));
-    auto fisa = openPrintDataset(c, key, QStringLiteral("dsrepserv_client"), sqlRepServClient());
-    auto consum = openPrintDataset(c, key, QStringLiteral("dsrepserv_consum"), sqlRepServConsum());
-    report::ReportData data;
-    data.bind(QStringLiteral("RvDSCEu"), eu.get())
-        .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
-        .bind(QStringLiteral("RvDSCrepserv_consum"), consum.get());
-    showServiceReport(QStringLiteral("RepServConsum"), data, this);
+    showClientReport(header().connection(), repServKey(), QStringLiteral("RepServConsum"),
+                     QStringLiteral("repserv_consum"), sqlRepServConsum(), this);
     return true;
 }
 
