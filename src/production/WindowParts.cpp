@@ -2,6 +2,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/Dataset.h"
+#include "core/Dialogs.h"
 #include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
