@@ -352,6 +352,17 @@ bool cellOf(QString ref, int& row, int& col) {
 
 } // namespace
 
+QString headerColumnName(const QString& header) {
+    QString s = header;
+    s.replace(QLatin1Char(' '), QLatin1Char('_'))
+        .replace(QLatin1Char(','), QLatin1Char('_'))
+        .remove(QLatin1Char('-'))
+        .remove(QLatin1Char('('))
+        .remove(QLatin1Char(')'))
+        .remove(QLatin1Char('%'));
+    return s.toLower();
+}
+
 QString columnLetters(int column) {
     QString out;
     for (int c = column + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar(u'A' + (c - 1) % 26));

@@ -28,6 +28,10 @@ struct Sheet {
 // The letters of a sheet's column (0 -> "A", 27 -> "AB").
 QString columnLetters(int column);
 
+// The column a header text names in a table the sheet is copied into: blanks
+// and commas become "_", "-", "(", ")" and "%" are dropped, lower case.
+QString headerColumnName(const QString& header);
+
 // The workbook's active sheet (the first when none is marked; an .xls is read
 // from its first sheet). Raises UserError with the file name when the file is
 // not a readable workbook.

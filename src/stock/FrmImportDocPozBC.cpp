@@ -80,16 +80,7 @@ Connection* TSheetImportForm::connection() const { return roleConnection(Connect
 
 void TSheetImportForm::FormShow() { setResult(QDialog::Rejected); }
 
-QString TSheetImportForm::columnName(const QString& header) {
-    QString s = header;
-    s.replace(QLatin1Char(' '), QLatin1Char('_'))
-        .replace(QLatin1Char(','), QLatin1Char('_'))
-        .remove(QLatin1Char('-'))
-        .remove(QLatin1Char('('))
-        .remove(QLatin1Char(')'))
-        .remove(QLatin1Char('%'));
-    return s.toLower();
-}
+QString TSheetImportForm::columnName(const QString& header) { return xlsx::headerColumnName(header); }
 
 QUrl TSheetImportForm::sampleUrl() const {
     if (m_spec.sampleFile.isEmpty()) return {};

@@ -24,13 +24,8 @@ static CodeListSpec windowSpec() {
                    {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
         listPicker(QStringLiteral("loc_sup"), win::TfrmLoc_sup, {{QStringLiteral("loc"), QStringLiteral("loc_sup")}}),
         listPicker(QStringLiteral("com_int"), win::TfrmCom_int,
-                   {{QStringLiteral("com_int"), QStringLiteral("com_int")}}),
-        listPicker(QStringLiteral("conts_gest"), win::TfrmConta,
-                   {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
-                    {QStringLiteral("conta"), QStringLiteral("conta_gest")}}),
-        listPicker(QStringLiteral("conta_gest"), win::TfrmConta,
-                   {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
-                    {QStringLiteral("conta"), QStringLiteral("conta_gest")}})};
+                   {{QStringLiteral("com_int"), QStringLiteral("com_int")}})};
+    s.pickers += managementAccountPickers();
     return s;
 }
 

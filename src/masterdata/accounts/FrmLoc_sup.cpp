@@ -5,6 +5,13 @@
 
 namespace qir {
 
+QList<CodeListPicker> managementAccountPickers() {
+    const QList<PickCopy> copy = {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
+                                  {QStringLiteral("conta"), QStringLiteral("conta_gest")}};
+    return {listPicker(QStringLiteral("conts_gest"), win::TfrmConta, copy),
+            listPicker(QStringLiteral("conta_gest"), win::TfrmConta, copy)};
+}
+
 static CodeListSpec windowSpec() {
     CodeListSpec s(QStringLiteral("frmLoc_sup"), QStringLiteral("Loc superior"), QStringLiteral("Loc_sup"),
                    QStringLiteral("loc"), {QStringLiteral("loc")});
@@ -12,12 +19,7 @@ static CodeListSpec windowSpec() {
                  {QStringLiteral("conts_gest"), QStringLiteral("ContsGest"), 7},
                  {QStringLiteral("conta_gest"), QStringLiteral("ContaGest"), 25},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    s.pickers = {listPicker(QStringLiteral("conts_gest"), win::TfrmConta,
-                            {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
-                             {QStringLiteral("conta"), QStringLiteral("conta_gest")}}),
-                 listPicker(QStringLiteral("conta_gest"), win::TfrmConta,
-                            {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
-                             {QStringLiteral("conta"), QStringLiteral("conta_gest")}})};
+    s.pickers = managementAccountPickers();
     return s;
 }
 

@@ -4,6 +4,10 @@
 
 namespace qir {
 
+// The "..." of `conts_gest` and `conta_gest` of a location: both copy the
+// account and its name from the chart of accounts.
+QList<CodeListPicker> managementAccountPickers();
+
 class TfrmLoc_sup : public TCodeListWindow {
     Q_OBJECT
 public:

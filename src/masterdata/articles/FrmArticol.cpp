@@ -27,12 +27,7 @@ namespace qir {
 
 namespace {
 
-struct MenuItemDef {
-    const char* caption;
-    AnyWindowKey window;
-    bool modal;
-};
-const MenuItemDef kMenu[] = {
+const QList<card::WindowEntry> kMenu = {
     {"Stoc Curent", win::TfrmQZ_Stoc_Curent, false},
     {"SituatieTitlu", win::TfrmQZ_SituatieTitlu_art, true},
     {"FisaMagTitlu", win::TfrmQZ_FisaMag_art, true},
@@ -175,7 +170,7 @@ const QList<QPair<QString, QString>>& gridColumns() {
 } // namespace
 
 TfrmArticol::TfrmArticol(QWidget* parent)
-    : TCardListWindow(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
+    : TMasterListWindow(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Articole"));
     dsArticol.setObjectName(QStringLiteral("dsArticol"));
     dsArticol.setParent(this);
@@ -250,9 +245,7 @@ QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) 
 }
 
 void TfrmArticol::buildWidgets() {
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
+    const auto [root, top] = addRows();
 
     const SearchBox& box = addSearchBox(
         top, {.title = QStringLiteral(" Articol "),
@@ -274,32 +267,21 @@ void TfrmArticol::buildWidgets() {
 
     cxTextEdit_Filtru = addFiltru(top, QStringLiteral("cxTextEdit_Filtru"));
 
-    auto* bar = new QHBoxLayout;
-    root->addLayout(bar);
-    auto button = [&](const QString& text, auto fn) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QStringLiteral("btn") + text);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, fn] { runGuarded([this, fn] { fn(this); }); });
-        bar->addWidget(b);
-        return b;
+    QHBoxLayout* bar = addBar(root);
+    auto button = [&](const QString& text, void (TfrmArticol::*fn)()) {
+        addBarButton(bar, text, QStringLiteral("btn") + text, [this, fn] { (this->*fn)(); });
     };
-    button(QStringLiteral("ActualizareDetaliata"), [](TfrmArticol* w) { w->actualizareDetaliata(); });
-    button(QStringLiteral("ActualizarePersonalizata"), [](TfrmArticol* w) { w->actualizarePersonalizata(); });
-    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });
-    button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
+    button(QStringLiteral("ActualizareDetaliata"), &TfrmArticol::actualizareDetaliata);
+    button(QStringLiteral("ActualizarePersonalizata"), &TfrmArticol::actualizarePersonalizata);
+    button(QStringLiteral("PersonalizareCautare"), &TfrmArticol::personalizareCautare);
+    button(QStringLiteral("PrintCodBare"), &TfrmArticol::printCodBare);
     addAlteFunctiuni(bar, alteFunctiuni());
     bar->addStretch();
     lblsourceForm = new QLabel(this);
     lblsourceForm->setObjectName(QStringLiteral("lblsourceForm"));
     bar->addWidget(lblsourceForm);
 
-    m_grid = new grid::GridWidget(this);
-    // the grid's layouts are saved and restored under this name
-    m_grid->setObjectName(layoutName());
-    root->addWidget(m_grid, 1);
-    m_grid->setDataset(&dsArticol, false);
-    grid::GridView& g = m_grid->grid();
+    grid::GridView& g = addGrid(root, &dsArticol, layoutName());
     for (const auto& [f, cap] : gridColumns()) {
         grid::GridColumn& c = g.addColumn(f, cap);
         if (f == QLatin1String("articol")) c.width = 280;
@@ -309,25 +291,11 @@ void TfrmArticol::buildWidgets() {
             c.onButton = [this](grid::GridView&, int) { runGuarded([this] { alegeGarantieSGR(); }); };
         }
     }
-    emit g.columnsChanged();
-    m_grid->setReadOnly(true);
-    m_grid->setFilterRowVisible(true);
-    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
-    g.filter().setCaseInsensitive(true);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
-    bottom->addWidget(ok);
-    root->addLayout(bottom);
+    finishGrid();
+    addOk(root, false);
     bCauta->setDefault(true);
     resize(1200, 600);
 }
-
-grid::GridView& TfrmArticol::grid() { return m_grid->grid(); }
 
 void TfrmArticol::setEditable(bool on) {
     m_grid->setReadOnly(!on);
@@ -448,38 +416,29 @@ void TfrmArticol::alegeGarantieSGR() {
     dsArticol.setValue(QStringLiteral("articol_gar_sgr"), row->value(QStringLiteral("articol")));
 }
 
-QStringList TfrmArticol::alteFunctiuni() {
-    QStringList out;
-    for (const MenuItemDef& d : kMenu) out << QString::fromUtf8(d.caption);
-    return out;
-}
+QStringList TfrmArticol::alteFunctiuni() { return card::captionsOf(kMenu); }
 
 void TfrmArticol::runAlteFunctiuni(const QString& caption) {
-    for (const MenuItemDef& d : kMenu) {
-        if (caption != QString::fromUtf8(d.caption)) continue;
-        if (!d.window.name) { // "&Help": the list's help page
-            openHelpUrl(helpPageUrl(QStringLiteral("frmArticol")));
-            return;
-        }
-        if (caption == QLatin1String("ActualizarePreturiLaCurs") && !profile().gDaNuAccesLaPoliticaPret) {
-            dialogs().message(QStringLiteral("Nu aveti drepturi pe politica de pret!"), MessageKind::Information);
-            return;
-        }
-        if (caption == QLatin1String("ExportGrid")) {
-            Tfrm_Export_Grid* dlg = frm_Export_Grid();
-            dlg->ExpGrid = &grid();
-            dlg->showModal();
-            return;
-        }
-        Form* f = windowOrNotAvailable(d.window, caption);
-        if (!f) return;
-        if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(currentKey());
-        if (d.modal)
-            f->showModal();
-        else
-            f->showForm();
+    const card::WindowEntry* d = card::findEntry(kMenu, caption);
+    if (!d) return;
+    if (!d->window.name) { // "&Help": the list's help page
+        openHelpUrl(helpPageUrl(QStringLiteral("frmArticol")));
         return;
     }
+    if (caption == QLatin1String("ActualizarePreturiLaCurs") && !profile().gDaNuAccesLaPoliticaPret) {
+        dialogs().message(QStringLiteral("Nu aveti drepturi pe politica de pret!"), MessageKind::Information);
+        return;
+    }
+    if (caption == QLatin1String("ExportGrid")) {
+        Tfrm_Export_Grid* dlg = frm_Export_Grid();
+        dlg->ExpGrid = &grid();
+        dlg->showModal();
+        return;
+    }
+    Form* f = windowOrNotAvailable(d->window, caption);
+    if (!f) return;
+    if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(currentKey());
+    card::showEntry(*f, *d);
 }
 
 QIR_REGISTER_WINDOW(TfrmArticol)

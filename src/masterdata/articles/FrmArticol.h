@@ -14,32 +14,14 @@
 // "articol_lang"), the pattern being the typed text at the start, in the
 // middle or at the end; over active, inactive or all articles (ServerSearch:
 // the text is bound, "%" and "_" are wildcards as typed, a backslash is plain).
-#include "app/families/ServerSearch.h"
-#include "core/Dataset.h"
-#include "app/families/CardListWindow.h"
-#include <QString>
-#include <QStringList>
-
-class QComboBox;
-class QLineEdit;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QMenu;
+#include "masterdata/cards/CardList.h"
 
 namespace qir {
-namespace grid {
-class GridWidget;
-class GridView;
-} // namespace grid
 
-class TfrmArticol : public TCardListWindow {
+class TfrmArticol : public TMasterListWindow {
     Q_OBJECT
 public:
     explicit TfrmArticol(QWidget* parent = nullptr);
-
-    using Stare = ServerSearch::Stare;
-    using Potrivire = ServerSearch::Potrivire;
 
     Dataset dsArticol;
 
@@ -94,8 +76,6 @@ public:
     // The grid's new-row defaults are the card's (see TfrmArticolForma::setDefaults).
     void setEditable(bool on);
 
-    grid::GridView& grid();
-    grid::GridWidget* gridWidget() const { return m_grid; }
     QComboBox* cxComboBox_Criteriu = nullptr;
     QComboBox* cxComboBox_Cauta = nullptr;
     QLineEdit* cxTextEdit1 = nullptr;
@@ -116,7 +96,6 @@ protected:
 private:
     bool m_restricted = false;
     void buildWidgets();
-    grid::GridWidget* m_grid = nullptr;
 };
 
 } // namespace qir

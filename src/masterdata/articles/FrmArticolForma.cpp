@@ -38,11 +38,8 @@ QString& picturesFolderSetting() {
     return folder;
 }
 
-struct PickDef {
-    const char* field;
-    KeyOf<PickList> list;
-    QList<PickCopy> copy; // (pick list field, card field)
-};
+using DetailDef = card::WindowEntry;
+using card::PickDef;
 
 const QList<PickDef>& pickDefs() {
     static const QList<PickDef> defs = {
@@ -84,12 +81,6 @@ const QList<PickDef>& pickDefs() {
     };
     return defs;
 }
-
-struct DetailDef {
-    const char* caption;
-    AnyWindowKey window;
-    bool modal;
-};
 
 const QList<DetailDef>& detailDefs() {
     static const QList<DetailDef> defs = {
@@ -135,15 +126,10 @@ std::optional<int> integer(const Dataset& d, const char* f) {
 Value val(const std::optional<Decimal>& v) { return v ? Value(*v) : Value(); }
 Value val(const std::optional<int>& v) { return v ? Value(*v) : Value(); }
 
-const QRegularExpression& fieldName() {
-    static const QRegularExpression re(QStringLiteral("^[a-z][a-z0-9_]*$"));
-    return re;
-}
-
 } // namespace
 
 TfrmArticolForma::TfrmArticolForma(QWidget* parent)
-    : Form(QStringLiteral("frmArticolForma"), parent),
+    : Form(QStringLiteral("frmArticolForma"), parent), card::DatasetCard(*this, dsArticol),
       dsArticol(roleConnection(ConnectionRole::PgConn),
                 QStringLiteral("select * from articol where articol = :pArticol order by articol")),
       dsArticolCop(roleConnection(ConnectionRole::PgConn),
@@ -184,12 +170,7 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(widest) + 16);
     }
     m_binder = new FieldBinder(&dsArticol, this);
-    for (QWidget* w : findChildren<QWidget*>()) {
-        const QString n = w->objectName();
-        if (!fieldName().match(n).hasMatch() || n.startsWith(QLatin1String("qt_")) || priceFields.contains(n)) continue;
-        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QDateEdit*>(w)) continue;
-        m_binder->bind(w, n, n == QLatin1String("data_pret"));
-    }
+    card::bindColumnEditors(this, *m_binder, QStringLiteral("data_pret"), priceFields);
     for (const auto& [f, kind] : priceEditors()) {
         auto* e = findChild<QLineEdit*>(f);
         if (!e) continue;
@@ -244,12 +225,7 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
     on(ui->navUrmatoare, [](TfrmArticolForma* w) { w->navigate(Nav::Next); });
     on(ui->navUltima, [](TfrmArticolForma* w) { w->navigate(Nav::Last); });
     on(ui->pnlCuloare, [](TfrmArticolForma* w) { w->alegeCuloare(); });
-    for (const PickDef& p : pickDefs()) {
-        if (auto* b = findChild<QToolButton*>(QStringLiteral("pick_") + QString::fromLatin1(p.field))) {
-            const QString f = QString::fromLatin1(p.field);
-            connect(b, &QToolButton::clicked, this, [this, f] { runGuarded([&] { pick(f); }); });
-        }
-    }
+    card::connectPickButtons(this, pickDefs(), QStringLiteral("pick_"), [this](const QString& f) { pick(f); });
     for (const DetailDef& d : detailDefs()) {
         const QString cap = QString::fromUtf8(d.caption);
         QString n = QStringLiteral("det_");
@@ -501,12 +477,7 @@ void TfrmArticolForma::genereazaCodBare() {
     }
     BusyCursor busy;
     const Value code = ArticleService(*dsArticol.connection()).newBarCode();
-    if (!dsArticol.isEditing()) {
-        if (dsArticol.isEmpty())
-            dsArticol.append();
-        else
-            dsArticol.edit();
-    }
+    card::editOrAppend(dsArticol);
     dsArticol.setValue(QStringLiteral("cod_bare"), code);
 }
 
@@ -582,12 +553,7 @@ bool TfrmArticolForma::storePriceEditor(QLineEdit* e, const QString& field) {
                       (!old.isNull() && !v.isNull() &&
                        (isRoundingField(field) ? old.asInt() == v.asInt() : old.asDecimal() == v.asDecimal()));
     if (!same) {
-        if (!dsArticol.isEditing()) {
-            if (dsArticol.isEmpty())
-                dsArticol.append();
-            else
-                dsArticol.edit();
-        }
+        card::editOrAppend(dsArticol);
         dsArticol.setValue(field, v);
     }
     return true;
@@ -612,12 +578,7 @@ void TfrmArticolForma::leavePriceEditor(const QString& field) {
 
 void TfrmArticolForma::calcul() {
     if (!dsArticol.isActive()) throw UserError(QStringLiteral("Nu exista un articol deschis."));
-    if (!dsArticol.isEditing()) {
-        if (dsArticol.isEmpty())
-            dsArticol.append();
-        else
-            dsArticol.edit();
-    }
+    card::editOrAppend(dsArticol);
     const ArticolPreturi before = readPrices();
     ArticolPreturi after = before;
     try {
@@ -764,53 +725,34 @@ int TfrmArticolForma::printLocal(const QString& reportName, const QString& promp
 
 // --- pickers and details -------------------------------------------------------
 
-QStringList TfrmArticolForma::pickFields() {
-    QStringList out;
-    for (const PickDef& p : pickDefs()) out << QString::fromLatin1(p.field);
-    return out;
-}
+QStringList TfrmArticolForma::pickFields() { return card::fieldsOf(pickDefs()); }
 
 void TfrmArticolForma::pick(const QString& field) {
-    for (const PickDef& p : pickDefs()) {
-        if (field != QLatin1String(p.field)) continue;
-        if (!windowOrNotAvailable(p.list, field)) return;
-        // the partner list says what the partner is chosen as
-        const QString role = field == QLatin1String("producator") ? QStringLiteral("producator") : QString();
-        const std::optional<PickedRow> row = qir::pick({p.list, {.role = role}});
-        if (!row) return;
-        if (!dsArticol.isEditing()) dsArticol.edit();
-        for (const PickCopy& c : p.copy)
-            if (row->has(c.from)) dsArticol.setValue(c.to, row->value(c.from));
-        if (field == QLatin1String("gr_articol_pret")) leavePriceEditor(field);
-        return;
-    }
+    const PickDef* p = card::findPick(pickDefs(), field);
+    if (!p || !windowOrNotAvailable(p->list, field)) return;
+    // the partner list says what the partner is chosen as
+    const QString role = field == QLatin1String("producator") ? QStringLiteral("producator") : QString();
+    const std::optional<PickedRow> row = qir::pick({p->list, {.role = role}});
+    if (!row) return;
+    if (!dsArticol.isEditing()) dsArticol.edit();
+    for (const PickCopy& c : p->copy)
+        if (row->has(c.from)) dsArticol.setValue(c.to, row->value(c.from));
+    if (field == QLatin1String("gr_articol_pret")) leavePriceEditor(field);
 }
 
-QStringList TfrmArticolForma::detailCaptions() {
-    QStringList out;
-    for (const DetailDef& d : detailDefs()) out << QString::fromUtf8(d.caption);
-    return out;
-}
+QStringList TfrmArticolForma::detailCaptions() { return card::captionsOf(detailDefs()); }
 
 void TfrmArticolForma::openDetail(const QString& caption) {
-    for (const DetailDef& d : detailDefs()) {
-        if (caption != QLatin1String(d.caption)) continue;
-        if (dsArticol.isEditing()) salveaza();
-        Form* f = windowOrNotAvailable(d.window, caption);
-        if (!f) return;
-        if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(dsArticol.value(QStringLiteral("articol")));
-        if (d.modal)
-            f->showModal();
-        else
-            f->showForm();
-        return;
-    }
+    const DetailDef* d = card::findEntry(detailDefs(), caption);
+    if (!d) return;
+    if (dsArticol.isEditing()) salveaza();
+    Form* f = windowOrNotAvailable(d->window, caption);
+    if (!f) return;
+    if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(dsArticol.value(QStringLiteral("articol")));
+    card::showEntry(*f, *d);
 }
 
-void TfrmArticolForma::refreshCardRow() {
-    if (!dsArticol.isActive() || dsArticol.isEditing()) return;
-    dsArticol.refresh();
-}
+void TfrmArticolForma::refreshCardRow() { card::refreshRow(dsArticol); }
 
 ArticleCardRow* openArticleCardRow() { return existingForm<TfrmArticolForma>(); }
 

@@ -38,6 +38,7 @@
 #include "core/grid/GridView.h"
 #include "masterdata/articles/ArticleCardRow.h"
 #include "masterdata/articles/ArticolPret.h"
+#include "masterdata/cards/CardParts.h"
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -51,7 +52,7 @@ class TfrmArticolForma;
 
 namespace qir {
 
-class TfrmArticolForma : public Form, public CardWindow, public ArticleCardRow {
+class TfrmArticolForma : public Form, public card::DatasetCard, public ArticleCardRow {
     Q_OBJECT
 public:
     explicit TfrmArticolForma(QWidget* parent = nullptr);
@@ -69,17 +70,6 @@ public:
     // --- the card as the windows beside it use it (ArticleCardRow) ---------
     void saveCardRow() override { salveaza(); }
     void refreshCardRow() override;
-
-    // --- the card of its list (CardWindow) ----------------------------------
-    Form& cardForm() override { return *this; }
-    void closeCard() override { dsArticol.close(); }
-    void setCardEditable(bool mayEdit) override {
-        setLockType(dsArticol, mayEdit ? LockType::Optimistic : LockType::ReadOnly);
-    }
-    Value cardValue(const QString& field) const override {
-        return dsArticol.isActive() && dsArticol.hasField(field) ? dsArticol.value(field) : Value();
-    }
-    PickedRow cardRow() const override { return PickedRow::of(dsArticol); }
 
     // The values of a new article (card, copy and the list's grid).
     static void setDefaults(Dataset& d, const OperatorProfile& profile);

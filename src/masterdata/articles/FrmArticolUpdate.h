@@ -7,15 +7,12 @@
 #include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
+#include "core/grid/GridFwd.h"
 #include <QStringList>
 
 class QLabel;
 
 namespace qir {
-namespace grid {
-class GridWidget;
-class GridView;
-} // namespace grid
 
 class TfrmArticolUpdate : public Form, public ArticleWindow {
     Q_OBJECT

@@ -17,16 +17,7 @@ QIR_SQL_STATEMENT("masterdata", "articles/o_update_cod_la_producator", kUpdate, 
 constexpr int kCodLength = 25;
 } // namespace
 
-QString ProducerCodeService::columnName(const QString& header) {
-    QString s = header;
-    s.replace(QLatin1Char(' '), QLatin1Char('_'))
-        .replace(QLatin1Char(','), QLatin1Char('_'))
-        .remove(QLatin1Char('-'))
-        .remove(QLatin1Char('('))
-        .remove(QLatin1Char(')'))
-        .remove(QLatin1Char('%'));
-    return s.toLower();
-}
+QString ProducerCodeService::columnName(const QString& header) { return xlsx::headerColumnName(header); }
 
 QStringList ProducerCodeService::columnNames(const QStringList& header) {
     static const QRegularExpression valid(S("^[a-z_][a-z0-9_]*$"));

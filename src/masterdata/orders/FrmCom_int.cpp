@@ -186,17 +186,37 @@ const QStringList kHidden = {"coef_pret",   "fire_order", "stare_aproviz", "data
 
 } // namespace
 
+TComIntSearchWindow::TComIntSearchWindow(CodeListSpec spec, QStringList fields, QWidget* parent)
+    : TCodeListWindow(std::move(spec), parent) {
+    m_search = new ComIntSearch(std::move(fields), this);
+    topBar()->insertWidget(0, m_search->widget(), 2);
+    connect(m_search, &ComIntSearch::searchRequested, this, [this] { runGuarded([this] { cauta(); }); });
+}
+
+void TComIntSearchWindow::FormShow() {
+    TCodeListWindow::FormShow();
+    m_search->edCauta->setFocus();
+}
+
+void TComIntSearchWindow::done(int r) {
+    if (r == QDialog::Accepted && !ds().isEditing()) {
+        if (!ds().isActive()) {
+            // Nothing was searched yet: load the list and let the operator choose.
+            runGuarded([this] { cauta(); });
+            return;
+        }
+        if (ds().isEmpty() || grid().focusedRow() < 0) r = QDialog::Rejected;
+    }
+    TCodeListWindow::done(r);
+}
+
 TfrmCom_int::TfrmCom_int(QWidget* parent)
-    : TCodeListWindow(windowSpec(), parent),
+    : TComIntSearchWindow(windowSpec(), {QStringLiteral("com_int")}, parent),
       dsToDoListModTransport(roleConnection(ConnectionRole::PgConn),
                              QStringLiteral("select * from to_do_list_mod_transport where not discontinued order by "
                                             "to_do_list_mod_transport")) {
     dsToDoListModTransport.setParent(this);
     dsToDoListModTransport.setObjectName(QStringLiteral("dsToDoListModTransport"));
-
-    m_search = new ComIntSearch({QStringLiteral("com_int")}, this);
-    topBar()->insertWidget(0, m_search->widget(), 2);
-    connect(m_search, &ComIntSearch::searchRequested, this, [this] { runGuarded([this] { cauta(); }); });
 
     auto* buttons = new QHBoxLayout;
     const auto addButton = [&](const QString& caption, const QString& name, void (TfrmCom_int::*slot)()) {
@@ -246,33 +266,12 @@ TfrmCom_int::TfrmCom_int(QWidget* parent)
     };
 }
 
-void TfrmCom_int::reopen() {
-    // The list keeps the result of the last search between uses.
-}
-
-void TfrmCom_int::FormShow() {
-    TCodeListWindow::FormShow();
-    m_search->edCauta->setFocus();
-}
-
 void TfrmCom_int::cauta() {
     m_search->run(ds(), QStringLiteral("*"), profile().gDataCOContabilitate);
     if (dsToDoListModTransport.isActive())
         dsToDoListModTransport.refresh();
     else
         dsToDoListModTransport.open();
-}
-
-void TfrmCom_int::done(int r) {
-    if (r == QDialog::Accepted && !ds().isEditing()) {
-        if (!ds().isActive()) {
-            // Nothing was searched yet: load the list and let the operator choose.
-            runGuarded([this] { cauta(); });
-            return;
-        }
-        if (ds().isEmpty() || grid().focusedRow() < 0) r = QDialog::Rejected;
-    }
-    TCodeListWindow::done(r);
 }
 
 bool TfrmCom_int::pickPartener() {

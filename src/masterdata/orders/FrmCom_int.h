@@ -66,17 +66,34 @@ private:
     QWidget* m_box = nullptr;
 };
 
-class TfrmCom_int : public TCodeListWindow {
+// An order list searched with ComIntSearch over `fields`: it keeps the
+// result of the last search between uses; "Ok" before any search runs it and
+// stays open, "Ok" over an empty list answers Cancel.
+class TComIntSearchWindow : public TCodeListWindow {
+    Q_OBJECT
+public:
+    ComIntSearch* search() const { return m_search; }
+    // "Cauta" (also Enter in the text and a click on the state choice).
+    virtual void cauta() = 0;
+    void done(int r) override;
+
+protected:
+    TComIntSearchWindow(CodeListSpec spec, QStringList fields, QWidget* parent);
+    void reopen() override {}
+    void FormShow() override;
+
+    ComIntSearch* m_search = nullptr;
+};
+
+class TfrmCom_int : public TComIntSearchWindow {
     Q_OBJECT
 public:
     explicit TfrmCom_int(QWidget* parent = nullptr);
 
     Dataset& dsCom_int() { return ds(); }
     Dataset dsToDoListModTransport;
-    ComIntSearch* search() const { return m_search; }
 
-    // "Cauta" (also Enter in the text and a click on the state choice).
-    void cauta();
+    void cauta() override;
     // "Corectii Destinatii".
     void corectiiDestinatii();
     // "ToDoList AgTurismRezervare".
@@ -87,15 +104,6 @@ public:
     void importCurseAvioane();
     // The "..." of the partner column (the partner list in the role "client").
     bool pickPartener();
-
-    void done(int r) override;
-
-protected:
-    void reopen() override;
-    void FormShow() override;
-
-private:
-    ComIntSearch* m_search = nullptr;
 };
 
 } // namespace qir

@@ -25,10 +25,8 @@ CodeListSpec windowSpec() {
 }
 } // namespace
 
-TfrmCom_int_sup::TfrmCom_int_sup(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
-    m_search = new ComIntSearch({QStringLiteral("com_int"), QStringLiteral("den_comanda")}, this);
-    topBar()->insertWidget(0, m_search->widget(), 2);
-    connect(m_search, &ComIntSearch::searchRequested, this, [this] { runGuarded([this] { cauta(); }); });
+TfrmCom_int_sup::TfrmCom_int_sup(QWidget* parent)
+    : TComIntSearchWindow(windowSpec(), {QStringLiteral("com_int"), QStringLiteral("den_comanda")}, parent) {
     // read-only list that keeps its filter
     gridWidget().setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast |
                                      grid::NavRefresh);
@@ -38,24 +36,6 @@ void TfrmCom_int_sup::cauta() {
     grid().filter().setActive(false);
     grid().applyFilter();
     m_search->run(ds(), kColumns, profile().gDataCOContabilitate);
-}
-
-void TfrmCom_int_sup::reopen() {}
-
-void TfrmCom_int_sup::FormShow() {
-    TCodeListWindow::FormShow();
-    m_search->edCauta->setFocus();
-}
-
-void TfrmCom_int_sup::done(int r) {
-    if (r == QDialog::Accepted) {
-        if (!ds().isActive()) {
-            runGuarded([this] { cauta(); });
-            return;
-        }
-        if (ds().isEmpty() || grid().focusedRow() < 0) r = QDialog::Rejected;
-    }
-    TCodeListWindow::done(r);
 }
 
 QIR_REGISTER_WINDOW(TfrmCom_int_sup)

@@ -4,14 +4,11 @@
 // order list; a new row belongs to that order.
 #include "core/Dataset.h"
 #include "core/Window.h"
+#include "core/grid/GridFwd.h"
 
 class QLabel;
 
 namespace qir {
-namespace grid {
-class GridWidget;
-class GridView;
-} // namespace grid
 
 class TfrmToDoListAgTurismRezervare : public Form {
     Q_OBJECT

@@ -4,7 +4,6 @@
 #include "core/Dialogs.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,17 +19,8 @@ TfrmCuiMinisterulFinantelorPublice::TfrmCuiMinisterulFinantelorPublice(QWidget* 
                          QStringLiteral("Ministerul Finantelor Publice"), false, parent) {}
 
 bool TfrmCuiMinisterulFinantelorPublice::cauta(PartnerCardRow& card, MfinClient& client) {
-    goleste();
-    const QString c = codCard(card);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     MfinFirma f;
-    try {
-        f = client.cauta(c);
-    } catch (const WebServiceError& e) {
-        QGuiApplication::restoreOverrideCursor();
-        throw UserError(e.text());
-    }
-    QGuiApplication::restoreOverrideCursor();
+    const QString c = cautaCodCard(card, [&](const QString& cod) { f = client.cauta(cod); });
     cxTextEdit1Cui->setText(c);
     cxTextEdit2Adresa->setText(f.adresa);
     cxTextEdit4Nume->setText(f.partener);
@@ -45,24 +35,22 @@ bool TfrmCuiMinisterulFinantelorPublice::cauta(PartnerCardRow& card, MfinClient&
 }
 
 void TfrmCuiMinisterulFinantelorPublice::aplica(PartnerCardRow& card) {
-    QList<QPair<QString, Value>> row;
-    auto set = [&row](const char* field, const Value& v) { row << qMakePair(QString::fromLatin1(field), v); };
+    Valori v;
     cxCheckBox9PlatitoareTVA->setChecked(true);
     const bool tva = cxCheckBox9DaNuPlatitoareTVA->isChecked();
-    auto text = [](QLineEdit* e) { return e->text().isEmpty() ? Value() : Value(e->text()); };
-    set("cod_cci", Value((tva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text()));
-    if (cxCheckBox2Adresa->isChecked()) set("adresa", text(cxTextEdit2Adresa));
-    if (cxCheckBox4Nume->isChecked()) set("partener", text(cxTextEdit4Nume));
-    if (cxCheckBox5Telefon->isChecked()) set("telefon", text(cxTextEdit5Telefon));
+    v.set("cod_cci", codFiscal(tva));
+    v.ticked(cxCheckBox2Adresa, "adresa", cxTextEdit2Adresa);
+    v.ticked(cxCheckBox4Nume, "partener", cxTextEdit4Nume);
+    v.ticked(cxCheckBox5Telefon, "telefon", cxTextEdit5Telefon);
     if (cxCheckBox6NrInmatriculare->isChecked()) {
-        set("reg_comert_jud", text(cxTextEdit6_1J));
-        set("reg_comert_nr", text(cxTextEdit6_2Nr));
-        set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
+        v.set("reg_comert_jud", Valori::text(cxTextEdit6_1J));
+        v.set("reg_comert_nr", Valori::text(cxTextEdit6_2Nr));
+        v.set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
     }
-    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) set(f, Value(true));
-    set("da_nu_platitor_tva", Value(tva));
-    if (cxCheckBox10CodPostal->isChecked()) set("cod_postal_adresa", text(cxTextEdit10CodPostal));
-    card.setCardRowValues(row);
+    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) v.set(f, Value(true));
+    v.set("da_nu_platitor_tva", Value(tva));
+    v.ticked(cxCheckBox10CodPostal, "cod_postal_adresa", cxTextEdit10CodPostal);
+    card.setCardRowValues(v.row);
 }
 
 QIR_REGISTER_WINDOW(TfrmCuiMinisterulFinantelorPublice)

@@ -4,7 +4,6 @@
 #include "core/Dialogs.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,17 +18,8 @@ TfrmCuiOpenApi::TfrmCuiOpenApi(QWidget* parent)
     : TCuiPreluareWindow(QStringLiteral("frmCuiOpenApi"), QStringLiteral("OpenApi"), true, parent) {}
 
 bool TfrmCuiOpenApi::cauta(PartnerCardRow& card, OpenApiClient& client) {
-    goleste();
-    const QString c = codCard(card);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     OpenApiFirma f;
-    try {
-        f = client.cauta(c);
-    } catch (const WebServiceError& e) {
-        QGuiApplication::restoreOverrideCursor();
-        throw UserError(e.text());
-    }
-    QGuiApplication::restoreOverrideCursor();
+    const QString c = cautaCodCard(card, [&](const QString& cod) { f = client.cauta(cod); });
     cxTextEdit1Cui->setText(f.cui.isEmpty() ? c : f.cui);
     cxTextEdit2Adresa->setText(f.adresa);
     cxTextEdit3Localitate->setText(f.localitate);
@@ -48,26 +38,24 @@ bool TfrmCuiOpenApi::cauta(PartnerCardRow& card, OpenApiClient& client) {
 }
 
 void TfrmCuiOpenApi::aplica(PartnerCardRow& card) {
-    QList<QPair<QString, Value>> row;
-    auto set = [&row](const char* field, const Value& v) { row << qMakePair(QString::fromLatin1(field), v); };
-    auto text = [](QLineEdit* e) { return e->text().isEmpty() ? Value() : Value(e->text()); };
-    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) set(f, Value(true));
+    Valori v;
+    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) v.set(f, Value(true));
     const bool tva = cxCheckBox9DaNuPlatitoareTVA->isChecked();
-    set("cod_cci", Value((tva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text()));
-    if (cxCheckBox2Adresa->isChecked()) set("adresa", text(cxTextEdit2Adresa));
-    if (cxCheckBox3Localitate->isChecked()) set("localit", text(cxTextEdit3Localitate));
-    if (cxCheckBox4Nume->isChecked()) set("partener", text(cxTextEdit4Nume));
-    if (cxCheckBox5Telefon->isChecked()) set("telefon", text(cxTextEdit5Telefon));
+    v.set("cod_cci", codFiscal(tva));
+    v.ticked(cxCheckBox2Adresa, "adresa", cxTextEdit2Adresa);
+    v.ticked(cxCheckBox3Localitate, "localit", cxTextEdit3Localitate);
+    v.ticked(cxCheckBox4Nume, "partener", cxTextEdit4Nume);
+    v.ticked(cxCheckBox5Telefon, "telefon", cxTextEdit5Telefon);
     if (cxCheckBox6NrInmatriculare->isChecked()) {
-        set("reg_comert_jud", text(cxTextEdit6_1J));
-        set("reg_comert_nr", text(cxTextEdit6_2Nr));
-        if (!cxTextEdit6_1J->text().isEmpty()) set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
+        v.set("reg_comert_jud", Valori::text(cxTextEdit6_1J));
+        v.set("reg_comert_nr", Valori::text(cxTextEdit6_2Nr));
+        if (!cxTextEdit6_1J->text().isEmpty()) v.set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
     }
-    if (cxCheckBox7NrAutorizatie->isChecked()) set("nr_autorizatie_alcool", text(cxTextEdit7NrAutorizatie));
-    if (cxCheckBox8Judet->isChecked()) set("judet_ro", text(cxTextEdit8Judet));
-    if (cxCheckBox9PlatitoareTVA->isChecked()) set("da_nu_platitor_tva", Value(tva));
-    if (cxCheckBox10CodPostal->isChecked()) set("cod_postal_adresa", text(cxTextEdit10CodPostal));
-    card.setCardRowValues(row);
+    v.ticked(cxCheckBox7NrAutorizatie, "nr_autorizatie_alcool", cxTextEdit7NrAutorizatie);
+    v.ticked(cxCheckBox8Judet, "judet_ro", cxTextEdit8Judet);
+    if (cxCheckBox9PlatitoareTVA->isChecked()) v.set("da_nu_platitor_tva", Value(tva));
+    v.ticked(cxCheckBox10CodPostal, "cod_postal_adresa", cxTextEdit10CodPostal);
+    card.setCardRowValues(v.row);
 }
 
 QIR_REGISTER_WINDOW(TfrmCuiOpenApi)

@@ -1,9 +1,11 @@
 #include "masterdata/partners/FrmCuiPreluare.h"
 
 #include "core/Dialogs.h"
+#include "integrations/WebService.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +85,30 @@ TCuiPreluareWindow::TCuiPreluareWindow(const QString& name, const QString& title
             accept();
         });
     });
+}
+
+QString TCuiPreluareWindow::cautaCodCard(PartnerCardRow& card, const std::function<void(const QString&)>& lookUp) {
+    goleste();
+    const QString c = codCard(card);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        lookUp(c);
+    } catch (const WebServiceError& e) {
+        QGuiApplication::restoreOverrideCursor();
+        throw UserError(e.text());
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return c;
+}
+
+void TCuiPreluareWindow::Valori::ticked(QCheckBox* tick, const char* field, QLineEdit* e) {
+    if (tick->isChecked()) set(field, text(e));
+}
+
+Value TCuiPreluareWindow::Valori::text(QLineEdit* e) { return e->text().isEmpty() ? Value() : Value(e->text()); }
+
+Value TCuiPreluareWindow::codFiscal(bool platitorTva) const {
+    return Value((platitorTva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text());
 }
 
 void TCuiPreluareWindow::goleste() {

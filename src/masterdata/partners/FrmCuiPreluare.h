@@ -6,8 +6,12 @@
 // TfrmCuiMinisterulFinantelorPublice (the ministry's page) and
 // TfrmCuiOpenApi (the open company-data service) differ in the look-up and
 // in which ticks take effect.
+#include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
+#include <QList>
+#include <QPair>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -42,6 +46,20 @@ public:
 protected:
     void FormShow() override;
     void goleste();
+    // Empties the values and looks the card's code up (`lookUp`) under the
+    // wait cursor; a failure of the service is the operator's message, the
+    // values stay empty. The code looked up.
+    QString cautaCodCard(PartnerCardRow& card, const std::function<void(const QString& code)>& lookUp);
+    // The values "OK" copies into the card, in the order they are added.
+    struct Valori {
+        QList<QPair<QString, Value>> row;
+        void set(const char* field, const Value& v) { row << qMakePair(QString::fromLatin1(field), v); }
+        // The text of `e` (empty: null) into `field` when `tick` is set.
+        void ticked(QCheckBox* tick, const char* field, QLineEdit* e);
+        static Value text(QLineEdit* e);
+    };
+    // The found code, with "RO" in front for a VAT payer.
+    Value codFiscal(bool platitorTva) const;
     // The card's code without its fiscal attribute; "Completati CUI-ul!" when none.
     static QString codCard(PartnerCardRow& card);
     // Fills the registration number and its parts ("J08/1234/2010").

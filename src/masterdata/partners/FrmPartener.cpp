@@ -32,22 +32,18 @@ const char* const kColumns =
     "transport_mijloc_default, transport_nr_default, nr_zile_scadenta_default, gr_partener, cod_partener, "
     "cod_eu_la_partener, da_nu_indexare_inflatie, email_adr, telefon, data_ins";
 
-struct MenuItemDef {
-    const char* caption;
-    AnyWindowKey window;
-};
-const MenuItemDef kMenu[] = {
-    {"RestDeIncasatCurent", win::TfrmRestIncPlCrt},
-    {"FisaClient", win::TfrmFisaClientS},
-    {"ProduseVandute", win::TfrmProduseVandute},
-    {"Corectare da_nu_persoana_juridica", win::TfrmCorectareDaNuPersoanaJuridica},
-    {"ComisioanePeZileIntarziere", win::TfrmComisNrZileInt},
+const QList<card::WindowEntry> kMenu = {
+    {"RestDeIncasatCurent", win::TfrmRestIncPlCrt, true},
+    {"FisaClient", win::TfrmFisaClientS, true},
+    {"ProduseVandute", win::TfrmProduseVandute, true},
+    {"Corectare da_nu_persoana_juridica", win::TfrmCorectareDaNuPersoanaJuridica, false},
+    {"ComisioanePeZileIntarziere", win::TfrmComisNrZileInt, false},
 };
 
 } // namespace
 
 TfrmPartener::TfrmPartener(QWidget* parent)
-    : TCardListWindow(QStringLiteral("frmPartener"), parent), dsPartener(roleConnection(ConnectionRole::PgConn)) {
+    : TMasterListWindow(QStringLiteral("frmPartener"), parent), dsPartener(roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Parteneri"));
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
     dsPartener.setParent(this);
@@ -58,9 +54,7 @@ TfrmPartener::TfrmPartener(QWidget* parent)
 }
 
 void TfrmPartener::buildWidgets() {
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
+    const auto [root, top] = addRows();
 
     const SearchBox& box = addSearchBox(
         top, {.title = QStringLiteral("Cauta"),
@@ -81,30 +75,17 @@ void TfrmPartener::buildWidgets() {
 
     cxTextEdit_FiltruPartener = addFiltru(top, QStringLiteral("cxTextEdit_FiltruPartener"));
 
-    auto* bar = new QHBoxLayout;
-    root->addLayout(bar);
-    auto button = [&](const QString& text, const QString& name, auto fn) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, fn] { runGuarded([this, fn] { (this->*fn)(); }); });
-        bar->addWidget(b);
-        return b;
+    QHBoxLayout* bar = addBar(root);
+    auto button = [&](const QString& text, const QString& name, void (TfrmPartener::*fn)()) {
+        addBarButton(bar, text, name, [this, fn] { (this->*fn)(); });
     };
     button(QStringLiteral("Query"), QStringLiteral("btnQuery"), &TfrmPartener::query);
     button(QStringLiteral("Detaliu/Adaugare"), QStringLiteral("btnDetaliuAdaugare"), &TfrmPartener::detaliuAdaugare);
     button(QStringLiteral("E&xportGrid"), QStringLiteral("btnExportGrid"), &TfrmPartener::exportGrid);
     button(QStringLiteral("&Deschide"), QStringLiteral("btnDeschide"), &TfrmPartener::openExported);
-    auto* bExportDate = new QPushButton(QStringLiteral("Export Date"), this);
-    bExportDate->setObjectName(QStringLiteral("btnExportDate"));
-    bExportDate->setAutoDefault(false);
-    connect(bExportDate, &QPushButton::clicked, this, [] {
-        runGuarded([] {
-            if (Form* f = windowOrNotAvailable(win::TfrmPartenerExportDate, QStringLiteral("Export Date")))
-                f->showForm();
-        });
+    addBarButton(bar, QStringLiteral("Export Date"), QStringLiteral("btnExportDate"), [] {
+        if (Form* f = windowOrNotAvailable(win::TfrmPartenerExportDate, QStringLiteral("Export Date"))) f->showForm();
     });
-    bar->addWidget(bExportDate);
     bar->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
     lblExportString = new QLabel(this);
     lblExportString->setObjectName(QStringLiteral("lblExportString"));
@@ -117,11 +98,7 @@ void TfrmPartener::buildWidgets() {
     lblSourceFormC->setObjectName(QStringLiteral("lblSourceFormC"));
     lblSourceFormC->setVisible(false);
 
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    root->addWidget(m_grid, 1);
-    m_grid->setDataset(&dsPartener, false);
-    grid::GridView& g = m_grid->grid();
+    grid::GridView& g = addGrid(root, &dsPartener, QStringLiteral("cxGrid1"));
     const QList<QPair<QString, QString>> shown = {{"partener", "Partener"},
                                                   {"cod_cci", "Cod CCI"},
                                                   {"adr_localitate", "adr_localitate"},
@@ -151,24 +128,10 @@ void TfrmPartener::buildWidgets() {
     for (const char* f : {"da_nu_asigurator", "da_nu_intermed_fin", "da_nu_bugetar", "da_nu_destinatar",
                           "da_nu_benef_taxe", "da_nu_indexare_inflatie"})
         g.addColumn(QString::fromUtf8(f)).visible = false;
-    emit g.columnsChanged();
-    m_grid->setReadOnly(true);
-    m_grid->setFilterRowVisible(true);
-    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
-    g.filter().setCaseInsensitive(true);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    m_ok = new QPushButton(QStringLiteral("Ok"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
-    bottom->addWidget(m_ok);
-    root->addLayout(bottom);
+    finishGrid();
+    m_ok = addOk(root, true);
     resize(1100, 560);
 }
-
-grid::GridView& TfrmPartener::grid() { return m_grid->grid(); }
 
 void TfrmPartener::FormShow() {
     if (!existingForm<TfrmPartenerForma>()) form<TfrmPartenerForma>();
@@ -229,25 +192,16 @@ void TfrmPartener::openExported() {
     if (!msg.isEmpty()) throw UserError(msg);
 }
 
-QStringList TfrmPartener::alteFunctiuni() {
-    QStringList out;
-    for (const MenuItemDef& d : kMenu) out << QString::fromUtf8(d.caption);
-    return out;
-}
+QStringList TfrmPartener::alteFunctiuni() { return card::captionsOf(kMenu); }
 
 void TfrmPartener::runAlteFunctiuni(const QString& caption) {
-    for (const MenuItemDef& d : kMenu) {
-        if (caption != QLatin1String(d.caption)) continue;
-        Form* f = windowOrNotAvailable(d.window, caption);
-        if (!f) return;
-        const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
-        if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
-        if (caption.startsWith(QLatin1String("Corectare")) || caption.startsWith(QLatin1String("Comis")))
-            f->showForm();
-        else
-            f->showModal();
-        return;
-    }
+    const card::WindowEntry* d = card::findEntry(kMenu, caption);
+    if (!d) return;
+    Form* f = windowOrNotAvailable(d->window, caption);
+    if (!f) return;
+    const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
+    if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
+    card::showEntry(*f, *d);
 }
 
 // The pick's role ("client", "furnizor"...) above the list.

@@ -13,31 +13,15 @@
 // or at the end of the column, over active, discontinued or all partners
 // (ServerSearch: the text is bound, "%" and "_" are wildcards as typed, a
 // backslash is plain).
-#include "app/families/ServerSearch.h"
-#include "core/Dataset.h"
-#include "app/families/CardListWindow.h"
-#include <QString>
-
-class QComboBox;
-class QLineEdit;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QMenu;
+#include "masterdata/cards/CardList.h"
 
 namespace qir {
-namespace grid {
-class GridWidget;
-class GridView;
-} // namespace grid
 
-class TfrmPartener : public TCardListWindow {
+// Stare::Inactive is "Discontinued".
+class TfrmPartener : public TMasterListWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener(QWidget* parent = nullptr);
-
-    using Stare = ServerSearch::Stare; // Inactive: "Discontinued"
-    using Potrivire = ServerSearch::Potrivire;
 
     Dataset dsPartener;
 
@@ -68,8 +52,6 @@ public:
     void runAlteFunctiuni(const QString& caption) override;
     static QStringList alteFunctiuni();
 
-    grid::GridView& grid();
-    grid::GridWidget* gridWidget() const { return m_grid; }
     QLabel* lblSourceForm = nullptr;
     QLabel* lblSourceFormC = nullptr;
     QLabel* lblExportString = nullptr;
@@ -87,7 +69,6 @@ protected:
 
 private:
     void buildWidgets();
-    grid::GridWidget* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
     int m_filterId = 0;
 };

@@ -33,22 +33,13 @@ static CodeListSpec contactSpec() {
     return s;
 }
 
-TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TCodeListWindow(contactSpec(), parent) {
+TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TPartnerDetailWindow(contactSpec(), parent) {
     ds().onNewRecord += [](Dataset& d) {
         // after the largest number loaded (hidden rows included): a deletion
         // leaves a gap that a count of rows would fall back into
         d.setValue(QStringLiteral("scv"), Value(nextAfterLargest(d, QStringLiteral("scv"))));
-        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
         d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
     };
-}
-
-void TfrmPartenerContact::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
 }
 
 static CodeListSpec ftpSpec() {
@@ -66,8 +57,7 @@ static CodeListSpec ftpSpec() {
     return s;
 }
 
-TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TCodeListWindow(ftpSpec(), parent) {
-    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
+TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TPartnerDetailWindow(ftpSpec(), parent) {
     ds().afterOpen += [](Dataset& d) {
         if (d.hasField(QStringLiteral("parola"))) d.fieldDef(QStringLiteral("parola")).readOnly = true;
     };
@@ -115,20 +105,7 @@ static CodeListSpec codEuSpec() {
     return s;
 }
 
-TfrmPartenerCodEu::TfrmPartenerCodEu(QWidget* parent) : TCodeListWindow(codEuSpec(), parent) {
-    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("partener"), m_partener); };
-}
-
-void TfrmPartenerCodEu::reopen() {
-    ds().close();
-    ds().setParam(QStringLiteral("ppartener"), m_partener);
-    ds().open();
-}
-
-void TfrmPartenerCodEu::applyPickParams(const PickParams& params) {
-    if (ds().isEditing()) ds().cancel();
-    m_partener = params.partener.isNull() || params.partener.asString().isEmpty() ? Value() : params.partener;
-}
+TfrmPartenerCodEu::TfrmPartenerCodEu(QWidget* parent) : TPartnerPickWindow(codEuSpec(), parent, false) {}
 
 QIR_REGISTER_WINDOW(TfrmPartenerCodEu)
 QIR_REGISTER_WINDOW(TfrmPartenerContact)

@@ -8,36 +8,20 @@
 // Their passwords are kept encrypted with the deployment's key, never shown
 // (the grid says only whether one is set) and replaced with "Parola", which
 // asks the new one twice.
-#include "app/families/CodeListWindow.h"
-#include "app/door/WindowContracts.h"
+#include "masterdata/partners/PartnerListWindows.h"
 
 namespace qir {
 
-class TfrmPartenerContact : public TCodeListWindow, public PartnerWindow {
+class TfrmPartenerContact : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerContact(QWidget* parent = nullptr);
-    // a detail window of the partner card
-    void openOnPartner(const Value& partener) override {
-        ds().close();
-        ds().setParam(QStringLiteral("partener"), partener);
-        ds().open();
-    }
-
-protected:
-    void reopen() override;
 };
 
-class TfrmPartenerFtpUser : public TCodeListWindow, public PartnerWindow {
+class TfrmPartenerFtpUser : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerFtpUser(QWidget* parent = nullptr);
-    // a detail window of the partner card
-    void openOnPartner(const Value& partener) override {
-        ds().close();
-        ds().setParam(QStringLiteral("partener"), partener);
-        ds().open();
-    }
     // "Parola": the current account's new password, typed twice (empty
     // clears it); refused without a key or while the row is being edited.
     void schimbaParola();
@@ -47,19 +31,10 @@ public:
 // (`partener_cod_eu`), the pick list of the invoice's delivery address: the
 // pick names the partner (`partener`), the window lists its codes, new rows
 // belong to it, and the caller copies `cod_la_partener_eu`.
-class TfrmPartenerCodEu : public TCodeListWindow {
+class TfrmPartenerCodEu : public TPartnerPickWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerCodEu(QWidget* parent = nullptr);
-    // The partner whose codes are shown (null: none).
-    Value partener() const { return m_partener; }
-
-protected:
-    void reopen() override;
-    void applyPickParams(const PickParams& params) override;
-
-private:
-    Value m_partener;
 };
 
 } // namespace qir

@@ -27,11 +27,8 @@ namespace qir {
 
 namespace {
 
-struct PickDef {
-    const char* field; // card field with the "..." button
-    KeyOf<PickList> list; // pick list
-    QList<PickCopy> copy; // (pick list field, card field)
-};
+using DetailDef = card::WindowEntry;
+using card::PickDef;
 
 const QList<PickDef>& pickDefs() {
     static const QList<PickDef> defs = {
@@ -64,12 +61,6 @@ const QList<PickDef>& pickDefs() {
     };
     return defs;
 }
-
-struct DetailDef {
-    const char* caption;
-    AnyWindowKey window;
-    bool modal;
-};
 
 const QList<DetailDef>& detailDefs() {
     static const QList<DetailDef> defs = {
@@ -109,15 +100,10 @@ const QList<QPair<QString, QString>>& defaultLinks() {
     return l;
 }
 
-const QRegularExpression& fieldName() {
-    static const QRegularExpression re(QStringLiteral("^[a-z][a-z0-9_]*$"));
-    return re;
-}
-
 } // namespace
 
 TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
-    : Form(QStringLiteral("frmPartenerForma"), parent),
+    : Form(QStringLiteral("frmPartenerForma"), parent), card::DatasetCard(*this, dsPartener),
       dsPartener(roleConnection(ConnectionRole::PgConn),
                  QStringLiteral("select * from partener where partener= :ppartener")),
       ui(new Ui::TfrmPartenerForma) {
@@ -130,13 +116,7 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
 
     // every editor named like a column edits that column
     m_binder = new FieldBinder(&dsPartener, this);
-    for (QWidget* w : findChildren<QWidget*>()) {
-        // (Qt's own inner editors, such as a date edit's line edit, are named qt_...)
-        if (!fieldName().match(w->objectName()).hasMatch() || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QDateEdit*>(w)) continue;
-        m_binder->bind(w, w->objectName(), w->objectName() == QLatin1String("data_ins"));
-    }
+    card::bindColumnEditors(this, *m_binder, QStringLiteral("data_ins"));
 
     dsPartener.onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("discontinued"), Value(false));
@@ -177,11 +157,7 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     on(ui->lblQIR, &TfrmPartenerForma::verificaTvaIncasareQIR);
 
     // "..." buttons
-    for (const PickDef& p : pickDefs()) {
-        const QString field = QString::fromUtf8(p.field);
-        if (auto* b = findChild<QToolButton*>(QStringLiteral("btnPick_") + field))
-            connect(b, &QToolButton::clicked, this, [this, field] { runGuarded([&] { pick(field); }); });
-    }
+    card::connectPickButtons(this, pickDefs(), QStringLiteral("btnPick_"), [this](const QString& f) { pick(f); });
     // detail windows
     for (QPushButton* b : findChildren<QPushButton*>()) {
         const QString cap = b->text();
@@ -305,9 +281,7 @@ void TfrmPartenerForma::setCardRowValues(const QList<QPair<QString, Value>>& val
 }
 
 void TfrmPartenerForma::refreshCardRow() {
-    if (!dsPartener.isActive() || dsPartener.isEditing()) return;
-    dsPartener.refresh();
-    m_binder->refresh();
+    if (card::refreshRow(dsPartener)) m_binder->refresh();
 }
 
 PartnerCardRow& partnerCardRow() { return form<TfrmPartenerForma>(); }
@@ -423,29 +397,18 @@ void TfrmPartenerForma::verificaTvaIncasareQIR() {
 
 // ---------------------------------------------------------------- pickers
 
-QStringList TfrmPartenerForma::pickFields() {
-    QStringList out;
-    for (const PickDef& p : pickDefs()) out << QString::fromUtf8(p.field);
-    return out;
-}
+QStringList TfrmPartenerForma::pickFields() { return card::fieldsOf(pickDefs()); }
 
 void TfrmPartenerForma::pick(const QString& field) {
     const auto values = pickCardValues(field);
     if (!values) return;
     if (!dsPartener.isActive()) openOn(Value());
-    if (!dsPartener.isEditing()) {
-        if (dsPartener.isEmpty())
-            dsPartener.append();
-        else
-            dsPartener.edit();
-    }
+    card::editOrAppend(dsPartener);
     for (const auto& [to, v] : *values) dsPartener.setValue(to, v);
 }
 
 std::optional<QList<QPair<QString, Value>>> TfrmPartenerForma::pickCardValues(const QString& field) {
-    const PickDef* def = nullptr;
-    for (const PickDef& p : pickDefs())
-        if (field == QLatin1String(p.field)) def = &p;
+    const PickDef* def = card::findPick(pickDefs(), field);
     if (!def) return std::nullopt;
     if (!windowOrNotAvailable(def->list, field)) return std::nullopt;
     // "AgentVanzari" offers only the commission agents (the list's own query
@@ -460,16 +423,10 @@ std::optional<QList<QPair<QString, Value>>> TfrmPartenerForma::pickCardValues(co
 
 // ---------------------------------------------------------------- detail windows
 
-QStringList TfrmPartenerForma::detailCaptions() {
-    QStringList out;
-    for (const DetailDef& d : detailDefs()) out << QString::fromUtf8(d.caption);
-    return out;
-}
+QStringList TfrmPartenerForma::detailCaptions() { return card::captionsOf(detailDefs()); }
 
 void TfrmPartenerForma::openDetail(const QString& caption) {
-    const DetailDef* def = nullptr;
-    for (const DetailDef& d : detailDefs())
-        if (caption == QLatin1String(d.caption)) def = &d;
+    const DetailDef* def = card::findEntry(detailDefs(), caption);
     if (!def) return;
     Form* f = windowOrNotAvailable(def->window, caption);
     if (!f) return;
@@ -478,10 +435,7 @@ void TfrmPartenerForma::openDetail(const QString& caption) {
     const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
     if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
     f->setProperty("frm", QStringLiteral("frmPartenerForma"));
-    if (def->modal)
-        f->showModal();
-    else
-        f->showForm();
+    card::showEntry(*f, *def);
 }
 
 // ---------------------------------------------------------------- web links

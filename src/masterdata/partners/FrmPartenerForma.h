@@ -21,6 +21,7 @@
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
+#include "masterdata/cards/CardParts.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QHash>
 #include <QPair>
@@ -37,7 +38,7 @@ class TfrmPartenerForma;
 
 namespace qir {
 
-class TfrmPartenerForma : public Form, public CardWindow, public PartnerCardRow {
+class TfrmPartenerForma : public Form, public card::DatasetCard, public PartnerCardRow {
     Q_OBJECT
 public:
     explicit TfrmPartenerForma(QWidget* parent = nullptr);
@@ -55,12 +56,7 @@ public:
     // (null: opens empty). Errors propagate, the dataset then stays closed.
     void openOn(const Value& partener) override;
 
-    // --- the card of its list (CardWindow) ----------------------------------
-    Form& cardForm() override { return *this; }
-    void closeCard() override { dsPartener.close(); }
-    void setCardEditable(bool mayEdit) override {
-        setLockType(dsPartener, mayEdit ? LockType::Optimistic : LockType::ReadOnly);
-    }
+    // --- the card of its list (card::DatasetCard) ----------------------------
     // The key of the partner the card shows; nothing when it shows none.
     std::optional<Value> shownPartner() const {
         if (!dsPartener.isActive() || dsPartener.isEmpty()) return std::nullopt;
@@ -68,10 +64,6 @@ public:
     }
     // Whether the partner is shown read-only (the windows beside the card follow it).
     bool cardReadOnly() const { return lockType(dsPartener) == LockType::ReadOnly; }
-    Value cardValue(const QString& field) const override {
-        return dsPartener.isActive() && dsPartener.hasField(field) ? dsPartener.value(field) : Value();
-    }
-    PickedRow cardRow() const override { return PickedRow::of(dsPartener); }
 
     // --- the row as the windows beside the card edit it (PartnerCardRow) ------
     bool cardRowReadOnly() const override { return cardReadOnly(); }

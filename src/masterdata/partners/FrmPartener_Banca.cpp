@@ -39,25 +39,14 @@ static CodeListSpec bancaSpec() {
     return s;
 }
 
-TfrmPartener_Banca::TfrmPartener_Banca(QWidget* parent) : TCodeListWindow(bancaSpec(), parent) {
-    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("partener"), m_partener); };
+TfrmPartener_Banca::TfrmPartener_Banca(QWidget* parent) : TPartnerPickWindow(bancaSpec(), parent, true) {
     ibanLaSchimbare(ds());
 }
 
-void TfrmPartener_Banca::reopen() {
-    if (ds().isEditing()) return; // a pending row survives a refused close
-    ds().close();
-    ds().setParam(QStringLiteral("ppartener"), m_partener);
-    ds().open();
-}
-
 void TfrmPartener_Banca::openOnPartner(const Value& partener) {
-    if (ds().isEditing()) ds().cancel();
-    m_partener = partener.isNull() || partener.asString().isEmpty() ? Value() : partener;
+    setPartner(partener);
     ds().close(); // read for this partner when shown
 }
-
-void TfrmPartener_Banca::applyPickParams(const PickParams& params) { openOnPartner(params.partener); }
 
 static CodeListSpec euBancaSpec() {
     CodeListSpec s(QStringLiteral("frmPartener_Eu_Banca"), QStringLiteral("Banca mea la partener"),
@@ -76,9 +65,7 @@ static CodeListSpec euBancaSpec() {
     return s;
 }
 
-TfrmPartener_Eu_Banca::TfrmPartener_Eu_Banca(QWidget* parent) : TCodeListWindow(euBancaSpec(), parent) {
-    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
-}
+TfrmPartener_Eu_Banca::TfrmPartener_Eu_Banca(QWidget* parent) : TPartnerDetailWindow(euBancaSpec(), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmPartener_Banca)
 QIR_REGISTER_WINDOW(TfrmPartener_Eu_Banca)

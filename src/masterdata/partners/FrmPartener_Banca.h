@@ -5,8 +5,7 @@
 // `banca` and `cont_banca` of the chosen row, nothing when the partner has
 // no account). An IBAN typed into `cont_banca` is checked by
 // o_verif_iban: a wrong one is reported and can still be saved.
-#include "app/families/CodeListWindow.h"
-#include "app/door/WindowContracts.h"
+#include "masterdata/partners/PartnerListWindows.h"
 
 namespace qir {
 
@@ -14,36 +13,24 @@ namespace qir {
 // warns "IBAN-ul introdus este incorect!" when it is not valid. Null: nothing.
 void verificaIban(Connection& conn, const Value& iban);
 
-class TfrmPartener_Banca : public TCodeListWindow, public PartnerWindow {
+class TfrmPartener_Banca : public TPartnerPickWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Banca(QWidget* parent = nullptr);
-    // a detail window of the partner card
+    // a detail window of the partner card: read for it when shown
     void openOnPartner(const Value& partener) override;
-    // The partner whose accounts are shown (null: none).
-    Value partener() const { return m_partener; }
 
 protected:
-    void reopen() override;
-    void applyPickParams(const PickParams& params) override;
-
-private:
-    Value m_partener;
+    void applyPickParams(const PickParams& params) override { openOnPartner(params.partener); }
 };
 
 // Which of the own company's accounts are registered with a partner
 // (`partener_eu_banca`, card button "Banca mea la Partener"). Both columns
 // pick from the own accounts (TfrmEu_Banca) and copy bank and IBAN.
-class TfrmPartener_Eu_Banca : public TCodeListWindow, public PartnerWindow {
+class TfrmPartener_Eu_Banca : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Eu_Banca(QWidget* parent = nullptr);
-    // a detail window of the partner card
-    void openOnPartner(const Value& partener) override {
-        ds().close();
-        ds().setParam(QStringLiteral("partener"), partener);
-        ds().open();
-    }
 };
 
 } // namespace qir

@@ -167,9 +167,7 @@ CodeListSpec documentWorkPointSpec() {
 } // namespace
 
 TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* parent)
-    : TCodeListWindow(punctLucruSpec(false), parent) {
-    // new rows belong to the partner of the list (after the list's own defaults)
-    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
+    : TPartnerDetailWindow(punctLucruSpec(false), parent) {
     ds().afterPost += [](Dataset& d) { d.refresh(); };
     addWorkPointPickers(*this, false);
 }
@@ -186,31 +184,11 @@ void TfrmPartener_Punct_Lucru_Partener::openOnPartner(const Value& partener) {
 
 void TfrmPartener_Punct_Lucru_Partener::applyPickParams(const PickParams& params) { openOnPartner(params.partener); }
 
-void TfrmPartener_Punct_Lucru_Partener::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
-}
-
-TfrmPartenerPunctLucru::TfrmPartenerPunctLucru(QWidget* parent) : TCodeListWindow(documentWorkPointSpec(), parent) {
-    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("partener"), m_partener); };
+TfrmPartenerPunctLucru::TfrmPartenerPunctLucru(QWidget* parent)
+    : TPartnerPickWindow(documentWorkPointSpec(), parent, true) {
     ds().afterPost += [](Dataset& d) { d.refresh(); };
     // "AgentVanzari" narrows the person list to the commission agents
     addWorkPointPickers(*this, false);
-}
-
-void TfrmPartenerPunctLucru::reopen() {
-    if (ds().isEditing()) return;
-    ds().close();
-    ds().setParam(QStringLiteral("ppartener"), m_partener);
-    ds().open();
-}
-
-void TfrmPartenerPunctLucru::applyPickParams(const PickParams& params) {
-    if (ds().isEditing()) ds().cancel();
-    m_partener = params.partener.isNull() || params.partener.asString().isEmpty() ? Value() : params.partener;
 }
 
 QIR_REGISTER_WINDOW(TfrmPartener_Punct_Lucru_Partener)

@@ -1,14 +1,13 @@
 #pragma once
-#include "app/door/WindowContracts.h"
 // Work points (delivery points) of one partner (`partener_punct_lucru`), a
 // detail of the partner card. The card (or any caller) names the partner
 // with openOnPartner() and shows the window modally. New rows belong to that
 // partner; inactive work points are hidden by the grid's filter.
-#include "app/families/CodeListWindow.h"
+#include "masterdata/partners/PartnerListWindows.h"
 
 namespace qir {
 
-class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow, public PartnerWindow {
+class TfrmPartener_Punct_Lucru_Partener : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Punct_Lucru_Partener(QWidget* parent = nullptr);
@@ -17,7 +16,6 @@ public:
     Value partener() const { return ds().param(QStringLiteral("partener")); }
 
 protected:
-    void reopen() override;
     // A pick shows the work points of the request's partener.
     void applyPickParams(const PickParams& params) override;
 };
@@ -35,19 +33,10 @@ public:
 // picker of the invoice and the delivery note: re-read on every show for the
 // partner then set; new rows belong to that partner; "AgentVanzari" offers
 // only the commission agents.
-class TfrmPartenerPunctLucru : public TCodeListWindow {
+class TfrmPartenerPunctLucru : public TPartnerPickWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerPunctLucru(QWidget* parent = nullptr);
-    // The partner whose work points are shown (null: none).
-    Value partener() const { return m_partener; }
-
-protected:
-    void reopen() override;
-    void applyPickParams(const PickParams& params) override;
-
-private:
-    Value m_partener;
 };
 
 } // namespace qir

@@ -27,8 +27,8 @@ static CodeListSpec delegatSpec() {
     return s;
 }
 
-TfrmPartener_delegat_Partener::TfrmPartener_delegat_Partener(QWidget* parent) : TCodeListWindow(delegatSpec(), parent) {
-    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
+TfrmPartener_delegat_Partener::TfrmPartener_delegat_Partener(QWidget* parent)
+    : TPartnerDetailWindow(delegatSpec(), parent) {
     m_btnParola = new QPushButton(QStringLiteral("Parola"), this);
     m_btnParola->setObjectName(QStringLiteral("btnParola"));
     topBar()->addWidget(m_btnParola);
@@ -48,14 +48,6 @@ void TfrmPartener_delegat_Partener::schimbaParola() {
     const Value nume = ds().value(QStringLiteral("nume"));
     ds().refresh();
     ds().locate(QStringLiteral("nume"), nume);
-}
-
-void TfrmPartener_delegat_Partener::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
 }
 
 static CodeListSpec delegatListaSpec() {
@@ -87,13 +79,7 @@ static CodeListSpec delegatListaSpec() {
     return s;
 }
 
-TfrmDelegat::TfrmDelegat(QWidget* parent) : TCodeListWindow(delegatListaSpec(), parent) {}
-
-void TfrmDelegat::reopen() {
-    ds().close();
-    ds().setParam(QStringLiteral("ppartener"), m_partener);
-    ds().open();
-}
+TfrmDelegat::TfrmDelegat(QWidget* parent) : TPartnerPickWindow(delegatListaSpec(), parent, false) {}
 
 TfrmDelegat_parola::TfrmDelegat_parola(QWidget* parent) : Form(QStringLiteral("frmDelegat_parola"), parent) {
     setWindowTitle(QStringLiteral("Parola delegat"));
@@ -121,10 +107,6 @@ bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value
 
 bool TfrmDelegat::delegateAccepted(Connection& conn, const Value& partener, const Value& nume) {
     return delegatParolaAcceptata(conn, partener, nume);
-}
-
-void TfrmDelegat::applyPickParams(const PickParams& params) {
-    m_partener = params.partener.isNull() || params.partener.asString().isEmpty() ? Value() : params.partener;
 }
 
 QIR_REGISTER_WINDOW(TfrmPartener_delegat_Partener)

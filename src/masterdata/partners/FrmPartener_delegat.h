@@ -18,49 +18,31 @@
 // compared by the database with the stored hash and never kept here; a wrong
 // one is refused with "Parola gresita !". TfrmDelegat's check and
 // delegatParolaAcceptata() are this window's.
-#include "app/families/CodeListWindow.h"
-#include "app/door/WindowContracts.h"
+#include "masterdata/partners/PartnerListWindows.h"
 #include <optional>
 
 class QPushButton;
 
 namespace qir {
 
-class TfrmPartener_delegat_Partener : public TCodeListWindow, public PartnerWindow {
+class TfrmPartener_delegat_Partener : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_delegat_Partener(QWidget* parent = nullptr);
-    // a detail window of the partner card
-    void openOnPartner(const Value& partener) override {
-        ds().close();
-        ds().setParam(QStringLiteral("partener"), partener);
-        ds().open();
-    }
     // "Parola": asks the current delegate's new password (masked) and saves it.
     void schimbaParola();
     QPushButton* btnParola() const { return m_btnParola; }
-
-protected:
-    void reopen() override;
 
 private:
     QPushButton* m_btnParola = nullptr;
 };
 
-class TfrmDelegat : public TCodeListWindow, public DelegatePasswordCheck {
+// The partner whose delegates are shown (partener(); null: only the own drivers).
+class TfrmDelegat : public TPartnerPickWindow, public DelegatePasswordCheck {
     Q_OBJECT
 public:
     explicit TfrmDelegat(QWidget* parent = nullptr);
     bool delegateAccepted(Connection& conn, const Value& partener, const Value& nume) override;
-    // The partner whose delegates are shown (null: only the own drivers).
-    Value partener() const { return m_partener; }
-
-protected:
-    void reopen() override;
-    void applyPickParams(const PickParams& params) override;
-
-private:
-    Value m_partener;
 };
 
 class TfrmDelegat_parola : public Form, public DelegatePasswordCheck {

@@ -1,0 +1,81 @@
+#pragma once
+// What the article card and the partner card share: the tables of their "..."
+// buttons and detail windows, the binding of the editors named like a column,
+// and the card as its list sees it (CardWindow over the card's one dataset).
+#include "app/door/Pick.h"
+#include "app/door/WindowKey.h"
+#include "app/families/CardListWindow.h"
+#include "core/Dataset.h"
+#include "core/Window.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qir {
+
+class FieldBinder;
+
+namespace card {
+
+// A "..." button of the card: the card field it stands beside, the pick list
+// it opens and what it copies (pick list field, card field).
+struct PickDef {
+    const char* field;
+    KeyOf<PickList> list;
+    QList<PickCopy> copy;
+};
+
+// A window the card or its list opens, by the caption of its button or menu
+// entry (a detail window of the card, an entry of " Meniu Alte Functiuni").
+struct WindowEntry {
+    const char* caption;
+    AnyWindowKey window;
+    bool modal;
+};
+
+QStringList fieldsOf(const QList<PickDef>& defs);
+QStringList captionsOf(const QList<WindowEntry>& entries);
+// The definition of `field` / `caption`; null when there is none.
+const PickDef* findPick(const QList<PickDef>& defs, const QString& field);
+const WindowEntry* findEntry(const QList<WindowEntry>& entries, const QString& caption);
+
+// Binds every line edit, check box and date edit under `root` named like a
+// column (lower case, digits and "_"; not Qt's own inner "qt_" editors) to
+// that column, except the names in `skip`; `readOnlyField` is shown only.
+void bindColumnEditors(QWidget* root, FieldBinder& binder, const QString& readOnlyField, const QStringList& skip = {});
+
+// Connects the "..." button `prefix` + field of every definition to `onPick`.
+void connectPickButtons(QWidget* root, const QList<PickDef>& defs, const QString& prefix,
+                        const std::function<void(const QString&)>& onPick);
+
+// Puts the card's row in edit: the row shown is edited, an empty card gets a new one.
+void editOrAppend(Dataset& row);
+
+// Shows an entry's window, modally or not as the entry says.
+void showEntry(Form& window, const WindowEntry& entry);
+
+// Re-reads the card's row unless it is being edited; false when it did not.
+bool refreshRow(Dataset& row);
+
+// The card as its list sees it: the card form over its one dataset.
+class DatasetCard : public CardWindow {
+public:
+    DatasetCard(Form& form, Dataset& row) : m_form(form), m_row(row) {}
+    Form& cardForm() override { return m_form; }
+    void closeCard() override { m_row.close(); }
+    void setCardEditable(bool mayEdit) override {
+        setLockType(m_row, mayEdit ? LockType::Optimistic : LockType::ReadOnly);
+    }
+    Value cardValue(const QString& field) const override {
+        return m_row.isActive() && m_row.hasField(field) ? m_row.value(field) : Value();
+    }
+    PickedRow cardRow() const override { return PickedRow::of(m_row); }
+
+private:
+    Form& m_form;
+    Dataset& m_row;
+};
+
+} // namespace card
+} // namespace qir
