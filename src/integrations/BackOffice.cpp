@@ -113,6 +113,41 @@ void writeInvoices(QXmlStreamWriter& w, const char* array, const char* item, con
     w.writeEndElement();
 }
 
+// The document block of an insert (a receipt's number is followed by its series).
+template <class D>
+void writeDocInfo(QXmlStreamWriter& w, const char* element, const D& d, const QString& number,
+                  const QString* series = nullptr) {
+    w.writeStartElement(QString::fromLatin1(element));
+    text(w, "documentId", d.documentId);
+    text(w, "docType", d.docType);
+    text(w, "docNumber", number);
+    if (series) text(w, "docSeries", *series);
+    date(w, "docDate", d.docDate);
+    text(w, "currency", d.currency);
+    text(w, "value", d.value.toString());
+    text(w, "bankAccount", d.bankAccount);
+    text(w, "explanations", d.explanations);
+    text(w, "comments", d.comments);
+    w.writeEndElement();
+}
+
+using Fields = QList<std::pair<const char*, const QString*>>;
+
+// What a client and a supplier both tell of themselves, in order.
+template <class P>
+Fields partyFields(const P& p) {
+    return {{"alias", &p.alias},           {"company", &p.company}, {"prefix", &p.prefix},
+            {"suffix", &p.suffix},         {"address", &p.address}, {"zipCode", &p.zipCode},
+            {"fiscalCode", &p.fiscalCode}, {"regNo", &p.regNo},     {"bankAccount", &p.bankAccount}};
+}
+
+// A block of text elements, in order.
+void writeBlock(QXmlStreamWriter& w, const char* element, const Fields& fields) {
+    w.writeStartElement(QString::fromLatin1(element));
+    for (const auto& [n, v] : fields) text(w, n, *v);
+    w.writeEndElement();
+}
+
 void writeAuth(QXmlStreamWriter& w, const vexa::auth& a) {
     w.writeStartElement(QStringLiteral("auth"));
     text(w, "username", a.username);
@@ -179,28 +214,13 @@ vexa::response VexaImportClient::docIncasareInsert(const vexa::auth& a, const ve
     return call(QStringLiteral("docIncasareInsert"),
                 envelope(QStringLiteral("docIncasareInsert"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
-                    w.writeStartElement(QStringLiteral("incDocInfo"));
-                    text(w, "documentId", d.documentId);
-                    text(w, "docType", d.docType);
-                    text(w, "docNumber", QString::number(d.docNumber));
-                    text(w, "docSeries", d.docSeries);
-                    date(w, "docDate", d.docDate);
-                    text(w, "currency", d.currency);
-                    text(w, "value", d.value.toString());
-                    text(w, "bankAccount", d.bankAccount);
-                    text(w, "explanations", d.explanations);
-                    text(w, "comments", d.comments);
-                    w.writeEndElement();
-                    w.writeStartElement(QStringLiteral("clientInfo"));
-                    for (const auto& [n, v] :
-                         {std::pair{"clientType", &c.clientType}, std::pair{"firstName", &c.firstName},
-                          std::pair{"lastName", &c.lastName}, std::pair{"PNC", &c.PNC}, std::pair{"alias", &c.alias},
-                          std::pair{"company", &c.company}, std::pair{"prefix", &c.prefix},
-                          std::pair{"suffix", &c.suffix}, std::pair{"address", &c.address},
-                          std::pair{"zipCode", &c.zipCode}, std::pair{"fiscalCode", &c.fiscalCode},
-                          std::pair{"regNo", &c.regNo}, std::pair{"bankAccount", &c.bankAccount}})
-                        text(w, n, *v);
-                    w.writeEndElement();
+                    writeDocInfo(w, "incDocInfo", d, QString::number(d.docNumber), &d.docSeries);
+                    writeBlock(w, "clientInfo",
+                               Fields{{"clientType", &c.clientType},
+                                      {"firstName", &c.firstName},
+                                      {"lastName", &c.lastName},
+                                      {"PNC", &c.PNC}} +
+                                   partyFields(c));
                     writeInvoices(w, "clInvoices", "clInvoice", invoices);
                 }));
 }
@@ -209,42 +229,25 @@ vexa::response VexaImportClient::docPlataInsert(const vexa::auth& a, const vexa:
                                                 const vexa::supplierInfo& s, const QList<vexa::fnInvoice>& invoices) {
     return call(QStringLiteral("docPlataInsert"), envelope(QStringLiteral("docPlataInsert"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
-                    w.writeStartElement(QStringLiteral("plDocInfo"));
-                    text(w, "documentId", d.documentId);
-                    text(w, "docType", d.docType);
-                    text(w, "docNumber", d.docNumber);
-                    date(w, "docDate", d.docDate);
-                    text(w, "currency", d.currency);
-                    text(w, "value", d.value.toString());
-                    text(w, "bankAccount", d.bankAccount);
-                    text(w, "explanations", d.explanations);
-                    text(w, "comments", d.comments);
-                    w.writeEndElement();
-                    w.writeStartElement(QStringLiteral("supplierInfo"));
-                    for (const auto& [n, v] : {std::pair{"alias", &s.alias}, std::pair{"company", &s.company},
-                                               std::pair{"prefix", &s.prefix}, std::pair{"suffix", &s.suffix},
-                                               std::pair{"address", &s.address}, std::pair{"zipCode", &s.zipCode},
-                                               std::pair{"fiscalCode", &s.fiscalCode}, std::pair{"regNo", &s.regNo},
-                                               std::pair{"bankAccount", &s.bankAccount}})
-                        text(w, n, *v);
-                    w.writeEndElement();
+                    writeDocInfo(w, "plDocInfo", d, d.docNumber);
+                    writeBlock(w, "supplierInfo", partyFields(s));
                     writeInvoices(w, "fnInvoices", "fnInvoice", invoices);
                 }));
 }
 
-vexa::response VexaImportClient::docIncasareCancel(const vexa::auth& a, const QString& documentId) {
-    return call(QStringLiteral("docIncasareCancel"),
-                envelope(QStringLiteral("docIncasareCancel"), [&](QXmlStreamWriter& w) {
+vexa::response VexaImportClient::cancel(const QString& operation, const vexa::auth& a, const QString& documentId) {
+    return call(operation, envelope(operation, [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
                     text(w, "documentId", documentId);
                 }));
 }
 
+vexa::response VexaImportClient::docIncasareCancel(const vexa::auth& a, const QString& documentId) {
+    return cancel(QStringLiteral("docIncasareCancel"), a, documentId);
+}
+
 vexa::response VexaImportClient::docPlataCancel(const vexa::auth& a, const QString& documentId) {
-    return call(QStringLiteral("docPlataCancel"), envelope(QStringLiteral("docPlataCancel"), [&](QXmlStreamWriter& w) {
-                    writeAuth(w, a);
-                    text(w, "documentId", documentId);
-                }));
+    return cancel(QStringLiteral("docPlataCancel"), a, documentId);
 }
 
 // ----------------------------------------------------------------- the export
