@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -16,6 +17,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace qir {
 
@@ -25,6 +27,17 @@ enum class ReplyWait { Finished, TimedOut, TooLarge };
 // Runs a local event loop until `reply` finishes, aborting it after
 // `timeoutMs` (0: no limit) or once more than `maxBytes` arrived.
 ReplyWait waitForReply(QNetworkReply* reply, int timeoutMs, qint64 maxBytes);
+
+// A request to `url` as every outside exchange makes it: redirected only as
+// safely, over HTTP/1.1, and over HTTPS with the peer's certificate verified
+// against the system roots plus `extraCa`.
+QNetworkRequest verifiedRequest(const QUrl& url, const QList<QSslCertificate>& extraCa);
+
+// The reply of an exchange, deleted (later) however its scope ends.
+struct ReplyRelease {
+    QPointer<QNetworkReply>& reply;
+    ~ReplyRelease();
+};
 
 class WebServiceError : public std::runtime_error {
 public:
