@@ -113,9 +113,10 @@ std::optional<CursBnrZi> cursValabil(const QList<CursBnrZi>& days, const QDate& 
 
 // ---------------------------------------------------------------- client
 
-BnrClient::BnrClient()
-    : m_address(configuredAddress()), m_timeoutMs(configuredTimeoutMs()),
-      m_nam(std::make_unique<QNetworkAccessManager>()) {}
+BnrClient::BnrClient() : m_nam(std::make_unique<QNetworkAccessManager>()) {
+    m_address = configuredAddress();
+    m_timeoutMs = configuredTimeoutMs();
+}
 
 BnrClient::~BnrClient() = default;
 
