@@ -179,11 +179,6 @@ const AwbFields<N> kNemoFields = {{"Destinatar", nullptr, &R::nume},
                                   {"Extra1", &N::extra1},
                                   {"Extra2", &N::extra2}};
 
-// the street and number travel in the address (the courier takes no other field for them)
-QString streetAddress(const AwbRecipient& r) {
-    return QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed();
-}
-
 } // namespace
 
 TfrmAWB_NEMO_Trimite::TfrmAWB_NEMO_Trimite(QWidget* parent)
@@ -234,7 +229,7 @@ void TfrmAWB_NEMO_Trimite::FormShow() {
     const AwbBankAccount b = AwbFlow::defaultBank(conn(*this));
     m_destinatar = r.nume;
     propose(kNemoFields, r);
-    setText(QStringLiteral("Adresa"), streetAddress(r));
+    setText(QStringLiteral("Adresa"), r.streetAddress());
     setText(QStringLiteral("Greutate(kg)"), v.greutate.isEmpty() ? QStringLiteral("0") : v.greutate);
     setText(QStringLiteral("Banca"), b.banca);
     setText(QStringLiteral("IBAN"), b.iban);
@@ -369,7 +364,7 @@ void TfrmAWB_Memex_Trimite::FormShow() {
     const AwbFlow flow(c, params.doc);
     const AwbRecipient r = flow.recipient();
     propose(kMemexTo, r);
-    setText(QStringLiteral("Adresa"), streetAddress(r));
+    setText(QStringLiteral("Adresa"), r.streetAddress());
     // a delivery address has no e-mail of its own: the partner's
     setText(QStringLiteral("Email"), r.email.isEmpty() ? r.partenerEmail : r.email);
     const Result eu = c.exec(kOwnCompany);
