@@ -367,49 +367,42 @@ QString BackOfficeExport::send(bool receipt, bool negative, const QList<Sending>
         for (const Link& l : s.links)
             invoices << vexa::clInvoice{l.docIdExt,     l.nrDocCom,      l.dataDocCom,
                                         l.dataScadenta, l.valMon * sign, currencyCode(l.moneda)};
+        // the document and the party as either kind sends them
+        const auto docInfo = [&](auto d, auto number) {
+            d.documentId = id;
+            d.docType = docTypeOf(m_docType, receipt, negative);
+            d.docNumber = number;
+            d.docDate = m_docDate;
+            d.currency = currencyCode(m_currency);
+            d.value = s.value * sign;
+            d.bankAccount = m_bank;
+            d.explanations = m_explanation;
+            return d;
+        };
+        const auto party = [&](auto p) {
+            p.company = vexa::escapeCompany(m_company);
+            p.address = m_address;
+            p.zipCode = m_zip;
+            p.fiscalCode = m_fiscal;
+            p.regNo = m_regNo;
+            p.bankAccount = m_clientBank;
+            return p;
+        };
         vexa::response r;
         try {
-            if (receipt) {
-                if (s.links.isEmpty()) {
-                    r = m_client.docIncasareCancel(a, id);
-                } else {
-                    vexa::incDocInfo d{id,
-                                       docTypeOf(m_docType, true, negative),
-                                       s.second ? m_docNumber * 10 : m_docNumber,
-                                       QString(),
-                                       m_docDate,
-                                       currencyCode(m_currency),
-                                       s.value * sign,
-                                       m_bank,
-                                       m_explanation,
-                                       QString()};
-                    vexa::clientInfo c{
-                        m_clientType, QString(), m_lastName, m_pnc, QString(), vexa::escapeCompany(m_company),
-                        QString(),    QString(), m_address,  m_zip, m_fiscal,  m_regNo,
-                        m_clientBank};
-                    r = m_client.docIncasareInsert(a, d, c, invoices);
-                }
+            if (s.links.isEmpty()) {
+                r = receipt ? m_client.docIncasareCancel(a, id) : m_client.docPlataCancel(a, id);
+            } else if (receipt) {
+                vexa::clientInfo c = party(vexa::clientInfo{});
+                c.clientType = m_clientType;
+                c.lastName = m_lastName;
+                c.PNC = m_pnc;
+                r = m_client.docIncasareInsert(
+                    a, docInfo(vexa::incDocInfo{}, s.second ? m_docNumber * 10 : m_docNumber), c, invoices);
             } else {
-                if (s.links.isEmpty()) {
-                    r = m_client.docPlataCancel(a, id);
-                } else {
-                    const QString number = QString::number(m_docNumber) + (s.second ? QStringLiteral("0") : QString());
-                    vexa::plDocInfo d{id,
-                                      docTypeOf(m_docType, false, negative),
-                                      number,
-                                      m_docDate,
-                                      currencyCode(m_currency),
-                                      s.value * sign,
-                                      m_bank,
-                                      m_explanation,
-                                      QString()};
-                    vexa::supplierInfo sup{QString(),   vexa::escapeCompany(m_company),
-                                           QString(),   QString(),
-                                           m_address,   m_zip,
-                                           m_fiscal,    m_regNo,
-                                           m_clientBank};
-                    r = m_client.docPlataInsert(a, d, sup, invoices);
-                }
+                const QString number = QString::number(m_docNumber) + (s.second ? QStringLiteral("0") : QString());
+                r = m_client.docPlataInsert(a, docInfo(vexa::plDocInfo{}, number), party(vexa::supplierInfo{}),
+                                            invoices);
             }
         } catch (const SoapError& e) {
             r = {QStringLiteral("99"), e.text()};
