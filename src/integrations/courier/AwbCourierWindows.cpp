@@ -44,12 +44,6 @@ QIR_SQL_STATEMENT("integrations", "courier/ownCompanySender", kOwnCompany)
 QIR_SQL_STATEMENT("integrations", "courier/paidOnDelivery", kPaidOnDelivery)
 QIR_SQL_STATEMENT("integrations", "courier/logMemex", kLogMemex)
 
-Connection& conn(const Form& f) {
-    Connection* c = f.roleConnection(ConnectionRole::PgConn);
-    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    return *c;
-}
-
 // the locality picker: its locality and county (and postal code) into the edits named
 void pickLocality(TAwbSendWindow& w, const QString& localitate, const QString& judet, const QString& codPostal = {}) {
     const std::optional<PickedRow> row = pick({win::Tfrmlocalitate_judet_tara});
@@ -126,7 +120,7 @@ UrgentShipment TfrmAWB_URGENT_Trimite::shipment() const {
 void TfrmAWB_URGENT_Trimite::FormShow() {
     cbProfil->setCurrentIndex(callerProfileIndex());
     startProposal();
-    const AwbFlow flow(conn(*this), params.doc);
+    const AwbFlow flow(awbConnection(*this), params.doc);
     const AwbRecipient r = flow.recipient();
     m_partener = r.nume;
     propose(kUrgentRecipient, r);
@@ -141,7 +135,7 @@ void TfrmAWB_URGENT_Trimite::send() {
     const UrgentShipment s = shipment();
     issueNote(
         kUrgentCurier, UrgentCurierClient::refusal(s),
-        [this] { return readCourierAccount(conn(*this), kUrgentCurier, profile()); },
+        [this] { return readCourierAccount(awbConnection(*this), kUrgentCurier, profile()); },
         [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.issue(a, s, done); }, QString());
 }
 
@@ -217,16 +211,16 @@ NemoShipment TfrmAWB_NEMO_Trimite::shipment() const {
 
 void TfrmAWB_NEMO_Trimite::FormShow() {
     if (cbNumeEu->count() == 0) {
-        const Result r = conn(*this).exec(kNemoAccounts);
+        const Result r = awbConnection(*this).exec(kNemoAccounts);
         for (int i = 0; i < r.rowCount(); ++i) cbNumeEu->addItem(r.value(i, 1).asString(), r.value(i, 0).asInt64());
         cbNumeEu->setCurrentIndex(cbNumeEu->count() ? 0 : -1);
     }
     cbProfil->setCurrentIndex(callerProfileIndex());
     startProposal();
-    const AwbFlow flow(conn(*this), params.doc);
+    const AwbFlow flow(awbConnection(*this), params.doc);
     const AwbRecipient r = flow.recipient();
     const AwbSelectionValues v = flow.values();
-    const AwbBankAccount b = AwbFlow::defaultBank(conn(*this));
+    const AwbBankAccount b = AwbFlow::defaultBank(awbConnection(*this));
     m_destinatar = r.nume;
     propose(kNemoFields, r);
     setText(QStringLiteral("Adresa"), r.streetAddress());
@@ -239,9 +233,9 @@ void TfrmAWB_NEMO_Trimite::FormShow() {
 }
 
 void TfrmAWB_NEMO_Trimite::cautaCodPostal() {
-    const Result r = conn(*this).exec(kLocalityPostalCode,
-                                      {{QStringLiteral("localitate"), Value(text(QStringLiteral("Localitate")))},
-                                       {QStringLiteral("judet"), Value(text(QStringLiteral("Judet")))}});
+    const Result r = awbConnection(*this).exec(
+        kLocalityPostalCode, {{QStringLiteral("localitate"), Value(text(QStringLiteral("Localitate")))},
+                              {QStringLiteral("judet"), Value(text(QStringLiteral("Judet")))}});
     setText(QStringLiteral("CodPostal"), r.rowCount() ? r.value(0, 0).asString() : QString());
 }
 
@@ -253,9 +247,10 @@ void TfrmAWB_NEMO_Trimite::extrageNumar() {
 }
 
 CourierAccount TfrmAWB_NEMO_Trimite::account() {
-    if (cbNumeEu->currentIndex() > 0) return readCourierAccount(conn(*this), cbNumeEu->currentData().toLongLong());
+    if (cbNumeEu->currentIndex() > 0)
+        return readCourierAccount(awbConnection(*this), cbNumeEu->currentData().toLongLong());
     try {
-        return readCourierAccount(conn(*this), kNemoExpres, profile());
+        return readCourierAccount(awbConnection(*this), kNemoExpres, profile());
     } catch (const UserError&) {
         throw UserError(QStringLiteral("in tabela firma_servicii_web nu exista client_den=") + profile());
     }
@@ -339,7 +334,7 @@ TfrmAWB_Memex_Trimite::TfrmAWB_Memex_Trimite(QWidget* parent)
     edit(QStringLiteral("Type"))->setReadOnly(true);
     m_client.logger = [this](const QString& actiune, const QByteArray& xml) {
         try {
-            logMemexMessage(conn(*this), actiune, xml);
+            logMemexMessage(awbConnection(*this), actiune, xml);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -360,7 +355,7 @@ MemexShipment TfrmAWB_Memex_Trimite::shipment() const {
 void TfrmAWB_Memex_Trimite::FormShow() {
     cbProfil->setCurrentIndex(0);
     startProposal();
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     const AwbFlow flow(c, params.doc);
     const AwbRecipient r = flow.recipient();
     propose(kMemexTo, r);
@@ -399,7 +394,7 @@ void TfrmAWB_Memex_Trimite::send() {
     // Memex ships from the sales account whatever the caller's profile
     issueNote(
         kMemex, MemexClient::refusal(s),
-        [this] { return readCourierAccount(conn(*this), kMemex, QStringLiteral("Vanzari")); },
+        [this] { return readCourierAccount(awbConnection(*this), kMemex, QStringLiteral("Vanzari")); },
         [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.create(a, s, done); },
         s.serviceId.trimmed());
 }

@@ -36,12 +36,6 @@ QIR_SQL_STATEMENT("integrations", "courier/billableWithoutInvoice", kBillableWit
 QIR_SQL_STATEMENT("integrations", "courier/o_awb_inregistreaza_temp_awb", kRecordTempAwb, "", kEmptyTempAwb)
 QIR_SQL_STATEMENT("integrations", "courier/notesOfDoc", kNotesOfDoc)
 
-Connection& conn(const Form& f) {
-    Connection* c = f.roleConnection(ConnectionRole::PgConn);
-    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    return *c;
-}
-
 QPushButton* button(QWidget* parent, const QString& caption, std::function<void()> action) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(caption);
@@ -105,7 +99,7 @@ TfrmAWB_doc_select::TfrmAWB_doc_select(QWidget* parent) : Form(QStringLiteral("f
 void TfrmAWB_doc_select::openOn(const DocumentLineRef& doc, bool invoiceColumns) {
     params.doc = doc;
     dsTempAwb.close();
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     c.scalar(kFillTempAwb, {{QStringLiteral("pdata_doc"), Value(doc.dataDoc)},
                             {QStringLiteral("ptip_doc"), Value(doc.tipDoc)},
                             {QStringLiteral("pnr_doc"), Value(doc.nrDoc)}});
@@ -124,7 +118,7 @@ void TfrmAWB_doc_select::FormClose() {
 void TfrmAWB_doc_select::proceseaza() {
     if (!dsTempAwb.isActive() || dsTempAwb.isEmpty()) return;
     if (dsTempAwb.isEditing()) dsTempAwb.post();
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     if (tempAwbValues(c).linii == 0) {
         dialogs().message(QStringLiteral("Selectati pozitiile ce vor fi transportate"));
         return;
@@ -190,7 +184,7 @@ FanCourierShipment TfrmAWB::shipment() const {
 }
 
 void TfrmAWB::propose() {
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     const TempAwbValues v = tempAwbValues(c);
     const bool collector = tipServiciu != QLatin1String("Standard");
     const AwbBankAccount b = collector ? AwbFlow::defaultBank(c) : AwbBankAccount{};
@@ -218,7 +212,7 @@ void TfrmAWB::propose() {
 
 void TfrmAWB::send() {
     if (m_client.busy()) return;
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     const CourierAccount a = readCourierAccount(c, kFanCourier, profile());
     if (FanCourierClient::usesApi(a)) {
         dialogs().message(
@@ -236,14 +230,14 @@ void TfrmAWB::send() {
             return;
         }
         const bool recorded = runGuarded([&] {
-            conn(*this).scalar(kRecordTempAwb, {{QStringLiteral("pawb"), Value(o.awb)},
-                                                {QStringLiteral("pfirma"), Value(kFanCourier)},
-                                                {QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
-                                                {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
-                                                {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)},
-                                                {QStringLiteral("ptip"), Value(s.tipServiciu)},
-                                                {QStringLiteral("ploc"), Value(profile())},
-                                                {QStringLiteral("ptarif"), Value(o.tariff)}});
+            awbConnection(*this).scalar(kRecordTempAwb, {{QStringLiteral("pawb"), Value(o.awb)},
+                                                         {QStringLiteral("pfirma"), Value(kFanCourier)},
+                                                         {QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
+                                                         {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
+                                                         {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)},
+                                                         {QStringLiteral("ptip"), Value(s.tipServiciu)},
+                                                         {QStringLiteral("ploc"), Value(profile())},
+                                                         {QStringLiteral("ptarif"), Value(o.tariff)}});
         });
         if (!recorded) return;
         numar_awb = o.awb;
@@ -254,7 +248,7 @@ void TfrmAWB::send() {
 
 void TfrmAWB::listeaza() {
     if (numar_awb.isEmpty()) return;
-    printLabel(conn(*this), m_client, numar_awb, profile());
+    printLabel(awbConnection(*this), m_client, numar_awb, profile());
 }
 
 // ------------------------------------------------------------ the lists
@@ -284,7 +278,7 @@ TAwbOlderList::TAwbOlderList(const QString& name, const QString& buttonCaption, 
 
 void TAwbOlderList::openOn(const DocumentLineRef& doc) {
     dsawb.close();
-    dsawb.setConnection(&conn(*this));
+    dsawb.setConnection(&awbConnection(*this));
     dsawb.setParam(QStringLiteral("pdata_doc"), doc.dataDoc);
     dsawb.setParam(QStringLiteral("ptip_doc"), doc.tipDoc);
     dsawb.setParam(QStringLiteral("pnr_doc"), doc.nrDoc);
@@ -299,7 +293,7 @@ void TAwbOlderList::printCurrent(const QString& none) {
         dialogs().message(none);
         return;
     }
-    printLabel(conn(*this), m_client, dsawb.value(QStringLiteral("awb")).asString(),
+    printLabel(awbConnection(*this), m_client, dsawb.value(QStringLiteral("awb")).asString(),
                dsawb.value(QStringLiteral("loc_emitere_awb")).asString());
 }
 
@@ -325,7 +319,7 @@ void TfrmAWBStergere::run() {
     if (!dialogs().question(
             QStringLiteral("Stergeti AWB %1 (%2) doar din baza de date? Curierul nu este anuntat.").arg(awb, firma)))
         return;
-    AwbFlow::forget(conn(*this), awb, firma);
+    AwbFlow::forget(awbConnection(*this), awb, firma);
     dsawb.refresh();
 }
 

@@ -27,12 +27,6 @@ namespace qir {
 
 namespace {
 
-Connection& conn(const Form& f) {
-    Connection* c = f.roleConnection(ConnectionRole::PgConn);
-    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    return *c;
-}
-
 QString docLine(const DocumentLineRef& d) {
     return QStringLiteral("  ") + d.tipDoc + QStringLiteral(" nr. ") + d.nrDoc + QStringLiteral(" din ") +
            d.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ");
@@ -71,6 +65,12 @@ QString clientDenOf(const Form& f) {
 }
 
 } // namespace
+
+Connection& awbConnection(const Form& f) {
+    Connection* c = f.roleConnection(ConnectionRole::PgConn);
+    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
+    return *c;
+}
 
 void addAwbLineColumns(grid::GridWidget* g) {
     const QList<QPair<const char*, const char*>> cols = {{"scv", "Scv"},
@@ -170,8 +170,8 @@ void TfrmAWB_Select_PozDoc::FormShow() {
                        QStringLiteral(" nr. ") + params.doc.nrDoc + QStringLiteral(" din ") +
                        params.doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  "));
     dsSelectie.close();
-    dsSelectie.setConnection(&conn(*this));
-    AwbFlow(conn(*this), params.doc).fillSelection();
+    dsSelectie.setConnection(&awbConnection(*this));
+    AwbFlow(awbConnection(*this), params.doc).fillSelection();
     dsSelectie.open();
 }
 
@@ -180,8 +180,8 @@ void TfrmAWB_Select_PozDoc::FormClose() {
     dsSelectie.close();
 }
 
-int TfrmAWB_Select_PozDoc::selectedCount() { return AwbFlow(conn(*this), params.doc).values().linii; }
-int TfrmAWB_Select_PozDoc::billableSelected() { return AwbFlow(conn(*this), params.doc).values().facturabile; }
+int TfrmAWB_Select_PozDoc::selectedCount() { return AwbFlow(awbConnection(*this), params.doc).values().linii; }
+int TfrmAWB_Select_PozDoc::billableSelected() { return AwbFlow(awbConnection(*this), params.doc).values().facturabile; }
 
 // ------------------------------------------------------- courier windows
 
@@ -284,7 +284,7 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
         return;
     }
     try {
-        AwbFlow(conn(*this), params.doc).record(firma, o, tipAwb, profile());
+        AwbFlow(awbConnection(*this), params.doc).record(firma, o, tipAwb, profile());
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -367,14 +367,14 @@ FanCourierShipment TfrmAWB_FanCourier_Trimite::shipment() const {
 void TfrmAWB_FanCourier_Trimite::FormShow() {
     setDocLine();
     btnVizualizeaza->setEnabled(false);
-    FanCourierShipment s = AwbFlow(conn(*this), params.doc).fanCourierProposal(tipServiciu);
+    FanCourierShipment s = AwbFlow(awbConnection(*this), params.doc).fanCourierProposal(tipServiciu);
     s.fax.clear();
     proposeShipment(fanCourierFields(true), s);
     // the protocol follows the account's address: the API host or the
     // self-service host; an account that cannot be read is a wrong set-up
     CourierAccount a;
     try {
-        a = readCourierAccount(conn(*this), kFanCourier, profile());
+        a = readCourierAccount(awbConnection(*this), kFanCourier, profile());
     } catch (const UserError&) {
         btnScrieApi->setEnabled(false);
         btnScrie->setEnabled(false);
@@ -396,7 +396,7 @@ bool TfrmAWB_FanCourier_Trimite::profileChosen() {
 
 void TfrmAWB_FanCourier_Trimite::bankForServiceType() {
     const AwbBankAccount b = text(QStringLiteral("Tip serviciu")) == QLatin1String("Cont Colector")
-                                 ? AwbFlow::defaultBank(conn(*this))
+                                 ? AwbFlow::defaultBank(awbConnection(*this))
                                  : AwbBankAccount{};
     setText(QStringLiteral("Banca"), b.banca);
     setText(QStringLiteral("IBAN"), b.iban);
@@ -413,7 +413,7 @@ void TfrmAWB_FanCourier_Trimite::sendApi() {
     bool api = m_api;
     if (cbProfil->currentIndex() >= 0 && !profile().trimmed().isEmpty()) {
         try {
-            api = FanCourierClient::usesApi(readCourierAccount(conn(*this), kFanCourier, profile()));
+            api = FanCourierClient::usesApi(readCourierAccount(awbConnection(*this), kFanCourier, profile()));
         } catch (const UserError&) {
             api = false;
         }
@@ -429,10 +429,10 @@ void TfrmAWB_FanCourier_Trimite::sendApi() {
 
 void TfrmAWB_FanCourier_Trimite::issue() {
     numar_awb.clear();
-    const CourierAccount a = readCourierAccount(conn(*this), kFanCourier, profile());
+    const CourierAccount a = readCourierAccount(awbConnection(*this), kFanCourier, profile());
     const FanCourierShipment s = shipment();
     const QByteArray json =
-        FanCourierClient::usesApi(a) ? AwbFlow(conn(*this), params.doc).fanCourierApiJson(a, s) : QByteArray();
+        FanCourierClient::usesApi(a) ? AwbFlow(awbConnection(*this), params.doc).fanCourierApiJson(a, s) : QByteArray();
     issueNote(
         kFanCourier, QString(), [a] { return a; },
         [this, s, json](const CourierAccount& acc, const CourierClient::Done& done) {
@@ -476,7 +476,7 @@ void TfrmAWB_DPD_Trimite::FormShow() {
     cbLoco->setCurrentIndex(0);
     cbProfil->setCurrentIndex(callerProfileIndex());
     startProposal();
-    DpdShipment s = AwbFlow(conn(*this), params.doc).dpdProposal(profile());
+    DpdShipment s = AwbFlow(awbConnection(*this), params.doc).dpdProposal(profile());
     s.codPurpose = text(QStringLiteral("Scop Cod")); // the purpose is the operator's
     proposeShipment(dpdFields(), s);
 }
@@ -510,7 +510,7 @@ void TfrmAWB_DPD_Trimite::send() {
     }
     const DpdShipment s = shipment();
     issueNote(
-        kDpd, QString(), [this] { return readCourierAccount(conn(*this), kDpd, profile()); },
+        kDpd, QString(), [this] { return readCourierAccount(awbConnection(*this), kDpd, profile()); },
         [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.create(a, s, done); },
         s.parcelType, QStringLiteral("Mesaj de la DPD:"));
 }
@@ -522,7 +522,7 @@ TfrmAWB_Vizualizare_Gen::TfrmAWB_Vizualizare_Gen(QWidget* parent)
     setWindowTitle(QStringLiteral("AWB"));
     m_memex.logger = [this](const QString& actiune, const QByteArray& xml) {
         try {
-            logMemexMessage(conn(*this), actiune, xml);
+            logMemexMessage(awbConnection(*this), actiune, xml);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -598,8 +598,8 @@ void TfrmAWB_Vizualizare_Gen::reload() {
     m_caption->setText(docLine(params.doc));
     dsColete.close();
     dsAwb.close();
-    dsAwb.setConnection(&conn(*this));
-    dsColete.setConnection(&conn(*this));
+    dsAwb.setConnection(&awbConnection(*this));
+    dsColete.setConnection(&awbConnection(*this));
     dsAwb.setParam(QStringLiteral("data_doc"), params.doc.dataDoc);
     dsAwb.setParam(QStringLiteral("tip_doc"), params.doc.tipDoc);
     dsAwb.setParam(QStringLiteral("nr_doc"), params.doc.nrDoc);
@@ -608,7 +608,7 @@ void TfrmAWB_Vizualizare_Gen::reload() {
     for (QPushButton* b : m_buttons) b->setVisible(!courier.isEmpty());
     const bool fanApi = courier == kFanCourier && FanCourierClient::usesApi([&] {
                             try {
-                                return readCourierAccount(conn(*this), kFanCourier,
+                                return readCourierAccount(awbConnection(*this), kFanCourier,
                                                           dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
                             } catch (const UserError&) {
                                 return CourierAccount{};
@@ -635,7 +635,7 @@ void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLin
     // the older Fan Courier windows (legacy protocol)
     if (caption == QLatin1String("AWB Fan Courier-Transmitere AWB") ||
         caption == QLatin1String("AWB FanCurier -Trimite (Vechi)")) {
-        if (const QString r = AwbFlow(conn(*this), doc).refusal(true); !r.isEmpty()) {
+        if (const QString r = AwbFlow(awbConnection(*this), doc).refusal(true); !r.isEmpty()) {
             dialogs().message(r);
             return;
         }
@@ -659,7 +659,7 @@ void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLin
 }
 
 void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& doc) {
-    AwbFlow flow(conn(*this), doc);
+    AwbFlow flow(awbConnection(*this), doc);
     if (const QString r = flow.refusalFor(firma); !r.isEmpty()) {
         dialogs().message(r);
         return;
@@ -698,18 +698,18 @@ void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& 
 }
 
 void TfrmAWB_Vizualizare_Gen::collectFromClient(const DocumentLineRef& doc) {
-    const std::optional<DpdCollection> party = AwbFlow::collectionParty(conn(*this), doc);
+    const std::optional<DpdCollection> party = AwbFlow::collectionParty(awbConnection(*this), doc);
     if (!party) return;
     const DpdCollection c = *party;
     const QString profil = doc.tipDoc == QLatin1String("RepServ") ? clientDenOf(*this) : QStringLiteral("Vanzari");
-    const CourierAccount a = readCourierAccount(conn(*this), kDpd, profil);
+    const CourierAccount a = readCourierAccount(awbConnection(*this), kDpd, profil);
     m_dpd.requestCollection(a, c, [this, doc, profil](const CourierOutcome& o) {
         if (!o.ok) {
             dialogs().message(o.message, MessageKind::Warning);
             return;
         }
         try {
-            AwbFlow(conn(*this), doc).record(kDpd, o, QString(), profil, true);
+            AwbFlow(awbConnection(*this), doc).record(kDpd, o, QString(), profil, true);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
             return;
@@ -725,7 +725,7 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     const QString profil = dsAwb.value(QStringLiteral("loc_emitere_awb")).asString();
     if (firma == kNemoExpres) {
         // the courier's label page, opened in the browser (the address carries no key)
-        const QString url = NemoExpresClient::labelUrl(readCourierAccount(conn(*this), firma, profil), awb)
+        const QString url = NemoExpresClient::labelUrl(readCourierAccount(awbConnection(*this), firma, profil), awb)
                                 .toString(QUrl::FullyEncoded);
         const int answer = shell().execute(QStringLiteral("open"), url);
         if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
@@ -733,35 +733,37 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     }
     if (firma == kMemex) {
         if (m_memex.busy()) return;
-        m_memex.label(readCourierAccount(conn(*this), firma, profil), awb, [this, awb, firma](const CourierOutcome& o) {
-            if (!o.ok) {
-                dialogs().message(o.message, MessageKind::Warning);
-                return;
-            }
-            try {
-                for (int i = 0; i < o.labels.size(); ++i) {
-                    AwbFlow::storeLabel(conn(*this), awb, firma, QString::number(i), QStringLiteral("A4"), o.labels[i]);
-                    openAwbLabel(awb + QLatin1Char('_') + QString::number(i), o.labels[i]);
-                }
-            } catch (const DbError& e) {
-                dialogs().message(e.message(), MessageKind::Error);
-            } catch (const UserError& e) {
-                dialogs().message(e.text(), MessageKind::Error);
-            }
-        });
+        m_memex.label(readCourierAccount(awbConnection(*this), firma, profil), awb,
+                      [this, awb, firma](const CourierOutcome& o) {
+                          if (!o.ok) {
+                              dialogs().message(o.message, MessageKind::Warning);
+                              return;
+                          }
+                          try {
+                              for (int i = 0; i < o.labels.size(); ++i) {
+                                  AwbFlow::storeLabel(awbConnection(*this), awb, firma, QString::number(i),
+                                                      QStringLiteral("A4"), o.labels[i]);
+                                  openAwbLabel(awb + QLatin1Char('_') + QString::number(i), o.labels[i]);
+                              }
+                          } catch (const DbError& e) {
+                              dialogs().message(e.message(), MessageKind::Error);
+                          } catch (const UserError& e) {
+                              dialogs().message(e.text(), MessageKind::Error);
+                          }
+                      });
         return;
     }
     QStringList parcels{QString()};
     if (firma == kDpd) {
         parcels.clear();
-        parcels << AwbFlow::dpdParcels(conn(*this), awb);
+        parcels << AwbFlow::dpdParcels(awbConnection(*this), awb);
     } else if (firma != kFanCourier && firma != kUrgentCurier) {
         return;
     }
-    const CourierAccount a = readCourierAccount(conn(*this), firma, profil);
+    const CourierAccount a = readCourierAccount(awbConnection(*this), firma, profil);
     const QString fmt = firma == kDpd ? QStringLiteral("A4") : format;
     for (const QString& colet : parcels) {
-        const QByteArray stored = AwbFlow::storedLabel(conn(*this), awb, firma, colet, fmt);
+        const QByteArray stored = AwbFlow::storedLabel(awbConnection(*this), awb, firma, colet, fmt);
         if (!stored.isEmpty()) {
             openAwbLabel(colet.isEmpty() ? awb : colet, stored);
             continue;
@@ -772,7 +774,7 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
                 return;
             }
             try {
-                AwbFlow::storeLabel(conn(*this), awb, firma, colet, fmt, o.pdf);
+                AwbFlow::storeLabel(awbConnection(*this), awb, firma, colet, fmt, o.pdf);
                 openAwbLabel(colet.isEmpty() ? awb : colet, o.pdf);
             } catch (const DbError& e) {
                 dialogs().message(e.message(), MessageKind::Error);
@@ -804,13 +806,13 @@ void TfrmAWB_Vizualizare_Gen::deleteNote() {
     }
     if (firma != kDpd && firma != kFanCourier && firma != kUrgentCurier && firma != kNemoExpres) return;
     const CourierAccount a =
-        readCourierAccount(conn(*this), firma, dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
+        readCourierAccount(awbConnection(*this), firma, dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
     const auto done = [this, awb, firma](const CourierOutcome& o) {
         try {
             if (o.ok) {
-                AwbFlow::forget(conn(*this), awb, firma);
+                AwbFlow::forget(awbConnection(*this), awb, firma);
             } else {
-                AwbFlow::deleteRefused(conn(*this), awb, firma, o.message);
+                AwbFlow::deleteRefused(awbConnection(*this), awb, firma, o.message);
                 dialogs().message(firma == kDpd ? QStringLiteral("Eroare stergere AWB = ") + o.message : o.message,
                                   MessageKind::Warning);
             }
@@ -847,12 +849,14 @@ void TfrmAWB_Vizualizare_Gen::confirmTransfer() {
         return;
     }
     if (m_dpd.busy()) return;
-    m_dpd.confirmTransfer(readCourierAccount(conn(*this), kDpd, params.clientDen), [](const CourierOutcome& o) {
-        if (o.ok)
-            dialogs().message(o.detail + QStringLiteral(" de cereri de transfer"));
-        else
-            dialogs().message(QStringLiteral("Eroare confirmare transfer AWB = ") + o.message, MessageKind::Warning);
-    });
+    m_dpd.confirmTransfer(readCourierAccount(awbConnection(*this), kDpd, params.clientDen),
+                          [](const CourierOutcome& o) {
+                              if (o.ok)
+                                  dialogs().message(o.detail + QStringLiteral(" de cereri de transfer"));
+                              else
+                                  dialogs().message(QStringLiteral("Eroare confirmare transfer AWB = ") + o.message,
+                                                    MessageKind::Warning);
+                          });
 }
 
 QIR_REGISTER_WINDOW(TfrmAWB_Select_PozDoc)

@@ -51,6 +51,8 @@ private:
     grid::GridWidget* m_grid = nullptr;
 };
 
+// The database connection of a consignment-note window; UserError when it has none.
+Connection& awbConnection(const Form& f);
 // The lines of a document offered to ship, in a grid over the selection
 // table: every column read-only but "Selectat" (the invoice's columns last).
 void addAwbLineColumns(grid::GridWidget* g);
