@@ -113,6 +113,41 @@ void writeInvoices(QXmlStreamWriter& w, const char* array, const char* item, con
     w.writeEndElement();
 }
 
+// The document block of an insert (a receipt's number is followed by its series).
+template <class D>
+void writeDocInfo(QXmlStreamWriter& w, const char* element, const D& d, const QString& number,
+                  const QString* series = nullptr) {
+    w.writeStartElement(QString::fromLatin1(element));
+    text(w, "documentId", d.documentId);
+    text(w, "docType", d.docType);
+    text(w, "docNumber", number);
+    if (series) text(w, "docSeries", *series);
+    date(w, "docDate", d.docDate);
+    text(w, "currency", d.currency);
+    text(w, "value", d.value.toString());
+    text(w, "bankAccount", d.bankAccount);
+    text(w, "explanations", d.explanations);
+    text(w, "comments", d.comments);
+    w.writeEndElement();
+}
+
+using Fields = QList<std::pair<const char*, const QString*>>;
+
+// What a client and a supplier both tell of themselves, in order.
+template <class P>
+Fields partyFields(const P& p) {
+    return {{"alias", &p.alias},           {"company", &p.company}, {"prefix", &p.prefix},
+            {"suffix", &p.suffix},         {"address", &p.address}, {"zipCode", &p.zipCode},
+            {"fiscalCode", &p.fiscalCode}, {"regNo", &p.regNo},     {"bankAccount", &p.bankAccount}};
+}
+
+// A block of text elements, in order.
+void writeBlock(QXmlStreamWriter& w, const char* element, const Fields& fields) {
+    w.writeStartElement(QString::fromLatin1(element));
+    for (const auto& [n, v] : fields) text(w, n, *v);
+    w.writeEndElement();
+}
+
 void writeAuth(QXmlStreamWriter& w, const vexa::auth& a) {
     w.writeStartElement(QStringLiteral("auth"));
     text(w, "username", a.username);
@@ -179,28 +214,13 @@ vexa::response VexaImportClient::docIncasareInsert(const vexa::auth& a, const ve
     return call(QStringLiteral("docIncasareInsert"),
                 envelope(QStringLiteral("docIncasareInsert"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
-                    w.writeStartElement(QStringLiteral("incDocInfo"));
-                    text(w, "documentId", d.documentId);
-                    text(w, "docType", d.docType);
-                    text(w, "docNumber", QString::number(d.docNumber));
-                    text(w, "docSeries", d.docSeries);
-                    date(w, "docDate", d.docDate);
-                    text(w, "currency", d.currency);
-                    text(w, "value", d.value.toString());
-                    text(w, "bankAccount", d.bankAccount);
-                    text(w, "explanations", d.explanations);
-                    text(w, "comments", d.comments);
-                    w.writeEndElement();
-                    w.writeStartElement(QStringLiteral("clientInfo"));
-                    for (const auto& [n, v] :
-                         {std::pair{"clientType", &c.clientType}, std::pair{"firstName", &c.firstName},
-                          std::pair{"lastName", &c.lastName}, std::pair{"PNC", &c.PNC}, std::pair{"alias", &c.alias},
-                          std::pair{"company", &c.company}, std::pair{"prefix", &c.prefix},
-                          std::pair{"suffix", &c.suffix}, std::pair{"address", &c.address},
-                          std::pair{"zipCode", &c.zipCode}, std::pair{"fiscalCode", &c.fiscalCode},
-                          std::pair{"regNo", &c.regNo}, std::pair{"bankAccount", &c.bankAccount}})
-                        text(w, n, *v);
-                    w.writeEndElement();
+                    writeDocInfo(w, "incDocInfo", d, QString::number(d.docNumber), &d.docSeries);
+                    writeBlock(w, "clientInfo",
+                               Fields{{"clientType", &c.clientType},
+                                      {"firstName", &c.firstName},
+                                      {"lastName", &c.lastName},
+                                      {"PNC", &c.PNC}} +
+                                   partyFields(c));
                     writeInvoices(w, "clInvoices", "clInvoice", invoices);
                 }));
 }
@@ -209,42 +229,25 @@ vexa::response VexaImportClient::docPlataInsert(const vexa::auth& a, const vexa:
                                                 const vexa::supplierInfo& s, const QList<vexa::fnInvoice>& invoices) {
     return call(QStringLiteral("docPlataInsert"), envelope(QStringLiteral("docPlataInsert"), [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
-                    w.writeStartElement(QStringLiteral("plDocInfo"));
-                    text(w, "documentId", d.documentId);
-                    text(w, "docType", d.docType);
-                    text(w, "docNumber", d.docNumber);
-                    date(w, "docDate", d.docDate);
-                    text(w, "currency", d.currency);
-                    text(w, "value", d.value.toString());
-                    text(w, "bankAccount", d.bankAccount);
-                    text(w, "explanations", d.explanations);
-                    text(w, "comments", d.comments);
-                    w.writeEndElement();
-                    w.writeStartElement(QStringLiteral("supplierInfo"));
-                    for (const auto& [n, v] : {std::pair{"alias", &s.alias}, std::pair{"company", &s.company},
-                                               std::pair{"prefix", &s.prefix}, std::pair{"suffix", &s.suffix},
-                                               std::pair{"address", &s.address}, std::pair{"zipCode", &s.zipCode},
-                                               std::pair{"fiscalCode", &s.fiscalCode}, std::pair{"regNo", &s.regNo},
-                                               std::pair{"bankAccount", &s.bankAccount}})
-                        text(w, n, *v);
-                    w.writeEndElement();
+                    writeDocInfo(w, "plDocInfo", d, d.docNumber);
+                    writeBlock(w, "supplierInfo", partyFields(s));
                     writeInvoices(w, "fnInvoices", "fnInvoice", invoices);
                 }));
 }
 
-vexa::response VexaImportClient::docIncasareCancel(const vexa::auth& a, const QString& documentId) {
-    return call(QStringLiteral("docIncasareCancel"),
-                envelope(QStringLiteral("docIncasareCancel"), [&](QXmlStreamWriter& w) {
+vexa::response VexaImportClient::cancel(const QString& operation, const vexa::auth& a, const QString& documentId) {
+    return call(operation, envelope(operation, [&](QXmlStreamWriter& w) {
                     writeAuth(w, a);
                     text(w, "documentId", documentId);
                 }));
 }
 
+vexa::response VexaImportClient::docIncasareCancel(const vexa::auth& a, const QString& documentId) {
+    return cancel(QStringLiteral("docIncasareCancel"), a, documentId);
+}
+
 vexa::response VexaImportClient::docPlataCancel(const vexa::auth& a, const QString& documentId) {
-    return call(QStringLiteral("docPlataCancel"), envelope(QStringLiteral("docPlataCancel"), [&](QXmlStreamWriter& w) {
-                    writeAuth(w, a);
-                    text(w, "documentId", documentId);
-                }));
+    return cancel(QStringLiteral("docPlataCancel"), a, documentId);
 }
 
 // ----------------------------------------------------------------- the export
@@ -364,49 +367,42 @@ QString BackOfficeExport::send(bool receipt, bool negative, const QList<Sending>
         for (const Link& l : s.links)
             invoices << vexa::clInvoice{l.docIdExt,     l.nrDocCom,      l.dataDocCom,
                                         l.dataScadenta, l.valMon * sign, currencyCode(l.moneda)};
+        // the document and the party as either kind sends them
+        const auto docInfo = [&](auto d, auto number) {
+            d.documentId = id;
+            d.docType = docTypeOf(m_docType, receipt, negative);
+            d.docNumber = number;
+            d.docDate = m_docDate;
+            d.currency = currencyCode(m_currency);
+            d.value = s.value * sign;
+            d.bankAccount = m_bank;
+            d.explanations = m_explanation;
+            return d;
+        };
+        const auto party = [&](auto p) {
+            p.company = vexa::escapeCompany(m_company);
+            p.address = m_address;
+            p.zipCode = m_zip;
+            p.fiscalCode = m_fiscal;
+            p.regNo = m_regNo;
+            p.bankAccount = m_clientBank;
+            return p;
+        };
         vexa::response r;
         try {
-            if (receipt) {
-                if (s.links.isEmpty()) {
-                    r = m_client.docIncasareCancel(a, id);
-                } else {
-                    vexa::incDocInfo d{id,
-                                       docTypeOf(m_docType, true, negative),
-                                       s.second ? m_docNumber * 10 : m_docNumber,
-                                       QString(),
-                                       m_docDate,
-                                       currencyCode(m_currency),
-                                       s.value * sign,
-                                       m_bank,
-                                       m_explanation,
-                                       QString()};
-                    vexa::clientInfo c{
-                        m_clientType, QString(), m_lastName, m_pnc, QString(), vexa::escapeCompany(m_company),
-                        QString(),    QString(), m_address,  m_zip, m_fiscal,  m_regNo,
-                        m_clientBank};
-                    r = m_client.docIncasareInsert(a, d, c, invoices);
-                }
+            if (s.links.isEmpty()) {
+                r = receipt ? m_client.docIncasareCancel(a, id) : m_client.docPlataCancel(a, id);
+            } else if (receipt) {
+                vexa::clientInfo c = party(vexa::clientInfo{});
+                c.clientType = m_clientType;
+                c.lastName = m_lastName;
+                c.PNC = m_pnc;
+                r = m_client.docIncasareInsert(
+                    a, docInfo(vexa::incDocInfo{}, s.second ? m_docNumber * 10 : m_docNumber), c, invoices);
             } else {
-                if (s.links.isEmpty()) {
-                    r = m_client.docPlataCancel(a, id);
-                } else {
-                    const QString number = QString::number(m_docNumber) + (s.second ? QStringLiteral("0") : QString());
-                    vexa::plDocInfo d{id,
-                                      docTypeOf(m_docType, false, negative),
-                                      number,
-                                      m_docDate,
-                                      currencyCode(m_currency),
-                                      s.value * sign,
-                                      m_bank,
-                                      m_explanation,
-                                      QString()};
-                    vexa::supplierInfo sup{QString(),   vexa::escapeCompany(m_company),
-                                           QString(),   QString(),
-                                           m_address,   m_zip,
-                                           m_fiscal,    m_regNo,
-                                           m_clientBank};
-                    r = m_client.docPlataInsert(a, d, sup, invoices);
-                }
+                const QString number = QString::number(m_docNumber) + (s.second ? QStringLiteral("0") : QString());
+                r = m_client.docPlataInsert(a, docInfo(vexa::plDocInfo{}, number), party(vexa::supplierInfo{}),
+                                            invoices);
             }
         } catch (const SoapError& e) {
             r = {QStringLiteral("99"), e.text()};

@@ -95,6 +95,8 @@ public:
 
 private:
     vexa::response call(const QString& operation, const QByteArray& envelope);
+    // A cancellation: the account and the document's id.
+    vexa::response cancel(const QString& operation, const vexa::auth& a, const QString& documentId);
     SoapHttpChannel m_channel;
 };
 

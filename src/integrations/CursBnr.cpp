@@ -113,9 +113,10 @@ std::optional<CursBnrZi> cursValabil(const QList<CursBnrZi>& days, const QDate& 
 
 // ---------------------------------------------------------------- client
 
-BnrClient::BnrClient()
-    : m_address(configuredAddress()), m_timeoutMs(configuredTimeoutMs()),
-      m_nam(std::make_unique<QNetworkAccessManager>()) {}
+BnrClient::BnrClient() : m_nam(std::make_unique<QNetworkAccessManager>()) {
+    m_address = configuredAddress();
+    m_timeoutMs = configuredTimeoutMs();
+}
 
 BnrClient::~BnrClient() = default;
 
@@ -146,22 +147,9 @@ QByteArray BnrClient::get(const QString& path) {
                            QStringLiteral("Adresa serverului BNR nu este valida: %1").arg(m_address));
     ++m_requests;
 
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (scheme == QLatin1String("https")) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!m_extraCa.isEmpty()) conf.addCaCertificates(m_extraCa);
-        req.setSslConfiguration(conf);
-    }
+    QNetworkRequest req = verifiedRequest(url, m_extraCa);
     QPointer<QNetworkReply> reply = m_nam->get(req);
-    struct Release {
-        QPointer<QNetworkReply>& r;
-        ~Release() {
-            if (r) r->deleteLater();
-        }
-    } release{reply};
+    const ReplyRelease release{reply};
 
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxFileBytes);
     const bool timedOut = waited == ReplyWait::TimedOut, tooLarge = waited == ReplyWait::TooLarge;
@@ -179,9 +167,8 @@ QByteArray BnrClient::get(const QString& path) {
         throw CursBnrError(CursBnrError::Kind::Http,
                            QStringLiteral("Serverul BNR a raspuns cu eroarea HTTP %1.").arg(status));
     if (reply->error() != QNetworkReply::NoError)
-        throw CursBnrError(
-            CursBnrError::Kind::Network,
-            QStringLiteral("Nu se poate prelua cursul de la BNR (%1): %2.").arg(url.host(), networkFailureReason(reply->error())));
+        throw CursBnrError(CursBnrError::Kind::Network, QStringLiteral("Nu se poate prelua cursul de la BNR (%1): %2.")
+                                                            .arg(url.host(), networkFailureReason(reply->error())));
     if (status != 200)
         throw CursBnrError(CursBnrError::Kind::Http,
                            QStringLiteral("Serverul BNR a raspuns cu codul HTTP %1.").arg(status));

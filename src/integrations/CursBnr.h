@@ -13,6 +13,7 @@
 // public site. The database never reaches the network: the client hands the
 // parsed rows to the database (storeCursBnr) in one transaction.
 #include "core/Decimal.h"
+#include "integrations/WebService.h"
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -67,7 +68,7 @@ std::optional<CursBnrZi> cursValabil(const QList<CursBnrZi>& days, const QDate& 
 // The date as the currency window shows it (dd.MM.yyyy).
 QString cursDateText(const QDate& d);
 
-class BnrClient {
+class BnrClient : public ExchangeSettings {
 public:
     BnrClient();
     ~BnrClient();
@@ -78,13 +79,6 @@ public:
     // Time-out of one request in milliseconds: QIR_BNR_TIMEOUT (seconds), else 30 s.
     static int configuredTimeoutMs();
 
-    void setAddress(const QString& a) { m_address = a; }
-    const QString& address() const { return m_address; }
-    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    int timeoutMs() const { return m_timeoutMs; }
-    // Certificates trusted besides the system's (tests: a self-signed server).
-    void addCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa += certs; }
-
     // Paths of the bank's files.
     static QString dailyPath() { return QStringLiteral("/nbrfxrates.xml"); }
     static QString yearlyPath(int year);
@@ -94,7 +88,6 @@ public:
     // GET of one path of the bank's site. Throws CursBnrError: Network,
     // Timeout, NotFound (404), Http (any other error status), TooLarge.
     QByteArray get(const QString& path);
-    int requestCount() const { return m_requests; }
 
     // The rates in force on `valid`, stepping back over weekends and holidays
     // (up to 7 days): from the daily file when it covers the date, else from
@@ -108,11 +101,7 @@ public:
     QByteArray previousDayFile(const QDate& valid, QDate* fileDate = nullptr);
 
 private:
-    QString m_address;
-    int m_timeoutMs;
-    QList<QSslCertificate> m_extraCa;
     std::unique_ptr<QNetworkAccessManager> m_nam;
-    int m_requests = 0;
 };
 
 // Stores the rates of `day` as valid on `valid` in one transaction: what the

@@ -136,15 +136,7 @@ QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, cons
         throw SoapError(SoapError::Kind::Address,
                         QStringLiteral("Adresa serviciului %1 nu este valida: %2").arg(m_service, m_address));
     ++m_requests;
-    QNetworkRequest req(u);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (scheme == QLatin1String("https")) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!m_extraCa.isEmpty()) conf.addCaCertificates(m_extraCa);
-        req.setSslConfiguration(conf);
-    }
+    QNetworkRequest req = verifiedRequest(u, m_extraCa);
     if (v == SoapVersion::V11) {
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=") + charset);
         req.setRawHeader("SOAPAction", '"' + action.toUtf8() + '"');
@@ -154,12 +146,7 @@ QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, cons
         req.setHeader(QNetworkRequest::ContentTypeHeader, type);
     }
     QPointer<QNetworkReply> reply = m_nam->post(req, envelope);
-    struct Release {
-        QPointer<QNetworkReply>& r;
-        ~Release() {
-            if (r) r->deleteLater();
-        }
-    } release{reply};
+    const ReplyRelease release{reply};
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
     if (waited == ReplyWait::TimedOut)
         throw SoapError(

@@ -9,6 +9,7 @@
 // the service): the address, the connection, the time-out, an HTTP error
 // without an envelope, a body that is not an envelope, or the fault's own
 // message (its detail's "message", else faultstring / Reason).
+#include "integrations/WebService.h"
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -59,22 +60,13 @@ QByteArray soapEnvelope(SoapVersion v, const QByteArray& encoding, const std::fu
 // SoapError(Answer).
 SoapNode soapBodyContent(SoapVersion v, const QByteArray& answer, const QString& service);
 
-class SoapHttpChannel {
+class SoapHttpChannel : public ExchangeSettings {
 public:
     // `service` names the service in the operator's texts.
     explicit SoapHttpChannel(QString service);
     ~SoapHttpChannel();
     SoapHttpChannel(const SoapHttpChannel&) = delete;
     SoapHttpChannel& operator=(const SoapHttpChannel&) = delete;
-
-    void setAddress(const QString& a) { m_address = a; }
-    const QString& address() const { return m_address; }
-    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    int timeoutMs() const { return m_timeoutMs; }
-    // Trust anchors besides the system's (a private authority, a test
-    // server); certificate validation is never switched off.
-    void addCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa += certs; }
-    int requestCount() const { return m_requests; }
 
     // Posts the envelope: SOAP 1.1 as text/xml with the SOAPAction header,
     // SOAP 1.2 as application/soap+xml with the action parameter. Returns
@@ -83,10 +75,7 @@ public:
     QByteArray post(SoapVersion v, const QByteArray& envelope, const QByteArray& charset, const QString& action);
 
 private:
-    QString m_service, m_address;
-    int m_timeoutMs = 30000;
-    int m_requests = 0;
-    QList<QSslCertificate> m_extraCa;
+    QString m_service;
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 

@@ -39,6 +39,23 @@ ReplyWait waitForReply(QNetworkReply* r, int timeoutMs, qint64 maxBytes) {
     return result;
 }
 
+QNetworkRequest verifiedRequest(const QUrl& url, const QList<QSslCertificate>& extraCa) {
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (url.scheme().toLower() == QLatin1String("https")) {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!extraCa.isEmpty()) conf.addCaCertificates(extraCa);
+        req.setSslConfiguration(conf);
+    }
+    return req;
+}
+
+ReplyRelease::~ReplyRelease() {
+    if (reply) reply->deleteLater();
+}
+
 WebServiceClient::WebServiceClient(QString service, const QString& defaultAddress, const char* addressSetting,
                                    const char* timeoutSetting)
     : m_service(std::move(service)), m_nam(std::make_unique<QNetworkAccessManager>()) {
@@ -76,13 +93,7 @@ QNetworkReply* WebServiceClient::begin(const QByteArray& verb, const QString& pa
             WebServiceError::Kind::Address,
             QStringLiteral("Adresa serviciului %1 nu este valida (https://...): %2").arg(m_service, m_address));
     ++m_requests;
-    QNetworkRequest req(u);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_extraCa.isEmpty()) conf.addCaCertificates(m_extraCa);
-    req.setSslConfiguration(conf);
+    QNetworkRequest req = verifiedRequest(u, m_extraCa);
     if (!contentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) req.setRawHeader(it.key(), it.value());
     if (verb == "GET") return m_nam->get(req);
@@ -123,12 +134,7 @@ WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waite
 WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
                                        const QByteArray& contentType) {
     QPointer<QNetworkReply> reply = begin(verb, pathAndQuery, body, contentType);
-    struct Release {
-        QPointer<QNetworkReply>& r;
-        ~Release() {
-            if (r) r->deleteLater();
-        }
-    } release{reply};
+    const ReplyRelease release{reply};
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
     return conclude(reply, waited);
 }

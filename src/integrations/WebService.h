@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -16,6 +17,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace qir {
 
@@ -25,6 +27,37 @@ enum class ReplyWait { Finished, TimedOut, TooLarge };
 // Runs a local event loop until `reply` finishes, aborting it after
 // `timeoutMs` (0: no limit) or once more than `maxBytes` arrived.
 ReplyWait waitForReply(QNetworkReply* reply, int timeoutMs, qint64 maxBytes);
+
+// A request to `url` as every outside exchange makes it: redirected only as
+// safely, over HTTP/1.1, and over HTTPS with the peer's certificate verified
+// against the system roots plus `extraCa`.
+QNetworkRequest verifiedRequest(const QUrl& url, const QList<QSslCertificate>& extraCa);
+
+// What every outside exchange is set with: the address, the time-out, the
+// certificates trusted besides the system's (a private authority, a test
+// server; certificate validation is never switched off), and the count of
+// the requests made.
+class ExchangeSettings {
+public:
+    void setAddress(const QString& a) { m_address = a; }
+    const QString& address() const { return m_address; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+    void addCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa += certs; }
+    int requestCount() const { return m_requests; }
+
+protected:
+    QString m_address;
+    int m_timeoutMs = 30000;
+    QList<QSslCertificate> m_extraCa;
+    int m_requests = 0;
+};
+
+// The reply of an exchange, deleted (later) however its scope ends.
+struct ReplyRelease {
+    QPointer<QNetworkReply>& reply;
+    ~ReplyRelease();
+};
 
 class WebServiceError : public std::runtime_error {
 public:
@@ -51,7 +84,7 @@ struct WebServiceReply {
     QByteArray body;
 };
 
-class WebServiceClient {
+class WebServiceClient : public ExchangeSettings {
 public:
     // `service` names the service in the operator's texts ("ANAF");
     // `addressSetting` / `timeoutSetting` are the environment settings of
@@ -64,13 +97,6 @@ public:
     WebServiceClient(const WebServiceClient&) = delete;
     WebServiceClient& operator=(const WebServiceClient&) = delete;
 
-    void setAddress(const QString& a) { m_address = a; }
-    const QString& address() const { return m_address; }
-    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    int timeoutMs() const { return m_timeoutMs; }
-    // Certificates trusted besides the system's (tests: a self-signed server).
-    void addCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa += certs; }
-    int requestCount() const { return m_requests; }
     // A header sent with every request (an authorisation token); never logged.
     void setRawHeader(const QByteArray& name, const QByteArray& value) { m_headers[name] = value; }
 
@@ -97,12 +123,8 @@ private:
     WebServiceReply conclude(QNetworkReply* reply, ReplyWait waited) const;
 
     QString m_service;
-    QString m_address;
-    int m_timeoutMs;
-    QList<QSslCertificate> m_extraCa;
     QMap<QByteArray, QByteArray> m_headers;
     std::unique_ptr<QNetworkAccessManager> m_nam;
-    int m_requests = 0;
 };
 
 } // namespace qir

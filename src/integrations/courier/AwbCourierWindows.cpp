@@ -44,12 +44,6 @@ QIR_SQL_STATEMENT("integrations", "courier/ownCompanySender", kOwnCompany)
 QIR_SQL_STATEMENT("integrations", "courier/paidOnDelivery", kPaidOnDelivery)
 QIR_SQL_STATEMENT("integrations", "courier/logMemex", kLogMemex)
 
-Connection& conn(const Form& f) {
-    Connection* c = f.roleConnection(ConnectionRole::PgConn);
-    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    return *c;
-}
-
 // the locality picker: its locality and county (and postal code) into the edits named
 void pickLocality(TAwbSendWindow& w, const QString& localitate, const QString& judet, const QString& codPostal = {}) {
     const std::optional<PickedRow> row = pick({win::Tfrmlocalitate_judet_tara});
@@ -73,19 +67,40 @@ void logMemexMessage(Connection& c, const QString& actiune, const QByteArray& xm
 
 // ------------------------------------------------------------ UrgentCurier
 
+namespace {
+
+using R = AwbRecipient;
+using U = UrgentShipment;
+
+// the recipient and what is shipped, before and after "Livrare Sambata"
+const AwbFields<U> kUrgentRecipient = {{"Persoana de Contact", &U::persoanaContact, &R::persoanaContact},
+                                       {"Judet", &U::judet, &R::judet},
+                                       {"Localitate", &U::localitate, &R::localitate},
+                                       {"Strada", &U::strada, &R::strada},
+                                       {"Numar", &U::nrStrada, &R::nrStrada},
+                                       {"Adresa", &U::adresa, &R::adresa},
+                                       {"Email", &U::email, &R::email},
+                                       {"Telefon", &U::telefon, &R::telefon},
+                                       {"Observatii", &U::obs},
+                                       {"ContinutColet", &U::continut}};
+const AwbFields<U> kUrgentParcels = {{"NumarColete", &U::nrColete, nullptr, "1"},
+                                     {"NumarPlicuri", &U::nrPlicuri, nullptr, "0"},
+                                     {"GreutateTotala", &U::greutate},
+                                     {"ValoareDeclarata", &U::valoareDeclarata, nullptr, "0"},
+                                     {"Ramburs", &U::ramburs},
+                                     {"CinePlateste", &U::cinePlateste, nullptr, "1"}};
+
+} // namespace
+
 TfrmAWB_URGENT_Trimite::TfrmAWB_URGENT_Trimite(QWidget* parent)
     : TAwbSendWindow(QStringLiteral("frmAWB_URGENT_Trimite"), QStringLiteral("AWB URGENT"), parent) {
-    const auto locality = [this] { pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet")); };
-    for (const char* c : {"Persoana de Contact", "Judet", "Localitate", "Strada", "Numar", "Adresa", "Email", "Telefon",
-                          "Observatii", "ContinutColet"})
-        addEdit(QString::fromLatin1(c),
-                QLatin1String(c) == QLatin1String("Localitate") ? locality : std::function<void()>());
+    addEdits(kUrgentRecipient, {{QStringLiteral("Localitate"), [this] {
+                                     pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet"));
+                                 }}});
     cbSambata = new QCheckBox(this);
     cbSambata->setObjectName(QStringLiteral("Livrare Sambata"));
     m_form->addRow(QStringLiteral("Livrare Sambata"), cbSambata);
-    for (const char* c :
-         {"NumarColete", "NumarPlicuri", "GreutateTotala", "ValoareDeclarata", "Ramburs", "CinePlateste"})
-        addEdit(QString::fromLatin1(c));
+    addEdits(kUrgentParcels);
     m_form->addRow(QString(), new QLabel(QStringLiteral("Se va scrie 1 (cand plateste cel care trimite) sau 2 (cand "
                                                         "plateste cel care primeste)"),
                                          this));
@@ -96,108 +111,79 @@ TfrmAWB_URGENT_Trimite::TfrmAWB_URGENT_Trimite(QWidget* parent)
 UrgentShipment TfrmAWB_URGENT_Trimite::shipment() const {
     UrgentShipment s;
     s.partener = m_partener;
-    s.persoanaContact = text(QStringLiteral("Persoana de Contact"));
-    s.judet = text(QStringLiteral("Judet"));
-    s.localitate = text(QStringLiteral("Localitate"));
-    s.strada = text(QStringLiteral("Strada"));
-    s.nrStrada = text(QStringLiteral("Numar"));
-    s.adresa = text(QStringLiteral("Adresa"));
-    s.email = text(QStringLiteral("Email"));
-    s.telefon = text(QStringLiteral("Telefon"));
-    s.obs = text(QStringLiteral("Observatii"));
-    s.continut = text(QStringLiteral("ContinutColet"));
+    readInto(kUrgentRecipient, s);
+    readInto(kUrgentParcels, s);
     s.sambata = cbSambata->isChecked();
-    s.nrColete = text(QStringLiteral("NumarColete"));
-    s.nrPlicuri = text(QStringLiteral("NumarPlicuri"));
-    s.greutate = text(QStringLiteral("GreutateTotala"));
-    s.valoareDeclarata = text(QStringLiteral("ValoareDeclarata"));
-    s.ramburs = text(QStringLiteral("Ramburs"));
-    s.cinePlateste = text(QStringLiteral("CinePlateste"));
     return s;
 }
 
 void TfrmAWB_URGENT_Trimite::FormShow() {
-    cbProfil->setCurrentIndex(params.clientDen == QLatin1String("Vanzari") ? 0 : 1);
-    setDocLine();
-    btnScrie->setEnabled(true);
-    btnVizualizeaza->setEnabled(false);
-    numar_awb.clear();
-    const AwbFlow flow(conn(*this), params.doc);
+    cbProfil->setCurrentIndex(callerProfileIndex());
+    startProposal();
+    const AwbFlow flow(awbConnection(*this), params.doc);
     const AwbRecipient r = flow.recipient();
     m_partener = r.nume;
-    setText(QStringLiteral("Persoana de Contact"), r.persoanaContact);
-    setText(QStringLiteral("Judet"), r.judet);
-    setText(QStringLiteral("Localitate"), r.localitate);
-    setText(QStringLiteral("Strada"), r.strada);
-    setText(QStringLiteral("Numar"), r.nrStrada);
-    setText(QStringLiteral("Adresa"), r.adresa);
-    setText(QStringLiteral("Email"), r.email);
-    setText(QStringLiteral("Telefon"), r.telefon);
+    propose(kUrgentRecipient, r);
+    propose(kUrgentParcels, r);
     setText(QStringLiteral("Observatii"), remarkOf(params.doc));
-    setText(QStringLiteral("NumarColete"), QStringLiteral("1"));
-    setText(QStringLiteral("NumarPlicuri"), QStringLiteral("0"));
     const QString g = flow.values().greutate;
     setText(QStringLiteral("GreutateTotala"), g.isEmpty() ? QStringLiteral("0") : g);
-    setText(QStringLiteral("ValoareDeclarata"), QStringLiteral("0"));
     setText(QStringLiteral("Ramburs"), flow.cashOnDelivery());
-    setText(QStringLiteral("CinePlateste"), QStringLiteral("1"));
 }
 
 void TfrmAWB_URGENT_Trimite::send() {
-    if (m_client.busy()) return;
     const UrgentShipment s = shipment();
-    // the values are checked before the account is read
-    if (const QString r = UrgentCurierClient::refusal(s); !r.isEmpty()) {
-        dialogs().message(r, MessageKind::Error);
-        return;
-    }
-    const CourierAccount a = readCourierAccount(conn(*this), kUrgentCurier, profile());
-    btnScrie->setEnabled(false);
-    m_client.issue(a, s, [this](const CourierOutcome& o) {
-        btnScrie->setEnabled(!o.ok);
-        concluded(kUrgentCurier, o, QString(), QString());
-    });
+    issueNote(
+        kUrgentCurier, UrgentCurierClient::refusal(s),
+        [this] { return readCourierAccount(awbConnection(*this), kUrgentCurier, profile()); },
+        [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.issue(a, s, done); }, QString());
 }
 
 // -------------------------------------------------------------- NemoExpres
+
+namespace {
+
+using N = NemoShipment;
+
+const AwbFields<N> kNemoFields = {{"Destinatar", nullptr, &R::nume},
+                                  {"Persoana de Contact", &N::contactPerson, &R::persoanaContact},
+                                  {"Judet", nullptr, &R::judet},
+                                  {"Localitate", nullptr, &R::localitate},
+                                  {"Strada", nullptr, &R::strada},
+                                  {"Numar", nullptr, &R::nrStrada},
+                                  {"CodPostal", &N::postalCode, &R::codPostal},
+                                  {"Adresa", &N::address},
+                                  {"Telefon", &N::phone, &R::telefon},
+                                  {"Email", &N::email, &R::email},
+                                  {"TipLivrare", &N::serviceType, nullptr, "NDD"},
+                                  {"NumarPlicuri", &N::envelopeNr, nullptr, "0"},
+                                  {"NumarColete", &N::packageNr, nullptr, "1"},
+                                  {"NumarPaleti", &N::palletNr, nullptr, "0"},
+                                  {"Greutate(kg)", &N::weight},
+                                  {"Volum(mc)", &N::volume, nullptr, "0"},
+                                  {"Platitor", &N::payer, nullptr, "EXP"},
+                                  {"ModPlataLaLivrare", &N::codType, nullptr, "CONT"},
+                                  {"Banca", &N::bank},
+                                  {"IBAN", &N::iban},
+                                  {"ValoareDeclarata", &N::declaredValue, nullptr, "0"},
+                                  {"Ramburs", &N::cashOnDelivery},
+                                  {"ContinutColet", &N::content},
+                                  {"ConditiiSpeciale", &N::specialConditions, nullptr, ""},
+                                  {"Observatii", &N::observations},
+                                  {"Extra1", &N::extra1},
+                                  {"Extra2", &N::extra2}};
+
+} // namespace
 
 TfrmAWB_NEMO_Trimite::TfrmAWB_NEMO_Trimite(QWidget* parent)
     : TAwbSendWindow(QStringLiteral("frmAWB_NEMO_Trimite"), QStringLiteral("AWB NEMO"), parent) {
     cbNumeEu = new QComboBox(this);
     cbNumeEu->setObjectName(QStringLiteral("NumeEu"));
     m_form->addRow(QStringLiteral("NumeEu"), cbNumeEu);
-    const auto locality = [this] {
-        pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet"), QStringLiteral("CodPostal"));
-    };
-    for (const char* c : {"Destinatar",
-                          "Persoana de Contact",
-                          "Judet",
-                          "Localitate",
-                          "Strada",
-                          "Numar",
-                          "CodPostal",
-                          "Adresa",
-                          "Telefon",
-                          "Email",
-                          "TipLivrare",
-                          "NumarPlicuri",
-                          "NumarColete",
-                          "NumarPaleti",
-                          "Greutate(kg)",
-                          "Volum(mc)",
-                          "Platitor",
-                          "ModPlataLaLivrare",
-                          "Banca",
-                          "IBAN",
-                          "ValoareDeclarata",
-                          "Ramburs",
-                          "ContinutColet",
-                          "ConditiiSpeciale",
-                          "Observatii",
-                          "Extra1",
-                          "Extra2"})
-        addEdit(QString::fromLatin1(c),
-                QLatin1String(c) == QLatin1String("Localitate") ? locality : std::function<void()>());
+    addEdits(kNemoFields, {{QStringLiteral("Localitate"), [this] {
+                                pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet"),
+                                             QStringLiteral("CodPostal"));
+                            }}});
     edit(QStringLiteral("Destinatar"))->setReadOnly(true);
     m_form->addRow(QString(), new QLabel(QStringLiteral("NDD=NEXT DAY DELIVERY , SDD=SAME DAY DELIVERY\n"
                                                         "EXP=Expeditor , DEST=Destinatar\n"
@@ -219,79 +205,37 @@ TfrmAWB_NEMO_Trimite::TfrmAWB_NEMO_Trimite(QWidget* parent)
 NemoShipment TfrmAWB_NEMO_Trimite::shipment() const {
     NemoShipment s;
     s.recipient = m_destinatar;
-    s.contactPerson = text(QStringLiteral("Persoana de Contact"));
-    s.postalCode = text(QStringLiteral("CodPostal"));
-    s.address = text(QStringLiteral("Adresa"));
-    s.phone = text(QStringLiteral("Telefon"));
-    s.email = text(QStringLiteral("Email"));
-    s.serviceType = text(QStringLiteral("TipLivrare"));
-    s.envelopeNr = text(QStringLiteral("NumarPlicuri"));
-    s.packageNr = text(QStringLiteral("NumarColete"));
-    s.palletNr = text(QStringLiteral("NumarPaleti"));
-    s.weight = text(QStringLiteral("Greutate(kg)"));
-    s.volume = text(QStringLiteral("Volum(mc)"));
-    s.payer = text(QStringLiteral("Platitor"));
-    s.codType = text(QStringLiteral("ModPlataLaLivrare"));
-    s.cashOnDelivery = text(QStringLiteral("Ramburs"));
-    s.bank = text(QStringLiteral("Banca"));
-    s.iban = text(QStringLiteral("IBAN"));
-    s.declaredValue = text(QStringLiteral("ValoareDeclarata"));
-    s.content = text(QStringLiteral("ContinutColet"));
-    s.specialConditions = text(QStringLiteral("ConditiiSpeciale"));
-    s.observations = text(QStringLiteral("Observatii"));
-    s.extra1 = text(QStringLiteral("Extra1"));
-    s.extra2 = text(QStringLiteral("Extra2"));
+    readInto(kNemoFields, s);
     return s;
 }
 
 void TfrmAWB_NEMO_Trimite::FormShow() {
     if (cbNumeEu->count() == 0) {
-        const Result r = conn(*this).exec(kNemoAccounts);
+        const Result r = awbConnection(*this).exec(kNemoAccounts);
         for (int i = 0; i < r.rowCount(); ++i) cbNumeEu->addItem(r.value(i, 1).asString(), r.value(i, 0).asInt64());
         cbNumeEu->setCurrentIndex(cbNumeEu->count() ? 0 : -1);
     }
-    cbProfil->setCurrentIndex(params.clientDen == QLatin1String("Vanzari") ? 0 : 1);
-    setDocLine();
-    btnScrie->setEnabled(true);
-    btnVizualizeaza->setEnabled(false);
-    numar_awb.clear();
-    const AwbFlow flow(conn(*this), params.doc);
+    cbProfil->setCurrentIndex(callerProfileIndex());
+    startProposal();
+    const AwbFlow flow(awbConnection(*this), params.doc);
     const AwbRecipient r = flow.recipient();
     const AwbSelectionValues v = flow.values();
-    const AwbBankAccount b = AwbFlow::defaultBank(conn(*this));
+    const AwbBankAccount b = AwbFlow::defaultBank(awbConnection(*this));
     m_destinatar = r.nume;
-    setText(QStringLiteral("Destinatar"), r.nume);
-    setText(QStringLiteral("Persoana de Contact"), r.persoanaContact);
-    setText(QStringLiteral("Judet"), r.judet);
-    setText(QStringLiteral("Localitate"), r.localitate);
-    setText(QStringLiteral("Strada"), r.strada);
-    setText(QStringLiteral("Numar"), r.nrStrada);
-    setText(QStringLiteral("CodPostal"), r.codPostal);
-    // the street and number travel in the address (the courier takes no other field for them)
-    setText(QStringLiteral("Adresa"), QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed());
-    setText(QStringLiteral("Telefon"), r.telefon);
-    setText(QStringLiteral("Email"), r.email);
-    setText(QStringLiteral("TipLivrare"), QStringLiteral("NDD"));
-    setText(QStringLiteral("NumarPlicuri"), QStringLiteral("0"));
-    setText(QStringLiteral("NumarColete"), QStringLiteral("1"));
-    setText(QStringLiteral("NumarPaleti"), QStringLiteral("0"));
+    propose(kNemoFields, r);
+    setText(QStringLiteral("Adresa"), r.streetAddress());
     setText(QStringLiteral("Greutate(kg)"), v.greutate.isEmpty() ? QStringLiteral("0") : v.greutate);
-    setText(QStringLiteral("Volum(mc)"), QStringLiteral("0"));
-    setText(QStringLiteral("Platitor"), QStringLiteral("EXP"));
-    setText(QStringLiteral("ModPlataLaLivrare"), QStringLiteral("CONT"));
     setText(QStringLiteral("Banca"), b.banca);
     setText(QStringLiteral("IBAN"), b.iban);
-    setText(QStringLiteral("ValoareDeclarata"), QStringLiteral("0"));
     setText(QStringLiteral("Ramburs"), flow.cashOnDelivery());
     setText(QStringLiteral("ContinutColet"), v.continut);
-    setText(QStringLiteral("ConditiiSpeciale"), QString());
     setText(QStringLiteral("Observatii"), remarkOf(params.doc));
 }
 
 void TfrmAWB_NEMO_Trimite::cautaCodPostal() {
-    const Result r = conn(*this).exec(kLocalityPostalCode,
-                                      {{QStringLiteral("localitate"), Value(text(QStringLiteral("Localitate")))},
-                                       {QStringLiteral("judet"), Value(text(QStringLiteral("Judet")))}});
+    const Result r = awbConnection(*this).exec(
+        kLocalityPostalCode, {{QStringLiteral("localitate"), Value(text(QStringLiteral("Localitate")))},
+                              {QStringLiteral("judet"), Value(text(QStringLiteral("Judet")))}});
     setText(QStringLiteral("CodPostal"), r.rowCount() ? r.value(0, 0).asString() : QString());
 }
 
@@ -303,55 +247,80 @@ void TfrmAWB_NEMO_Trimite::extrageNumar() {
 }
 
 CourierAccount TfrmAWB_NEMO_Trimite::account() {
-    if (cbNumeEu->currentIndex() > 0) return readCourierAccount(conn(*this), cbNumeEu->currentData().toLongLong());
+    if (cbNumeEu->currentIndex() > 0)
+        return readCourierAccount(awbConnection(*this), cbNumeEu->currentData().toLongLong());
     try {
-        return readCourierAccount(conn(*this), kNemoExpres, profile());
+        return readCourierAccount(awbConnection(*this), kNemoExpres, profile());
     } catch (const UserError&) {
         throw UserError(QStringLiteral("in tabela firma_servicii_web nu exista client_den=") + profile());
     }
 }
 
 void TfrmAWB_NEMO_Trimite::send() {
-    if (m_client.busy()) return;
     const NemoShipment s = shipment();
-    if (const QString r = NemoExpresClient::refusal(s); !r.isEmpty()) {
-        dialogs().message(r, MessageKind::Error);
-        return;
-    }
-    const CourierAccount a = account();
-    btnScrie->setEnabled(false);
-    m_client.issue(a, s, [this](const CourierOutcome& o) {
-        btnScrie->setEnabled(!o.ok);
-        concluded(kNemoExpres, o, QStringLiteral("Standard"), QString());
-    });
+    issueNote(
+        kNemoExpres, NemoExpresClient::refusal(s), [this] { return account(); },
+        [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.issue(a, s, done); },
+        QStringLiteral("Standard"));
 }
 
 // ------------------------------------------------------------------- Memex
+
+namespace {
+
+using L = MemexLocation;
+using M = MemexShipment;
+
+// the recipient's block and the sender's ("Expeditor ..."), each in its order
+const AwbFields<L> kMemexTo = {{"Nume", &L::name, &R::nume},
+                               {"Persoana contact", &L::person, &R::persoanaContact},
+                               {"Telefon", &L::contact, &R::telefon},
+                               {"Fax", nullptr, &R::telefon},
+                               {"Cod Postal", &L::postCode, &R::codPostal},
+                               {"Judet", nullptr, &R::judet},
+                               {"Email", &L::email},
+                               {"Localitate", &L::city, &R::localitate},
+                               {"Adresa", &L::address}};
+const AwbFields<L> kMemexFrom = {{"Nume", &L::name},       {"Persoana contact", &L::person},
+                                 {"Telefon", &L::contact}, {"Fax"},
+                                 {"Email", &L::email},     {"Judet"},
+                                 {"Localitate", &L::city}, {"Cod Postal", &L::postCode},
+                                 {"Adresa", &L::address}};
+const AwbFields<M> kMemexParcels = {{"Greutate Kg", &M::weight},
+                                    {"D(lungime) cm", &M::d, nullptr, "1"},
+                                    {"W(inaltime) cm", &M::w, nullptr, "1"},
+                                    {"S(latime) cm", &M::s, nullptr, "1"},
+                                    {"Nr Colete", &M::nrParcels, nullptr, "1"},
+                                    {"Type", nullptr, nullptr, "Package"},
+                                    {"Ramburs", &M::amount},
+                                    {"Valoare Asigurare", &M::insurance, nullptr, "0"},
+                                    {"Continut", &M::content}};
+// the sender's edits proposed from the own company's columns
+const QList<QPair<const char*, const char*>> kMemexOwnColumns = {{"Nume", "eu"},
+                                                                 {"Telefon", "telefon"},
+                                                                 {"Fax", "fax"},
+                                                                 {"Email", "email_adr"},
+                                                                 {"Judet", "localit"},
+                                                                 {"Localitate", "localit"},
+                                                                 {"Cod Postal", "cod_postal_adresa"}};
+
+} // namespace
 
 TfrmAWB_Memex_Trimite::TfrmAWB_Memex_Trimite(QWidget* parent)
     : TAwbSendWindow(QStringLiteral("frmAWB_Memex_Trimite"), QStringLiteral("AWB Memex"), parent) {
     cbProfil->clear();
     cbProfil->addItem(QStringLiteral("Vanzari")); // Memex ships from the sales account
-    const QString to = QStringLiteral("Date destinatar"), from = QStringLiteral("Date Expeditor");
-    m_form->addRow(new QLabel(to, this));
-    for (const char* c :
-         {"Nume", "Persoana contact", "Telefon", "Fax", "Cod Postal", "Judet", "Email", "Localitate", "Adresa"}) {
-        const QString cap = QString::fromLatin1(c);
-        const bool pick = cap == QLatin1String("Judet") || cap == QLatin1String("Localitate");
-        addEdit(cap, pick ? std::function<void()>(
-                                [this] { pickLocality(*this, QStringLiteral("Localitate"), QStringLiteral("Judet")); })
-                          : std::function<void()>());
-    }
-    m_form->addRow(new QLabel(from, this));
-    for (const char* c :
-         {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Cod Postal", "Adresa"}) {
-        const QString cap = QString::fromLatin1(c);
-        const bool pick = cap == QLatin1String("Judet") || cap == QLatin1String("Localitate");
-        addEdit(sender(cap), pick ? std::function<void()>([this] {
-                    pickLocality(*this, sender(QStringLiteral("Localitate")), sender(QStringLiteral("Judet")));
-                })
-                                  : std::function<void()>());
-    }
+    // the locality picker of a block, on its county and locality
+    const auto localityOf = [this](const QString& prefix) {
+        const std::function<void()> p = [this, prefix] {
+            pickLocality(*this, prefix + QStringLiteral("Localitate"), prefix + QStringLiteral("Judet"));
+        };
+        return Pickers{{prefix + QStringLiteral("Judet"), p}, {prefix + QStringLiteral("Localitate"), p}};
+    };
+    m_form->addRow(new QLabel(QStringLiteral("Date destinatar"), this));
+    addEdits(kMemexTo, localityOf(QString()));
+    m_form->addRow(new QLabel(QStringLiteral("Date Expeditor"), this));
+    addEdits(kMemexFrom, localityOf(sender(QString())), sender(QString()));
     cbServiceId = new QComboBox(this);
     cbServiceId->setObjectName(QStringLiteral("ServiceId"));
     cbServiceId->addItem(QString());
@@ -361,13 +330,11 @@ TfrmAWB_Memex_Trimite::TfrmAWB_Memex_Trimite(QWidget* parent)
                    new QLabel(QStringLiteral("38=National Strandard, 112=Express 6h Bucuresti, 113=Express 2h "
                                              "Bucuresti, 121=Loco Standard"),
                               this));
-    for (const char* c : {"Greutate Kg", "D(lungime) cm", "W(inaltime) cm", "S(latime) cm", "Nr Colete", "Type",
-                          "Ramburs", "Valoare Asigurare", "Continut"})
-        addEdit(QString::fromLatin1(c));
+    addEdits(kMemexParcels);
     edit(QStringLiteral("Type"))->setReadOnly(true);
     m_client.logger = [this](const QString& actiune, const QByteArray& xml) {
         try {
-            logMemexMessage(conn(*this), actiune, xml);
+            logMemexMessage(awbConnection(*this), actiune, xml);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -379,62 +346,28 @@ TfrmAWB_Memex_Trimite::TfrmAWB_Memex_Trimite(QWidget* parent)
 MemexShipment TfrmAWB_Memex_Trimite::shipment() const {
     MemexShipment s;
     s.serviceId = cbServiceId->currentText();
-    const auto block = [this](const std::function<QString(const QString&)>& cap) {
-        MemexLocation l;
-        l.name = text(cap(QStringLiteral("Nume")));
-        l.address = text(cap(QStringLiteral("Adresa")));
-        l.city = text(cap(QStringLiteral("Localitate")));
-        l.postCode = text(cap(QStringLiteral("Cod Postal")));
-        l.person = text(cap(QStringLiteral("Persoana contact")));
-        l.contact = text(cap(QStringLiteral("Telefon")));
-        l.email = text(cap(QStringLiteral("Email")));
-        return l;
-    };
-    s.shipTo = block([](const QString& c) { return c; });
-    s.shipFrom = block([](const QString& c) { return sender(c); });
-    s.weight = text(QStringLiteral("Greutate Kg"));
-    s.d = text(QStringLiteral("D(lungime) cm"));
-    s.w = text(QStringLiteral("W(inaltime) cm"));
-    s.s = text(QStringLiteral("S(latime) cm"));
-    s.nrParcels = text(QStringLiteral("Nr Colete"));
-    s.amount = text(QStringLiteral("Ramburs"));
-    s.insurance = text(QStringLiteral("Valoare Asigurare"));
-    s.content = text(QStringLiteral("Continut"));
+    readInto(kMemexTo, s.shipTo);
+    readInto(kMemexFrom, s.shipFrom, sender(QString()));
+    readInto(kMemexParcels, s);
     return s;
 }
 
 void TfrmAWB_Memex_Trimite::FormShow() {
     cbProfil->setCurrentIndex(0);
-    setDocLine();
-    btnScrie->setEnabled(true);
-    btnVizualizeaza->setEnabled(false);
-    numar_awb.clear();
-    Connection& c = conn(*this);
+    startProposal();
+    Connection& c = awbConnection(*this);
     const AwbFlow flow(c, params.doc);
     const AwbRecipient r = flow.recipient();
-    setText(QStringLiteral("Nume"), r.nume);
-    setText(QStringLiteral("Fax"), QString());
-    setText(QStringLiteral("Judet"), r.judet);
-    setText(QStringLiteral("Localitate"), r.localitate);
-    setText(QStringLiteral("Adresa"), QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed());
-    setText(QStringLiteral("Persoana contact"), r.persoanaContact);
-    setText(QStringLiteral("Telefon"), r.telefon);
-    setText(QStringLiteral("Fax"), r.telefon);
+    propose(kMemexTo, r);
+    setText(QStringLiteral("Adresa"), r.streetAddress());
     // a delivery address has no e-mail of its own: the partner's
     setText(QStringLiteral("Email"), r.email.isEmpty() ? r.partenerEmail : r.email);
-    setText(QStringLiteral("Cod Postal"), r.codPostal);
     const Result eu = c.exec(kOwnCompany);
     const auto own = [&eu](const char* f) {
         return eu.rowCount() ? eu.value(0, QString::fromLatin1(f)).asString().trimmed() : QString();
     };
-    setText(sender(QStringLiteral("Nume")), own("eu"));
+    for (const auto& [caption, column] : kMemexOwnColumns) setText(sender(QString::fromLatin1(caption)), own(column));
     setText(sender(QStringLiteral("Persoana contact")), Form::profile().gEmitent);
-    setText(sender(QStringLiteral("Telefon")), own("telefon"));
-    setText(sender(QStringLiteral("Fax")), own("fax"));
-    setText(sender(QStringLiteral("Email")), own("email_adr"));
-    setText(sender(QStringLiteral("Judet")), own("localit"));
-    setText(sender(QStringLiteral("Localitate")), own("localit"));
-    setText(sender(QStringLiteral("Cod Postal")), own("cod_postal_adresa"));
     QStringList adresa;
     for (const char* f : {"strada", "nr_strada", "bloc", "scara", "etaj", "apt"})
         if (const QString v = own(f); !v.isEmpty()) adresa << v;
@@ -443,37 +376,27 @@ void TfrmAWB_Memex_Trimite::FormShow() {
     const Params key = {{QStringLiteral("pdatadoc"), Value(params.doc.dataDoc)},
                         {QStringLiteral("ptipdoc"), Value(params.doc.tipDoc)},
                         {QStringLiteral("pnrdoc"), Value(params.doc.nrDoc)}};
+    propose(kMemexParcels, r);
     setText(QStringLiteral("Continut"), c.scalar(kArticlesText, key).asString().left(80));
-    setText(QStringLiteral("Type"), QStringLiteral("Package"));
     cbServiceId->setCurrentIndex(0);
-    setText(QStringLiteral("Nr Colete"), QStringLiteral("1"));
     const AwbSelectionValues v = flow.values();
     const std::optional<Decimal> g = Decimal::tryParse(v.greutate);
     setText(QStringLiteral("Greutate Kg"), g && g->sign() > 0 ? v.greutate : QStringLiteral("1"));
-    for (const char* d : {"D(lungime) cm", "W(inaltime) cm", "S(latime) cm"})
-        setText(QString::fromLatin1(d), QStringLiteral("1"));
     const bool cod = c.scalar(kPaidOnDelivery, {{QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
                                                 {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
                                                 {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)}})
                          .asBool();
     setText(QStringLiteral("Ramburs"), cod ? v.ramburs : QStringLiteral("0"));
-    setText(QStringLiteral("Valoare Asigurare"), QStringLiteral("0"));
 }
 
 void TfrmAWB_Memex_Trimite::send() {
-    if (m_client.busy()) return;
     const MemexShipment s = shipment();
-    if (const QString r = MemexClient::refusal(s); !r.isEmpty()) {
-        dialogs().message(r, MessageKind::Error);
-        return;
-    }
     // Memex ships from the sales account whatever the caller's profile
-    const CourierAccount a = readCourierAccount(conn(*this), kMemex, QStringLiteral("Vanzari"));
-    btnScrie->setEnabled(false);
-    m_client.create(a, s, [this, s](const CourierOutcome& o) {
-        btnScrie->setEnabled(!o.ok);
-        concluded(kMemex, o, s.serviceId.trimmed(), QString());
-    });
+    issueNote(
+        kMemex, MemexClient::refusal(s),
+        [this] { return readCourierAccount(awbConnection(*this), kMemex, QStringLiteral("Vanzari")); },
+        [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.create(a, s, done); },
+        s.serviceId.trimmed());
 }
 
 QIR_REGISTER_WINDOW(TfrmAWB_URGENT_Trimite)

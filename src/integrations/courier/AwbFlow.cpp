@@ -146,24 +146,26 @@ AwbRecipient AwbFlow::recipient() const {
     a.modLivrareDefault = s("mod_livrare_marfa_default");
     a.partenerEmail = s("partener_email_adr");
     const QString dedusa = s("adresa_dedusa");
-    if (dedusa == QLatin1String("livrare")) {
-        a.judet = s("livrare_judet");
-        a.localitate = s("livrare_localitate");
-        a.strada = s("livrare_strada");
-        a.nrStrada = s("livrare_nr_strada");
-        a.adresa = s("livrare_adresa");
-        a.codPostal = s("livrare_cod_postal");
-        a.persoanaContact = s("livrare_persoana_contact");
-        a.telefon = s("livrare_persoana_contact_telefon");
-    } else if (dedusa == QLatin1String("partenerPL") || dedusa == QLatin1String("partener")) {
-        const QString p = dedusa == QLatin1String("partener") ? QStringLiteral("partener_") : QStringLiteral("pl_");
-        const auto f = [&](const char* n) { return r.value(0, p + QString::fromLatin1(n)).asString().trimmed(); };
+    // the address columns of the source named by `prefix`; its column reader
+    const auto address = [&r, &a](const QString& prefix) {
+        const auto f = [&r, prefix](const char* n) {
+            return r.value(0, prefix + QString::fromLatin1(n)).asString().trimmed();
+        };
         a.judet = f("judet");
         a.localitate = f("localitate");
         a.strada = f("strada");
         a.nrStrada = f("nr_strada");
         a.adresa = f("adresa");
         a.codPostal = f("cod_postal");
+        return f;
+    };
+    if (dedusa == QLatin1String("livrare")) {
+        const auto f = address(QStringLiteral("livrare_"));
+        a.persoanaContact = f("persoana_contact");
+        a.telefon = f("persoana_contact_telefon");
+    } else if (dedusa == QLatin1String("partenerPL") || dedusa == QLatin1String("partener")) {
+        const auto f =
+            address(dedusa == QLatin1String("partener") ? QStringLiteral("partener_") : QStringLiteral("pl_"));
         a.telefon = f("telefon");
         a.email = f("email_adr");
     }
@@ -182,7 +184,7 @@ FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const
     s.judet = r.judet;
     s.localitate = r.localitate;
     s.codPostal = r.codPostal;
-    s.adresa = QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed();
+    s.adresa = r.streetAddress();
     s.greutate = v.greutate;
     s.continut = QString(v.continut).replace(QLatin1Char(','), QLatin1Char(' '));
     // the remark names the document and the client order it was made from
@@ -209,7 +211,7 @@ DpdShipment AwbFlow::dpdProposal(const QString& profile) const {
     DpdShipment s;
     s.name1 = r.nume;
     s.name2 = r.persoanaContact;
-    s.street = QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed();
+    s.street = r.streetAddress();
     s.city = r.localitate;
     s.pcode = r.codPostal;
     s.email = r.email;

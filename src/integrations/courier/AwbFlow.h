@@ -40,6 +40,8 @@ struct AwbRecipient {
     QString valMon, modLivrareDefault;
     QString partenerEmail; // the partner's own e-mail, whatever the address source
     bool found = false;
+    // The street, its number and the address in one line (for a courier that takes no other field for them).
+    QString streetAddress() const { return QStringList{strada, nrStrada, adresa}.join(QLatin1Char(' ')).trimmed(); }
 };
 
 class AwbFlow {

@@ -5,12 +5,9 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
-#include "core/Shell.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,12 +35,6 @@ QIR_SQL_STATEMENT("integrations", "courier/o_awb_temp_awb_valori", kTempAwbValue
 QIR_SQL_STATEMENT("integrations", "courier/billableWithoutInvoice", kBillableWithoutInvoice, "", kEmptyTempAwb)
 QIR_SQL_STATEMENT("integrations", "courier/o_awb_inregistreaza_temp_awb", kRecordTempAwb, "", kEmptyTempAwb)
 QIR_SQL_STATEMENT("integrations", "courier/notesOfDoc", kNotesOfDoc)
-
-Connection& conn(const Form& f) {
-    Connection* c = f.roleConnection(ConnectionRole::PgConn);
-    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    return *c;
-}
 
 QPushButton* button(QWidget* parent, const QString& caption, std::function<void()> action) {
     auto* b = new QPushButton(caption, parent);
@@ -84,17 +75,6 @@ void printLabel(Connection& c, FanCourierClient& client, const QString& awb, con
 
 } // namespace
 
-void openAwbLabel(const QString& awb, const QByteArray& pdf) {
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
-        throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
-    f.close();
-    const int answer = shell().execute(QStringLiteral("open"), path);
-    if (const QString t = shellAnswerText(answer, path); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
-}
-
 // ------------------------------------------------------------- the lines
 
 TfrmAWB_doc_select::TfrmAWB_doc_select(QWidget* parent) : Form(QStringLiteral("frmAWB_doc_select"), parent) {
@@ -107,21 +87,7 @@ TfrmAWB_doc_select::TfrmAWB_doc_select(QWidget* parent) : Form(QStringLiteral("f
     auto* root = new QVBoxLayout(this);
     m_grid = new grid::GridWidget(this);
     m_grid->setDataset(&dsTempAwb, false);
-    const QList<QPair<const char*, const char*>> cols = {{"scv", "Scv"},
-                                                         {"articol", "Articol"},
-                                                         {"detaliu_articol", "DetaliuArticol"},
-                                                         {"um", "UM"},
-                                                         {"pret", "Pret"},
-                                                         {"cant", "Cant"},
-                                                         {"facturabil", "Facturabil"},
-                                                         {"data_fact", "DataFact"},
-                                                         {"nr_fact", "NrFact"},
-                                                         {"selectat", "Selectat"}};
-    for (const auto& [f, cap] : cols) {
-        grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
-        c.readOnly = QLatin1String(f) != QLatin1String("selectat");
-    }
-    emit m_grid->grid().columnsChanged();
+    addAwbLineColumns(m_grid);
     root->addWidget(m_grid, 1);
     auto* bar = new QHBoxLayout;
     bar->addWidget(button(this, QStringLiteral("Proceseaza AWB Pentru Pozitiile Selectate"), [this] { proceseaza(); }));
@@ -133,7 +99,7 @@ TfrmAWB_doc_select::TfrmAWB_doc_select(QWidget* parent) : Form(QStringLiteral("f
 void TfrmAWB_doc_select::openOn(const DocumentLineRef& doc, bool invoiceColumns) {
     params.doc = doc;
     dsTempAwb.close();
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     c.scalar(kFillTempAwb, {{QStringLiteral("pdata_doc"), Value(doc.dataDoc)},
                             {QStringLiteral("ptip_doc"), Value(doc.tipDoc)},
                             {QStringLiteral("pnr_doc"), Value(doc.nrDoc)}});
@@ -152,7 +118,7 @@ void TfrmAWB_doc_select::FormClose() {
 void TfrmAWB_doc_select::proceseaza() {
     if (!dsTempAwb.isActive() || dsTempAwb.isEmpty()) return;
     if (dsTempAwb.isEditing()) dsTempAwb.post();
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     if (tempAwbValues(c).linii == 0) {
         dialogs().message(QStringLiteral("Selectati pozitiile ce vor fi transportate"));
         return;
@@ -204,27 +170,7 @@ TfrmAWB::TfrmAWB(QWidget* parent)
         {QStringLiteral("Observatii"), [this] {
              setText(QStringLiteral("Observatii"), form<Tfrmfc_observatii>().chooseRemarks().join(QLatin1Char(';')));
          }}};
-    for (const char* c : {"Nume",
-                          "Persoana contact",
-                          "Telefon",
-                          "Fax",
-                          "Email",
-                          "Judet",
-                          "Localitate",
-                          "Adresa",
-                          "Tip serviciu",
-                          "Banca",
-                          "IBAN",
-                          "Nr.de plicuri",
-                          "Nr.de colete",
-                          "Greutate totala",
-                          "Plata expeditie",
-                          "Ramburs",
-                          "Plata transport ramburs",
-                          "Valoare declarata",
-                          "Continut",
-                          "Observatii"})
-        addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
+    addEdits(fanCourierFields(false), pick);
     btnListeaza = button(this, QStringLiteral("Listeaza AWB"), [this] { listeaza(); });
     addButtons({btnListeaza});
     btnVizualizeaza->hide(); // the older form lists the label itself
@@ -233,57 +179,32 @@ TfrmAWB::TfrmAWB(QWidget* parent)
 
 FanCourierShipment TfrmAWB::shipment() const {
     FanCourierShipment s;
-    s.nume = text(QStringLiteral("Nume"));
-    s.persoanaContact = text(QStringLiteral("Persoana contact"));
-    s.telefon = text(QStringLiteral("Telefon"));
-    s.fax = text(QStringLiteral("Fax"));
-    s.email = text(QStringLiteral("Email"));
-    s.judet = text(QStringLiteral("Judet"));
-    s.localitate = text(QStringLiteral("Localitate"));
-    s.adresa = text(QStringLiteral("Adresa"));
-    s.tipServiciu = text(QStringLiteral("Tip serviciu"));
-    s.banca = text(QStringLiteral("Banca"));
-    s.iban = text(QStringLiteral("IBAN"));
-    s.nrPlicuri = text(QStringLiteral("Nr.de plicuri"));
-    s.nrColete = text(QStringLiteral("Nr.de colete"));
-    s.greutate = text(QStringLiteral("Greutate totala"));
-    s.plataExpeditie = text(QStringLiteral("Plata expeditie"));
-    s.ramburs = text(QStringLiteral("Ramburs"));
-    s.plataRamburs = text(QStringLiteral("Plata transport ramburs"));
-    s.valoareDeclarata = text(QStringLiteral("Valoare declarata"));
-    s.continut = text(QStringLiteral("Continut"));
-    s.observatii = text(QStringLiteral("Observatii"));
+    readInto(fanCourierFields(false), s);
     return s;
 }
 
 void TfrmAWB::propose() {
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     const TempAwbValues v = tempAwbValues(c);
-    setText(QStringLiteral("Nume"), row.partener);
-    setText(QStringLiteral("Persoana contact"),
-            (row.partenerPunctLucru + QLatin1Char(' ') + row.delegatNume).trimmed());
-    setText(QStringLiteral("Telefon"), row.telefon);
-    setText(QStringLiteral("Fax"), QString());
-    setText(QStringLiteral("Email"), row.email);
-    setText(QStringLiteral("Judet"), row.judet);
-    setText(QStringLiteral("Localitate"), row.localit);
-    setText(QStringLiteral("Adresa"), row.adresa);
-    setText(QStringLiteral("Tip serviciu"), tipServiciu);
     const bool collector = tipServiciu != QLatin1String("Standard");
     const AwbBankAccount b = collector ? AwbFlow::defaultBank(c) : AwbBankAccount{};
-    setText(QStringLiteral("Banca"), b.banca);
-    setText(QStringLiteral("IBAN"), b.iban);
-    setText(QStringLiteral("Nr.de plicuri"), QString());
-    setText(QStringLiteral("Nr.de colete"), QStringLiteral("1"));
-    setText(QStringLiteral("Greutate totala"), v.greutate);
-    setText(QStringLiteral("Plata expeditie"), QStringLiteral("Expeditor"));
-    setText(QStringLiteral("Plata transport ramburs"), QStringLiteral("Expeditor"));
-    setText(QStringLiteral("Valoare declarata"), collector ? v.cost : QString());
-    setText(QStringLiteral("Ramburs"), !collector                                      ? QString()
-                                       : params.doc.tipDoc == QLatin1String("RepServ") ? v.rambursFacturi
-                                                                                       : row.valMon);
-    setText(QStringLiteral("Continut"), v.continut);
-    setText(QStringLiteral("Observatii"), QString());
+    FanCourierShipment p; // paid by the sender, one parcel
+    p.nume = row.partener;
+    p.persoanaContact = (row.partenerPunctLucru + QLatin1Char(' ') + row.delegatNume).trimmed();
+    p.telefon = row.telefon;
+    p.email = row.email;
+    p.judet = row.judet;
+    p.localitate = row.localit;
+    p.adresa = row.adresa;
+    p.tipServiciu = tipServiciu;
+    p.banca = b.banca;
+    p.iban = b.iban;
+    p.nrPlicuri.clear();
+    p.greutate = v.greutate;
+    p.valoareDeclarata = collector ? v.cost : QString();
+    p.ramburs = !collector ? QString() : params.doc.tipDoc == QLatin1String("RepServ") ? v.rambursFacturi : row.valMon;
+    p.continut = v.continut;
+    proposeShipment(fanCourierFields(false), p);
     numar_awb.clear();
     btnScrie->setEnabled(true);
     btnListeaza->setEnabled(false);
@@ -291,7 +212,7 @@ void TfrmAWB::propose() {
 
 void TfrmAWB::send() {
     if (m_client.busy()) return;
-    Connection& c = conn(*this);
+    Connection& c = awbConnection(*this);
     const CourierAccount a = readCourierAccount(c, kFanCourier, profile());
     if (FanCourierClient::usesApi(a)) {
         dialogs().message(
@@ -309,14 +230,14 @@ void TfrmAWB::send() {
             return;
         }
         const bool recorded = runGuarded([&] {
-            conn(*this).scalar(kRecordTempAwb, {{QStringLiteral("pawb"), Value(o.awb)},
-                                                {QStringLiteral("pfirma"), Value(kFanCourier)},
-                                                {QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
-                                                {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
-                                                {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)},
-                                                {QStringLiteral("ptip"), Value(s.tipServiciu)},
-                                                {QStringLiteral("ploc"), Value(profile())},
-                                                {QStringLiteral("ptarif"), Value(o.tariff)}});
+            awbConnection(*this).scalar(kRecordTempAwb, {{QStringLiteral("pawb"), Value(o.awb)},
+                                                         {QStringLiteral("pfirma"), Value(kFanCourier)},
+                                                         {QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
+                                                         {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
+                                                         {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)},
+                                                         {QStringLiteral("ptip"), Value(s.tipServiciu)},
+                                                         {QStringLiteral("ploc"), Value(profile())},
+                                                         {QStringLiteral("ptarif"), Value(o.tariff)}});
         });
         if (!recorded) return;
         numar_awb = o.awb;
@@ -327,7 +248,7 @@ void TfrmAWB::send() {
 
 void TfrmAWB::listeaza() {
     if (numar_awb.isEmpty()) return;
-    printLabel(conn(*this), m_client, numar_awb, profile());
+    printLabel(awbConnection(*this), m_client, numar_awb, profile());
 }
 
 // ------------------------------------------------------------ the lists
@@ -357,7 +278,7 @@ TAwbOlderList::TAwbOlderList(const QString& name, const QString& buttonCaption, 
 
 void TAwbOlderList::openOn(const DocumentLineRef& doc) {
     dsawb.close();
-    dsawb.setConnection(&conn(*this));
+    dsawb.setConnection(&awbConnection(*this));
     dsawb.setParam(QStringLiteral("pdata_doc"), doc.dataDoc);
     dsawb.setParam(QStringLiteral("ptip_doc"), doc.tipDoc);
     dsawb.setParam(QStringLiteral("pnr_doc"), doc.nrDoc);
@@ -372,7 +293,7 @@ void TAwbOlderList::printCurrent(const QString& none) {
         dialogs().message(none);
         return;
     }
-    printLabel(conn(*this), m_client, dsawb.value(QStringLiteral("awb")).asString(),
+    printLabel(awbConnection(*this), m_client, dsawb.value(QStringLiteral("awb")).asString(),
                dsawb.value(QStringLiteral("loc_emitere_awb")).asString());
 }
 
@@ -398,7 +319,7 @@ void TfrmAWBStergere::run() {
     if (!dialogs().question(
             QStringLiteral("Stergeti AWB %1 (%2) doar din baza de date? Curierul nu este anuntat.").arg(awb, firma)))
         return;
-    AwbFlow::forget(conn(*this), awb, firma);
+    AwbFlow::forget(awbConnection(*this), awb, firma);
     dsawb.refresh();
 }
 

@@ -115,7 +115,4 @@ protected:
     void run() override;
 };
 
-// Opens the label bytes with the workstation's program (a file in the temporary folder).
-void openAwbLabel(const QString& awb, const QByteArray& pdf);
-
 } // namespace qir

@@ -27,12 +27,6 @@ namespace qir {
 
 namespace {
 
-Connection& conn(const Form& f) {
-    Connection* c = f.roleConnection(ConnectionRole::PgConn);
-    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    return *c;
-}
-
 QString docLine(const DocumentLineRef& d) {
     return QStringLiteral("  ") + d.tipDoc + QStringLiteral(" nr. ") + d.nrDoc + QStringLiteral(" din ") +
            d.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ");
@@ -53,12 +47,89 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, std::function<v
     return b;
 }
 
+const AwbFields<DpdShipment>& dpdFields() {
+    using D = DpdShipment;
+    static const AwbFields<D> fields = {{"Nume", &D::name1},           {"Persoane de Contact", &D::name2},
+                                        {"Adresa", &D::street},        {"Localitate", &D::city},
+                                        {"CodPostal", &D::pcode},      {"Email", &D::email},
+                                        {"Telefon", &D::phone},        {"Observatii", &D::remark},
+                                        {"Greutate", &D::weight},      {"NumarColete", &D::numOfParcel},
+                                        {"TipColete", &D::parcelType}, {"Scop Cod", &D::codPurpose},
+                                        {"Ramburs", &D::codAmount}};
+    return fields;
+}
+
 QString clientDenOf(const Form& f) {
     const QString c = f.profile().gClientDen.trimmed();
     return c.isEmpty() ? QStringLiteral("Service") : c;
 }
 
 } // namespace
+
+Connection& awbConnection(const Form& f) {
+    Connection* c = f.roleConnection(ConnectionRole::PgConn);
+    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
+    return *c;
+}
+
+void addAwbLineColumns(grid::GridWidget* g) {
+    const QList<QPair<const char*, const char*>> cols = {{"scv", "Scv"},
+                                                         {"articol", "Articol"},
+                                                         {"detaliu_articol", "DetaliuArticol"},
+                                                         {"um", "UM"},
+                                                         {"pret", "Pret"},
+                                                         {"cant", "Cant"},
+                                                         {"facturabil", "Facturabil"},
+                                                         {"data_fact", "DataFact"},
+                                                         {"nr_fact", "NrFact"},
+                                                         {"selectat", "Selectat"}};
+    for (const auto& [f, cap] : cols) {
+        grid::GridColumn& c = g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+        c.readOnly = QLatin1String(f) != QLatin1String("selectat");
+    }
+    emit g->grid().columnsChanged();
+}
+
+void openAwbLabel(const QString& awb, const QByteArray& pdf) {
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
+    f.close();
+    const int answer = shell().execute(QStringLiteral("open"), path);
+    if (const QString t = shellAnswerText(answer, path); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
+}
+
+const AwbFields<FanCourierShipment>& fanCourierFields(bool postalCode) {
+    using F = FanCourierShipment;
+    static const auto fields = [](bool withCode) {
+        AwbFields<F> l = {{"Nume", &F::nume},
+                          {"Persoana contact", &F::persoanaContact},
+                          {"Telefon", &F::telefon},
+                          {"Fax", &F::fax},
+                          {"Email", &F::email},
+                          {"Judet", &F::judet},
+                          {"Localitate", &F::localitate},
+                          {"Adresa", &F::adresa},
+                          {"Tip serviciu", &F::tipServiciu},
+                          {"Banca", &F::banca},
+                          {"IBAN", &F::iban},
+                          {"Nr.de plicuri", &F::nrPlicuri},
+                          {"Nr.de colete", &F::nrColete},
+                          {"Greutate totala", &F::greutate},
+                          {"Plata expeditie", &F::plataExpeditie},
+                          {"Ramburs", &F::ramburs},
+                          {"Plata transport ramburs", &F::plataRamburs},
+                          {"Valoare declarata", &F::valoareDeclarata},
+                          {"Continut", &F::continut},
+                          {"Observatii", &F::observatii}};
+        if (withCode) l.insert(8, {"Cod postal", &F::codPostal});
+        return l;
+    };
+    static const AwbFields<F> withCode = fields(true), without = fields(false);
+    return postalCode ? withCode : without;
+}
 
 // ------------------------------------------------------------- the lines
 
@@ -82,21 +153,7 @@ TfrmAWB_Select_PozDoc::TfrmAWB_Select_PozDoc(QWidget* parent) : Form(QStringLite
     root->addWidget(m_caption);
     m_grid = new grid::GridWidget(this);
     m_grid->setDataset(&dsSelectie, false);
-    const QList<QPair<const char*, const char*>> cols = {{"scv", "Scv"},
-                                                         {"articol", "Articol"},
-                                                         {"detaliu_articol", "DetaliuArticol"},
-                                                         {"um", "UM"},
-                                                         {"pret", "Pret"},
-                                                         {"cant", "Cant"},
-                                                         {"facturabil", "Facturabil"},
-                                                         {"data_fact", "DataFact"},
-                                                         {"nr_fact", "NrFact"},
-                                                         {"selectat", "Selectat"}};
-    for (const auto& [f, cap] : cols) {
-        grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
-        c.readOnly = QLatin1String(f) != QLatin1String("selectat");
-    }
-    emit m_grid->grid().columnsChanged();
+    addAwbLineColumns(m_grid);
     root->addWidget(m_grid, 1);
     auto* bar = new QHBoxLayout;
     bar->addStretch();
@@ -113,8 +170,8 @@ void TfrmAWB_Select_PozDoc::FormShow() {
                        QStringLiteral(" nr. ") + params.doc.nrDoc + QStringLiteral(" din ") +
                        params.doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  "));
     dsSelectie.close();
-    dsSelectie.setConnection(&conn(*this));
-    AwbFlow(conn(*this), params.doc).fillSelection();
+    dsSelectie.setConnection(&awbConnection(*this));
+    AwbFlow(awbConnection(*this), params.doc).fillSelection();
     dsSelectie.open();
 }
 
@@ -123,8 +180,8 @@ void TfrmAWB_Select_PozDoc::FormClose() {
     dsSelectie.close();
 }
 
-int TfrmAWB_Select_PozDoc::selectedCount() { return AwbFlow(conn(*this), params.doc).values().linii; }
-int TfrmAWB_Select_PozDoc::billableSelected() { return AwbFlow(conn(*this), params.doc).values().facturabile; }
+int TfrmAWB_Select_PozDoc::selectedCount() { return AwbFlow(awbConnection(*this), params.doc).values().linii; }
+int TfrmAWB_Select_PozDoc::billableSelected() { return AwbFlow(awbConnection(*this), params.doc).values().facturabile; }
 
 // ------------------------------------------------------- courier windows
 
@@ -190,6 +247,34 @@ QString TAwbSendWindow::text(const QString& caption) const {
 
 void TAwbSendWindow::setDocLine() { m_docLine->setText(docLine(params.doc)); }
 
+void TAwbSendWindow::startProposal() {
+    setDocLine();
+    btnScrie->setEnabled(true);
+    btnVizualizeaza->setEnabled(false);
+    numar_awb.clear();
+}
+
+int TAwbSendWindow::callerProfileIndex() const { return params.clientDen == QLatin1String("Vanzari") ? 0 : 1; }
+
+void TAwbSendWindow::issueNote(const QString& firma, const QString& refusal,
+                               const std::function<CourierAccount()>& account, const AwbCall& call,
+                               const QString& tipAwb, const QString& refusedPrefix, QPushButton* button) {
+    if (courier().busy()) return;
+    // the values are checked before the account is read
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal, MessageKind::Error);
+        return;
+    }
+    numar_awb.clear();
+    const CourierAccount a = account();
+    QPushButton* used = button ? button : btnScrie;
+    used->setEnabled(false);
+    call(a, [this, used, firma, tipAwb, refusedPrefix](const CourierOutcome& o) {
+        used->setEnabled(!o.ok);
+        concluded(firma, o, tipAwb, refusedPrefix);
+    });
+}
+
 QString TAwbSendWindow::profile() const { return cbProfil->currentText(); }
 
 void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, const QString& tipAwb,
@@ -199,7 +284,7 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
         return;
     }
     try {
-        AwbFlow(conn(*this), params.doc).record(firma, o, tipAwb, profile());
+        AwbFlow(awbConnection(*this), params.doc).record(firma, o, tipAwb, profile());
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -261,31 +346,12 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
         l->setFont(f);
         m_form->addRow(l);
     };
-    for (const char* c : {"Nume",
-                          "Persoana contact",
-                          "Telefon",
-                          "Fax",
-                          "Email",
-                          "Judet",
-                          "Localitate",
-                          "Adresa",
-                          "Cod postal",
-                          "Tip serviciu",
-                          "Banca",
-                          "IBAN",
-                          "Nr.de plicuri",
-                          "Nr.de colete",
-                          "Greutate totala",
-                          "Plata expeditie",
-                          "Ramburs",
-                          "Plata transport ramburs",
-                          "Valoare declarata",
-                          "Continut",
-                          "Observatii"}) {
+    for (const AwbField<FanCourierShipment>& f : fanCourierFields(true)) {
         // the recipient, then what is shipped
-        if (QLatin1String(c) == QLatin1String("Nume")) section("Date destinatar");
-        if (QLatin1String(c) == QLatin1String("Nr.de plicuri")) section("Continut expeditie");
-        addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
+        const QString c = QString::fromLatin1(f.caption);
+        if (c == QLatin1String("Nume")) section("Date destinatar");
+        if (c == QLatin1String("Nr.de plicuri")) section("Continut expeditie");
+        addEdit(c, pick.value(c));
     }
     btnScrieApi = makeButton(this, QStringLiteral("Scrie AWB (Api)"), [this] { sendApi(); });
     addButtons({btnScrieApi});
@@ -294,60 +360,21 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
 
 FanCourierShipment TfrmAWB_FanCourier_Trimite::shipment() const {
     FanCourierShipment s;
-    s.nume = text(QStringLiteral("Nume"));
-    s.persoanaContact = text(QStringLiteral("Persoana contact"));
-    s.telefon = text(QStringLiteral("Telefon"));
-    s.fax = text(QStringLiteral("Fax"));
-    s.email = text(QStringLiteral("Email"));
-    s.judet = text(QStringLiteral("Judet"));
-    s.localitate = text(QStringLiteral("Localitate"));
-    s.adresa = text(QStringLiteral("Adresa"));
-    s.codPostal = text(QStringLiteral("Cod postal"));
-    s.tipServiciu = text(QStringLiteral("Tip serviciu"));
-    s.banca = text(QStringLiteral("Banca"));
-    s.iban = text(QStringLiteral("IBAN"));
-    s.nrPlicuri = text(QStringLiteral("Nr.de plicuri"));
-    s.nrColete = text(QStringLiteral("Nr.de colete"));
-    s.greutate = text(QStringLiteral("Greutate totala"));
-    s.plataExpeditie = text(QStringLiteral("Plata expeditie"));
-    s.ramburs = text(QStringLiteral("Ramburs"));
-    s.plataRamburs = text(QStringLiteral("Plata transport ramburs"));
-    s.valoareDeclarata = text(QStringLiteral("Valoare declarata"));
-    s.continut = text(QStringLiteral("Continut"));
-    s.observatii = text(QStringLiteral("Observatii"));
+    readInto(fanCourierFields(true), s);
     return s;
 }
 
 void TfrmAWB_FanCourier_Trimite::FormShow() {
     setDocLine();
     btnVizualizeaza->setEnabled(false);
-    const FanCourierShipment s = AwbFlow(conn(*this), params.doc).fanCourierProposal(tipServiciu);
-    setText(QStringLiteral("Nume"), s.nume);
-    setText(QStringLiteral("Persoana contact"), s.persoanaContact);
-    setText(QStringLiteral("Telefon"), s.telefon);
-    setText(QStringLiteral("Fax"), QString());
-    setText(QStringLiteral("Email"), s.email);
-    setText(QStringLiteral("Judet"), s.judet);
-    setText(QStringLiteral("Localitate"), s.localitate);
-    setText(QStringLiteral("Adresa"), s.adresa);
-    setText(QStringLiteral("Cod postal"), s.codPostal);
-    setText(QStringLiteral("Tip serviciu"), s.tipServiciu);
-    setText(QStringLiteral("Banca"), s.banca);
-    setText(QStringLiteral("IBAN"), s.iban);
-    setText(QStringLiteral("Nr.de plicuri"), s.nrPlicuri);
-    setText(QStringLiteral("Nr.de colete"), s.nrColete);
-    setText(QStringLiteral("Greutate totala"), s.greutate);
-    setText(QStringLiteral("Plata expeditie"), s.plataExpeditie);
-    setText(QStringLiteral("Ramburs"), s.ramburs);
-    setText(QStringLiteral("Plata transport ramburs"), s.plataRamburs);
-    setText(QStringLiteral("Valoare declarata"), s.valoareDeclarata);
-    setText(QStringLiteral("Continut"), s.continut);
-    setText(QStringLiteral("Observatii"), s.observatii);
+    FanCourierShipment s = AwbFlow(awbConnection(*this), params.doc).fanCourierProposal(tipServiciu);
+    s.fax.clear();
+    proposeShipment(fanCourierFields(true), s);
     // the protocol follows the account's address: the API host or the
     // self-service host; an account that cannot be read is a wrong set-up
     CourierAccount a;
     try {
-        a = readCourierAccount(conn(*this), kFanCourier, profile());
+        a = readCourierAccount(awbConnection(*this), kFanCourier, profile());
     } catch (const UserError&) {
         btnScrieApi->setEnabled(false);
         btnScrie->setEnabled(false);
@@ -369,7 +396,7 @@ bool TfrmAWB_FanCourier_Trimite::profileChosen() {
 
 void TfrmAWB_FanCourier_Trimite::bankForServiceType() {
     const AwbBankAccount b = text(QStringLiteral("Tip serviciu")) == QLatin1String("Cont Colector")
-                                 ? AwbFlow::defaultBank(conn(*this))
+                                 ? AwbFlow::defaultBank(awbConnection(*this))
                                  : AwbBankAccount{};
     setText(QStringLiteral("Banca"), b.banca);
     setText(QStringLiteral("IBAN"), b.iban);
@@ -386,7 +413,7 @@ void TfrmAWB_FanCourier_Trimite::sendApi() {
     bool api = m_api;
     if (cbProfil->currentIndex() >= 0 && !profile().trimmed().isEmpty()) {
         try {
-            api = FanCourierClient::usesApi(readCourierAccount(conn(*this), kFanCourier, profile()));
+            api = FanCourierClient::usesApi(readCourierAccount(awbConnection(*this), kFanCourier, profile()));
         } catch (const UserError&) {
             api = false;
         }
@@ -402,16 +429,16 @@ void TfrmAWB_FanCourier_Trimite::sendApi() {
 
 void TfrmAWB_FanCourier_Trimite::issue() {
     numar_awb.clear();
-    const CourierAccount a = readCourierAccount(conn(*this), kFanCourier, profile());
+    const CourierAccount a = readCourierAccount(awbConnection(*this), kFanCourier, profile());
     const FanCourierShipment s = shipment();
     const QByteArray json =
-        FanCourierClient::usesApi(a) ? AwbFlow(conn(*this), params.doc).fanCourierApiJson(a, s) : QByteArray();
-    QPushButton* used = FanCourierClient::usesApi(a) ? btnScrieApi : btnScrie;
-    used->setEnabled(false);
-    m_client.issue(a, s, json, [this, used, s](const CourierOutcome& o) {
-        used->setEnabled(!o.ok);
-        concluded(kFanCourier, o, s.tipServiciu, QString());
-    });
+        FanCourierClient::usesApi(a) ? AwbFlow(awbConnection(*this), params.doc).fanCourierApiJson(a, s) : QByteArray();
+    issueNote(
+        kFanCourier, QString(), [a] { return a; },
+        [this, s, json](const CourierAccount& acc, const CourierClient::Done& done) {
+            m_client.issue(acc, s, json, done);
+        },
+        s.tipServiciu, QString(), FanCourierClient::usesApi(a) ? btnScrieApi : btnScrie);
 }
 
 TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
@@ -427,9 +454,7 @@ TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
              if (const auto row = qir::pick({win::TfrmTip_AWB, {.curier = kDpd}}))
                  setText(QStringLiteral("TipColete"), row->value(QStringLiteral("tip_awb")).asString());
          }}};
-    for (const char* c : {"Nume", "Persoane de Contact", "Adresa", "Localitate", "CodPostal", "Email", "Telefon",
-                          "Observatii", "Greutate", "NumarColete", "TipColete", "Scop Cod", "Ramburs"})
-        addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
+    addEdits(dpdFields(), pick);
     auto* posta = makeButton(this, QStringLiteral("CautaLaPostaRomana"), [this] { cautaLaPostaRomana(); });
     m_form->addRow(QString(), posta);
     cbLoco = new QComboBox(this);
@@ -442,42 +467,18 @@ TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
 
 DpdShipment TfrmAWB_DPD_Trimite::shipment() const {
     DpdShipment s;
-    s.name1 = text(QStringLiteral("Nume"));
-    s.name2 = text(QStringLiteral("Persoane de Contact"));
-    s.street = text(QStringLiteral("Adresa"));
-    s.city = text(QStringLiteral("Localitate"));
-    s.pcode = text(QStringLiteral("CodPostal"));
-    s.email = text(QStringLiteral("Email"));
-    s.phone = text(QStringLiteral("Telefon"));
-    s.remark = text(QStringLiteral("Observatii"));
-    s.weight = text(QStringLiteral("Greutate"));
-    s.numOfParcel = text(QStringLiteral("NumarColete"));
-    s.parcelType = text(QStringLiteral("TipColete"));
-    s.codPurpose = text(QStringLiteral("Scop Cod"));
-    s.codAmount = text(QStringLiteral("Ramburs"));
+    readInto(dpdFields(), s);
     s.serviceId = cbLoco->currentIndex() == 1 ? QStringLiteral("2113") : QStringLiteral("2002");
     return s;
 }
 
 void TfrmAWB_DPD_Trimite::FormShow() {
-    setDocLine();
     cbLoco->setCurrentIndex(0);
-    cbProfil->setCurrentIndex(params.clientDen == QLatin1String("Vanzari") ? 0 : 1);
-    btnScrie->setEnabled(true);
-    btnVizualizeaza->setEnabled(false);
-    const DpdShipment s = AwbFlow(conn(*this), params.doc).dpdProposal(profile());
-    setText(QStringLiteral("Nume"), s.name1);
-    setText(QStringLiteral("Persoane de Contact"), s.name2);
-    setText(QStringLiteral("Adresa"), s.street);
-    setText(QStringLiteral("Localitate"), s.city);
-    setText(QStringLiteral("CodPostal"), s.pcode);
-    setText(QStringLiteral("Email"), s.email);
-    setText(QStringLiteral("Telefon"), s.phone);
-    setText(QStringLiteral("Observatii"), s.remark);
-    setText(QStringLiteral("Greutate"), s.weight);
-    setText(QStringLiteral("NumarColete"), s.numOfParcel);
-    setText(QStringLiteral("TipColete"), s.parcelType);
-    setText(QStringLiteral("Ramburs"), s.codAmount);
+    cbProfil->setCurrentIndex(callerProfileIndex());
+    startProposal();
+    DpdShipment s = AwbFlow(awbConnection(*this), params.doc).dpdProposal(profile());
+    s.codPurpose = text(QStringLiteral("Scop Cod")); // the purpose is the operator's
+    proposeShipment(dpdFields(), s);
 }
 
 void TfrmAWB_DPD_Trimite::cautaCodPostal() {
@@ -507,14 +508,11 @@ void TfrmAWB_DPD_Trimite::send() {
         dialogs().message(QStringLiteral("Selectati Trimitere LOCO!"));
         return;
     }
-    numar_awb.clear();
-    const CourierAccount a = readCourierAccount(conn(*this), kDpd, profile());
     const DpdShipment s = shipment();
-    btnScrie->setEnabled(false);
-    m_client.create(a, s, [this, s](const CourierOutcome& o) {
-        btnScrie->setEnabled(!o.ok);
-        concluded(kDpd, o, s.parcelType, QStringLiteral("Mesaj de la DPD:"));
-    });
+    issueNote(
+        kDpd, QString(), [this] { return readCourierAccount(awbConnection(*this), kDpd, profile()); },
+        [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.create(a, s, done); },
+        s.parcelType, QStringLiteral("Mesaj de la DPD:"));
 }
 
 // ------------------------------------------------------------ the notes
@@ -524,7 +522,7 @@ TfrmAWB_Vizualizare_Gen::TfrmAWB_Vizualizare_Gen(QWidget* parent)
     setWindowTitle(QStringLiteral("AWB"));
     m_memex.logger = [this](const QString& actiune, const QByteArray& xml) {
         try {
-            logMemexMessage(conn(*this), actiune, xml);
+            logMemexMessage(awbConnection(*this), actiune, xml);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -600,8 +598,8 @@ void TfrmAWB_Vizualizare_Gen::reload() {
     m_caption->setText(docLine(params.doc));
     dsColete.close();
     dsAwb.close();
-    dsAwb.setConnection(&conn(*this));
-    dsColete.setConnection(&conn(*this));
+    dsAwb.setConnection(&awbConnection(*this));
+    dsColete.setConnection(&awbConnection(*this));
     dsAwb.setParam(QStringLiteral("data_doc"), params.doc.dataDoc);
     dsAwb.setParam(QStringLiteral("tip_doc"), params.doc.tipDoc);
     dsAwb.setParam(QStringLiteral("nr_doc"), params.doc.nrDoc);
@@ -610,7 +608,7 @@ void TfrmAWB_Vizualizare_Gen::reload() {
     for (QPushButton* b : m_buttons) b->setVisible(!courier.isEmpty());
     const bool fanApi = courier == kFanCourier && FanCourierClient::usesApi([&] {
                             try {
-                                return readCourierAccount(conn(*this), kFanCourier,
+                                return readCourierAccount(awbConnection(*this), kFanCourier,
                                                           dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
                             } catch (const UserError&) {
                                 return CourierAccount{};
@@ -637,7 +635,7 @@ void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLin
     // the older Fan Courier windows (legacy protocol)
     if (caption == QLatin1String("AWB Fan Courier-Transmitere AWB") ||
         caption == QLatin1String("AWB FanCurier -Trimite (Vechi)")) {
-        if (const QString r = AwbFlow(conn(*this), doc).refusal(true); !r.isEmpty()) {
+        if (const QString r = AwbFlow(awbConnection(*this), doc).refusal(true); !r.isEmpty()) {
             dialogs().message(r);
             return;
         }
@@ -661,7 +659,7 @@ void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLin
 }
 
 void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& doc) {
-    AwbFlow flow(conn(*this), doc);
+    AwbFlow flow(awbConnection(*this), doc);
     if (const QString r = flow.refusalFor(firma); !r.isEmpty()) {
         dialogs().message(r);
         return;
@@ -700,35 +698,24 @@ void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& 
 }
 
 void TfrmAWB_Vizualizare_Gen::collectFromClient(const DocumentLineRef& doc) {
-    const std::optional<DpdCollection> party = AwbFlow::collectionParty(conn(*this), doc);
+    const std::optional<DpdCollection> party = AwbFlow::collectionParty(awbConnection(*this), doc);
     if (!party) return;
     const DpdCollection c = *party;
     const QString profil = doc.tipDoc == QLatin1String("RepServ") ? clientDenOf(*this) : QStringLiteral("Vanzari");
-    const CourierAccount a = readCourierAccount(conn(*this), kDpd, profil);
+    const CourierAccount a = readCourierAccount(awbConnection(*this), kDpd, profil);
     m_dpd.requestCollection(a, c, [this, doc, profil](const CourierOutcome& o) {
         if (!o.ok) {
             dialogs().message(o.message, MessageKind::Warning);
             return;
         }
         try {
-            AwbFlow(conn(*this), doc).record(kDpd, o, QString(), profil, true);
+            AwbFlow(awbConnection(*this), doc).record(kDpd, o, QString(), profil, true);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
             return;
         }
         if (!o.awb.isEmpty()) dialogs().message(QStringLiteral("awb=") + o.awb);
     });
-}
-
-void TfrmAWB_Vizualizare_Gen::openPdf(const QString& awb, const QByteArray& pdf) {
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
-        throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
-    f.close();
-    const int answer = shell().execute(QStringLiteral("open"), path);
-    if (const QString t = shellAnswerText(answer, path); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
 }
 
 void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
@@ -738,7 +725,7 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     const QString profil = dsAwb.value(QStringLiteral("loc_emitere_awb")).asString();
     if (firma == kNemoExpres) {
         // the courier's label page, opened in the browser (the address carries no key)
-        const QString url = NemoExpresClient::labelUrl(readCourierAccount(conn(*this), firma, profil), awb)
+        const QString url = NemoExpresClient::labelUrl(readCourierAccount(awbConnection(*this), firma, profil), awb)
                                 .toString(QUrl::FullyEncoded);
         const int answer = shell().execute(QStringLiteral("open"), url);
         if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
@@ -746,37 +733,39 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     }
     if (firma == kMemex) {
         if (m_memex.busy()) return;
-        m_memex.label(readCourierAccount(conn(*this), firma, profil), awb, [this, awb, firma](const CourierOutcome& o) {
-            if (!o.ok) {
-                dialogs().message(o.message, MessageKind::Warning);
-                return;
-            }
-            try {
-                for (int i = 0; i < o.labels.size(); ++i) {
-                    AwbFlow::storeLabel(conn(*this), awb, firma, QString::number(i), QStringLiteral("A4"), o.labels[i]);
-                    openPdf(awb + QLatin1Char('_') + QString::number(i), o.labels[i]);
-                }
-            } catch (const DbError& e) {
-                dialogs().message(e.message(), MessageKind::Error);
-            } catch (const UserError& e) {
-                dialogs().message(e.text(), MessageKind::Error);
-            }
-        });
+        m_memex.label(readCourierAccount(awbConnection(*this), firma, profil), awb,
+                      [this, awb, firma](const CourierOutcome& o) {
+                          if (!o.ok) {
+                              dialogs().message(o.message, MessageKind::Warning);
+                              return;
+                          }
+                          try {
+                              for (int i = 0; i < o.labels.size(); ++i) {
+                                  AwbFlow::storeLabel(awbConnection(*this), awb, firma, QString::number(i),
+                                                      QStringLiteral("A4"), o.labels[i]);
+                                  openAwbLabel(awb + QLatin1Char('_') + QString::number(i), o.labels[i]);
+                              }
+                          } catch (const DbError& e) {
+                              dialogs().message(e.message(), MessageKind::Error);
+                          } catch (const UserError& e) {
+                              dialogs().message(e.text(), MessageKind::Error);
+                          }
+                      });
         return;
     }
     QStringList parcels{QString()};
     if (firma == kDpd) {
         parcels.clear();
-        parcels << AwbFlow::dpdParcels(conn(*this), awb);
+        parcels << AwbFlow::dpdParcels(awbConnection(*this), awb);
     } else if (firma != kFanCourier && firma != kUrgentCurier) {
         return;
     }
-    const CourierAccount a = readCourierAccount(conn(*this), firma, profil);
+    const CourierAccount a = readCourierAccount(awbConnection(*this), firma, profil);
     const QString fmt = firma == kDpd ? QStringLiteral("A4") : format;
     for (const QString& colet : parcels) {
-        const QByteArray stored = AwbFlow::storedLabel(conn(*this), awb, firma, colet, fmt);
+        const QByteArray stored = AwbFlow::storedLabel(awbConnection(*this), awb, firma, colet, fmt);
         if (!stored.isEmpty()) {
-            openPdf(colet.isEmpty() ? awb : colet, stored);
+            openAwbLabel(colet.isEmpty() ? awb : colet, stored);
             continue;
         }
         const auto done = [this, awb, firma, colet, fmt](const CourierOutcome& o) {
@@ -785,8 +774,8 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
                 return;
             }
             try {
-                AwbFlow::storeLabel(conn(*this), awb, firma, colet, fmt, o.pdf);
-                openPdf(colet.isEmpty() ? awb : colet, o.pdf);
+                AwbFlow::storeLabel(awbConnection(*this), awb, firma, colet, fmt, o.pdf);
+                openAwbLabel(colet.isEmpty() ? awb : colet, o.pdf);
             } catch (const DbError& e) {
                 dialogs().message(e.message(), MessageKind::Error);
             } catch (const UserError& e) {
@@ -817,13 +806,13 @@ void TfrmAWB_Vizualizare_Gen::deleteNote() {
     }
     if (firma != kDpd && firma != kFanCourier && firma != kUrgentCurier && firma != kNemoExpres) return;
     const CourierAccount a =
-        readCourierAccount(conn(*this), firma, dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
+        readCourierAccount(awbConnection(*this), firma, dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
     const auto done = [this, awb, firma](const CourierOutcome& o) {
         try {
             if (o.ok) {
-                AwbFlow::forget(conn(*this), awb, firma);
+                AwbFlow::forget(awbConnection(*this), awb, firma);
             } else {
-                AwbFlow::deleteRefused(conn(*this), awb, firma, o.message);
+                AwbFlow::deleteRefused(awbConnection(*this), awb, firma, o.message);
                 dialogs().message(firma == kDpd ? QStringLiteral("Eroare stergere AWB = ") + o.message : o.message,
                                   MessageKind::Warning);
             }
@@ -860,12 +849,14 @@ void TfrmAWB_Vizualizare_Gen::confirmTransfer() {
         return;
     }
     if (m_dpd.busy()) return;
-    m_dpd.confirmTransfer(readCourierAccount(conn(*this), kDpd, params.clientDen), [](const CourierOutcome& o) {
-        if (o.ok)
-            dialogs().message(o.detail + QStringLiteral(" de cereri de transfer"));
-        else
-            dialogs().message(QStringLiteral("Eroare confirmare transfer AWB = ") + o.message, MessageKind::Warning);
-    });
+    m_dpd.confirmTransfer(readCourierAccount(awbConnection(*this), kDpd, params.clientDen),
+                          [](const CourierOutcome& o) {
+                              if (o.ok)
+                                  dialogs().message(o.detail + QStringLiteral(" de cereri de transfer"));
+                              else
+                                  dialogs().message(QStringLiteral("Eroare confirmare transfer AWB = ") + o.message,
+                                                    MessageKind::Warning);
+                          });
 }
 
 QIR_REGISTER_WINDOW(TfrmAWB_Select_PozDoc)

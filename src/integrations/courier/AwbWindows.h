@@ -51,6 +51,31 @@ private:
     grid::GridWidget* m_grid = nullptr;
 };
 
+// The database connection of a consignment-note window; UserError when it has none.
+Connection& awbConnection(const Form& f);
+// The lines of a document offered to ship, in a grid over the selection
+// table: every column read-only but "Selectat" (the invoice's columns last).
+void addAwbLineColumns(grid::GridWidget* g);
+// Opens the label bytes with the workstation's program (a file in the temporary folder).
+void openAwbLabel(const QString& awb, const QByteArray& pdf);
+
+// One edit of a courier's form as the courier's description lists it: its
+// caption (also the edit's object name), the field of the shipment it is
+// read into, and what the form proposes in it as it opens: a field of the
+// recipient, else a fixed text (neither: the form proposes it itself, or
+// leaves what the operator wrote).
+template <class S>
+struct AwbField {
+    const char* caption;
+    QString S::*member = nullptr;
+    QString AwbRecipient::*from = nullptr;
+    const char* initial = nullptr;
+};
+template <class S>
+using AwbFields = QList<AwbField<S>>;
+// The Fan Courier form's edits, the newer form's with the postal code.
+const AwbFields<FanCourierShipment>& fanCourierFields(bool postalCode);
+
 // A courier window: the proposal in named edits, the profile, the send.
 class TAwbSendWindow : public Form {
     Q_OBJECT
@@ -72,11 +97,56 @@ public:
     bool runPicker(const QString& caption);
 
 protected:
+    using Pickers = QMap<QString, std::function<void()>>;
     // An edit of the proposal; with `pick`, a "..." button beside it.
     QLineEdit* addEdit(const QString& caption, std::function<void()> pick = {});
+    // The edits of a description, in its order, each caption after `prefix`;
+    // a caption in `pickers` gets its "..." button.
+    template <class S>
+    void addEdits(const AwbFields<S>& fields, const Pickers& pickers = {}, const QString& prefix = {}) {
+        for (const AwbField<S>& f : fields) {
+            const QString c = prefix + QString::fromLatin1(f.caption);
+            addEdit(c, pickers.value(c));
+        }
+    }
+    // The edits of a description read into their shipment's fields.
+    template <class S>
+    void readInto(const AwbFields<S>& fields, S& s, const QString& prefix = {}) const {
+        for (const AwbField<S>& f : fields)
+            if (f.member) s.*(f.member) = text(prefix + QString::fromLatin1(f.caption));
+    }
+    // The recipient's fields and the fixed texts of a description, proposed.
+    template <class S>
+    void propose(const AwbFields<S>& fields, const AwbRecipient& r, const QString& prefix = {}) {
+        for (const AwbField<S>& f : fields) {
+            const QString c = prefix + QString::fromLatin1(f.caption);
+            if (f.from)
+                setText(c, r.*(f.from));
+            else if (f.initial)
+                setText(c, QString::fromLatin1(f.initial));
+        }
+    }
+    // A whole shipment proposed in the edits of its description.
+    template <class S>
+    void proposeShipment(const AwbFields<S>& fields, const S& s) {
+        for (const AwbField<S>& f : fields)
+            if (f.member) setText(QString::fromLatin1(f.caption), s.*(f.member));
+    }
     void addButtons(const QList<QPushButton*>& extra = {});
     void setDocLine();
+    // The window opening on a document: its line shown, "Scrie AWB" usable, no note written yet.
+    void startProposal();
+    // The profile the caller chose (Vanzari, else Service).
+    int callerProfileIndex() const;
     QString profile() const;
+    using AwbCall = std::function<void(const CourierAccount&, const CourierClient::Done&)>;
+    // The send the courier forms share (nothing while the courier is busy):
+    // the values' refusal shown and nothing asked; else the account read,
+    // `button` ("Scrie AWB" unless named) disabled while `call` asks the
+    // courier, and the answer concluded.
+    void issueNote(const QString& firma, const QString& refusal, const std::function<CourierAccount()>& account,
+                   const AwbCall& call, const QString& tipAwb, const QString& refusedPrefix = {},
+                   QPushButton* button = nullptr);
     // The outcome: shown; on success recorded and the send disabled.
     void concluded(const QString& firma, const CourierOutcome& o, const QString& tipAwb, const QString& refusedPrefix);
     QFormLayout* m_form = nullptr;
@@ -163,7 +233,6 @@ protected:
 
 private:
     void send(const QString& firma, const DocumentLineRef& doc);
-    void openPdf(const QString& awb, const QByteArray& pdf);
     FanCourierClient m_fan;
     DpdClient m_dpd;
     UrgentCurierClient m_urgent;

@@ -1,4 +1,5 @@
 #include "integrations/courier/Dpd.h"
+#include "integrations/courier/CourierChecks.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,10 +57,7 @@ QString DpdClient::refusal(const DpdShipment& s) {
     const int colete = s.numOfParcel.trimmed().toInt(&whole);
     if (!whole || colete < 1) return QStringLiteral("Numarul de colete trebuie sa fie un numar intreg, minim 1");
     if (number(s.codAmount) < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
-    if (s.name1.trimmed().size() > kMaxNume)
-        return QStringLiteral("Numele destinatarului este prea lung (maxim %1 caractere)").arg(kMaxNume);
-    if (s.name2.trimmed().size() > kMaxNume)
-        return QStringLiteral("Persoana de contact este prea lunga (maxim %1 caractere)").arg(kMaxNume);
+    if (const QString r = courier_checks::nameTooLong(s.name1, s.name2); !r.isEmpty()) return r;
     if (s.street.trimmed().isEmpty()) return QStringLiteral("Parametrul strada trebuie completat");
     if (s.pcode.trimmed().isEmpty()) return QStringLiteral("Parametrul cod postal trebuie completat");
     if (s.city.trimmed().isEmpty()) return QStringLiteral("Parametrul localitate trebuie completat");

@@ -1,4 +1,5 @@
 #include "integrations/courier/FanCourier.h"
+#include "integrations/courier/CourierChecks.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,10 +57,7 @@ QString FanCourierClient::refusal(const FanCourierShipment& s, bool api) {
     if (!colete || !plicuri)
         return QStringLiteral("Numarul de colete si de plicuri trebuie sa fie numere intregi, minim 0");
     if (*colete + *plicuri == 0) return QStringLiteral("Trebuie trimis cel putin un colet sau un plic");
-    if (s.nume.trimmed().size() > kMaxNume)
-        return QStringLiteral("Numele destinatarului este prea lung (maxim %1 caractere)").arg(kMaxNume);
-    if (s.persoanaContact.trimmed().size() > kMaxNume)
-        return QStringLiteral("Persoana de contact este prea lunga (maxim %1 caractere)").arg(kMaxNume);
+    if (const QString r = courier_checks::nameTooLong(s.nume, s.persoanaContact); !r.isEmpty()) return r;
     if (s.telefon.trimmed().isEmpty()) return QStringLiteral("Trebuie completat numarul de telefon");
     if (s.judet.trimmed().isEmpty()) return QStringLiteral("Trebuie completat judetul destinatarului");
     if (s.localitate.trimmed().isEmpty()) return QStringLiteral("Trebuie completata localitatea destinatarului");

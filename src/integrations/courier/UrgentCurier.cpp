@@ -162,41 +162,44 @@ void UrgentCurierClient::issue(const CourierAccount& a, const UrgentShipment& s,
         prefixed);
 }
 
-void UrgentCurierClient::label(const CourierAccount& a, const QString& awb, Done done) {
+void UrgentCurierClient::onNote(const CourierAccount& a, const QString& operation, const QString& awb,
+                                std::function<CourierOutcome(const QString& result)> read, Done done) {
     withToken(
         a,
-        [this, a, awb, done](const QString& token) {
+        [this, a, operation, awb, read, done](const QString& token) {
             call(
-                a, QStringLiteral("PrintLabels"), barCodesRequest(QStringLiteral("PrintLabels"), token, awb),
-                [this, done](const WebServiceReply& r) {
-                    CourierOutcome o;
-                    o.pdf = requirePdf(QByteArray::fromBase64(result(r.body, QStringLiteral("PrintLabels")).toLatin1()),
-                                       kUrgent);
-                    o.ok = true;
-                    finish(o, done);
+                a, operation, barCodesRequest(operation, token, awb),
+                [this, operation, read, done](const WebServiceReply& r) {
+                    finish(read(result(r.body, operation)), done);
                 },
                 done);
         },
         done);
 }
 
-void UrgentCurierClient::remove(const CourierAccount& a, const QString& awb, Done done) {
-    withToken(
-        a,
-        [this, a, awb, done](const QString& token) {
-            call(
-                a, QStringLiteral("DeleteAwb"), barCodesRequest(QStringLiteral("DeleteAwb"), token, awb),
-                [this, awb, done](const WebServiceReply& r) {
-                    CourierOutcome o;
-                    o.ok = result(r.body, QStringLiteral("DeleteAwb"))
-                               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-                    o.awb = awb;
-                    if (!o.ok) o.message = QStringLiteral("UrgentCurier nu mai permite stergerea AWB=") + awb;
-                    finish(o, done);
-                },
-                done);
+void UrgentCurierClient::label(const CourierAccount& a, const QString& awb, Done done) {
+    onNote(
+        a, QStringLiteral("PrintLabels"), awb,
+        [](const QString& result) {
+            CourierOutcome o;
+            o.pdf = requirePdf(QByteArray::fromBase64(result.toLatin1()), kUrgent);
+            o.ok = true;
+            return o;
         },
-        done);
+        std::move(done));
+}
+
+void UrgentCurierClient::remove(const CourierAccount& a, const QString& awb, Done done) {
+    onNote(
+        a, QStringLiteral("DeleteAwb"), awb,
+        [awb](const QString& result) {
+            CourierOutcome o;
+            o.ok = result.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            o.awb = awb;
+            if (!o.ok) o.message = QStringLiteral("UrgentCurier nu mai permite stergerea AWB=") + awb;
+            return o;
+        },
+        std::move(done));
 }
 
 } // namespace qir

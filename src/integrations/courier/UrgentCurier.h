@@ -52,6 +52,9 @@ protected:
 private:
     void call(const CourierAccount& a, const QString& operation, const QByteArray& body, Next next, Done done);
     void withToken(const CourierAccount& a, std::function<void(const QString& token)> next, Done done);
+    // An operation on one note after the log-in; `read` turns the operation's result into the outcome.
+    void onNote(const CourierAccount& a, const QString& operation, const QString& awb,
+                std::function<CourierOutcome(const QString& result)> read, Done done);
 };
 
 } // namespace qir

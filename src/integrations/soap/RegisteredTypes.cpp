@@ -186,13 +186,10 @@ void copyToken(QXmlStreamReader& r, QXmlStreamWriter& w) {
     }
 }
 
-// From the current start element to the end of its parent, copied token by
-// token: the reader is left on the parent's end.
-QString readFragment(QXmlStreamReader& r) {
-    QString out;
-    QXmlStreamWriter w(&out);
-    copyToken(r, w);
-    int depth = 1;
+// The tokens after the reader's, copied up to the end of the element they
+// stand in (`depth`: the elements opened within it so far); the reader is
+// left on that end.
+void copyToEnclosingEnd(QXmlStreamReader& r, QXmlStreamWriter& w, int depth) {
     while (!r.atEnd()) {
         r.readNext();
         if (r.isEndElement() && depth == 0) break;
@@ -200,6 +197,15 @@ QString readFragment(QXmlStreamReader& r) {
         if (r.isEndElement()) --depth;
         copyToken(r, w);
     }
+}
+
+// From the current start element to the end of its parent, copied token by
+// token: the reader is left on the parent's end.
+QString readFragment(QXmlStreamReader& r) {
+    QString out;
+    QXmlStreamWriter w(&out);
+    copyToken(r, w);
+    copyToEnclosingEnd(r, w, 1);
     return out;
 }
 
@@ -361,14 +367,7 @@ void writeMember(QXmlStreamWriter& w, const QString& ns, const MemberDef& m, con
             // the fragment as it came, its own elements: parsed only to be copied
             QXmlStreamReader r(QStringLiteral("<f>") + x.scalar.toString() + QStringLiteral("</f>"));
             r.readNextStartElement();
-            int depth = 0;
-            while (!r.atEnd()) {
-                r.readNext();
-                if (r.isEndElement() && depth == 0) break;
-                if (r.isStartElement()) ++depth;
-                if (r.isEndElement()) --depth;
-                copyToken(r, w);
-            }
+            copyToEnclosingEnd(r, w, 0);
             return;
         }
         w.writeStartElement(ns, m.wireName());
