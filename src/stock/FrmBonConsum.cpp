@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/windows/FrmAlegeTipizat.h"
@@ -39,20 +40,9 @@ TfrmBonConsum::ReportRunner& reportRunner() {
     return r;
 }
 
-bool isSet(const TDocEditorWindow& w, const char* field) {
-    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
-}
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
-
-void reopen(Dataset& ds) {
-    ds.close();
-    ds.open();
-}
+using stockdoc::isSet;
+using stockdoc::reopen;
+using stockdoc::setKey;
 
 const QString kOperatTotal = QStringLiteral("Document operat total in stoc");
 const QString kAnulat = QStringLiteral("Document anulat, nu se opereaza in stoc");
@@ -331,7 +321,10 @@ DocEditorSpec bcSpec() {
 
 void TfrmBonConsum::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
-TfrmBonConsum::TfrmBonConsum(QWidget* parent) : TDocEditorWindow(bcSpec(), parent) {
+// " BC (WebService) ": the report service's templates of the kind; its print
+// waits for a pending line as for the header
+TfrmBonConsum::TfrmBonConsum(QWidget* parent)
+    : TStockDocEditor(bcSpec(), {QStringLiteral(" BC (WebService) "), true, &reportRunner()}, parent) {
     Connection* c = header().connection();
     m_docListare = new Dataset(c, QStringLiteral(R"(
 select d.*, c.den_comanda, m.gestionar
@@ -388,33 +381,9 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
         stampListing(QDate::currentDate());
         if (ok && StockService(&conn()).hasLinesFromHandoverNote(key())) dialogs().message(updateNpPrices());
     };
-
-    // " BC (WebService) ": the report service's templates of the kind
-    auto* box = new QGroupBox(QStringLiteral(" BC (WebService) "), this);
-    auto* bl = new QVBoxLayout(box);
-    m_webTemplates = new QComboBox(box);
-    m_webTemplates->setObjectName(QStringLiteral("cbTipizatWeb"));
-    bl->addWidget(m_webTemplates);
-    commandColumn()->insertWidget(commandColumn()->count() - 1, box);
-}
-
-void TfrmBonConsum::FormShow() {
-    TDocEditorWindow::FormShow();
-    // the web-print templates of the kind (lei)
-    m_webTemplates->clear();
-    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(QStringLiteral("BC"), false))
-        if (t.da_nu_r_java_service) m_webTemplates->addItem(t.r_java_service);
-    if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
 }
 
 // ----------------------------------------------------------------- printing
-
-void TfrmBonConsum::stampListing(const Value& when) {
-    if (!hasDocument() || header().isEditing()) return;
-    header().edit();
-    header().setValue(QStringLiteral("data_listare"), when);
-    header().post();
-}
 
 void TfrmBonConsum::importLines() {
     if (!hasDocument()) return;
@@ -486,12 +455,7 @@ report::ReportData TfrmBonConsum::printData() {
 }
 
 void TfrmBonConsum::runReport(const QString& name, const report::ReportData& data) {
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Bon_Consum"));
-    const report::Report& r = project.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    TStockDocEditor::runReport(QStringLiteral("Rv_Bon_Consum"), name, data);
 }
 
 void TfrmBonConsum::printUnoperated() {
@@ -565,24 +529,6 @@ void TfrmBonConsum::printOperated(const QString& forced) {
     else if (t.ales)
         report = t.ales->raport;
     if (!report.isEmpty()) runReport(report, printData());
-}
-
-void TfrmBonConsum::printWebService() {
-    BusyCursor busy;
-    if (hasPendingEdits()) {
-        dialogs().message(closeTextOf(CloseText::TastatiComit));
-        return;
-    }
-    if (m_webTemplates->currentText().isEmpty()) {
-        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
-        return;
-    }
-    if (!hasDocument()) return;
-    const DocumentKey k = key();
-    const QString name = m_webTemplates->currentText();
-    const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
-                                                                    QStringLiteral("Open"), 1);
-    Q_UNUSED(err); // the service's answer is not read here
 }
 
 // ----------------------------------------------------------------- copy
@@ -666,46 +612,9 @@ TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : TDocSearchWindow(bcSearchSpec()) {
 
 // ----------------------------------------------------------------- commission and associated products
 
-TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisieReceptieBC")) {
-    setWindowTitle(QStringLiteral("frmComisieReceptieBC"));
+TfrmComisieReceptieBC::TfrmComisieReceptieBC()
+    : TDocCommissionWindow(QStringLiteral("frmComisieReceptieBC"), false) {
     setCloseText(CloseText::ApasatiCommit);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
-                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                                  QStringLiteral("nr_doc"), QStringLiteral("scv")});
-    m_ds->onNewRecord += [this](Dataset& d) {
-        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently(); // no voucher
-        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
-        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
-        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
-        int scv = 0; // after the largest: a deleted member's number is not given again
-        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
-        d.setValue(QStringLiteral("scv"), scv + 1);
-    };
-    auto* root = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridComisie"));
-    grid->setDataset(m_ds, false);
-    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
-    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
-    emit grid->grid().columnsChanged();
-    grid->setEnterMovesToNextCell(true);
-    root->addWidget(grid);
-    watchDataset(m_ds, grid);
-}
-
-void TfrmComisieReceptieBC::showOn(const DocumentKey& key) {
-    m_key = key;
-    showModal();
-}
-
-void TfrmComisieReceptieBC::FormShow() {
-    m_ds->close();
-    setKey(*m_ds, m_key);
-    m_ds->open();
 }
 
 TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsociate")) {

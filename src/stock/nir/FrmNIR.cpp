@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIR.h"
+#include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "stock/nir/FrmNIRScaderiUlterioare.h"
@@ -49,20 +50,9 @@ TfrmNIR::ReportRunner& reportRunner() {
 const QString kTipNir = QStringLiteral("NIR");
 const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
-bool isSet(const TDocEditorWindow& w, const char* field) {
-    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
-}
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
-
-void reopen(Dataset& ds) {
-    ds.close();
-    ds.open();
-}
+using stockdoc::isSet;
+using stockdoc::reopen;
+using stockdoc::setKey;
 
 void refreshOrOpen(Dataset& ds) {
     if (ds.isActive())
@@ -337,7 +327,8 @@ DocEditorSpec nirSpec() {
 
 void TfrmNIR::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
-TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
+TfrmNIR::TfrmNIR(QWidget* parent)
+    : TStockDocEditor(nirSpec(), {QStringLiteral(" NIR (WebService) "), false, &reportRunner()}, parent) {
     Connection* c = header().connection();
     auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
         auto* ds = new Dataset(c, sql, this);
@@ -510,13 +501,6 @@ select s.*, d.partener, p.articol, p.um
     lines().afterScroll += [this](Dataset&) {
         if (auto* s = existingForm<TfrmSerial_Nr>(); s && s->isVisible()) s->setLine(serialLineOf(*this));
     };
-
-    auto* box = new QGroupBox(QStringLiteral(" NIR (WebService) "), this);
-    auto* bl = new QVBoxLayout(box);
-    m_webTemplates = new QComboBox(box);
-    m_webTemplates->setObjectName(QStringLiteral("cbTipizatWeb"));
-    bl->addWidget(m_webTemplates);
-    commandColumn()->insertWidget(commandColumn()->count() - 1, box);
 }
 
 void TfrmNIR::reopenDetails() {
@@ -524,16 +508,10 @@ void TfrmNIR::reopenDetails() {
 }
 
 void TfrmNIR::FormShow() {
-    TDocEditorWindow::FormShow();
+    TStockDocEditor::FormShow(); // the report-service templates too
     reopenDetails();
-    {
-        const QSignalBlocker quiet(m_datePicker); // setting it is not the operator's change
-        m_datePicker->setDate(QDate::currentDate());
-    }
-    m_webTemplates->clear();
-    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(kTipNir, false))
-        if (t.da_nu_r_java_service) m_webTemplates->addItem(t.r_java_service);
-    if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
+    const QSignalBlocker quiet(m_datePicker); // setting it is not the operator's change
+    m_datePicker->setDate(QDate::currentDate());
 }
 
 void TfrmNIR::FormClose() {
@@ -871,21 +849,6 @@ void TfrmNIR::updateDeliveryPrices() {
 
 // ----------------------------------------------------------------- printing
 
-void TfrmNIR::runReport(const QString& project, const QString& name, const report::ReportData& data) {
-    const report::ReportProject p = report::loadProject(project);
-    const report::Report& r = p.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
-}
-
-void TfrmNIR::stampListing() {
-    if (!hasDocument() || header().isEditing() || !header().isNull(QStringLiteral("data_listare"))) return;
-    header().edit();
-    header().setValue(QStringLiteral("data_listare"), QDate::currentDate());
-    header().post();
-}
 
 void TfrmNIR::ensureCommission() {
     if (!hasDocument()) return;
@@ -926,7 +889,7 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
                 d->close();
         }
     } closeAtEnd{this};
-    if (stamp) stampListing();
+    if (stamp && hasDocument() && header().isNull(QStringLiteral("data_listare"))) stampListing(QDate::currentDate());
     const DocumentKey k = key();
     reopen(*m_eu);
     refreshOrOpen(*m_creare);
@@ -972,25 +935,6 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
         reopen(*m_adaos);
         runReport(QStringLiteral("RvNir"), QStringLiteral("NirAdaosComercial"), data);
     }
-}
-
-void TfrmNIR::printWebService() {
-    BusyCursor busy;
-    if (header().isEditing()) {
-        dialogs().message(closeTextOf(CloseText::TastatiComit));
-        return;
-    }
-    if (m_webTemplates->currentText().isEmpty()) {
-        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
-        return;
-    }
-    if (!hasDocument()) return;
-    ensureCommission();
-    const DocumentKey k = key();
-    const QString name = m_webTemplates->currentText();
-    const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
-                                                                    QStringLiteral("Open"), 1);
-    Q_UNUSED(err); // the procedures window shows its own failures
 }
 
 void TfrmNIR::printExits() {
@@ -1275,47 +1219,7 @@ void TfrmEmitBtMag::emite() {
     m_ds->refresh();
 }
 
-TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaReceptie")) {
-    setWindowTitle(QStringLiteral("frmComisiaReceptie"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
-                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                                  QStringLiteral("nr_doc"), QStringLiteral("scv")});
-    m_ds->onNewRecord += [this](Dataset& d) {
-        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently(); // no receipt
-        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
-        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
-        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
-        int scv = 0;
-        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
-        d.setValue(QStringLiteral("scv"), scv + 1);
-    };
-    auto* root = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridComisie"));
-    grid->setDataset(m_ds, false);
-    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
-    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
-    emit grid->grid().columnsChanged();
-    grid->setEnterMovesToNextCell(true);
-    grid->setAppendAllowed(true);
-    root->addWidget(grid);
-    watchDataset(m_ds, grid);
-}
-
-void TfrmComisiaReceptie::showOn(const DocumentKey& key) {
-    m_key = key;
-    showModal();
-}
-
-void TfrmComisiaReceptie::FormShow() {
-    m_ds->close();
-    setKey(*m_ds, m_key);
-    m_ds->open();
-}
+TfrmComisiaReceptie::TfrmComisiaReceptie() : TDocCommissionWindow(QStringLiteral("frmComisiaReceptie"), true) {}
 
 TfrmContareNIR::TfrmContareNIR() : Form(QStringLiteral("frmContareNIR")) {
     setWindowTitle(QStringLiteral("frmContareNIR"));
