@@ -150,12 +150,7 @@ DocEditorSpec bcSpec() {
     s.closeWatch = DocWatch::LinesAndHeader; // a pending line holds the window too
 
     using C = CopyWhen;
-    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
-    pl.refuse = [](const TDocEditorWindow& w) {
-        return w.profile().gDaNuSchimbarePL
-                   ? QString()
-                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
-    };
+    DocPicker pl = stockdoc::workPointPicker();
     DocPicker benef = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
     DocPicker bsi = headerPicker("bsi", win::TfrmBSI, {{"bsi", "bsi"}});
     // the stock row picker of the line: lots of the voucher's warehouses
@@ -260,21 +255,11 @@ DocEditorSpec bcSpec() {
              if (w.hasDocument() && w.hasPendingEdits()) w.saveHeader(); // the members go on the stored voucher
              form<TfrmComisieReceptieBC>().showOn(w.key());
          }},
-        {QStringLiteral("Scanari"), false,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             const DocumentKey k = w.key();
-             openSideWindow(win::TfrmVerifStocTerminaleMobile, {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
-         }},
+        {QStringLiteral("Scanari"), false, stockdoc::showScans},
         {QStringLiteral("Propunere Contare"), false,
          [](TDocEditorWindow& w) { showOnVoucher(w, form<TfrmPropunere_ContareBC>()); }},
         {QStringLiteral("Postcalcul"), false, [](TDocEditorWindow& w) { showOnVoucher(w, form<TfrmPostcalcul_BC>()); }},
-        {QStringLiteral("Incepe"), false,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
-             if (!w.header().isEditing()) w.header().edit();
-             w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
-         }},
+        {QStringLiteral("Incepe"), false, stockdoc::startScanning},
     };
     s.menu = {
         {QStringLiteral("Verificare retur posibil"), true,

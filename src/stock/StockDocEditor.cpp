@@ -1,4 +1,7 @@
 #include "stock/StockDocEditor.h"
+#include "app/door/WindowContracts.h"
+#include "app/families/DocPickSources.h"
+#include "app/door/WindowRegistry.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "core/Dialogs.h"
@@ -27,6 +30,29 @@ void setKey(Dataset& ds, const DocumentKey& k) {
 void reopen(Dataset& ds) {
     ds.close();
     ds.open();
+}
+
+DocPicker workPointPicker() {
+    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
+    pl.refuse = [](const TDocEditorWindow& w) {
+        return w.profile().gDaNuSchimbarePL
+                   ? QString()
+                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
+    };
+    return pl;
+}
+
+void startScanning(TDocEditorWindow& w) {
+    if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
+    if (!w.header().isEditing()) w.header().edit();
+    w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
+}
+
+void showScans(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    const DocumentKey k = w.key();
+    contractOf<DocumentSideWindow>(win::TfrmVerifStocTerminaleMobile).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
+    windowOf(win::TfrmVerifStocTerminaleMobile).showModal();
 }
 
 } // namespace stockdoc

@@ -23,6 +23,12 @@ bool isSet(const TDocEditorWindow& w, const char* field);
 // The key parameters data_doc, tip_doc, nr_doc of `ds`.
 void setKey(Dataset& ds, const DocumentKey& k);
 void reopen(Dataset& ds);
+// "..." of the header's work point: only an issuer allowed to change it.
+DocPicker workPointPicker();
+// "Incepe": the scanning start (data_incepe_scanare) of a document without one.
+void startScanning(TDocEditorWindow& w);
+// "Scanari": the mobile terminals' scans of the document, modally.
+void showScans(TDocEditorWindow& w);
 } // namespace stockdoc
 
 class TStockDocEditor : public TDocEditorWindow {

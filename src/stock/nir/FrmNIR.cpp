@@ -166,12 +166,7 @@ DocEditorSpec nirSpec() {
 
     using C = CopyWhen;
     DocPicker furn = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
-    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
-    pl.refuse = [](const TDocEditorWindow& w) {
-        return w.profile().gDaNuSchimbarePL
-                   ? QString()
-                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
-    };
+    DocPicker pl = stockdoc::workPointPicker();
     DocPicker art = linePicker("articol", win::TfrmArticol,
                                {{"articol", "articol", C::SourceNotEmpty},
                                 {"pret_intrare_lei", "pret", C::SourceNotEmpty},
@@ -258,20 +253,8 @@ DocEditorSpec nirSpec() {
                       if (w.hasDocument()) form<TfrmValidareScaner_PAD>().showOn(w.key());
                   }),
         // the group "Scanare"
-        unguarded("Incepe",
-                  [](TfrmNIR& w) {
-                      if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
-                      if (!w.header().isEditing()) w.header().edit();
-                      w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
-                  }),
-        unguarded("Scanari",
-                  [](TfrmNIR& w) {
-                      if (!w.hasDocument()) return;
-                      const DocumentKey k = w.key();
-                      auto& side = contractOf<DocumentSideWindow>(win::TfrmVerifStocTerminaleMobile);
-                      side.openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
-                      windowOf(win::TfrmVerifStocTerminaleMobile).showModal();
-                  }),
+        {QStringLiteral("Incepe"), false, stockdoc::startScanning},
+        {QStringLiteral("Scanari"), false, stockdoc::showScans},
         unguarded("Oferta Stoc Minus",
                   [](TfrmNIR& w) {
                       if (!w.hasDocument()) return;
