@@ -310,25 +310,20 @@ void TfrmBonConsum::setReportRunner(ReportRunner r) { reportRunner() = std::move
 // waits for a pending line as for the header
 TfrmBonConsum::TfrmBonConsum(QWidget* parent)
     : TStockDocEditor(bcSpec(), {QStringLiteral(" BC (WebService) "), true, &reportRunner()}, parent) {
-    Connection* c = header().connection();
-    m_docListare = new Dataset(c, QStringLiteral(R"(
+    m_docListare = printSet("dsDoc_listare", QStringLiteral(R"(
 select d.*, c.den_comanda, m.gestionar
   from doc d
   left join com_int c on c.com_int = d.com_int
   left join magazie m on m.magazie = d.magazie_sursa
- where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"),
-                               this);
-    m_docListare->setObjectName(QStringLiteral("dsDoc_listare"));
-    m_pozListare = new Dataset(c, QStringLiteral(R"(
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"));
+    m_pozListare = printSet("dsDoc_poz_listare", QStringLiteral(R"(
 select p.*, a.cod_art, c.den_comanda
   from doc_poz p
   join articol a on a.articol = p.articol
   left join com_int c on c.com_int = p.com_int
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"),
-                               this);
-    m_pozListare->setObjectName(QStringLiteral("dsDoc_poz_listare"));
-    m_pozListarePret = new Dataset(c, QStringLiteral(R"(
+ order by p.scv)"));
+    m_pozListarePret = printSet("dsDoc_poz_listare_pret", QStringLiteral(R"(
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant as cant_castelvorina,
        s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, s.cant as cant_nir, s.cant as cant_nir_castelvorina,
        o_stoc_lot_pret(dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv) as pret_nir, dp.lot, d.magazie_sursa, p.conts as conts_db, p.conta as conta_db,
@@ -347,14 +342,9 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
   -- the retail price of the voucher's stamp year, the article's when the year has none
   cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"),
-                                   this);
-    m_pozListarePret->setObjectName(QStringLiteral("dsDoc_poz_listare_pret"));
-    m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
-    m_eu->setObjectName(QStringLiteral("dseu"));
-    m_magazie =
-        new Dataset(c, QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"), this);
-    m_magazie->setObjectName(QStringLiteral("dsMagazie"));
+ order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"));
+    m_eu = printSet("dseu", QStringLiteral("select * from eu"));
+    m_magazie = printSet("dsMagazie", QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"));
 
     DocHooks& h = hooks();
     h.newHeader = [](TDocEditorWindow& w, Dataset& d) {

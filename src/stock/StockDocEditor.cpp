@@ -103,6 +103,12 @@ void TStockDocEditor::runReport(const QString& project, const QString& name, con
         report::ReportPreview::show(r, data, this);
 }
 
+Dataset* TStockDocEditor::printSet(const char* name, const QString& sql) {
+    auto* ds = new Dataset(header().connection(), sql, this);
+    ds->setObjectName(QString::fromLatin1(name));
+    return ds;
+}
+
 void TStockDocEditor::stampListing(const Value& when) {
     if (!hasDocument() || header().isEditing()) return;
     header().edit();

@@ -60,6 +60,8 @@ protected:
     virtual void beforeWebPrint() {}
     // The report `name` of the local project `project`, through the runner.
     void runReport(const QString& project, const QString& name, const report::ReportData& data);
+    // A printing dataset named `name` on the editor's connection.
+    Dataset* printSet(const char* name, const QString& sql);
     // data_listare := `when` on the saved header.
     void stampListing(const Value& when);
 

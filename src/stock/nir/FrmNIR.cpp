@@ -357,7 +357,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, c.val_baza_impozitare_dvi, d.da_nu_repar
                    &header(), headerKey());
 
     // printing
-    m_pozList = new Dataset(c, QStringLiteral(R"(
+    m_pozList = printSet("dsDoc_poz_list", QStringLiteral(R"(
 select p.*, a.cod_art, a.cod_bare, a.nr_timbre_pe_serie,
        (coalesce(p.cant, 0) * coalesce(p.pret, 0))::numeric(18,2) as valoare,
        (coalesce(p.cant, 0) * coalesce(p.pret_mon, a.pret_amanunt, 0))::numeric(18,2) as valoare_vanzare,
@@ -372,46 +372,32 @@ select p.*, a.cod_art, a.cod_bare, a.nr_timbre_pe_serie,
   -- the retail price of the note's stamp year, the article's when the year has none
   cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"),
-                            this);
-    m_pozList->setObjectName(QStringLiteral("dsDoc_poz_list"));
-    m_obs = new Dataset(c, QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"), this);
-    m_obs->setObjectName(QStringLiteral("dsObs"));
-    m_comisie = new Dataset(c, QStringLiteral(R"(
+ order by p.scv)"));
+    m_obs = printSet("dsObs", QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"));
+    m_comisie = printSet("dsComisiaReceptie", QStringLiteral(R"(
 select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.nume_persoana,
        case when c.scv = 1 then m.gestionar end as gestionar
   from doc_comisie_receptie c
   join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
   left join magazie m on m.magazie = d.magazie_sursa
  where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc
- order by c.scv limit 3)"),
-                            this);
-    m_comisie->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_comisieText = new Dataset(c, QStringLiteral(R"(
+ order by c.scv limit 3)"));
+    m_comisieText = printSet("dsComisiaText", QStringLiteral(R"(
 select string_agg(c.nume_persoana, ', ' order by c.scv) as membri
   from (select * from doc_comisie_receptie
-         where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv limit 3) c)"),
-                                this);
-    m_comisieText->setObjectName(QStringLiteral("dsComisiaText"));
-    m_denMag = new Dataset(c, QStringLiteral("select den_magazie from magazie where magazie = :magazie"), this);
-    m_denMag->setObjectName(QStringLiteral("dsDen_Mag"));
-    m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
-    m_eu->setObjectName(QStringLiteral("dsEu"));
-    m_pozStoc = new Dataset(c, QStringLiteral(R"(
+         where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv limit 3) c)"));
+    m_denMag = printSet("dsDen_Mag", QStringLiteral("select den_magazie from magazie where magazie = :magazie"));
+    m_eu = printSet("dsEu", QStringLiteral("select * from eu"));
+    m_pozStoc = printSet("dsDoc_poz_stoc", QStringLiteral(R"(
 select s.*, d.partener, p.articol, p.um
   from doc_poz_stoc s
   join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e)
   join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
  where s.data_doc_i = :pdata_nir and s.tip_doc_i = 'NIR' and s.nr_doc_i = :pnr_nir
    and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
- order by s.scv_i, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)"),
-                            this);
-    m_pozStoc->setObjectName(QStringLiteral("dsDoc_poz_stoc"));
-    m_adaos = new Dataset(c,
-                          QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
-                                         "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"),
-                          this);
-    m_adaos->setObjectName(QStringLiteral("dsview_nir_adaos_comercial"));
+ order by s.scv_i, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)"));
+    m_adaos = printSet("dsview_nir_adaos_comercial", QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
+                                         "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"));
 
     // the rescale of the cost shares: the quantity before the edit, and the
     // database's rescale after the save
