@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIR.h"
+#include "stock/StockGrid.h"
 #include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "stock/nir/FrmNIRRetur.h"
@@ -1070,12 +1071,7 @@ select data_doc, tip_doc, nr_doc, partener
     }
     bar->addStretch();
     root->addLayout(bar);
-    auto* g = new grid::GridWidget(this);
-    g->setObjectName(QStringLiteral("gridDoc_sursaS"));
-    g->setDataset(m_ds, false);
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "partener"})
-        g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit g->grid().columnsChanged();
+    auto* g = fieldGrid(this, m_ds, "gridDoc_sursaS", {"data_doc", "tip_doc", "nr_doc", "partener"});
     g->setReadOnly(true);
     root->addWidget(g, 1);
     okCancel(this, root);
