@@ -9,9 +9,9 @@
 
 namespace qir {
 
-void addOkRow(QDialog* dialog, QVBoxLayout* root) {
+void addOkRow(QDialog* dialog, QVBoxLayout* root, const QString& caption) {
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    auto* ok = new QPushButton(caption, dialog);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);

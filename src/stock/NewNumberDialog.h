@@ -16,8 +16,8 @@ namespace qir {
 class Connection;
 
 // An "OK" button (btnOk, the default one, accepting the dialog) right-aligned
-// in a row added to `root`.
-void addOkRow(QDialog* dialog, QVBoxLayout* root);
+// in a row added to `root`; `caption` is the button's text.
+void addOkRow(QDialog* dialog, QVBoxLayout* root, const QString& caption = QStringLiteral("OK"));
 
 // `date` shown in `dataDoc`, and in `nrDoc` the next number of the series of
 // the kind, issuer and warehouse on that date (the column holds 15

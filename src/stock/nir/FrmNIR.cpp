@@ -19,6 +19,7 @@
 #include "core/report/ReportPreview.h"
 #include "stock/FrmEmitBT.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "stock/NewNumberDialog.h"
 #include "stock/SerialNo.h"
 #include "stock/nir/Labels.h"
 #include "stock/nir/ReceiptService.h"
@@ -1029,19 +1030,6 @@ void TfrmAsociere_Doc::cauta() {
 
 // ----------------------------------------------------------------- small dialogs
 
-namespace {
-void okCancel(Form* f, QVBoxLayout* root, const QString& okText = QStringLiteral("Ok")) {
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(okText, f);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, f, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    root->addLayout(buttons);
-}
-} // namespace
-
 TfrmDoc_sursaS::TfrmDoc_sursaS() : Form(QStringLiteral("frmDoc_sursaS")) {
     setWindowTitle(QStringLiteral("Asociere Documente pentru Generare NIR"));
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
@@ -1074,7 +1062,7 @@ select data_doc, tip_doc, nr_doc, partener
     auto* g = fieldGrid(this, m_ds, "gridDoc_sursaS", {"data_doc", "tip_doc", "nr_doc", "partener"});
     g->setReadOnly(true);
     root->addWidget(g, 1);
-    okCancel(this, root);
+    addOkRow(this, root, QStringLiteral("Ok"));
 }
 
 void TfrmDoc_sursaS::FormShow() { m_ds->close(); }
@@ -1125,7 +1113,7 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
         });
     });
     root->addLayout(g);
-    okCancel(this, root);
+    addOkRow(this, root, QStringLiteral("Ok"));
 }
 
 TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
@@ -1141,7 +1129,7 @@ TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
     g->addWidget(new QLabel(QStringLiteral("Data NIR"), this), 1, 0);
     g->addWidget(dataDoc, 1, 1);
     root->addLayout(g);
-    okCancel(this, root);
+    addOkRow(this, root, QStringLiteral("Ok"));
 }
 
 TfrmEmitBtMag::TfrmEmitBtMag() : Form(QStringLiteral("frmEmitBtMag")) {
