@@ -47,15 +47,9 @@ TfrmEmitBT::TfrmEmitBT() : Form(QStringLiteral("frmEmitBT")) {
     contA = box(this, "edContaDoc", 20);
     // "...": the list's chosen row copied into the boxes (field, box)
     auto ellipsis = [this](const char* name, KeyOf<PickList> list, QList<QPair<const char*, QLineEdit*>> into) {
-        auto* b = new QPushButton(QStringLiteral("..."), this);
+        QPushButton* b = pickButton(this, list, std::move(into));
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [list, into] {
-            runGuarded([&] {
-                if (const auto r = pick({list}))
-                    for (const auto& [field, box] : into) box->setText(r->value(QString::fromLatin1(field)).asString());
-            });
-        });
         return b;
     };
     int row = 0;

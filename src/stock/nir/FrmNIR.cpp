@@ -1093,25 +1093,10 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
     g->addWidget(nrDoc, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Comanda"), this), 1, 0);
     g->addWidget(comInt, 1, 1);
-    auto* bCom = new QPushButton(QStringLiteral("..."), this);
-    g->addWidget(bCom, 1, 2);
+    g->addWidget(pickButton(this, win::TfrmCom_int, {{"com_int", comInt}, {"loc", loc}}), 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Loc"), this), 2, 0);
     g->addWidget(loc, 2, 1);
-    auto* bLoc = new QPushButton(QStringLiteral("..."), this);
-    g->addWidget(bLoc, 2, 2);
-    connect(bCom, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            const auto row = pick({win::TfrmCom_int});
-            if (!row) return;
-            comInt->setText(row->value(QStringLiteral("com_int")).asString());
-            loc->setText(row->value(QStringLiteral("loc")).asString());
-        });
-    });
-    connect(bLoc, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            if (const auto row = pick({win::TfrmLoc})) loc->setText(row->value(QStringLiteral("loc")).asString());
-        });
-    });
+    g->addWidget(pickButton(this, win::TfrmLoc, {{"loc", loc}}), 2, 2);
     root->addLayout(g);
     addOkRow(this, root, QStringLiteral("Ok"));
 }
