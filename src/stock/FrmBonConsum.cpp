@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/windows/FrmAlegeTipizat.h"
@@ -39,20 +40,9 @@ TfrmBonConsum::ReportRunner& reportRunner() {
     return r;
 }
 
-bool isSet(const TDocEditorWindow& w, const char* field) {
-    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
-}
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
-
-void reopen(Dataset& ds) {
-    ds.close();
-    ds.open();
-}
+using stockdoc::isSet;
+using stockdoc::reopen;
+using stockdoc::setKey;
 
 const QString kOperatTotal = QStringLiteral("Document operat total in stoc");
 const QString kAnulat = QStringLiteral("Document anulat, nu se opereaza in stoc");
@@ -160,12 +150,7 @@ DocEditorSpec bcSpec() {
     s.closeWatch = DocWatch::LinesAndHeader; // a pending line holds the window too
 
     using C = CopyWhen;
-    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
-    pl.refuse = [](const TDocEditorWindow& w) {
-        return w.profile().gDaNuSchimbarePL
-                   ? QString()
-                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
-    };
+    DocPicker pl = stockdoc::workPointPicker();
     DocPicker benef = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
     DocPicker bsi = headerPicker("bsi", win::TfrmBSI, {{"bsi", "bsi"}});
     // the stock row picker of the line: lots of the voucher's warehouses
@@ -270,21 +255,11 @@ DocEditorSpec bcSpec() {
              if (w.hasDocument() && w.hasPendingEdits()) w.saveHeader(); // the members go on the stored voucher
              form<TfrmComisieReceptieBC>().showOn(w.key());
          }},
-        {QStringLiteral("Scanari"), false,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             const DocumentKey k = w.key();
-             openSideWindow(win::TfrmVerifStocTerminaleMobile, {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
-         }},
+        {QStringLiteral("Scanari"), false, stockdoc::showScans},
         {QStringLiteral("Propunere Contare"), false,
          [](TDocEditorWindow& w) { showOnVoucher(w, form<TfrmPropunere_ContareBC>()); }},
         {QStringLiteral("Postcalcul"), false, [](TDocEditorWindow& w) { showOnVoucher(w, form<TfrmPostcalcul_BC>()); }},
-        {QStringLiteral("Incepe"), false,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
-             if (!w.header().isEditing()) w.header().edit();
-             w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
-         }},
+        {QStringLiteral("Incepe"), false, stockdoc::startScanning},
     };
     s.menu = {
         {QStringLiteral("Verificare retur posibil"), true,
@@ -331,26 +306,24 @@ DocEditorSpec bcSpec() {
 
 void TfrmBonConsum::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
-TfrmBonConsum::TfrmBonConsum(QWidget* parent) : TDocEditorWindow(bcSpec(), parent) {
-    Connection* c = header().connection();
-    m_docListare = new Dataset(c, QStringLiteral(R"(
+// " BC (WebService) ": the report service's templates of the kind; its print
+// waits for a pending line as for the header
+TfrmBonConsum::TfrmBonConsum(QWidget* parent)
+    : TStockDocEditor(bcSpec(), {QStringLiteral(" BC (WebService) "), true, &reportRunner()}, parent) {
+    m_docListare = printSet("dsDoc_listare", QStringLiteral(R"(
 select d.*, c.den_comanda, m.gestionar
   from doc d
   left join com_int c on c.com_int = d.com_int
   left join magazie m on m.magazie = d.magazie_sursa
- where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"),
-                               this);
-    m_docListare->setObjectName(QStringLiteral("dsDoc_listare"));
-    m_pozListare = new Dataset(c, QStringLiteral(R"(
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"));
+    m_pozListare = printSet("dsDoc_poz_listare", QStringLiteral(R"(
 select p.*, a.cod_art, c.den_comanda
   from doc_poz p
   join articol a on a.articol = p.articol
   left join com_int c on c.com_int = p.com_int
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"),
-                               this);
-    m_pozListare->setObjectName(QStringLiteral("dsDoc_poz_listare"));
-    m_pozListarePret = new Dataset(c, QStringLiteral(R"(
+ order by p.scv)"));
+    m_pozListarePret = printSet("dsDoc_poz_listare_pret", QStringLiteral(R"(
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant as cant_castelvorina,
        s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, s.cant as cant_nir, s.cant as cant_nir_castelvorina,
        o_stoc_lot_pret(dp.data_doc, dp.tip_doc, dp.nr_doc, dp.scv) as pret_nir, dp.lot, d.magazie_sursa, p.conts as conts_db, p.conta as conta_db,
@@ -369,14 +342,9 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
   -- the retail price of the voucher's stamp year, the article's when the year has none
   cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"),
-                                   this);
-    m_pozListarePret->setObjectName(QStringLiteral("dsDoc_poz_listare_pret"));
-    m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
-    m_eu->setObjectName(QStringLiteral("dseu"));
-    m_magazie =
-        new Dataset(c, QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"), this);
-    m_magazie->setObjectName(QStringLiteral("dsMagazie"));
+ order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"));
+    m_eu = printSet("dseu", QStringLiteral("select * from eu"));
+    m_magazie = printSet("dsMagazie", QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"));
 
     DocHooks& h = hooks();
     h.newHeader = [](TDocEditorWindow& w, Dataset& d) {
@@ -388,33 +356,9 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
         stampListing(QDate::currentDate());
         if (ok && StockService(&conn()).hasLinesFromHandoverNote(key())) dialogs().message(updateNpPrices());
     };
-
-    // " BC (WebService) ": the report service's templates of the kind
-    auto* box = new QGroupBox(QStringLiteral(" BC (WebService) "), this);
-    auto* bl = new QVBoxLayout(box);
-    m_webTemplates = new QComboBox(box);
-    m_webTemplates->setObjectName(QStringLiteral("cbTipizatWeb"));
-    bl->addWidget(m_webTemplates);
-    commandColumn()->insertWidget(commandColumn()->count() - 1, box);
-}
-
-void TfrmBonConsum::FormShow() {
-    TDocEditorWindow::FormShow();
-    // the web-print templates of the kind (lei)
-    m_webTemplates->clear();
-    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(QStringLiteral("BC"), false))
-        if (t.da_nu_r_java_service) m_webTemplates->addItem(t.r_java_service);
-    if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
 }
 
 // ----------------------------------------------------------------- printing
-
-void TfrmBonConsum::stampListing(const Value& when) {
-    if (!hasDocument() || header().isEditing()) return;
-    header().edit();
-    header().setValue(QStringLiteral("data_listare"), when);
-    header().post();
-}
 
 void TfrmBonConsum::importLines() {
     if (!hasDocument()) return;
@@ -486,12 +430,7 @@ report::ReportData TfrmBonConsum::printData() {
 }
 
 void TfrmBonConsum::runReport(const QString& name, const report::ReportData& data) {
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Bon_Consum"));
-    const report::Report& r = project.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    TStockDocEditor::runReport(QStringLiteral("Rv_Bon_Consum"), name, data);
 }
 
 void TfrmBonConsum::printUnoperated() {
@@ -565,24 +504,6 @@ void TfrmBonConsum::printOperated(const QString& forced) {
     else if (t.ales)
         report = t.ales->raport;
     if (!report.isEmpty()) runReport(report, printData());
-}
-
-void TfrmBonConsum::printWebService() {
-    BusyCursor busy;
-    if (hasPendingEdits()) {
-        dialogs().message(closeTextOf(CloseText::TastatiComit));
-        return;
-    }
-    if (m_webTemplates->currentText().isEmpty()) {
-        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
-        return;
-    }
-    if (!hasDocument()) return;
-    const DocumentKey k = key();
-    const QString name = m_webTemplates->currentText();
-    const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
-                                                                    QStringLiteral("Open"), 1);
-    Q_UNUSED(err); // the service's answer is not read here
 }
 
 // ----------------------------------------------------------------- copy
@@ -666,46 +587,9 @@ TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : TDocSearchWindow(bcSearchSpec()) {
 
 // ----------------------------------------------------------------- commission and associated products
 
-TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisieReceptieBC")) {
-    setWindowTitle(QStringLiteral("frmComisieReceptieBC"));
+TfrmComisieReceptieBC::TfrmComisieReceptieBC()
+    : TDocCommissionWindow(QStringLiteral("frmComisieReceptieBC"), false) {
     setCloseText(CloseText::ApasatiCommit);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
-                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                                  QStringLiteral("nr_doc"), QStringLiteral("scv")});
-    m_ds->onNewRecord += [this](Dataset& d) {
-        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently(); // no voucher
-        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
-        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
-        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
-        int scv = 0; // after the largest: a deleted member's number is not given again
-        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
-        d.setValue(QStringLiteral("scv"), scv + 1);
-    };
-    auto* root = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridComisie"));
-    grid->setDataset(m_ds, false);
-    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
-    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
-    emit grid->grid().columnsChanged();
-    grid->setEnterMovesToNextCell(true);
-    root->addWidget(grid);
-    watchDataset(m_ds, grid);
-}
-
-void TfrmComisieReceptieBC::showOn(const DocumentKey& key) {
-    m_key = key;
-    showModal();
-}
-
-void TfrmComisieReceptieBC::FormShow() {
-    m_ds->close();
-    setKey(*m_ds, m_key);
-    m_ds->open();
 }
 
 TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsociate")) {

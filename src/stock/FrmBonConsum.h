@@ -10,7 +10,7 @@
 //
 // TfrmBonConsum_Cauta is its search window: a read-only grid over its own
 // list of the vouchers from a date; choosing a row positions the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
-#include "app/families/DocEditorWindow.h"
+#include "stock/StockDocEditor.h"
 #include "app/families/DocSearchWindow.h"
 #include "core/report/ReportLayout.h"
 #include "app/families/CodeListWindow.h"
@@ -22,7 +22,7 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmBonConsum : public TDocEditorWindow, public LaunchVoucherPrint, public DocumentLocalPrint {
+class TfrmBonConsum : public TStockDocEditor, public LaunchVoucherPrint, public DocumentLocalPrint {
     Q_OBJECT
 public:
     explicit TfrmBonConsum(QWidget* parent = nullptr);
@@ -32,16 +32,12 @@ public:
     Dataset& dsDoc_poz_listare() { return *m_pozListare; }
     Dataset& dsDoc_poz_listare_pret() { return *m_pozListarePret; }
 
-    // The web-print templates of " BC (WebService) ".
-    QComboBox* webTemplates() const { return m_webTemplates; }
-
     // Local printing: the unoperated voucher ("Print") and the operated one
     // ("Listare Bon Operat ").
     void printUnoperated();
     // `report`: that report of the project, without the template choice.
     void printOperated(const QString& report = {});
     bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
-    void printWebService();
     void copyVoucher();
     // "Actualizare preturi pe NP" for the lines that came from a production
     // note; the operator's text of what happened.
@@ -59,17 +55,11 @@ public:
         return printLaunchList(conn, launch, parent);
     }
 
-    // Where a produced report goes: the preview by default; tests write it
-    // to a file. Receives the report and its data.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    // Where a produced report goes (TStockDocEditor::ReportRunner).
     static void setReportRunner(ReportRunner r);
-
-protected:
-    void FormShow() override;
 
 private:
     void runReport(const QString& name, const report::ReportData& data);
-    void stampListing(const Value& when);
     report::ReportData printData();
 
     Dataset* m_docListare = nullptr;
@@ -77,7 +67,6 @@ private:
     Dataset* m_pozListarePret = nullptr;
     Dataset* m_eu = nullptr;
     Dataset* m_magazie = nullptr;
-    QComboBox* m_webTemplates = nullptr;
 };
 
 class TfrmBonConsum_Cauta : public TDocSearchWindow {
@@ -86,23 +75,11 @@ public:
     TfrmBonConsum_Cauta();
 };
 
-// The reception commission of a voucher (the editor hands its key): its
-// members in order, typed by the operator; a new member takes the next number
-// after the largest.
-class TfrmComisieReceptieBC : public Form {
+// The reception commission of a voucher (the editor hands its key).
+class TfrmComisieReceptieBC : public TDocCommissionWindow {
     Q_OBJECT
 public:
     TfrmComisieReceptieBC();
-    Dataset& dsComisiaReceptie() { return *m_ds; }
-    // Shown modally on the voucher's members (none to add without a voucher).
-    void showOn(const DocumentKey& key);
-
-protected:
-    void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
-    DocumentKey m_key;
 };
 
 // The client-order lines of the voucher's internal order (read-only).

@@ -94,9 +94,24 @@ CodeListSpec contareSpec() {
 
 } // namespace
 
+// ----------------------------------------------------------------- side lists
+
+TDocSideList::TDocSideList(CodeListSpec spec) : TCodeListWindow(std::move(spec)) {}
+
+void TDocSideList::openOn(const DocumentLineRef& ref) {
+    m_key = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
+    setKey(ds(), m_key);
+    if (ds().isActive()) reopen();
+}
+
+void TDocSideList::reopen() {
+    setKey(ds(), m_key);
+    TCodeListWindow::reopen();
+}
+
 // ----------------------------------------------------------------- storno links
 
-TfrmDoc_Diminuate::TfrmDoc_Diminuate() : TCodeListWindow(diminSpec()) {
+TfrmDoc_Diminuate::TfrmDoc_Diminuate() : TDocSideList(diminSpec()) {
     ds().onNewRecord += [this](Dataset& d) {
         d.setValue(S("data_doc_negru"), m_key.dataDoc);
         d.setValue(S("tip_doc_negru"), m_key.tipDoc);
@@ -105,20 +120,9 @@ TfrmDoc_Diminuate::TfrmDoc_Diminuate() : TCodeListWindow(diminSpec()) {
     };
 }
 
-void TfrmDoc_Diminuate::openOn(const DocumentLineRef& ref) {
-    m_key = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
-    setKey(ds(), m_key);
-    if (ds().isActive()) reopen();
-}
-
-void TfrmDoc_Diminuate::reopen() {
-    setKey(ds(), m_key);
-    TCodeListWindow::reopen();
-}
-
 // ----------------------------------------------------------------- postings
 
-TfrmDoc_contare::TfrmDoc_contare() : TCodeListWindow(contareSpec()) {
+TfrmDoc_contare::TfrmDoc_contare() : TDocSideList(contareSpec()) {
     gridWidget().setEnterMovesToNextCell(true);
     ds().onNewRecord += [this](Dataset& d) {
         d.setValue(S("data_doc"), m_key.dataDoc);
@@ -160,17 +164,6 @@ void TfrmDoc_contare::accountChanged(Dataset& d, const QString& side) {
 void TfrmDoc_contare::beforeRowPost(Dataset& d) {
     // a rate halfway between two cents goes up
     prepareExtraPostingRow(d, Decimal::Rounding::HalfUp);
-}
-
-void TfrmDoc_contare::openOn(const DocumentLineRef& ref) {
-    m_key = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
-    setKey(ds(), m_key);
-    if (ds().isActive()) reopen();
-}
-
-void TfrmDoc_contare::reopen() {
-    setKey(ds(), m_key);
-    TCodeListWindow::reopen();
 }
 
 QIR_REGISTER_WINDOW(TfrmDoc_Diminuate)

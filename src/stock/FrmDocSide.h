@@ -14,32 +14,34 @@
 
 namespace qir {
 
-class TfrmDoc_Diminuate : public TCodeListWindow, public DocumentSideWindow {
+// The rows of the document a side list is opened on: its key is the list's
+// data_doc, tip_doc and nr_doc, read again on every reopening.
+class TDocSideList : public TCodeListWindow, public DocumentSideWindow {
     Q_OBJECT
 public:
-    TfrmDoc_Diminuate();
     void openOn(const DocumentLineRef& ref) override;
 
 protected:
+    explicit TDocSideList(CodeListSpec spec);
     void reopen() override;
 
-private:
     DocumentKey m_key;
 };
 
-class TfrmDoc_contare : public TCodeListWindow, public DocumentSideWindow {
+class TfrmDoc_Diminuate : public TDocSideList {
+    Q_OBJECT
+public:
+    TfrmDoc_Diminuate();
+};
+
+class TfrmDoc_contare : public TDocSideList {
     Q_OBJECT
 public:
     TfrmDoc_contare();
-    void openOn(const DocumentLineRef& ref) override;
-
-protected:
-    void reopen() override;
 
 private:
     void accountChanged(Dataset& d, const QString& side);
     void beforeRowPost(Dataset& d);
-    DocumentKey m_key;
 };
 
 } // namespace qir

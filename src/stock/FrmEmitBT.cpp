@@ -45,11 +45,11 @@ TfrmEmitBT::TfrmEmitBT() : Form(QStringLiteral("frmEmitBT")) {
     loc = box(this, "edLoc", 20);
     contS = box(this, "edContsDoc", 20);
     contA = box(this, "edContaDoc", 20);
-    auto ellipsis = [this](const char* name, std::function<void()> f) {
-        auto* b = new QPushButton(QStringLiteral("..."), this);
+    // "...": the list's chosen row copied into the boxes (field, box)
+    auto ellipsis = [this](const char* name, KeyOf<PickList> list, QList<QPair<const char*, QLineEdit*>> into) {
+        QPushButton* b = pickButton(this, list, std::move(into));
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
         return b;
     };
     int row = 0;
@@ -59,43 +59,19 @@ TfrmEmitBT::TfrmEmitBT() : Form(QStringLiteral("frmEmitBT")) {
     g->addWidget(dataDoc, row++, 1);
     g->addWidget(new QLabel(QStringLiteral("Magazie destinatie"), this), row, 0);
     g->addWidget(magazieDest, row, 1);
-    g->addWidget(ellipsis("btnMagazie",
-                          [this] {
-                              if (const auto r = pick({win::TfrmMagazie}))
-                                  magazieDest->setText(r->value(QStringLiteral("magazie")).asString());
-                          }),
-                 row++, 2);
+    g->addWidget(ellipsis("btnMagazie", win::TfrmMagazie, {{"magazie", magazieDest}}), row++, 2);
     g->addWidget(new QLabel(QStringLiteral("Comanda"), this), row, 0);
     g->addWidget(comInt, row, 1);
-    g->addWidget(ellipsis("btnComInt",
-                          [this] {
-                              const auto r = pick({win::TfrmCom_int});
-                              if (!r) return;
-                              comInt->setText(r->value(QStringLiteral("com_int")).asString());
-                              loc->setText(r->value(QStringLiteral("loc")).asString());
-                          }),
-                 row++, 2);
+    g->addWidget(ellipsis("btnComInt", win::TfrmCom_int, {{"com_int", comInt}, {"loc", loc}}), row++, 2);
     g->addWidget(new QLabel(QStringLiteral("Loc"), this), row, 0);
     g->addWidget(loc, row, 1);
-    g->addWidget(ellipsis("btnLoc",
-                          [this] {
-                              if (const auto r = pick({win::TfrmLoc}))
-                                  loc->setText(r->value(QStringLiteral("loc")).asString());
-                          }),
-                 row++, 2);
+    g->addWidget(ellipsis("btnLoc", win::TfrmLoc, {{"loc", loc}}), row++, 2);
     g->addWidget(new QLabel(QStringLiteral("ContTransfer"), this), row, 0);
     auto* conturi = new QHBoxLayout;
     conturi->addWidget(contS);
     conturi->addWidget(contA, 1);
     g->addLayout(conturi, row, 1);
-    g->addWidget(ellipsis("btnCont",
-                          [this] {
-                              const auto r = pick({win::TfrmConta});
-                              if (!r) return;
-                              contS->setText(r->value(QStringLiteral("conts")).asString());
-                              contA->setText(r->value(QStringLiteral("conta")).asString());
-                          }),
-                 row++, 2);
+    g->addWidget(ellipsis("btnCont", win::TfrmConta, {{"conts", contS}, {"conta", contA}}), row++, 2);
     root->addLayout(g);
     addOkRow(this, root);
 }

@@ -1,4 +1,5 @@
 #include "stock/FrmVerifStocTerminaleMobile.h"
+#include "stock/StockGrid.h"
 #include "stock/StockService.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/GridButtons.h"
@@ -52,20 +53,13 @@ select t.id_tranz, t.data_doc, t.tip_doc, t.nr_doc, t.cod_bare, t.cant, t.emiten
         keys->addWidget(m_key[i]);
     }
     root->addLayout(keys);
-    m_gridVerif = new grid::GridWidget(this);
-    m_gridVerif->setObjectName(QStringLiteral("gridVerifStoc"));
-    m_gridVerif->setDataset(m_verif, false);
-    for (const char* f : {"articol", "cant", "cant_scanata", "cod_bare", "locatie_linie"})
-        m_gridVerif->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit m_gridVerif->grid().columnsChanged();
+    m_gridVerif =
+        fieldGrid(this, m_verif, "gridVerifStoc", {"articol", "cant", "cant_scanata", "cod_bare", "locatie_linie"});
     m_gridVerif->setReadOnly(true);
     m_gridVerif->setFilterRowVisible(true);
     root->addWidget(m_gridVerif, 2);
-    auto* gs = new grid::GridWidget(this);
-    gs->setObjectName(QStringLiteral("gridDocPozMarfaTM"));
-    gs->setDataset(m_scans, false);
-    for (const char* f : {"articol", "id_tranz", "cant", "cod_bare", "emitent", "id_terminal"})
-        gs->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    auto* gs = fieldGrid(this, m_scans, "gridDocPozMarfaTM",
+                         {"articol", "id_tranz", "cant", "cod_bare", "emitent", "id_terminal"});
     gs->grid().column(QStringLiteral("articol"))->readOnly = true;
     gs->grid().column(QStringLiteral("id_tranz"))->readOnly = true;
     emit gs->grid().columnsChanged();

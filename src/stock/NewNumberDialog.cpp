@@ -1,4 +1,5 @@
 #include "stock/NewNumberDialog.h"
+#include "core/Dialogs.h"
 #include "stock/nir/ReceiptService.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -9,15 +10,26 @@
 
 namespace qir {
 
-void addOkRow(QDialog* dialog, QVBoxLayout* root) {
+void addOkRow(QDialog* dialog, QVBoxLayout* root, const QString& caption) {
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    auto* ok = new QPushButton(caption, dialog);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addStretch();
     buttons->addWidget(ok);
     root->addLayout(buttons);
+}
+
+QPushButton* pickButton(QDialog* dialog, KeyOf<PickList> list, QList<QPair<const char*, QLineEdit*>> into) {
+    auto* b = new QPushButton(QStringLiteral("..."), dialog);
+    QObject::connect(b, &QPushButton::clicked, dialog, [list, into = std::move(into)] {
+        runGuarded([&] {
+            if (const auto r = pick({list}))
+                for (const auto& [field, box] : into) box->setText(r->value(QString::fromLatin1(field)).asString());
+        });
+    });
+    return b;
 }
 
 void proposeDateAndNumber(QDateEdit* dataDoc, QLineEdit* nrDoc, Connection& c, const QString& tipDoc,

@@ -1,14 +1,18 @@
 #pragma once
 // The parts the stock's small dialogs that make a new document share: the
-// "OK" row at the bottom, and the proposal of the new document's date and
-// number.
+// "OK" row at the bottom, the "..." buttons of their boxes, and the proposal
+// of the new document's date and number.
+#include "app/door/Pick.h"
 #include "core/Value.h"
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QDateEdit;
 class QDialog;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace qir {
@@ -16,8 +20,12 @@ namespace qir {
 class Connection;
 
 // An "OK" button (btnOk, the default one, accepting the dialog) right-aligned
-// in a row added to `root`.
-void addOkRow(QDialog* dialog, QVBoxLayout* root);
+// in a row added to `root`; `caption` is the button's text.
+void addOkRow(QDialog* dialog, QVBoxLayout* root, const QString& caption = QStringLiteral("OK"));
+
+// A "..." button of `dialog`: the list's chosen row copied into the boxes,
+// each (field of the row, box).
+QPushButton* pickButton(QDialog* dialog, KeyOf<PickList> list, QList<QPair<const char*, QLineEdit*>> into);
 
 // `date` shown in `dataDoc`, and in `nrDoc` the next number of the series of
 // the kind, issuer and warehouse on that date (the column holds 15

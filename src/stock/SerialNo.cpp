@@ -1,4 +1,5 @@
 #include "stock/SerialNo.h"
+#include "stock/StockGrid.h"
 #include "stock/SerialService.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
@@ -88,13 +89,9 @@ select * from serial_no
     button(this, bar, QStringLiteral("Sterge toate seriile articolului pentru pozitia curenta de NIR"),
            [this] { stergeToate(); });
     root->addLayout(bar);
-    auto* g = new grid::GridWidget(this);
-    g->setObjectName(QStringLiteral("gridSerial_No"));
-    g->setDataset(m_ds, false);
-    for (const char* f : {"serial_no", "articol", "lot", "obs", "nr_luni_garantie", "data_incep_gar_furn",
-                          "data_incep_gar_client", "data_expirare", "data_doc_e", "tip_doc_e", "nr_doc_e", "scv_e"})
-        g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit g->grid().columnsChanged();
+    auto* g = fieldGrid(this, m_ds, "gridSerial_No",
+                        {"serial_no", "articol", "lot", "obs", "nr_luni_garantie", "data_incep_gar_furn",
+                         "data_incep_gar_client", "data_expirare", "data_doc_e", "tip_doc_e", "nr_doc_e", "scv_e"});
     g->setReadOnly(true);
     root->addWidget(g, 1);
 }

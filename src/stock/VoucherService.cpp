@@ -17,26 +17,25 @@ bool VoucherService::issuedOnComputer() { return m_c.scalar(kIssuedOnComputer).a
 
 Value VoucherService::serverTime() { return m_c.scalar(kServerTime); }
 
-bool VoucherService::importStagedLines(const QString& emitent, const DocumentKey& k) {
-    return StoredProc(&m_c, QStringLiteral("o_import_doc_poz_from_excel_bc_np"))
+namespace {
+// An import function of the staged lines: (issuer, document key) -> its answer.
+Value importCall(Connection& c, const QString& function, const QString& emitent, const DocumentKey& k) {
+    return StoredProc(&c, function)
         .positional()
         .set(QStringLiteral("pemitent"), Value(emitent))
         .set(QStringLiteral("pdatadoc"), Value(k.dataDoc))
         .set(QStringLiteral("ptipdoc"), Value(k.tipDoc))
         .set(QStringLiteral("pnrdoc"), Value(k.nrDoc))
-        .scalar()
-        .asBool();
+        .scalar();
+}
+} // namespace
+
+bool VoucherService::importStagedLines(const QString& emitent, const DocumentKey& k) {
+    return importCall(m_c, QStringLiteral("o_import_doc_poz_from_excel_bc_np"), emitent, k).asBool();
 }
 
 int VoucherService::importDocumentLines(const QString& emitent, const DocumentKey& k) {
-    return StoredProc(&m_c, QStringLiteral("o_import_doc_poz"))
-        .positional()
-        .set(QStringLiteral("pemitent"), Value(emitent))
-        .set(QStringLiteral("pdatadoc"), Value(k.dataDoc))
-        .set(QStringLiteral("ptipdoc"), Value(k.tipDoc))
-        .set(QStringLiteral("pnrdoc"), Value(k.nrDoc))
-        .scalar()
-        .asInt();
+    return importCall(m_c, QStringLiteral("o_import_doc_poz"), emitent, k).asInt();
 }
 
 QString VoucherService::copy(const Copy& c) {

@@ -11,6 +11,7 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "app/families/CodeListWindow.h"
+#include "stock/FrmEmitBT.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/FrmNIRRetur.h"
@@ -1197,4 +1198,35 @@ TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations) {
         EXPECT_EQ(w.dsDoc_creare().recordCount(), 0);
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
+// The "..." buttons of the small dialogs that make a document from a receipt:
+// the list's chosen row goes into the boxes; a list closed without a choice
+// leaves them as they were.
+TEST_F(NirTest, NewDocumentDialogsPickIntoTheirBoxes) {
+    db().execScript("insert into loc (loc) values ('L-NIR') on conflict do nothing;");
+    auto& bt = form<TfrmEmitBT>();
+    auto* magazie = bt.findChild<QPushButton*>("btnMagazie");
+    auto* locBt = bt.findChild<QPushButton*>("btnLoc");
+    ASSERT_TRUE(magazie && locBt);
+    bt.magazieDest->setText("X");
+    lists[win::TfrmMagazie] = closeWithoutChoosing();
+    magazie->click();
+    EXPECT_EQ(bt.magazieDest->text(), "X");
+    lists[win::TfrmMagazie] = chooseRow("magazie", "S1");
+    magazie->click();
+    EXPECT_EQ(bt.magazieDest->text(), "S1");
+    lists[win::TfrmLoc] = chooseRow("loc", "L-NIR");
+    locBt->click();
+    EXPECT_EQ(bt.loc->text(), "L-NIR");
+
+    auto& bc = form<TfrmEmitBCNIR>();
+    QList<QPushButton*> ellipses;
+    for (QPushButton* b : bc.findChildren<QPushButton*>())
+        if (b->text() == "...") ellipses << b;
+    ASSERT_EQ(ellipses.size(), 2); // the order's and the location's
+    bc.loc->clear();
+    ellipses[1]->click();
+    EXPECT_EQ(bc.loc->text(), "L-NIR");
+    EXPECT_TRUE(bc.comInt->text().isEmpty());
 }

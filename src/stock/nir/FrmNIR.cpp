@@ -1,4 +1,6 @@
 #include "stock/nir/FrmNIR.h"
+#include "stock/StockGrid.h"
+#include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "stock/nir/FrmNIRScaderiUlterioare.h"
@@ -17,6 +19,7 @@
 #include "core/report/ReportPreview.h"
 #include "stock/FrmEmitBT.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "stock/NewNumberDialog.h"
 #include "stock/SerialNo.h"
 #include "stock/nir/Labels.h"
 #include "stock/nir/ReceiptService.h"
@@ -49,20 +52,9 @@ TfrmNIR::ReportRunner& reportRunner() {
 const QString kTipNir = QStringLiteral("NIR");
 const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
-bool isSet(const TDocEditorWindow& w, const char* field) {
-    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
-}
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
-
-void reopen(Dataset& ds) {
-    ds.close();
-    ds.open();
-}
+using stockdoc::isSet;
+using stockdoc::reopen;
+using stockdoc::setKey;
 
 void refreshOrOpen(Dataset& ds) {
     if (ds.isActive())
@@ -176,12 +168,7 @@ DocEditorSpec nirSpec() {
 
     using C = CopyWhen;
     DocPicker furn = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
-    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
-    pl.refuse = [](const TDocEditorWindow& w) {
-        return w.profile().gDaNuSchimbarePL
-                   ? QString()
-                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
-    };
+    DocPicker pl = stockdoc::workPointPicker();
     DocPicker art = linePicker("articol", win::TfrmArticol,
                                {{"articol", "articol", C::SourceNotEmpty},
                                 {"pret_intrare_lei", "pret", C::SourceNotEmpty},
@@ -268,20 +255,8 @@ DocEditorSpec nirSpec() {
                       if (w.hasDocument()) form<TfrmValidareScaner_PAD>().showOn(w.key());
                   }),
         // the group "Scanare"
-        unguarded("Incepe",
-                  [](TfrmNIR& w) {
-                      if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
-                      if (!w.header().isEditing()) w.header().edit();
-                      w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
-                  }),
-        unguarded("Scanari",
-                  [](TfrmNIR& w) {
-                      if (!w.hasDocument()) return;
-                      const DocumentKey k = w.key();
-                      auto& side = contractOf<DocumentSideWindow>(win::TfrmVerifStocTerminaleMobile);
-                      side.openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
-                      windowOf(win::TfrmVerifStocTerminaleMobile).showModal();
-                  }),
+        {QStringLiteral("Incepe"), false, stockdoc::startScanning},
+        {QStringLiteral("Scanari"), false, stockdoc::showScans},
         unguarded("Oferta Stoc Minus",
                   [](TfrmNIR& w) {
                       if (!w.hasDocument()) return;
@@ -337,7 +312,8 @@ DocEditorSpec nirSpec() {
 
 void TfrmNIR::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
-TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
+TfrmNIR::TfrmNIR(QWidget* parent)
+    : TStockDocEditor(nirSpec(), {QStringLiteral(" NIR (WebService) "), false, &reportRunner()}, parent) {
     Connection* c = header().connection();
     auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
         auto* ds = new Dataset(c, sql, this);
@@ -383,7 +359,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, c.val_baza_impozitare_dvi, d.da_nu_repar
                    &header(), headerKey());
 
     // printing
-    m_pozList = new Dataset(c, QStringLiteral(R"(
+    m_pozList = printSet("dsDoc_poz_list", QStringLiteral(R"(
 select p.*, a.cod_art, a.cod_bare, a.nr_timbre_pe_serie,
        (coalesce(p.cant, 0) * coalesce(p.pret, 0))::numeric(18,2) as valoare,
        (coalesce(p.cant, 0) * coalesce(p.pret_mon, a.pret_amanunt, 0))::numeric(18,2) as valoare_vanzare,
@@ -398,46 +374,32 @@ select p.*, a.cod_art, a.cod_bare, a.nr_timbre_pe_serie,
   -- the retail price of the note's stamp year, the article's when the year has none
   cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"),
-                            this);
-    m_pozList->setObjectName(QStringLiteral("dsDoc_poz_list"));
-    m_obs = new Dataset(c, QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"), this);
-    m_obs->setObjectName(QStringLiteral("dsObs"));
-    m_comisie = new Dataset(c, QStringLiteral(R"(
+ order by p.scv)"));
+    m_obs = printSet("dsObs", QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"));
+    m_comisie = printSet("dsComisiaReceptie", QStringLiteral(R"(
 select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.nume_persoana,
        case when c.scv = 1 then m.gestionar end as gestionar
   from doc_comisie_receptie c
   join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
   left join magazie m on m.magazie = d.magazie_sursa
  where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc
- order by c.scv limit 3)"),
-                            this);
-    m_comisie->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_comisieText = new Dataset(c, QStringLiteral(R"(
+ order by c.scv limit 3)"));
+    m_comisieText = printSet("dsComisiaText", QStringLiteral(R"(
 select string_agg(c.nume_persoana, ', ' order by c.scv) as membri
   from (select * from doc_comisie_receptie
-         where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv limit 3) c)"),
-                                this);
-    m_comisieText->setObjectName(QStringLiteral("dsComisiaText"));
-    m_denMag = new Dataset(c, QStringLiteral("select den_magazie from magazie where magazie = :magazie"), this);
-    m_denMag->setObjectName(QStringLiteral("dsDen_Mag"));
-    m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
-    m_eu->setObjectName(QStringLiteral("dsEu"));
-    m_pozStoc = new Dataset(c, QStringLiteral(R"(
+         where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv limit 3) c)"));
+    m_denMag = printSet("dsDen_Mag", QStringLiteral("select den_magazie from magazie where magazie = :magazie"));
+    m_eu = printSet("dsEu", QStringLiteral("select * from eu"));
+    m_pozStoc = printSet("dsDoc_poz_stoc", QStringLiteral(R"(
 select s.*, d.partener, p.articol, p.um
   from doc_poz_stoc s
   join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e)
   join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
  where s.data_doc_i = :pdata_nir and s.tip_doc_i = 'NIR' and s.nr_doc_i = :pnr_nir
    and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
- order by s.scv_i, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)"),
-                            this);
-    m_pozStoc->setObjectName(QStringLiteral("dsDoc_poz_stoc"));
-    m_adaos = new Dataset(c,
-                          QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
-                                         "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"),
-                          this);
-    m_adaos->setObjectName(QStringLiteral("dsview_nir_adaos_comercial"));
+ order by s.scv_i, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)"));
+    m_adaos = printSet("dsview_nir_adaos_comercial", QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
+                                         "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"));
 
     // the rescale of the cost shares: the quantity before the edit, and the
     // database's rescale after the save
@@ -510,13 +472,6 @@ select s.*, d.partener, p.articol, p.um
     lines().afterScroll += [this](Dataset&) {
         if (auto* s = existingForm<TfrmSerial_Nr>(); s && s->isVisible()) s->setLine(serialLineOf(*this));
     };
-
-    auto* box = new QGroupBox(QStringLiteral(" NIR (WebService) "), this);
-    auto* bl = new QVBoxLayout(box);
-    m_webTemplates = new QComboBox(box);
-    m_webTemplates->setObjectName(QStringLiteral("cbTipizatWeb"));
-    bl->addWidget(m_webTemplates);
-    commandColumn()->insertWidget(commandColumn()->count() - 1, box);
 }
 
 void TfrmNIR::reopenDetails() {
@@ -524,16 +479,10 @@ void TfrmNIR::reopenDetails() {
 }
 
 void TfrmNIR::FormShow() {
-    TDocEditorWindow::FormShow();
+    TStockDocEditor::FormShow(); // the report-service templates too
     reopenDetails();
-    {
-        const QSignalBlocker quiet(m_datePicker); // setting it is not the operator's change
-        m_datePicker->setDate(QDate::currentDate());
-    }
-    m_webTemplates->clear();
-    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(kTipNir, false))
-        if (t.da_nu_r_java_service) m_webTemplates->addItem(t.r_java_service);
-    if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
+    const QSignalBlocker quiet(m_datePicker); // setting it is not the operator's change
+    m_datePicker->setDate(QDate::currentDate());
 }
 
 void TfrmNIR::FormClose() {
@@ -871,21 +820,6 @@ void TfrmNIR::updateDeliveryPrices() {
 
 // ----------------------------------------------------------------- printing
 
-void TfrmNIR::runReport(const QString& project, const QString& name, const report::ReportData& data) {
-    const report::ReportProject p = report::loadProject(project);
-    const report::Report& r = p.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
-}
-
-void TfrmNIR::stampListing() {
-    if (!hasDocument() || header().isEditing() || !header().isNull(QStringLiteral("data_listare"))) return;
-    header().edit();
-    header().setValue(QStringLiteral("data_listare"), QDate::currentDate());
-    header().post();
-}
 
 void TfrmNIR::ensureCommission() {
     if (!hasDocument()) return;
@@ -926,7 +860,7 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
                 d->close();
         }
     } closeAtEnd{this};
-    if (stamp) stampListing();
+    if (stamp && hasDocument() && header().isNull(QStringLiteral("data_listare"))) stampListing(QDate::currentDate());
     const DocumentKey k = key();
     reopen(*m_eu);
     refreshOrOpen(*m_creare);
@@ -972,25 +906,6 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
         reopen(*m_adaos);
         runReport(QStringLiteral("RvNir"), QStringLiteral("NirAdaosComercial"), data);
     }
-}
-
-void TfrmNIR::printWebService() {
-    BusyCursor busy;
-    if (header().isEditing()) {
-        dialogs().message(closeTextOf(CloseText::TastatiComit));
-        return;
-    }
-    if (m_webTemplates->currentText().isEmpty()) {
-        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
-        return;
-    }
-    if (!hasDocument()) return;
-    ensureCommission();
-    const DocumentKey k = key();
-    const QString name = m_webTemplates->currentText();
-    const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
-                                                                    QStringLiteral("Open"), 1);
-    Q_UNUSED(err); // the procedures window shows its own failures
 }
 
 void TfrmNIR::printExits() {
@@ -1115,19 +1030,6 @@ void TfrmAsociere_Doc::cauta() {
 
 // ----------------------------------------------------------------- small dialogs
 
-namespace {
-void okCancel(Form* f, QVBoxLayout* root, const QString& okText = QStringLiteral("Ok")) {
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(okText, f);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, f, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    root->addLayout(buttons);
-}
-} // namespace
-
 TfrmDoc_sursaS::TfrmDoc_sursaS() : Form(QStringLiteral("frmDoc_sursaS")) {
     setWindowTitle(QStringLiteral("Asociere Documente pentru Generare NIR"));
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
@@ -1157,15 +1059,10 @@ select data_doc, tip_doc, nr_doc, partener
     }
     bar->addStretch();
     root->addLayout(bar);
-    auto* g = new grid::GridWidget(this);
-    g->setObjectName(QStringLiteral("gridDoc_sursaS"));
-    g->setDataset(m_ds, false);
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "partener"})
-        g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit g->grid().columnsChanged();
+    auto* g = fieldGrid(this, m_ds, "gridDoc_sursaS", {"data_doc", "tip_doc", "nr_doc", "partener"});
     g->setReadOnly(true);
     root->addWidget(g, 1);
-    okCancel(this, root);
+    addOkRow(this, root, QStringLiteral("Ok"));
 }
 
 void TfrmDoc_sursaS::FormShow() { m_ds->close(); }
@@ -1196,27 +1093,12 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
     g->addWidget(nrDoc, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Comanda"), this), 1, 0);
     g->addWidget(comInt, 1, 1);
-    auto* bCom = new QPushButton(QStringLiteral("..."), this);
-    g->addWidget(bCom, 1, 2);
+    g->addWidget(pickButton(this, win::TfrmCom_int, {{"com_int", comInt}, {"loc", loc}}), 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Loc"), this), 2, 0);
     g->addWidget(loc, 2, 1);
-    auto* bLoc = new QPushButton(QStringLiteral("..."), this);
-    g->addWidget(bLoc, 2, 2);
-    connect(bCom, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            const auto row = pick({win::TfrmCom_int});
-            if (!row) return;
-            comInt->setText(row->value(QStringLiteral("com_int")).asString());
-            loc->setText(row->value(QStringLiteral("loc")).asString());
-        });
-    });
-    connect(bLoc, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            if (const auto row = pick({win::TfrmLoc})) loc->setText(row->value(QStringLiteral("loc")).asString());
-        });
-    });
+    g->addWidget(pickButton(this, win::TfrmLoc, {{"loc", loc}}), 2, 2);
     root->addLayout(g);
-    okCancel(this, root);
+    addOkRow(this, root, QStringLiteral("Ok"));
 }
 
 TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
@@ -1232,7 +1114,7 @@ TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
     g->addWidget(new QLabel(QStringLiteral("Data NIR"), this), 1, 0);
     g->addWidget(dataDoc, 1, 1);
     root->addLayout(g);
-    okCancel(this, root);
+    addOkRow(this, root, QStringLiteral("Ok"));
 }
 
 TfrmEmitBtMag::TfrmEmitBtMag() : Form(QStringLiteral("frmEmitBtMag")) {
@@ -1275,47 +1157,7 @@ void TfrmEmitBtMag::emite() {
     m_ds->refresh();
 }
 
-TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaReceptie")) {
-    setWindowTitle(QStringLiteral("frmComisiaReceptie"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
-                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
-    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                                  QStringLiteral("nr_doc"), QStringLiteral("scv")});
-    m_ds->onNewRecord += [this](Dataset& d) {
-        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently(); // no receipt
-        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
-        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
-        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
-        int scv = 0;
-        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
-        d.setValue(QStringLiteral("scv"), scv + 1);
-    };
-    auto* root = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridComisie"));
-    grid->setDataset(m_ds, false);
-    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
-    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
-    emit grid->grid().columnsChanged();
-    grid->setEnterMovesToNextCell(true);
-    grid->setAppendAllowed(true);
-    root->addWidget(grid);
-    watchDataset(m_ds, grid);
-}
-
-void TfrmComisiaReceptie::showOn(const DocumentKey& key) {
-    m_key = key;
-    showModal();
-}
-
-void TfrmComisiaReceptie::FormShow() {
-    m_ds->close();
-    setKey(*m_ds, m_key);
-    m_ds->open();
-}
+TfrmComisiaReceptie::TfrmComisiaReceptie() : TDocCommissionWindow(QStringLiteral("frmComisiaReceptie"), true) {}
 
 TfrmContareNIR::TfrmContareNIR() : Form(QStringLiteral("frmContareNIR")) {
     setWindowTitle(QStringLiteral("frmContareNIR"));

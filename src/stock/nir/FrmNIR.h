@@ -18,7 +18,7 @@
 //
 // TfrmNir_Cauta is its search window: its own list of the notes from a date
 // (the editor's list statement), filtered by a column; the editor follows it.
-#include "app/families/DocEditorWindow.h"
+#include "stock/StockDocEditor.h"
 #include "app/families/DocSearchWindow.h"
 #include "app/door/DocumentContracts.h"
 #include "app/door/LinkedReceiptPrint.h"
@@ -38,7 +38,7 @@ class QLineEdit;
 namespace qir {
 class FieldBinder;
 
-class TfrmNIR : public TDocEditorWindow, public DocumentLocalPrint, public LinkedReceiptReport {
+class TfrmNIR : public TStockDocEditor, public DocumentLocalPrint, public LinkedReceiptReport {
     Q_OBJECT
 public:
     explicit TfrmNIR(QWidget* parent = nullptr);
@@ -51,7 +51,6 @@ public:
     Dataset& dsNIR_poz_imp_taxa() { return *m_impTaxa; }
     Dataset& dsDoc_creare() { return *m_creare; }
     Dataset& dsDVI_chelt() { return *m_dvi; }
-    QComboBox* webTemplates() const { return m_webTemplates; }
     // The date picker: a changed date goes into the header's data_doc.
     QDateEdit* datePicker() const { return m_datePicker; }
 
@@ -84,23 +83,20 @@ public:
     void printLocal(const QString& report = {}); // the print image; `report`: that one, no choice
     bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
     bool printLinkedReceipt(const DocumentKey& receipt, const QDate& period) override;
-    void printWebService(); // "Print" of " NIR (WebService) "
     void printExits(); // " Listare iesiri"
     // Copies the latest commission of the receipt's warehouse when the
     // receipt has none (before each print).
     void ensureCommission();
 
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
     static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;
     void FormClose() override;
+    void beforeWebPrint() override { ensureCommission(); }
 
 private:
     void rescaleAfterPost();
-    void runReport(const QString& project, const QString& name, const report::ReportData& data);
-    void stampListing();
     // The local print: `forced` that report without the choice; `stamp` the
     // receipt's listing date; `period` the markup report's period (invalid:
     // the receipt's own date).
@@ -120,7 +116,6 @@ private:
     Dataset* m_eu = nullptr;
     Dataset* m_pozStoc = nullptr;
     Dataset* m_adaos = nullptr;
-    QComboBox* m_webTemplates = nullptr;
     QLineEdit* m_codArt = nullptr;
     QDateEdit* m_datePicker = nullptr;
     // the rescale of a line: its quantity when it entered edit, and the flag
@@ -215,21 +210,11 @@ private:
 };
 
 // "frmComisiaReceptie": a receipt's reception commission (the editor hands
-// its key), edited in place.
-class TfrmComisiaReceptie : public Form {
+// its key), edited in place; the grid appends below the last member.
+class TfrmComisiaReceptie : public TDocCommissionWindow {
     Q_OBJECT
 public:
     TfrmComisiaReceptie();
-    Dataset& dsComisiaReceptie() { return *m_ds; }
-    // Shown modally on the receipt's members.
-    void showOn(const DocumentKey& key);
-
-protected:
-    void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
-    DocumentKey m_key;
 };
 
 // "frmContareNIR": the postings of a receipt (supplier and stock), by its

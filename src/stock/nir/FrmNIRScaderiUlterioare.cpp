@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIRScaderiUlterioare.h"
+#include "stock/StockGrid.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/GridButtons.h"
 #include "core/Dataset.h"
@@ -36,12 +37,7 @@ select data_doc, tip_doc, nr_doc, data_crono, data_stoc, rol
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lblNir"));
     root->addWidget(m_title);
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("gridSchemaDocumente"));
-    m_grid->setDataset(m_ds, false);
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "data_crono", "data_stoc"})
-        m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit m_grid->grid().columnsChanged();
+    m_grid = fieldGrid(this, m_ds, "gridSchemaDocumente", {"data_doc", "tip_doc", "nr_doc", "data_crono", "data_stoc"});
     m_grid->setReadOnly(true);
     m_grid->setFilterRowVisible(true);
     root->addWidget(m_grid, 1);

@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIRScanari.h"
+#include "stock/StockGrid.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/GridButtons.h"
 #include "core/Connection.h"
@@ -35,11 +36,7 @@ QPushButton* addButton(QWidget* parent, QBoxLayout* lay, const QString& caption,
 
 grid::GridWidget* addGrid(QWidget* parent, QBoxLayout* lay, Dataset* ds, const char* name,
                           std::initializer_list<const char*> fields) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setDataset(ds, false);
-    for (const char* f : fields) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit g->grid().columnsChanged();
+    auto* g = fieldGrid(parent, ds, name, fields);
     g->setReadOnly(true);
     g->setFilterRowVisible(true);
     lay->addWidget(g, 1);

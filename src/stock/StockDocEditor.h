@@ -1,0 +1,94 @@
+#pragma once
+// What the consumption voucher (TfrmBonConsum) and the goods receipt
+// (TfrmNIR) share beyond the document-editor family: the report-service
+// group " <kind> (WebService) " with its templates and its "Print", the local
+// report runner, the listing date stamp and the reception commission window.
+// The kind gives the differences as parameters:
+//
+//   TfrmNIR::TfrmNIR() : TStockDocEditor(nirSpec(), {" NIR (WebService) ", ...}) {}
+//
+// The small dataset helpers the two editors use are here too (stockdoc::).
+#include "app/door/DocumentContracts.h"
+#include "app/families/DocEditorWindow.h"
+#include "core/report/ReportLayout.h"
+#include <functional>
+
+class QComboBox;
+
+namespace qir {
+
+namespace stockdoc {
+// The document has a value in `field`.
+bool isSet(const TDocEditorWindow& w, const char* field);
+// The key parameters data_doc, tip_doc, nr_doc of `ds`.
+void setKey(Dataset& ds, const DocumentKey& k);
+void reopen(Dataset& ds);
+// "..." of the header's work point: only an issuer allowed to change it.
+DocPicker workPointPicker();
+// "Incepe": the scanning start (data_incepe_scanare) of a document without one.
+void startScanning(TDocEditorWindow& w);
+// "Scanari": the mobile terminals' scans of the document, modally.
+void showScans(TDocEditorWindow& w);
+} // namespace stockdoc
+
+class TStockDocEditor : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    // Where a produced report goes: the preview by default; tests write it
+    // to a file. Receives the report and its data.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+
+    struct Options {
+        QString webCaption; // the group box of the report-service templates
+        // the report-service print refuses while a line is pending too (not
+        // only the header)
+        bool webPrintGuardsLines = false;
+        // the kind's report runner (the class's own, set by its setReportRunner)
+        ReportRunner* runner = nullptr;
+    };
+
+    // The report-service templates of the kind.
+    QComboBox* webTemplates() const { return m_webTemplates; }
+
+    // "Print" of the report-service group: the current template on the saved document.
+    void printWebService();
+
+protected:
+    TStockDocEditor(DocEditorSpec spec, Options options, QWidget* parent);
+    void FormShow() override;
+    // Runs before the report-service print (the receipt's commission).
+    virtual void beforeWebPrint() {}
+    // The report `name` of the local project `project`, through the runner.
+    void runReport(const QString& project, const QString& name, const report::ReportData& data);
+    // A printing dataset named `name` on the editor's connection.
+    Dataset* printSet(const char* name, const QString& sql);
+    // data_listare := `when` on the saved header.
+    void stampListing(const Value& when);
+
+private:
+    Options m_options;
+    QComboBox* m_webTemplates = nullptr;
+};
+
+// A document's reception commission (the editor hands its key): its members
+// in order, typed by the operator; a new member takes the next number after
+// the largest, so a deleted member's number is not given again.
+class TDocCommissionWindow : public Form {
+    Q_OBJECT
+public:
+    Dataset& dsComisiaReceptie() { return *m_ds; }
+    // Shown modally on the document's members (none to add without a document).
+    void showOn(const DocumentKey& key);
+
+protected:
+    // `name`: the window's name and title; `appendAllowed`: the grid appends
+    // a member below the last.
+    TDocCommissionWindow(const QString& name, bool appendAllowed);
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+    DocumentKey m_key;
+};
+
+} // namespace qir
