@@ -19,6 +19,7 @@
 #include "invoices/FrmVerifPretScadere.h"
 #include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/InvoiceHeaderSteps.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -383,26 +384,8 @@ QString mailFileName(TDocEditorWindow& w) {
 }
 
 bool trimiteMail(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
+    if (!readyToMail(w)) return false;
     Dataset& h = w.header();
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.asString(QStringLiteral("partener")).trimmed().isEmpty()) {
-        w.linesGrid().setFocus();
-        dialogs().message(QStringLiteral("Completati Partenerul"));
-        return false;
-    }
-    if (h.isEditing()) {
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.isNull(QStringLiteral("data_listare"))) {
-        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
-        return false;
-    }
     // the loss lines of the last print of this window
     if (w.property(kPnr).toInt() > 0 &&
         !lossAccepted(

@@ -21,6 +21,7 @@
 #include "invoices/InvoiceService.h"
 #include "invoices/dialogs/FrmLucrari.h"
 #include "invoices/dialogs/FrmMonedaCurs.h"
+#include "invoices/InvoiceHeaderSteps.h"
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmProcedures.h"
 #include <QComboBox>
@@ -413,27 +414,8 @@ void TfrmClientFacturiExterne::printService() {
 }
 
 bool TfrmClientFacturiExterne::mail() {
-    if (!hasDocument()) return false;
-    const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
+    if (!invoices::readyToMail(*this)) return false;
     Dataset& h = header();
-    if (lines().isEditing()) {
-        linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.asString(QStringLiteral("partener")).trimmed().isEmpty()) {
-        linesGrid().setFocus();
-        dialogs().message(QStringLiteral("Completati Partenerul"));
-        return false;
-    }
-    if (h.isEditing()) {
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.isNull(QStringLiteral("data_listare"))) {
-        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
-        return false;
-    }
     const QString tpl = m_templates->currentText();
     if (tpl.isEmpty()) {
         dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
@@ -509,10 +491,7 @@ int TfrmClientFacturiExterne::dueDays() const {
 }
 
 void TfrmClientFacturiExterne::setDueDays(int days) {
-    if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
-    if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_scadenta"),
-                      invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+    invoices::setDueDays(header(), days);
 }
 
 void TfrmClientFacturiExterne::dueDateLeft() {
@@ -527,7 +506,7 @@ void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
     const OperatorProfile& p = profile();
     const QDate today = QDate::currentDate();
     d.setValue(QStringLiteral("tip_doc"), kTip);
-    for (const char* f : {"data_doc", "data_scadenta", "data_emitere"}) d.setValue(QString::fromLatin1(f), today);
+    invoices::datedToday(d, today);
     d.setValue(QStringLiteral("emitent"), p.gEmitent);
     d.setValue(QStringLiteral("operator"), p.gEmitent);
     d.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
@@ -550,15 +529,8 @@ void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
 
 void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
-    for (const auto& [from, to] : QList<QPair<const char*, const char*>>{{"transport_nr_default", "transport_nr"},
-                                                                         {"comisionar_default", "comisionar"}}) {
-        const Value v = src.value(QString::fromLatin1(from));
-        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
-    }
-    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"),
-                   invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+    invoices::copyPartnerDefaults(h, src, {{"transport_nr_default", "transport_nr"}, {"comisionar_default", "comisionar"}});
+    invoices::dueDateFromPartner(h, src);
 }
 
 void TfrmClientFacturiExterne::afterCurrencyPick() {
