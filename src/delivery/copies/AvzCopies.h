@@ -8,6 +8,7 @@
 // and the correction of one line's quantity lot by lot
 // (TfrmCorectareCantitatePeOPozitieDinAvzC). The database writes; the work
 // rows are the session's own (delivery/generation/AvzGenerationService.h).
+#include "app/families/LotOffer.h"
 #include "app/windows/FrmCopiereDocument.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
@@ -116,9 +117,7 @@ protected:
 
 private:
     Dataset* m_ds = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    QLineEdit* m_articol = nullptr;
-    QLineEdit* m_scv = nullptr;
+    LotOfferPanel m_panel;
 };
 
 // "Lista Facturi Emise": every document made from the note, whatever its kind.
