@@ -8,6 +8,7 @@
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
+#include "app/families/PendingEdits.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
 #include "core/Session.h"
@@ -133,24 +134,7 @@ void TfrmCmd_C::buildLocalPrintButtons() {
 
 bool TfrmCmd_C::localPrintGuard(bool linesAndPartner) {
     if (!hasDocument()) return false;
-    if (linesAndPartner) {
-        if (lines().isEditing()) {
-            linesGrid().setFocus();
-            dialogs().message(kTastati);
-            return false;
-        }
-        if (header().asString(QStringLiteral("partener")).trimmed().isEmpty()) {
-            linesGrid().setFocus();
-            dialogs().message(QStringLiteral("Completati Partenerul"));
-            return false;
-        }
-    }
-    if (header().isEditing()) {
-        if (headerPanel()) headerPanel()->setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    return true;
+    return noPendingEdit(*this, kTastati, {.lines = linesAndPartner, .partner = true});
 }
 
 // The language of the foreign-language lines: none offered, an empty one;
