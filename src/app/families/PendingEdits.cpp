@@ -16,6 +16,7 @@ bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck ch
         dialogs().message(QStringLiteral("Completati Partenerul"));
         return false;
     }
+    if (check.also && !check.also()) return false;
     if (w.header().isEditing()) {
         if (check.focusHeader && w.headerPanel()) w.headerPanel()->setFocus();
         dialogs().message(text);

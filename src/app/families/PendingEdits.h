@@ -2,6 +2,7 @@
 // The check a document editor runs before printing or sending its document:
 // nothing typed and not yet saved in its lines or its header.
 #include <QString>
+#include <functional>
 
 namespace qir {
 class TDocEditorWindow;
@@ -10,6 +11,9 @@ struct PendingEditCheck {
     bool lines = true;       // the lines checked (first)
     bool partner = false;    // with the lines, a document without a partner refused ("Completati Partenerul")
     bool focusHeader = true; // the header panel focused on a header still in edit
+    // a window's own refusal, checked after the lines and before the header:
+    // false when refused (the operator told by it)
+    std::function<bool()> also = {};
 };
 
 // False, the operator told `text`, when the lines or the header are still in
