@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridWidget.h"
+#include "delivery/NoteReread.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -232,13 +233,7 @@ void TfrmListaFacturiEmise::FormShow() {
 namespace avzcopies {
 
 namespace {
-std::function<void()> rereadOf(TDocEditorWindow& w) {
-    return [p = QPointer<TDocEditorWindow>(&w)] {
-        if (!p || !p->hasDocument()) return;
-        p->refreshHeader();
-        if (p->lines().isActive() && !p->lines().isEditing()) p->lines().refresh();
-    };
-}
+using delivery::rereadOf;
 bool olderEditor(const TDocEditorWindow& w) { return w.docSpec().role == ConnectionRole::ConQIR; }
 } // namespace
 

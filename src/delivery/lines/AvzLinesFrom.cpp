@@ -11,6 +11,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/FrmAVZ_C.h"
+#include "delivery/NoteReread.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -149,13 +150,7 @@ void TfrmDoc_sursa_licitatie_client::ok() {
 namespace avzlines {
 
 namespace {
-std::function<void()> rereadOf(TDocEditorWindow& w) {
-    return [p = QPointer<TDocEditorWindow>(&w)] {
-        if (!p || !p->hasDocument()) return;
-        p->refreshHeader();
-        if (p->lines().isActive() && !p->lines().isEditing()) p->lines().refresh();
-    };
-}
+using delivery::rereadOf;
 } // namespace
 
 void generareDinComanda(TDocEditorWindow& w) {
