@@ -609,20 +609,14 @@ void TfrmClientFacturiExterne::diminueaza() {
 // ----------------------------------------------------------------- the search
 
 TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta()
-    : Form(QStringLiteral("frmClientFacturiExterne_Cauta")),
-      m_ds(new Dataset(&form<TfrmClientFacturiExterne>().conn(), kListSql, this)),
-      m_list(*m_ds, []() -> TDocEditorWindow& { return form<TfrmClientFacturiExterne>(); }) {
+    : TDocListSearch(QStringLiteral("frmClientFacturiExterne_Cauta"), form<TfrmClientFacturiExterne>().conn(), kListSql,
+                     QStringLiteral("dsFactCE"),
+                     []() -> TDocEditorWindow& { return form<TfrmClientFacturiExterne>(); }) {
     setWindowTitle(QStringLiteral("Cautare Facturi Externe"));
     auto* root = new QVBoxLayout(this);
-    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
-    m_from = bar.from;
-    bar.layout->addStretch();
+    addDateBar(root)->addStretch();
     // its own list, read-only; a double click shows the editor on the row
-    m_ds->setObjectName(QStringLiteral("dsFactCE"));
-    auto* grid = new grid::GridWidget(this);
-    m_grid = grid;
-    grid->setObjectName(QStringLiteral("gridFactCE"));
-    grid->setDataset(m_ds, false);
+    grid::GridWidget* grid = addGrid(QStringLiteral("gridFactCE"));
     for (const char* f : {"data_doc", "nr_doc", "partener", "moneda", "val_mon", "val_mon_inc", "val_mon_pl",
                           "val_mon_dimin_negru", "val_mon_dimin_rosu", "rest_de_incasat", "data_scadenta", "obs_txt"})
         grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
@@ -630,12 +624,8 @@ TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta()
     grid->setReadOnly(true);
     grid->setFilterRowVisible(true);
     root->addWidget(grid, 1);
-    if (auto* view = grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
+    chooseOnDoubleClick();
 }
-
-void TfrmClientFacturiExterne_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
-QDate TfrmClientFacturiExterne_Cauta::from() const { return m_from->date(); }
 
 void TfrmClientFacturiExterne_Cauta::FormShow() {
     if (m_from->date() == QDate(1900, 1, 1)) setFrom(QDate::currentDate());
@@ -643,7 +633,5 @@ void TfrmClientFacturiExterne_Cauta::FormShow() {
     m_list.read(m_from->date(), form<TfrmClientFacturiExterne>().hasDocument() ? DocSearchList::EditorList::Keep
                                                                                : DocSearchList::EditorList::Reread);
 }
-
-void TfrmClientFacturiExterne_Cauta::cauta() { m_list.read(m_from->date()); }
 
 } // namespace qir
