@@ -40,16 +40,16 @@ select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc as conts_db, v.c
  order by conts_db, conts_cr)");
 
 QueryWindowSpec contareSpec(bool older) {
-    QueryWindowSpec s(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
-                      older ? "Propunere contare aviz client" : "Contare aviz client", "NotaC");
-    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
-    s.sql = kNotaC;
-    s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},         {"conts_db", "ContsDB"},
-                 {"conta_db", "ContaDB"},       {"conts_cr", "ContsCR"},     {"conta_cr", "ContaCR"},
-                 {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
-    s.translate = older;
-    return s;
+    return posting::noteSpec(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
+                             older ? "Propunere contare aviz client" : "Contare aviz client", older, kNotaC,
+                             {{"data_doc", "DataDoc"},
+                              {"nr_doc", "NrDoc"},
+                              {"conts_db", "ContsDB"},
+                              {"conta_db", "ContaDB"},
+                              {"conts_cr", "ContsCR"},
+                              {"conta_cr", "ContaCR"},
+                              {"valoare_lei", "ValoareLei"},
+                              {"explicatie", "Explicatie"}});
 }
 
 using posting::dots;

@@ -71,17 +71,17 @@ QueryWindowSpec contareSpec(Variant v) {
                        : older              ? "frmClienti_Contare"
                                             : "frmClienti_Contare_pg";
     const char* title = v == Variant::Export ? "Contare clienti externi" : "Contare clienti";
-    QueryWindowSpec s(name, title, "NotaC");
-    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
-    s.sql = kNotaC;
-    s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},
-                 {"conts_db", "ContsDB"},       {"conta_db", "ContaDB"},
-                 {"den_conta", "DenContaDB"},   {"conts_cr", "ContsCR"},
-                 {"conta_cr", "ContaCR"},       {"denumire_conta_coresp", "DenContaCR"},
-                 {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
-    s.translate = older;
-    return s;
+    return posting::noteSpec(name, title, older, kNotaC,
+                             {{"data_doc", "DataDoc"},
+                              {"nr_doc", "NrDoc"},
+                              {"conts_db", "ContsDB"},
+                              {"conta_db", "ContaDB"},
+                              {"den_conta", "DenContaDB"},
+                              {"conts_cr", "ContsCR"},
+                              {"conta_cr", "ContaCR"},
+                              {"denumire_conta_coresp", "DenContaCR"},
+                              {"valoare_lei", "ValoareLei"},
+                              {"explicatie", "Explicatie"}});
 }
 
 using posting::dots;

@@ -9,6 +9,17 @@
 
 namespace qir::posting {
 
+QueryWindowSpec noteSpec(const char* name, const char* caption, bool older, const QString& sql,
+                         QList<QueryColumn> columns) {
+    QueryWindowSpec s(name, caption, "NotaC");
+    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
+    s.sql = sql;
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    s.columns = std::move(columns);
+    s.translate = older;
+    return s;
+}
+
 void setKeyParams(Dataset& ds, const DocumentKey& k) {
     ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
     ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);

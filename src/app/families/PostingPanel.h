@@ -3,6 +3,7 @@
 // the invoice's "Contare"): the document's key as the parameters of a
 // dataset, the "..." of an account box, a flag bound to the header and the
 // row of buttons under the header.
+#include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <QList>
 #include <QString>
@@ -19,6 +20,12 @@ class Dataset;
 class FieldBinder;
 
 namespace posting {
+
+// The window over the document's accounting note ("NotaC"): `sql` read by
+// the document's key, on the older connection (its captions translated) or
+// the newer one.
+QueryWindowSpec noteSpec(const char* name, const char* caption, bool older, const QString& sql,
+                         QList<QueryColumn> columns);
 
 // :data_doc, :tip_doc, :nr_doc set from `k`.
 void setKeyParams(Dataset& ds, const DocumentKey& k);
