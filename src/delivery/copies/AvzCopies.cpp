@@ -193,7 +193,7 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
 
 // ---------------------------------------------------------------- the documents made from the note
 
-TfrmListaFacturiEmise::TfrmListaFacturiEmise() : Form(QStringLiteral("frmListaFacturiEmise")) {
+TfrmListaFacturiEmise::TfrmListaFacturiEmise() : TNoteGridForm(QStringLiteral("frmListaFacturiEmise")) {
     setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::madeFromNoteSql(), this);
     m_ds->setObjectName(QStringLiteral("dsDocCreare"));

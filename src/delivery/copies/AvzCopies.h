@@ -10,6 +10,7 @@
 // rows are the session's own (delivery/generation/AvzGenerationService.h).
 #include "app/families/LotOffer.h"
 #include "app/windows/FrmCopiereDocument.h"
+#include "delivery/NoteGridForm.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
 #include <QDateTime>
@@ -121,7 +122,7 @@ private:
 };
 
 // "Lista Facturi Emise": every document made from the note, whatever its kind.
-class TfrmListaFacturiEmise : public Form {
+class TfrmListaFacturiEmise : public TNoteGridForm {
     Q_OBJECT
 public:
     TfrmListaFacturiEmise();
@@ -130,11 +131,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    DocumentKey m_note;
 };
 
 namespace avzcopies {

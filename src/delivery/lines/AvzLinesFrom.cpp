@@ -93,7 +93,7 @@ void TfrmAnalizaNecesarInPerioada::generarePozitii() {
 // ---------------------------------------------------------------- the tender's items
 
 TfrmDoc_sursa_licitatie_client::TfrmDoc_sursa_licitatie_client()
-    : Form(QStringLiteral("frmDoc_sursa_licitatie_client")) {
+    : TNoteGridForm(QStringLiteral("frmDoc_sursa_licitatie_client")) {
     setWindowTitle(QStringLiteral("frmDoc_sursa_licitatie_client"));
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), delivery::tenderListSql(), this);
     m_ds->setObjectName(QStringLiteral("dsDoc_sursa"));
