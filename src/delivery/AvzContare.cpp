@@ -1,6 +1,7 @@
 #include "delivery/AvzContare.h"
 #include "app/families/CodeListLinks.h"
 #include "app/families/DocPickSources.h"
+#include "app/families/PostingPanel.h"
 #include "app/door/WindowRegistry.h"
 #include "app/services/ExtraPostings.h"
 #include "core/Dialogs.h"
@@ -39,37 +40,25 @@ select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc as conts_db, v.c
  order by conts_db, conts_cr)");
 
 QueryWindowSpec contareSpec(bool older) {
-    QueryWindowSpec s(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
-                      older ? "Propunere contare aviz client" : "Contare aviz client", "NotaC");
-    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
-    s.sql = kNotaC;
-    s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},         {"conts_db", "ContsDB"},
-                 {"conta_db", "ContaDB"},       {"conts_cr", "ContsCR"},     {"conta_cr", "ContaCR"},
-                 {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
-    s.translate = older;
-    return s;
+    return posting::noteSpec(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
+                             older ? "Propunere contare aviz client" : "Contare aviz client", older, kNotaC,
+                             {{"data_doc", "DataDoc"},
+                              {"nr_doc", "NrDoc"},
+                              {"conts_db", "ContsDB"},
+                              {"conta_db", "ContaDB"},
+                              {"conts_cr", "ContsCR"},
+                              {"conta_cr", "ContaCR"},
+                              {"valoare_lei", "ValoareLei"},
+                              {"explicatie", "Explicatie"}});
 }
 
-void setKeyParams(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
+using posting::dots;
+using posting::hasRow;
+using posting::setKeyParams;
 
 DocumentKey keyOf(const Dataset& h) {
     return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")),
             h.asString(QStringLiteral("nr_doc"))};
-}
-
-bool hasRow(const Dataset& d) { return d.isActive() && (!d.isEmpty() || d.isEditing()); }
-
-QToolButton* dots(QWidget* parent, const QString& name, std::function<void()> run) {
-    auto* b = new QToolButton(parent);
-    b->setText(QStringLiteral("..."));
-    b->setObjectName(QStringLiteral("btn_") + name);
-    QObject::connect(b, &QToolButton::clicked, parent, [run = std::move(run)] { runGuarded(run); });
-    return b;
 }
 
 // A box of the header: a caption and its editor bound to `field`.
@@ -108,10 +97,7 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
     auto* g = new QGridLayout(panel);
     int row = 0;
     auto flag = [&](const QString& caption, const char* field) {
-        auto* c = new QCheckBox(caption, panel);
-        c->setObjectName(QStringLiteral("chk_") + QString::fromLatin1(field));
-        m_binder->bind(c, QString::fromLatin1(field));
-        g->addWidget(c, row, 0, 1, 2);
+        g->addWidget(posting::flag(panel, m_binder, caption, QString::fromLatin1(field)), row, 0, 1, 2);
         ++row;
     };
     flag(older ? QStringLiteral("DaNuContare") : QStringLiteral("Contare"), "da_nu_contare");
@@ -135,23 +121,12 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
     if (!older)
         box(panel, g, m_binder, row, 2, QStringLiteral("Cod CCI plTVA"), QStringLiteral("cod_cci_platitor_tva"));
     ++row;
-    auto* bar = new QHBoxLayout;
-    auto button = [&](const QString& caption, const QString& name, std::function<void()> run) {
-        auto* b = new QPushButton(caption, panel);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [run = std::move(run)] { runGuarded(run); });
-        bar->addWidget(b);
-    };
-    button(older ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
-                 : QStringLiteral("Contare implicita (RegulaContare)"),
-           QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); });
-    if (!older) {
-        button(QStringLiteral("Post"), QStringLiteral("btnPost"), [this] { post(); });
-        button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), [this] { cancel(); });
-        button(QStringLiteral("Refresh"), QStringLiteral("btnRefresh"), [this] { refreshHeader(); });
-    }
-    bar->addStretch();
-    g->addLayout(bar, row, 0, 1, 5);
+    QList<posting::Button> buttons{{older ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
+                                          : QStringLiteral("Contare implicita (RegulaContare)"),
+                                    QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); }}};
+    if (!older)
+        buttons += posting::editButtons([this] { post(); }, [this] { cancel(); }, [this] { refreshHeader(); });
+    g->addLayout(posting::buttonBar(panel, this, buttons), row, 0, 1, 5);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel);
 }
 
@@ -187,13 +162,9 @@ bool TAvzContare::pickAccount(const QString& field) {
     return picked;
 }
 
-void TAvzContare::post() {
-    if (m_head->isEditing()) m_head->post();
-}
+void TAvzContare::post() { posting::postPending(*m_head); }
 
-void TAvzContare::cancel() {
-    if (m_head->isEditing()) m_head->cancel();
-}
+void TAvzContare::cancel() { posting::cancelPending(*m_head); }
 
 void TAvzContare::refreshHeader() {
     if (m_head->isActive()) m_head->refresh();

@@ -10,6 +10,7 @@
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "app/door/WindowContracts.h"
+#include "app/families/PendingEdits.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
@@ -139,17 +140,7 @@ void TfrmAVZ_C_::printByService() {
 
 bool TfrmAVZ_C_::guardForPrint() {
     // the focus where the edit is, the older windows' text
-    if (lines().isEditing()) {
-        linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (header().isEditing()) {
-        if (headerPanel()) headerPanel()->setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    return true;
+    return noPendingEdit(*this, kTastati);
 }
 
 void TfrmAVZ_C_::previewByService() {

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocumentListing.h"
+#include "app/families/PendingEdits.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "app/services/MailUtilities.h"
@@ -19,6 +20,7 @@
 #include "invoices/FrmVerifPretScadere.h"
 #include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
+#include "invoices/InvoiceHeaderSteps.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -383,26 +385,8 @@ QString mailFileName(TDocEditorWindow& w) {
 }
 
 bool trimiteMail(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
+    if (!readyToMail(w)) return false;
     Dataset& h = w.header();
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.asString(QStringLiteral("partener")).trimmed().isEmpty()) {
-        w.linesGrid().setFocus();
-        dialogs().message(QStringLiteral("Completati Partenerul"));
-        return false;
-    }
-    if (h.isEditing()) {
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.isNull(QStringLiteral("data_listare"))) {
-        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
-        return false;
-    }
     // the loss lines of the last print of this window
     if (w.property(kPnr).toInt() > 0 &&
         !lossAccepted(
@@ -567,21 +551,11 @@ namespace {
 // sau RollBack", the focus where the edit is); a missing partner when asked.
 bool printMenuRefused(TDocEditorWindow& w, bool needsPartner) {
     if (!w.hasDocument()) return true;
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return true;
-    }
-    if (needsPartner && w.header().isNull(QStringLiteral("partener"))) {
-        dialogs().message(QStringLiteral("Completati Partenerul"));
-        return true;
-    }
-    if (w.header().isEditing()) {
-        if (QWidget* p = w.headerPanel()) p->setFocus();
-        dialogs().message(kTastati);
-        return true;
-    }
-    return false;
+    return !noPendingEdit(w, kTastati, {.also = [&w, needsPartner] {
+                              if (!needsPartner || !w.header().isNull(QStringLiteral("partener"))) return true;
+                              dialogs().message(QStringLiteral("Completati Partenerul"));
+                              return false;
+                          }});
 }
 
 // A chosen template printed: by the report service (`printDocNume` when
@@ -629,27 +603,20 @@ namespace {
 // invoice, a pending header (the focus put where the edit is).
 bool olderPrintRefused(TDocEditorWindow& w, bool full) {
     if (!w.hasDocument()) return true;
-    if (w.lines().isEditing()) {
+    const auto refuse = [&w](const QString& text) {
         w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return true;
-    }
-    if (full && w.header().isNull(QStringLiteral("partener"))) {
-        w.linesGrid().setFocus();
-        dialogs().message(QStringLiteral("Completati Partenerul"));
-        return true;
-    }
-    if (full && w.header().asString(QStringLiteral("gr_doc")) == QLatin1String("FG")) {
-        w.linesGrid().setFocus();
-        dialogs().message(QStringLiteral("Facturile de Furnizare Gaze se listeaza din meniul Citiri Contoare !"));
-        return true;
-    }
-    if (w.header().isEditing()) {
-        if (QWidget* p = w.headerPanel()) p->setFocus();
-        dialogs().message(kTastati);
-        return true;
-    }
-    return false;
+        dialogs().message(text);
+        return false;
+    };
+    return !noPendingEdit(w, kTastati, {.also = [&w, full, refuse] {
+                              if (!full) return true;
+                              if (w.header().isNull(QStringLiteral("partener")))
+                                  return refuse(QStringLiteral("Completati Partenerul"));
+                              if (w.header().asString(QStringLiteral("gr_doc")) == QLatin1String("FG"))
+                                  return refuse(QStringLiteral(
+                                      "Facturile de Furnizare Gaze se listeaza din meniul Citiri Contoare !"));
+                              return true;
+                          }});
 }
 
 // A local template of the older print on the workstation, with its parameters.
@@ -664,6 +631,20 @@ QString printLocalVeche(TDocEditorWindow& w, const QString& raport, const QList<
 }
 
 bool isCurrency(TDocEditorWindow& w) { return w.header().asString(QStringLiteral("moneda")) != QLatin1String("Lei"); }
+
+// The older print's template: the operator's choice among the invoice's
+// templates (`rows` of them); without any, the workstation's "Report1". None
+// when the choice is cancelled.
+std::optional<TipizatAles> olderTemplate(TDocEditorWindow& w, int& rows) {
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCI"), isCurrency(w), false);
+    rows = t.randuri;
+    if (t.randuri == 0) {
+        TipizatAles tpl;
+        tpl.raport = QStringLiteral("Report1");
+        return tpl;
+    }
+    return t.ales;
+}
 
 } // namespace
 
@@ -691,14 +672,10 @@ bool printFacturaVeche(TDocEditorWindow& w) {
             }
         }
     } mark{w, serviceMarks};
-    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCI"), isCurrency(w), false);
-    TipizatAles tpl;
-    if (t.randuri == 0)
-        tpl.raport = QStringLiteral("Report1");
-    else if (!t.ales)
-        return false;
-    else
-        tpl = *t.ales;
+    int rows = 0;
+    const std::optional<TipizatAles> chosen = olderTemplate(w, rows);
+    if (!chosen) return false;
+    const TipizatAles& tpl = *chosen;
     if (tpl.da_nu_r_java_service) {
         serviceMarks = true;
         TfrmProcedures& p = ensureFrmProcedures(w.session());
@@ -707,7 +684,7 @@ bool printFacturaVeche(TDocEditorWindow& w) {
     }
     static const QStringList kChitanta = {QStringLiteral("RL_Fact_Ch"), QStringLiteral("Prompt_Fact_Ch"),
                                           QStringLiteral("Prompt_Val_R_Ch")};
-    if (t.randuri > 1 && kChitanta.contains(tpl.raport)) svc.checkReceiptTemplate(k);
+    if (rows > 1 && kChitanta.contains(tpl.raport)) svc.checkReceiptTemplate(k);
     // the amounts in words take the cash receipt's currency (none: no currency word)
     QList<QPair<QString, Value>> params{
         {QStringLiteral("mdv"), Value(discountText(f.valMonMarfa, f.procDiscountAplicat))},
@@ -737,14 +714,10 @@ bool previewVeche(TDocEditorWindow& w) {
     Reread reread{w};
     const DocumentKey k = w.key();
     InvoicePrintService(w.conn()).checkListing(k);
-    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("FactCI"), isCurrency(w), false);
-    TipizatAles tpl;
-    if (t.randuri == 0)
-        tpl.raport = QStringLiteral("Report1");
-    else if (!t.ales)
-        return false;
-    else
-        tpl = *t.ales;
+    int rows = 0;
+    const std::optional<TipizatAles> chosen = olderTemplate(w, rows);
+    if (!chosen) return false;
+    const TipizatAles& tpl = *chosen;
     if (tpl.da_nu_r_java_service)
         return reported(
             ensureFrmProcedures(w.session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl.r_java_service));

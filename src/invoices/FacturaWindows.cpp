@@ -129,29 +129,14 @@ void TfrmVerificariReturFacturi::setDocument(const QDate& dataDoc, const QString
 TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC()
     : Form(QStringLiteral("frmReoperareInStocPozitieAvzC")) {
     setWindowTitle(QStringLiteral("frmReoperareInStocPozitieAvzC"));
-    m_ds = new Dataset(
+    m_ds = lotOfferDataset(
         roleConnection(ConnectionRole::PgConn),
         QStringLiteral("select id, articol, cant_sold, cant_necesar, lot, data_expirare, data_doc, tip_doc, "
                        "nr_doc, scv from aoferta_stoc_pe_lot where session_key = qir_session_key() "
                        "order by data_expirare nulls last, data_doc, nr_doc, scv"),
         this);
-    m_ds->setObjectName(QStringLiteral("dsOferta"));
-    m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_pe_lot"), {QStringLiteral("id")});
     auto* v = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Articol"), this));
-    m_articol = new QLineEdit(this);
-    m_articol->setReadOnly(true);
-    top->addWidget(m_articol, 1);
-    top->addWidget(new QLabel(QStringLiteral("Scv"), this));
-    m_scv = new QLineEdit(this);
-    m_scv->setReadOnly(true);
-    top->addWidget(m_scv);
-    v->addLayout(top);
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("cxGridOferta"));
-    m_grid->setAppendAllowed(false);
-    v->addWidget(m_grid, 1);
+    m_panel = addLotOfferPanel(this, v);
     auto* ok = new QPushButton(QStringLiteral("Operare Corectii"), this);
     ok->setObjectName(QStringLiteral("btnOperareCorectii"));
     ok->setAutoDefault(false);
@@ -170,27 +155,15 @@ void TfrmReoperareInStocPozitieAvzC::openOnLine(const QString& magazie, const Do
 }
 
 void TfrmReoperareInStocPozitieAvzC::FormShow() {
-    m_articol->setText(m_articolLine);
-    m_scv->setText(QString::number(m_scvLine));
-    if (m_ds->isActive()) m_ds->close();
-    invoices::InvoiceStockService(*m_ds->connection()).prepareLotOffer(m_mag, m_doc, m_scvLine, m_articolLine);
-    m_ds->open();
-    for (const QString& f : m_ds->fieldNames())
-        if (f != QLatin1String("cant_necesar")) m_ds->setReadOnly(f);
-    m_grid->setDataset(m_ds, true);
-    if (auto* c = m_grid->grid().column(QStringLiteral("id"))) c->visible = false;
-    m_grid->grid().footerSummaries().clear();
-    m_grid->grid().addFooterSummary(QStringLiteral("cant_necesar"), grid::SummaryKind::Sum);
+    openLotOffer(m_panel, *m_ds, m_articolLine, m_scvLine, [this] {
+        invoices::InvoiceStockService(*m_ds->connection()).prepareLotOffer(m_mag, m_doc, m_scvLine, m_articolLine);
+    });
 }
 
 void TfrmReoperareInStocPozitieAvzC::FormClose() { m_ds->close(); }
 
 bool TfrmReoperareInStocPozitieAvzC::operareCorectii() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit pentru cantitatea aleasa"));
-        return false;
-    }
+    if (lotOfferPending(m_panel, *m_ds)) return false;
     try {
         invoices::InvoiceStockService(*m_ds->connection()).operateLotOffer(m_doc, m_scvLine);
     } catch (const DbError& e) {

@@ -6,6 +6,7 @@
 // document.
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowKeys.h"
+#include "app/families/LotOffer.h"
 #include "app/families/QueryWindow.h"
 #include "app/windows/FrmCopiereDocument.h"
 #include "core/Dataset.h"
@@ -69,9 +70,7 @@ private:
     int m_scvLine = 0;
     QString m_articolLine;
     Dataset* m_ds = nullptr;
-    QLineEdit* m_articol = nullptr;
-    QLineEdit* m_scv = nullptr;
-    grid::GridWidget* m_grid = nullptr;
+    LotOfferPanel m_panel;
 };
 
 // Date and number of a copied invoice ("0" and today proposed).

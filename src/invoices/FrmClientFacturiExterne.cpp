@@ -21,6 +21,7 @@
 #include "invoices/InvoiceService.h"
 #include "invoices/dialogs/FrmLucrari.h"
 #include "invoices/dialogs/FrmMonedaCurs.h"
+#include "invoices/InvoiceHeaderSteps.h"
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmProcedures.h"
 #include <QComboBox>
@@ -413,27 +414,8 @@ void TfrmClientFacturiExterne::printService() {
 }
 
 bool TfrmClientFacturiExterne::mail() {
-    if (!hasDocument()) return false;
-    const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
+    if (!invoices::readyToMail(*this)) return false;
     Dataset& h = header();
-    if (lines().isEditing()) {
-        linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.asString(QStringLiteral("partener")).trimmed().isEmpty()) {
-        linesGrid().setFocus();
-        dialogs().message(QStringLiteral("Completati Partenerul"));
-        return false;
-    }
-    if (h.isEditing()) {
-        dialogs().message(kTastati);
-        return false;
-    }
-    if (h.isNull(QStringLiteral("data_listare"))) {
-        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
-        return false;
-    }
     const QString tpl = m_templates->currentText();
     if (tpl.isEmpty()) {
         dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
@@ -509,10 +491,7 @@ int TfrmClientFacturiExterne::dueDays() const {
 }
 
 void TfrmClientFacturiExterne::setDueDays(int days) {
-    if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
-    if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_scadenta"),
-                      invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+    invoices::setDueDays(header(), days);
 }
 
 void TfrmClientFacturiExterne::dueDateLeft() {
@@ -527,7 +506,7 @@ void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
     const OperatorProfile& p = profile();
     const QDate today = QDate::currentDate();
     d.setValue(QStringLiteral("tip_doc"), kTip);
-    for (const char* f : {"data_doc", "data_scadenta", "data_emitere"}) d.setValue(QString::fromLatin1(f), today);
+    invoices::datedToday(d, today);
     d.setValue(QStringLiteral("emitent"), p.gEmitent);
     d.setValue(QStringLiteral("operator"), p.gEmitent);
     d.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
@@ -550,15 +529,8 @@ void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
 
 void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
-    for (const auto& [from, to] : QList<QPair<const char*, const char*>>{{"transport_nr_default", "transport_nr"},
-                                                                         {"comisionar_default", "comisionar"}}) {
-        const Value v = src.value(QString::fromLatin1(from));
-        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
-    }
-    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"),
-                   invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+    invoices::copyPartnerDefaults(h, src, {{"transport_nr_default", "transport_nr"}, {"comisionar_default", "comisionar"}});
+    invoices::dueDateFromPartner(h, src);
 }
 
 void TfrmClientFacturiExterne::afterCurrencyPick() {
@@ -637,20 +609,14 @@ void TfrmClientFacturiExterne::diminueaza() {
 // ----------------------------------------------------------------- the search
 
 TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta()
-    : Form(QStringLiteral("frmClientFacturiExterne_Cauta")),
-      m_ds(new Dataset(&form<TfrmClientFacturiExterne>().conn(), kListSql, this)),
-      m_list(*m_ds, []() -> TDocEditorWindow& { return form<TfrmClientFacturiExterne>(); }) {
+    : TDocListSearch(QStringLiteral("frmClientFacturiExterne_Cauta"), form<TfrmClientFacturiExterne>().conn(), kListSql,
+                     QStringLiteral("dsFactCE"),
+                     []() -> TDocEditorWindow& { return form<TfrmClientFacturiExterne>(); }) {
     setWindowTitle(QStringLiteral("Cautare Facturi Externe"));
     auto* root = new QVBoxLayout(this);
-    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
-    m_from = bar.from;
-    bar.layout->addStretch();
+    addDateBar(root)->addStretch();
     // its own list, read-only; a double click shows the editor on the row
-    m_ds->setObjectName(QStringLiteral("dsFactCE"));
-    auto* grid = new grid::GridWidget(this);
-    m_grid = grid;
-    grid->setObjectName(QStringLiteral("gridFactCE"));
-    grid->setDataset(m_ds, false);
+    grid::GridWidget* grid = addGrid(QStringLiteral("gridFactCE"));
     for (const char* f : {"data_doc", "nr_doc", "partener", "moneda", "val_mon", "val_mon_inc", "val_mon_pl",
                           "val_mon_dimin_negru", "val_mon_dimin_rosu", "rest_de_incasat", "data_scadenta", "obs_txt"})
         grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
@@ -658,12 +624,8 @@ TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta()
     grid->setReadOnly(true);
     grid->setFilterRowVisible(true);
     root->addWidget(grid, 1);
-    if (auto* view = grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
+    chooseOnDoubleClick();
 }
-
-void TfrmClientFacturiExterne_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
-QDate TfrmClientFacturiExterne_Cauta::from() const { return m_from->date(); }
 
 void TfrmClientFacturiExterne_Cauta::FormShow() {
     if (m_from->date() == QDate(1900, 1, 1)) setFrom(QDate::currentDate());
@@ -671,7 +633,5 @@ void TfrmClientFacturiExterne_Cauta::FormShow() {
     m_list.read(m_from->date(), form<TfrmClientFacturiExterne>().hasDocument() ? DocSearchList::EditorList::Keep
                                                                                : DocSearchList::EditorList::Reread);
 }
-
-void TfrmClientFacturiExterne_Cauta::cauta() { m_list.read(m_from->date()); }
 
 } // namespace qir

@@ -19,7 +19,7 @@
 // TfrmClientFacturiExterne_Cauta is the search: its own list of the invoices
 // from a date (the editor's list statement); the editor follows its current row.
 #include "app/families/DocEditorWindow.h"
-#include "app/families/DocSearchWindow.h"
+#include "app/families/DocListSearch.h"
 #include "app/door/WindowContracts.h"
 #include "core/Decimal.h"
 #include <QDate>
@@ -126,26 +126,13 @@ private:
     QString templatesCurrency() const;
 };
 
-class TfrmClientFacturiExterne_Cauta : public Form {
+class TfrmClientFacturiExterne_Cauta : public TDocListSearch {
     Q_OBJECT
 public:
     TfrmClientFacturiExterne_Cauta();
-    void setFrom(const QDate& d);
-    QDate from() const;
-    // The magnifier: the search's list and the editor's read from the date box.
-    void cauta();
-    grid::GridWidget& gridWidget() { return *m_grid; }
-    // A double click: the editor shown on the selected invoice.
-    void chooseCurrent() { m_list.choose(); }
 
 protected:
     void FormShow() override;
-
-private:
-    QDateEdit* m_from = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    Dataset* m_ds = nullptr;
-    DocSearchList m_list;
 };
 
 } // namespace qir

@@ -21,6 +21,7 @@
 #include "invoices/InvoiceService.h"
 #include "invoices/dialogs/FrmLucrari.h"
 #include "invoices/dialogs/FrmMonedaCurs.h"
+#include "invoices/InvoiceHeaderSteps.h"
 #include <QCursor>
 #include <QDateTime>
 #include <QFrame>
@@ -854,10 +855,7 @@ int TfrmClientFacturiInterne_pg::dueDays() const {
 }
 
 void TfrmClientFacturiInterne_pg::setDueDays(int days) {
-    if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
-    if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_scadenta"),
-                      invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+    invoices::setDueDays(header(), days);
 }
 
 // ----------------------------------------------------------------- new invoice and save rules
@@ -866,7 +864,7 @@ void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
     const OperatorProfile& p = profile();
     const QDate today = QDate::currentDate();
     d.setValue(QStringLiteral("tip_doc_fel"), QStringLiteral("Intern"));
-    for (const char* f : {"data_doc", "data_scadenta", "data_emitere"}) d.setValue(QString::fromLatin1(f), today);
+    invoices::datedToday(d, today);
     for (const char* f : {"da_nu_jurnal_tva", "da_nu_contare", "da_nu_nevoi_firma", "da_nu_dvi"})
         d.setValue(QString::fromLatin1(f), true);
     d.setValue(QStringLiteral("da_nu_emis_calculator"), false);
@@ -918,28 +916,19 @@ void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
 void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
     h.setValue(QStringLiteral("partener_punct_lucru"), Value());
-    const QList<QPair<const char*, const char*>> defaults = {{"moneda_default", "moneda"},
-                                                             {"delegat_nume_default", "delegat_nume"},
-                                                             {"delegat_ci_serie_default", "delegat_ci_serie"},
-                                                             {"delegat_ci_nr_default", "delegat_ci_nr"},
-                                                             {"delegat_ci_elib_default", "delegat_ci_eliberat"},
-                                                             {"transport_mijloc_default", "transport_mijloc"},
-                                                             {"transport_nr_default", "transport_nr"}};
-    for (const auto& [from, to] : defaults) {
-        const Value v = src.value(QString::fromLatin1(from));
-        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
-    }
-    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"),
-                   invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
-    for (const auto& [from, to] :
-         QList<QPair<const char*, const char*>>{{"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
-                                                {"mod_livrare_marfa_default", "mod_livrare_marfa"},
-                                                {"comisionar_default", "comisionar"}}) {
-        const Value v = src.value(QString::fromLatin1(from));
-        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
-    }
+    invoices::copyPartnerDefaults(h, src,
+                                  {{"moneda_default", "moneda"},
+                                   {"delegat_nume_default", "delegat_nume"},
+                                   {"delegat_ci_serie_default", "delegat_ci_serie"},
+                                   {"delegat_ci_nr_default", "delegat_ci_nr"},
+                                   {"delegat_ci_elib_default", "delegat_ci_eliberat"},
+                                   {"transport_mijloc_default", "transport_mijloc"},
+                                   {"transport_nr_default", "transport_nr"}});
+    invoices::dueDateFromPartner(h, src);
+    invoices::copyPartnerDefaults(h, src,
+                                  {{"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
+                                   {"mod_livrare_marfa_default", "mod_livrare_marfa"},
+                                   {"comisionar_default", "comisionar"}});
     // the partner's default bank account, or none
     invoices::InvoiceService svc(conn());
     const auto b = svc.partnerDefaultBank(h.value(QStringLiteral("partener")));

@@ -1,6 +1,7 @@
 #include "invoices/FrmClientiContare.h"
 #include "app/services/AppService.h"
 #include "app/families/DocPickSources.h"
+#include "app/families/PostingPanel.h"
 #include "app/door/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
@@ -70,34 +71,22 @@ QueryWindowSpec contareSpec(Variant v) {
                        : older              ? "frmClienti_Contare"
                                             : "frmClienti_Contare_pg";
     const char* title = v == Variant::Export ? "Contare clienti externi" : "Contare clienti";
-    QueryWindowSpec s(name, title, "NotaC");
-    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
-    s.sql = kNotaC;
-    s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.columns = {{"data_doc", "DataDoc"},       {"nr_doc", "NrDoc"},
-                 {"conts_db", "ContsDB"},       {"conta_db", "ContaDB"},
-                 {"den_conta", "DenContaDB"},   {"conts_cr", "ContsCR"},
-                 {"conta_cr", "ContaCR"},       {"denumire_conta_coresp", "DenContaCR"},
-                 {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
-    s.translate = older;
-    return s;
+    return posting::noteSpec(name, title, older, kNotaC,
+                             {{"data_doc", "DataDoc"},
+                              {"nr_doc", "NrDoc"},
+                              {"conts_db", "ContsDB"},
+                              {"conta_db", "ContaDB"},
+                              {"den_conta", "DenContaDB"},
+                              {"conts_cr", "ContsCR"},
+                              {"conta_cr", "ContaCR"},
+                              {"denumire_conta_coresp", "DenContaCR"},
+                              {"valoare_lei", "ValoareLei"},
+                              {"explicatie", "Explicatie"}});
 }
 
-void setKeyParams(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
-
-bool hasRow(const Dataset& d) { return d.isActive() && (!d.isEmpty() || d.isEditing()); }
-
-QToolButton* dots(QWidget* parent, const QString& name, std::function<void()> run) {
-    auto* b = new QToolButton(parent);
-    b->setText(QStringLiteral("..."));
-    b->setObjectName(QStringLiteral("btn_") + name);
-    QObject::connect(b, &QToolButton::clicked, parent, [run = std::move(run)] { runGuarded(run); });
-    return b;
-}
+using posting::dots;
+using posting::hasRow;
+using posting::setKeyParams;
 
 // The list of each "..." and what its chosen row gives the header.
 struct Pick {
@@ -202,10 +191,8 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
     withDots(row++, 4, QStringLiteral("jurnal"));
     auto* flags = new QHBoxLayout;
     if (exportInvoice) {
-        auto* c = new QCheckBox(QStringLiteral("DaNuValidatContabil"), panel);
-        c->setObjectName(QStringLiteral("chk_da_nu_validat_contabil"));
-        m_binder->bind(c, QStringLiteral("da_nu_validat_contabil"));
-        flags->addWidget(c);
+        flags->addWidget(
+            posting::flag(panel, m_binder, QStringLiteral("DaNuValidatContabil"), QStringLiteral("da_nu_validat_contabil")));
     }
     if (!exportInvoice) {
         edit(row, 0, QStringLiteral("Coloana"), QStringLiteral("col_jurnal_v"));
@@ -227,32 +214,19 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
               std::tuple{"Inclus in Jurnal", "Inclus in Jurnal", "da_nu_jurnal_tva"},
               std::tuple{"Decl394", "Da/Nu394", "da_nu_decl394"}, std::tuple{"UE", "DaNuUE", "da_nu_ue"},
               std::tuple{"ValidatContabil", "DaNuValidatContabil", "da_nu_validat_contabil"}}) {
-            auto* c = new QCheckBox(QString::fromLatin1(older ? old : newer), panel);
-            c->setObjectName(QStringLiteral("chk_") + QString::fromLatin1(field));
-            m_binder->bind(c, QString::fromLatin1(field));
-            flags->addWidget(c);
+            flags->addWidget(
+                posting::flag(panel, m_binder, QString::fromLatin1(older ? old : newer), QString::fromLatin1(field)));
         }
     }
     g->addLayout(flags, row++, 0, 1, 5);
-    auto* bar = new QHBoxLayout;
-    auto button = [&](const QString& caption, const QString& name, std::function<void()> run) {
-        auto* b = new QPushButton(caption, panel);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [run = std::move(run)] { runGuarded(run); });
-        bar->addWidget(b);
-    };
-    button(exportInvoice ? QStringLiteral("Contare implicita (Part_mon_conta, Regula_contare)")
-           : older       ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
-                         : QStringLiteral("Contare implicita (PartMonConta, RegulaContare)"),
-           QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); });
-    if (older) button(QStringLiteral("Listare"), QStringLiteral("btnListare"), [this] { listare(); });
-    if (!older) {
-        button(QStringLiteral("Post"), QStringLiteral("btnPost"), [this] { post(); });
-        button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), [this] { cancel(); });
-        button(QStringLiteral("Refresh"), QStringLiteral("btnRefresh"), [this] { refreshHeader(); });
-    }
-    bar->addStretch();
-    g->addLayout(bar, row, 0, 1, 5);
+    QList<posting::Button> buttons{{exportInvoice ? QStringLiteral("Contare implicita (Part_mon_conta, Regula_contare)")
+                                    : older       ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
+                                                  : QStringLiteral("Contare implicita (PartMonConta, RegulaContare)"),
+                                    QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); }}};
+    if (older) buttons.append({QStringLiteral("Listare"), QStringLiteral("btnListare"), [this] { listare(); }});
+    if (!older)
+        buttons += posting::editButtons([this] { post(); }, [this] { cancel(); }, [this] { refreshHeader(); });
+    g->addLayout(posting::buttonBar(panel, this, buttons), row, 0, 1, 5);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel);
 }
 
@@ -290,13 +264,9 @@ bool TClientiContare::pickInto(const QString& field) {
     return false;
 }
 
-void TClientiContare::post() {
-    if (m_head->isEditing()) m_head->post();
-}
+void TClientiContare::post() { posting::postPending(*m_head); }
 
-void TClientiContare::cancel() {
-    if (m_head->isEditing()) m_head->cancel();
-}
+void TClientiContare::cancel() { posting::cancelPending(*m_head); }
 
 void TClientiContare::refreshHeader() {
     if (m_head->isActive() && !m_head->isEditing()) m_head->refresh();

@@ -6,6 +6,7 @@
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
+#include "app/families/PendingEdits.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "core/Session.h"
@@ -103,19 +104,7 @@ void TfrmCmd_C::fillTemplateLists() {
     }
 }
 
-bool TfrmCmd_C::printGuard() {
-    if (lines().isEditing()) {
-        linesGrid().setFocus();
-        dialogs().message(kComit);
-        return false;
-    }
-    if (header().isEditing()) {
-        if (headerPanel()) headerPanel()->setFocus();
-        dialogs().message(kComit);
-        return false;
-    }
-    return true;
-}
+bool TfrmCmd_C::printGuard() { return noPendingEdit(*this, kComit); }
 
 void TfrmCmd_C::printByService(PrintGroup g) {
     if (!hasDocument()) return;

@@ -8,6 +8,7 @@
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
+#include "app/families/PendingEdits.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
 #include "core/Session.h"
@@ -39,12 +40,21 @@ TfrmCmd_C::ReportRunner& runner() {
     return r;
 }
 
+const report::Report& reportOf(const report::ReportProject& p, const QString& name) {
+    if (name.trimmed().isEmpty()) {
+        if (p.reports.empty()) throw report::ReportError(p.name + QStringLiteral(": proiect fara rapoarte"));
+        return p.reports.front(); // the project's default report
+    }
+    return p.report(name);
+}
+
 // The datasets of one run, bound under their connection names; the order's
 // key and partner given to those that read them.
 struct PrintData {
     TfrmCmd_C& w;
     std::vector<std::unique_ptr<Dataset>> sets;
     report::ReportData data;
+    report::ReportProject project;
 
     explicit PrintData(TfrmCmd_C& win) : w(win) { data.bind(QStringLiteral("RvDsdoc_prof"), &w.header()); }
     Dataset& open(const QString& connection, const QString& sql, const Params& extra = {}) {
@@ -62,6 +72,11 @@ struct PrintData {
         data.bind(connection, ds.get());
         sets.push_back(std::move(ds));
         return *sets.back();
+    }
+    // The report `name` of the project in `file` (its default when empty).
+    const report::Report& report(const QString& file, const QString& name) {
+        project = report::loadProject(file);
+        return reportOf(project, name);
     }
     // Every connection the projects read.
     void openAll(const QString& plang, bool forMail, bool stampTemplates, bool stampCompany) {
@@ -83,15 +98,21 @@ struct PrintData {
     }
 };
 
-const report::Report& reportOf(const report::ReportProject& p, const QString& name) {
-    if (name.trimmed().isEmpty()) {
-        if (p.reports.empty()) throw report::ReportError(p.name + QStringLiteral(": proiect fara rapoarte"));
-        return p.reports.front(); // the project's default report
-    }
-    return p.report(name);
-}
-
 QString shownDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+
+// The mail program's message with the printed PDF: `text` its subject, from
+// the operator's company to the order's partner at `address`.
+MailDraft orderMail(const TfrmCmd_C& w, const QString& text, const QString& pdf, const QString& address) {
+    MailDraft m;
+    m.subject = text;
+    m.body = QStringLiteral("Am trimis ") + text;
+    m.attachment = pdf;
+    m.fromName = w.profile().gEmitent;
+    m.fromAddress = ownCompanyMailAddress(w.conn());
+    m.toName = w.header().asString(QStringLiteral("partener"));
+    m.toAddress = address;
+    return m;
+}
 
 // The mail program's or the server's outcome: 0 sent, 1 not sent, any
 // other value the mail program's own code.
@@ -134,24 +155,7 @@ void TfrmCmd_C::buildLocalPrintButtons() {
 
 bool TfrmCmd_C::localPrintGuard(bool linesAndPartner) {
     if (!hasDocument()) return false;
-    if (linesAndPartner) {
-        if (lines().isEditing()) {
-            linesGrid().setFocus();
-            dialogs().message(kTastati);
-            return false;
-        }
-        if (header().asString(QStringLiteral("partener")).trimmed().isEmpty()) {
-            linesGrid().setFocus();
-            dialogs().message(QStringLiteral("Completati Partenerul"));
-            return false;
-        }
-    }
-    if (header().isEditing()) {
-        if (headerPanel()) headerPanel()->setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
-    return true;
+    return noPendingEdit(*this, kTastati, {.lines = linesAndPartner, .partner = true});
 }
 
 // The language of the foreign-language lines: none offered, an empty one;
@@ -183,8 +187,7 @@ void TfrmCmd_C::printProforma() {
         name = t.ales->raport; // cancelled among several: the project's default report
     PrintData d(*this);
     d.openAll(m_plang, false, false, false);
-    const report::ReportProject p = report::loadProject(kProforma);
-    const report::Report& r = reportOf(p, name);
+    const report::Report& r = d.report(kProforma, name);
     runReport(r, d.data);
 }
 
@@ -202,8 +205,7 @@ void TfrmCmd_C::mailProforma() {
         return; // the chooser cancelled: nothing printed, nothing sent
     PrintData d(*this);
     d.openAll(m_plang, false, false, false);
-    const report::ReportProject p = report::loadProject(kProforma);
-    const report::Report& r = reportOf(p, name);
+    const report::Report& r = d.report(kProforma, name);
     runReport(r, d.data);
     BusyCursor busy;
     const QString pdf = QDir(TfrmProcedures::tempFolder()).filePath(QStringLiteral("cmd_c.pdf"));
@@ -211,15 +213,8 @@ void TfrmCmd_C::mailProforma() {
     const DocumentKey k = key();
     const QString text = QStringLiteral("Comanda nr ") + k.nrDoc + QStringLiteral(" din ") + shownDate(k.dataDoc);
     OrderPrintService svc(conn());
-    MailDraft m;
-    m.subject = text;
-    m.body = QStringLiteral("Am trimis ") + text;
-    m.attachment = pdf;
-    m.fromName = profile().gEmitent;
-    m.fromAddress = ownCompanyMailAddress(conn());
-    m.toName = h.asString(QStringLiteral("partener"));
-    m.toAddress = svc.partnerEmail(h.value(QStringLiteral("partener")));
-    tellOutcome(shell().composeMail(m), QStringLiteral("e_mail validat transmisie!"));
+    tellOutcome(shell().composeMail(orderMail(*this, text, pdf, svc.partnerEmail(h.value(QStringLiteral("partener"))))),
+                QStringLiteral("e_mail validat transmisie!"));
 }
 
 void TfrmCmd_C::printDispozitieLivrare() {
@@ -233,8 +228,7 @@ void TfrmCmd_C::printDispozitieLivrare() {
     }
     PrintData d(*this);
     d.openAll(m_plang, false, false, false);
-    const report::ReportProject p = report::loadProject(kDispozitie);
-    const report::Report& r = reportOf(p, name);
+    const report::Report& r = d.report(kDispozitie, name);
     runReport(r, d.data);
 }
 
@@ -251,8 +245,7 @@ void TfrmCmd_C::printProformaLimbaStraina() {
     OrderPrintService svc(conn());
     PrintData d(*this);
     d.openAll(m_plang, false, kStampTemplates.contains(t->raport), svc.ownCompanyIn(kStampCompanies));
-    const report::ReportProject p = report::loadProject(kProforma);
-    const report::Report& r = reportOf(p, t->raport);
+    const report::Report& r = d.report(kProforma, t->raport);
     runReport(r, d.data);
 }
 
@@ -275,8 +268,7 @@ void TfrmCmd_C::mailProformaLimbaStraina() {
     const QString adresa = svc.partnerEmail(h.value(QStringLiteral("partener")));
     PrintData d(*this);
     d.openAll(m_plang, true, kStampTemplates.contains(t->raport), svc.ownCompanyIn(kStampCompanies));
-    const report::ReportProject p = report::loadProject(kProforma);
-    const report::Report& r = reportOf(p, t->raport);
+    const report::Report& r = d.report(kProforma, t->raport);
     const QString pdf = QDir(TfrmProcedures::tempFolder()).filePath(QStringLiteral("cmd_c.pdf"));
     int outcome = 1;
     bool byServer = false;
@@ -287,15 +279,7 @@ void TfrmCmd_C::mailProformaLimbaStraina() {
         if (svc.usesMailProgram(profile().gEmitent)) {
             const QString text =
                 QStringLiteral("Proforma nr ") + k.nrDoc + QStringLiteral(" din ") + shownDate(k.dataDoc);
-            MailDraft m;
-            m.subject = text;
-            m.body = QStringLiteral("Am trimis ") + text;
-            m.attachment = pdf;
-            m.fromName = profile().gEmitent;
-            m.fromAddress = ownCompanyMailAddress(conn());
-            m.toName = h.asString(QStringLiteral("partener"));
-            m.toAddress = adresa;
-            outcome = shell().composeMail(m);
+            outcome = shell().composeMail(orderMail(*this, text, pdf, adresa));
         } else {
             const MailSettings s = mailSettingsOf(conn(), profile().gEmitent);
             TfrmMailUtilities& mail = mailUtilities();

@@ -1176,22 +1176,17 @@ void TfrmCmd_C::incepeScanare() {
 // ----------------------------------------------------------------- the order search
 
 TfrmCmd_Cauta::TfrmCmd_Cauta()
-    : Form(QStringLiteral("frmCmd_Cauta")), m_ds(new Dataset(&form<TfrmCmd_C>().conn(), kHeaderSql, this)),
-      m_list(*m_ds, []() -> TDocEditorWindow& { return form<TfrmCmd_C>(); }) {
+    : TDocListSearch(QStringLiteral("frmCmd_Cauta"), form<TfrmCmd_C>().conn(), kHeaderSql, QStringLiteral("dsCmdC"),
+                     []() -> TDocEditorWindow& { return form<TfrmCmd_C>(); }) {
     setWindowTitle(QStringLiteral("Cautare Comenzi Client"));
     auto* root = new QVBoxLayout(this);
-    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
-    m_from = bar.from;
-    QHBoxLayout* top = bar.layout;
+    QHBoxLayout* top = addDateBar(root);
     top->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
     m_export = new QLabel(QStringLiteral(" "), this);
     top->addWidget(m_export, 1);
 
     // its own list, read-only
-    m_ds->setObjectName(QStringLiteral("dsCmdC"));
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("CmdC"));
-    m_grid->setDataset(m_ds, false);
+    addGrid(QStringLiteral("CmdC"));
     grid::GridView& g = m_grid->grid();
     for (const char* f : {"data_doc",
                           "nr_doc",
@@ -1269,12 +1264,8 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     bottom->addWidget(open);
     bottom->addStretch();
     root->addLayout(bottom);
-    if (auto* view = m_grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
+    chooseOnDoubleClick();
 }
-
-void TfrmCmd_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
-QDate TfrmCmd_Cauta::from() const { return m_from->date(); }
 
 void TfrmCmd_Cauta::FormShow() {
     const QDate start = QDate::currentDate().addDays(-profile().gNrZileCautare);
@@ -1282,7 +1273,5 @@ void TfrmCmd_Cauta::FormShow() {
     // a new showing always lists from the start date, whatever the box holds
     m_list.read(start);
 }
-
-void TfrmCmd_Cauta::cauta() { m_list.read(m_from->date()); }
 
 } // namespace qir

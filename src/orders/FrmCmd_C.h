@@ -23,7 +23,7 @@
 // TfrmCmd_Cauta is the order search: its own list of the orders from a date
 // (the editor's list statement); the editor follows its current row.
 #include "app/families/DocEditorWindow.h"
-#include "app/families/DocSearchWindow.h"
+#include "app/families/DocListSearch.h"
 #include "core/Result.h"
 #include <QDate>
 #include <QString>
@@ -213,27 +213,16 @@ private:
     bool m_repricing = false;
 };
 
-class TfrmCmd_Cauta : public Form {
+class TfrmCmd_Cauta : public TDocListSearch {
     Q_OBJECT
 public:
     TfrmCmd_Cauta();
-    // The magnifier: the search's list and the editor's read from the date box.
-    void cauta();
-    void setFrom(const QDate& d);
-    QDate from() const;
-    grid::GridWidget& gridWidget() { return *m_grid; }
-    // A double click: the editor shown on the selected order.
-    void chooseCurrent() { m_list.choose(); }
 
 protected:
     void FormShow() override;
 
 private:
-    QDateEdit* m_from = nullptr;
     QLabel* m_export = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    Dataset* m_ds = nullptr;
-    DocSearchList m_list;
 };
 
 } // namespace qir

@@ -3,66 +3,24 @@
 // 127.0.0.1) with the decrypted password, the log window's lines and the
 // e-mail log row only for an accepted mail.
 #include "app/services/MailUtilities.h"
-#include "documents/DocFixture.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FrmClientFacturiInterne.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeReportServer.h"
-#include "support/FakeShell.h"
-#include "support/FakeSmtpServer.h"
-#include "support/TestSession.h"
+#include "support/MailPrintFixture.h"
 #include <QComboBox>
-#include <QNetworkProxy>
-#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
 
 namespace {
 
-class InvoiceMailTest : public DocDbTest {
+class InvoiceMailTest : public MailPrintTest {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    FakeShell shell;
-    FakeReportServer report;
-    FakeSmtpServer smtp;
-    QTemporaryDir temp;
-    QHash<QByteArray, QByteArray> oldEnv;
+    InvoiceMailTest() : MailPrintTest("facturi@rivizuvoz-demo.ro") {}
 
-    void setEnv(const char* name, const QByteArray& value) {
-        if (!oldEnv.contains(name)) oldEnv.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        qputenv(name, value);
-    }
     void SetUp() override {
-        DocDbTest::SetUp();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        setEnv("Temp", temp.path().toUtf8());
-        setEnv("QIR_SECRET_KEY", "cheia-testului");
-        setEnv("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
-        ts.profile().gJasProtocol = "http";
-        ts.profile().gJasIp = report.hostPort();
-        ts.profile().gBazaDate = "qir_demo";
-        ts.session.setOperatorPassword("pw");
-        db().execCommand("update emitent set em_outgoing_email_server = '127.0.0.1', em_outgoing_email_port = :p, "
-                         "em_outgoing_email_user = 'facturi@rivizuvoz-demo.ro', em_outgoing_email_secure = false "
-                         "where emitent = 'QIR'",
-                         {{"p", Value(int(smtp.port()))}});
-        db().exec("select o_emitent_seteaza_parola_email('QIR', 'parola smtp', 'cheia-testului')");
+        MailPrintTest::SetUp();
         db().execCommand("update doc set data_listare = '2026-12-01', com_int = null "
                          "where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
-    }
-    void TearDown() override {
-        destroyAllForms();
-        for (auto it = oldEnv.begin(); it != oldEnv.end(); ++it) {
-            if (it.value().isEmpty())
-                qunsetenv(it.key().constData());
-            else
-                qputenv(it.key().constData(), it.value());
-        }
-        DocDbTest::TearDown();
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();

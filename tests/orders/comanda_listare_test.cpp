@@ -4,19 +4,12 @@
 // fake SMTP server, the guards, and the sales contract's buttons of the
 // companies of the list.
 #include "app/services/MailUtilities.h"
-#include "documents/DocFixture.h"
 #include "orders/FrmCmd_C.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeReportServer.h"
-#include "support/FakeShell.h"
-#include "support/FakeSmtpServer.h"
-#include "support/TestSession.h"
+#include "support/MailPrintFixture.h"
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QNetworkProxy>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
@@ -25,37 +18,12 @@ namespace {
 
 const QDate kData(2026, 11, 5);
 
-class OrderPrintTest : public DocDbTest {
+class OrderPrintTest : public MailPrintTest {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    FakeShell shell;
-    FakeReportServer report;
-    FakeSmtpServer smtp;
-    QTemporaryDir temp;
-    QHash<QByteArray, QByteArray> oldEnv;
+    OrderPrintTest() : MailPrintTest("comenzi@rivizuvoz-demo.ro") {}
 
-    void setEnv(const char* name, const QByteArray& value) {
-        if (!oldEnv.contains(name)) oldEnv.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        qputenv(name, value);
-    }
     void SetUp() override {
-        DocDbTest::SetUp();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        setEnv("Temp", temp.path().toUtf8());
-        setEnv("QIR_SECRET_KEY", "cheia-testului");
-        setEnv("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
-        ts.profile().gJasProtocol = "http";
-        ts.profile().gJasIp = report.hostPort();
-        ts.profile().gBazaDate = "qir_demo";
-        ts.session.setOperatorPassword("pw");
-        db().execCommand("update emitent set em_outgoing_email_server = '127.0.0.1', em_outgoing_email_port = :p, "
-                         "em_outgoing_email_user = 'comenzi@rivizuvoz-demo.ro', em_outgoing_email_secure = false "
-                         "where emitent = 'QIR'",
-                         {{"p", Value(int(smtp.port()))}});
-        db().exec("select o_emitent_seteaza_parola_email('QIR', 'parola smtp', 'cheia-testului')");
+        MailPrintTest::SetUp();
         db().execScript(R"(
 insert into partener (partener, email_adr) values ('Client Print', 'achizitii@client-print.example') on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Art Print', 'BUC', 19, true) on conflict do nothing;
@@ -71,16 +39,6 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) val
 insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
   ('2026-11-05', 'Cmd_C', 'CP/1', 'Art Print', 'BUC', 2, 10, 19);
 )");
-    }
-    void TearDown() override {
-        destroyAllForms();
-        for (auto it = oldEnv.begin(); it != oldEnv.end(); ++it) {
-            if (it.value().isEmpty())
-                qunsetenv(it.key().constData());
-            else
-                qputenv(it.key().constData(), it.value());
-        }
-        DocDbTest::TearDown();
     }
     TfrmCmd_C& open() {
         auto& w = form<TfrmCmd_C>();

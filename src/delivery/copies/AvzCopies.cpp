@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridWidget.h"
+#include "delivery/NoteReread.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -155,48 +156,26 @@ bool TfrmGenerareAvizDeReturPeLoturi::genereaza() {
 TfrmCorectareCantitatePeOPozitieDinAvzC::TfrmCorectareCantitatePeOPozitieDinAvzC()
     : Form(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC")) {
     setWindowTitle(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::lineLotsSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsOferta"));
-    m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_pe_lot"), {QStringLiteral("id")});
+    m_ds = lotOfferDataset(roleConnection(ConnectionRole::PgConn), delivery::lineLotsSql(), this);
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Articol"), this));
-    m_articol = new QLineEdit(this);
-    m_articol->setReadOnly(true);
-    top->addWidget(m_articol, 1);
-    top->addWidget(new QLabel(QStringLiteral("Scv"), this));
-    m_scv = new QLineEdit(this);
-    m_scv->setReadOnly(true);
-    top->addWidget(m_scv);
-    root->addLayout(top);
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("cxGridOferta"));
-    m_grid->setAppendAllowed(false);
-    root->addWidget(m_grid, 1);
+    m_panel = addLotOfferPanel(this, root);
     connect(button(this, root, QStringLiteral("Operare Corectii"), QStringLiteral("btnOperareCorectii")),
             &QPushButton::clicked, this, [this] { runGuarded([this] { operareCorectii(); }); });
 }
 
 void TfrmCorectareCantitatePeOPozitieDinAvzC::FormShow() {
-    m_articol->setText(pArticol);
-    m_scv->setText(QString::number(pScv));
-    if (m_ds->isActive()) m_ds->close();
-    delivery::prepareLineLots(*m_ds->connection(), pMag, {pDataDoc.date(), pTipDoc, pNrDoc}, pScv, pArticol);
-    m_ds->open();
-    editableOnly(*m_ds, *m_grid, {QStringLiteral("cant_necesar")});
-    m_grid->grid().footerSummaries().clear();
-    m_grid->grid().addFooterSummary(QStringLiteral("cant_necesar"), grid::SummaryKind::Sum,
-                                    QStringLiteral(",0.00;-,0.00"));
+    openLotOffer(
+        m_panel, *m_ds, pArticol, pScv,
+        [this] {
+            delivery::prepareLineLots(*m_ds->connection(), pMag, {pDataDoc.date(), pTipDoc, pNrDoc}, pScv, pArticol);
+        },
+        QStringLiteral(",0.00;-,0.00"));
 }
 
 void TfrmCorectareCantitatePeOPozitieDinAvzC::FormClose() { m_ds->close(); }
 
 bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit pentru cantitatea aleasa"));
-        return false;
-    }
+    if (lotOfferPending(m_panel, *m_ds)) return false;
     try {
         const DocumentKey k{pDataDoc.date(), pTipDoc, pNrDoc};
         if (reoperation)
@@ -214,7 +193,7 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
 
 // ---------------------------------------------------------------- the documents made from the note
 
-TfrmListaFacturiEmise::TfrmListaFacturiEmise() : Form(QStringLiteral("frmListaFacturiEmise")) {
+TfrmListaFacturiEmise::TfrmListaFacturiEmise() : TNoteGridForm(QStringLiteral("frmListaFacturiEmise")) {
     setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::madeFromNoteSql(), this);
     m_ds->setObjectName(QStringLiteral("dsDocCreare"));
@@ -254,13 +233,7 @@ void TfrmListaFacturiEmise::FormShow() {
 namespace avzcopies {
 
 namespace {
-std::function<void()> rereadOf(TDocEditorWindow& w) {
-    return [p = QPointer<TDocEditorWindow>(&w)] {
-        if (!p || !p->hasDocument()) return;
-        p->refreshHeader();
-        if (p->lines().isActive() && !p->lines().isEditing()) p->lines().refresh();
-    };
-}
+using delivery::rereadOf;
 bool olderEditor(const TDocEditorWindow& w) { return w.docSpec().role == ConnectionRole::ConQIR; }
 } // namespace
 

@@ -8,7 +8,9 @@
 // and the correction of one line's quantity lot by lot
 // (TfrmCorectareCantitatePeOPozitieDinAvzC). The database writes; the work
 // rows are the session's own (delivery/generation/AvzGenerationService.h).
+#include "app/families/LotOffer.h"
 #include "app/windows/FrmCopiereDocument.h"
+#include "delivery/NoteGridForm.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
 #include <QDateTime>
@@ -116,13 +118,11 @@ protected:
 
 private:
     Dataset* m_ds = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    QLineEdit* m_articol = nullptr;
-    QLineEdit* m_scv = nullptr;
+    LotOfferPanel m_panel;
 };
 
 // "Lista Facturi Emise": every document made from the note, whatever its kind.
-class TfrmListaFacturiEmise : public Form {
+class TfrmListaFacturiEmise : public TNoteGridForm {
     Q_OBJECT
 public:
     TfrmListaFacturiEmise();
@@ -131,11 +131,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    DocumentKey m_note;
 };
 
 namespace avzcopies {

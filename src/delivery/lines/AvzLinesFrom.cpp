@@ -11,6 +11,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/FrmAVZ_C.h"
+#include "delivery/NoteReread.h"
 #include "delivery/generation/AvzGenerationService.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -92,7 +93,7 @@ void TfrmAnalizaNecesarInPerioada::generarePozitii() {
 // ---------------------------------------------------------------- the tender's items
 
 TfrmDoc_sursa_licitatie_client::TfrmDoc_sursa_licitatie_client()
-    : Form(QStringLiteral("frmDoc_sursa_licitatie_client")) {
+    : TNoteGridForm(QStringLiteral("frmDoc_sursa_licitatie_client")) {
     setWindowTitle(QStringLiteral("frmDoc_sursa_licitatie_client"));
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), delivery::tenderListSql(), this);
     m_ds->setObjectName(QStringLiteral("dsDoc_sursa"));
@@ -149,13 +150,7 @@ void TfrmDoc_sursa_licitatie_client::ok() {
 namespace avzlines {
 
 namespace {
-std::function<void()> rereadOf(TDocEditorWindow& w) {
-    return [p = QPointer<TDocEditorWindow>(&w)] {
-        if (!p || !p->hasDocument()) return;
-        p->refreshHeader();
-        if (p->lines().isActive() && !p->lines().isEditing()) p->lines().refresh();
-    };
-}
+using delivery::rereadOf;
 } // namespace
 
 void generareDinComanda(TDocEditorWindow& w) {

@@ -10,6 +10,7 @@
 // the lines; the editor re-reads the note.
 #include "app/windows/NeedsPeriodBox.h"
 #include "core/DocumentKey.h"
+#include "delivery/NoteGridForm.h"
 #include "core/Window.h"
 #include <QDate>
 #include <functional>
@@ -43,7 +44,7 @@ private:
 // "frmDoc_sursa_licitatie_client": the session's tender list of the note
 // (prepared by the editor), the operator ticks `selectat`; "Ok" writes the
 // note's lines from the ticked items and closes.
-class TfrmDoc_sursa_licitatie_client : public Form {
+class TfrmDoc_sursa_licitatie_client : public TNoteGridForm {
     Q_OBJECT
 public:
     TfrmDoc_sursa_licitatie_client();
@@ -53,11 +54,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    DocumentKey m_note;
 };
 
 namespace avzlines {

@@ -1,0 +1,28 @@
+#include "app/families/PendingEdits.h"
+#include "app/families/DocEditorWindow.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+
+namespace qir {
+
+bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck check) {
+    if (check.lines && w.lines().isEditing()) {
+        w.linesGrid().setFocus();
+        dialogs().message(text);
+        return false;
+    }
+    if (check.lines && check.partner && w.header().asString(QStringLiteral("partener")).trimmed().isEmpty()) {
+        w.linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return false;
+    }
+    if (check.also && !check.also()) return false;
+    if (w.header().isEditing()) {
+        if (check.focusHeader && w.headerPanel()) w.headerPanel()->setFocus();
+        dialogs().message(text);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qir

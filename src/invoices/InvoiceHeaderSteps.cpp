@@ -1,0 +1,45 @@
+#include "invoices/InvoiceHeaderSteps.h"
+#include "app/door/Pick.h"
+#include "app/families/DocEditorWindow.h"
+#include "app/families/PendingEdits.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/InvoiceRules.h"
+
+namespace qir::invoices {
+
+bool readyToMail(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (!noPendingEdit(w, QStringLiteral("Tastati Commit sau RollBack"), {.partner = true, .focusHeader = false})) return false;
+    if (w.header().isNull(QStringLiteral("data_listare"))) {
+        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
+        return false;
+    }
+    return true;
+}
+
+void setDueDays(Dataset& h, int days) {
+    if (!h.isActive() || (h.isEmpty() && !h.isEditing())) return;
+    if (!h.isEditing()) h.edit();
+    h.setValue(QStringLiteral("data_scadenta"), dueDate(h.asDate(QStringLiteral("data_doc")), days));
+}
+
+void copyPartnerDefaults(Dataset& h, const PickedRow& src,
+                         std::initializer_list<QPair<const char*, const char*>> fields) {
+    for (const auto& [from, to] : fields) {
+        const Value v = src.value(QString::fromLatin1(from));
+        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+    }
+}
+
+void dueDateFromPartner(Dataset& h, const PickedRow& src) {
+    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
+    if (!zile.isNull())
+        h.setValue(QStringLiteral("data_scadenta"), dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+}
+
+void datedToday(Dataset& d, const QDate& today) {
+    for (const char* f : {"data_doc", "data_scadenta", "data_emitere"}) d.setValue(QString::fromLatin1(f), today);
+}
+
+} // namespace qir::invoices
