@@ -49,19 +49,6 @@ void writeAnsiLine(const QString& path, const QString& text) {
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, fileFailureReason(f)));
 }
 
-QString codeDigits(QString code) {
-    code = code.toUpper().remove(QRegularExpression(QStringLiteral("[^0-9A-Z]")));
-    return code.remove(QRegularExpression(QStringLiteral("^[A-Z]+")));
-}
-
-bool inList(const QString& code, const QString& list) {
-    const QString own = codeDigits(code);
-    if (own.isEmpty()) return false;
-    for (const QString& f : list.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
-        if (codeDigits(f) == own) return true;
-    return false;
-}
-
 QString expSupXml(TDocEditorWindow& w) {
     const QString xml = w.conn().scalar(kSqlExpSupAviz, keyParams(w.key())).asString();
     w.refreshHeader(); // the function may have written the note's row
@@ -128,7 +115,7 @@ void trimiteExpertSupplierConector(TDocEditorWindow& w) {
     const QString director = cfg.rowCount() ? cfg.value(0, QStringLiteral("director_edi")).asString() : QString();
     const QString list = cfg.rowCount() ? cfg.value(0, QStringLiteral("firme_lista_aviz")).asString() : QString();
     const QString xml = expSupXml(w);
-    const QString sub = inList(w.conn().scalar(kSqlOwnCode).asString(), list)
+    const QString sub = edi::fiscalCodeInList(w.conn().scalar(kSqlOwnCode).asString(), list)
                             ? QStringLiteral("DExpertConnectorOUT_AVIZ_KORVELIN")
                             : QStringLiteral("out");
     writeAnsiLine(edi::fileInFolder(director, sub, k.nrDoc.trimmed() + QStringLiteral(".xml"),

@@ -86,13 +86,6 @@ QString codeDigits(QString code) {
     return code.remove(QRegularExpression(QStringLiteral("^[A-Z]+")));
 }
 
-bool inList(const QString& code, const QString& list) {
-    const QString own = codeDigits(code);
-    if (own.isEmpty()) return false;
-    for (const QString& f : list.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
-        if (codeDigits(f) == own) return true;
-    return false;
-}
 
 // The XML as one line ended with CR LF, in the Windows code page.
 void writeAnsiLine(const QString& path, const QString& text) {
@@ -104,6 +97,14 @@ void writeAnsiLine(const QString& path, const QString& text) {
 QString shortDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
 
 } // namespace
+
+bool fiscalCodeInList(const QString& code, const QString& list) {
+    const QString own = codeDigits(code);
+    if (own.isEmpty()) return false;
+    for (const QString& f : list.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
+        if (codeDigits(f) == own) return true;
+    return false;
+}
 
 QByteArray windows1250(const QString& text) {
     static const QHash<char16_t, char> extra{
@@ -139,8 +140,8 @@ QString fileInFolder(const QString& director, const QString& sub, const QString&
 }
 
 QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, const QString& listH) {
-    if (inList(ownCode, listH)) return QStringLiteral("DExpertConnectorOUT_INVOIC_HORNBACH");
-    if (inList(ownCode, listP)) return QStringLiteral("OUT_INVOICE_PROFI");
+    if (fiscalCodeInList(ownCode, listH)) return QStringLiteral("DExpertConnectorOUT_INVOIC_HORNBACH");
+    if (fiscalCodeInList(ownCode, listP)) return QStringLiteral("OUT_INVOICE_PROFI");
     return QStringLiteral("out");
 }
 
