@@ -143,7 +143,41 @@ select dp_articol, dp_cant, dcb_articol, dcb_cant
          group by a.articol) dcb on dp.dp_articol = dcb.dcb_articol
  where dp_articol is distinct from dcb_articol or dp_cant is distinct from dcb_cant
  order by coalesce(dp_articol, dcb_articol))")
+DELIVERY_SQL(kReservedLines, "lines whose group reservations return",
+             "select h.magazie_sursa, h.magazie_dest, p.articol, p.cant, p.data_doc_initial, p.tip_doc_initial, "
+             "p.nr_doc_initial from doc h join doc_poz p on p.data_doc = h.data_doc and p.tip_doc = h.tip_doc "
+             "and p.nr_doc = h.nr_doc where h.data_doc = :d and h.tip_doc = :t and h.nr_doc = :n order by p.scv")
+DELIVERY_SQL(kReturnReservation, "group reservation returned to the source warehouse",
+             "update rezervari_holding set magazie_rezervare = :pmag_dest from ("
+             "select rezervari_holding.*, rezervari_holding_doc.data_doc_contr_cmd, "
+             "rezervari_holding_doc.tip_doc_contr_cmd, rezervari_holding_doc.nr_doc_contr_cmd "
+             "from rezervari_holding join rezervari_holding_doc "
+             "on rezervari_holding.id_rezervari_holding_doc = rezervari_holding_doc.id_rezervari_holding_doc "
+             "where data_inchidere_rezervare is null and articol = :particol and firma_rezervare = :pfirma "
+             "and magazie_rezervare = :pmag_sursa and cant_rezervata = :pcant "
+             "and rezervari_holding_doc.data_doc_contr_cmd = :pdata_contract "
+             "and rezervari_holding_doc.tip_doc_contr_cmd = :ptip_contract "
+             "and rezervari_holding_doc.nr_doc_contr_cmd = :pnr_contract "
+             "order by rezervari_holding.id_rezervari_holding limit 1 for update of rezervari_holding) as r "
+             "where rezervari_holding.id_rezervari_holding = r.id_rezervari_holding")
 } // namespace
+
+int returnGroupReservations(Connection& c, Connection& mgm, const DocumentKey& k, const QString& firma) {
+    const Result lines = c.exec(kReservedLines, keyParams(k));
+    int moved = 0;
+    Transaction t(mgm);
+    for (int i = 0; i < lines.rowCount(); ++i)
+        moved += int(mgm.execCommand(kReturnReservation, {{QStringLiteral("pmag_dest"), lines.value(i, 0)},
+                                                          {QStringLiteral("pmag_sursa"), lines.value(i, 1)},
+                                                          {QStringLiteral("particol"), lines.value(i, 2)},
+                                                          {QStringLiteral("pfirma"), firma},
+                                                          {QStringLiteral("pcant"), lines.value(i, 3)},
+                                                          {QStringLiteral("pdata_contract"), lines.value(i, 4)},
+                                                          {QStringLiteral("ptip_contract"), lines.value(i, 5)},
+                                                          {QStringLiteral("pnr_contract"), lines.value(i, 6)}}));
+    t.commit();
+    return moved;
+}
 
 QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
     Params p = keyParams(k);

@@ -50,6 +50,14 @@ void generateRebateLines(Connection& c, const DocumentKey& k);
 // connection (temp_importdocpozexcel); whether it imported.
 bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey& k);
 
+// The group reservations (management database `mgm`) of a cancelled note:
+// for each line of the note, in order, at most one open reservation of the
+// company database `firma`, of exactly the line's article, quantity and
+// order (data_doc_initial, tip_doc_initial, nr_doc_initial), moved from the
+// note's destination warehouse back to its source warehouse. One transaction
+// on `mgm`; the number of reservations moved.
+int returnGroupReservations(Connection& c, Connection& mgm, const DocumentKey& k, const QString& firma);
+
 // The price changes of the note's price menu.
 enum class NotePriceChange { RebateLines, DiscountLines, PricesFromLineDiscounts, PolicyPrices };
 // In one transaction: the note locked, refused (UserError) when it was

@@ -694,6 +694,15 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
         h.afterOffer = [](TDocEditorWindow& w) {
             if (w.hasDocument()) w.refreshHeader();
         };
+    else
+        h.afterCancel = [this](TDocEditorWindow&) { returnGroupReservations(); };
+}
+
+void TfrmAVZ_C_::returnGroupReservations() {
+    if (!hasDocument() || !header().isNull(QStringLiteral("data_stoc"))) return;
+    if (header().asString(QStringLiteral("tip_doc_fel")) != QLatin1String("Fara factura")) return;
+    if (!ownCompanyIn(AvzCompanyLists::get().groupReservations)) return;
+    delivery::returnGroupReservations(conn(), session().pgConnMgm, key(), profile().gBazaDate);
 }
 
 void TfrmAVZ_C_::FormShow() {

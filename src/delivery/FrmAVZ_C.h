@@ -55,6 +55,7 @@ struct AvzCompanyLists {
     QStringList rebate; // rebate lines before the discharge (both ways)
     QStringList finishedProducts; // the finished products' consumption voucher before "Operare Stoc"
     QStringList sameDay; // the offer proposes the lots entered on the note's day first
+    QStringList groupReservations; // older editor: a cancelled "Fara factura" note returns them
     static AvzCompanyLists& get();
 };
 
@@ -105,6 +106,11 @@ public:
     // the lot offer of the note's generation, shown without waiting; the
     // operator's acceptance there discharges.
     void dischargeByOffer();
+    // After " Anulare Operare Stoc" (older editor) undid the discharge of a
+    // note of kind "Fara factura", for a company of the group-reservation
+    // list: its group reservations back from the destination warehouse to
+    // the source warehouse (a refused cancellation moves none).
+    void returnGroupReservations();
     // --- postings ----------------------------------------------------------------------
     // "Contare" / " ContareAviz": the posting dialog of the generation (the
     // newer one modal, the header and the lines re-read afterwards; the older

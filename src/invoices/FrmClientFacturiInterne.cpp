@@ -464,6 +464,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
         DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz),
         DocumentSideWindow::command(QStringLiteral("Scanari"), win::TfrmVerifStocTerminaleMobile),
+        // the portable-scanner file checked against the invoice, beside the editor
+        DocumentSideWindow::modelessCommand(QStringLiteral("Validare PAD"), win::TfrmValidareScaner_PAD),
         {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}}, // its menu (below)
     };
     s.menuCaption = QStringLiteral("Menu Factura");

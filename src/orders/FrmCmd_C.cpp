@@ -1,4 +1,5 @@
 #include "orders/FrmCmd_C.h"
+#include "core/ChangeNotice.h"
 #include "core/NextNumber.h"
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
@@ -362,6 +363,23 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
     buildTabs();
     buildPrintGroups();
     buildLocalPrintButtons();
+    m_notice = ChangeNotice::subscribe([this](const TableChange& c) {
+        if (c.table != QLatin1String("doc") || c.kind != TableChange::Kind::Deleted || c.source == &header()) return;
+        // a delete not committed yet is not seen from this window's session:
+        // its writer announces it again after the commit
+        const Connection* writer = c.source ? c.source->connection() : nullptr;
+        if (writer && writer->inTransaction()) return;
+        afterDocumentDeleted();
+    });
+}
+
+TfrmCmd_C::~TfrmCmd_C() { ChangeNotice::unsubscribe(m_notice); }
+
+void TfrmCmd_C::afterDocumentDeleted() {
+    if (!header().isActive()) return;
+    if (lines().isActive() && !lines().isEditing()) lines().refresh();
+    if (m_docs->isActive()) m_docs->refresh();
+    if (m_rest->isActive()) m_rest->refresh();
 }
 
 CmdCompanyLists& CmdCompanyLists::get() {

@@ -65,6 +65,7 @@ class TfrmCmd_C : public TDocEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmCmd_C(QWidget* parent = nullptr);
+    ~TfrmCmd_C() override;
 
     Dataset& dscmdc_avzc_factc() { return *m_docs; }
     Dataset& dsRestDeLivrat() { return *m_rest; }
@@ -211,6 +212,11 @@ private:
     QPushButton* m_contract = nullptr;
     QString m_plang;
     bool m_repricing = false;
+    int m_notice = 0; // the change notice: a document deleted elsewhere
+    // A document deleted by another window (a delivery note or an invoice made
+    // from the order): the open lists of documents, lines and rest re-read,
+    // a pending edit left as it is.
+    void afterDocumentDeleted();
 };
 
 class TfrmCmd_Cauta : public TDocListSearch {

@@ -740,4 +740,84 @@ TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
     EXPECT_TRUE(operated("V1"));
 }
 
+// " Anulare Operare Stoc" of the older editor on a note "Fara factura" of a
+// company of the group-reservation list: once the discharge is undone, each
+// line returns one open group reservation of this database, of exactly its
+// article, quantity and order, from the destination warehouse to the source
+// warehouse. A refused cancellation, another kind of note, a company outside
+// the list and the newer editor move none.
+TEST_F(AvzTest, OlderCancellationReturnsTheNotesGroupReservations) {
+    ts.profile().gBazaDate = "firma_test";
+    AvzCompanyLists::get().groupReservations = {"RO123"};
+    receipt("RZ1", "S1", "A", "10", "5");
+    receipt("RZ2", "S1", "B", "10", "5");
+    for (const char* nr : {"G1", "G2", "G3"}) {
+        note(nr, "Client Avz", {"A:2", "B:1"}, QString(nr) == "G2" ? "Urmeaza factura" : "Fara factura");
+        db().execCommand("update doc set magazie_dest = 'S2' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", nr}});
+        db().execCommand("update doc_poz set data_doc_initial = '2026-10-01', tip_doc_initial = 'Cmd_C', "
+                         "nr_doc_initial = 'C1' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                         {{"n", nr}});
+        db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', :n, 'QIR')", {{"d", kData}, {"n", nr}});
+        ASSERT_TRUE(operated(nr)) << nr;
+    }
+    db().execScript(R"(
+insert into rezervari_holding_doc (id_rezervari_holding_doc, data_doc_contr_cmd, tip_doc_contr_cmd, nr_doc_contr_cmd)
+values (901, '2026-10-01', 'Cmd_C', 'C1'), (902, '2026-10-01', 'Cmd_C', 'C2');
+insert into rezervari_holding (id_rezervari_holding, id_rezervari_holding_doc, data_inchidere_rezervare, articol,
+  firma_rezervare, magazie_rezervare, cant_rezervata)
+values (1, 901, null, 'A', 'firma_test', 'S2', 2),       -- returns
+       (2, 901, null, 'A', 'firma_test', 'S2', 2),       -- the same again: one per line
+       (3, 901, null, 'B', 'firma_test', 'S2', 5),       -- another quantity
+       (4, 901, null, 'B', 'alta_firma', 'S2', 1),       -- another company's database
+       (5, 901, '2026-10-20', 'B', 'firma_test', 'S2', 1), -- closed
+       (6, 902, null, 'B', 'firma_test', 'S2', 1),       -- another order
+       (7, 901, null, 'B', 'firma_test', 'S1A', 1),      -- another warehouse
+       (8, 901, null, 'B', 'firma_test', 'S2', 1);       -- returns
+)");
+    const auto where = [this] {
+        return db()
+            .scalar("select string_agg(id_rezervari_holding || ':' || magazie_rezervare, ' ' "
+                    "order by id_rezervari_holding) from rezervari_holding")
+            .asString();
+    };
+    const QString before = "1:S2 2:S2 3:S2 4:S2 5:S2 6:S2 7:S1A 8:S2";
+    ASSERT_EQ(where(), before);
+
+    TfrmAvz_C_UnDoc& vechi = editor<TfrmAvz_C_UnDoc>();
+    // refused (accounting closed after the note): the discharge stands, nothing moves
+    vechi.setNote(kData, "G1");
+    ASSERT_EQ(vechi.key().nrDoc, "G1");
+    ts.profile().gDataCOContabilitate = kData.addDays(1);
+    vechi.runCommand(" Anulare Operare Stoc");
+    EXPECT_EQ(
+        dialogs.messages.value(0),
+        "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)");
+    EXPECT_TRUE(operated("G1"));
+    EXPECT_EQ(where(), before);
+    ts.profile().gDataCOContabilitate = QDate();
+    // a note that goes on to an invoice: undone, its reservations stay
+    vechi.setNote(kData, "G2");
+    vechi.runCommand(" Anulare Operare Stoc");
+    EXPECT_FALSE(operated("G2"));
+    EXPECT_EQ(where(), before);
+    // the newer editor has no such step
+    open("G3").runCommand("Anulare Operare Stoc");
+    EXPECT_FALSE(operated("G3"));
+    EXPECT_EQ(where(), before);
+    // a company outside the list
+    db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'G3', 'QIR')", {{"d", kData}});
+    AvzCompanyLists::get().groupReservations = {"RO999"};
+    vechi.setNote(kData, "G3");
+    vechi.runCommand(" Anulare Operare Stoc");
+    EXPECT_FALSE(operated("G3"));
+    EXPECT_EQ(where(), before);
+    // listed, "Fara factura", undone: one reservation per line goes back to the source warehouse
+    AvzCompanyLists::get().groupReservations = {"RO123"};
+    vechi.setNote(kData, "G1");
+    vechi.runCommand(" Anulare Operare Stoc");
+    EXPECT_FALSE(operated("G1"));
+    EXPECT_EQ(where(), "1:S1 2:S2 3:S2 4:S2 5:S2 6:S2 7:S1A 8:S1");
+    EXPECT_EQ(dialogs.errors.size(), 0) << dialogs.errors.join("; ").toStdString();
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/FrmQZStocCurent.h"
 #include "stock/FrmVerifStocTerminaleMobile.h"
+#include "stock/nir/FrmNIRScanari.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
@@ -1494,7 +1495,33 @@ TEST_F(FacturaStocTest, HeaderMarksAndTheCaptionsOfEachEditor) {
     auto& sc = form<TfrmVerifStocTerminaleMobile>();
     EXPECT_EQ(modals, QStringList({sc.objectName()}));
     EXPECT_EQ(sc.pTipDoc + " " + sc.pNrDoc, "FactCI T2");
+    // "Validare PAD": the portable-scanner check of the invoice, beside the editor (not modal)
+    auto& pad = form<TfrmValidareScaner_PAD>();
+    modals.clear();
+    Form::setModalHandler([&modals](Form& f) {
+        modals << f.objectName();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(n.runCommand("Validare PAD"));
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(", ").toStdString();
+    EXPECT_TRUE(pad.isVisible());
+    EXPECT_EQ(pad.nir().tipDoc + " " + pad.nir().nrDoc, "FactCI T2");
+    EXPECT_EQ(pad.nir().dataDoc, kData);
+    auto* nrBox = pad.findChild<QLineEdit*>("edNrDoc");
+    ASSERT_NE(nrBox, nullptr);
+    EXPECT_EQ(nrBox->text(), "T2");
+    pad.close();
     n.close();
+    // the older editor offers it too, on its own invoice
+    ASSERT_TRUE(older.contains("Validare PAD"));
+    v.show({kData, "FactCI", "T1"}, OpenMode::Modeless);
+    ASSERT_TRUE(v.runCommand("Validare PAD"));
+    Form::setModalHandler(nullptr);
+    EXPECT_TRUE(pad.isVisible());
+    EXPECT_EQ(pad.nir().nrDoc, "T1");
+    EXPECT_EQ(nrBox->text(), "T1");
+    pad.close();
+    v.close();
     // the look-up of the black invoices a red one reduces
     EXPECT_EQ(form<TfrmDoc_LookUp_pg>().windowTitle(), "Facturi in negru disponibile");
 }

@@ -7,6 +7,7 @@
 #include "app/families/QueryWindow.h"
 #include "app/door/WindowContracts.h"
 #include "core/grid/GridView.h"
+#include "delivery/FrmAVZ_C.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaGenerare.h"
@@ -1687,6 +1688,60 @@ TEST_F(OrderEditorTest, AFirstShowingThatLostTheDatabaseIsDoneAgainWhenChosenAga
     EXPECT_TRUE(w.header().isActive());
     EXPECT_TRUE(w.lines().isActive());
     EXPECT_EQ(w.size(), first);
+}
+
+// A delivery note made from the order deleted in the note's own window (its
+// "Sterge", the question answered): the order's open tabs follow at once, the
+// documents tab without the note, the rest to deliver back to the whole line;
+// a pending line of the order is left as it is.
+TEST_F(OrderEditorTest, NotesDeletedElsewhereLeaveTheOrdersListsAtOnce) {
+    const QString nr = order("D1", {"Cmd A 8 100 -"});
+    const QString avz = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
+    TfrmCmd_C& w = editor();
+    w.openFrom(QDate(2026, 1, 1));
+    ASSERT_TRUE(w.openDocument({kCmd, "Cmd_C", nr}));
+    w.refreshOrder(true);
+    ASSERT_EQ(w.dscmdc_avzc_factc().recordCount(), 1);
+    EXPECT_EQ(w.dscmdc_avzc_factc().asString("nr_doc"), avz);
+    ASSERT_EQ(w.dsRestDeLivrat().recordCount(), 1);
+    EXPECT_EQ(w.dsRestDeLivrat().value("cant_rest_de_livrat").asDecimal(), D("0"));
+
+    // the older window on the note: refused when the operator says no, nothing re-read
+    auto& note = form<TfrmAvz_C_UnDoc>();
+    note.setNote(QDate(2026, 11, 5), avz);
+    note.showForm();
+    ASSERT_EQ(note.key().nrDoc, avz);
+    dialogs.answers.enqueue(false);
+    ASSERT_TRUE(clickButton(note, "Sterge"));
+    EXPECT_EQ(dialogs.questions.value(0), "Stergeti inregistrarea?");
+    EXPECT_EQ(w.dscmdc_avzc_factc().recordCount(), 1);
+    // deleted: the order's lists without it
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(clickButton(note, "Sterge"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc = '" + avz + "'"), 0);
+    EXPECT_EQ(w.dscmdc_avzc_factc().recordCount(), 0);
+    ASSERT_EQ(w.dsRestDeLivrat().recordCount(), 1);
+    EXPECT_EQ(w.dsRestDeLivrat().value("cant_rest_de_livrat").asDecimal(), D("8"));
+
+    // a second note deleted while a line of the order is being typed: the
+    // lists follow, the typed quantity stays
+    const QString avz2 = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(avz2.startsWith("!")) << avz2.toStdString();
+    w.refreshOrder(true);
+    ASSERT_EQ(w.dscmdc_avzc_factc().recordCount(), 1);
+    w.lines().first();
+    w.lines().edit();
+    w.lines().setValue("cant", D("9"));
+    note.setNote(QDate(2026, 11, 5), avz2);
+    note.showForm();
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(clickButton(note, "Sterge"));
+    EXPECT_EQ(w.dscmdc_avzc_factc().recordCount(), 0);
+    EXPECT_TRUE(w.lines().isEditing());
+    EXPECT_EQ(w.lines().value("cant").asDecimal(), D("9"));
+    w.lines().cancel();
 }
 
 } // namespace

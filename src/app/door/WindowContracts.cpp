@@ -43,6 +43,15 @@ DocCommand DocumentSideWindow::command(const QString& caption, KeyOf<DocumentSid
             }};
 }
 
+DocCommand DocumentSideWindow::modelessCommand(const QString& caption, KeyOf<DocumentSideWindow> window) {
+    return {caption, false, [window](TDocEditorWindow& w) {
+                if (!w.hasDocument()) return;
+                const DocumentKey k = w.key();
+                contractOf<DocumentSideWindow>(window).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                windowOf(window).showForm();
+            }};
+}
+
 QStringList ConsignmentNotes::entries(const QString& tipDoc, bool olderEditor) {
     if (tipDoc == QLatin1String("AVZ_C") && olderEditor)
         return {QStringLiteral("AWB Fan Courier-Transmitere AWB"),

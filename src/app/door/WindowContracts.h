@@ -159,6 +159,8 @@ public:
     // A document editor's command that opens the registered side window on
     // its document, modally (nothing without a document).
     static DocCommand command(const QString& caption, KeyOf<DocumentSideWindow> window);
+    // The same, the window shown beside the editor (the caller goes on).
+    static DocCommand modelessCommand(const QString& caption, KeyOf<DocumentSideWindow> window);
 };
 
 // --- a document editor opened on one document ------------------------------

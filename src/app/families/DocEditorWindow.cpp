@@ -1,4 +1,5 @@
 #include "app/families/DocEditorWindow.h"
+#include "core/ChangeNotice.h"
 #include "core/Session.h"
 #include "app/families/DocRules.h"
 #include "app/families/PickerRefusal.h"
@@ -640,6 +641,9 @@ void TDocEditorWindow::deleteHeader() {
             docrules::logDocumentAction(conn(), m_spec.deleteLogAction, profile().gEmitent, workPoint, remark, k);
         t.commit();
     }
+    // the delete was announced inside the transaction, unseen by the other
+    // sessions: announced again now that they see it
+    ChangeNotice::publish({m_header->updateTable(), TableChange::Kind::Deleted, m_header});
     if (m_spec.hooks.afterHeaderDelete) m_spec.hooks.afterHeaderDelete(*this, *m_header);
     m_lines->close();
     m_lines->open();

@@ -81,11 +81,15 @@ TfrmValidareScaner_PAD::TfrmValidareScaner_PAD() : Form(QStringLiteral("frmValid
     root->addWidget(m_file);
 }
 
+void TfrmValidareScaner_PAD::openOn(const DocumentLineRef& ref) {
+    m_nir = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
+    m_key[0]->setText(ref.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+    m_key[1]->setText(ref.tipDoc);
+    m_key[2]->setText(ref.nrDoc);
+}
+
 void TfrmValidareScaner_PAD::showOn(const DocumentKey& nir) {
-    m_nir = nir;
-    m_key[0]->setText(nir.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
-    m_key[1]->setText(nir.tipDoc);
-    m_key[2]->setText(nir.nrDoc);
+    openOn({nir.dataDoc, nir.tipDoc, nir.nrDoc, 0, {}});
     showForm();
 }
 

@@ -10,6 +10,7 @@
 //  - "frmReceptieDepozitExternalizat": the note's stockable lines as the
 //    outsourced warehouse receives them, exported to a file.
 // Each is handed the note by the editor through a typed call.
+#include "app/door/WindowContracts.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
 #include <QList>
@@ -25,12 +26,15 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmValidareScaner_PAD : public Form {
+class TfrmValidareScaner_PAD : public Form, public DocumentSideWindow {
     Q_OBJECT
 public:
     TfrmValidareScaner_PAD();
     // Shown (without waiting) for the note.
     void showOn(const DocumentKey& nir);
+    // The document checked (a goods receipt or an invoice), not shown: the
+    // caller shows the window.
+    void openOn(const DocumentLineRef& ref) override;
     // "Preia Fisier PAD": the file chosen by the operator, staged.
     void preiaFisierPad();
     // The staging of one file (a workbook, or a scanner's text file with its
