@@ -59,18 +59,7 @@ begin
   -- stamped, not in full) only what it has not taken yet
   perform o_stoc_scad(pdata_doc, ptip_doc, pnr_doc);
   -- what this step took and no receipt received yet: the new receipt
-  if not exists (
-      select from doc_poz p
-        join lateral (select sum(x.cant) as cant from doc_poz_stoc x
-                       where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) l
-          on true
-        left join lateral (select sum(q.cant) as cant from doc_poz q join doc h using (data_doc, tip_doc, nr_doc)
-                            where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
-                                                       = (p.data_doc, p.tip_doc, p.nr_doc)
-                              and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                  = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) r on true
-       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-         and coalesce(l.cant, 0) > coalesce(r.cant, 0)) then
+  if not o_rezervare_de_receptionat(pdata_doc, ptip_doc, pnr_doc) then
     raise exception using errcode = 'QR001',
       message = format('Stoc insuficient in magazia %s: nu s-a rezervat nicio cantitate', d.magazie_sursa);
   end if;

@@ -4,6 +4,25 @@
 -- transaction.
 
 -- The offer's document; refused when no offer is prepared on the session.
+-- Whether a reserving document (a client order, a needs document) took out
+-- of stock more than its reservation receipts received: what a new
+-- reservation receipt would bring in.
+create or replace function o_rezervare_de_receptionat(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql stable as $$
+  select exists (
+      select from doc_poz p
+        join lateral (select sum(x.cant) as cant from doc_poz_stoc x
+                       where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) l
+          on true
+        left join lateral (select sum(q.cant) as cant from doc_poz q join doc h using (data_doc, tip_doc, nr_doc)
+                            where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
+                                                       = (p.data_doc, p.tip_doc, p.nr_doc)
+                              and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                  = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) r on true
+       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+         and coalesce(l.cant, 0) > coalesce(r.cant, 0))
+$$;
+
 create or replace function o_oferta_document() returns record
 language plpgsql as $$
 declare
@@ -38,18 +57,7 @@ begin
     raise exception using errcode = 'QR001',
       message = 'Magazia de rezervare (destinatie) necompletata: nu se rezerva stocul';
   end if;
-  if not exists (
-      select from doc_poz p
-        join lateral (select sum(x.cant) as cant from doc_poz_stoc x
-                       where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) l
-          on true
-        left join lateral (select sum(q.cant) as cant from doc_poz q join doc h using (data_doc, tip_doc, nr_doc)
-                            where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
-                                                       = (p.data_doc, p.tip_doc, p.nr_doc)
-                              and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                  = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) r on true
-       where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-         and coalesce(l.cant, 0) > coalesce(r.cant, 0)) then
+  if not o_rezervare_de_receptionat(pdata_doc, ptip_doc, pnr_doc) then
     return null;
   end if;
   perform o_gen_generare_nir(pdata_nir, 'NIR', coalesce(pnr_nir, ''), pmagazie, pemitent, poperator,

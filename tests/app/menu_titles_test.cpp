@@ -13,34 +13,9 @@ using namespace qir;
 
 namespace {
 
-// The operator opening windows one after the other: every question is
-// answered "Nu" / cancelled, every choice of a file cancelled.
-class QuietDialogs : public test::FakeDialogs {
-public:
-    bool question(const QString& text, const QString&) override {
-        questions << text;
-        return false;
-    }
-    int questionCancel(const QString& text, const QString&) override {
-        questions << text;
-        return -1;
-    }
-    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&) override {
-        questions << prompt;
-        return std::nullopt;
-    }
-    std::optional<double> inputNumber(const QString&, const QString& prompt, double, int) override {
-        questions << prompt;
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseDirectory(const QString&, const QString&) override { return {}; }
-};
-
 class MenuTitles : public test::MenuDbTest {
 protected:
-    QuietDialogs dlg;
+    test::QuietDialogs dlg;
 };
 
 // The title without the database prefix the caption hook adds.

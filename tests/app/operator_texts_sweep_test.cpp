@@ -21,30 +21,6 @@ using namespace qir;
 
 namespace {
 
-// Every question answered "Nu", every input and file choice cancelled: the
-// sweep opens windows, it changes nothing.
-class QuietDialogs : public test::FakeDialogs {
-public:
-    bool question(const QString& text, const QString&) override {
-        questions << text;
-        return false;
-    }
-    int questionCancel(const QString& text, const QString&) override {
-        questions << text;
-        return -1;
-    }
-    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&) override {
-        questions << prompt;
-        return std::nullopt;
-    }
-    std::optional<double> inputNumber(const QString&, const QString& prompt, double, int) override {
-        questions << prompt;
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseDirectory(const QString&, const QString&) override { return {}; }
-};
 
 bool technicalTitle(const QString& title) {
     static const QRegularExpression cls(QStringLiteral(R"(^\s*T?frm)"), QRegularExpression::CaseInsensitiveOption);
@@ -62,7 +38,7 @@ bool technicalHeader(const QString& header, const QString& field) {
 class OperatorTexts : public test::MenuDbTest, public ::testing::WithParamInterface<int> {
 protected:
     static constexpr int kParts = 4;
-    QuietDialogs dlg;
+    test::QuietDialogs dlg;
     test::FakeShell shellFake;
 
     // The title without the database prefix the caption hook adds.

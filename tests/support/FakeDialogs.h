@@ -72,4 +72,29 @@ public:
     }
 };
 
+// Every question answered "Nu", every input and file choice cancelled: the
+// sweep opens windows, it changes nothing.
+class QuietDialogs : public FakeDialogs {
+public:
+    bool question(const QString& text, const QString&) override {
+        questions << text;
+        return false;
+    }
+    int questionCancel(const QString& text, const QString&) override {
+        questions << text;
+        return -1;
+    }
+    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&) override {
+        questions << prompt;
+        return std::nullopt;
+    }
+    std::optional<double> inputNumber(const QString&, const QString& prompt, double, int) override {
+        questions << prompt;
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseDirectory(const QString&, const QString&) override { return {}; }
+};
+
 } // namespace qir::test
