@@ -571,29 +571,6 @@ TEST(PvdCantDefecta, LineTimesUnitLessGood) {
     EXPECT_EQ(pvdCantDefecta(Value(QString("1.5")), Value(QString("2")), Value(1)).asDecimal(), Decimal::parse("2"));
 }
 
-// The report search reads its own list: the report chosen there is the one
-// the report window shows (listed from its date on when older than the
-// window's list), with its lines; a report being edited stays, its edit kept.
-// The article list answered as the operator does: the article typed in its
-// search box, "Cauta", its row clicked, the list's own "Ok".
-std::function<int(Form&)> chooseArticle(const QString& articol) {
-    return [articol](Form& f) {
-        auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
-        EXPECT_NE(text, nullptr);
-        if (!text) return int(QDialog::Rejected);
-        text->clear();
-        QTest::keyClicks(text, articol);
-        EXPECT_TRUE(test::clickButton(f, "Cauta"));
-        bool clicked = false;
-        for (auto* g : f.findChildren<grid::GridWidget*>())
-            if (!clicked && g->isVisible() && test::shownRowOf(*g, "articol", articol) >= 0)
-                clicked = test::clickRow(*g, "articol", articol);
-        EXPECT_TRUE(clicked) << articol.toStdString();
-        EXPECT_TRUE(test::clickButton(f, "Ok"));
-        return f.result();
-    };
-}
-
 // The report's grids, their "..." pressed in the cell and each list answered
 // through its own "Ok": a new line takes the lot's article, balance and unit;
 // a part takes its real article and the warehouse of its defects.
@@ -633,7 +610,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     ASSERT_EQ(w.dsPiese().recordCount(), 1);
     auto* gPiese = w.findChild<grid::GridWidget*>("gridPiese");
     ASSERT_TRUE(gPiese);
-    lists[win::TfrmArticol.className()] = chooseArticle("WP2");
+    lists[win::TfrmArticol.className()] = test::searchAndChooseArticle("WP2");
     ASSERT_TRUE(test::clickCellButton(*gPiese, 0, "piesa_recuperata"));
     lists[win::TfrmMagazie.className()] = test::chooseRow("magazie", "D");
     ASSERT_TRUE(test::clickCellButton(*gPiese, 0, "magazie_defecte"));
@@ -677,7 +654,7 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
     ASSERT_TRUE(gDet);
     QTest::mouseClick(gDet->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
     ASSERT_TRUE(w.dsArticole().isEditing());
-    lists[win::TfrmArticol.className()] = chooseArticle("WM2");
+    lists[win::TfrmArticol.className()] = test::searchAndChooseArticle("WM2");
     ASSERT_TRUE(test::clickCellButton(*gDet, gDet->grid().focusedRow(), "articol"));
     w.dsArticole().post();
     EXPECT_EQ(
@@ -687,6 +664,9 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
 }
 
+// The report search reads its own list: the report chosen there is the one
+// the report window shows (listed from its date on when older than the
+// window's list), with its lines; a report being edited stays, its edit kept.
 TEST_F(EmitereWindows, DisassemblyReportSearchMovesTheReportWindowWithItsOwnList) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values

@@ -549,34 +549,15 @@ TEST_F(Structuri, AComponentTypedAfterPlusIsANewLineAndNeverRenamesTheProduct) {
     EXPECT_EQ(structure(name), lines);
 }
 
-// A name picked for a product already written is a rename: asked first; a
-// "no" keeps the name (and writes the rest), a "yes" takes the structure along.
 // The grids' "..." pressed in the cell, each list answered through its own
 // "Ok": a new product takes a finished product and its unit; a new component
 // any article with its unit, then another unit from the unit list.
 TEST_F(Structuri, GridButtonsTakeTheRowChosenInTheList) {
     db().execCommand("update articol set da_nu_produs_finit = true where articol = 'Compresor frigider 1/4 CP'");
     TfrmStructuri& w = open();
-    auto chooseArticle = [](const QString& articol) {
-        return [articol](Form& f) {
-            auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
-            EXPECT_NE(text, nullptr);
-            if (!text) return int(QDialog::Rejected);
-            text->clear();
-            QTest::keyClicks(text, articol);
-            EXPECT_TRUE(test::clickButton(f, "Cauta"));
-            bool clicked = false;
-            for (auto* g : f.findChildren<grid::GridWidget*>())
-                if (!clicked && g->isVisible() && test::shownRowOf(*g, "articol", articol) >= 0)
-                    clicked = test::clickRow(*g, "articol", articol);
-            EXPECT_TRUE(clicked) << articol.toStdString();
-            EXPECT_TRUE(test::clickButton(f, "Ok"));
-            return f.result();
-        };
-    };
     QTest::mouseClick(w.gridProdus->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
     ASSERT_TRUE(w.dsProdus->isEditing());
-    Form::setModalHandler(chooseArticle("Compresor frigider 1/4 CP"));
+    Form::setModalHandler(test::searchAndChooseArticle("Compresor frigider 1/4 CP"));
     ASSERT_TRUE(test::clickCellButton(*w.gridProdus, w.gridProdus->grid().focusedRow(), "produs"));
     EXPECT_EQ(w.dsProdus->asString("produs"), "Compresor frigider 1/4 CP");
     EXPECT_EQ(w.dsProdus->asString("um"), "BUC");
@@ -585,7 +566,7 @@ TEST_F(Structuri, GridButtonsTakeTheRowChosenInTheList) {
     ASSERT_TRUE(w.dsProdus->locate("produs", Value("Kit service SK-1")));
     QTest::mouseClick(w.gridStructura->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
     ASSERT_TRUE(w.dsStructura->isEditing());
-    Form::setModalHandler(chooseArticle("Cablu alimentare 3x1.5"));
+    Form::setModalHandler(test::searchAndChooseArticle("Cablu alimentare 3x1.5"));
     ASSERT_TRUE(test::clickCellButton(*w.gridStructura, w.gridStructura->grid().focusedRow(), "articol_component"));
     EXPECT_EQ(w.dsStructura->asString("articol_component"), "Cablu alimentare 3x1.5");
     EXPECT_EQ(w.dsStructura->asString("um"), "M");
@@ -596,6 +577,8 @@ TEST_F(Structuri, GridButtonsTakeTheRowChosenInTheList) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
 }
 
+// A name picked for a product already written is a rename: asked first; a
+// "no" keeps the name (and writes the rest), a "yes" takes the structure along.
 TEST_F(Structuri, APickedNameForAWrittenProductIsARenameAskedFirst) {
     TfrmStructuri& w = open();
     db().execCommand("update articol set da_nu_produs_finit = true where articol = 'Compresor frigider 1/4 CP'");

@@ -15,6 +15,7 @@
 #include "support/OperatorSteps.h"
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
@@ -73,6 +74,26 @@ inline std::function<int(Form&)> closeWithoutChoosing() {
     return [](Form& f) {
         f.close();
         return int(QDialog::Rejected);
+    };
+}
+
+// The article list answered as the operator does: the article typed in its
+// search box, "Cauta", its row clicked, the list's own "Ok".
+inline std::function<int(Form&)> searchAndChooseArticle(const QString& articol) {
+    return [articol](Form& f) {
+        auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
+        EXPECT_NE(text, nullptr);
+        if (!text) return int(QDialog::Rejected);
+        text->clear();
+        QTest::keyClicks(text, articol);
+        EXPECT_TRUE(clickButton(f, "Cauta"));
+        bool clicked = false;
+        for (auto* g : f.findChildren<grid::GridWidget*>())
+            if (!clicked && g->isVisible() && shownRowOf(*g, "articol", articol) >= 0)
+                clicked = clickRow(*g, "articol", articol);
+        EXPECT_TRUE(clicked) << articol.toStdString();
+        EXPECT_TRUE(clickButton(f, "Ok"));
+        return f.result();
     };
 }
 
