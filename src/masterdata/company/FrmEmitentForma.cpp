@@ -4,7 +4,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "app/families/CodeListWindow.h"
-#include "masterdata/accounts/FrmCasa.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/company/FrmEu_Banca.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/company/FrmMagazie.h"

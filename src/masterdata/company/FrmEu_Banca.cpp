@@ -4,14 +4,12 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/accounts/FrmBanca.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/accounts/FrmJurnal.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/FrmPartenerForma.h"
-#include "masterdata/accounts/FrmTip_cont_banca.h"
 
 namespace qir {
 

@@ -3,7 +3,7 @@
 #include "app/door/WindowRegistry.h"
 #include "masterdata/company/FrmEmitenti.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/accounts/FrmJurnal.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/company/FrmTip_mag.h"
 
 namespace qir {

@@ -11,7 +11,7 @@
 #include "masterdata/orders/FrmCorectieDestinatie.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/orders/FrmGr_com_int.h"
-#include "masterdata/accounts/FrmLoc.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/accounts/FrmMoneda.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerForma.h"

@@ -20,7 +20,7 @@
 #include "masterdata/company/FrmRegesFormaOrganizare.h"
 #include "masterdata/company/FrmRegesFormaProprietate.h"
 #include "masterdata/company/FrmRegesTipSocietate.h"
-#include "masterdata/accounts/FrmTip_Contabilitate.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QCheckBox>
