@@ -7,7 +7,7 @@
 #include "masterdata/company/FrmEmitentForma.h"
 #include "masterdata/company/FrmEu_Banca.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/company/FrmMagazie.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include <QHBoxLayout>
 #include <QPushButton>
 

@@ -7,7 +7,7 @@
 #include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/company/FrmEu_Banca.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/company/FrmMagazie.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include "app/services/SecretKey.h"
 #include "ui_FrmEmitentForma.h"
 #include <QCheckBox>

@@ -5,8 +5,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/company/FrmEu_Banca.h"
-#include "masterdata/company/FrmEu_punct_lucru_lookup.h"
-#include "masterdata/company/FrmTip_punct_lucru.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include <QBoxLayout>
 #include <QLabel>
 

@@ -14,12 +14,8 @@
 #include "masterdata/company/FrmEmitenti.h"
 #include "masterdata/company/FrmEu_Banca.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/company/FrmEu_punct_lucru_lookup.h"
-#include "masterdata/company/FrmLocm.h"
-#include "masterdata/company/FrmMagazie.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include "masterdata/partners/FrmPartener.h"
-#include "masterdata/company/FrmTip_mag.h"
-#include "masterdata/company/FrmTip_punct_lucru.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QApplication>
