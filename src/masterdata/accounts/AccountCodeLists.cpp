@@ -4,7 +4,7 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "masterdata/codelists/ListPickers.h"
-#include "masterdata/company/FrmEu_Banca.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include <QGroupBox>
 
 namespace qir {

@@ -1,10 +1,13 @@
 #pragma once
 // The small code lists shared by every area: units of measure, VAT rates,
 // occupations and job functions, the payroll lists, stock methods, kinds of
-// guarantee and of tax beneficiary. Each is a `TCodeListWindow` over one
+// guarantee and of tax beneficiary, and the air tickets. Each is a `TCodeListWindow` over one
 // table that doubles as its pick list; callers read the list's key unless
 // said otherwise.
 #include "app/families/CodeListWindow.h"
+#include <QDate>
+
+class QDateEdit;
 
 namespace qir {
 
@@ -100,6 +103,26 @@ class TfrmTip_Benef_taxe : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmTip_Benef_taxe(QWidget* parent = nullptr);
+};
+
+// ---------------------------------------------------------------- air tickets
+
+// Pick list of air tickets issued since a date (on the grid connection).
+// Callers copy `ticket` into a line's `lot`.
+class TfrmBilete : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBilete(QWidget* parent = nullptr);
+    QDateEdit* deLaData() const { return m_deLaData; }
+    // "Cauta": reopens the list with the date in the box.
+    void cauta();
+
+protected:
+    void reopen() override;
+    void FormShow() override;
+
+private:
+    QDateEdit* m_deLaData;
 };
 
 } // namespace qir

@@ -2,8 +2,13 @@
 
 #include "app/door/WindowRegistry.h"
 #include "app/families/CodeListLinks.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/grid/GridWidget.h"
+#include "masterdata/codelists/ListPickers.h"
+#include "masterdata/partners/FrmPartener_Banca.h"
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -43,6 +48,90 @@ static CodeListSpec euProrataSpec() {
 TfrmEuPRORATA::TfrmEuPRORATA(QWidget* parent) : TCodeListWindow(euProrataSpec(), parent) {}
 
 // ---------------------------------------------------------------- work points and workplaces
+
+static CodeListSpec euPunctLucruSpec() {
+    CodeListSpec s(QStringLiteral("frmEuPunctLucru"), QStringLiteral("Puncte de lucru"),
+                   QStringLiteral("Eu_punct_lucru"), QStringLiteral("eu_punct_lucru"),
+                   {QStringLiteral("eu_punct_lucru")});
+    s.columns = {{QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 30},
+                 {QStringLiteral("localit"), QStringLiteral("Localitate"), 20},
+                 {QStringLiteral("da_nu_pret_pe_punct_lucru"), QStringLiteral("PretPePunctLucru"), 0, true},
+                 {QStringLiteral("cod_fiscal_punct_lucru"), QStringLiteral("CUI PunctLucru"), 15},
+                 {QStringLiteral("gln_pl"), QStringLiteral("GlnPunctLucru"), 13},
+                 {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 30},
+                 {QStringLiteral("strada"), QStringLiteral("Strada"), 25},
+                 {QStringLiteral("nr_strada"), QStringLiteral("Nr"), 6},
+                 {QStringLiteral("bloc"), QStringLiteral("Bloc"), 6},
+                 {QStringLiteral("scara"), QStringLiteral("Scara"), 5},
+                 {QStringLiteral("etaj"), QStringLiteral("Etaj"), 3},
+                 {QStringLiteral("apartament"), QStringLiteral("Ap"), 5},
+                 {QStringLiteral("sector"), QStringLiteral("Sector"), 1},
+                 {QStringLiteral("cod_postal"), QStringLiteral("CodPostal"), 6},
+                 {QStringLiteral("tip_punct_lucru"), QStringLiteral("TipPunctLucru"), 15},
+                 {QStringLiteral("banca_pl"), QStringLiteral("BancaPL"), 25},
+                 {QStringLiteral("cont_banca_pl"), QStringLiteral("ContBancaPL"), 34},
+                 {QStringLiteral("conts_decontari"), QStringLiteral("ContsDecontari"), 7},
+                 {QStringLiteral("conta_decontari"), QStringLiteral("ContaDecontari"), 20},
+                 {QStringLiteral("eu_punct_lucru_procesare"), QStringLiteral("PunctLucruProcesare"), 25},
+                 {QStringLiteral("ora_modificare_pret_punct_lucru"), QStringLiteral("OraModificarePretPunctLucru")},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.exportOpen = true;
+    const auto conta = win::TfrmConta;
+    const QList<PickCopy> decontari = {{QStringLiteral("conts"), QStringLiteral("conts_decontari")},
+                                       {QStringLiteral("conta"), QStringLiteral("conta_decontari")}};
+    s.pickers = {listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
+                            {{QStringLiteral("localit"), QStringLiteral("localit")}}),
+                 listPicker(QStringLiteral("tip_punct_lucru"), win::TfrmTip_punct_lucru,
+                            {{QStringLiteral("tip_punct_lucru"), QStringLiteral("tip_punct_lucru")}}),
+                 listPicker(QStringLiteral("banca_pl"), win::TfrmEu_Banca,
+                            {{QStringLiteral("banca"), QStringLiteral("banca_pl")},
+                             {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_pl")}}),
+                 listPicker(QStringLiteral("conts_decontari"), conta, decontari),
+                 listPicker(QStringLiteral("conta_decontari"), conta, decontari),
+                 listPicker(QStringLiteral("eu_punct_lucru_procesare"), win::TfrmEu_punct_lucru_lookup,
+                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru_procesare")}})};
+    return s;
+}
+
+TfrmEu_punct_lucru::TfrmEu_punct_lucru(QWidget* parent) : TCodeListWindow(euPunctLucruSpec(), parent) {
+    m_perioade = new Dataset(ds().connection(),
+                             QStringLiteral("select * from eu_punct_lucru_perioade_covid "
+                                            "where eu_punct_lucru = :eu_punct_lucru order by data_incep_covid"),
+                             this);
+    m_perioade->setObjectName(QStringLiteral("dsEu_punct_lucru_perioade_covid"));
+    m_perioade->setUpdateTable(QStringLiteral("eu_punct_lucru_perioade_covid"),
+                               {QStringLiteral("eu_punct_lucru"), QStringLiteral("data_incep_covid")});
+    m_perioade->setMaster(&ds(), {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}});
+    // a new period belongs to the current work point and to the operator who enters it
+    m_perioade->onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("eu_punct_lucru"), ds().value(QStringLiteral("eu_punct_lucru")));
+        d.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
+    };
+
+    m_gridPerioade = new grid::GridWidget(this);
+    m_gridPerioade->setObjectName(QStringLiteral("gridEu_punct_lucru_perioade_covid"));
+    m_gridPerioade->setDataset(m_perioade, false);
+    grid::GridView& g = m_gridPerioade->grid();
+    g.addColumn(QStringLiteral("data_incep_covid"), QStringLiteral("DataIncep"));
+    g.addColumn(QStringLiteral("data_sf_covid"), QStringLiteral("DataSf"));
+    g.addColumn(QStringLiteral("emitent"), QStringLiteral("Emitent")).readOnly = true;
+    emit g.columnsChanged();
+    if (auto* root = qobject_cast<QBoxLayout*>(layout())) {
+        root->insertWidget(root->count() - 1, new QLabel(QStringLiteral("Perioade speciale"), this));
+        root->insertWidget(root->count() - 1, m_gridPerioade);
+    }
+}
+
+void TfrmEu_punct_lucru::reopen() {
+    TCodeListWindow::reopen();
+    if (m_perioade->isEditing()) return;
+    m_perioade->setParam(QStringLiteral("eu_punct_lucru"),
+                         ds().isEmpty() ? Value() : ds().value(QStringLiteral("eu_punct_lucru")));
+    if (m_perioade->isActive())
+        m_perioade->refresh();
+    else
+        m_perioade->open();
+}
 
 static CodeListSpec tipPunctLucruSpec() {
     CodeListSpec s(QStringLiteral("frmTip_punct_lucru"), QStringLiteral("Tip punct lucru"),
@@ -112,6 +201,87 @@ static CodeListSpec locmSpec() {
 }
 
 TfrmLocm::TfrmLocm(QWidget* parent) : TCodeListWindow(locmSpec(), parent) {}
+
+// ---------------------------------------------------------------- own bank accounts
+
+bool dreptSchimbarePunctLucru(const OperatorProfile& profile) {
+    if (profile.gDaNuSchimbarePL) return true;
+    dialogs().message(QStringLiteral("Sunteti utilizator fara drept schimbare punct de lucru!"), MessageKind::Warning);
+    return false;
+}
+
+static CodeListSpec euBancaSpec() {
+    CodeListSpec s(QStringLiteral("frmEu_Banca"), QStringLiteral("Conturi bancare proprii"), QStringLiteral("Eu_Banca"),
+                   QStringLiteral("eu_banca"), {QStringLiteral("banca"), QStringLiteral("cont_banca")});
+    s.sql = QStringLiteral(
+        "select * from eu_banca where (banca,cont_banca) not in "
+        "(select banca,cont_banca from emitent_eu_banca_interzis where emitent=:puser) order by banca, cont_banca");
+    s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 30},
+                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34},
+                 {QStringLiteral("moneda"), QStringLiteral("Moneda"), 3},
+                 {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 25},
+                 {QStringLiteral("conts"), QStringLiteral("Conts"), 7},
+                 {QStringLiteral("conta"), QStringLiteral("Conta"), 20},
+                 {QStringLiteral("jurnal"), QStringLiteral("Jurnal"), 10},
+                 {QStringLiteral("da_nu_implicit"), QStringLiteral("Implicit")},
+                 {QStringLiteral("da_nu_implicit_pos"), QStringLiteral("ImplicitPOS")},
+                 {QStringLiteral("nr_zile_medie_an_default"), QStringLiteral("NrZileAn")},
+                 {QStringLiteral("zile_decalaj_dobinda_finala"), QStringLiteral("DecalajDobanda")},
+                 {QStringLiteral("tip_cont_banca"), QStringLiteral("TipContBanca"), 10},
+                 {QStringLiteral("partener_dividende"), QStringLiteral("PartenerDividende"), 25},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.filterRow = true;
+    s.search = SearchBoxKind::DropDown;
+    s.searchItems = {QStringLiteral("banca"), QStringLiteral("cont_banca")};
+    s.focus = ShowFocus::SearchBox;
+    s.exportOpen = true;
+    const auto conta = win::TfrmConta;
+    const QList<PickCopy> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
+                                  {QStringLiteral("conta"), QStringLiteral("conta")}};
+    s.pickers = {
+        listPicker(QStringLiteral("banca"), win::TfrmBanca, {{QStringLiteral("banca"), QStringLiteral("banca")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda, {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
+        withRight(listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+                             {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+                  dreptSchimbarePunctLucru),
+        listPicker(QStringLiteral("conts"), conta, pair), listPicker(QStringLiteral("conta"), conta, pair),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal, {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+        listPicker(QStringLiteral("tip_cont_banca"), win::TfrmTip_cont_banca,
+                   {{QStringLiteral("tip_cont_banca"), QStringLiteral("tip_cont_banca")}}),
+        // the partner list: its "Ok" opens the partner card on the chosen row
+        partnerPicker(QStringLiteral("partener_dividende"), QStringLiteral("partener_dividende"))};
+    return s;
+}
+
+TfrmEu_Banca::TfrmEu_Banca(QWidget* parent) : TCodeListWindow(euBancaSpec(), parent) {
+    grid::GridView& g = grid();
+    if (grid::GridColumn* c = g.column(QStringLiteral("nr_zile_medie_an_default"))) {
+        c->kind = grid::ColumnKind::DropDown;
+        c->items = {QStringLiteral("360"), QStringLiteral("365")};
+    }
+    if (grid::GridColumn* c = g.column(QStringLiteral("zile_decalaj_dobinda_finala"))) {
+        c->kind = grid::ColumnKind::DropDown;
+        c->items = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("-1")};
+    }
+    emit g.columnsChanged();
+    // A new account belongs to the operator's work point (empty when none).
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru); };
+    // The IBAN is checked as it is entered; a wrong one is only reported.
+    ds().onFieldChange += [](Dataset& d, const QString& field) {
+        if (field.compare(QStringLiteral("cont_banca"), Qt::CaseInsensitive) != 0) return;
+        verificaIban(*d.connection(), d.value(QStringLiteral("cont_banca")));
+    };
+}
+
+void TfrmEu_Banca::reopen() {
+    if (ds().isEditing()) return; // a pending row survives a refused close
+    // the operator's hidden accounts may have changed since the last showing
+    const Value current = ds().isActive() && !ds().isEmpty() ? ds().value(QStringLiteral("cont_banca")) : Value();
+    ds().close();
+    ds().setParam(QStringLiteral("puser"), Value(profile().gEmitent));
+    ds().open();
+    if (!current.isNull()) ds().locate(QStringLiteral("cont_banca"), current);
+}
 
 // ---------------------------------------------------------------- warehouses
 
@@ -217,9 +387,11 @@ TfrmRegesTipSocietate::TfrmRegesTipSocietate(QWidget* parent) : TCodeListWindow(
 
 QIR_REGISTER_WINDOW(TfrmEuCifraAfaceri)
 QIR_REGISTER_WINDOW(TfrmEuPRORATA)
+QIR_REGISTER_WINDOW(TfrmEu_punct_lucru)
 QIR_REGISTER_WINDOW(TfrmTip_punct_lucru)
 QIR_REGISTER_WINDOW(TfrmEu_punct_lucru_lookup)
 QIR_REGISTER_WINDOW(TfrmLocm)
+QIR_REGISTER_WINDOW(TfrmEu_Banca)
 QIR_REGISTER_WINDOW(TfrmTip_mag)
 QIR_REGISTER_WINDOW(TfrmMagazie)
 QIR_REGISTER_WINDOW(TfrmRegesFormaOrganizare)

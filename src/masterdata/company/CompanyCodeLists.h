@@ -1,9 +1,9 @@
 #pragma once
 // The code lists of the own company: its turnover and pro-rata histories,
-// the kinds of work point and warehouse, the workplaces, the warehouses and
-// the nomenclatures of the employee register. Each is a `TCodeListWindow`
-// over one table that doubles as its pick list; callers read the list's key
-// unless said otherwise.
+// its work points and their kinds, the workplaces, its bank accounts, the
+// warehouses and their kinds, and the nomenclatures of the employee
+// register. Each is a `TCodeListWindow` over one table that doubles as its
+// pick list; callers read the list's key unless said otherwise.
 #include "app/families/CodeListWindow.h"
 
 namespace qir {
@@ -30,6 +30,25 @@ public:
 
 // ---------------------------------------------------------------- work points and workplaces
 
+// Own work points (`eu_punct_lucru`) and, in a second grid, the special
+// periods of the current work point (`eu_punct_lucru_perioade_covid`).
+// Callers read `eu_punct_lucru`.
+class TfrmEu_punct_lucru : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmEu_punct_lucru(QWidget* parent = nullptr);
+    // The periods of the current work point (`dsEu_punct_lucru_perioade_covid`).
+    Dataset& dsPerioade() { return *m_perioade; }
+    grid::GridWidget& gridPerioade() { return *m_gridPerioade; }
+
+protected:
+    void reopen() override;
+
+private:
+    Dataset* m_perioade = nullptr;
+    grid::GridWidget* m_gridPerioade = nullptr;
+};
+
 // Kinds of own work point (`tip_punct_lucru`).
 class TfrmTip_punct_lucru : public TCodeListWindow {
     Q_OBJECT
@@ -51,6 +70,27 @@ class TfrmLocm : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmLocm(QWidget* parent = nullptr);
+};
+
+// ---------------------------------------------------------------- own bank accounts
+
+// The right to move an own bank account or a cash desk to another work
+// point (`gDaNuSchimbarePL`); without it the operator is told and false
+// is returned.
+bool dreptSchimbarePunctLucru(const OperatorProfile& profile);
+
+// Own bank accounts (`eu_banca`, keyed by bank and IBAN). An account listed
+// for the operator in `emitent_eu_banca_interzis` is neither shown nor
+// offered: the query is reopened for the operator at every showing. An IBAN
+// typed into `cont_banca` is checked by `o_verif_iban` (a warning only).
+// Callers read `banca` and `cont_banca` (two also `moneda`).
+class TfrmEu_Banca : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmEu_Banca(QWidget* parent = nullptr);
+
+protected:
+    void reopen() override;
 };
 
 // ---------------------------------------------------------------- warehouses

@@ -5,8 +5,6 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/company/FrmEmitentForma.h"
-#include "masterdata/company/FrmEu_Banca.h"
-#include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/company/CompanyCodeLists.h"
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -5,8 +5,6 @@
 #include "core/Dialogs.h"
 #include "app/families/CodeListWindow.h"
 #include "masterdata/accounts/AccountCodeLists.h"
-#include "masterdata/company/FrmEu_Banca.h"
-#include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/company/CompanyCodeLists.h"
 #include "app/services/SecretKey.h"
 #include "ui_FrmEmitentForma.h"

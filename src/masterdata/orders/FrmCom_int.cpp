@@ -9,7 +9,7 @@
 #include "masterdata/orders/FrmCom_int_sup.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/orders/FrmCorectieDestinatie.h"
-#include "masterdata/company/FrmEu_punct_lucru.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include "masterdata/orders/FrmGr_com_int.h"
 #include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/accounts/FrmMoneda.h"

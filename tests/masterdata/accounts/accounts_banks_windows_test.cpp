@@ -12,8 +12,6 @@
 #include "masterdata/company/FrmEmitent.h"
 #include "masterdata/company/FrmEmitentForma.h"
 #include "masterdata/company/FrmEmitenti.h"
-#include "masterdata/company/FrmEu_Banca.h"
-#include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/company/CompanyCodeLists.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "support/FakeDialogs.h"
