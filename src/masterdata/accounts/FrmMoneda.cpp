@@ -6,7 +6,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "integrations/CursBnr.h"
-#include "masterdata/accounts/FrmCurs.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>

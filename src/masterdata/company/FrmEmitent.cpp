@@ -3,11 +3,9 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/accounts/FrmCasa.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/company/FrmEmitentForma.h"
-#include "masterdata/company/FrmEu_Banca.h"
-#include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/company/FrmMagazie.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include <QHBoxLayout>
 #include <QPushButton>
 

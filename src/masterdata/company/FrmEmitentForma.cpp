@@ -4,10 +4,8 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "app/families/CodeListWindow.h"
-#include "masterdata/accounts/FrmCasa.h"
-#include "masterdata/company/FrmEu_Banca.h"
-#include "masterdata/company/FrmEu_punct_lucru.h"
-#include "masterdata/company/FrmMagazie.h"
+#include "masterdata/accounts/AccountCodeLists.h"
+#include "masterdata/company/CompanyCodeLists.h"
 #include "app/services/SecretKey.h"
 #include "ui_FrmEmitentForma.h"
 #include <QCheckBox>

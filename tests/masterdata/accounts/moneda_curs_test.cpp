@@ -7,7 +7,7 @@
 #include "app/services/Traducere.h"
 #include "core/grid/GridWidget.h"
 #include "integrations/CursBnr.h"
-#include "masterdata/accounts/FrmCurs.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/accounts/FrmMoneda.h"
 #include "support/FakeBnrServer.h"
 #include "support/FakeDialogs.h"

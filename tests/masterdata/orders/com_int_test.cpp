@@ -9,7 +9,7 @@
 #include "masterdata/orders/FrmCom_int_sup.h"
 #include "masterdata/orders/FrmCorectieDestinatie.h"
 #include "masterdata/orders/FrmGr_com_int.h"
-#include "masterdata/accounts/FrmLoc.h"
+#include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/orders/FrmToDoListAgTurismRezervare.h"
 #include "support/FakeDialogs.h"
