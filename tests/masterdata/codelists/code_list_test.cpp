@@ -16,7 +16,6 @@
 #include "masterdata/codelists/FrmTip_Garantie.h"
 #include "masterdata/codelists/FrmUm.h"
 #include "masterdata/articles/FrmArticolDetalii.h"
-#include "masterdata/articles/FrmArticolPretLaFurn.h"
 #include "masterdata/articles/FrmGrupeArticol.h"
 #include "masterdata/codelists/FrmCoduriArticol.h"
 #include "masterdata/codelists/FrmGeografie.h"
