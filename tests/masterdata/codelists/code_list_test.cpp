@@ -7,7 +7,7 @@
 #include "core/grid/GridWidget.h"
 #include "app/families/CodeListWindow.h"
 #include "masterdata/codelists/FrmBilete.h"
-#include "masterdata/orders/FrmContract.h"
+#include "masterdata/orders/FrmCom_int.h"
 #include "masterdata/codelists/FrmCor.h"
 #include "masterdata/codelists/FrmFunctie.h"
 #include "masterdata/codelists/FrmFunctie_sup.h"
