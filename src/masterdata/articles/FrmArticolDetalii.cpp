@@ -28,14 +28,6 @@ void TArticolDetaliuWindow::openOnArticle(const Value& a) {
     ds().open();
 }
 
-void TArticolDetaliuWindow::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
-}
-
 // ---------------------------------------------------------------- code lists
 
 static CodeListSpec tipCheltPrSpec() {

@@ -18,9 +18,6 @@ public:
     TArticolDetaliuWindow(CodeListSpec spec, QWidget* parent);
     void openOnArticle(const Value& articol) override;
     Value articol() const { return ds().param(QStringLiteral("articol")); }
-
-protected:
-    void reopen() override;
 };
 
 // --- code lists of the details ---------------------------------------------

@@ -19,15 +19,16 @@ namespace qir {
 
 // ---------------------------------------------------------------- the two shapes
 
-TPartnerDetailWindow::TPartnerDetailWindow(CodeListSpec spec, QWidget* parent)
-    : TCodeListWindow(std::move(spec), parent) {
+TPartnerDetailWindow::TPartnerDetailWindow(CodeListSpec spec, QWidget* parent, PartnerRead read)
+    : TCodeListWindow(std::move(spec), parent), m_read(read) {
     ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
 }
 
 void TPartnerDetailWindow::openOnPartner(const Value& partener) {
+    if (m_read == PartnerRead::AtShow && ds().isEditing()) ds().cancel();
     ds().close();
     ds().setParam(QStringLiteral("partener"), partener);
-    ds().open();
+    if (m_read == PartnerRead::AtOnce) ds().open();
 }
 
 TPartnerPickWindow::TPartnerPickWindow(CodeListSpec spec, QWidget* parent, bool keepPendingRow)
@@ -418,17 +419,11 @@ CodeListSpec documentWorkPointSpec() {
 } // namespace
 
 TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* parent)
-    : TPartnerDetailWindow(punctLucruSpec(false), parent) {
+    : TPartnerDetailWindow(punctLucruSpec(false), parent, PartnerRead::AtShow) {
     ds().afterPost += [](Dataset& d) { d.refresh(); };
 }
 
 TfrmPartener_punct_lucru::TfrmPartener_punct_lucru(QWidget* parent) : TCodeListWindow(punctLucruSpec(true), parent) {}
-
-void TfrmPartener_Punct_Lucru_Partener::openOnPartner(const Value& partener) {
-    if (ds().isEditing()) ds().cancel();
-    ds().close();
-    ds().setParam(QStringLiteral("partener"), partener);
-}
 
 void TfrmPartener_Punct_Lucru_Partener::applyPickParams(const PickParams& params) { openOnPartner(params.partener); }
 

@@ -4,8 +4,9 @@
 // work points).
 //
 // TPartnerDetailWindow: a detail window of the partner card; the card names
-// the partner with openOnPartner(), which re-reads the list for it (its
-// statement's parameter `partener`).
+// the partner with openOnPartner() (its statement's parameter `partener`),
+// and the list is read for it at once, or (PartnerRead::AtShow) closed, a
+// row being edited dropped, and read at its showing. New rows belong to it.
 //
 // TPartnerPickWindow: a pick list of one partner's rows, the pick naming the
 // partner (`partener` of the request; null or empty: none). Naming it drops a
@@ -19,11 +20,18 @@ class QPushButton;
 
 namespace qir {
 
+enum class PartnerRead { AtOnce, AtShow };
+
 class TPartnerDetailWindow : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
 public:
-    TPartnerDetailWindow(CodeListSpec spec, QWidget* parent);
+    TPartnerDetailWindow(CodeListSpec spec, QWidget* parent, PartnerRead read = PartnerRead::AtOnce);
     void openOnPartner(const Value& partener) override;
+    // The partner named last (null: none).
+    Value partener() const { return ds().param(QStringLiteral("partener")); }
+
+private:
+    PartnerRead m_read;
 };
 
 class TPartnerPickWindow : public TCodeListWindow {
@@ -142,15 +150,13 @@ bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value
 
 // Work points (delivery points) of one partner (`partener_punct_lucru`), a
 // detail of the partner card. The card (or any caller) names the partner
-// with openOnPartner() and shows the window modally. New rows belong to that
-// partner; inactive work points are hidden by the grid's filter.
+// with openOnPartner() and shows the window modally; the list is read for it
+// then. New rows belong to that partner; inactive work points are hidden by
+// the grid's filter.
 class TfrmPartener_Punct_Lucru_Partener : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Punct_Lucru_Partener(QWidget* parent = nullptr);
-    // The partner whose work points are shown (read when the list opens).
-    void openOnPartner(const Value& partener) override;
-    Value partener() const { return ds().param(QStringLiteral("partener")); }
 
 protected:
     // A pick shows the work points of the request's partener.
