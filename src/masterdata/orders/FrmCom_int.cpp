@@ -307,6 +307,20 @@ void TfrmCom_int::importCurseAvioane() {
 
 QIR_REGISTER_WINDOW(TfrmCom_int)
 
+grid::GridWidget* orderGrid(QWidget* parent, const QString& name, Dataset& ds, const QList<OrderGridColumn>& columns) {
+    auto* w = new grid::GridWidget(parent);
+    w->setObjectName(name);
+    w->setDataset(&ds, false);
+    grid::GridView& g = w->grid();
+    for (const OrderGridColumn& c : columns) {
+        grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
+        col.readOnly = c.readOnly;
+        col.width = c.width;
+    }
+    emit g.columnsChanged();
+    return w;
+}
+
 // ---------------------------------------------------------------- the superior-order picker
 
 namespace {

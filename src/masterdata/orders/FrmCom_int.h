@@ -19,6 +19,7 @@
 // every order is open).
 #include "app/families/ServerSearch.h"
 #include "app/families/CodeListWindow.h"
+#include "core/grid/GridFwd.h"
 #include <QDate>
 
 class QRadioButton;
@@ -106,6 +107,17 @@ public:
     // The "..." of the partner column (the partner list in the role "client").
     bool pickPartener();
 };
+
+// The grid of the order list's plain windows (the destination corrections,
+// a reservation's to-do list): named `name`, over `ds`, its columns in the
+// order given, each with its caption, read-only or not, and width.
+struct OrderGridColumn {
+    const char* field;
+    const char* caption;
+    bool readOnly;
+    int width;
+};
+grid::GridWidget* orderGrid(QWidget* parent, const QString& name, Dataset& ds, const QList<OrderGridColumn>& columns);
 
 // ---------------------------------------------------------------- the superior-order picker
 
