@@ -61,4 +61,31 @@ void TSheetImportLayout::showRows(const xlsx::Sheet& s, int columns, const QStri
     if (!s.rows.isEmpty()) m_sheet->setCurrentCell(int(s.rows.size()) - 1, 0);
 }
 
+std::vector<CopyRow> sheetRows(const xlsx::Sheet& sheet, int columns, const QString& beyond,
+                               const std::function<void(int row, const QStringList& cells)>& check) {
+    std::vector<CopyRow> data;
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QStringList& cells = sheet.rows.at(r);
+        for (int c = columns; c < cells.size(); ++c)
+            if (!cells.at(c).trimmed().isEmpty())
+                throw UserError(QString(beyond).arg(r + 1).arg(xlsx::columnLetters(c), cells.at(c)));
+        if (check) check(r, cells);
+        CopyRow row(static_cast<size_t>(columns));
+        for (int c = 0; c < columns && c < cells.size(); ++c)
+            if (!cells.at(c).isEmpty()) row[size_t(c)] = cells.at(c);
+        data.push_back(std::move(row));
+    }
+    return data;
+}
+
+int stageRows(Connection& c, const QString& drop, const QString& create, const QString& table,
+              const QStringList& columns, const std::vector<CopyRow>& rows) {
+    Transaction t(c);
+    c.execCommand(drop);
+    c.execCommand(create);
+    c.copyIn(table, columns, rows);
+    t.commit();
+    return int(rows.size());
+}
+
 } // namespace qir

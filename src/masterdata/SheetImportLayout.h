@@ -1,7 +1,8 @@
 #pragma once
 // The layout of the windows that import a worksheet: a bar of buttons (and
 // links) over a read-only grid that shows the rows read, the cursor left on
-// the last row.
+// the last row; and the staging of the rows read in a temporary table.
+#include "core/Connection.h"
 #include "core/Window.h"
 #include "core/XlsxReader.h"
 #include <QStringList>
@@ -37,5 +38,17 @@ private:
     QHBoxLayout* m_bar = nullptr;
     QTableWidget* m_sheet = nullptr;
 };
+
+// The rows of `sheet` after its header, `columns` text cells each (an empty
+// cell: null). A filled cell beyond them is refused: UserError(`beyond`,
+// with %1 the row's number, %2 its column's letters, %3 the cell). `check`
+// sees each row's number and cells before it is taken.
+std::vector<CopyRow> sheetRows(const xlsx::Sheet& sheet, int columns, const QString& beyond,
+                               const std::function<void(int row, const QStringList& cells)>& check = nullptr);
+
+// `rows` staged in one transaction of `c`: `drop`, `create`, then copied into
+// `table` under `columns`. The number of rows staged.
+int stageRows(Connection& c, const QString& drop, const QString& create, const QString& table,
+              const QStringList& columns, const std::vector<CopyRow>& rows);
 
 } // namespace qir

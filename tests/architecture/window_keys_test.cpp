@@ -217,7 +217,7 @@ TEST(WindowDoor, AGridButtonIsADeclaredPicker) {
                                 "src/masterdata/orders/FrmCom_int.cpp",
                                 "src/masterdata/articles/FrmArticol.cpp",
                                 "src/masterdata/codelists/FrmObs.cpp",
-                                "src/masterdata/partners/FrmPartener_Punct_Lucru_Partener.cpp",
+                                "src/masterdata/partners/PartnerListWindows.cpp",
                                 "src/stock/FrmBonConsumContare.cpp"};
     QStringList found;
     forEachSource(runners + byHand, [&](const QString& rel, const QString& text) {

@@ -2,25 +2,23 @@
 
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "core/Session.h"
 #include "core/FieldBinder.h"
 #include "masterdata/articles/FrmArticolDetalii.h"
 #include "masterdata/articles/ArticleCardRow.h"
-#include <QCheckBox>
-#include <QDateEdit>
+#include "masterdata/cards/CardParts.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qir {
 
 namespace {
+using card::EditorKind;
 struct Editor {
     const char* caption;
     const char* field;
-    enum Kind { Text, Date, Check } kind = Text;
+    EditorKind kind = EditorKind::Text;
     bool readOnly = false;
 };
 } // namespace
@@ -28,48 +26,36 @@ struct Editor {
 TfrmArticolAlteInformatii::TfrmArticolAlteInformatii(QWidget* parent)
     : Form(QStringLiteral("frmArticolAlteInformatii"), parent) {
     setWindowTitle(QStringLiteral("Alte informatii"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from articol where articol = :articol"), this);
-    m_ds->setObjectName(QStringLiteral("dsArticol"));
-    m_ds->setUpdateTable(QStringLiteral("articol"), {QStringLiteral("articol")});
-    // the card's own edit first, so that its re-reading loses nothing
-    m_ds->beforePost += [](Dataset&) {
-        if (ArticleCardRow* card = openArticleCardRow()) card->saveCardRow();
-    };
-    m_ds->afterPost += [](Dataset&) {
-        if (ArticleCardRow* card = openArticleCardRow()) card->refreshCardRow();
-    };
+    m_ds = card::sideRow(
+        this, QStringLiteral("articol"), QStringLiteral("dsArticol"),
+        [] {
+            if (ArticleCardRow* card = openArticleCardRow()) card->saveCardRow();
+        },
+        [] {
+            if (ArticleCardRow* card = openArticleCardRow()) card->refreshCardRow();
+        });
     m_binder = new FieldBinder(m_ds, this);
-    static const QList<Editor> editors = {{"Data_aparitie", "data_aparitie", Editor::Date},
-                                          {"Data_ins", "data_ins", Editor::Text, true},
-                                          {"Emitent", "emitent", Editor::Text, true},
+    static const QList<Editor> editors = {{"Data_aparitie", "data_aparitie", EditorKind::Date},
+                                          {"Data_ins", "data_ins", EditorKind::Text, true},
+                                          {"Emitent", "emitent", EditorKind::Text, true},
                                           {"An_aparitie", "an_aparitie_carte"},
                                           {"Nr_pag_carte", "nr_pagini_carte"},
                                           {"ISBN", "isbn_carte"},
                                           {"ObsDistributie", "articol_corect"},
-                                          {"Contract", "data_contract_drept_autor", Editor::Date},
+                                          {"Contract", "data_contract_drept_autor", EditorKind::Date},
                                           {"Nr contract", "nr_contract_drept_autor"},
                                           {"Durata_contract", "nr_ani_valabilitate_contract"},
-                                          {"Data_expirare", "data_valabilitate_contract_drept_autor", Editor::Date},
-                                          {"CarteElectronica", "da_nu_carte_electronica", Editor::Check},
+                                          {"Data_expirare", "data_valabilitate_contract_drept_autor", EditorKind::Date},
+                                          {"CarteElectronica", "da_nu_carte_electronica", EditorKind::Check},
                                           {"categorie", "categorie"},
                                           {"% DA carte", "procent_drept_autor_carte"},
                                           {"% Deducere editor", "procent_deducere_editor"}};
     auto* root = new QVBoxLayout(this);
     auto* fl = new QFormLayout;
     root->addLayout(fl);
-    for (const Editor& e : editors) {
-        QWidget* w = nullptr;
-        if (e.kind == Editor::Date)
-            w = new QDateEdit(this);
-        else if (e.kind == Editor::Check)
-            w = new QCheckBox(this);
-        else
-            w = new QLineEdit(this);
-        w->setObjectName(QString::fromLatin1(e.field));
-        m_binder->bind(w, QString::fromLatin1(e.field), e.readOnly);
-        fl->addRow(QString::fromLatin1(e.caption), w);
-    }
+    for (const Editor& e : editors)
+        fl->addRow(QString::fromLatin1(e.caption),
+                   card::boundEditor(this, *m_binder, QString::fromLatin1(e.field), e.kind, e.readOnly));
     auto* buttons = new QHBoxLayout;
     auto* bAutori = new QPushButton(QStringLiteral("Autori"), this);
     bAutori->setObjectName(QStringLiteral("btnAutori"));

@@ -3,7 +3,8 @@
 // article first and hands it over), and the small code lists they pick from:
 // production cost types, dealer types, languages, components, extra EAN
 // codes (the database refuses a wrong check digit), packing per lot, book
-// authors and the printing orders of a title.
+// authors and the printing orders of a title; and the supplier prices of
+// one article with the suppliers' price catalogue.
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowContracts.h"
 
@@ -17,9 +18,6 @@ public:
     TArticolDetaliuWindow(CodeListSpec spec, QWidget* parent);
     void openOnArticle(const Value& articol) override;
     Value articol() const { return ds().param(QStringLiteral("articol")); }
-
-protected:
-    void reopen() override;
 };
 
 // --- code lists of the details ---------------------------------------------
@@ -137,6 +135,33 @@ class TfrmArticolComInt : public TArticolDetaliuWindow {
     Q_OBJECT
 public:
     explicit TfrmArticolComInt(QWidget* parent = nullptr);
+};
+
+// --- supplier prices -----------------------------------------------------------
+
+// Supplier prices of one article (`partener_articol`, card button
+// "PretLaFurnizor") and the suppliers' price catalogue (`catalog_pret_furn`,
+// "Preluare din catalog"). The articles of one partner are listed by the
+// invoice editors (TfrmArticolPartener_articol).
+//
+// Supplier price in lei: a change of `pret_la_furnizor` or `curs` sets
+// `pret_la_furnizor_lei` to the price (in "Lei") or to rate x price (another
+// currency), rounded to 2 decimals, halves to the even digit. A change of the
+// currency alone recomputes nothing.
+class TfrmArticolPretLaFurn : public TCodeListWindow, public ArticleWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticolPretLaFurn(QWidget* parent = nullptr);
+    void openOnArticle(const Value& articol) override;
+
+protected:
+    void reopen() override; // closed and opened again at every showing
+};
+
+class TfrmCatalog_pret_furn : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCatalog_pret_furn(QWidget* parent = nullptr);
 };
 
 } // namespace qir

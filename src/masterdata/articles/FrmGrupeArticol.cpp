@@ -106,14 +106,6 @@ void TfrmArticolGrupaLaPartener::openOnArticle(const Value& articol) {
     ds().open();
 }
 
-void TfrmArticolGrupaLaPartener::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
-}
-
 void TfrmArticolGrupaLaPartener::FormClose() { ds().close(); }
 
 // ---------------------------------------------------------------- price, accounting, 394

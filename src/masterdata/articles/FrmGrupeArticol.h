@@ -52,7 +52,6 @@ public:
     void openOnArticle(const Value& articol) override;
 
 protected:
-    void reopen() override;
     void FormClose() override; // closes the rows: the next opening reads them afresh
 };
 

@@ -48,33 +48,20 @@ int ProducerCodeService::stage(const xlsx::Sheet& sheet) {
     if (header.isEmpty()) throw UserError(S("Fisierul nu are cap de tabel in primul rand."));
     const QStringList names = columnNames(header);
     const int cod = int(names.indexOf(S("codart")));
-    std::vector<CopyRow> data;
-    for (int r = 1; r < sheet.rows.size(); ++r) {
-        const QStringList& cells = sheet.rows.at(r);
-        for (int c = names.size(); c < cells.size(); ++c)
-            if (!cells.at(c).trimmed().isEmpty())
-                throw UserError(S("Randul %1, coloana %2: valoarea \"%3\" nu are cap de coloana.")
-                                    .arg(r + 1)
-                                    .arg(xlsx::columnLetters(c), cells.at(c)));
-        if (cells.value(cod).size() > kCodLength)
-            throw UserError(S("Randul %1, coloana %2 (codart): codul are %3 caractere, cel mult %4.")
-                                .arg(r + 1)
-                                .arg(xlsx::columnLetters(cod))
-                                .arg(cells.value(cod).size())
-                                .arg(kCodLength));
-        CopyRow row(size_t(names.size()));
-        for (int c = 0; c < names.size() && c < cells.size(); ++c)
-            if (!cells.at(c).isEmpty()) row[size_t(c)] = cells.at(c);
-        data.push_back(std::move(row));
-    }
+    const std::vector<CopyRow> data =
+        sheetRows(sheet, int(names.size()), S("Randul %1, coloana %2: valoarea \"%3\" nu are cap de coloana."),
+                  [cod](int r, const QStringList& cells) {
+                      if (cells.value(cod).size() > kCodLength)
+                          throw UserError(S("Randul %1, coloana %2 (codart): codul are %3 caractere, cel mult %4.")
+                                              .arg(r + 1)
+                                              .arg(xlsx::columnLetters(cod))
+                                              .arg(cells.value(cod).size())
+                                              .arg(kCodLength));
+                  });
     QStringList cols;
     for (const QString& n : names) cols << quoteIdent(n) + S(" text");
-    Transaction t(m_c);
-    m_c.execCommand(kDrop);
-    m_c.execCommand(S("create temporary table a_upd_codp (%1)").arg(cols.join(S(", "))));
-    m_c.copyIn(S("a_upd_codp"), names, data);
-    t.commit();
-    return int(data.size());
+    return stageRows(m_c, kDrop, S("create temporary table a_upd_codp (%1)").arg(cols.join(S(", "))), S("a_upd_codp"),
+                     names, data);
 }
 
 int ProducerCodeService::update() {

@@ -1,4 +1,5 @@
 #include "masterdata/cards/CardParts.h"
+#include "core/ConnectionRole.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include <QCheckBox>
@@ -71,6 +72,30 @@ bool refreshRow(Dataset& row) {
     if (!row.isActive() || row.isEditing()) return false;
     row.refresh();
     return true;
+}
+
+Dataset* sideRow(Form* owner, const QString& table, const QString& objectName, std::function<void()> saveCard,
+                 std::function<void()> refreshCard) {
+    auto* ds = new Dataset(owner->roleConnection(ConnectionRole::PgConn),
+                           QStringLiteral("select * from %1 where %1 = :%1").arg(table), owner);
+    ds->setObjectName(objectName);
+    ds->setUpdateTable(table, {table});
+    ds->beforePost += [saveCard](Dataset&) { saveCard(); };
+    ds->afterPost += [refreshCard](Dataset&) { refreshCard(); };
+    return ds;
+}
+
+QWidget* boundEditor(QWidget* parent, FieldBinder& binder, const QString& field, EditorKind kind, bool readOnly) {
+    QWidget* w = nullptr;
+    if (kind == EditorKind::Date)
+        w = new QDateEdit(parent);
+    else if (kind == EditorKind::Check)
+        w = new QCheckBox(parent);
+    else
+        w = new QLineEdit(parent);
+    w->setObjectName(field);
+    binder.bind(w, field, readOnly);
+    return w;
 }
 
 } // namespace qir::card

@@ -58,6 +58,21 @@ void showEntry(Form& window, const WindowEntry& entry);
 // Re-reads the card's row unless it is being edited; false when it did not.
 bool refreshRow(Dataset& row);
 
+// The own reading of the card's row by a window beside the card that edits
+// further columns of it ("Alte informatii", the partner's satellites): `table`
+// read and updated by its key column of the same name (parameter `:<table>`)
+// on the window's pgConn, named `objectName`. Its save saves the card's own
+// edit first (`saveCard`), so that the card's re-reading loses nothing, and
+// the card reads its row again after (`refreshCard`).
+Dataset* sideRow(Form* owner, const QString& table, const QString& objectName, std::function<void()> saveCard,
+                 std::function<void()> refreshCard);
+
+// An editor of such a window: a line edit, a date edit or a check box named
+// like `field` and bound to it.
+enum class EditorKind { Text, Date, Check };
+QWidget* boundEditor(QWidget* parent, FieldBinder& binder, const QString& field, EditorKind kind,
+                     bool readOnly = false);
+
 // The card as its list sees it: the card form over its one dataset.
 class DatasetCard : public CardWindow {
 public:

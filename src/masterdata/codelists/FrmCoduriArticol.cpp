@@ -231,14 +231,6 @@ TfrmAcciza::TfrmAcciza(QWidget* parent) : TCodeListWindow(accizaSpec(), parent) 
     };
 }
 
-void TfrmAcciza::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
-}
-
 // ---------------------------------------------------------------- central nomenclatures
 
 static CodeListSpec centralSpec(const char* name, const char* caption, const char* subject, const char* sql,

@@ -92,9 +92,6 @@ class TfrmAcciza : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmAcciza(QWidget* parent = nullptr);
-
-protected:
-    void reopen() override; // read again at every showing, also after an edit left pending was cancelled
 };
 
 class TfrmSaftTaxe : public TCodeListWindow {

@@ -6,11 +6,9 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/orders/FrmCom_int_sup.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/orders/FrmCorectieDestinatie.h"
 #include "masterdata/company/CompanyCodeLists.h"
-#include "masterdata/orders/FrmGr_com_int.h"
 #include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/accounts/FrmMoneda.h"
 #include "masterdata/partners/FrmPartener.h"
@@ -308,5 +306,96 @@ void TfrmCom_int::importCurseAvioane() {
 }
 
 QIR_REGISTER_WINDOW(TfrmCom_int)
+
+grid::GridWidget* orderGrid(QWidget* parent, const QString& name, Dataset& ds, const QList<OrderGridColumn>& columns) {
+    auto* w = new grid::GridWidget(parent);
+    w->setObjectName(name);
+    w->setDataset(&ds, false);
+    grid::GridView& g = w->grid();
+    for (const OrderGridColumn& c : columns) {
+        grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
+        col.readOnly = c.readOnly;
+        col.width = c.width;
+    }
+    emit g.columnsChanged();
+    return w;
+}
+
+// ---------------------------------------------------------------- the superior-order picker
+
+namespace {
+const QString kSupColumns = QStringLiteral("com_int, den_comanda");
+
+CodeListSpec supSpec() {
+    CodeListSpec s(QStringLiteral("frmCom_int_sup"), QStringLiteral("Comanda interna superioara"),
+                   QStringLiteral("Com_int"), QStringLiteral("com_int"), {QStringLiteral("com_int")});
+    s.sql = QStringLiteral("select com_int, den_comanda from com_int where false");
+    s.columns = {{"com_int", "ComInt", 25}, {"den_comanda", "DenumireComanda", 40}};
+    s.readOnly = true;
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::ApasatiCommit;
+    return s;
+}
+} // namespace
+
+TfrmCom_int_sup::TfrmCom_int_sup(QWidget* parent)
+    : TComIntSearchWindow(supSpec(), {QStringLiteral("com_int"), QStringLiteral("den_comanda")}, parent) {
+    // read-only list that keeps its filter
+    gridWidget().setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast |
+                                     grid::NavRefresh);
+}
+
+void TfrmCom_int_sup::cauta() {
+    grid().filter().setActive(false);
+    grid().applyFilter();
+    m_search->run(ds(), kSupColumns, profile().gDataCOContabilitate);
+}
+
+QIR_REGISTER_WINDOW(TfrmCom_int_sup)
+
+// ---------------------------------------------------------------- groups of internal orders
+
+static CodeListSpec grComIntSpec() {
+    CodeListSpec s(QStringLiteral("frmGr_com_int"), QStringLiteral("Grupe comenzi interne"),
+                   QStringLiteral("Gr_com_int"), QStringLiteral("gr_com_int"), {QStringLiteral("gr_com_int")});
+    s.columns = {{"gr_com_int", "gr_com_int", 20}, {"discontinued", "inactiv"}};
+    s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
+    s.inactivCaption = QStringLiteral("inactiv");
+    s.closing = ClosingCheck::None;
+    return s;
+}
+
+TfrmGr_com_int::TfrmGr_com_int(QWidget* parent) : TCodeListWindow(grComIntSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmGr_com_int)
+
+// ---------------------------------------------------------------- client contracts
+
+static CodeListSpec contractSpec() {
+    CodeListSpec s(QStringLiteral("frmContract"), QStringLiteral("Contracte clienti"), QStringLiteral("Contract"),
+                   QString(), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    s.sql = QStringLiteral("select * from doc where tip_doc='Contr_C' order by data_doc,nr_doc");
+    s.columns = {{QStringLiteral("data_doc"), QStringLiteral("Data doc")},
+                 {QStringLiteral("tip_doc"), QStringLiteral("Tip doc"), 7},
+                 {QStringLiteral("nr_doc"), QStringLiteral("Nr doc"), 15},
+                 {QStringLiteral("moneda"), QStringLiteral("Moneda"), 3},
+                 {QStringLiteral("curs"), QStringLiteral("Curs")},
+                 {QStringLiteral("tip_doc_fel"), QStringLiteral("Fel"), 15},
+                 {QStringLiteral("data_inchidere"), QStringLiteral("Data inchidere")},
+                 {QStringLiteral("data_incep"), QStringLiteral("Data incep")},
+                 {QStringLiteral("data_sf"), QStringLiteral("Data sf")},
+                 {QStringLiteral("partener"), QStringLiteral("Partener"), 40},
+                 {QStringLiteral("obs_txt"), QStringLiteral("Obs"), 40}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.translate = false;
+    s.readOnly = true;
+    s.okCaption = QStringLiteral("OK");
+    return s;
+}
+
+TfrmContract::TfrmContract(QWidget* parent) : TCodeListWindow(contractSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmContract)
 
 } // namespace qir

@@ -1,7 +1,8 @@
 #pragma once
 // Internal orders (`com_int`): the list and editor that the menu opens
 // ("Comenzi interne", non-modal) and the modal pick list of every window that
-// books on an order.
+// books on an order; below it, the superior-order picker, the order groups
+// and the client contracts' pick list.
 //
 // Picker (app/door/Pick.h): `pick({win::TfrmCom_int})` answers the row chosen
 // with "Ok" (`com_int`, often `loc`, sometimes `partener`). The list is not reloaded between uses: it shows the result of
@@ -18,6 +19,7 @@
 // every order is open).
 #include "app/families/ServerSearch.h"
 #include "app/families/CodeListWindow.h"
+#include "core/grid/GridFwd.h"
 #include <QDate>
 
 class QRadioButton;
@@ -104,6 +106,49 @@ public:
     void importCurseAvioane();
     // The "..." of the partner column (the partner list in the role "client").
     bool pickPartener();
+};
+
+// The grid of the order list's plain windows (the destination corrections,
+// a reservation's to-do list): named `name`, over `ds`, its columns in the
+// order given, each with its caption, read-only or not, and width.
+struct OrderGridColumn {
+    const char* field;
+    const char* caption;
+    bool readOnly;
+    int width;
+};
+grid::GridWidget* orderGrid(QWidget* parent, const QString& name, Dataset& ds, const QList<OrderGridColumn>& columns);
+
+// ---------------------------------------------------------------- the superior-order picker
+
+// The superior-order picker: internal orders (`com_int`, `den_comanda`),
+// read-only, searched like the order list (by code or name, open or all
+// orders). The caller copies `com_int` into `com_int_sup` on "Ok".
+class TfrmCom_int_sup : public TComIntSearchWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCom_int_sup(QWidget* parent = nullptr);
+    void cauta() override;
+};
+
+// ---------------------------------------------------------------- groups of internal orders
+
+// Groups of internal orders (`gr_com_int`): editor and pick list; the caller
+// copies `gr_com_int` into the order on "Ok".
+class TfrmGr_com_int : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGr_com_int(QWidget* parent = nullptr);
+};
+
+// ---------------------------------------------------------------- client contracts
+
+// Pick list of client contracts (documents `Contr_C`). Callers copy
+// `data_doc`, `tip_doc`, `nr_doc` into a line's initial-document columns.
+class TfrmContract : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmContract(QWidget* parent = nullptr);
 };
 
 } // namespace qir

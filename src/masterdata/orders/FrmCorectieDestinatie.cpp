@@ -1,4 +1,5 @@
 #include "masterdata/orders/FrmCorectieDestinatie.h"
+#include "masterdata/orders/FrmCom_int.h"
 #include "masterdata/orders/OrderService.h"
 
 #include "core/Session.h"
@@ -40,26 +41,13 @@ TfrmCorectieDestinatie::TfrmCorectieDestinatie(QWidget* parent)
     };
 
     auto* root = new QVBoxLayout(this);
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("gridCorectie"));
-    m_grid->setDataset(&dstemp_cordest, false);
-    grid::GridView& g = m_grid->grid();
-    const struct {
-        const char* field;
-        const char* caption;
-        bool readOnly;
-    } cols[] = {{"gr_com_int", "Destinatie", true},
-                {"tara_destinatie", "Tara", true},
-                {"oras_destinatie", "Oras", true},
-                {"gr_com_int_corectat", "DestinatieCorectata", false},
-                {"tara_destinatie_corectat", "TaraCorectata", false},
-                {"oras_destinatie_corectat", "OrasCorectat", false}};
-    for (const auto& c : cols) {
-        grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
-        col.readOnly = c.readOnly;
-        col.width = 150;
-    }
-    emit g.columnsChanged();
+    m_grid = orderGrid(this, QStringLiteral("gridCorectie"), dstemp_cordest,
+                       {{"gr_com_int", "Destinatie", true, 150},
+                        {"tara_destinatie", "Tara", true, 150},
+                        {"oras_destinatie", "Oras", true, 150},
+                        {"gr_com_int_corectat", "DestinatieCorectata", false, 150},
+                        {"tara_destinatie_corectat", "TaraCorectata", false, 150},
+                        {"oras_destinatie_corectat", "OrasCorectat", false, 150}});
     m_grid->setAppendAllowed(false);
     m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavEdit |
                                 grid::NavPost | grid::NavCancel | grid::NavRefresh);

@@ -20,26 +20,11 @@ const QStringList kColumns = {"zi", "avion", "nrcursa", "ruta", "plecare", "sosi
 } // namespace
 
 int FlightImportService::stage(const xlsx::Sheet& sheet) {
-    std::vector<CopyRow> data;
-    for (int r = 1; r < sheet.rows.size(); ++r) {
-        const QStringList& cells = sheet.rows.at(r);
-        for (int c = int(kColumns.size()); c < cells.size(); ++c)
-            if (!cells.at(c).trimmed().isEmpty())
-                throw UserError(S("Randul %1, coloana %2: \"%3\" este in afara celor 6 coloane (zi, avion, nrcursa, "
-                                  "ruta, plecare, sosire).")
-                                    .arg(r + 1)
-                                    .arg(xlsx::columnLetters(c), cells.at(c)));
-        CopyRow row(size_t(kColumns.size()));
-        for (int c = 0; c < kColumns.size() && c < cells.size(); ++c)
-            if (!cells.at(c).isEmpty()) row[size_t(c)] = cells.at(c);
-        data.push_back(std::move(row));
-    }
-    Transaction t(m_c);
-    m_c.execCommand(kDrop);
-    m_c.execCommand(kCreate);
-    m_c.copyIn(S("acurse_avion"), kColumns, data);
-    t.commit();
-    return int(data.size());
+    const std::vector<CopyRow> data =
+        sheetRows(sheet, int(kColumns.size()),
+                  S("Randul %1, coloana %2: \"%3\" este in afara celor 6 coloane (zi, avion, nrcursa, ruta, plecare, "
+                    "sosire)."));
+    return stageRows(m_c, kDrop, kCreate, S("acurse_avion"), kColumns, data);
 }
 
 int FlightImportService::insertOrders(const QString& emitent) {

@@ -6,6 +6,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "app/families/CodeListWindow.h"
+#include "masterdata/orders/FrmCom_int.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -46,26 +47,18 @@ TfrmToDoListAgTurismRezervare::TfrmToDoListAgTurismRezervare(QWidget* parent)
     lblAgent = new QLabel(this);
     lblAgent->setObjectName(QStringLiteral("lblAgent"));
     root->addWidget(lblAgent);
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("gridToDoList"));
-    m_grid->setDataset(&d, false);
+    m_grid = orderGrid(this, QStringLiteral("gridToDoList"), d,
+                       {{"com_int", "com_int", true, 100},
+                        {"scv", "scv", true, 40},
+                        {"operatie", "de rezolvat", false, 220},
+                        {"data_limita_rezolvare", "data limita rezolvare", false, 110},
+                        {"data_rezolvare", "rezolvat", false, 130},
+                        {"agent_rezolvat", "cine a rezolvat", false, 120},
+                        {"obs", "observatii", false, 200},
+                        {"den_comanda", "rezervare", true, 200},
+                        {"data_incep", "plecare", true, 90},
+                        {"data_sf", "sosire", true, 90}});
     grid::GridView& g = m_grid->grid();
-    const struct {
-        const char* field;
-        const char* caption;
-        bool readOnly;
-        int width;
-    } cols[] = {
-        {"com_int", "com_int", true, 100},          {"scv", "scv", true, 40},
-        {"operatie", "de rezolvat", false, 220},    {"data_limita_rezolvare", "data limita rezolvare", false, 110},
-        {"data_rezolvare", "rezolvat", false, 130}, {"agent_rezolvat", "cine a rezolvat", false, 120},
-        {"obs", "observatii", false, 200},          {"den_comanda", "rezervare", true, 200},
-        {"data_incep", "plecare", true, 90},        {"data_sf", "sosire", true, 90}};
-    for (const auto& c : cols) {
-        grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
-        col.readOnly = c.readOnly;
-        col.width = c.width;
-    }
     g.column(QStringLiteral("com_int"))->visible = false;
     grid::GridColumn* op = g.column(QStringLiteral("operatie"));
     op->kind = grid::ColumnKind::Button;

@@ -7,6 +7,8 @@
 // TfrmCuiOpenApi (the open company-data service) differ in the look-up and
 // in which ticks take effect.
 #include "core/Value.h"
+#include "integrations/MfinPage.h"
+#include "integrations/OpenApi.h"
 #include "core/Window.h"
 #include <QDate>
 #include <QList>
@@ -64,6 +66,42 @@ protected:
     static QString codCard(PartnerCardRow& card);
     // Fills the registration number and its parts ("J08/1234/2010").
     void nrInmatriculare(const QString& whole);
+};
+
+// ---------------------------------------------------------------- the ministry's page
+
+// The partner card's look-up on the Ministry of Finance's company page
+// ("M. FinanteVechi"). A code without digits, a page that cannot be reached
+// or read, a code the ministry does not know: the message, the card
+// unchanged. On "OK" the VAT payer box is always taken; "NrAutorizatie" and
+// "Judet" have no effect on this path.
+MfinClient& mfinClient();
+
+class TfrmCuiMinisterulFinantelorPublice : public TCuiPreluareWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCuiMinisterulFinantelorPublice(QWidget* parent = nullptr);
+    bool cauta(PartnerCardRow& card, MfinClient& client);
+    bool cautaPentruCard(PartnerCardRow& card) override { return cauta(card, mfinClient()); }
+    void aplica(PartnerCardRow& card) override;
+};
+
+// ---------------------------------------------------------------- the open company-data service
+
+// The partner card's look-up in the open company-data service ("OpenApi"):
+// the values found by the card's code, a tick box each; on "OK" the card
+// becomes a legal person, client and supplier, its code gets "RO" when the
+// company pays VAT, and the ticked values are copied (the registration date
+// only with a first part of the number). The card is left in edit.
+OpenApiClient& openApiClient();
+
+class TfrmCuiOpenApi : public TCuiPreluareWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCuiOpenApi(QWidget* parent = nullptr);
+    bool cauta(PartnerCardRow& card, OpenApiClient& client);
+    bool cautaPentruCard(PartnerCardRow& card) override { return cauta(card, openApiClient()); }
+    void aplica(PartnerCardRow& card) override;
 };
 
 } // namespace qir

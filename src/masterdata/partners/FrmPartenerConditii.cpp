@@ -122,28 +122,11 @@ TfrmComis_volum_vinz_client::TfrmComis_volum_vinz_client(QWidget* parent) : TCod
 
 TfrmComisNrZileInt::TfrmComisNrZileInt(QWidget* parent) : TCodeListWindow(comisNrZileSpec(), parent) {}
 
-TPartnerDetailList::TPartnerDetailList(CodeListSpec spec, QWidget* parent) : TCodeListWindow(std::move(spec), parent) {
-    // a new row belongs to the list's partner
-    ds().onNewRecord += [](Dataset& d) { d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener"))); };
-}
+TfrmClienti_Nesolvabili::TfrmClienti_Nesolvabili(QWidget* parent)
+    : TPartnerDetailWindow(nesolvabiliSpec(), parent, PartnerRead::AtShow) {}
 
-void TPartnerDetailList::openOnPartner(const Value& partener) {
-    if (ds().isEditing()) ds().cancel();
-    ds().close();
-    ds().setParam(QStringLiteral("partener"), partener);
-}
-
-void TPartnerDetailList::reopen() {
-    if (ds().isEditing()) return;
-    if (ds().isActive())
-        ds().refresh();
-    else
-        ds().open();
-}
-
-TfrmClienti_Nesolvabili::TfrmClienti_Nesolvabili(QWidget* parent) : TPartnerDetailList(nesolvabiliSpec(), parent) {}
-
-TfrmPartenerConta::TfrmPartenerConta(QWidget* parent) : TPartnerDetailList(partenerContaSpec(), parent) {}
+TfrmPartenerConta::TfrmPartenerConta(QWidget* parent)
+    : TPartnerDetailWindow(partenerContaSpec(), parent, PartnerRead::AtShow) {}
 
 QString TfrmPartenerConta::accountPattern(const QString& column) {
     for (const AccountPair& p : kPairs)
@@ -151,7 +134,8 @@ QString TfrmPartenerConta::accountPattern(const QString& column) {
     return {};
 }
 
-TfrmPartenerCifraAfaceri::TfrmPartenerCifraAfaceri(QWidget* parent) : TPartnerDetailList(cifraAfaceriSpec(), parent) {
+TfrmPartenerCifraAfaceri::TfrmPartenerCifraAfaceri(QWidget* parent)
+    : TPartnerDetailWindow(cifraAfaceriSpec(), parent, PartnerRead::AtShow) {
     topBar()->addWidget(new QLabel(QStringLiteral("Partener"), this));
     m_partenerEdit = new QLineEdit(this);
     m_partenerEdit->setObjectName(QStringLiteral("edPartener"));
@@ -160,7 +144,7 @@ TfrmPartenerCifraAfaceri::TfrmPartenerCifraAfaceri(QWidget* parent) : TPartnerDe
 }
 
 void TfrmPartenerCifraAfaceri::openOnPartner(const Value& partener) {
-    TPartnerDetailList::openOnPartner(partener);
+    TPartnerDetailWindow::openOnPartner(partener);
     m_partenerEdit->setText(partener.isNull() ? QString() : partener.asString());
 }
 

@@ -9,8 +9,8 @@
 //   pair picked from the analytic accounts of its class and currency;
 // - TfrmPartenerCifraAfaceri: the partner's turnover history (VAT at
 //   collection), every change audited by the database in the same statement.
-#include "app/door/WindowContracts.h"
 #include "app/families/CodeListWindow.h"
+#include "masterdata/partners/PartnerListWindows.h"
 
 class QLineEdit;
 
@@ -34,25 +34,15 @@ public:
     explicit TfrmComisNrZileInt(QWidget* parent = nullptr);
 };
 
-// The detail lists of one partner: the card names the partner before showing.
-class TPartnerDetailList : public TCodeListWindow, public PartnerWindow {
-    Q_OBJECT
-public:
-    TPartnerDetailList(CodeListSpec spec, QWidget* parent);
-    void openOnPartner(const Value& partener) override;
-    Value partener() const { return ds().param(QStringLiteral("partener")); }
-
-protected:
-    void reopen() override;
-};
-
-class TfrmClienti_Nesolvabili : public TPartnerDetailList {
+// The detail lists of one partner: the card names the partner before
+// showing (PartnerRead::AtShow).
+class TfrmClienti_Nesolvabili : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmClienti_Nesolvabili(QWidget* parent = nullptr);
 };
 
-class TfrmPartenerConta : public TPartnerDetailList {
+class TfrmPartenerConta : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerConta(QWidget* parent = nullptr);
@@ -60,7 +50,7 @@ public:
     static QString accountPattern(const QString& column);
 };
 
-class TfrmPartenerCifraAfaceri : public TPartnerDetailList {
+class TfrmPartenerCifraAfaceri : public TPartnerDetailWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerCifraAfaceri(QWidget* parent = nullptr);

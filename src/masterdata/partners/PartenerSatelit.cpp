@@ -1,12 +1,10 @@
 #include "masterdata/partners/PartenerSatelit.h"
 
 #include "core/Dialogs.h"
-#include "core/Session.h"
+#include "masterdata/cards/CardParts.h"
 #include "masterdata/partners/PartnerCardRow.h"
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,29 +15,21 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
                                    QWidget* parent)
     : Form(name, parent) {
     setWindowTitle(caption);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from partener where partener = :partener"), this);
-    m_ds->setObjectName(QStringLiteral("dsPartener"));
-    m_ds->setUpdateTable(QStringLiteral("partener"), {QStringLiteral("partener")});
-    // the card's own edit first, so that its re-reading loses nothing
-    m_ds->beforePost += [](Dataset&) {
-        if (PartnerCardRow* card = openPartnerCardRow()) card->saveCardRow();
-    };
-    m_ds->afterPost += [](Dataset&) {
-        if (PartnerCardRow* card = openPartnerCardRow()) card->refreshCardRow();
-    };
+    m_ds = card::sideRow(
+        this, QStringLiteral("partener"), QStringLiteral("dsPartener"),
+        [] {
+            if (PartnerCardRow* card = openPartnerCardRow()) card->saveCardRow();
+        },
+        [] {
+            if (PartnerCardRow* card = openPartnerCardRow()) card->refreshCardRow();
+        });
     m_binder = new FieldBinder(m_ds, this);
     auto* root = new QVBoxLayout(this);
     auto* fl = new QFormLayout;
     root->addLayout(fl);
     for (const SatelitField& f : fields) {
-        QWidget* ed = nullptr;
-        if (f.kind == SatelitField::Date)
-            ed = new QDateEdit(this);
-        else
-            ed = new QLineEdit(this);
-        ed->setObjectName(f.field);
-        m_binder->bind(ed, f.field);
+        QWidget* ed = card::boundEditor(this, *m_binder, f.field,
+                                        f.kind == SatelitField::Date ? card::EditorKind::Date : card::EditorKind::Text);
         if (f.kind == SatelitField::Pick) {
             auto* row = new QHBoxLayout;
             row->addWidget(ed, 1);

@@ -10,7 +10,6 @@
 #include "masterdata/articles/FrmArticolDetalii.h"
 #include "masterdata/articles/FrmArticolDetaliiAnimale.h"
 #include "masterdata/articles/FrmArticolForma.h"
-#include "masterdata/articles/FrmArticolPretLaFurn.h"
 #include "masterdata/articles/FrmGrupeArticol.h"
 #include "masterdata/codelists/FrmCoduriArticol.h"
 #include "support/FakeDialogs.h"

@@ -3,7 +3,7 @@
 #include "app/door/WindowRegistry.h"
 #include "masterdata/partners/FrmGr_Partener.h"
 #include "masterdata/partners/FrmPartenerForma.h"
-#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include "masterdata/partners/PartnerListWindows.h"
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"

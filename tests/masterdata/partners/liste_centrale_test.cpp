@@ -4,8 +4,7 @@
 // own company.
 #include "core/grid/GridView.h"
 #include "masterdata/partners/FrmListeCentrale.h"
-#include "masterdata/partners/FrmPartenerContact.h"
-#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include "masterdata/partners/PartnerListWindows.h"
 #include "support/PickRoad.h"
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"

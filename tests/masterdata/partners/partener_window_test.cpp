@@ -12,7 +12,7 @@
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/FrmPartener_LimitaCreditare.h"
-#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include "masterdata/partners/PartnerListWindows.h"
 #include "masterdata/partners/Frmpartener_AlteInformatii.h"
 #include "support/FakeDialogs.h"
 #include <QTest>
