@@ -9,6 +9,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/DeliveryService.h"
+#include "core/DocumentKeyParams.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,7 +55,6 @@ QueryWindowSpec contareSpec(bool older) {
 
 using posting::dots;
 using posting::hasRow;
-using posting::setKeyParams;
 
 DocumentKey keyOf(const Dataset& h) {
     return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")),
@@ -133,7 +133,7 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
 void TAvzContare::readNote() {
     if (!hasRow(*m_head)) return;
     delivery::setPeriodToMonth(*connection(), m_head->asDate(QStringLiteral("data_doc")));
-    setKeyParams(ds(), keyOf(*m_head));
+    bindDocumentKey(ds(), keyOf(*m_head));
     ds().close();
 }
 
@@ -175,7 +175,7 @@ TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false) {}
 void TfrmContare_AVZ_C::FormShow() {
     // pending choices of an earlier showing are dropped
     m_head->close();
-    setKeyParams(*m_head, m_key);
+    bindDocumentKey(*m_head, m_key);
     m_head->open();
     readNote();
     TQueryWindow::FormShow();
@@ -196,7 +196,7 @@ void TfrmPropunere_ContareAvz_C::openOn(const OlderPostingOpener& opener) {
     m_opener = opener;
     // a choice still pending from an earlier showing is dropped
     m_head->close();
-    setKeyParams(*m_head, opener.key);
+    bindDocumentKey(*m_head, opener.key);
     m_head->open();
     readNote();
     // a first showing reads the note; a dialog already showing reads it again
@@ -305,7 +305,7 @@ bool TAvzPostcalcul::pickLocation() {
 void TAvzPostcalcul::openOnKey(const DocumentKey& k) {
     m_lines->close();
     m_head->close();
-    setKeyParams(*m_head, k);
+    bindDocumentKey(*m_head, k);
     m_head->open();
     m_lines->open();
 }
@@ -384,11 +384,11 @@ TfrmDocContareA::TfrmDocContareA() : TCodeListWindow(docContareSpec()) {
 
 void TfrmDocContareA::setDocument(const DocumentKey& k) {
     m_key = k;
-    setKeyParams(ds(), k);
+    bindDocumentKey(ds(), k);
 }
 
 void TfrmDocContareA::reopen() {
-    setKeyParams(ds(), m_key);
+    bindDocumentKey(ds(), m_key);
     TCodeListWindow::reopen();
 }
 

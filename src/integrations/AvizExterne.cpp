@@ -10,6 +10,7 @@
 #include "integrations/Logistics.h"
 #include "integrations/ServicePassword.h"
 #include "integrations/WebService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -36,12 +37,6 @@ QIR_SQL_STATEMENT("integrations", "o_gen_xml_tecnet_aviz", kSqlTecnetAviz, "o_ge
 QIR_SQL_STATEMENT("integrations", "o_gen_xml_edi_exp_sup_aviz", kSqlExpSupAviz, "o_gen_xml_edi_exp_sup_aviz")
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebExpSupAviz", kSqlExpSupAccount)
 
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("pdatadoc"), Value(k.dataDoc)},
-            {QStringLiteral("ptipdoc"), Value(k.tipDoc)},
-            {QStringLiteral("pnrdoc"), Value(k.nrDoc)}};
-}
-
 // The XML as one line ended with CR LF, in the Windows code page.
 void writeAnsiLine(const QString& path, const QString& text) {
     QFile f(path);
@@ -50,7 +45,7 @@ void writeAnsiLine(const QString& path, const QString& text) {
 }
 
 QString expSupXml(TDocEditorWindow& w) {
-    const QString xml = w.conn().scalar(kSqlExpSupAviz, keyParams(w.key())).asString();
+    const QString xml = w.conn().scalar(kSqlExpSupAviz, keyParams(w.key(), kExportDocKeyNames)).asString();
     w.refreshHeader(); // the function may have written the note's row
     return xml;
 }
@@ -100,7 +95,7 @@ void trimiteEdinet(TDocEditorWindow& w) {
     const QString path =
         edi::fileInFolder(w.conn().scalar(kSqlEdinetFolder).asString(), QStringLiteral("avize"),
                           k.nrDoc.trimmed() + QStringLiteral(".xml"), QStringLiteral("EDINET (config_edi)"));
-    writeAnsiLine(path, w.conn().scalar(kSqlTecnetAviz, keyParams(k)).asString());
+    writeAnsiLine(path, w.conn().scalar(kSqlTecnetAviz, keyParams(k, kExportDocKeyNames)).asString());
     w.header().edit();
     w.header().setValue(QStringLiteral("data_edi"), Value(QDateTime::currentDateTime()));
     w.saveHeader();

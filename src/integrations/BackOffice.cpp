@@ -2,6 +2,7 @@
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -278,7 +279,7 @@ QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
     const Result service = m_c.exec(kServiceRow, {{QStringLiteral("ws"), kService}});
     if (service.rowCount() == 0) return {}; // the export is not configured
     m_key = k;
-    const Params key{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+    const Params key = keyParams(k, kShortDocKeyNames);
     const QString where = QStringLiteral("data_doc=%1 tip_doc=%2 nr_doc=%3")
                               .arg(k.dataDoc.toString(QStringLiteral("dd.MM.yyyy")), k.tipDoc, k.nrDoc);
     const Result doc = m_c.exec(kDocument, key);

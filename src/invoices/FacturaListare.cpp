@@ -21,6 +21,7 @@
 #include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
 #include "invoices/InvoiceHeaderSteps.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -158,9 +159,7 @@ void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& 
     Dataset antet(&c, InvoicePrintService::reportHeaderSql());
     Dataset linii(&c, InvoicePrintService::reportLinesSql());
     for (Dataset* ds : {&firma, &antet, &linii}) {
-        ds->setParam(QStringLiteral("d"), k.dataDoc);
-        ds->setParam(QStringLiteral("t"), k.tipDoc);
-        ds->setParam(QStringLiteral("n"), k.nrDoc);
+        bindDocumentKey(*ds, k, kShortDocKeyNames);
         ds->open();
     }
     report::ReportData data;

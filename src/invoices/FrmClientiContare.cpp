@@ -11,6 +11,7 @@
 #include "core/report/ReportPreview.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceAccounts.h"
+#include "core/DocumentKeyParams.h"
 #include <QPointer>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -86,7 +87,6 @@ QueryWindowSpec contareSpec(Variant v) {
 
 using posting::dots;
 using posting::hasRow;
-using posting::setKeyParams;
 
 // The list of each "..." and what its chosen row gives the header.
 struct Pick {
@@ -233,13 +233,13 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
 void TClientiContare::openOnInvoice(const DocumentKey& k) {
     // a choice still pending from an earlier showing is dropped
     m_head->close();
-    setKeyParams(*m_head, k);
+    bindDocumentKey(*m_head, k);
     m_head->open();
     // the report period of the invoice's month, then the note
     const QDate first(k.dataDoc.year(), k.dataDoc.month(), 1);
     AppService::writeQueryPeriod(*connection(), first, first.addMonths(1).addDays(-1));
     ds().close();
-    setKeyParams(ds(), k);
+    bindDocumentKey(ds(), k);
     if (isVisible()) load();
 }
 

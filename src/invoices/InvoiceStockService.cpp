@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
 #include "invoices/InvoiceService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -62,18 +63,18 @@ QIR_SQL_STATEMENT("invoices", "stock/nirListingCompany", kNirListingCompany)
 } // namespace
 
 long long InvoiceStockService::finishedProductLines(const DocumentKey& k) {
-    return m_c.scalar(kFinishedProductLines, invoiceKeyParams(k)).asInt64();
+    return m_c.scalar(kFinishedProductLines, keyParams(k)).asInt64();
 }
 
 Value InvoiceStockService::generateFinishedProductsVoucher(const DocumentKey& k) {
-    return m_c.scalar(kFinishedProductsVoucher, invoiceKeyParams(k));
+    return m_c.scalar(kFinishedProductsVoucher, keyParams(k));
 }
 
 bool InvoiceStockService::hasRebateLine(const DocumentKey& k) {
-    return m_c.scalar(kHasRebateLine, invoiceKeyParams(k)).asBool();
+    return m_c.scalar(kHasRebateLine, keyParams(k)).asBool();
 }
 
-void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, invoiceKeyParams(k)); }
+void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, keyParams(k)); }
 
 QString InvoiceStockService::nextNirNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
     return m_c
@@ -99,7 +100,7 @@ void InvoiceStockService::operateNir(const QDate& date, const QString& nr) {
 }
 
 QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& emitent) {
-    Params p = invoiceKeyParams(k);
+    Params p = keyParams(k);
     p.set(QStringLiteral("emitent"), emitent);
     return m_c.scalar(kIssueTransfer, p).asString();
 }
@@ -135,7 +136,7 @@ void InvoiceStockService::associateSerials(const DocumentKey& line, int scv, con
 
 InvoiceStockService::NirListing InvoiceStockService::nirListing(const DocumentKey& k) {
     NirListing out;
-    out.lines = m_c.exec(kNirListingLines, invoiceKeyParams(k));
+    out.lines = m_c.exec(kNirListingLines, keyParams(k));
     out.company = m_c.exec(kNirListingCompany);
     return out;
 }

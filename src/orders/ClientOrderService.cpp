@@ -3,6 +3,7 @@
 #include "core/Dataset.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -210,7 +211,7 @@ void ClientOrderService::documentByConversion(const DocumentKey& k, const Conver
 void ClientOrderService::stageNotesToInvoice(const DocumentKey& k, const std::optional<NoteRef>& onlyNote) {
     m_c.execCommand(kDropStagedNotes);
     m_c.execCommand(kCreateStagedNotes);
-    Params p{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+    Params p = keyParams(k, kShortDocKeyNames);
     if (onlyNote) {
         p.set(QStringLiteral("da"), onlyNote->data);
         p.set(QStringLiteral("na"), onlyNote->nr);
@@ -290,10 +291,7 @@ QString ClientOrderService::reserve(const DocumentKey& k, const QString& emitent
 }
 
 void ClientOrderService::cancelReservation(const DocumentKey& k) {
-    callFunction(m_c, "o_cmdc_rezervare_anul", kCancelReservation,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc}});
+    callFunction(m_c, "o_cmdc_rezervare_anul", kCancelReservation, keyParams(k, kProcDocKeyNames));
 }
 
 void ClientOrderService::cancelLineReservation(const DocumentKey& k, int scv, const QString& emitent) {
@@ -324,9 +322,7 @@ void ClientOrderService::discountLines(const DocumentKey& k, const Decimal& perc
 }
 
 void ClientOrderService::runPriceFunction(PriceFunction f, const DocumentKey& k) {
-    const Params p{{QStringLiteral("pdata_doc"), k.dataDoc},
-                   {QStringLiteral("ptip_doc"), k.tipDoc},
-                   {QStringLiteral("pnr_doc"), k.nrDoc}};
+    const Params p = keyParams(k, kProcDocKeyNames);
     switch (f) {
         case PriceFunction::LineDiscounts:
             callFunction(m_c, "o_generare_pozitii_discount", kLineDiscounts, p);

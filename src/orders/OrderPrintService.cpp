@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -197,9 +198,7 @@ QString OrderPrintService::foreignLinesSql(bool forMail, bool stampTemplates, bo
 }
 
 void OrderPrintService::checkBeforePrint(const DocumentKey& order) {
-    m_c.exec(kCheckBeforePrint, {{QStringLiteral("d"), order.dataDoc},
-                                 {QStringLiteral("t"), order.tipDoc},
-                                 {QStringLiteral("n"), order.nrDoc}});
+    m_c.exec(kCheckBeforePrint, keyParams(order, kShortDocKeyNames));
 }
 
 } // namespace qir

@@ -5,6 +5,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -107,10 +108,6 @@ Connection* StockService::connectionOverride() { return overrideSlot(); }
 Connection& StockService::conn() const {
     if (!m_conn) throw UserError(QStringLiteral("Conexiunea la baza de date nu este deschisa"));
     return *m_conn;
-}
-
-static Params keyParams(const DocumentKey& k) {
-    return {{"data_doc", k.dataDoc}, {"tip_doc", k.tipDoc}, {"nr_doc", k.nrDoc}};
 }
 
 void StockService::prepareOffer(const QString& statement, const DocumentKey& k) {

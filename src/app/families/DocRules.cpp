@@ -1,6 +1,7 @@
 #include "app/families/DocRules.h"
 #include "core/SqlCatalog.h"
 #include "core/Dialogs.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::docrules {
 
@@ -132,10 +133,6 @@ void logDocumentAction(Connection& c, const QString& actiune, const Value& emite
                                {QStringLiteral("nr_doc"), k.nrDoc}});
 }
 
-void deleteDocumentLines(Connection& c, const DocumentKey& k) {
-    c.execCommand(kDeleteLines, {{QStringLiteral("data_doc"), k.dataDoc},
-                                 {QStringLiteral("tip_doc"), k.tipDoc},
-                                 {QStringLiteral("nr_doc"), k.nrDoc}});
-}
+void deleteDocumentLines(Connection& c, const DocumentKey& k) { c.execCommand(kDeleteLines, keyParams(k)); }
 
 } // namespace qir::docrules

@@ -27,8 +27,6 @@ namespace posting {
 QueryWindowSpec noteSpec(const char* name, const char* caption, bool older, const QString& sql,
                          QList<QueryColumn> columns);
 
-// :data_doc, :tip_doc, :nr_doc set from `k`.
-void setKeyParams(Dataset& ds, const DocumentKey& k);
 // An open dataset on a row (or a row being added).
 bool hasRow(const Dataset& d);
 // The "..." beside a box ("btn_" + name); `run` runs guarded.
