@@ -320,22 +320,25 @@ QString EdiSend::expertSupplierInvoice(const DocumentKey& k) {
     return path;
 }
 
-void EdiSend::expertSupplierUpload(const DocumentKey& k) {
-    const QByteArray xml = xmlOf(kSqlExpSupXml, k).toUtf8();
-    const Result acc = m_c.exec(kSqlExpSupAccount);
+void uploadToExpertSupplier(Connection& c, const QByteArray& xmlUtf8, const QByteArray& type) {
+    const Result acc = c.exec(kSqlExpSupAccount);
     if (acc.rowCount() != 1)
         throw UserError(QStringLiteral("In tabela firma_servicii_web ExpSupplier nu este bine configurat."));
     const QString address = acc.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() +
                             QStringLiteral("://") + acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
     WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
-    const UploadForm form =
-        expertSupplierForm(serviceAccountPassword(m_c, acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(), xml);
+    const UploadForm form = expertSupplierForm(
+        serviceAccountPassword(c, acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(), xmlUtf8, type);
     try {
         http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
     } catch (const WebServiceError& e) {
         throw UserError(e.text());
     }
+}
+
+void EdiSend::expertSupplierUpload(const DocumentKey& k) {
+    uploadToExpertSupplier(m_c, xmlOf(kSqlExpSupXml, k).toUtf8());
 }
 
 DocProcessFile EdiSend::docProcessFile(const DocumentKey& k) {
