@@ -420,12 +420,10 @@ QString BackOfficeExport::record(bool receipt, const vexa::response& r) {
     Transaction t(m_c);
     if (!m_lastResponse.isEmpty()) logExchange(QStringLiteral("R"), m_lastResponse);
     m_lastResponse.clear();
-    m_c.exec(kRecord, {{QStringLiteral("d"), m_key.dataDoc},
-                       {QStringLiteral("t"), m_key.tipDoc},
-                       {QStringLiteral("n"), m_key.nrDoc},
-                       {QStringLiteral("metoda"),
-                        receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert")},
-                       {QStringLiteral("err"), err}});
+    m_c.exec(kRecord, keyParams(m_key, kShortDocKeyNames)
+                          .set(QStringLiteral("metoda"),
+                               receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert"))
+                          .set(QStringLiteral("err"), err));
     t.commit();
     return err;
 }

@@ -240,10 +240,7 @@ void TfrmDoc_poz_det_postc::reopen() {
     ds().close();
     ds().open();
     Connection* c = ds().connection();
-    const Value total = c->scalar(kLineTotal, {{QStringLiteral("data_doc"), m_key.dataDoc},
-                                               {QStringLiteral("tip_doc"), m_key.tipDoc},
-                                               {QStringLiteral("nr_doc"), m_key.nrDoc},
-                                               {QStringLiteral("scv"), m_scv}});
+    const Value total = c->scalar(kLineTotal, keyParams(m_key).set(QStringLiteral("scv"), m_scv));
     m_total = total.isNull() ? Decimal() : total.asDecimal();
     m_totalLabel->setText(QLocale().toString(m_total.toDouble(), 'f', 2));
 }
@@ -271,12 +268,10 @@ void TfrmDoc_poz_det_postc::importLines(const QString& text) {
     }
     if (objects.isEmpty()) return;
     Connection* c = ds().connection();
-    c->scalar(kImport, {{QStringLiteral("data_doc"), m_key.dataDoc},
-                        {QStringLiteral("tip_doc"), m_key.tipDoc},
-                        {QStringLiteral("nr_doc"), m_key.nrDoc},
-                        {QStringLiteral("scv"), m_scv},
-                        {QStringLiteral("obiecte"), arrayLiteral(objects)},
-                        {QStringLiteral("valori"), arrayLiteral(values)}});
+    c->scalar(kImport, keyParams(m_key)
+                           .set(QStringLiteral("scv"), m_scv)
+                           .set(QStringLiteral("obiecte"), arrayLiteral(objects))
+                           .set(QStringLiteral("valori"), arrayLiteral(values)));
     reopen();
 }
 

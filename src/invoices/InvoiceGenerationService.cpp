@@ -141,10 +141,7 @@ QString InvoiceGenerationService::cancelAdvanceDocuments(const DocumentKey& k) {
 }
 
 void InvoiceGenerationService::importClipboard(const DocumentKey& k, const QString& rowsJson) {
-    m_c.exec(kImportClipboard, {{QStringLiteral("d"), k.dataDoc},
-                                {QStringLiteral("t"), k.tipDoc},
-                                {QStringLiteral("n"), k.nrDoc},
-                                {QStringLiteral("rows"), rowsJson}});
+    m_c.exec(kImportClipboard, keyParams(k, kShortDocKeyNames).set(QStringLiteral("rows"), rowsJson));
 }
 
 void InvoiceGenerationService::importStaged(const QString& function, const DocumentKey& k) {

@@ -251,11 +251,8 @@ Decimal InvoiceService::restToCollect(const DocumentKey& k) {
 
 Decimal InvoiceService::discountLine(const DocumentKey& k, int scv, const Decimal& proc) {
     return m_c
-        .scalar(kLineDiscount, {{QStringLiteral("d"), k.dataDoc},
-                                {QStringLiteral("t"), k.tipDoc},
-                                {QStringLiteral("n"), k.nrDoc},
-                                {QStringLiteral("scv"), scv},
-                                {QStringLiteral("proc"), proc}})
+        .scalar(kLineDiscount,
+                keyParams(k, kShortDocKeyNames).set(QStringLiteral("scv"), scv).set(QStringLiteral("proc"), proc))
         .asDecimal();
 }
 
@@ -346,11 +343,8 @@ QString InvoiceService::cancelVatDocuments(const DocumentKey& k) {
 }
 
 void InvoiceService::logCancellation(const DocumentKey& k, const Value& emitent, const Value& workPoint) {
-    m_c.execCommand(kLogCancellation, {{QStringLiteral("emitent"), emitent},
-                                       {QStringLiteral("pl"), workPoint},
-                                       {QStringLiteral("data_doc"), k.dataDoc},
-                                       {QStringLiteral("tip_doc"), k.tipDoc},
-                                       {QStringLiteral("nr_doc"), k.nrDoc}});
+    m_c.execCommand(kLogCancellation,
+                    keyParams(k).set(QStringLiteral("emitent"), emitent).set(QStringLiteral("pl"), workPoint));
 }
 
 } // namespace qir::invoices

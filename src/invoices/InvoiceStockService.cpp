@@ -107,19 +107,14 @@ QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& em
 
 void InvoiceStockService::prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv,
                                           const QString& article) {
-    m_c.exec(kPrepareLotOffer, {{QStringLiteral("mag"), warehouse},
-                                {QStringLiteral("data_doc"), k.dataDoc},
-                                {QStringLiteral("tip_doc"), k.tipDoc},
-                                {QStringLiteral("nr_doc"), k.nrDoc},
-                                {QStringLiteral("scv"), scv},
-                                {QStringLiteral("articol"), article}});
+    m_c.exec(kPrepareLotOffer, keyParams(k)
+                                   .set(QStringLiteral("mag"), warehouse)
+                                   .set(QStringLiteral("scv"), scv)
+                                   .set(QStringLiteral("articol"), article));
 }
 
 void InvoiceStockService::operateLotOffer(const DocumentKey& k, int scv) {
-    m_c.exec(kOperateLotOffer, {{QStringLiteral("data_doc"), k.dataDoc},
-                                {QStringLiteral("tip_doc"), k.tipDoc},
-                                {QStringLiteral("nr_doc"), k.nrDoc},
-                                {QStringLiteral("scv"), scv}});
+    m_c.exec(kOperateLotOffer, keyParams(k).set(QStringLiteral("scv"), scv));
 }
 
 void InvoiceStockService::dissociateSerial(const Value& serialNo) {
@@ -127,11 +122,9 @@ void InvoiceStockService::dissociateSerial(const Value& serialNo) {
 }
 
 void InvoiceStockService::associateSerials(const DocumentKey& line, int scv, const QStringList& serials) {
-    m_c.exec(kAssociateSerials, {{QStringLiteral("data_doc"), line.dataDoc},
-                                 {QStringLiteral("tip_doc"), line.tipDoc},
-                                 {QStringLiteral("nr_doc"), line.nrDoc},
-                                 {QStringLiteral("scv"), scv},
-                                 {QStringLiteral("serii"), serials.join(QLatin1Char('\t'))}});
+    m_c.exec(
+        kAssociateSerials,
+        keyParams(line).set(QStringLiteral("scv"), scv).set(QStringLiteral("serii"), serials.join(QLatin1Char('\t'))));
 }
 
 InvoiceStockService::NirListing InvoiceStockService::nirListing(const DocumentKey& k) {

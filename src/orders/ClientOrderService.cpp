@@ -184,12 +184,10 @@ void ClientOrderService::importStagedLines(const DocumentKey& k) {
 
 void ClientOrderService::productionNoteFromRest(const DocumentKey& k, const QDate& data) {
     callFunction(m_c, "o_gen_generare_doc_poz_din_rest_doc_in_doc_baza", kProductionNoteFromRest,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pdata_doc_factci"), data},
-                  {QStringLiteral("ptip_doc_factci"), QStringLiteral("NP")},
-                  {QStringLiteral("pnr_doc_factci"), Value()}});
+                 keyParams(k, kProcDocKeyNames)
+                     .set(QStringLiteral("pdata_doc_factci"), data)
+                     .set(QStringLiteral("ptip_doc_factci"), QStringLiteral("NP"))
+                     .set(QStringLiteral("pnr_doc_factci"), Value()));
 }
 
 void ClientOrderService::documentByConversion(const DocumentKey& k, const Conversion& c) {
@@ -282,10 +280,7 @@ void ClientOrderService::logisticsDocuments(const DocumentKey& k, const QString&
 
 QString ClientOrderService::reserve(const DocumentKey& k, const QString& emitent) {
     return callFunction(m_c, "o_cmdc_rezervare", kReserve,
-                        {{QStringLiteral("pdata_doc"), k.dataDoc},
-                         {QStringLiteral("ptip_doc"), k.tipDoc},
-                         {QStringLiteral("pnr_doc"), k.nrDoc},
-                         {QStringLiteral("pemitent"), emitent}})
+                        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pemitent"), emitent))
         .value(0, 0)
         .asString();
 }
@@ -295,30 +290,21 @@ void ClientOrderService::cancelReservation(const DocumentKey& k) {
 }
 
 void ClientOrderService::cancelLineReservation(const DocumentKey& k, int scv, const QString& emitent) {
-    callFunction(m_c, "o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pscv"), scv},
-                  {QStringLiteral("pemitent"), emitent}});
+    callFunction(
+        m_c, "o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
+        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pscv"), scv).set(QStringLiteral("pemitent"), emitent));
 }
 
 void ClientOrderService::discountOnPrices(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
-    callFunction(m_c, "o_cmdc_discount_preturi", kDiscountOnPrices,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pdiscount"), percent},
-                  {QStringLiteral("puser"), emitent}});
+    callFunction(
+        m_c, "o_cmdc_discount_preturi", kDiscountOnPrices,
+        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pdiscount"), percent).set(QStringLiteral("puser"), emitent));
 }
 
 void ClientOrderService::discountLines(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
-    callFunction(m_c, "o_cmdc_discount_pozitie_separata", kDiscountLines,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pdiscount"), percent},
-                  {QStringLiteral("puser"), emitent}});
+    callFunction(
+        m_c, "o_cmdc_discount_pozitie_separata", kDiscountLines,
+        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pdiscount"), percent).set(QStringLiteral("puser"), emitent));
 }
 
 void ClientOrderService::runPriceFunction(PriceFunction f, const DocumentKey& k) {

@@ -175,11 +175,9 @@ bool OrderPrintService::usesMailProgram(const QString& emitent) {
 }
 
 void OrderPrintService::logMail(const DocumentKey& order, const QString& emitent, const QString& adresa) {
-    m_c.execCommand(kLogMail, {{QStringLiteral("d"), order.dataDoc},
-                               {QStringLiteral("t"), order.tipDoc},
-                               {QStringLiteral("n"), order.nrDoc},
-                               {QStringLiteral("e"), emitent},
-                               {QStringLiteral("a"), adresa}});
+    m_c.execCommand(
+        kLogMail,
+        keyParams(order, kShortDocKeyNames).set(QStringLiteral("e"), emitent).set(QStringLiteral("a"), adresa));
 }
 
 bool OrderPrintService::hasTranslations() { return m_c.scalar(kHasTranslations).asBool(); }

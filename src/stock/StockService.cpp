@@ -179,9 +179,8 @@ QString StockService::destinationReceipt(const DocumentKey& doc, const QString& 
 
 QString StockService::reservationReceipt(const DocumentKey& doc, const QDate& dataNir, const QString& nrNir,
                                          const QString& magazieDest, const QString& emitent) {
-    Params p;
+    Params p = keyParams(doc);
     p.set("data_nir", dataNir).set("nr", nrNir.trimmed()).set("magazie", magazieDest).set("emitent", emitent);
-    p.set("data_doc", doc.dataDoc).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
     return conn().scalar(kReservationNir, p).asString();
 }
 
