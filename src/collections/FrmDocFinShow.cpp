@@ -12,6 +12,7 @@
 #include "core/report/AmountInWords.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
+#include "core/DocumentKeyParams.h"
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,9 +39,7 @@ QIR_SQL_STATEMENT("collections", "frmDoc_fin_show/dsDoc_fin_show", kListSql)
 
 void openFor(Dataset& ds, const DocumentLineRef& ref) {
     if (ds.isActive()) ds.close();
-    ds.setParam(QStringLiteral("data_doc"), ref.dataDoc)
-        .setParam(QStringLiteral("tip_doc"), ref.tipDoc)
-        .setParam(QStringLiteral("nr_doc"), ref.nrDoc);
+    bindDocumentKey(ds, ref);
     ds.open();
 }
 
@@ -105,9 +104,7 @@ void TfrmDoc_fin_show::printSelected() {
 void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const QString& tipFin, const QString& nrFin,
                                     const DocumentLineRef& document, QWidget* parent) {
     Dataset receipt(&c, collections::kSqlReceipt);
-    receipt.setParam(QStringLiteral("data_doc"), dataFin)
-        .setParam(QStringLiteral("tip_doc"), tipFin)
-        .setParam(QStringLiteral("nr_doc"), nrFin);
+    bindDocumentKey(receipt, {dataFin, tipFin, nrFin});
     receipt.open();
     if (receipt.isEmpty()) throw UserError(QStringLiteral("Documentul financiar nu exista!"));
     Dataset partener(&c, collections::kSqlReceiptPartner);

@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "integrations/BackOffice.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::collections {
 
@@ -161,11 +162,7 @@ std::optional<CashDesk> firstCashDeskOf(Connection& c, const Value& euPunctLucru
 }
 
 Decimal settlementRestWithoutReverseChargeVat(Connection& c, const Invoice& inv) {
-    return c
-        .scalar(
-            kSqlSettlementRest,
-            {{QStringLiteral("d"), inv.dataDoc}, {QStringLiteral("t"), inv.tipDoc}, {QStringLiteral("n"), inv.nrDoc}})
-        .asDecimal();
+    return c.scalar(kSqlSettlementRest, keyParams(inv, kShortDocKeyNames)).asDecimal();
 }
 
 std::optional<QString> nonCashCode(Connection& c, const QString& partener) {

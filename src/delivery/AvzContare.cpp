@@ -9,6 +9,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/DeliveryService.h"
+#include "core/DocumentKeyParams.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,18 +27,7 @@ namespace {
 
 // The accounting note of the document, every grouped line (no small sums
 // dropped), in lei.
-const QString kNotaC = QStringLiteral(R"(
-select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc as conts_db, v.conta_doc as conta_db,
-       v.conts_coresp as conts_cr, v.conta_coresp as conta_cr, sum(coalesce(v.val_poz_lei, 0)) as valoare_lei,
-       v.explicatie::varchar(50) as explicatie, v.partener::varchar(100) as partener,
-       v.eu_punct_lucru::varchar(50) as eu_punct_lucru, c1.den_conta, c2.den_conta as denumire_conta_coresp
-  from view_contab_client v
-  left join conta c1 on c1.conts = v.conts_doc and c1.conta = v.conta_doc
-  left join conta c2 on c2.conts = v.conts_coresp and c2.conta = v.conta_coresp
- where v.data_doc = :data_doc and v.tip_doc = :tip_doc and v.nr_doc = :nr_doc
- group by v.data_doc, v.nr_doc, v.conts_doc, v.conta_doc, v.conts_coresp, v.conta_coresp, v.explicatie, v.partener,
-          v.eu_punct_lucru, c1.den_conta, c2.den_conta
- order by conts_db, conts_cr)");
+const QString kNotaC = posting::clientNoteSql({});
 
 QueryWindowSpec contareSpec(bool older) {
     return posting::noteSpec(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
@@ -54,7 +44,6 @@ QueryWindowSpec contareSpec(bool older) {
 
 using posting::dots;
 using posting::hasRow;
-using posting::setKeyParams;
 
 DocumentKey keyOf(const Dataset& h) {
     return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")),
@@ -133,7 +122,7 @@ TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older
 void TAvzContare::readNote() {
     if (!hasRow(*m_head)) return;
     delivery::setPeriodToMonth(*connection(), m_head->asDate(QStringLiteral("data_doc")));
-    setKeyParams(ds(), keyOf(*m_head));
+    bindDocumentKey(ds(), keyOf(*m_head));
     ds().close();
 }
 
@@ -175,7 +164,7 @@ TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false) {}
 void TfrmContare_AVZ_C::FormShow() {
     // pending choices of an earlier showing are dropped
     m_head->close();
-    setKeyParams(*m_head, m_key);
+    bindDocumentKey(*m_head, m_key);
     m_head->open();
     readNote();
     TQueryWindow::FormShow();
@@ -196,7 +185,7 @@ void TfrmPropunere_ContareAvz_C::openOn(const OlderPostingOpener& opener) {
     m_opener = opener;
     // a choice still pending from an earlier showing is dropped
     m_head->close();
-    setKeyParams(*m_head, opener.key);
+    bindDocumentKey(*m_head, opener.key);
     m_head->open();
     readNote();
     // a first showing reads the note; a dialog already showing reads it again
@@ -305,7 +294,7 @@ bool TAvzPostcalcul::pickLocation() {
 void TAvzPostcalcul::openOnKey(const DocumentKey& k) {
     m_lines->close();
     m_head->close();
-    setKeyParams(*m_head, k);
+    bindDocumentKey(*m_head, k);
     m_head->open();
     m_lines->open();
 }
@@ -384,11 +373,11 @@ TfrmDocContareA::TfrmDocContareA() : TCodeListWindow(docContareSpec()) {
 
 void TfrmDocContareA::setDocument(const DocumentKey& k) {
     m_key = k;
-    setKeyParams(ds(), k);
+    bindDocumentKey(ds(), k);
 }
 
 void TfrmDocContareA::reopen() {
-    setKeyParams(ds(), m_key);
+    bindDocumentKey(ds(), m_key);
     TCodeListWindow::reopen();
 }
 

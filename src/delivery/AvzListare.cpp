@@ -19,6 +19,7 @@
 #include "delivery/AvzContare.h"
 #include "delivery/DeliveryService.h"
 #include "delivery/generation/AvzGeneration.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QComboBox>
@@ -217,11 +218,7 @@ void TfrmAVZ_C_::runLocalReport(const QString& name) {
     Dataset transfer(&c, delivery::printTransferSql());
     Dataset keeper(&c, delivery::printKeeperSql());
     Dataset issuer(&c, delivery::printIssuerSql());
-    for (Dataset* d : {&lines, &transfer, &keeper}) {
-        d->setParam(QStringLiteral("data_doc"), k.dataDoc);
-        d->setParam(QStringLiteral("tip_doc"), k.tipDoc);
-        d->setParam(QStringLiteral("nr_doc"), k.nrDoc);
-    }
+    for (Dataset* d : {&lines, &transfer, &keeper}) bindDocumentKey(*d, k);
     obs.setParam(QStringLiteral("cod_obs"), h.value(QStringLiteral("cod_obs")));
     obs.setParam(QStringLiteral("tip_doc"), k.tipDoc);
     issuer.setParam(QStringLiteral("emitent"), h.value(QStringLiteral("emitent")));
@@ -369,11 +366,7 @@ void TfrmAVZ_C_::listareNirLocal() {
     Dataset eu(&c, delivery::printCompanySql());
     Dataset linii(&c, delivery::noteAsReceiptLinesSql());
     Dataset transfer(&c, delivery::printTransferSql());
-    for (Dataset* d : {&linii, &transfer}) {
-        d->setParam(QStringLiteral("data_doc"), k.dataDoc);
-        d->setParam(QStringLiteral("tip_doc"), k.tipDoc);
-        d->setParam(QStringLiteral("nr_doc"), k.nrDoc);
-    }
+    for (Dataset* d : {&linii, &transfer}) bindDocumentKey(*d, k);
     linii.setParam(QStringLiteral("nr_doc_nir"), nr);
     linii.setParam(QStringLiteral("data_doc_nir"), data);
     for (Dataset* d : {&eu, &linii, &transfer}) d->open();

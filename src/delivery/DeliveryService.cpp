@@ -2,15 +2,12 @@
 #include "app/services/AppService.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 #include <algorithm>
 
 namespace qir::delivery {
 
 namespace {
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
-}
 
 #define DELIVERY_SQL(var, name, text)                                                                                  \
     const QString var = QStringLiteral(text);                                                                          \
@@ -163,7 +160,7 @@ DELIVERY_SQL(kReturnReservation, "group reservation returned to the source wareh
 } // namespace
 
 int returnGroupReservations(Connection& c, Connection& mgm, const DocumentKey& k, const QString& firma) {
-    const Result lines = c.exec(kReservedLines, keyParams(k));
+    const Result lines = c.exec(kReservedLines, keyParams(k, kShortDocKeyNames));
     int moved = 0;
     Transaction t(mgm);
     for (int i = 0; i < lines.rowCount(); ++i)
@@ -180,7 +177,7 @@ int returnGroupReservations(Connection& c, Connection& mgm, const DocumentKey& k
 }
 
 QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("inv"), invoiceOnly);
     const Result r = c.exec(kMadeFrom, p);
     if (r.rowCount() == 0) return {};
@@ -190,8 +187,7 @@ QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
 QString ownCompanyCode(Connection& c) { return c.scalar(kOwnCompany).asString(); }
 
 Result stockExternRecord(Connection& c, const DocumentKey& k) {
-    return c.exec(kStockExtern,
-                  {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
+    return c.exec(kStockExtern, keyParams(k, kShortDocKeyNames));
 }
 
 Value operatorWarehouse(Connection& c, const Value& emitent) {
@@ -216,12 +212,14 @@ Result articleRow(Connection& c, const Value& articol) { return c.exec(kArticle,
 
 Value serverTime(Connection& c) { return c.scalar(kNow); }
 
-bool hasRebateLine(Connection& c, const DocumentKey& k) { return c.scalar(kHasRebate, keyParams(k)).asBool(); }
+bool hasRebateLine(Connection& c, const DocumentKey& k) {
+    return c.scalar(kHasRebate, keyParams(k, kShortDocKeyNames)).asBool();
+}
 
-void generateRebateLines(Connection& c, const DocumentKey& k) { c.scalar(kRebate, keyParams(k)); }
+void generateRebateLines(Connection& c, const DocumentKey& k) { c.scalar(kRebate, keyParams(k, kShortDocKeyNames)); }
 
 bool importStagedLines(Connection& c, const QString& emitent, const DocumentKey& k) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("e"), emitent);
     return c.scalar(kImportSheet, p).asBool();
 }
@@ -230,7 +228,7 @@ namespace {
 // Inside the caller's transaction: the note locked, refused when it may no
 // longer change its prices.
 void lockNoteForPrices(Connection& c, const DocumentKey& k) {
-    const Result r = c.exec(kPriceLock, keyParams(k));
+    const Result r = c.exec(kPriceLock, keyParams(k, kShortDocKeyNames));
     if (r.rowCount() == 0)
         throw UserError(QStringLiteral("Documentul %1 %2 din %3 nu exista.")
                             .arg(k.tipDoc, k.nrDoc, k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
@@ -247,14 +245,14 @@ void changeNotePrices(Connection& c, const DocumentKey& k, NotePriceChange what)
                          : what == NotePriceChange::DiscountLines           ? kDiscountLines
                          : what == NotePriceChange::PricesFromLineDiscounts ? kPricesFromLineDiscounts
                                                                             : kPolicyPrices;
-    c.exec(sql, keyParams(k));
+    c.exec(sql, keyParams(k, kShortDocKeyNames));
     t.commit();
 }
 
 void separateDiscountLine(Connection& c, const DocumentKey& k, const Decimal& percent, const QString& emitent) {
     Transaction t(c);
     lockNoteForPrices(c, k);
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("p"), percent);
     p.set(QStringLiteral("e"), emitent);
     c.exec(kSeparateDiscount, p);
@@ -265,7 +263,7 @@ void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent
                      const std::function<void()>& saveHeader) {
     Transaction t(c);
     lockNoteForPrices(c, k);
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("p"), percent);
     c.exec(kCheckPercent, p);
     if (saveHeader) saveHeader();
@@ -273,7 +271,7 @@ void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent
     std::sort(sorted.begin(), sorted.end(),
               [](const NoteLinePrice& a, const NoteLinePrice& b) { return a.scv < b.scv; });
     // the prices were computed from the lines as the editor shows them: they must still be the stored ones
-    const Result stored = c.exec(kLinePrices, keyParams(k));
+    const Result stored = c.exec(kLinePrices, keyParams(k, kShortDocKeyNames));
     bool same = stored.rowCount() == sorted.size();
     for (int i = 0; same && i < stored.rowCount(); ++i) {
         const Value pret = stored.value(i, 1);
@@ -285,7 +283,7 @@ void lowerNotePrices(Connection& c, const DocumentKey& k, const Decimal& percent
             QStringLiteral("Pozitiile avizului au fost modificate intre timp. Recititi avizul si reluati!"));
     for (const NoteLinePrice& l : sorted) {
         if (l.after.isNull()) continue;
-        Params lp = keyParams(k);
+        Params lp = keyParams(k, kShortDocKeyNames);
         lp.set(QStringLiteral("pret"), l.after);
         lp.set(QStringLiteral("scv"), l.scv);
         c.execCommand(kSetLinePrice, lp);
@@ -299,11 +297,11 @@ qint64 finishedProductLines(Connection& c, const DocumentKey& k) {
 }
 
 QString finishedProductsVoucher(Connection& c, const DocumentKey& k) {
-    return c.scalar(kVoucher, keyParams(k)).asString();
+    return c.scalar(kVoucher, keyParams(k, kShortDocKeyNames)).asString();
 }
 
 QString dischargeNote(Connection& c, const DocumentKey& k, const Value& emitent) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("e"), emitent);
     return c.scalar(kDischarge, p).asString();
 }
@@ -325,12 +323,12 @@ QString printTransferSql() { return kPrintTransfer; }
 QString printKeeperSql() { return kPrintKeeper; }
 QString printIssuerSql() { return kPrintIssuer; }
 
-void checkListable(Connection& c, const DocumentKey& k) { c.scalar(kListable, keyParams(k)); }
+void checkListable(Connection& c, const DocumentKey& k) { c.scalar(kListable, keyParams(k, kShortDocKeyNames)); }
 
 bool stockCheckBeforePrint(Connection& c) { return c.scalar(kStockCheck).asBool(); }
 
 int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir, const QDate& dataNir) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("nr"), nrNir);
     p.set(QStringLiteral("dn"), dataNir);
     return c.scalar(kStageAsReceipt, p).asInt();
@@ -339,13 +337,13 @@ int stageNoteAsReceipt(Connection& c, const DocumentKey& k, const QString& nrNir
 QString noteAsReceiptLinesSql() { return kAsReceiptLines; }
 
 void lineFromBarcode(Connection& c, const DocumentKey& k, const QString& code) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("cod"), code);
     c.scalar(kLineFromBarcode, p);
 }
 
 QString collectBarcode(Connection& c, const DocumentKey& k, const QString& code, const Decimal& cant, bool convert) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("cod"), code);
     p.set(QStringLiteral("cant"), cant);
     p.set(QStringLiteral("conv"), convert);
@@ -353,7 +351,7 @@ QString collectBarcode(Connection& c, const DocumentKey& k, const QString& code,
 }
 
 int linesFromBarcodes(Connection& c, const DocumentKey& k) {
-    return c.scalar(kLinesFromBarcodes, keyParams(k)).asInt();
+    return c.scalar(kLinesFromBarcodes, keyParams(k, kShortDocKeyNames)).asInt();
 }
 QString collectedBarcodesSql() { return kCollectedBarcodes; }
 QString barcodeDifferencesSql() { return kBarcodeDifferences; }

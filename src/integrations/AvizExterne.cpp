@@ -8,8 +8,7 @@
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
 #include "integrations/Logistics.h"
-#include "integrations/ServicePassword.h"
-#include "integrations/WebService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,20 +26,11 @@ const QString kSqlTecnetAviz =
     QStringLiteral("select ptextxml from o_gen_xml_tecnet_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlExpSupAviz =
     QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
-const QString kSqlExpSupAccount = QStringLiteral(
-    "select id, protocol_transmisie, adresa_ip from firma_servicii_web where firma = 'ExpertSupp'");
 QIR_SQL_STATEMENT("integrations", "dsConfig_edi_aviz", kSqlEdinetFolder)
 QIR_SQL_STATEMENT("integrations", "dsConfig_edi_exp_sup_aviz", kSqlExpSupFolder)
 QIR_SQL_STATEMENT("integrations", "dsEuCodCciAviz", kSqlOwnCode)
 QIR_SQL_STATEMENT("integrations", "o_gen_xml_tecnet_aviz", kSqlTecnetAviz, "o_gen_xml_tecnet_aviz")
 QIR_SQL_STATEMENT("integrations", "o_gen_xml_edi_exp_sup_aviz", kSqlExpSupAviz, "o_gen_xml_edi_exp_sup_aviz")
-QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebExpSupAviz", kSqlExpSupAccount)
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("pdatadoc"), Value(k.dataDoc)},
-            {QStringLiteral("ptipdoc"), Value(k.tipDoc)},
-            {QStringLiteral("pnrdoc"), Value(k.nrDoc)}};
-}
 
 // The XML as one line ended with CR LF, in the Windows code page.
 void writeAnsiLine(const QString& path, const QString& text) {
@@ -50,7 +40,7 @@ void writeAnsiLine(const QString& path, const QString& text) {
 }
 
 QString expSupXml(TDocEditorWindow& w) {
-    const QString xml = w.conn().scalar(kSqlExpSupAviz, keyParams(w.key())).asString();
+    const QString xml = w.conn().scalar(kSqlExpSupAviz, keyParams(w.key(), kExportDocKeyNames)).asString();
     w.refreshHeader(); // the function may have written the note's row
     return xml;
 }
@@ -100,7 +90,7 @@ void trimiteEdinet(TDocEditorWindow& w) {
     const QString path =
         edi::fileInFolder(w.conn().scalar(kSqlEdinetFolder).asString(), QStringLiteral("avize"),
                           k.nrDoc.trimmed() + QStringLiteral(".xml"), QStringLiteral("EDINET (config_edi)"));
-    writeAnsiLine(path, w.conn().scalar(kSqlTecnetAviz, keyParams(k)).asString());
+    writeAnsiLine(path, w.conn().scalar(kSqlTecnetAviz, keyParams(k, kExportDocKeyNames)).asString());
     w.header().edit();
     w.header().setValue(QStringLiteral("data_edi"), Value(QDateTime::currentDateTime()));
     w.saveHeader();
@@ -127,22 +117,7 @@ void trimiteExpertSupplierConector(TDocEditorWindow& w) {
 void trimiteExpertSupplierApi(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
     BusyCursor busy;
-    const QByteArray xml = expSupXml(w).toUtf8();
-    const Result acc = w.conn().exec(kSqlExpSupAccount);
-    if (acc.rowCount() != 1)
-        throw UserError(QStringLiteral("In tabela firma_servicii_web ExpSupplier nu este bine configurat."));
-    const QString address = acc.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() +
-                            QStringLiteral("://") + acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
-    WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
-    if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
-    const edi::UploadForm form =
-        edi::expertSupplierForm(serviceAccountPassword(w.conn(), acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(),
-                                xml, "DESADV");
-    try {
-        http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
-    } catch (const WebServiceError& e) {
-        throw UserError(e.text());
-    }
+    edi::uploadToExpertSupplier(w.conn(), expSupXml(w).toUtf8(), "DESADV");
     dialogs().message(QStringLiteral("Aviz trimis prin edi expert supplier!"));
 }
 

@@ -2,6 +2,7 @@
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -278,7 +279,7 @@ QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
     const Result service = m_c.exec(kServiceRow, {{QStringLiteral("ws"), kService}});
     if (service.rowCount() == 0) return {}; // the export is not configured
     m_key = k;
-    const Params key{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+    const Params key = keyParams(k, kShortDocKeyNames);
     const QString where = QStringLiteral("data_doc=%1 tip_doc=%2 nr_doc=%3")
                               .arg(k.dataDoc.toString(QStringLiteral("dd.MM.yyyy")), k.tipDoc, k.nrDoc);
     const Result doc = m_c.exec(kDocument, key);
@@ -419,12 +420,10 @@ QString BackOfficeExport::record(bool receipt, const vexa::response& r) {
     Transaction t(m_c);
     if (!m_lastResponse.isEmpty()) logExchange(QStringLiteral("R"), m_lastResponse);
     m_lastResponse.clear();
-    m_c.exec(kRecord, {{QStringLiteral("d"), m_key.dataDoc},
-                       {QStringLiteral("t"), m_key.tipDoc},
-                       {QStringLiteral("n"), m_key.nrDoc},
-                       {QStringLiteral("metoda"),
-                        receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert")},
-                       {QStringLiteral("err"), err}});
+    m_c.exec(kRecord, keyParams(m_key, kShortDocKeyNames)
+                          .set(QStringLiteral("metoda"),
+                               receipt ? QStringLiteral("docIncasareInsert") : QStringLiteral("docPlataInsert"))
+                          .set(QStringLiteral("err"), err));
     t.commit();
     return err;
 }

@@ -6,6 +6,7 @@
 #include "core/SqlCatalog.h"
 #include "integrations/ServicePassword.h"
 #include "integrations/WebService.h"
+#include "core/DocumentKeyParams.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -73,12 +74,6 @@ QIR_SQL_STATEMENT("integrations", "dsDocEdi", kSqlDoc)
 QIR_SQL_STATEMENT("integrations", "dsEuServerTime", kSqlEuTime)
 QIR_SQL_STATEMENT("integrations", "dsws_docprocess", kSqlWsDocProcess)
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebExpSup", kSqlExpSupAccount)
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("pdatadoc"), Value(k.dataDoc)},
-            {QStringLiteral("ptipdoc"), Value(k.tipDoc)},
-            {QStringLiteral("pnrdoc"), Value(k.nrDoc)}};
-}
 
 // The fiscal code without its country prefix and separators.
 QString codeDigits(QString code) {
@@ -300,7 +295,9 @@ void upload(Transfer t, const QString& user, const QString& password, const QByt
 
 // --------------------------------------------------------------------------- EdiSend
 
-QString EdiSend::xmlOf(const QString& sql, const DocumentKey& k) { return m_c.scalar(sql, keyParams(k)).asString(); }
+QString EdiSend::xmlOf(const QString& sql, const DocumentKey& k) {
+    return m_c.scalar(sql, keyParams(k, kExportDocKeyNames)).asString();
+}
 
 QString EdiSend::edinetInvoice(const DocumentKey& k) {
     const QString director = m_c.scalar(kSqlEdinetFolder).asString();
@@ -323,17 +320,16 @@ QString EdiSend::expertSupplierInvoice(const DocumentKey& k) {
     return path;
 }
 
-void EdiSend::expertSupplierUpload(const DocumentKey& k) {
-    const QByteArray xml = xmlOf(kSqlExpSupXml, k).toUtf8();
-    const Result acc = m_c.exec(kSqlExpSupAccount);
+void uploadToExpertSupplier(Connection& c, const QByteArray& xmlUtf8, const QByteArray& type) {
+    const Result acc = c.exec(kSqlExpSupAccount);
     if (acc.rowCount() != 1)
         throw UserError(QStringLiteral("In tabela firma_servicii_web ExpSupplier nu este bine configurat."));
     const QString address = acc.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() +
                             QStringLiteral("://") + acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
     WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
     if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
-    const UploadForm form =
-        expertSupplierForm(serviceAccountPassword(m_c, acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(), xml);
+    const UploadForm form = expertSupplierForm(
+        serviceAccountPassword(c, acc.value(0, QStringLiteral("id")).asInt64()).toUtf8(), xmlUtf8, type);
     try {
         http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
     } catch (const WebServiceError& e) {
@@ -341,12 +337,16 @@ void EdiSend::expertSupplierUpload(const DocumentKey& k) {
     }
 }
 
+void EdiSend::expertSupplierUpload(const DocumentKey& k) {
+    uploadToExpertSupplier(m_c, xmlOf(kSqlExpSupXml, k).toUtf8());
+}
+
 DocProcessFile EdiSend::docProcessFile(const DocumentKey& k) {
     const QString where =
         QStringLiteral("dataDoc=%1, tipDoc=%2, nrDoc=%3").arg(shortDate(k.dataDoc), k.tipDoc, k.nrDoc);
     const bool invoice = k.tipDoc == QLatin1String("FactCI");
     if (!invoice && k.tipDoc != QLatin1String("AVZ_C")) throw UserError(QStringLiteral("tipDocument eronat. ") + where);
-    const Result doc = m_c.exec(kSqlDoc, keyParams(k));
+    const Result doc = m_c.exec(kSqlDoc, keyParams(k, kExportDocKeyNames));
     if (doc.rowCount() == 0) throw UserError(QStringLiteral("document inexistent. ") + where);
     const Result eu = m_c.exec(kSqlEuTime);
     DocProcessFile f;
@@ -354,7 +354,8 @@ DocProcessFile EdiSend::docProcessFile(const DocumentKey& k) {
     f.name = (invoice ? QStringLiteral("INVOIC_") : QStringLiteral("DESADV_")) +
              eu.value(0, QStringLiteral("data_postgresql_fmt")).asString() + QStringLiteral("_VAT_") +
              eu.value(0, QStringLiteral("cod_cci")).asString() + QStringLiteral(".xml");
-    f.text = m_c.scalar(invoice ? kSqlDocProcessFactCI : kSqlDocProcessAviz, keyParams(k)).asString();
+    f.text =
+        m_c.scalar(invoice ? kSqlDocProcessFactCI : kSqlDocProcessAviz, keyParams(k, kExportDocKeyNames)).asString();
     f.content = invoice ? f.text.toUtf8() : windows1250(f.text);
     return f;
 }
@@ -373,12 +374,12 @@ QString EdiSend::docProcess(const DocumentKey& k) {
 
 bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
     Transaction tx(m_c); // the invoice stays locked until it is marked sent
-    const Result d = m_c.exec(kSqlTecnetDoc, keyParams(k));
+    const Result d = m_c.exec(kSqlTecnetDoc, keyParams(k, kExportDocKeyNames));
     if (d.rowCount() != 1 || !d.value(0, QStringLiteral("data_edi")).isNull()) {
         dialogs().message(QStringLiteral("Factura a fost deja transmisa! Nu este permisa retransmiterea!"));
         return false;
     }
-    const QString xml = m_c.scalar(kSqlTecnetXml, keyParams(k)).asString();
+    const QString xml = m_c.scalar(kSqlTecnetXml, keyParams(k, kExportDocKeyNames)).asString();
     const Result acc = m_c.exec(kSqlTecnetAccount, {{QStringLiteral("client_id"), Value(clientId)}});
     if (acc.rowCount() == 0)
         throw UserError(QStringLiteral("Contul TECNET (client_id %1) nu este configurat in tabela firma_servicii_web.")
@@ -417,7 +418,7 @@ bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
     if (!ok)
         throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
     if (*ok != QLatin1String("ok")) throw UserError(prefix + QLatin1Char('2'));
-    m_c.exec(kSqlTecnetSent, keyParams(k));
+    m_c.exec(kSqlTecnetSent, keyParams(k, kExportDocKeyNames));
     tx.commit();
     return true;
 }

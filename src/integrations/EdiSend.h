@@ -75,6 +75,9 @@ struct UploadForm {
     QByteArray body;
 };
 UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, const QByteArray& type = "INVOIC");
+// The XML uploaded to ExpertSupp (POST /UploadDocument) with the account of
+// firma_servicii_web; a wrong account or the server's refusal as a UserError.
+void uploadToExpertSupplier(Connection& c, const QByteArray& xmlUtf8, const QByteArray& type = "INVOIC");
 
 // A DocProcess or partner upload: the server and the file's path on it.
 struct Transfer {

@@ -7,6 +7,7 @@
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
 #include "integrations/RemoteFiles.h"
+#include "core/DocumentKeyParams.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -63,12 +64,6 @@ const QString kCredentiale =
     QStringLiteral("Nu aveti completate credentialele de acces pentru partenerul caruia i s-a  externalizat stocul "
                    "(tabela firma_servicii_web)");
 
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("pdatadoc"), Value(k.dataDoc)},
-            {QStringLiteral("ptipdoc"), Value(k.tipDoc)},
-            {QStringLiteral("pnrdoc"), Value(k.nrDoc)}};
-}
-
 remote::Endpoint dsvEndpoint(Connection& c, const Result& acc) {
     const auto col = [&](const char* f) { return acc.value(0, QString::fromLatin1(f)).asString().trimmed(); };
     if (col("adresa_ip").isEmpty() || col("user_name").isEmpty()) throw UserError(kCredentiale);
@@ -97,9 +92,7 @@ QString dsvRemoteName(qint64 docId, const QDateTime& at) {
 }
 
 QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
-    const Params key{{QStringLiteral("data_doc"), Value(k.dataDoc)},
-                     {QStringLiteral("tip_doc"), Value(k.tipDoc)},
-                     {QStringLiteral("nr_doc"), Value(k.nrDoc)}};
+    const Params key = keyParams(k);
     const Result doc = c.exec(kSqlDoc, key);
     if (doc.rowCount() == 0)
         throw UserError(QStringLiteral("(TfrmProc.trimite_XML_comanda_livrare_DSV) Documentul nu a fost gasit!"));
@@ -110,7 +103,7 @@ QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
             QStringLiteral("La firma externalizatoare DSV (tabela firma_servicii_web) nu aveti configurata magazia ") +
             magazie);
     const remote::Endpoint e = dsvEndpoint(c, acc);
-    const Result xml = c.exec(kSqlDsvXml, keyParams(k));
+    const Result xml = c.exec(kSqlDsvXml, keyParams(k, kExportDocKeyNames));
     const QString perr = xml.value(0, QStringLiteral("perr")).asString();
     if (!perr.isEmpty()) throw UserError(QStringLiteral("Eroare din procedura =") + perr);
     const QString path = dsvRemoteName(doc.value(0, QStringLiteral("doc_id")).asInt64(), QDateTime::currentDateTime());
@@ -198,7 +191,7 @@ FtpTarget cargoPartTarget(Connection& c) {
 }
 
 void writeDeliveryOrder(Connection& c, bool ekol, const DocumentKey& k, const QString& path) {
-    const Result rows = c.exec(ekol ? kSqlEkol : kSqlZandor, keyParams(k));
+    const Result rows = c.exec(ekol ? kSqlEkol : kSqlZandor, keyParams(k, kExportDocKeyNames));
     QByteArray out;
     for (int i = 0; i < rows.rowCount(); ++i) out += edi::windows1250(rows.value(i, 0).asString()) + "\r\n";
     QFile f(path);

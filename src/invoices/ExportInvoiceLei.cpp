@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -87,9 +88,7 @@ TfrmFactLeiCoresp::TfrmFactLeiCoresp() : Form(QStringLiteral("frmFactLeiCoresp")
 
 void TfrmFactLeiCoresp::load(const DocumentKey& e) {
     m_lookup->close();
-    m_lookup->setParam(QStringLiteral("data_doc"), Value(e.dataDoc))
-        .setParam(QStringLiteral("tip_doc"), Value(e.tipDoc))
-        .setParam(QStringLiteral("nr_doc"), Value(e.nrDoc));
+    bindDocumentKey(*m_lookup, e);
     m_lookup->open();
 }
 

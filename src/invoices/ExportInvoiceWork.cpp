@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -66,12 +67,6 @@ QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSC_AntetFactura", kInvoice
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCview_doc_poz_ext", kViewLinesByScv)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCview_doc_poz_ext_grupa", kViewLinesByGroup)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCview_doc_poz_sum_ext", kViewLinesSum)
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), k.dataDoc},
-            {QStringLiteral("tip_doc"), k.tipDoc},
-            {QStringLiteral("nr_doc"), k.nrDoc}};
-}
 
 Params sourceAndInvoice(const DocumentKey& s, const DocumentKey& k) {
     Params p = keyParams(k);

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,13 +76,8 @@ QIR_SQL_STATEMENT("invoices", "fiscalReceipt/o_boncasa_dude_blocare", kLock, "o_
 QIR_SQL_STATEMENT("invoices", "fiscalReceipt/o_boncasa_datecs_dude", kScript, "o_boncasa_datecs_dude")
 QIR_SQL_STATEMENT("invoices", "fiscalReceipt/o_boncasa_dude_inregistrare", kRecord, "o_boncasa_dude_inregistrare")
 
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)},
-            {QStringLiteral("t"), Value(k.tipDoc)},
-            {QStringLiteral("n"), Value(k.nrDoc)}};
-}
-Params keyParams(const DocumentKey& k, const Decimal& v) {
-    Params p = keyParams(k);
+Params keyAndValue(const DocumentKey& k, const Decimal& v) {
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("v"), Value(v));
     return p;
 }
@@ -194,10 +190,12 @@ QString DudeFileDevice::runScript(const QString& script) {
 // ----------------------------------------------------------------- the statements
 
 QString FiscalReceiptService::settingsRefusal(const DocumentKey& k) {
-    return m_c.scalar(kSettings, keyParams(k)).asString();
+    return m_c.scalar(kSettings, keyParams(k, kShortDocKeyNames)).asString();
 }
 
-Decimal FiscalReceiptService::rest(const DocumentKey& k) { return m_c.scalar(kRest, keyParams(k)).asDecimal(); }
+Decimal FiscalReceiptService::rest(const DocumentKey& k) {
+    return m_c.scalar(kRest, keyParams(k, kShortDocKeyNames)).asDecimal();
+}
 
 std::optional<FiscalPrinter> FiscalReceiptService::printerOf(const QString& emitent) {
     const Result r = m_c.exec(kPrinter, {{QStringLiteral("e"), Value(emitent)}});
@@ -213,16 +211,16 @@ std::optional<FiscalPrinter> FiscalReceiptService::printerOf(const QString& emit
 }
 
 void FiscalReceiptService::lock(const DocumentKey& k, const Decimal& numerar) {
-    m_c.exec(kLock, keyParams(k, numerar));
+    m_c.exec(kLock, keyAndValue(k, numerar));
 }
 
 QString FiscalReceiptService::script(const DocumentKey& k, const Decimal& numerar) {
-    return m_c.scalar(kScript, keyParams(k, numerar)).asString();
+    return m_c.scalar(kScript, keyAndValue(k, numerar)).asString();
 }
 
 void FiscalReceiptService::record(const DocumentKey& k, const Decimal& numerar, const QString& nrBon,
                                   const QString& emitent, const QString& euPunctLucru) {
-    Params p = keyParams(k, numerar);
+    Params p = keyAndValue(k, numerar);
     p.set(QStringLiteral("nr"), Value(nrBon));
     p.set(QStringLiteral("e"), Value(emitent));
     p.set(QStringLiteral("pl"), euPunctLucru.isEmpty() ? Value() : Value(euPunctLucru));

@@ -11,6 +11,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceService.h"
 #include "invoices/InvoiceStockService.h"
+#include "core/DocumentKeyParams.h"
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -30,12 +31,7 @@ void showOrReload(TQueryWindow& w) {
 }
 } // namespace
 
-Params TfrmClientFacturiInterne_pg::keyParams() const {
-    const DocumentKey k = key();
-    return {{QStringLiteral("data_doc"), k.dataDoc},
-            {QStringLiteral("tip_doc"), k.tipDoc},
-            {QStringLiteral("nr_doc"), k.nrDoc}};
-}
+Params TfrmClientFacturiInterne_pg::keyParams() const { return qir::keyParams(key()); }
 
 bool TfrmClientFacturiInterne_pg::ownCompanyIn(const QString& list) const {
     return invoices::InvoiceService(conn()).ownCompanyIn(list);

@@ -6,6 +6,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ namespace {
 
 void setKey(Dataset& ds, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     if (ds.isActive()) ds.close();
-    ds.setParam(QStringLiteral("data_doc"), dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), nrDoc);
+    bindDocumentKey(ds, {dataDoc, tipDoc, nrDoc});
 }
 
 void openOrRefresh(Dataset& ds) {
@@ -294,9 +293,7 @@ TfrmDetaliiTransport::TfrmDetaliiTransport() : TQueryWindow(transportSpec()) {}
 void TfrmDetaliiTransport::beforeLoad() {
     const QDate d = QDate::fromString(data_doc, QStringLiteral("dd.MM.yyyy"));
     if (!d.isValid()) throw UserError(QStringLiteral("Data documentului nu este valida: ") + data_doc);
-    setParam(QStringLiteral("data_doc"), d);
-    setParam(QStringLiteral("tip_doc"), tip_doc);
-    setParam(QStringLiteral("nr_doc"), nr_doc);
+    bindDocumentKey(*this, {d, tip_doc, nr_doc});
 }
 
 // ---------------------------------------------------------------- markup
@@ -370,9 +367,7 @@ static QueryWindowSpec politicaSpec() {
 TfrmDiferentePoliticaPret::TfrmDiferentePoliticaPret() : TQueryWindow(politicaSpec()) {}
 
 void TfrmDiferentePoliticaPret::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    setParam(QStringLiteral("data_doc"), dataDoc);
-    setParam(QStringLiteral("tip_doc"), tipDoc);
-    setParam(QStringLiteral("nr_doc"), nrDoc);
+    bindDocumentKey(*this, {dataDoc, tipDoc, nrDoc});
 }
 
 // ---------------------------------------------------------------- reservation operation kinds

@@ -11,6 +11,7 @@
 #include "integrations/Logistics.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceExportService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -46,9 +47,7 @@ QString& lastRetailerFolder() {
 // The export window on the invoice: its parameters, its rows, the caption, modal.
 void showOn(TQueryWindow& q, TDocEditorWindow& w, const QString& caption) {
     const DocumentKey k = w.key();
-    q.setParam(QStringLiteral("pdata_doc"), k.dataDoc);
-    q.setParam(QStringLiteral("ptip_doc"), k.tipDoc);
-    q.setParam(QStringLiteral("pnr_doc"), k.nrDoc);
+    bindDocumentKey(q, k, kProcDocKeyNames);
     q.load();
     q.setWindowTitle(caption);
     q.showModal();
@@ -59,12 +58,9 @@ void showOn(TQueryWindow& q, TDocEditorWindow& w, const QString& caption) {
 TfrmFactCI_ExportExcel::TfrmFactCI_ExportExcel() : TQueryWindow(exportExcelSpec()) {}
 
 void TfrmFactCI_ExportExcel::applyPickParams(const PickParams& params) {
-    const DocumentKey& k = params.document;
-    setParam(QStringLiteral("pdata_doc"), k.dataDoc);
-    setParam(QStringLiteral("ptip_doc"), k.tipDoc);
-    setParam(QStringLiteral("pnr_doc"), k.nrDoc);
+    bindDocumentKey(*this, params.document, kProcDocKeyNames);
     load();
-    setWindowTitle(QStringLiteral("frm") + k.tipDoc + QStringLiteral("_ExportExcel"));
+    setWindowTitle(QStringLiteral("frm") + params.document.tipDoc + QStringLiteral("_ExportExcel"));
 }
 
 namespace invoices {

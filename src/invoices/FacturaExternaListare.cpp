@@ -15,6 +15,7 @@
 #include "core/report/ReportPreview.h"
 #include "invoices/ExportInvoiceWork.h"
 #include "invoices/FrmClientFacturiExterne.h"
+#include "core/DocumentKeyParams.h"
 #include <memory>
 
 namespace qir {
@@ -42,11 +43,7 @@ struct PrintData {
     Dataset& open(const QString& connection, const QString& sql, const Params& extra = {}) {
         auto ds = std::make_unique<Dataset>(&c, sql);
         const bool key = sql.contains(QStringLiteral(":data_doc"));
-        if (key) {
-            ds->setParam(QStringLiteral("data_doc"), k.dataDoc);
-            ds->setParam(QStringLiteral("tip_doc"), k.tipDoc);
-            ds->setParam(QStringLiteral("nr_doc"), k.nrDoc);
-        }
+        if (key) bindDocumentKey(*ds, k);
         for (const auto& [n, v] : extra.items()) ds->setParam(n, v);
         ds->open();
         data.bind(connection, ds.get());

@@ -21,6 +21,7 @@
 #include "invoices/InvoicePrintService.h"
 #include "invoices/InvoiceService.h"
 #include "invoices/InvoiceHeaderSteps.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -158,9 +159,7 @@ void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& 
     Dataset antet(&c, InvoicePrintService::reportHeaderSql());
     Dataset linii(&c, InvoicePrintService::reportLinesSql());
     for (Dataset* ds : {&firma, &antet, &linii}) {
-        ds->setParam(QStringLiteral("d"), k.dataDoc);
-        ds->setParam(QStringLiteral("t"), k.tipDoc);
-        ds->setParam(QStringLiteral("n"), k.nrDoc);
+        bindDocumentKey(*ds, k, kShortDocKeyNames);
         ds->open();
     }
     report::ReportData data;
@@ -386,7 +385,6 @@ QString mailFileName(TDocEditorWindow& w) {
 
 bool trimiteMail(TDocEditorWindow& w) {
     if (!readyToMail(w)) return false;
-    Dataset& h = w.header();
     // the loss lines of the last print of this window
     if (w.property(kPnr).toInt() > 0 &&
         !lossAccepted(
@@ -401,33 +399,16 @@ bool trimiteMail(TDocEditorWindow& w) {
         return false;
     }
     const QString adresa = partnerAddress(w);
-    if (adresa.isEmpty()) {
-        dialogs().message(QStringLiteral("Completati e-mail-ul partenerului!"));
-        return false;
-    }
+    TfrmMesajeTransmitereEmail* log = openMailLog(adresa);
+    if (!log) return false;
     BusyCursor busy;
-    auto& log = form<TfrmMesajeTransmitereEmail>();
-    if (!log.isVisible()) log.showForm();
     // the report step writes the cleaned name; the attachment is that file
     const QString name = TfrmProcedures::cleanFileName(mailFileName(w));
-    const DocumentKey k = w.key();
     const QString err = printStep(w, tpl, name, false, {}, 0);
     if (!err.isEmpty()) throw UserError(err);
-    log.addLine(QStringLiteral("Se transmite documentul ") + name);
-    const QString body = mailBody(w, name);
-    const MailSettings s = mailSettingsOf(w.conn(), w.profile().gEmitent);
-    TfrmMailUtilities& mail = mailUtilities();
-    mail.SendMail_New(s.host, s.port, s.secure, s.password, s.user, s.from(), adresa,
-                      QStringLiteral("Trimitere factura email ") + name, body,
-                      QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf")));
-    if (!mail.da_nu_transmis) {
-        log.addLine(QStringLiteral("Eroare"));
-        for (const QString& l : mail.emailServerMessage) log.addLine(l);
-        return false;
-    }
-    log.addLine(QStringLiteral("OK"));
-    mail.InsertDocEmail(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc, h.asString(QStringLiteral("emitent")), adresa);
-    return true;
+    log->addLine(QStringLiteral("Se transmite documentul ") + name);
+    return sendInvoiceMail(w, *log, adresa, QStringLiteral("Trimitere factura email ") + name, mailBody(w, name),
+                           QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf")));
 }
 
 bool clientMail(TDocEditorWindow& w) {

@@ -11,6 +11,7 @@
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
 #include "invoices/InvoiceStockService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
@@ -41,9 +42,7 @@ namespace {
 
 // The document key of a query window's parameters data_doc, tip_doc, nr_doc.
 void setDocumentKey(TQueryWindow& w, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    w.setParam(QStringLiteral("data_doc"), dataDoc);
-    w.setParam(QStringLiteral("tip_doc"), tipDoc);
-    w.setParam(QStringLiteral("nr_doc"), nrDoc);
+    bindDocumentKey(w, {dataDoc, tipDoc, nrDoc});
 }
 
 const QString kDejaDiminuata = QStringLiteral("Factura este deja diminuata de aceasta factura in rosu!");
@@ -240,7 +239,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, cast(%1 as numeric(18, 2)) as rest, d.co
 TfrmDoc_LookUp::TfrmDoc_LookUp() : TfrmDoc_LookUp_pg(olderLookUpSpec()) {}
 
 void TfrmDoc_LookUp_pg::applyPickParams(const PickParams& params) {
-    setDocumentKey(*this, params.document.dataDoc, params.document.tipDoc, params.document.nrDoc);
+    bindDocumentKey(*this, params.document);
     if (isVisible()) load();
 }
 
@@ -336,9 +335,7 @@ void TfrmDoc_Dimin_pg::reread() {
     for (Dataset* d : {m_red, m_links}) {
         if (d->isEditing()) continue;
         if (d->isActive()) d->close();
-        d->setParam(QStringLiteral("data_doc"), m_redKey.dataDoc);
-        d->setParam(QStringLiteral("tip_doc"), m_redKey.tipDoc);
-        d->setParam(QStringLiteral("nr_doc"), m_redKey.nrDoc);
+        bindDocumentKey(*d, m_redKey);
         d->open();
     }
     if (m_red->isEmpty()) return;
@@ -470,9 +467,7 @@ TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz
 
 void TfrmDoc_poz_component::setLine(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv) {
     if (m_ds->isActive()) m_ds->close();
-    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
+    bindDocumentKey(*m_ds, {dataDoc, tipDoc, nrDoc});
     m_ds->setParam(QStringLiteral("scv"), scv);
 }
 
@@ -529,9 +524,7 @@ TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
 
 void TfrmScadenta::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     if (m_ds->isActive()) m_ds->close();
-    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
+    bindDocumentKey(*m_ds, {dataDoc, tipDoc, nrDoc});
 }
 
 void TfrmScadenta::FormShow() {
@@ -838,9 +831,7 @@ void TfrmDoc_poz_din_initial::setSource(const QString& condition, const PickPara
     m_ds->setSql(QString::fromLatin1(m_sql).arg(m_condition));
     m_ds->setParam(QStringLiteral("partener"), params.partener);
     m_ds->setParam(QStringLiteral("moneda"), params.moneda);
-    m_ds->setParam(QStringLiteral("data_doc"), params.document.dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), params.document.tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), params.document.nrDoc);
+    bindDocumentKey(*m_ds, params.document);
 }
 
 void TfrmDoc_poz_din_initial::query() {

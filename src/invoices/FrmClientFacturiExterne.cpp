@@ -423,35 +423,20 @@ bool TfrmClientFacturiExterne::mail() {
     }
     invoices::InvoicePrintService print(conn());
     const QString adresa = print.partnerMailAddress(h.value(QStringLiteral("partener"))).trimmed();
-    if (adresa.isEmpty()) {
-        dialogs().message(QStringLiteral("Completati e-mail-ul partenerului!"));
-        return false;
-    }
+    TfrmMesajeTransmitereEmail* log = invoices::openMailLog(adresa);
+    if (!log) return false;
     BusyCursor busy;
-    auto& log = form<TfrmMesajeTransmitereEmail>();
-    if (!log.isVisible()) log.showForm();
     const DocumentKey k = key();
     // the PDF only saved, the invoice not marked as listed
     const QString err =
         ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, kTip, QString(), 0);
     if (!err.isEmpty()) throw UserError(err);
     const QString file = kTip + QStringLiteral(".pdf");
-    log.addLine(QStringLiteral("Se transmite documentul ") + file);
+    log->addLine(QStringLiteral("Se transmite documentul ") + file);
     QString body = print.mailBodyText();
     if (body.isEmpty()) body = QStringLiteral("Factura se gaseste in fisierul atasat - ") + file;
-    const MailSettings m = mailSettingsOf(conn(), profile().gEmitent);
-    TfrmMailUtilities& sender = mailUtilities();
-    sender.SendMail_New(m.host, m.port, m.secure, m.password, m.user, m.from(), adresa,
-                        QStringLiteral("Trimitere factura email"), body,
-                        QDir(TfrmProcedures::tempFolder()).filePath(file));
-    if (!sender.da_nu_transmis) {
-        log.addLine(QStringLiteral("Eroare"));
-        for (const QString& l : sender.emailServerMessage) log.addLine(l);
-        return false;
-    }
-    log.addLine(QStringLiteral("OK"));
-    sender.InsertDocEmail(conn(), k.dataDoc, k.tipDoc, k.nrDoc, h.asString(QStringLiteral("emitent")), adresa);
-    return true;
+    return invoices::sendInvoiceMail(*this, *log, adresa, QStringLiteral("Trimitere factura email"), body,
+                                     QDir(TfrmProcedures::tempFolder()).filePath(file));
 }
 
 void TfrmClientFacturiExterne::FormShow() {

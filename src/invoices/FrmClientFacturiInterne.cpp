@@ -22,6 +22,7 @@
 #include "invoices/dialogs/FrmLucrari.h"
 #include "invoices/dialogs/FrmMonedaCurs.h"
 #include "invoices/InvoiceHeaderSteps.h"
+#include "core/DocumentKeyParams.h"
 #include <QCursor>
 #include <QDateTime>
 #include <QFrame>
@@ -661,10 +662,7 @@ void TfrmClientFacturiInterne_pg::refreshStocExtern() {
     m_stocExtern->close();
     const bool on = hasDocument();
     if (on) {
-        const DocumentKey k = key();
-        m_stocExtern->setParam(QStringLiteral("data_doc"), Value(k.dataDoc))
-            .setParam(QStringLiteral("tip_doc"), Value(k.tipDoc))
-            .setParam(QStringLiteral("nr_doc"), Value(k.nrDoc));
+        bindDocumentKey(*m_stocExtern, key());
         m_stocExtern->open();
     }
     const bool row = on && !m_stocExtern->isEmpty();

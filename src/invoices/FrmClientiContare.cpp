@@ -11,6 +11,7 @@
 #include "core/report/ReportPreview.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceAccounts.h"
+#include "core/DocumentKeyParams.h"
 #include <QPointer>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -28,20 +29,7 @@ namespace {
 
 // The accounting note of the document: the entries grouped, those whose sum
 // is under 0.001 dropped.
-const QString kNotaC = QStringLiteral(R"(
-select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc::varchar(7) as conts_db,
-       v.conta_doc::varchar(25) as conta_db, v.conts_coresp::varchar(7) as conts_cr,
-       v.conta_coresp::varchar(25) as conta_cr, sum(coalesce(v.val_poz_lei, 0))::numeric(18,2) as valoare_lei,
-       v.explicatie::varchar(50) as explicatie, v.partener::varchar(100) as partener,
-       v.eu_punct_lucru::varchar(50) as eu_punct_lucru, c1.den_conta, c2.den_conta as denumire_conta_coresp
-  from view_contab_client v
-  left join conta c1 on c1.conts = v.conts_doc and c1.conta = v.conta_doc
-  left join conta c2 on c2.conts = v.conts_coresp and c2.conta = v.conta_coresp
- where v.data_doc = :data_doc and v.tip_doc = :tip_doc and v.nr_doc = :nr_doc
- group by v.data_doc, v.nr_doc, v.conts_doc, v.conta_doc, v.conts_coresp, v.conta_coresp, v.explicatie, v.partener,
-          v.eu_punct_lucru, c1.den_conta, c2.den_conta
-having abs(sum(coalesce(v.val_poz_lei, 0))) > 0.001
- order by conts_db, conts_cr)");
+const QString kNotaC = posting::clientNoteSql({.typed = true, .dropSmallSums = true});
 const QString kOwnCompany = QStringLiteral("select * from eu");
 const QString kInvoiceHeader =
     QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
@@ -86,7 +74,6 @@ QueryWindowSpec contareSpec(Variant v) {
 
 using posting::dots;
 using posting::hasRow;
-using posting::setKeyParams;
 
 // The list of each "..." and what its chosen row gives the header.
 struct Pick {
@@ -233,13 +220,13 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
 void TClientiContare::openOnInvoice(const DocumentKey& k) {
     // a choice still pending from an earlier showing is dropped
     m_head->close();
-    setKeyParams(*m_head, k);
+    bindDocumentKey(*m_head, k);
     m_head->open();
     // the report period of the invoice's month, then the note
     const QDate first(k.dataDoc.year(), k.dataDoc.month(), 1);
     AppService::writeQueryPeriod(*connection(), first, first.addMonths(1).addDays(-1));
     ds().close();
-    setKeyParams(ds(), k);
+    bindDocumentKey(ds(), k);
     if (isVisible()) load();
 }
 

@@ -6,6 +6,7 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "core/DocumentKeyParams.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -42,12 +43,6 @@ QIR_SQL_STATEMENT("invoices", "dsdoc_cl_incert", kDocClIncert)
 QIR_SQL_STATEMENT("invoices", "dsDoc_poz_det_postc", kDocPozDetPostc)
 QIR_SQL_STATEMENT("invoices", "dsTotal_doc_poz", kLineTotal)
 QIR_SQL_STATEMENT("invoices", "oDocPozDetPostcImport", kImport)
-
-void setKeyParams(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
 
 QueryWindowSpec contaPartSpec() {
     QueryWindowSpec s("frmConta_part", "Conturi Analitice", "Conta");
@@ -171,7 +166,7 @@ TfrmDoc_cl_incert::TfrmDoc_cl_incert(std::shared_ptr<bool> picking)
 
 void TfrmDoc_cl_incert::setDocument(const DocumentKey& k) {
     m_key = k;
-    setKeyParams(ds(), k);
+    bindDocumentKey(ds(), k);
 }
 
 void TfrmDoc_cl_incert::openOn(const DocumentKey& k) {
@@ -188,7 +183,7 @@ void TfrmDoc_cl_incert::openOn(const DocumentKey& k) {
 
 void TfrmDoc_cl_incert::reopen() {
     if (ds().isEditing()) return;
-    setKeyParams(ds(), m_key);
+    bindDocumentKey(ds(), m_key);
     ds().close();
     ds().open();
 }
@@ -197,7 +192,7 @@ void TfrmDoc_cl_incert::reopen() {
 
 TfrmDoc_poz_det_postc::TfrmDoc_poz_det_postc() : TCodeListWindow(docPozDetPostcSpec()) {
     ds().onNewRecord += [this](Dataset& d) {
-        setKeyParams(d, m_key);
+        bindDocumentKey(d, m_key);
         d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
         d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
         d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
@@ -240,15 +235,12 @@ void TfrmDoc_poz_det_postc::openOn(const DocumentKey& k, int scv) {
 
 void TfrmDoc_poz_det_postc::reopen() {
     if (ds().isEditing()) return;
-    setKeyParams(ds(), m_key);
+    bindDocumentKey(ds(), m_key);
     ds().setParam(QStringLiteral("scv"), m_scv);
     ds().close();
     ds().open();
     Connection* c = ds().connection();
-    const Value total = c->scalar(kLineTotal, {{QStringLiteral("data_doc"), m_key.dataDoc},
-                                               {QStringLiteral("tip_doc"), m_key.tipDoc},
-                                               {QStringLiteral("nr_doc"), m_key.nrDoc},
-                                               {QStringLiteral("scv"), m_scv}});
+    const Value total = c->scalar(kLineTotal, keyParams(m_key).set(QStringLiteral("scv"), m_scv));
     m_total = total.isNull() ? Decimal() : total.asDecimal();
     m_totalLabel->setText(QLocale().toString(m_total.toDouble(), 'f', 2));
 }
@@ -276,12 +268,10 @@ void TfrmDoc_poz_det_postc::importLines(const QString& text) {
     }
     if (objects.isEmpty()) return;
     Connection* c = ds().connection();
-    c->scalar(kImport, {{QStringLiteral("data_doc"), m_key.dataDoc},
-                        {QStringLiteral("tip_doc"), m_key.tipDoc},
-                        {QStringLiteral("nr_doc"), m_key.nrDoc},
-                        {QStringLiteral("scv"), m_scv},
-                        {QStringLiteral("obiecte"), arrayLiteral(objects)},
-                        {QStringLiteral("valori"), arrayLiteral(values)}});
+    c->scalar(kImport, keyParams(m_key)
+                           .set(QStringLiteral("scv"), m_scv)
+                           .set(QStringLiteral("obiecte"), arrayLiteral(objects))
+                           .set(QStringLiteral("valori"), arrayLiteral(values)));
     reopen();
 }
 

@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -67,9 +68,7 @@ void TfrmGar_in_cont::query() { reopen(); }
 
 void TfrmGar_in_cont::reopen() {
     if (ds().isEditing()) return;
-    ds().setParam(QStringLiteral("data_doc"), m_key.dataDoc);
-    ds().setParam(QStringLiteral("tip_doc"), m_key.tipDoc);
-    ds().setParam(QStringLiteral("nr_doc"), m_key.nrDoc);
+    bindDocumentKey(ds(), m_key);
     ds().close();
     ds().open();
 }

@@ -1,6 +1,7 @@
 #include "invoices/FrmVerifPretScadere.h"
 #include "app/door/WindowRegistry.h"
 #include "core/grid/GridView.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -25,9 +26,7 @@ TfrmVerifPretScadereFacturaDinStoc::TfrmVerifPretScadereFacturaDinStoc() : TQuer
 
 void TfrmVerifPretScadereFacturaDinStoc::setDocument(const QDate& dataDoc, const QString& tipDoc,
                                                      const QString& nrDoc) {
-    setParam(QStringLiteral("data_doc"), dataDoc);
-    setParam(QStringLiteral("tip_doc"), tipDoc);
-    setParam(QStringLiteral("nr_doc"), nrDoc);
+    bindDocumentKey(*this, {dataDoc, tipDoc, nrDoc});
 }
 
 bool TfrmVerifPretScadereFacturaDinStoc::confirmLoss() {

@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -38,11 +39,6 @@ QIR_SQL_STATEMENT("invoices", "dialogs/o_eu_in_lista", kOwnCompanyIn, "o_eu_in_l
 QIR_SQL_STATEMENT("invoices", "listareGlobala/unlisted", kUnlisted)
 QIR_SQL_STATEMENT("invoices", "listareGlobala/markListed", kMarkListed)
 
-Params keyParams(const DocumentKey& k) {
-    Params p;
-    p.set(S("data_doc"), k.dataDoc).set(S("tip_doc"), k.tipDoc).set(S("nr_doc"), k.nrDoc);
-    return p;
-}
 } // namespace
 
 QString InvoiceDialogsService::modPlataSql() { return kModPlata; }

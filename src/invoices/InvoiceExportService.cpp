@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -23,19 +24,14 @@ QIR_SQL_STATEMENT("invoices", "export/o_gen_fact_carrefour_xml", kRetailerXml, "
 QIR_SQL_STATEMENT("invoices", "export/partnerFtpHost", kPartnerFtpHost)
 QIR_SQL_STATEMENT("invoices", "export/partnerFtpAccount", kPartnerFtpAccount)
 
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)},
-            {QStringLiteral("t"), Value(k.tipDoc)},
-            {QStringLiteral("n"), Value(k.nrDoc)}};
-}
 } // namespace
 
 bool InvoiceExportService::notOperatedInStock(const DocumentKey& k) {
-    return m_c.scalar(kNotOperatedInStock, keyParams(k)).asBool();
+    return m_c.scalar(kNotOperatedInStock, keyParams(k, kShortDocKeyNames)).asBool();
 }
 
 QStringList InvoiceExportService::retailerXmlLines(const DocumentKey& k) {
-    const Result r = m_c.exec(kRetailerXml, keyParams(k));
+    const Result r = m_c.exec(kRetailerXml, keyParams(k, kShortDocKeyNames));
     QStringList lines;
     for (int i = 0; i < r.rowCount(); ++i) lines << r.value(i, 0).asString();
     return lines;

@@ -4,6 +4,7 @@
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
 #include "invoices/InvoiceService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -40,16 +41,16 @@ QIR_SQL_STATEMENT("invoices", "generation/o_import_doc_poz_clipboard", kImportCl
 } // namespace
 
 int InvoiceGenerationService::lineCount(const DocumentKey& k) {
-    return int(m_c.scalar(kLineCount, invoiceKeyParams(k)).asInt64());
+    return int(m_c.scalar(kLineCount, keyParams(k)).asInt64());
 }
 
 bool InvoiceGenerationService::hasGenerationLinks(const DocumentKey& k) {
-    return m_c.scalar(kHasGenerationLinks, invoiceKeyParams(k)).asBool();
+    return m_c.scalar(kHasGenerationLinks, keyParams(k)).asBool();
 }
 
 void InvoiceGenerationService::generateFromSources(const DocumentKey& k, const QString& mode,
                                                    const QString& sourcesJson) {
-    Params p = invoiceKeyParams(k);
+    Params p = keyParams(k);
     p.set(QStringLiteral("mod"), mode);
     p.set(QStringLiteral("surse"), sourcesJson);
     m_c.exec(kGenerateFromSources, p);
@@ -113,7 +114,7 @@ Result InvoiceGenerationService::generateDocumentFromBase(const DocumentKey& bas
 }
 
 QString InvoiceGenerationService::workPointFromDeliveryNotes(const DocumentKey& k) {
-    return m_c.scalar(kWorkPointFromDeliveryNotes, invoiceKeyParams(k)).asString();
+    return m_c.scalar(kWorkPointFromDeliveryNotes, keyParams(k)).asString();
 }
 
 void InvoiceGenerationService::issueAdvanceDocument(const DocumentKey& k, const QString& emitent) {
@@ -128,7 +129,7 @@ void InvoiceGenerationService::issueAdvanceDocument(const DocumentKey& k, const 
 
 QString InvoiceGenerationService::issueAdvanceDocumentOn(const DocumentKey& k, const QString& emitent,
                                                          const QString& comInt) {
-    Params p = invoiceKeyParams(k);
+    Params p = keyParams(k);
     p.set(QStringLiteral("data_anticipata"), Value(QDate(k.dataDoc.year(), k.dataDoc.month(), 1).addDays(-1)));
     p.set(QStringLiteral("emitent"), Value(emitent));
     p.set(QStringLiteral("com_int"), Value(comInt));
@@ -136,14 +137,11 @@ QString InvoiceGenerationService::issueAdvanceDocumentOn(const DocumentKey& k, c
 }
 
 QString InvoiceGenerationService::cancelAdvanceDocuments(const DocumentKey& k) {
-    return m_c.scalar(kCancelAdvanceDocuments, invoiceKeyParams(k)).asString();
+    return m_c.scalar(kCancelAdvanceDocuments, keyParams(k)).asString();
 }
 
 void InvoiceGenerationService::importClipboard(const DocumentKey& k, const QString& rowsJson) {
-    m_c.exec(kImportClipboard, {{QStringLiteral("d"), k.dataDoc},
-                                {QStringLiteral("t"), k.tipDoc},
-                                {QStringLiteral("n"), k.nrDoc},
-                                {QStringLiteral("rows"), rowsJson}});
+    m_c.exec(kImportClipboard, keyParams(k, kShortDocKeyNames).set(QStringLiteral("rows"), rowsJson));
 }
 
 void InvoiceGenerationService::importStaged(const QString& function, const DocumentKey& k) {
@@ -168,9 +166,7 @@ bool InvoiceGenerationService::importFromExcel(const QString& emitent, const Doc
 }
 
 QStringList InvoiceGenerationService::repairSheetComponentsWithoutPrice(const DocumentKey& sheet) {
-    const Result r = m_c.exec(kRepairWithoutPrice, {{QStringLiteral("data_doc"), Value(sheet.dataDoc)},
-                                                    {QStringLiteral("tip_doc"), Value(sheet.tipDoc)},
-                                                    {QStringLiteral("nr_doc"), Value(sheet.nrDoc)}});
+    const Result r = m_c.exec(kRepairWithoutPrice, keyParams(sheet));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
         if (!out.contains(r.value(i, 0).asString())) out << r.value(i, 0).asString();

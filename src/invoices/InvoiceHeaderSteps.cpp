@@ -2,6 +2,8 @@
 #include "app/door/Pick.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/PendingEdits.h"
+#include "app/services/MailUtilities.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/InvoiceRules.h"
@@ -15,6 +17,32 @@ bool readyToMail(TDocEditorWindow& w) {
         dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
         return false;
     }
+    return true;
+}
+
+TfrmMesajeTransmitereEmail* openMailLog(const QString& adresa) {
+    if (adresa.isEmpty()) {
+        dialogs().message(QStringLiteral("Completati e-mail-ul partenerului!"));
+        return nullptr;
+    }
+    auto& log = form<TfrmMesajeTransmitereEmail>();
+    if (!log.isVisible()) log.showForm();
+    return &log;
+}
+
+bool sendInvoiceMail(TDocEditorWindow& w, TfrmMesajeTransmitereEmail& log, const QString& adresa,
+                     const QString& subject, const QString& body, const QString& attachment) {
+    const MailSettings s = mailSettingsOf(w.conn(), w.profile().gEmitent);
+    TfrmMailUtilities& mail = mailUtilities();
+    mail.SendMail_New(s.host, s.port, s.secure, s.password, s.user, s.from(), adresa, subject, body, attachment);
+    if (!mail.da_nu_transmis) {
+        log.addLine(QStringLiteral("Eroare"));
+        for (const QString& l : mail.emailServerMessage) log.addLine(l);
+        return false;
+    }
+    log.addLine(QStringLiteral("OK"));
+    const DocumentKey k = w.key();
+    mail.InsertDocEmail(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc, w.header().asString(QStringLiteral("emitent")), adresa);
     return true;
 }
 

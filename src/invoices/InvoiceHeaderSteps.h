@@ -5,12 +5,14 @@
 // defaults copied after its pick and the dates a new invoice starts with.
 #include <QDate>
 #include <QPair>
+#include <QString>
 #include <initializer_list>
 
 namespace qir {
 class Dataset;
 class PickedRow;
 class TDocEditorWindow;
+class TfrmMesajeTransmitereEmail;
 
 namespace invoices {
 
@@ -18,6 +20,14 @@ namespace invoices {
 // and a listing date. Otherwise the operator is told why (the lines' grid
 // focused where the fault is in them or in the partner) and false returned.
 bool readyToMail(TDocEditorWindow& w);
+// The mail log ("Jurnal transmitere mail") shown for a mail to `adresa`;
+// without an address the operator is told to fill it in and null returned.
+TfrmMesajeTransmitereEmail* openMailLog(const QString& adresa);
+// The invoice's PDF `attachment` mailed to `adresa` through the operator's
+// mail server: on a refusal "Eroare" and the server's lines logged and false;
+// otherwise "OK" logged and the sending recorded in doc_email.
+bool sendInvoiceMail(TDocEditorWindow& w, TfrmMesajeTransmitereEmail& log, const QString& adresa,
+                     const QString& subject, const QString& body, const QString& attachment);
 
 // The due date set that many days after the invoice's date (the header put
 // in edit); nothing without an invoice.

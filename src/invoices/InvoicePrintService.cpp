@@ -4,6 +4,7 @@
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include "invoices/InvoiceService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -129,24 +130,28 @@ bool InvoicePrintService::checksPriceOnPrint() { return m_c.scalar(kChecksPriceO
 bool InvoicePrintService::checksStockOnPrint() { return m_c.scalar(kChecksStockOnPrint).asBool(); }
 
 int InvoicePrintService::checkPricesBelowStock(const DocumentKey& k) {
-    return m_c.scalar(kCheckPricesBelowStock, shortKeyParams(k)).asInt();
+    return m_c.scalar(kCheckPricesBelowStock, keyParams(k, kShortDocKeyNames)).asInt();
 }
 
 QString InvoicePrintService::transportCode(const DocumentKey& k) {
-    return m_c.scalar(kTransportCode, shortKeyParams(k)).asString();
+    return m_c.scalar(kTransportCode, keyParams(k, kShortDocKeyNames)).asString();
 }
 
 int InvoicePrintService::stockableLines(const DocumentKey& k) {
-    return m_c.scalar(kStockableLines, shortKeyParams(k)).asInt();
+    return m_c.scalar(kStockableLines, keyParams(k, kShortDocKeyNames)).asInt();
 }
 
-void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMarkListed, shortKeyParams(k)); }
+void InvoicePrintService::markListed(const DocumentKey& k) {
+    m_c.execCommand(kMarkListed, keyParams(k, kShortDocKeyNames));
+}
 
 void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) {
-    m_c.exec(kSimplifiedTicketing, shortKeyParams(k));
+    m_c.exec(kSimplifiedTicketing, keyParams(k, kShortDocKeyNames));
 }
 
-void InvoicePrintService::checkListing(const DocumentKey& k) { m_c.exec(kCheckListing, shortKeyParams(k)); }
+void InvoicePrintService::checkListing(const DocumentKey& k) {
+    m_c.exec(kCheckListing, keyParams(k, kShortDocKeyNames));
+}
 
 QString InvoicePrintService::operatorLanguage(const QString& emitent) {
     return m_c.scalar(kOperatorLanguage, {{QStringLiteral("e"), Value(emitent)}}).asString();
@@ -160,14 +165,18 @@ std::optional<QString> InvoicePrintService::translatedInvoiceTemplate(const QStr
     return r.value(0, 0).asString();
 }
 
-void InvoicePrintService::checkReceiptTemplate(const DocumentKey& k) { m_c.exec(kReceiptCheck, shortKeyParams(k)); }
+void InvoicePrintService::checkReceiptTemplate(const DocumentKey& k) {
+    m_c.exec(kReceiptCheck, keyParams(k, kShortDocKeyNames));
+}
 
 bool InvoicePrintService::isReceiptTemplate(const QString& tpl) {
     return tpl == QLatin1String("RL_Fact_Ch") || tpl == QLatin1String("Prompt_Fact_Ch") ||
            tpl == QLatin1String("Prompt_Val_R_Ch");
 }
 
-void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, shortKeyParams(k)); }
+void InvoicePrintService::generateDepositLines(const DocumentKey& k) {
+    m_c.exec(kDepositLines, keyParams(k, kShortDocKeyNames));
+}
 
 QString InvoicePrintService::reportCompanySql() { return kReportCompany; }
 QString InvoicePrintService::reportHeaderSql() { return kReportHeader; }
@@ -176,7 +185,7 @@ QString InvoicePrintService::orderHeaderSql() { return kOrderHeader; }
 QString InvoicePrintService::ownCompanySql() { return kOwnCompany; }
 
 void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString& index) {
-    Params p = shortKeyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("i"), Value(index));
     m_c.execCommand(kLogEInvoiceUpload, p);
 }
@@ -184,9 +193,7 @@ void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString&
 QString InvoicePrintService::mailBodyText() { return m_c.scalar(kMailBody).asString(); }
 
 QList<DocumentKey> InvoicePrintService::invoiceContracts(const DocumentKey& k) {
-    const Result r = m_c.exec(kInvoiceContracts, {{QStringLiteral("d"), Value(k.dataDoc)},
-                                                  {QStringLiteral("t"), Value(k.tipDoc)},
-                                                  {QStringLiteral("n"), Value(k.nrDoc)}});
+    const Result r = m_c.exec(kInvoiceContracts, keyParams(k, kShortDocKeyNames));
     QList<DocumentKey> out;
     for (int i = 0; i < r.rowCount(); ++i)
         out.append({r.value(i, 0).asDate(), r.value(i, 1).asString(), r.value(i, 2).asString()});
@@ -206,9 +213,7 @@ std::optional<QString> InvoicePrintService::touristContractHtml(const QString& n
 }
 
 InvoicePrintService::OlderPrintFacts InvoicePrintService::olderPrintFacts(const DocumentKey& k) {
-    const Result r =
-        m_c.exec(kOlderPrintFacts,
-                 {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
+    const Result r = m_c.exec(kOlderPrintFacts, keyParams(k, kShortDocKeyNames));
     OlderPrintFacts f;
     if (r.rowCount() == 0) return f;
     f.contractDepasit = r.value(0, QStringLiteral("contract_depasit")).asBool();

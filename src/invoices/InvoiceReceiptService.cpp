@@ -4,6 +4,7 @@
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include "invoices/InvoiceService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -45,7 +46,7 @@ void InvoiceReceiptService::markRelisted(const DocumentKey& k, const QString& ob
 }
 
 QList<casa::LinieBon> InvoiceReceiptService::receiptLines(const DocumentKey& k) {
-    const Result lines = m_c.exec(kReceiptLines, shortKeyParams(k));
+    const Result lines = m_c.exec(kReceiptLines, keyParams(k, kShortDocKeyNames));
     QList<casa::LinieBon> out;
     for (int i = 0; i < lines.rowCount(); ++i)
         out << casa::LinieBon{lines.value(i, 0).asString(), lines.value(i, 1).asDecimal(),
@@ -61,7 +62,7 @@ std::optional<InvoiceReceiptService::PointOfSale> InvoiceReceiptService::pointOf
 }
 
 void InvoiceReceiptService::deleteReceiptDocument(const DocumentKey& k) {
-    const Params p = shortKeyParams(k);
+    const Params p = keyParams(k, kShortDocKeyNames);
     const Result r = m_c.exec(kFirstReceiptDocument, p);
     m_c.execCommand(kDeleteReceiptLinks, p);
     if (r.rowCount() > 0)
@@ -70,7 +71,7 @@ void InvoiceReceiptService::deleteReceiptDocument(const DocumentKey& k) {
 }
 
 void InvoiceReceiptService::deleteReceiptCollection(const DocumentKey& k) {
-    m_c.exec(kDeleteReceiptCollection, shortKeyParams(k));
+    m_c.exec(kDeleteReceiptCollection, keyParams(k, kShortDocKeyNames));
 }
 
 } // namespace qir::invoices

@@ -4,6 +4,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -135,18 +136,6 @@ QIR_SQL_STATEMENT("invoices", "invoice/logCancellation", kLogCancellation)
 
 } // namespace
 
-Params invoiceKeyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), Value(k.dataDoc)},
-            {QStringLiteral("tip_doc"), Value(k.tipDoc)},
-            {QStringLiteral("nr_doc"), Value(k.nrDoc)}};
-}
-
-Params shortKeyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)},
-            {QStringLiteral("t"), Value(k.tipDoc)},
-            {QStringLiteral("n"), Value(k.nrDoc)}};
-}
-
 bool InvoiceService::ownCompanyIn(const QString& list) {
     return m_c.scalar(kOwnCompanyIn, {{QStringLiteral("lista"), list}}).asBool();
 }
@@ -154,9 +143,7 @@ bool InvoiceService::ownCompanyIn(const QString& list) {
 QString InvoiceService::documentRestSql() { return restSql(); }
 
 std::optional<Decimal> InvoiceService::documentRest(const DocValues& doc) {
-    const Result n = m_c.exec(
-        kDocumentRest,
-        {{QStringLiteral("d"), doc.dataDoc}, {QStringLiteral("t"), doc.tipDoc}, {QStringLiteral("n"), doc.nrDoc}});
+    const Result n = m_c.exec(kDocumentRest, keyParams(doc, kShortDocKeyNames));
     if (n.rowCount() == 0) return std::nullopt;
     return n.value(0, 0).asDecimal();
 }
@@ -173,9 +160,7 @@ bool InvoiceService::stornoLinkExists(const DocValues& red, const DocValues& bla
 }
 
 std::optional<InvoiceService::DueDates> InvoiceService::dueDates(const DocValues& doc) {
-    const Result r = m_c.exec(kDueDates, {{QStringLiteral("data_doc"), doc.dataDoc},
-                                          {QStringLiteral("tip_doc"), doc.tipDoc},
-                                          {QStringLiteral("nr_doc"), doc.nrDoc}});
+    const Result r = m_c.exec(kDueDates, keyParams(doc));
     if (r.rowCount() == 0) return std::nullopt;
     return DueDates{r.value(0, 0).asDecimal(), r.value(0, 1).asDecimal(), r.value(0, 2).asInt64()};
 }
@@ -246,7 +231,7 @@ Result InvoiceService::discountArticle(const Value& vatRate) {
 }
 
 bool InvoiceService::generatedFromDeliveryNotes(const DocumentKey& k) {
-    return m_c.scalar(kGeneratedFromDeliveryNotes, shortKeyParams(k)).asBool();
+    return m_c.scalar(kGeneratedFromDeliveryNotes, keyParams(k, kShortDocKeyNames)).asBool();
 }
 
 void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices) {
@@ -261,19 +246,13 @@ void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value
 }
 
 Decimal InvoiceService::restToCollect(const DocumentKey& k) {
-    return m_c
-        .scalar(kRestToCollect,
-                {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
-        .asDecimal();
+    return m_c.scalar(kRestToCollect, keyParams(k, kShortDocKeyNames)).asDecimal();
 }
 
 Decimal InvoiceService::discountLine(const DocumentKey& k, int scv, const Decimal& proc) {
     return m_c
-        .scalar(kLineDiscount, {{QStringLiteral("d"), k.dataDoc},
-                                {QStringLiteral("t"), k.tipDoc},
-                                {QStringLiteral("n"), k.nrDoc},
-                                {QStringLiteral("scv"), scv},
-                                {QStringLiteral("proc"), proc}})
+        .scalar(kLineDiscount,
+                keyParams(k, kShortDocKeyNames).set(QStringLiteral("scv"), scv).set(QStringLiteral("proc"), proc))
         .asDecimal();
 }
 
@@ -317,13 +296,13 @@ void InvoiceService::currencyToLei(const DocumentKey& k) {
 }
 
 std::optional<InvoiceService::Source> InvoiceService::firstGenerationSource(const DocumentKey& k) {
-    const Result r = m_c.exec(kFirstGenerationSource, invoiceKeyParams(k));
+    const Result r = m_c.exec(kFirstGenerationSource, keyParams(k));
     if (r.rowCount() == 0) return std::nullopt;
     return Source{r.value(0, 0).asString(), r.value(0, 1).asString()};
 }
 
 void InvoiceService::removeGenerationLinks(const DocumentKey& k) {
-    const Params p = invoiceKeyParams(k);
+    const Params p = keyParams(k);
     Transaction t(m_c);
     m_c.execCommand(kDeleteGenerationLinks, p);
     m_c.execCommand(kClearLinesOrigin, p);
@@ -354,21 +333,18 @@ QString InvoiceService::copyExportInvoice(const DocumentKey& source, const QDate
 }
 
 QString InvoiceService::issueVatDocuments(const DocumentKey& k, const Value& emitent) {
-    Params p = invoiceKeyParams(k);
+    Params p = keyParams(k);
     p.set(QStringLiteral("emitent"), emitent);
     return m_c.scalar(kIssueVatDocuments, p).asString();
 }
 
 QString InvoiceService::cancelVatDocuments(const DocumentKey& k) {
-    return m_c.scalar(kCancelVatDocuments, invoiceKeyParams(k)).asString();
+    return m_c.scalar(kCancelVatDocuments, keyParams(k)).asString();
 }
 
 void InvoiceService::logCancellation(const DocumentKey& k, const Value& emitent, const Value& workPoint) {
-    m_c.execCommand(kLogCancellation, {{QStringLiteral("emitent"), emitent},
-                                       {QStringLiteral("pl"), workPoint},
-                                       {QStringLiteral("data_doc"), k.dataDoc},
-                                       {QStringLiteral("tip_doc"), k.tipDoc},
-                                       {QStringLiteral("nr_doc"), k.nrDoc}});
+    m_c.execCommand(kLogCancellation,
+                    keyParams(k).set(QStringLiteral("emitent"), emitent).set(QStringLiteral("pl"), workPoint));
 }
 
 } // namespace qir::invoices

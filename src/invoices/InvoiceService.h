@@ -22,11 +22,6 @@ class Connection;
 
 namespace invoices {
 
-// The invoice key as :data_doc, :tip_doc, :nr_doc.
-Params invoiceKeyParams(const DocumentKey& k);
-// The invoice key as :d, :t, :n.
-Params shortKeyParams(const DocumentKey& k);
-
 class InvoiceService {
 public:
     explicit InvoiceService(Connection& c) : m_c(c) {}

@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
 #include "invoices/InvoiceService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -62,18 +63,18 @@ QIR_SQL_STATEMENT("invoices", "stock/nirListingCompany", kNirListingCompany)
 } // namespace
 
 long long InvoiceStockService::finishedProductLines(const DocumentKey& k) {
-    return m_c.scalar(kFinishedProductLines, invoiceKeyParams(k)).asInt64();
+    return m_c.scalar(kFinishedProductLines, keyParams(k)).asInt64();
 }
 
 Value InvoiceStockService::generateFinishedProductsVoucher(const DocumentKey& k) {
-    return m_c.scalar(kFinishedProductsVoucher, invoiceKeyParams(k));
+    return m_c.scalar(kFinishedProductsVoucher, keyParams(k));
 }
 
 bool InvoiceStockService::hasRebateLine(const DocumentKey& k) {
-    return m_c.scalar(kHasRebateLine, invoiceKeyParams(k)).asBool();
+    return m_c.scalar(kHasRebateLine, keyParams(k)).asBool();
 }
 
-void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, invoiceKeyParams(k)); }
+void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, keyParams(k)); }
 
 QString InvoiceStockService::nextNirNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
     return m_c
@@ -99,26 +100,21 @@ void InvoiceStockService::operateNir(const QDate& date, const QString& nr) {
 }
 
 QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& emitent) {
-    Params p = invoiceKeyParams(k);
+    Params p = keyParams(k);
     p.set(QStringLiteral("emitent"), emitent);
     return m_c.scalar(kIssueTransfer, p).asString();
 }
 
 void InvoiceStockService::prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv,
                                           const QString& article) {
-    m_c.exec(kPrepareLotOffer, {{QStringLiteral("mag"), warehouse},
-                                {QStringLiteral("data_doc"), k.dataDoc},
-                                {QStringLiteral("tip_doc"), k.tipDoc},
-                                {QStringLiteral("nr_doc"), k.nrDoc},
-                                {QStringLiteral("scv"), scv},
-                                {QStringLiteral("articol"), article}});
+    m_c.exec(kPrepareLotOffer, keyParams(k)
+                                   .set(QStringLiteral("mag"), warehouse)
+                                   .set(QStringLiteral("scv"), scv)
+                                   .set(QStringLiteral("articol"), article));
 }
 
 void InvoiceStockService::operateLotOffer(const DocumentKey& k, int scv) {
-    m_c.exec(kOperateLotOffer, {{QStringLiteral("data_doc"), k.dataDoc},
-                                {QStringLiteral("tip_doc"), k.tipDoc},
-                                {QStringLiteral("nr_doc"), k.nrDoc},
-                                {QStringLiteral("scv"), scv}});
+    m_c.exec(kOperateLotOffer, keyParams(k).set(QStringLiteral("scv"), scv));
 }
 
 void InvoiceStockService::dissociateSerial(const Value& serialNo) {
@@ -126,16 +122,14 @@ void InvoiceStockService::dissociateSerial(const Value& serialNo) {
 }
 
 void InvoiceStockService::associateSerials(const DocumentKey& line, int scv, const QStringList& serials) {
-    m_c.exec(kAssociateSerials, {{QStringLiteral("data_doc"), line.dataDoc},
-                                 {QStringLiteral("tip_doc"), line.tipDoc},
-                                 {QStringLiteral("nr_doc"), line.nrDoc},
-                                 {QStringLiteral("scv"), scv},
-                                 {QStringLiteral("serii"), serials.join(QLatin1Char('\t'))}});
+    m_c.exec(
+        kAssociateSerials,
+        keyParams(line).set(QStringLiteral("scv"), scv).set(QStringLiteral("serii"), serials.join(QLatin1Char('\t'))));
 }
 
 InvoiceStockService::NirListing InvoiceStockService::nirListing(const DocumentKey& k) {
     NirListing out;
-    out.lines = m_c.exec(kNirListingLines, invoiceKeyParams(k));
+    out.lines = m_c.exec(kNirListingLines, keyParams(k));
     out.company = m_c.exec(kNirListingCompany);
     return out;
 }

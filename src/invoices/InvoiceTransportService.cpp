@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::invoices {
 
@@ -24,12 +25,10 @@ QIR_SQL_STATEMENT("invoices", "transport/o_import_nivaro_iata", kNivaro, "o_impo
 } // namespace
 
 void InvoiceTransportService::invoiceTransportOrder(const DocumentKey& order, const DocumentKey& invoice) {
-    m_c.exec(kTransport, {{QStringLiteral("pdata_doc"), Value(order.dataDoc)},
-                          {QStringLiteral("ptip_doc"), Value(order.tipDoc)},
-                          {QStringLiteral("pnr_doc"), Value(order.nrDoc)},
-                          {QStringLiteral("pdata_factci"), Value(invoice.dataDoc)},
-                          {QStringLiteral("ptip_factci"), Value(invoice.tipDoc)},
-                          {QStringLiteral("pnr_factci"), Value(invoice.nrDoc)}});
+    m_c.exec(kTransport, keyParams(order, kProcDocKeyNames)
+                             .set(QStringLiteral("pdata_factci"), Value(invoice.dataDoc))
+                             .set(QStringLiteral("ptip_factci"), Value(invoice.tipDoc))
+                             .set(QStringLiteral("pnr_factci"), Value(invoice.nrDoc)));
 }
 
 Decimal InvoiceTransportService::defaultCommission() {

@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,9 +65,7 @@ void TfrmSeriiProduse::openOn(const DocumentLineRef& ref) {
     m_line = ref;
     if (m_ds->isActive()) m_ds->close();
     m_ds->setParam(QStringLiteral("articol"), ref.articol);
-    m_ds->setParam(QStringLiteral("data_doc"), ref.dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), ref.tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), ref.nrDoc);
+    bindDocumentKey(*m_ds, ref);
     m_ds->setParam(QStringLiteral("scv"), ref.scv);
     m_ds->open();
     for (const QString& f : m_ds->fieldNames()) m_ds->setReadOnly(f);

@@ -3,6 +3,7 @@
 #include "core/Dataset.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -183,12 +184,10 @@ void ClientOrderService::importStagedLines(const DocumentKey& k) {
 
 void ClientOrderService::productionNoteFromRest(const DocumentKey& k, const QDate& data) {
     callFunction(m_c, "o_gen_generare_doc_poz_din_rest_doc_in_doc_baza", kProductionNoteFromRest,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pdata_doc_factci"), data},
-                  {QStringLiteral("ptip_doc_factci"), QStringLiteral("NP")},
-                  {QStringLiteral("pnr_doc_factci"), Value()}});
+                 keyParams(k, kProcDocKeyNames)
+                     .set(QStringLiteral("pdata_doc_factci"), data)
+                     .set(QStringLiteral("ptip_doc_factci"), QStringLiteral("NP"))
+                     .set(QStringLiteral("pnr_doc_factci"), Value()));
 }
 
 void ClientOrderService::documentByConversion(const DocumentKey& k, const Conversion& c) {
@@ -210,7 +209,7 @@ void ClientOrderService::documentByConversion(const DocumentKey& k, const Conver
 void ClientOrderService::stageNotesToInvoice(const DocumentKey& k, const std::optional<NoteRef>& onlyNote) {
     m_c.execCommand(kDropStagedNotes);
     m_c.execCommand(kCreateStagedNotes);
-    Params p{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+    Params p = keyParams(k, kShortDocKeyNames);
     if (onlyNote) {
         p.set(QStringLiteral("da"), onlyNote->data);
         p.set(QStringLiteral("na"), onlyNote->nr);
@@ -281,52 +280,35 @@ void ClientOrderService::logisticsDocuments(const DocumentKey& k, const QString&
 
 QString ClientOrderService::reserve(const DocumentKey& k, const QString& emitent) {
     return callFunction(m_c, "o_cmdc_rezervare", kReserve,
-                        {{QStringLiteral("pdata_doc"), k.dataDoc},
-                         {QStringLiteral("ptip_doc"), k.tipDoc},
-                         {QStringLiteral("pnr_doc"), k.nrDoc},
-                         {QStringLiteral("pemitent"), emitent}})
+                        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pemitent"), emitent))
         .value(0, 0)
         .asString();
 }
 
 void ClientOrderService::cancelReservation(const DocumentKey& k) {
-    callFunction(m_c, "o_cmdc_rezervare_anul", kCancelReservation,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc}});
+    callFunction(m_c, "o_cmdc_rezervare_anul", kCancelReservation, keyParams(k, kProcDocKeyNames));
 }
 
 void ClientOrderService::cancelLineReservation(const DocumentKey& k, int scv, const QString& emitent) {
-    callFunction(m_c, "o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pscv"), scv},
-                  {QStringLiteral("pemitent"), emitent}});
+    callFunction(
+        m_c, "o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
+        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pscv"), scv).set(QStringLiteral("pemitent"), emitent));
 }
 
 void ClientOrderService::discountOnPrices(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
-    callFunction(m_c, "o_cmdc_discount_preturi", kDiscountOnPrices,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pdiscount"), percent},
-                  {QStringLiteral("puser"), emitent}});
+    callFunction(
+        m_c, "o_cmdc_discount_preturi", kDiscountOnPrices,
+        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pdiscount"), percent).set(QStringLiteral("puser"), emitent));
 }
 
 void ClientOrderService::discountLines(const DocumentKey& k, const Decimal& percent, const QString& emitent) {
-    callFunction(m_c, "o_cmdc_discount_pozitie_separata", kDiscountLines,
-                 {{QStringLiteral("pdata_doc"), k.dataDoc},
-                  {QStringLiteral("ptip_doc"), k.tipDoc},
-                  {QStringLiteral("pnr_doc"), k.nrDoc},
-                  {QStringLiteral("pdiscount"), percent},
-                  {QStringLiteral("puser"), emitent}});
+    callFunction(
+        m_c, "o_cmdc_discount_pozitie_separata", kDiscountLines,
+        keyParams(k, kProcDocKeyNames).set(QStringLiteral("pdiscount"), percent).set(QStringLiteral("puser"), emitent));
 }
 
 void ClientOrderService::runPriceFunction(PriceFunction f, const DocumentKey& k) {
-    const Params p{{QStringLiteral("pdata_doc"), k.dataDoc},
-                   {QStringLiteral("ptip_doc"), k.tipDoc},
-                   {QStringLiteral("pnr_doc"), k.nrDoc}};
+    const Params p = keyParams(k, kProcDocKeyNames);
     switch (f) {
         case PriceFunction::LineDiscounts:
             callFunction(m_c, "o_generare_pozitii_discount", kLineDiscounts, p);

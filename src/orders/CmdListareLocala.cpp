@@ -17,6 +17,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 #include "orders/OrderPrintService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -60,11 +61,7 @@ struct PrintData {
     Dataset& open(const QString& connection, const QString& sql, const Params& extra = {}) {
         auto ds = std::make_unique<Dataset>(&w.conn(), sql);
         const DocumentKey k = w.key();
-        if (sql.contains(QStringLiteral(":data_doc"))) {
-            ds->setParam(QStringLiteral("data_doc"), k.dataDoc);
-            ds->setParam(QStringLiteral("tip_doc"), k.tipDoc);
-            ds->setParam(QStringLiteral("nr_doc"), k.nrDoc);
-        }
+        if (sql.contains(QStringLiteral(":data_doc"))) bindDocumentKey(*ds, k);
         if (sql.contains(QStringLiteral(":partener")))
             ds->setParam(QStringLiteral("partener"), w.header().value(QStringLiteral("partener")));
         for (const auto& [n, v] : extra.items()) ds->setParam(n, v);

@@ -7,6 +7,7 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -67,9 +68,7 @@ TfrmContinut_Doc::TfrmContinut_Doc() : Form(QStringLiteral("frmContinut_Doc")) {
 void TfrmContinut_Doc::openOn(const DocumentLineRef& ref) {
     auto& d = PgQueryDoc_Text;
     d.close();
-    d.setParam(QStringLiteral("pdata_doc"), Value(ref.dataDoc));
-    d.setParam(QStringLiteral("ptip_doc"), Value(ref.tipDoc));
-    d.setParam(QStringLiteral("pnr_doc"), Value(ref.nrDoc));
+    bindDocumentKey(d, ref, kProcDocKeyNames);
     d.open();
     showForm();
 }

@@ -1,6 +1,7 @@
 #include "orders/OrderKeyGrid.h"
 #include "core/ConnectionRole.h"
 #include "core/Dataset.h"
+#include "core/DocumentKeyParams.h"
 #include "core/grid/GridWidget.h"
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,6 +29,14 @@ TOrderKeyGrid::TOrderKeyGrid(const QString& name, const QString& caption, const 
 
 void TOrderKeyGrid::setTitle(const QString& t) { m_title->setText(t); }
 QString TOrderKeyGrid::title() const { return m_title->text(); }
+
+void TOrderKeyGrid::setOrderKey(const DocumentKey& k) {
+    m_params.clear();
+    const Params key = keyParams(k, kProcDocKeyNames);
+    for (const auto& [name, value] : key.items()) m_params.insert(name, value);
+    setTitle(k.tipDoc + QStringLiteral(", nr.Doc ") + k.nrDoc + QStringLiteral(" din ") +
+             k.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+}
 
 void TOrderKeyGrid::FormShow() {
     BusyCursor busy;

@@ -3,6 +3,7 @@
 // the order editor for its current order: a title line, the grid of a
 // dataset whose statement takes the key as :pdata_doc, :ptip_doc, :pnr_doc
 // (or other parameters the window sets), re-read at every showing.
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QHash>
@@ -26,6 +27,9 @@ public:
 
     // The parameters of the next showing (name -> value).
     void setParams(const QHash<QString, Value>& p) { m_params = p; }
+    // An order's grid: its key as :pdata_doc, :ptip_doc, :pnr_doc, and the
+    // title "<tip>, nr.Doc <nr> din <data>".
+    void setOrderKey(const DocumentKey& k);
     void setTitle(const QString& t);
     QString title() const;
     Dataset& dataset() { return *m_ds; }

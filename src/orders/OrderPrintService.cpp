@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -174,11 +175,9 @@ bool OrderPrintService::usesMailProgram(const QString& emitent) {
 }
 
 void OrderPrintService::logMail(const DocumentKey& order, const QString& emitent, const QString& adresa) {
-    m_c.execCommand(kLogMail, {{QStringLiteral("d"), order.dataDoc},
-                               {QStringLiteral("t"), order.tipDoc},
-                               {QStringLiteral("n"), order.nrDoc},
-                               {QStringLiteral("e"), emitent},
-                               {QStringLiteral("a"), adresa}});
+    m_c.execCommand(
+        kLogMail,
+        keyParams(order, kShortDocKeyNames).set(QStringLiteral("e"), emitent).set(QStringLiteral("a"), adresa));
 }
 
 bool OrderPrintService::hasTranslations() { return m_c.scalar(kHasTranslations).asBool(); }
@@ -197,9 +196,7 @@ QString OrderPrintService::foreignLinesSql(bool forMail, bool stampTemplates, bo
 }
 
 void OrderPrintService::checkBeforePrint(const DocumentKey& order) {
-    m_c.exec(kCheckBeforePrint, {{QStringLiteral("d"), order.dataDoc},
-                                 {QStringLiteral("t"), order.tipDoc},
-                                 {QStringLiteral("n"), order.nrDoc}});
+    m_c.exec(kCheckBeforePrint, keyParams(order, kShortDocKeyNames));
 }
 
 } // namespace qir

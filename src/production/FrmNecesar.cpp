@@ -14,6 +14,7 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -431,9 +432,7 @@ bool TfrmNecesarProduse::hasNeeds(const DocumentKey& k) const { return NeedsServ
 
 void TfrmNecesarProduse::FormShow() {
     const DocumentKey k = form<TfrmNecesarComanda>().key();
-    m_ds->setParam(QStringLiteral("data_doc"), Value(k.dataDoc));
-    m_ds->setParam(QStringLiteral("tip_doc"), Value(k.tipDoc));
-    m_ds->setParam(QStringLiteral("nr_doc"), Value(k.nrDoc));
+    bindDocumentKey(*m_ds, k);
     if (m_ds->isActive())
         m_ds->refresh();
     else
@@ -523,9 +522,7 @@ select data_doc_baza, tip_doc_baza, nr_doc_baza, data_doc, tip_doc, nr_doc, data
 void TfrmNecDocEmise::FormShow() {
     const DocumentKey k = form<TfrmNecesarComanda>().key();
     m_ds->close();
-    m_ds->setParam(QStringLiteral("data_doc"), Value(k.dataDoc));
-    m_ds->setParam(QStringLiteral("tip_doc"), Value(k.tipDoc));
-    m_ds->setParam(QStringLiteral("nr_doc"), Value(k.nrDoc));
+    bindDocumentKey(*m_ds, k);
     m_ds->open();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -43,25 +44,20 @@ QIR_SQL_STATEMENT("production", "needs/lastProductScv", kLastProductScv)
 QIR_SQL_STATEMENT("production", "needs/hasNeeds", kHasNeeds)
 QIR_SQL_STATEMENT("production", "needs/loadProductsFromOrders", kLoadProductsFromOrders)
 
-Params keyParams(const DocumentKey& k) {
-    Params p;
-    p.set(QStringLiteral("d"), Value(k.dataDoc));
-    p.set(QStringLiteral("t"), Value(k.tipDoc));
-    p.set(QStringLiteral("n"), Value(k.nrDoc));
-    return p;
-}
 } // namespace
 
 void NeedsService::computeNeeds(const DocumentKey& k, const QString& emitent) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("e"), Value(emitent));
     m_c.exec(kComputeNeeds, p);
 }
 
-void NeedsService::checkReservation(const DocumentKey& k) { m_c.exec(kCheckReservation, keyParams(k)); }
+void NeedsService::checkReservation(const DocumentKey& k) {
+    m_c.exec(kCheckReservation, keyParams(k, kShortDocKeyNames));
+}
 
 QString NeedsService::lastIssued(const DocumentKey& k, const QString& tipDoc, const QDate& dataDoc) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("tb"), Value(tipDoc));
     p.set(QStringLiteral("db"), Value(dataDoc));
     return m_c.scalar(kLastIssued, p).asString();
@@ -70,8 +66,8 @@ QString NeedsService::lastIssued(const DocumentKey& k, const QString& tipDoc, co
 QString NeedsService::reserveMaterials(const DocumentKey& k, const QDate& dataNir, const QString& nrNir,
                                        const Value& magazie, const Value& emitent, const Value& operatorName) {
     Transaction t(m_c);
-    m_c.exec(kStockOperate, keyParams(k));
-    Params g = keyParams(k);
+    m_c.exec(kStockOperate, keyParams(k, kShortDocKeyNames));
+    Params g = keyParams(k, kShortDocKeyNames);
     g.set(QStringLiteral("dn"), Value(dataNir));
     g.set(QStringLiteral("nn"), Value(nrNir));
     g.set(QStringLiteral("mag"), magazie);
@@ -79,14 +75,14 @@ QString NeedsService::reserveMaterials(const DocumentKey& k, const QDate& dataNi
     g.set(QStringLiteral("op"), operatorName);
     m_c.exec(kGenerateReceipt, g);
     const QString nr = lastIssued(k, QStringLiteral("NIR"), dataNir);
-    m_c.exec(kStockOperate, keyParams({dataNir, QStringLiteral("NIR"), nr}));
+    m_c.exec(kStockOperate, keyParams({dataNir, QStringLiteral("NIR"), nr}, kShortDocKeyNames));
     t.commit();
     return nr;
 }
 
 QString NeedsService::issueVoucher(const DocumentKey& k, const QDate& dataBc, const QString& nrBc,
                                    const QString& emitent) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("db"), Value(dataBc));
     p.set(QStringLiteral("nb"), Value(nrBc));
     p.set(QStringLiteral("e"), Value(emitent));
@@ -97,16 +93,20 @@ QString NeedsService::issueVoucher(const DocumentKey& k, const QDate& dataBc, co
     return nr;
 }
 
-void NeedsService::cancelReservation(const DocumentKey& k) { m_c.exec(kCancelReservation, keyParams(k)); }
-
-int NeedsService::lastProductScv(const DocumentKey& k) {
-    return m_c.exec(kLastProductScv, keyParams(k)).value(0, 0).asInt();
+void NeedsService::cancelReservation(const DocumentKey& k) {
+    m_c.exec(kCancelReservation, keyParams(k, kShortDocKeyNames));
 }
 
-bool NeedsService::hasNeeds(const DocumentKey& k) { return m_c.scalar(kHasNeeds, keyParams(k)).asBool(); }
+int NeedsService::lastProductScv(const DocumentKey& k) {
+    return m_c.exec(kLastProductScv, keyParams(k, kShortDocKeyNames)).value(0, 0).asInt();
+}
+
+bool NeedsService::hasNeeds(const DocumentKey& k) {
+    return m_c.scalar(kHasNeeds, keyParams(k, kShortDocKeyNames)).asBool();
+}
 
 void NeedsService::loadProductsFromOrders(const DocumentKey& k, const QString& comInt, const QString& emitent) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("ci"), Value(comInt));
     p.set(QStringLiteral("e"), Value(emitent));
     m_c.exec(kLoadProductsFromOrders, p);

@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -15,13 +16,7 @@ QIR_SQL_STATEMENT("stock", "doc_contare/maxScv", kMaxScv)
 QIR_SQL_STATEMENT("stock", "doc_contare/dsConta", kConta)
 } // namespace
 
-qint64 DocSideService::lastPostingNumber(const DocumentKey& k) {
-    return m_c
-        .scalar(kMaxScv, {{QStringLiteral("data_doc"), k.dataDoc},
-                          {QStringLiteral("tip_doc"), k.tipDoc},
-                          {QStringLiteral("nr_doc"), k.nrDoc}})
-        .asInt64();
-}
+qint64 DocSideService::lastPostingNumber(const DocumentKey& k) { return m_c.scalar(kMaxScv, keyParams(k)).asInt64(); }
 
 std::optional<Value> DocSideService::accountCurrency(const Value& conts, const Value& conta) {
     const Result r = m_c.exec(kConta, {{QStringLiteral("conts"), conts}, {QStringLiteral("conta"), conta}});

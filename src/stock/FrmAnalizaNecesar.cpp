@@ -8,6 +8,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "stock/SupplyNeedsService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -77,9 +78,7 @@ void TfrmAnalizaNecesar::analyseFor(const DocumentKey& doc, std::function<void()
     m_reread = std::move(reread);
     proposeDates(QDate::currentDate());
     if (m_ds->isActive()) m_ds->close();
-    m_ds->setParam(QStringLiteral("data_doc"), doc.dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), doc.tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), doc.nrDoc);
+    bindDocumentKey(*m_ds, doc);
     showForm();
 }
 

@@ -20,6 +20,7 @@
 #include "stock/VoucherService.h"
 #include "stock/nir/ReceiptService.h"
 #include "app/services/AppService.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -42,7 +43,6 @@ TfrmBonConsum::ReportRunner& reportRunner() {
 
 using stockdoc::isSet;
 using stockdoc::reopen;
-using stockdoc::setKey;
 
 const QString kOperatTotal = QStringLiteral("Document operat total in stoc");
 const QString kAnulat = QStringLiteral("Document anulat, nu se opereaza in stoc");
@@ -445,8 +445,8 @@ void TfrmBonConsum::printUnoperated() {
     } closeAtEnd{this};
     if (header().isNull(QStringLiteral("data_listare"))) stampListing(VoucherService(conn()).serverTime());
     const DocumentKey k = key();
-    setKey(*m_docListare, k);
-    setKey(*m_pozListare, k);
+    bindDocumentKey(*m_docListare, k);
+    bindDocumentKey(*m_pozListare, k);
     reopen(*m_docListare);
     reopen(*m_pozListare);
     if (!m_eu->isActive()) m_eu->open();
@@ -485,10 +485,10 @@ void TfrmBonConsum::printOperated(const QString& forced) {
     } closeAtEnd{this};
     const DocumentKey k = key();
     reopen(*m_eu);
-    setKey(*m_docListare, k);
+    bindDocumentKey(*m_docListare, k);
     reopen(*m_docListare);
     AppService::writeQueryPeriod(conn(), k.dataDoc, k.dataDoc);
-    setKey(*m_pozListarePret, k);
+    bindDocumentKey(*m_pozListarePret, k);
     reopen(*m_pozListarePret);
     m_magazie->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
     reopen(*m_magazie);

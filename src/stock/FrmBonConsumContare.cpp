@@ -8,6 +8,7 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,12 +29,6 @@ QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc", kVoucher)
 QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc_Poz", kVoucherLines)
 
 const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
 
 // "nr_doc" and "data_doc" of the voucher, read-only.
 QWidget* voucherBox(QWidget* parent, FieldBinder* binder, QGridLayout*& layout) {
@@ -118,7 +113,7 @@ void TBonConsumSatellite::showOn(const DocumentKey& key, int scv) {
     m_key = key;
     for (Dataset* d : {m_header, m_lines}) {
         d->close();
-        setKey(*d, key);
+        bindDocumentKey(*d, key);
         d->open();
     }
     if (scv > 0) m_lines->locate(QStringLiteral("scv"), scv);

@@ -10,6 +10,7 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "stock/DocSideService.h"
+#include "core/DocumentKeyParams.h"
 #include <algorithm>
 
 namespace qir {
@@ -25,12 +26,6 @@ QIR_SQL_STATEMENT("stock", "dsDoc_dimin_Diminuate", kDimin)
 QIR_SQL_STATEMENT("stock", "dsDoc_Contare", kContare)
 
 const QString kLei = S("Lei");
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(S("data_doc"), k.dataDoc);
-    ds.setParam(S("tip_doc"), k.tipDoc);
-    ds.setParam(S("nr_doc"), k.nrDoc);
-}
 
 CodeListSpec diminSpec() {
     CodeListSpec s(S("frmDoc_Diminuate"), S("Documente diminuate"), S("Doc_dimin_Diminuate"), S("doc_dimin"),
@@ -100,12 +95,12 @@ TDocSideList::TDocSideList(CodeListSpec spec) : TCodeListWindow(std::move(spec))
 
 void TDocSideList::openOn(const DocumentLineRef& ref) {
     m_key = {ref.dataDoc, ref.tipDoc, ref.nrDoc};
-    setKey(ds(), m_key);
+    bindDocumentKey(ds(), m_key);
     if (ds().isActive()) reopen();
 }
 
 void TDocSideList::reopen() {
-    setKey(ds(), m_key);
+    bindDocumentKey(ds(), m_key);
     TCodeListWindow::reopen();
 }
 

@@ -1,6 +1,7 @@
 #include "stock/FrmDoc_creare.h"
 #include "app/door/WindowRegistry.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -27,9 +28,7 @@ TfrmDoc_creare::TfrmDoc_creare() : TQueryWindow(docCreareSpec()) {}
 QString TfrmDoc_creare::docCreareSql() { return kDocCreare; }
 
 void TfrmDoc_creare::openOn(const DocumentLineRef& ref) {
-    setParam(S("data_doc"), ref.dataDoc);
-    setParam(S("tip_doc"), ref.tipDoc);
-    setParam(S("nr_doc"), ref.nrDoc);
+    bindDocumentKey(*this, ref);
     if (ds().isActive()) load(); // an open list follows the new document; a closed one loads at the showing
 }
 

@@ -9,6 +9,7 @@
 #include "core/grid/GridExport.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,9 +94,7 @@ void TfrmVerifStocTerminaleMobile::openOn(const DocumentLineRef& ref) {
 void TfrmVerifStocTerminaleMobile::reopen() {
     for (Dataset* d : {m_verif, m_scans}) {
         d->close();
-        d->setParam(QStringLiteral("pdata_doc"), pDataDoc);
-        d->setParam(QStringLiteral("ptip_doc"), pTipDoc);
-        d->setParam(QStringLiteral("pnr_doc"), pNrDoc);
+        bindDocumentKey(*d, {pDataDoc, pTipDoc, pNrDoc}, kProcDocKeyNames);
         d->open();
     }
 }

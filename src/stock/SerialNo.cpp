@@ -9,6 +9,7 @@
 #include "core/XlsxReader.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -100,9 +101,7 @@ void TfrmSerial_Nr::setLine(const SerialLine& l) {
     m_line = l;
     m_ds->close();
     m_ds->setParam(QStringLiteral("articol"), l.articol);
-    m_ds->setParam(QStringLiteral("data_doc"), l.dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), l.tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), l.nrDoc);
+    bindDocumentKey(*m_ds, l);
     m_ds->setParam(QStringLiteral("scv"), l.scv);
     if (isVisible()) m_ds->open();
 }

@@ -9,6 +9,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -19,12 +20,6 @@ namespace stockdoc {
 
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
-}
-
-void setKey(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
 }
 
 void reopen(Dataset& ds) {
@@ -156,7 +151,7 @@ void TDocCommissionWindow::showOn(const DocumentKey& key) {
 
 void TDocCommissionWindow::FormShow() {
     m_ds->close();
-    stockdoc::setKey(*m_ds, m_key);
+    bindDocumentKey(*m_ds, m_key);
     m_ds->open();
 }
 

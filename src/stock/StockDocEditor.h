@@ -20,8 +20,6 @@ namespace qir {
 namespace stockdoc {
 // The document has a value in `field`.
 bool isSet(const TDocEditorWindow& w, const char* field);
-// The key parameters data_doc, tip_doc, nr_doc of `ds`.
-void setKey(Dataset& ds, const DocumentKey& k);
 void reopen(Dataset& ds);
 // "..." of the header's work point: only an issuer allowed to change it.
 DocPicker workPointPicker();

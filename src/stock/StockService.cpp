@@ -5,6 +5,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -109,10 +110,6 @@ Connection& StockService::conn() const {
     return *m_conn;
 }
 
-static Params keyParams(const DocumentKey& k) {
-    return {{"data_doc", k.dataDoc}, {"tip_doc", k.tipDoc}, {"nr_doc", k.nrDoc}};
-}
-
 void StockService::prepareOffer(const QString& statement, const DocumentKey& k) {
     conn().exec(statement, keyParams(k));
 }
@@ -182,9 +179,8 @@ QString StockService::destinationReceipt(const DocumentKey& doc, const QString& 
 
 QString StockService::reservationReceipt(const DocumentKey& doc, const QDate& dataNir, const QString& nrNir,
                                          const QString& magazieDest, const QString& emitent) {
-    Params p;
+    Params p = keyParams(doc);
     p.set("data_nir", dataNir).set("nr", nrNir.trimmed()).set("magazie", magazieDest).set("emitent", emitent);
-    p.set("data_doc", doc.dataDoc).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
     return conn().scalar(kReservationNir, p).asString();
 }
 

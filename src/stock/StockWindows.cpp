@@ -3,6 +3,7 @@
 #include "app/door/keys/StockKeys.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
+#include "core/DocumentKeyParams.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,9 +53,7 @@ select c.articol, c.cant, coalesce(a.da_nu_stocabil, true) as da_nu_stocabil, s.
 TfrmOfertaStoc::TfrmOfertaStoc() : TQueryWindow(ofertaStocSpec()) {}
 
 void TfrmOfertaStoc::setDocument(const DocumentKey& k, const QString& magazieSursa) {
-    setParam("data_doc", k.dataDoc);
-    setParam("tip_doc", k.tipDoc);
-    setParam("nr_doc", k.nrDoc);
+    bindDocumentKey(*this, k);
     setParam("magazie_sursa", magazieSursa);
     setParam("magazie_sursa1", magazieSursa);
 }
@@ -102,9 +101,7 @@ select c.articol, c.cant, v.magazie_sursa, v.cant_sold, coalesce(v.cant_sold, 0)
 TfrmOfertaStocCumulat::TfrmOfertaStocCumulat() : TQueryWindow(cumulatSpec()) {}
 
 void TfrmOfertaStocCumulat::setDocument(const DocumentKey& k, const QString& magazieSursa) {
-    setParam("data_doc", k.dataDoc);
-    setParam("tip_doc", k.tipDoc);
-    setParam("nr_doc", k.nrDoc);
+    bindDocumentKey(*this, k);
     setParam("magazie_sursa", magazieSursa);
 }
 
@@ -309,7 +306,7 @@ TfrmVerifScadStoc::TfrmVerifScadStoc() : TQueryWindow(verifSpec()) {
 bool TfrmVerifScadStoc::showWhenBelowStockPrice(const DocumentKey& k) {
     for (Dataset* d : {&ds(), m_sub}) {
         d->close();
-        d->setParam("data_doc", k.dataDoc).setParam("tip_doc", k.tipDoc).setParam("nr_doc", k.nrDoc);
+        bindDocumentKey(*d, k);
         d->setParam("data_doc1", k.dataDoc).setParam("tip_doc1", k.tipDoc).setParam("nr_doc1", k.nrDoc);
     }
     load();
@@ -346,9 +343,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, d.com_int, p.articol, p.pret, p.cant
 TfrmVerificareReturBC::TfrmVerificareReturBC() : TQueryWindow(returBCSpec()) {}
 
 void TfrmVerificareReturBC::setVoucher(const DocumentKey& k, const QString& comInt) {
-    setParam("data_doc", k.dataDoc);
-    setParam("tip_doc", k.tipDoc);
-    setParam("nr_doc", k.nrDoc);
+    bindDocumentKey(*this, k);
     setParam("com_int", comInt.isEmpty() ? Value() : Value(comInt));
 }
 

@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -19,11 +20,6 @@ QIR_SQL_STATEMENT("stock", "needs/o_gen_generare_necesar_aprovizionat_QZ", kAnal
 QIR_SQL_STATEMENT("stock", "needs/o_gen_generare_factCI_din_istoric_vanzari", kWriteLines)
 QIR_SQL_STATEMENT("stock", "needs/dstempnecesar", kProposal)
 
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), k.dataDoc},
-            {QStringLiteral("tip_doc"), k.tipDoc},
-            {QStringLiteral("nr_doc"), k.nrDoc}};
-}
 } // namespace
 
 void SupplyNeedsService::analyse(const DocumentKey& doc, const QDate& incepCrt, const QDate& sfCrt, const QDate& incepAnaliza,

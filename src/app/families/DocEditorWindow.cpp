@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include "core/grid/OperatorHeaders.h"
+#include "core/DocumentKeyParams.h"
 #include <QScrollArea>
 #include <QEvent>
 #include <algorithm>
@@ -468,9 +469,7 @@ bool TDocEditorWindow::openDocument(const DocumentKey& k) {
     if (!guard()) return false;
     const QList<Value> values{k.dataDoc, k.tipDoc, k.nrDoc};
     if (m_spec.mode == DocHeaderMode::OneDocument) {
-        m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
-        m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
-        m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+        bindDocumentKey(*m_header, k);
         if (m_header->isActive())
             m_header->refresh();
         else
@@ -599,9 +598,7 @@ void TDocEditorWindow::saveHeader() {
     const DocumentKey k = key();
     if (m_spec.mode == DocHeaderMode::OneDocument) {
         // the one document is the stored one: opened again on its key
-        m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
-        m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
-        m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+        bindDocumentKey(*m_header, k);
         const bool lock = m_lock->isActive();
         m_header->close();
         m_header->open();

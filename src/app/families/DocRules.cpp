@@ -1,6 +1,7 @@
 #include "app/families/DocRules.h"
 #include "core/SqlCatalog.h"
 #include "core/Dialogs.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::docrules {
 
@@ -123,19 +124,13 @@ QIR_SQL_STATEMENT("app", "document lines delete", kDeleteLines)
 
 void logDocumentAction(Connection& c, const QString& actiune, const Value& emitent, const Value& workPoint,
                        const QString& remark, const DocumentKey& k) {
-    c.execCommand(kLogAction, {{QStringLiteral("actiune"), Value(actiune)},
-                               {QStringLiteral("emitent"), emitent},
-                               {QStringLiteral("pl"), workPoint},
-                               {QStringLiteral("obs"), Value(remark)},
-                               {QStringLiteral("data_doc"), k.dataDoc},
-                               {QStringLiteral("tip_doc"), k.tipDoc},
-                               {QStringLiteral("nr_doc"), k.nrDoc}});
+    c.execCommand(kLogAction, keyParams(k)
+                                  .set(QStringLiteral("actiune"), Value(actiune))
+                                  .set(QStringLiteral("emitent"), emitent)
+                                  .set(QStringLiteral("pl"), workPoint)
+                                  .set(QStringLiteral("obs"), Value(remark)));
 }
 
-void deleteDocumentLines(Connection& c, const DocumentKey& k) {
-    c.execCommand(kDeleteLines, {{QStringLiteral("data_doc"), k.dataDoc},
-                                 {QStringLiteral("tip_doc"), k.tipDoc},
-                                 {QStringLiteral("nr_doc"), k.nrDoc}});
-}
+void deleteDocumentLines(Connection& c, const DocumentKey& k) { c.execCommand(kDeleteLines, keyParams(k)); }
 
 } // namespace qir::docrules

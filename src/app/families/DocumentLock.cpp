@@ -1,13 +1,8 @@
 #include "app/families/DocumentLock.h"
 #include "core/Connection.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
-
-namespace {
-Params keyParams(const DocumentKey& doc) {
-    return {{"data_doc", Value(doc.dataDoc)}, {"tip_doc", Value(doc.tipDoc)}, {"nr_doc", Value(doc.nrDoc)}};
-}
-} // namespace
 
 DocumentLockState DocumentLock::state(const DocumentKey& doc) const {
     const Result r = m_conn.exec("select ce, cine, cand, blocat, ce_cine from view_actiuni_doc_blocare "

@@ -20,10 +20,22 @@ QueryWindowSpec noteSpec(const char* name, const char* caption, bool older, cons
     return s;
 }
 
-void setKeyParams(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
+QString clientNoteSql(ClientNoteShape shape) {
+    const auto cast = [&](const char* type) { return shape.typed ? QString::fromLatin1(type) : QString(); };
+    return QStringLiteral(R"(
+select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc%1 as conts_db, v.conta_doc%2 as conta_db,
+       v.conts_coresp%1 as conts_cr, v.conta_coresp%2 as conta_cr, sum(coalesce(v.val_poz_lei, 0))%3 as valoare_lei,
+       v.explicatie::varchar(50) as explicatie, v.partener::varchar(100) as partener,
+       v.eu_punct_lucru::varchar(50) as eu_punct_lucru, c1.den_conta, c2.den_conta as denumire_conta_coresp
+  from view_contab_client v
+  left join conta c1 on c1.conts = v.conts_doc and c1.conta = v.conta_doc
+  left join conta c2 on c2.conts = v.conts_coresp and c2.conta = v.conta_coresp
+ where v.data_doc = :data_doc and v.tip_doc = :tip_doc and v.nr_doc = :nr_doc
+ group by v.data_doc, v.nr_doc, v.conts_doc, v.conta_doc, v.conts_coresp, v.conta_coresp, v.explicatie, v.partener,
+          v.eu_punct_lucru, c1.den_conta, c2.den_conta
+%4 order by conts_db, conts_cr)")
+        .arg(cast("::varchar(7)"), cast("::varchar(25)"), cast("::numeric(18,2)"),
+             shape.dropSmallSums ? QStringLiteral("having abs(sum(coalesce(v.val_poz_lei, 0))) > 0.001\n") : QString());
 }
 
 bool hasRow(const Dataset& d) { return d.isActive() && (!d.isEmpty() || d.isEditing()); }

@@ -1,8 +1,8 @@
 #pragma once
 // The pieces of the posting windows of the client documents (the note's and
-// the invoice's "Contare"): the document's key as the parameters of a
-// dataset, the "..." of an account box, a flag bound to the header and the
-// row of buttons under the header.
+// the invoice's "Contare"): the accounting note's query, the "..." of an
+// account box, a flag bound to the header and the row of buttons under the
+// header.
 #include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <QList>
@@ -27,8 +27,15 @@ namespace posting {
 QueryWindowSpec noteSpec(const char* name, const char* caption, bool older, const QString& sql,
                          QList<QueryColumn> columns);
 
-// :data_doc, :tip_doc, :nr_doc set from `k`.
-void setKeyParams(Dataset& ds, const DocumentKey& k);
+// The accounting note of one client document (view_contab_client, its
+// entries grouped by accounts, explanation and partner, in lei), read by
+// :data_doc, :tip_doc, :nr_doc.
+struct ClientNoteShape {
+    bool typed = false; // the accounts as varchar(7) / varchar(25), the sum as numeric(18,2)
+    bool dropSmallSums = false; // the entries whose sum is under 0.001 left out
+};
+QString clientNoteSql(ClientNoteShape shape);
+
 // An open dataset on a row (or a row being added).
 bool hasRow(const Dataset& d);
 // The "..." beside a box ("btn_" + name); `run` runs guarded.

@@ -7,6 +7,7 @@
 #include "core/grid/GridWidget.h"
 #include "delivery/NoteReread.h"
 #include "delivery/generation/AvzGenerationService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -214,9 +215,7 @@ void TfrmListaFacturiEmise::showOn(const DocumentKey& note) {
 }
 
 void TfrmListaFacturiEmise::FormShow() {
-    m_ds->setParam(QStringLiteral("pdata_doc"), m_note.dataDoc);
-    m_ds->setParam(QStringLiteral("ptip_doc"), m_note.tipDoc);
-    m_ds->setParam(QStringLiteral("pnr_doc"), m_note.nrDoc);
+    bindDocumentKey(*m_ds, m_note, kProcDocKeyNames);
     if (m_ds->isActive())
         m_ds->refresh();
     else

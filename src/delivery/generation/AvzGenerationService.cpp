@@ -1,13 +1,10 @@
 #include "delivery/generation/AvzGenerationService.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir::delivery {
 
 namespace {
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
-}
 
 #define GENERATION_SQL(var, name, text, ...)                                                                           \
     const QString var = QStringLiteral(text);                                                                          \
@@ -119,7 +116,7 @@ bool pointOfSale(Connection& c, const Value& magazie) {
 
 void issueReceipt(Connection& c, const DocumentKey& note, const QDate& dataNir, const QString& nrNir,
                   const Value& magazie, const Value& emitent, const Value& operatorName, bool pos) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("dn"), dataNir);
     p.set(QStringLiteral("nn"), nrNir);
     p.set(QStringLiteral("m"), magazie);
@@ -133,7 +130,7 @@ void issueReceipt(Connection& c, const DocumentKey& note, const QDate& dataNir, 
 }
 
 static QString answer(Connection& c, const QString& sql, const DocumentKey& k, const Value& emitent) {
-    Params p = keyParams(k);
+    Params p = keyParams(k, kShortDocKeyNames);
     p.set(QStringLiteral("e"), emitent);
     return c.scalar(sql, p).asString();
 }
@@ -152,7 +149,7 @@ QString issueTransfer(Connection& c, const DocumentKey& note, const Value& emite
 
 void copyNote(Connection& c, const DocumentKey& source, const DocumentKey& target, const Value& emitent,
               const Value& euPunctLucru, bool red) {
-    Params p = keyParams(source);
+    Params p = keyParams(source, kShortDocKeyNames);
     p.set(QStringLiteral("dn"), target.dataDoc);
     p.set(QStringLiteral("tn"), target.tipDoc);
     p.set(QStringLiteral("nn"), target.nrDoc);
@@ -168,10 +165,12 @@ void prepareReturnCandidates(Connection& c, const QString& tipDoc, const Value& 
 QString returnCandidatesSql() { return kReturnCandidatesGrid; }
 void prepareReturnLots(Connection& c) { c.scalar(kReturnLots); }
 QString returnLotsSql() { return kReturnLotsGrid; }
-void generateReturn(Connection& c, const DocumentKey& returnNote) { c.scalar(kReturn, keyParams(returnNote)); }
+void generateReturn(Connection& c, const DocumentKey& returnNote) {
+    c.scalar(kReturn, keyParams(returnNote, kShortDocKeyNames));
+}
 
 void prepareLineLots(Connection& c, const Value& magazie, const DocumentKey& note, int scv, const Value& articol) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("m"), magazie);
     p.set(QStringLiteral("s"), scv);
     p.set(QStringLiteral("a"), articol);
@@ -179,36 +178,36 @@ void prepareLineLots(Connection& c, const Value& magazie, const DocumentKey& not
 }
 QString lineLotsSql() { return kLineLotsGrid; }
 void reoperateLine(Connection& c, const DocumentKey& note, int scv) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("s"), scv);
     c.scalar(kReoperate, p);
 }
 QString madeFromNoteSql() { return kMadeFromGrid; }
 void correctLine(Connection& c, const DocumentKey& note, int scv) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("s"), scv);
     c.scalar(kCorrect, p);
 }
 
 void prepareBoxProposal(Connection& c, const DocumentKey& note, const Value& magazie) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("m"), magazie);
     c.scalar(kBoxProposal, p);
 }
 QString boxProposalSql() { return kBoxProposalGrid; }
 void dischargeByBoxes(Connection& c, const DocumentKey& note) {
     Transaction t(c);
-    c.scalar(kBoxDischarge, keyParams(note));
+    c.scalar(kBoxDischarge, keyParams(note, kShortDocKeyNames));
     t.commit();
 }
 void dropBoxLine(Connection& c, const DocumentKey& note, int scv) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("s"), scv);
     c.scalar(kBoxDrop, p);
 }
 
 void linesFromOrder(Connection& c, const DocumentKey& order, const DocumentKey& note) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("od"), order.dataDoc);
     p.set(QStringLiteral("ot"), order.tipDoc);
     p.set(QStringLiteral("on"), order.nrDoc);
@@ -217,7 +216,7 @@ void linesFromOrder(Connection& c, const DocumentKey& order, const DocumentKey& 
 
 void prepareNeeds(Connection& c, const QDate& incepCrt, const QDate& sfCrt, const QDate& incepAnaliza,
                   const QDate& sfAnaliza, const DocumentKey& note, const QDate& dataStoc) {
-    Params p = keyParams(note);
+    Params p = keyParams(note, kShortDocKeyNames);
     p.set(QStringLiteral("ic"), incepCrt);
     p.set(QStringLiteral("sc"), sfCrt);
     p.set(QStringLiteral("ia"), incepAnaliza);
@@ -226,13 +225,17 @@ void prepareNeeds(Connection& c, const QDate& incepCrt, const QDate& sfCrt, cons
     c.exec(kNeeds, p);
 }
 QString needsSql() { return kNeedsGrid; }
-int linesFromNeeds(Connection& c, const DocumentKey& note) { return c.scalar(kFromNeeds, keyParams(note)).asInt(); }
+int linesFromNeeds(Connection& c, const DocumentKey& note) {
+    return c.scalar(kFromNeeds, keyParams(note, kShortDocKeyNames)).asInt();
+}
 
 int prepareTenderList(Connection& c, const DocumentKey& note) {
     c.execCommand(kTenderPeriod);
-    return c.scalar(kTenderList, keyParams(note)).asInt();
+    return c.scalar(kTenderList, keyParams(note, kShortDocKeyNames)).asInt();
 }
 QString tenderListSql() { return kTenderGrid; }
-int linesFromTender(Connection& c, const DocumentKey& note) { return c.scalar(kFromTender, keyParams(note)).asInt(); }
+int linesFromTender(Connection& c, const DocumentKey& note) {
+    return c.scalar(kFromTender, keyParams(note, kShortDocKeyNames)).asInt();
+}
 
 } // namespace qir::delivery

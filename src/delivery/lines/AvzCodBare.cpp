@@ -7,6 +7,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "delivery/DeliveryService.h"
+#include "core/DocumentKeyParams.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -100,12 +101,8 @@ void TfrmDoc_cod_bare::setNote(const DocumentKey& note, std::function<void()> re
     m_note = note;
     m_reread = std::move(rereadLines);
     if (m_coduri->isActive()) m_coduri->close();
-    m_coduri->setParam(QStringLiteral("data_doc"), note.dataDoc);
-    m_coduri->setParam(QStringLiteral("tip_doc"), note.tipDoc);
-    m_coduri->setParam(QStringLiteral("nr_doc"), note.nrDoc);
-    m_erori->setParam(QStringLiteral("pdata_doc"), note.dataDoc);
-    m_erori->setParam(QStringLiteral("ptip_doc"), note.tipDoc);
-    m_erori->setParam(QStringLiteral("pnr_doc"), note.nrDoc);
+    bindDocumentKey(*m_coduri, note);
+    bindDocumentKey(*m_erori, note, kProcDocKeyNames);
     m_dataDoc->setText(note.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
     m_tipDoc->setText(note.tipDoc);
     m_nrDoc->setText(note.nrDoc);

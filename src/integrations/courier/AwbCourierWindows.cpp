@@ -6,6 +6,7 @@
 #include "core/Result.h"
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -382,10 +383,7 @@ void TfrmAWB_Memex_Trimite::FormShow() {
     const AwbSelectionValues v = flow.values();
     const std::optional<Decimal> g = Decimal::tryParse(v.greutate);
     setText(QStringLiteral("Greutate Kg"), g && g->sign() > 0 ? v.greutate : QStringLiteral("1"));
-    const bool cod = c.scalar(kPaidOnDelivery, {{QStringLiteral("pdata_doc"), Value(params.doc.dataDoc)},
-                                                {QStringLiteral("ptip_doc"), Value(params.doc.tipDoc)},
-                                                {QStringLiteral("pnr_doc"), Value(params.doc.nrDoc)}})
-                         .asBool();
+    const bool cod = c.scalar(kPaidOnDelivery, keyParams(params.doc, kProcDocKeyNames)).asBool();
     setText(QStringLiteral("Ramburs"), cod ? v.ramburs : QStringLiteral("0"));
 }
 

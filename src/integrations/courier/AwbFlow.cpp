@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -86,11 +87,7 @@ QIR_SQL_STATEMENT("integrations", "courier/articleWeight", kArticleWeight)
 QIR_SQL_STATEMENT("integrations", "courier/stageTransportArticle", kStageTransportArticle, "", kCreateTransportArticles)
 } // namespace
 
-Params AwbFlow::key() const {
-    return {{QStringLiteral("pdata_doc"), Value(m_doc.dataDoc)},
-            {QStringLiteral("ptip_doc"), Value(m_doc.tipDoc)},
-            {QStringLiteral("pnr_doc"), Value(m_doc.nrDoc)}};
-}
+Params AwbFlow::key() const { return keyParams(m_doc, kProcDocKeyNames); }
 
 QString AwbFlow::refusal(bool fanCourier) const {
     if (m_doc.tipDoc != QLatin1String("FactCI")) return {};
@@ -188,10 +185,7 @@ FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const
     s.greutate = v.greutate;
     s.continut = QString(v.continut).replace(QLatin1Char(','), QLatin1Char(' '));
     // the remark names the document and the client order it was made from
-    const QString baza = m_c.scalar(kBaseNumber, {{QStringLiteral("pdata_doc"), m_doc.dataDoc},
-                                                  {QStringLiteral("ptip_doc"), m_doc.tipDoc},
-                                                  {QStringLiteral("pnr_doc"), m_doc.nrDoc}})
-                             .asString();
+    const QString baza = m_c.scalar(kBaseNumber, keyParams(m_doc, kProcDocKeyNames)).asString();
     s.observatii = m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc + QStringLiteral(" din ") +
                    m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" / nr.Cmd_C ") + baza;
     if (s.tipServiciu != QLatin1String("Standard")) {
@@ -322,9 +316,7 @@ AwbBankAccount AwbFlow::defaultBank(Connection& c) {
 namespace qir {
 
 std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const DocumentLineRef& doc) {
-    const Result r = c.exec(kCollectionParty, {{QStringLiteral("d"), Value(doc.dataDoc)},
-                                               {QStringLiteral("t"), Value(doc.tipDoc)},
-                                               {QStringLiteral("n"), Value(doc.nrDoc)}});
+    const Result r = c.exec(kCollectionParty, keyParams(doc, kShortDocKeyNames));
     if (r.rowCount() == 0) return std::nullopt;
     const auto s = [&r](const QString& f) { return r.value(0, f).asString().trimmed(); };
     const auto street = [&s](const QString& prefix) {

@@ -7,6 +7,7 @@
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,9 +101,7 @@ void TfrmAWB_doc_select::openOn(const DocumentLineRef& doc, bool invoiceColumns)
     params.doc = doc;
     dsTempAwb.close();
     Connection& c = awbConnection(*this);
-    c.scalar(kFillTempAwb, {{QStringLiteral("pdata_doc"), Value(doc.dataDoc)},
-                            {QStringLiteral("ptip_doc"), Value(doc.tipDoc)},
-                            {QStringLiteral("pnr_doc"), Value(doc.nrDoc)}});
+    c.scalar(kFillTempAwb, keyParams(doc, kProcDocKeyNames));
     dsTempAwb.setConnection(&c);
     dsTempAwb.open();
     for (const char* f : {"facturabil", "data_fact", "nr_fact"})

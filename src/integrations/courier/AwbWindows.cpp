@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -600,9 +601,7 @@ void TfrmAWB_Vizualizare_Gen::reload() {
     dsAwb.close();
     dsAwb.setConnection(&awbConnection(*this));
     dsColete.setConnection(&awbConnection(*this));
-    dsAwb.setParam(QStringLiteral("data_doc"), params.doc.dataDoc);
-    dsAwb.setParam(QStringLiteral("tip_doc"), params.doc.tipDoc);
-    dsAwb.setParam(QStringLiteral("nr_doc"), params.doc.nrDoc);
+    bindDocumentKey(dsAwb, params.doc);
     dsAwb.open();
     const QString courier = dsAwb.isEmpty() ? QString() : dsAwb.value(QStringLiteral("firma_curier")).asString();
     for (QPushButton* b : m_buttons) b->setVisible(!courier.isEmpty());

@@ -7,6 +7,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 #include "invoices/InvoicePrintService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -40,11 +41,7 @@ QString TfrmDispozitieIncasare::tipareste(Connection& c, const DocumentKey& k, F
     Dataset doc(&c, invoices::InvoicePrintService::orderHeaderSql());
     Dataset linii(&c, invoices::InvoicePrintService::reportLinesSql());
     Dataset eu(&c, invoices::InvoicePrintService::ownCompanySql());
-    for (Dataset* ds : {&doc, &linii}) {
-        ds->setParam(QStringLiteral("d"), k.dataDoc);
-        ds->setParam(QStringLiteral("t"), k.tipDoc);
-        ds->setParam(QStringLiteral("n"), k.nrDoc);
-    }
+    for (Dataset* ds : {&doc, &linii}) bindDocumentKey(*ds, k, kShortDocKeyNames);
     doc.open();
     if (doc.isEmpty()) throw UserError(QStringLiteral("Factura nu exista!"));
     linii.open();

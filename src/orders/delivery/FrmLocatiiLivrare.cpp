@@ -4,6 +4,7 @@
 #include "core/Dataset.h"
 #include "core/DbErrorTexts.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -122,9 +123,7 @@ void TDocRowsList::setDocument(const DocumentKey& k, int scv) {
 void TDocRowsList::reopen() {
     if (ds().isEditing()) return;
     ds().close();
-    ds().setParam(QStringLiteral("pdata_doc"), Value(m_doc.dataDoc));
-    ds().setParam(QStringLiteral("ptip_doc"), Value(m_doc.tipDoc));
-    ds().setParam(QStringLiteral("pnr_doc"), Value(m_doc.nrDoc));
+    bindDocumentKey(ds(), m_doc, kProcDocKeyNames);
     if (ds().sql().contains(QStringLiteral(":pscv"))) ds().setParam(QStringLiteral("pscv"), Value(m_scv));
     ds().open();
 }

@@ -23,15 +23,6 @@ const QString kRest = QStringLiteral("select distinct * from view_rest_de_rezerv
 QIR_SQL_STATEMENT("orders", "frmClientRezervareStoc/dsdoc_poz_rez", kReservations)
 QIR_SQL_STATEMENT("orders", "frmRestDeRezervat/dsrest_de_rezervat_cmd", kRest)
 
-QHash<QString, Value> keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("pdata_doc"), Value(k.dataDoc)},
-            {QStringLiteral("ptip_doc"), Value(k.tipDoc)},
-            {QStringLiteral("pnr_doc"), Value(k.nrDoc)}};
-}
-QString keyText(const DocumentKey& k) {
-    return k.tipDoc + QStringLiteral(", nr.Doc ") + k.nrDoc + QStringLiteral(" din ") +
-           k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
-}
 } // namespace
 
 TfrmClientRezervareStoc::TfrmClientRezervareStoc()
@@ -54,8 +45,7 @@ TfrmClientRezervareStoc::TfrmClientRezervareStoc()
 
 void TfrmClientRezervareStoc::setOrder(const DocumentKey& k) {
     m_key = k;
-    setParams(keyParams(k));
-    setTitle(keyText(k));
+    setOrderKey(k);
 }
 
 void TfrmClientRezervareStoc::anuleazaRezervareaPozitiei() {
@@ -86,9 +76,6 @@ TfrmRestDeRezervat::TfrmRestDeRezervat()
     setTranslated(false);
 }
 
-void TfrmRestDeRezervat::setOrder(const DocumentKey& k) {
-    setParams(keyParams(k));
-    setTitle(keyText(k));
-}
+void TfrmRestDeRezervat::setOrder(const DocumentKey& k) { setOrderKey(k); }
 
 } // namespace qir

@@ -57,13 +57,7 @@ TfrmStocPrevizionat::TfrmStocPrevizionat()
     root()->addLayout(bar);
 }
 
-void TfrmStocPrevizionat::setOrder(const DocumentKey& k) {
-    setParams({{QStringLiteral("pdata_doc"), Value(k.dataDoc)},
-               {QStringLiteral("ptip_doc"), Value(k.tipDoc)},
-               {QStringLiteral("pnr_doc"), Value(k.nrDoc)}});
-    setTitle(k.tipDoc + QStringLiteral(", nr.Doc ") + k.nrDoc + QStringLiteral(" din ") +
-             k.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
-}
+void TfrmStocPrevizionat::setOrder(const DocumentKey& k) { setOrderKey(k); }
 
 TfrmStoc_curent_ma::TfrmStoc_curent_ma()
     : TOrderKeyGrid(QStringLiteral("frmStoc_curent_ma"), QStringLiteral("Stoc curent pe magazie"), kCurrentStock,

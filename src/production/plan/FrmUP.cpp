@@ -13,6 +13,7 @@
 #include "production/plan/FrmUpListe.h"
 #include "production/plan/GanttChart.h"
 #include "production/plan/PlanService.h"
+#include "core/DocumentKeyParams.h"
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -500,9 +501,7 @@ select u.operatie || coalesce(' ' || a.nume, '') as operatie, u.data_incep_propu
 void TfrmGantt::openOnLine(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv,
                            const QString& title) {
     dsGantt->close();
-    dsGantt->setParam(QStringLiteral("data_doc"), Value(dataDoc));
-    dsGantt->setParam(QStringLiteral("tip_doc"), Value(tipDoc));
-    dsGantt->setParam(QStringLiteral("nr_doc"), Value(nrDoc));
+    bindDocumentKey(*dsGantt, {dataDoc, tipDoc, nrDoc});
     dsGantt->setParam(QStringLiteral("scv"), Value(scv));
     m_view->chart().setTitle(title);
     reload();

@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -23,10 +24,7 @@ QIR_SQL_STATEMENT("production", "plan/hasPlan", kHasPlan)
 QIR_SQL_STATEMENT("production", "plan/o_productie_genereaza_up", kGeneratePlan, "o_productie_genereaza_up")
 
 Params lineParams(const PlanLine& l) {
-    Params p;
-    p.set(QStringLiteral("data_doc"), Value(l.doc.dataDoc));
-    p.set(QStringLiteral("tip_doc"), Value(l.doc.tipDoc));
-    p.set(QStringLiteral("nr_doc"), Value(l.doc.nrDoc));
+    Params p = keyParams(l.doc);
     p.set(QStringLiteral("scv"), Value(l.scv));
     return p;
 }

@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/DocumentKeyParams.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -262,9 +263,7 @@ void Tfrmdoc_poz_piese_recuperate::setLine(const DocumentLineRef& line, const Va
     m_cant = cant;
     auto& d = dsdoc_poz_piese_recuperate;
     d.close();
-    d.setParam(QStringLiteral("data_doc"), line.dataDoc);
-    d.setParam(QStringLiteral("tip_doc"), line.tipDoc);
-    d.setParam(QStringLiteral("nr_doc"), line.nrDoc);
+    bindDocumentKey(d, line);
     d.setParam(QStringLiteral("scv"), line.scv);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -66,19 +67,14 @@ QIR_SQL_STATEMENT("production", "repserv/linkVoucher", kLinkVoucher)
 QIR_SQL_STATEMENT("production", "repserv/courierMailSettings", kCourierMailSettings)
 QIR_SQL_STATEMENT("production", "repserv/dspartener", kPartnerAddress)
 
-Params sheetKey(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), Value(k.dataDoc)},
-            {QStringLiteral("tip_doc"), Value(k.tipDoc)},
-            {QStringLiteral("nr_doc"), Value(k.nrDoc)}};
-}
 } // namespace
 
 bool RepairSheetService::hasMaterials(const DocumentKey& sheet) {
-    return m_c.scalar(kHasMaterials, sheetKey(sheet)).asBool();
+    return m_c.scalar(kHasMaterials, keyParams(sheet)).asBool();
 }
 
 bool RepairSheetService::hasDocument(const DocumentKey& sheet, const QString& tipDoc) {
-    Params p = sheetKey(sheet);
+    Params p = keyParams(sheet);
     p.set(QStringLiteral("vtip_doc"), Value(tipDoc));
     return m_c.scalar(kHasDocument, p).asBool();
 }
@@ -100,7 +96,7 @@ void RepairSheetService::issueDocument(const DocumentKey& sheet, const IssuedDoc
 }
 
 QString RepairSheetService::invoiceLine(const DocumentKey& sheet, const Value& scv, const QString& emitent) {
-    Params p = sheetKey(sheet);
+    Params p = keyParams(sheet);
     p.set(QStringLiteral("scv"), scv);
     p.set(QStringLiteral("emitent"), Value(emitent));
     const Value v = m_c.scalar(kInvoiceLine, p);
@@ -108,7 +104,7 @@ QString RepairSheetService::invoiceLine(const DocumentKey& sheet, const Value& s
 }
 
 QStringList RepairSheetService::componentsWithoutPrice(const DocumentKey& sheet, const Value& scv) {
-    Params p = sheetKey(sheet);
+    Params p = keyParams(sheet);
     p.set(QStringLiteral("scv"), scv);
     const Result r = m_c.exec(kWithoutPrice, p);
     QStringList out;
@@ -118,7 +114,7 @@ QStringList RepairSheetService::componentsWithoutPrice(const DocumentKey& sheet,
 }
 
 std::optional<DocumentKey> RepairSheetService::lineInvoice(const DocumentKey& sheet, const Value& scv) {
-    Params p = sheetKey(sheet);
+    Params p = keyParams(sheet);
     p.set(QStringLiteral("scv"), scv);
     const Result f = m_c.exec(kLineInvoice, p);
     if (f.rowCount() == 0) return std::nullopt;
@@ -128,19 +124,19 @@ std::optional<DocumentKey> RepairSheetService::lineInvoice(const DocumentKey& sh
 void RepairSheetService::linesFromCertificate(const DocumentKey& sheet, const Value& dataBaza, const Value& tipBaza,
                                               const Value& nrBaza, const QString& emitent) {
     Transaction t(m_c);
-    Params p = sheetKey(sheet);
+    Params p = keyParams(sheet);
     p.set(QStringLiteral("data_doc_baza"), dataBaza);
     p.set(QStringLiteral("tip_doc_baza"), tipBaza);
     p.set(QStringLiteral("nr_doc_baza"), nrBaza);
     p.set(QStringLiteral("emitent"), Value(emitent));
     m_c.exec(kLinesFromBase, p);
-    m_c.execCommand(kStartRepair, sheetKey(sheet));
+    m_c.execCommand(kStartRepair, keyParams(sheet));
     t.commit();
 }
 
 void RepairSheetService::linkVoucher(const DocumentKey& sheet, const Value& dataBc, const Value& tipBc,
                                      const Value& nrBc) {
-    Params p = sheetKey(sheet);
+    Params p = keyParams(sheet);
     p.set(QStringLiteral("bc_data"), dataBc);
     p.set(QStringLiteral("bc_tip"), tipBc);
     p.set(QStringLiteral("bc_nr"), nrBc);
@@ -157,7 +153,7 @@ QHash<QString, QString> RepairSheetService::courierMailSettings() {
 QString RepairSheetService::partnerAddressSql() { return kPartnerAddress; }
 
 std::optional<QPair<QString, QString>> RepairSheetService::partnerAndLocality(const DocumentKey& sheet) {
-    const Result client = m_c.exec(kPartnerAddress, sheetKey(sheet));
+    const Result client = m_c.exec(kPartnerAddress, keyParams(sheet));
     if (client.rowCount() == 0) return std::nullopt;
     return qMakePair(client.value(0, QStringLiteral("partener")).asString(),
                      client.value(0, QStringLiteral("localit")).asString());

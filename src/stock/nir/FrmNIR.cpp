@@ -24,6 +24,7 @@
 #include "stock/nir/Labels.h"
 #include "stock/nir/ReceiptService.h"
 #include "app/services/AppService.h"
+#include "core/DocumentKeyParams.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -54,7 +55,6 @@ const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
 using stockdoc::isSet;
 using stockdoc::reopen;
-using stockdoc::setKey;
 
 void refreshOrOpen(Dataset& ds) {
     if (ds.isActive())
@@ -824,7 +824,7 @@ void TfrmNIR::updateDeliveryPrices() {
 void TfrmNIR::ensureCommission() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
-    setKey(*m_comisie, k);
+    bindDocumentKey(*m_comisie, k);
     reopen(*m_comisie);
     if (!m_comisie->isEmpty()) return;
     // the members of the latest commission of the same warehouse
@@ -868,7 +868,7 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
     m_obs->setParam(QStringLiteral("tip_doc"), kTipNir);
     reopen(*m_obs);
     ensureCommission();
-    setKey(*m_comisieText, k);
+    bindDocumentKey(*m_comisieText, k);
     reopen(*m_comisieText);
     m_denMag->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
     reopen(*m_denMag);
@@ -885,11 +885,11 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
         .param(QStringLiteral("Pden_mag"),
                m_denMag->isEmpty() ? Value() : m_denMag->value(QStringLiteral("den_magazie")));
     if (!forced.isEmpty()) {
-        setKey(*m_pozList, k);
+        bindDocumentKey(*m_pozList, k);
         reopen(*m_pozList);
         runReport(QStringLiteral("RvNir"), forced, data);
     } else if (header().isNull(QStringLiteral("tip_doc_fel"))) {
-        setKey(*m_pozList, k);
+        bindDocumentKey(*m_pozList, k);
         reopen(*m_pozList);
         // the kind's templates: none -> "NirNormal", one -> that one, more -> the operator's choice
         const AlegereTipizat t = TfrmAlegeTipizat::alege(kTipNir, false, false);
@@ -900,7 +900,7 @@ void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period
             name = t.ales->raport;
         if (!name.isEmpty()) runReport(QStringLiteral("RvNir"), name, data);
     } else {
-        setKey(*m_adaos, k);
+        bindDocumentKey(*m_adaos, k);
         const QDate p = period.isValid() ? period : k.dataDoc;
         AppService::writeQueryPeriod(conn(), p, p);
         reopen(*m_adaos);
@@ -1232,7 +1232,7 @@ void TfrmContareNIR::pickJurnal() {
 void TfrmContareNIR::FormShow() {
     m_ds->close();
     if (!m_key.dataDoc.isValid()) return;
-    setKey(*m_ds, m_key);
+    bindDocumentKey(*m_ds, m_key);
     m_ds->open();
 }
 

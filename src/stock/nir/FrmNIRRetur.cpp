@@ -1,15 +1,10 @@
 #include "stock/nir/FrmNIRRetur.h"
 #include "app/services/AppService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
 namespace {
-
-void setKey(TQueryWindow& w, const DocumentKey& k) {
-    w.setParam(QStringLiteral("data_doc"), k.dataDoc);
-    w.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    w.setParam(QStringLiteral("nr_doc"), k.nrDoc);
-}
 
 QueryWindowSpec stocMinusSpec() {
     QueryWindowSpec s("frmStocMinus", "frmStocMinus", "StocCantMinus");
@@ -58,14 +53,14 @@ select v.articol, v.pret, case when v.ie = 'i' then v.cant else -v.cant end as c
 TfrmStocMinus::TfrmStocMinus() : TQueryWindow(stocMinusSpec()) {}
 
 void TfrmStocMinus::setReceipt(const DocumentKey& k, const QString& magazieSursa) {
-    setKey(*this, k);
+    bindDocumentKey(*this, k);
     setParam(QStringLiteral("magazie_sursa"), magazieSursa.isEmpty() ? Value() : Value(magazieSursa));
 }
 
 TfrmVerificariReturNir::TfrmVerificariReturNir() : TQueryWindow(verificariReturSpec()) {}
 
 void TfrmVerificariReturNir::setReceipt(const DocumentKey& k, const QString& partener) {
-    setKey(*this, k);
+    bindDocumentKey(*this, k);
     setParam(QStringLiteral("partener"), partener.isEmpty() ? Value() : Value(partener));
 }
 

@@ -10,6 +10,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "stock/nir/ReceiptService.h"
+#include "core/DocumentKeyParams.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,12 +51,6 @@ QLineEdit* keyBox(QWidget* parent, QBoxLayout* lay, const QString& caption) {
     e->setObjectName(QStringLiteral("ed") + caption);
     lay->addWidget(e);
     return e;
-}
-
-void setKeyParams(Dataset& ds, const DocumentKey& k) {
-    ds.setParam(QStringLiteral("pdata_doc"), k.dataDoc);
-    ds.setParam(QStringLiteral("ptip_doc"), k.tipDoc);
-    ds.setParam(QStringLiteral("pnr_doc"), k.nrDoc);
 }
 
 const QString kNoFile = QStringLiteral("Nu s-a ales nici un fisier...");
@@ -331,7 +326,7 @@ void TfrmDocScripticFaptic::reopen() {
                         m_doc->asString(QStringLiteral("nr_doc"))};
     for (Dataset* d : {m_faptic, m_scriptic, m_dif}) {
         d->close();
-        if (d != m_faptic) setKeyParams(*d, k);
+        if (d != m_faptic) bindDocumentKey(*d, k, kProcDocKeyNames);
         if (d != m_scriptic) d->setParam(QStringLiteral("pcod"), m_cod);
         d->open();
     }
@@ -378,7 +373,7 @@ void TfrmReceptieDepozitExternalizat::showOn(const DocumentKey& nir) {
 
 void TfrmReceptieDepozitExternalizat::FormShow() {
     m_ds->close();
-    setKeyParams(*m_ds, m_nir);
+    bindDocumentKey(*m_ds, m_nir, kProcDocKeyNames);
     m_ds->open();
 }
 

@@ -6,6 +6,7 @@
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include "stock/GenerationService.h"
+#include "core/DocumentKeyParams.h"
 
 namespace qir {
 
@@ -103,11 +104,6 @@ QIR_SQL_STATEMENT("stock", "nir/articlePrice", kArticlePrice)
 QIR_SQL_STATEMENT("stock", "nir/priceGroupMarkup", kPriceGroupMarkup)
 QIR_SQL_STATEMENT("stock", "nir/setSalePrice", kSetSalePrice)
 
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), k.dataDoc},
-            {QStringLiteral("tip_doc"), k.tipDoc},
-            {QStringLiteral("nr_doc"), k.nrDoc}};
-}
 } // namespace
 
 const QStringList& ReceiptService::labelSourceColumns() {
@@ -264,9 +260,7 @@ void ReceiptService::stageTransferNotes(const DocumentKey& k) {
         m_c.execCommand(QStringLiteral("drop table if exists temp_NIR_BT;"));
     } catch (const DbError&) {
     }
-    m_c.execCommand(kStageTransferNotes, {{QStringLiteral("pdata_doc"), k.dataDoc},
-                                          {QStringLiteral("ptip_doc"), k.tipDoc},
-                                          {QStringLiteral("pnr_doc"), k.nrDoc}});
+    m_c.execCommand(kStageTransferNotes, keyParams(k, kProcDocKeyNames));
 }
 
 bool ReceiptService::generateTransferNote(const Value& magazieDest, const QString& emitent) {
