@@ -620,20 +620,8 @@ int TfrmProduseAsociate::showForOrder(const QString& comInt) {
 void TfrmProduseAsociate::FormShow() { m_ds->open(); }
 void TfrmProduseAsociate::FormClose() { m_ds->close(); }
 
-// ----------------------------------------------------------------- BSI
-
-static CodeListSpec bsiSpec() {
-    CodeListSpec s("frmBSI", "BSI", "BSI", "bsi", {"bsi"});
-    s.columns = {{"bsi", "bsi", 10}, {"discontinued", "Inactiv"}};
-    s.newRow = {{"discontinued", Value(false)}};
-    return s;
-}
-
-TfrmBSI::TfrmBSI(QWidget* parent) : TCodeListWindow(bsiSpec(), parent) {}
-
 QIR_REGISTER_WINDOW(TfrmBonConsum)
 QIR_REGISTER_WINDOW(TfrmBonConsum_Cauta)
-QIR_REGISTER_WINDOW(TfrmBSI)
 QIR_REGISTER_WINDOW(TfrmCopiereDoc)
 QIR_REGISTER_WINDOW(TfrmComisieReceptieBC)
 QIR_REGISTER_WINDOW(TfrmProduseAsociate)

@@ -1238,17 +1238,6 @@ void TfrmContareNIR::FormShow() {
 
 void TfrmContareNIR::FormClose() { m_ds->close(); }
 
-// ----------------------------------------------------------------- warehouse locations
-
-static CodeListSpec locatieSpec() {
-    CodeListSpec s("frmLocatieMagazie", "Locatii magazie", "Locatie_magazie", "locatie_magazie", {"locatie_magazie"});
-    s.columns = {{"locatie_magazie", "LocatieMagazie", 25}};
-    s.inactiv = InactivFilter::None;
-    return s;
-}
-
-TfrmLocatie_magazie::TfrmLocatie_magazie(QWidget* parent) : TCodeListWindow(locatieSpec(), parent) {}
-
 QIR_REGISTER_WINDOW(TfrmNIR)
 QIR_REGISTER_WINDOW(TfrmNir_Cauta)
 QIR_REGISTER_WINDOW(TfrmAsociere_Doc)
@@ -1258,6 +1247,5 @@ QIR_REGISTER_WINDOW(TfrmCopiereNIR)
 QIR_REGISTER_WINDOW(TfrmEmitBtMag)
 QIR_REGISTER_WINDOW(TfrmComisiaReceptie)
 QIR_REGISTER_WINDOW(TfrmContareNIR)
-QIR_REGISTER_WINDOW(TfrmLocatie_magazie)
 
 } // namespace qir
