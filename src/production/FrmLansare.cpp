@@ -487,15 +487,9 @@ QueryWindowSpec verifNpSpec() {
                       QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:"),
                       QStringLiteral("Err"));
     s.role = ConnectionRole::ConQIR;
-    s.sql = QStringLiteral(R"(
-select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol
-  from doc_poz
-  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
-             and doc.data_stoc is not null
-  left join produs on produs.produs = doc_poz.articol
- where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between :pDataIn and :pDataSf and produs.produs is null
- order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)");
-    s.params = {QStringLiteral("pDataIn"), QStringLiteral("pDataSf")};
+    // the lines the generation from handover notes refuses, as the launch service finds them
+    s.sql = LaunchService::handoverLinesWithoutProductSql();
+    s.params = {QStringLiteral("d1"), QStringLiteral("d2")};
     s.columns = {{QStringLiteral("data_doc")},
                  {QStringLiteral("tip_doc")},
                  {QStringLiteral("nr_doc")},
@@ -510,8 +504,8 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
 TfrmProductie_VerifNpProdus::TfrmProductie_VerifNpProdus() : TQueryWindow(verifNpSpec()) {}
 
 void TfrmProductie_VerifNpProdus::showFor(const QDate& from, const QDate& to) {
-    setParam(QStringLiteral("pDataIn"), Value(from));
-    setParam(QStringLiteral("pDataSf"), Value(to));
+    setParam(QStringLiteral("d1"), Value(from));
+    setParam(QStringLiteral("d2"), Value(to));
     if (isVisible())
         load();
     else
