@@ -40,6 +40,7 @@ TfrmBonConsum::ReportRunner& reportRunner() {
     return r;
 }
 
+using stockdoc::CloseAtEnd;
 using stockdoc::isSet;
 using stockdoc::reopen;
 using stockdoc::setKey;
@@ -81,6 +82,20 @@ void showOnVoucher(TDocEditorWindow& w, TBonConsumSatellite& s) {
         if (scv > 0) w.lines().locate(QStringLiteral("scv"), scv); // the operator's line again
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+// A window of the voucher's given the voucher and one of its header's fields,
+// modally or not; nothing without a stored voucher.
+template <class W>
+void openOnVoucher(TDocEditorWindow& w, void (W::*set)(const DocumentKey&, const QString&), const char* field,
+                   bool modal) {
+    if (!w.hasDocument()) return;
+    W& f = form<W>();
+    (f.*set)(w.key(), w.header().asString(QString::fromLatin1(field)));
+    if (modal)
+        f.showModal();
+    else
+        f.showForm();
 }
 
 DocEditorSpec bcSpec() {
@@ -239,13 +254,7 @@ DocEditorSpec bcSpec() {
     // the kind's menu and commands
     s.commands = {
         {QStringLiteral("Oferta Stoc"), false,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             auto& o = form<TfrmOfertaStoc>();
-             const DocumentKey k = w.key();
-             o.setDocument({k.dataDoc, k.tipDoc, k.nrDoc}, w.header().asString(QStringLiteral("magazie_sursa")));
-             o.showModal();
-         }},
+         [](TDocEditorWindow& w) { openOnVoucher(w, &TfrmOfertaStoc::setDocument, "magazie_sursa", true); }},
         {QStringLiteral("Print"), true, [](TDocEditorWindow& w) { bc(w).printUnoperated(); }},
         {QStringLiteral("Listare Bon Operat "), true, [](TDocEditorWindow& w) { bc(w).printOperated(); }},
         {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
@@ -263,13 +272,7 @@ DocEditorSpec bcSpec() {
     };
     s.menu = {
         {QStringLiteral("Verificare retur posibil"), true,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             auto& r = form<TfrmVerificareReturBC>();
-             const DocumentKey k = w.key();
-             r.setVoucher({k.dataDoc, k.tipDoc, k.nrDoc}, w.header().asString(QStringLiteral("com_int")));
-             r.showForm();
-         }},
+         [](TDocEditorWindow& w) { openOnVoucher(w, &TfrmVerificareReturBC::setVoucher, "com_int", false); }},
         {QStringLiteral("Copiere Bon"), false, [](TDocEditorWindow& w) { bc(w).copyVoucher(); }},
         {QStringLiteral("Stergere Pozitii Bon"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }},
         {QStringLiteral("SeriiProduse"), false,
@@ -436,13 +439,7 @@ void TfrmBonConsum::runReport(const QString& name, const report::ReportData& dat
 void TfrmBonConsum::printUnoperated() {
     if (!hasDocument()) return;
     BusyCursor busy;
-    struct Close {
-        TfrmBonConsum* w;
-        ~Close() {
-            w->m_pozListare->close();
-            w->m_docListare->close();
-        }
-    } closeAtEnd{this};
+    const CloseAtEnd closeAtEnd({m_pozListare, m_docListare});
     if (header().isNull(QStringLiteral("data_listare"))) stampListing(VoucherService(conn()).serverTime());
     const DocumentKey k = key();
     setKey(*m_docListare, k);
@@ -468,21 +465,14 @@ void TfrmBonConsum::printOperated(const QString& forced) {
         return;
     }
     BusyCursor busy;
-    struct Close {
-        TfrmBonConsum* w;
-        ~Close() {
-            w->m_pozListarePret->close();
-            w->m_docListare->close();
-            w->m_eu->close();
-            w->m_magazie->close();
-            // the first printing is remembered, also after a failure
-            try {
-                if (w->hasDocument() && w->header().isNull(QStringLiteral("data_listare")))
-                    w->stampListing(VoucherService(w->conn()).serverTime());
-            } catch (...) {
-            }
+    const CloseAtEnd closeAtEnd({m_pozListarePret, m_docListare, m_eu, m_magazie}, [this] {
+        // the first printing is remembered, also after a failure
+        try {
+            if (hasDocument() && header().isNull(QStringLiteral("data_listare")))
+                stampListing(VoucherService(conn()).serverTime());
+        } catch (...) {
         }
-    } closeAtEnd{this};
+    });
     const DocumentKey k = key();
     reopen(*m_eu);
     setKey(*m_docListare, k);

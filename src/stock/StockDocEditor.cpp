@@ -32,6 +32,11 @@ void reopen(Dataset& ds) {
     ds.open();
 }
 
+CloseAtEnd::~CloseAtEnd() {
+    for (Dataset* d : m_sets) d->close();
+    if (m_after) m_after();
+}
+
 DocPicker workPointPicker() {
     DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
