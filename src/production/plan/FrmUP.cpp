@@ -63,6 +63,17 @@ void copyChosen(Dataset& ds, const PickedRow& row, const QList<PickCopy>& fields
     }
 }
 
+// "..." of a code of the current row: the list's row copies the field of the
+// same name; nothing on a field the operator may not change or without a choice.
+bool pickCode(Dataset& ds, const char* field, KeyOf<PickList> list) {
+    const QString f = QString::fromLatin1(field);
+    if (isFieldReadOnly(ds, f)) return false;
+    const std::optional<PickedRow> row = qir::pick({list});
+    if (!row) return false;
+    copyChosen(ds, *row, {{f, f}});
+    return true;
+}
+
 QScrollArea* ganttArea(QWidget* parent, GanttView*& view) {
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
@@ -336,29 +347,11 @@ select u.*, a.cod_art, e.nume, e.prenume
     list.close();
 }
 
-bool TfrmUP::pickActivitate() {
-    if (isFieldReadOnly(*dsup_plan, QStringLiteral("activitate"))) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmUp_Activitati});
-    if (!row) return false;
-    copyChosen(*dsup_plan, *row, {{QStringLiteral("activitate"), QStringLiteral("activitate")}});
-    return true;
-}
+bool TfrmUP::pickActivitate() { return pickCode(*dsup_plan, "activitate", win::TfrmUp_Activitati); }
 
-bool TfrmUP::pickOperatie() {
-    if (isFieldReadOnly(*dsup_plan, QStringLiteral("operatie"))) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmUp_operatii});
-    if (!row) return false;
-    copyChosen(*dsup_plan, *row, {{QStringLiteral("operatie"), QStringLiteral("operatie")}});
-    return true;
-}
+bool TfrmUP::pickOperatie() { return pickCode(*dsup_plan, "operatie", win::TfrmUp_operatii); }
 
-bool TfrmUP::pickLocm() {
-    if (isFieldReadOnly(*dsup_plan, QStringLiteral("cod_locm"))) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmLocm});
-    if (!row) return false;
-    copyChosen(*dsup_plan, *row, {{QStringLiteral("cod_locm"), QStringLiteral("cod_locm")}});
-    return true;
-}
+bool TfrmUP::pickLocm() { return pickCode(*dsup_plan, "cod_locm", win::TfrmLocm); }
 
 bool TfrmUP::pickAngajat() {
     if (lockType(*dsup_plan_angajat) == LockType::ReadOnly) return false;

@@ -33,6 +33,20 @@ DocPicker picker(DocPart part, const char* field, KeyOf<PickList> list, QList<Do
     return listPicker<TDocEditorWindow>(part, QString::fromLatin1(field), list, std::move(copy));
 }
 
+// The picked article and its unit on the current material (the first one
+// appended); false when nothing was picked.
+bool takeMaterial(const std::optional<PickedRow>& picked, Dataset& materiale) {
+    if (!picked) return false;
+    if (!materiale.isEditing()) {
+        if (materiale.isEmpty())
+            materiale.append();
+        else
+            materiale.edit();
+    }
+    copyPicked(*picked, {{"articol", "articol"}, {"um", "um"}}, materiale);
+    return true;
+}
+
 TfrmProdReparatiiInService& rep(TDocEditorWindow& w) { return static_cast<TfrmProdReparatiiInService&>(w); }
 
 DocEditorSpec repSpec() {
@@ -561,16 +575,7 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
 
 bool TfrmProdReparatiiInService::alegeMaterial() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
-    if (!a) return false;
-    if (!m_materiale->isEditing()) {
-        if (m_materiale->isEmpty())
-            m_materiale->append();
-        else
-            m_materiale->edit();
-    }
-    copyPicked(*a, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
-    return true;
+    return takeMaterial(qir::pick({win::TfrmArticol}), *m_materiale);
 }
 
 bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
@@ -578,15 +583,7 @@ bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
     const std::optional<PickedRow> lot =
         qir::pick({win::TfrmStoc_curent_map,
                    {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
-    if (!lot) return false;
-    if (!m_materiale->isEditing()) {
-        if (m_materiale->isEmpty())
-            m_materiale->append();
-        else
-            m_materiale->edit();
-    }
-    copyPicked(*lot, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
-    return true;
+    return takeMaterial(lot, *m_materiale);
 }
 
 // ----------------------------------------------------------------- search
