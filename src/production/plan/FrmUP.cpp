@@ -523,14 +523,9 @@ TfrmPerioada::TfrmPerioada() : Form(QStringLiteral("frmPerioada")) {
     setWindowTitle(QStringLiteral("Perioada"));
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    DataIncep = new QDateEdit(QDate::currentDate(), this);
-    DataIncep->setObjectName(QStringLiteral("DataIncep"));
-    DataIncep->setCalendarPopup(true);
-    DataIncep->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DataSfarsit = new QDateEdit(QDate::currentDate().addDays(30), this);
-    DataSfarsit->setObjectName(QStringLiteral("DataSfarsit"));
-    DataSfarsit->setCalendarPopup(true);
-    DataSfarsit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DataIncep = production::dateEdit(this, QStringLiteral("DataIncep"));
+    DataSfarsit = production::dateEdit(this, QStringLiteral("DataSfarsit"));
+    DataSfarsit->setDate(QDate::currentDate().addDays(30));
     row->addWidget(new QLabel(QStringLiteral("DataIncep"), this));
     row->addWidget(DataIncep);
     row->addWidget(new QLabel(QStringLiteral("DataSfarsit"), this));
