@@ -1,4 +1,5 @@
 #include "production/FrmCosturi.h"
+#include "app/services/LocalReport.h"
 #include "production/WindowParts.h"
 #include "production/CostingService.h"
 #include "app/services/AppService.h"
@@ -11,7 +12,6 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -230,12 +230,8 @@ void TfrmCalculatiePret::print() {
     BusyCursor busy;
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCAantecalc"), m_ds).param(QStringLiteral("produs"), Value(m_produs));
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_CalculatiePret"));
-    const report::Report& r = project.report(QStringLiteral("rProdCalculatieDePret"));
-    if (sheetRunner())
-        sheetRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    runLocalReport(QStringLiteral("Rv_CalculatiePret"), QStringLiteral("rProdCalculatieDePret"), data, sheetRunner(),
+                   this);
 }
 
 bool TfrmCalculatiePret::serverConfigured() const { return !profile().gJasIp.trimmed().isEmpty(); }

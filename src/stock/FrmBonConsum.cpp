@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "app/services/LocalReport.h"
 #include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
@@ -10,7 +11,6 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
@@ -405,12 +405,7 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_i
     }
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCListareBorderouBC"), &ds).param(QStringLiteral("pdata_lansare"), Value(launch));
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareBorderouBC"));
-    const report::Report& r = project.report(QStringLiteral("BorderouBC"));
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, parent);
+    runLocalReport(QStringLiteral("Rv_ListareBorderouBC"), QStringLiteral("BorderouBC"), data, reportRunner(), parent);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "stock/StockDocEditor.h"
+#include "app/services/LocalReport.h"
 #include "app/door/WindowContracts.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
@@ -8,7 +9,6 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -100,12 +100,7 @@ void TStockDocEditor::printWebService() {
 }
 
 void TStockDocEditor::runReport(const QString& project, const QString& name, const report::ReportData& data) {
-    const report::ReportProject p = report::loadProject(project);
-    const report::Report& r = p.report(name);
-    if (m_options.runner && *m_options.runner)
-        (*m_options.runner)(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    runLocalReport(project, name, data, m_options.runner ? *m_options.runner : LocalReportRunner(), this);
 }
 
 Dataset* TStockDocEditor::printSet(const char* name, const QString& sql) {

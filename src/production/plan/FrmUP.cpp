@@ -1,4 +1,5 @@
 #include "production/plan/FrmUP.h"
+#include "app/services/LocalReport.h"
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
@@ -8,7 +9,6 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include "production/WindowParts.h"
 #include "production/plan/FrmUpListe.h"
 #include "production/plan/GanttChart.h"
@@ -338,12 +338,7 @@ select u.*, a.cod_art, e.nume, e.prenume
     list.open();
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCup_plan_list"), &list).bind(QStringLiteral("RvDSCUP"), dsUP);
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Plan_calitate"));
-    const report::Report& r = project.report(QStringLiteral("Plan_Calitate"));
-    if (planReportRunner())
-        planReportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    runLocalReport(QStringLiteral("Rv_Plan_calitate"), QStringLiteral("Plan_Calitate"), data, planReportRunner(), this);
     list.close();
 }
 
