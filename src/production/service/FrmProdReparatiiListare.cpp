@@ -190,16 +190,10 @@ bool TfrmProdReparatiiInService::listareFisaService() { return printLine(true); 
 
 bool TfrmProdReparatiiInService::printLine(bool fisa) {
     if (!hasDocument()) return false;
-    const QList<int> rows = linesGrid().grid().selectedRows();
-    if (rows.size() > 1) {
-        dialogs().message(QStringLiteral("Selectati un singur produs"));
+    if (!oneSelected(linesGrid(), QStringLiteral("Selectati un singur produs"),
+                     QStringLiteral("Nu ati selectat nici un produs")))
         return false;
-    }
-    if (rows.isEmpty()) {
-        dialogs().message(QStringLiteral("Nu ati selectat nici un produs"));
-        return false;
-    }
-    lines().moveTo(rows.first());
+    lines().moveTo(linesGrid().grid().selectedRows().first());
     if (!fisa) {
         // the estimate shows a material or labour without a sale price at 0 lei
         const DocumentKey sheet{header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
