@@ -1,4 +1,5 @@
 #include "production/FrmCosturi.h"
+#include "app/services/LocalReport.h"
 #include "production/WindowParts.h"
 #include "production/CostingService.h"
 #include "app/services/AppService.h"
@@ -11,7 +12,6 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +33,28 @@ grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name
     g->setReadOnly(true);
     g->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
     return g;
+}
+
+// A read-only grid in `column` (with `stretch`) and under it its bar: the
+// export and open buttons and the label of the last exported file; the
+// caller adds the rest of the bar.
+struct ExportedGrid {
+    grid::GridWidget* grid;
+    QHBoxLayout* bar;
+};
+struct ExportedGridNames {
+    const char *grid, *label, *exportButton, *openButton;
+};
+ExportedGrid exportedGrid(QWidget* owner, QVBoxLayout* column, Dataset* ds, const ExportedGridNames& names, int stretch,
+                          const GridButtonCaptions& captions = {}) {
+    auto* g = readOnlyGrid(owner, ds, QString::fromLatin1(names.grid));
+    column->addWidget(g, stretch);
+    auto* bar = new QHBoxLayout;
+    const ExportButtons b = addExportButtons(owner, bar, g, QString::fromLatin1(names.label), captions);
+    b.exportGrid->setObjectName(QString::fromLatin1(names.exportButton));
+    b.open->setObjectName(QString::fromLatin1(names.openButton));
+    column->addLayout(bar);
+    return {g, bar};
 }
 
 QDateEdit* monthEdit(QWidget* parent) {
@@ -103,16 +125,11 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
     auto* sl = new QVBoxLayout(semi);
     auto* bCauta = button(semi, QStringLiteral("Cautare"), QStringLiteral("cxButton1"));
     sl->addWidget(bCauta, 0, Qt::AlignLeft);
-    auto* gSemi = readOnlyGrid(semi, m_semi, QStringLiteral("gridAntecalculatie"));
-    sl->addWidget(gSemi, 1);
-    auto* semiBar = new QHBoxLayout;
-    const ExportButtons semiExport = addExportButtons(semi, semiBar, gSemi, QStringLiteral("lblExportString"));
-    semiExport.exportGrid->setObjectName(QStringLiteral("Button1"));
-    semiExport.open->setObjectName(QStringLiteral("Button3"));
-    addLayoutButton(semi, semiBar, gSemi, QStringLiteral("antec"))->setObjectName(QStringLiteral("Button4"));
-    addPrintButton(semi, semiBar, gSemi, QStringLiteral("Antecalculatie semifabricate"))
+    const ExportedGrid gSemi =
+        exportedGrid(semi, sl, m_semi, {"gridAntecalculatie", "lblExportString", "Button1", "Button3"}, 1);
+    addLayoutButton(semi, gSemi.bar, gSemi.grid, QStringLiteral("antec"))->setObjectName(QStringLiteral("Button4"));
+    addPrintButton(semi, gSemi.bar, gSemi.grid, QStringLiteral("Antecalculatie semifabricate"))
         ->setObjectName(QStringLiteral("Button2"));
-    sl->addLayout(semiBar);
     tabs->addTab(semi, QStringLiteral("Semifabricate"));
     auto* tree = new QWidget(tabs);
     auto* tl = new QVBoxLayout(tree);
@@ -126,13 +143,7 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
     auto* bFisa = button(tree, QStringLiteral("Calculatie pret"), QStringLiteral("btnCalculatiePret"));
     row->addWidget(bFisa);
     tl->addLayout(row);
-    auto* gCost = readOnlyGrid(tree, m_cost, QStringLiteral("gridCost"));
-    tl->addWidget(gCost, 1);
-    auto* costBar = new QHBoxLayout;
-    const ExportButtons costExport = addExportButtons(tree, costBar, gCost, QStringLiteral("lblExportStringCost"));
-    costExport.exportGrid->setObjectName(QStringLiteral("Button1"));
-    costExport.open->setObjectName(QStringLiteral("Button3"));
-    tl->addLayout(costBar);
+    exportedGrid(tree, tl, m_cost, {"gridCost", "lblExportStringCost", "Button1", "Button3"}, 1);
     tabs->addTab(tree, QStringLiteral("Arbore cost produs"));
     root->addWidget(tabs);
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
@@ -219,12 +230,8 @@ void TfrmCalculatiePret::print() {
     BusyCursor busy;
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCAantecalc"), m_ds).param(QStringLiteral("produs"), Value(m_produs));
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_CalculatiePret"));
-    const report::Report& r = project.report(QStringLiteral("rProdCalculatieDePret"));
-    if (sheetRunner())
-        sheetRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    runLocalReport(QStringLiteral("Rv_CalculatiePret"), QStringLiteral("rProdCalculatieDePret"), data, sheetRunner(),
+                   this);
 }
 
 bool TfrmCalculatiePret::serverConfigured() const { return !profile().gJasIp.trimmed().isEmpty(); }
@@ -284,21 +291,17 @@ TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculati
                                       QStringLiteral("Salvare/Restaurare Mod Prezentare Grid")};
     const struct {
         Dataset* ds;
-        const char *grid, *label, *layout, *exportButton, *openButton, *layoutButton;
+        ExportedGridNames names;
+        const char *layout, *layoutButton;
         int stretch;
-    } grids[] = {{m_prod, "gridProduse", "lblExportString", "postcalculatie_p", "Button2", "Button3", "Button4", 2},
-                 {m_mat, "gridMateriale", "lblExportString2", "postcalculatie_a", "Button5", "Button6", "Button7", 1}};
+    } grids[] = {
+        {m_prod, {"gridProduse", "lblExportString", "Button2", "Button3"}, "postcalculatie_p", "Button4", 2},
+        {m_mat, {"gridMateriale", "lblExportString2", "Button5", "Button6"}, "postcalculatie_a", "Button7", 1}};
     for (const auto& g : grids) {
-        auto* w = readOnlyGrid(this, g.ds, QString::fromLatin1(g.grid));
-        root->addWidget(w, g.stretch);
-        auto* bar = new QHBoxLayout;
-        const ExportButtons b = addExportButtons(this, bar, w, QString::fromLatin1(g.label), captions);
-        b.exportGrid->setObjectName(QString::fromLatin1(g.exportButton));
-        b.open->setObjectName(QString::fromLatin1(g.openButton));
-        addLayoutButton(this, bar, w, QString::fromLatin1(g.layout), captions)
+        const ExportedGrid w = exportedGrid(this, root, g.ds, g.names, g.stretch, captions);
+        addLayoutButton(this, w.bar, w.grid, QString::fromLatin1(g.layout), captions)
             ->setObjectName(QString::fromLatin1(g.layoutButton));
-        bar->addStretch(1);
-        root->addLayout(bar);
+        w.bar->addStretch(1);
     }
     connect(bUpd, &QPushButton::clicked, this, [this] { runGuarded([this] { actualizarePreturi(); }); });
     resize(1000, 650);

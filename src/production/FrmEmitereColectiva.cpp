@@ -119,10 +119,7 @@ TfrmEmitBCdinNP::TfrmEmitBCdinNP() : Form(QStringLiteral("frmEmitBCdinNP")) {
     root->addWidget(bold(QStringLiteral(" DIN NOTELE DE PREDARE ALE ZILEI SELECTATE"), this));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("La data:"), this));
-    m_date = new QDateEdit(QDate::currentDate(), this);
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_date->setCalendarPopup(true);
+    m_date = production::dateEdit(this, QStringLiteral("DateTimePicker1"));
     row->addWidget(m_date);
     row->addStretch(1);
     root->addLayout(row);

@@ -1,6 +1,7 @@
 #include "production/FrmImportStructuri.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureImport.h"
+#include "production/WindowParts.h"
 #include "app/services/HelpSite.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
@@ -25,14 +26,9 @@ TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
     setWindowTitle(QStringLiteral("Import structuri format matriceal"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto* b1 = new QPushButton(QStringLiteral("Importa Fisier Excel"), this);
-    b1->setObjectName(QStringLiteral("cxButton1"));
-    auto* b2 = new QPushButton(QStringLiteral("Importa Structura"), this);
-    b2->setObjectName(QStringLiteral("cxButton2"));
-    for (QPushButton* b : {b1, b2}) {
-        b->setAutoDefault(false);
-        top->addWidget(b);
-    }
+    auto* b1 = commandButton(this, QStringLiteral("Importa Fisier Excel"), QStringLiteral("cxButton1"));
+    auto* b2 = commandButton(this, QStringLiteral("Importa Structura"), QStringLiteral("cxButton2"));
+    for (QPushButton* b : {b1, b2}) top->addWidget(b);
     auto* help = new QLabel(QStringLiteral("<a href=\"model\">Descarca Model Fisier</a>"), this);
     help->setObjectName(QStringLiteral("labelQIRhelp"));
     top->addWidget(help);
@@ -106,14 +102,9 @@ TfrmImport_StructuraProdus::TfrmImport_StructuraProdus() : Form(QStringLiteral("
     boxL->addWidget(m_memo, 1);
     root->addWidget(box, 1);
     auto* row = new QHBoxLayout;
-    auto* b1 = new QPushButton(QStringLiteral("Clear Data"), this);
-    b1->setObjectName(QStringLiteral("Button1"));
-    auto* b2 = new QPushButton(QStringLiteral("PreluareDateInQIR"), this);
-    b2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {b1, b2}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
+    auto* b1 = commandButton(this, QStringLiteral("Clear Data"), QStringLiteral("Button1"));
+    auto* b2 = commandButton(this, QStringLiteral("PreluareDateInQIR"), QStringLiteral("Button2"));
+    for (QPushButton* b : {b1, b2}) row->addWidget(b);
     row->addStretch(1);
     root->addLayout(row);
     connect(b1, &QPushButton::clicked, m_memo, &QPlainTextEdit::clear);

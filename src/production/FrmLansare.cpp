@@ -62,6 +62,27 @@ void showCheck(const production::LaunchCheckResult& res, QTreeWidget* tree, QPla
     label->setPalette(pal);
 }
 
+// The panes of a check in `row`: the materials' tree ("TreeView2") and beside
+// it "ERORI:" (named `errorsName`) over the read-only memo ("Memo1"); the
+// caller adds under the memo in the returned column.
+QVBoxLayout* checkPanes(QWidget* owner, QHBoxLayout* row, const QString& errorsName, QTreeWidget*& tree,
+                        QLabel*& errors, QPlainTextEdit*& memo) {
+    tree = new QTreeWidget(owner);
+    tree->setObjectName(QStringLiteral("TreeView2"));
+    tree->setHeaderLabel(QStringLiteral("Arbore MATERIALE"));
+    row->addWidget(tree, 1);
+    auto* right = new QVBoxLayout;
+    errors = new QLabel(QStringLiteral("ERORI:"), owner);
+    errors->setObjectName(errorsName);
+    right->addWidget(errors);
+    memo = new QPlainTextEdit(owner);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setReadOnly(true);
+    right->addWidget(memo, 1);
+    row->addLayout(right, 1);
+    return right;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------- launch window
@@ -487,15 +508,9 @@ QueryWindowSpec verifNpSpec() {
                       QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:"),
                       QStringLiteral("Err"));
     s.role = ConnectionRole::ConQIR;
-    s.sql = QStringLiteral(R"(
-select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol
-  from doc_poz
-  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
-             and doc.data_stoc is not null
-  left join produs on produs.produs = doc_poz.articol
- where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between :pDataIn and :pDataSf and produs.produs is null
- order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)");
-    s.params = {QStringLiteral("pDataIn"), QStringLiteral("pDataSf")};
+    // the lines the generation from handover notes refuses, as the launch service finds them
+    s.sql = LaunchService::handoverLinesWithoutProductSql();
+    s.params = {QStringLiteral("d1"), QStringLiteral("d2")};
     s.columns = {{QStringLiteral("data_doc")},
                  {QStringLiteral("tip_doc")},
                  {QStringLiteral("nr_doc")},
@@ -510,8 +525,8 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
 TfrmProductie_VerifNpProdus::TfrmProductie_VerifNpProdus() : TQueryWindow(verifNpSpec()) {}
 
 void TfrmProductie_VerifNpProdus::showFor(const QDate& from, const QDate& to) {
-    setParam(QStringLiteral("pDataIn"), Value(from));
-    setParam(QStringLiteral("pDataSf"), Value(to));
+    setParam(QStringLiteral("d1"), Value(from));
+    setParam(QStringLiteral("d2"), Value(to));
     if (isVisible())
         load();
     else
@@ -523,21 +538,9 @@ void TfrmProductie_VerifNpProdus::showFor(const QDate& from, const QDate& to) {
 TfrmVerificareLansare::TfrmVerificareLansare() : Form(QStringLiteral("frmVerificareLansare")) {
     setWindowTitle(QStringLiteral("Verificare Lansare"));
     auto* root = new QHBoxLayout(this);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeView2"));
-    m_tree->setHeaderLabel(QStringLiteral("Arbore MATERIALE"));
-    root->addWidget(m_tree, 1);
-    auto* right = new QVBoxLayout;
-    m_erori = new QLabel(QStringLiteral("ERORI:"), this);
-    m_erori->setObjectName(QStringLiteral("Label1"));
-    right->addWidget(m_erori);
-    m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("Memo1"));
-    m_memo->setReadOnly(true);
-    right->addWidget(m_memo, 1);
+    QVBoxLayout* right = checkPanes(this, root, QStringLiteral("Label1"), m_tree, m_erori, m_memo);
     auto* b = button(this, QStringLiteral("&Continua"), QStringLiteral("Button1"));
     right->addWidget(b);
-    root->addLayout(right, 1);
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { continua(); }); });
     resize(800, 500);
 }
@@ -599,18 +602,7 @@ TfrmVerificareLansare_Perioada::TfrmVerificareLansare_Perioada()
     top->addStretch(1);
     root->addLayout(top);
     auto* body = new QHBoxLayout;
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeView2"));
-    m_tree->setHeaderLabel(QStringLiteral("Arbore MATERIALE"));
-    body->addWidget(m_tree, 1);
-    auto* right = new QVBoxLayout;
-    m_erori = new QLabel(QStringLiteral("ERORI:"), this);
-    right->addWidget(m_erori);
-    m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("Memo1"));
-    m_memo->setReadOnly(true);
-    right->addWidget(m_memo, 1);
-    body->addLayout(right, 1);
+    checkPanes(this, body, QString(), m_tree, m_erori, m_memo);
     root->addLayout(body, 1);
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { runCheck(); }); });
     resize(800, 500);

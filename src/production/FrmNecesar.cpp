@@ -464,10 +464,7 @@ TfrmENIR::TfrmENIR() : Form(QStringLiteral("frmEmitDoc")) {
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("DataDoc"), this));
-    m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("edDataDoc"));
-    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_date->setCalendarPopup(true);
+    m_date = production::dateEdit(this, QStringLiteral("edDataDoc"));
     row->addWidget(m_date);
     row->addWidget(new QLabel(QStringLiteral("NumarDoc"), this));
     m_nr = new QLineEdit(this);

@@ -64,6 +64,8 @@ int LaunchService::nextLineScv(const Value& launch) {
     return m_c.scalar(kNextLineScv, p).asInt() + 1;
 }
 
+QString LaunchService::handoverLinesWithoutProductSql() { return kHandoverLinesWithoutProduct; }
+
 QStringList LaunchService::handoverLinesWithoutProduct(const QDate& from, const QDate& to) {
     const Params p{{QStringLiteral("d1"), Value(from)}, {QStringLiteral("d2"), Value(to)}};
     const Result r = m_c.exec(kHandoverLinesWithoutProduct, p);

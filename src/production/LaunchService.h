@@ -24,6 +24,8 @@ public:
     // The lines of the operated handover notes of the period whose article is
     // not a product, as "nr / scv: articol".
     QStringList handoverLinesWithoutProduct(const QDate& from, const QDate& to);
+    // Their statement (period :d1..:d2), also the grid of the window that lists them.
+    static QString handoverLinesWithoutProductSql();
     // o_productie_generare_din_np: a launch plan from those notes.
     void generateFromHandoverNotes(const QDate& from, const QDate& to, const QString& emitent, const QDateTime& launch);
     // Whether the launch has lines whose vouchers are not issued yet.

@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "app/services/LocalReport.h"
 #include "stock/StockDocEditor.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
@@ -10,7 +11,6 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
@@ -41,6 +41,7 @@ TfrmBonConsum::ReportRunner& reportRunner() {
     return r;
 }
 
+using stockdoc::CloseAtEnd;
 using stockdoc::isSet;
 using stockdoc::reopen;
 
@@ -81,6 +82,20 @@ void showOnVoucher(TDocEditorWindow& w, TBonConsumSatellite& s) {
         if (scv > 0) w.lines().locate(QStringLiteral("scv"), scv); // the operator's line again
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+// A window of the voucher's given the voucher and one of its header's fields,
+// modally or not; nothing without a stored voucher.
+template <class W>
+void openOnVoucher(TDocEditorWindow& w, void (W::*set)(const DocumentKey&, const QString&), const char* field,
+                   bool modal) {
+    if (!w.hasDocument()) return;
+    W& f = form<W>();
+    (f.*set)(w.key(), w.header().asString(QString::fromLatin1(field)));
+    if (modal)
+        f.showModal();
+    else
+        f.showForm();
 }
 
 DocEditorSpec bcSpec() {
@@ -239,13 +254,7 @@ DocEditorSpec bcSpec() {
     // the kind's menu and commands
     s.commands = {
         {QStringLiteral("Oferta Stoc"), false,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             auto& o = form<TfrmOfertaStoc>();
-             const DocumentKey k = w.key();
-             o.setDocument({k.dataDoc, k.tipDoc, k.nrDoc}, w.header().asString(QStringLiteral("magazie_sursa")));
-             o.showModal();
-         }},
+         [](TDocEditorWindow& w) { openOnVoucher(w, &TfrmOfertaStoc::setDocument, "magazie_sursa", true); }},
         {QStringLiteral("Print"), true, [](TDocEditorWindow& w) { bc(w).printUnoperated(); }},
         {QStringLiteral("Listare Bon Operat "), true, [](TDocEditorWindow& w) { bc(w).printOperated(); }},
         {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
@@ -263,13 +272,7 @@ DocEditorSpec bcSpec() {
     };
     s.menu = {
         {QStringLiteral("Verificare retur posibil"), true,
-         [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             auto& r = form<TfrmVerificareReturBC>();
-             const DocumentKey k = w.key();
-             r.setVoucher({k.dataDoc, k.tipDoc, k.nrDoc}, w.header().asString(QStringLiteral("com_int")));
-             r.showForm();
-         }},
+         [](TDocEditorWindow& w) { openOnVoucher(w, &TfrmVerificareReturBC::setVoucher, "com_int", false); }},
         {QStringLiteral("Copiere Bon"), false, [](TDocEditorWindow& w) { bc(w).copyVoucher(); }},
         {QStringLiteral("Stergere Pozitii Bon"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }},
         {QStringLiteral("SeriiProduse"), false,
@@ -402,12 +405,7 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_i
     }
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCListareBorderouBC"), &ds).param(QStringLiteral("pdata_lansare"), Value(launch));
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareBorderouBC"));
-    const report::Report& r = project.report(QStringLiteral("BorderouBC"));
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, parent);
+    runLocalReport(QStringLiteral("Rv_ListareBorderouBC"), QStringLiteral("BorderouBC"), data, reportRunner(), parent);
     return true;
 }
 
@@ -436,13 +434,7 @@ void TfrmBonConsum::runReport(const QString& name, const report::ReportData& dat
 void TfrmBonConsum::printUnoperated() {
     if (!hasDocument()) return;
     BusyCursor busy;
-    struct Close {
-        TfrmBonConsum* w;
-        ~Close() {
-            w->m_pozListare->close();
-            w->m_docListare->close();
-        }
-    } closeAtEnd{this};
+    const CloseAtEnd closeAtEnd({m_pozListare, m_docListare});
     if (header().isNull(QStringLiteral("data_listare"))) stampListing(VoucherService(conn()).serverTime());
     const DocumentKey k = key();
     bindDocumentKey(*m_docListare, k);
@@ -468,21 +460,14 @@ void TfrmBonConsum::printOperated(const QString& forced) {
         return;
     }
     BusyCursor busy;
-    struct Close {
-        TfrmBonConsum* w;
-        ~Close() {
-            w->m_pozListarePret->close();
-            w->m_docListare->close();
-            w->m_eu->close();
-            w->m_magazie->close();
-            // the first printing is remembered, also after a failure
-            try {
-                if (w->hasDocument() && w->header().isNull(QStringLiteral("data_listare")))
-                    w->stampListing(VoucherService(w->conn()).serverTime());
-            } catch (...) {
-            }
+    const CloseAtEnd closeAtEnd({m_pozListarePret, m_docListare, m_eu, m_magazie}, [this] {
+        // the first printing is remembered, also after a failure
+        try {
+            if (hasDocument() && header().isNull(QStringLiteral("data_listare")))
+                stampListing(VoucherService(conn()).serverTime());
+        } catch (...) {
         }
-    } closeAtEnd{this};
+    });
     const DocumentKey k = key();
     reopen(*m_eu);
     bindDocumentKey(*m_docListare, k);
@@ -620,20 +605,8 @@ int TfrmProduseAsociate::showForOrder(const QString& comInt) {
 void TfrmProduseAsociate::FormShow() { m_ds->open(); }
 void TfrmProduseAsociate::FormClose() { m_ds->close(); }
 
-// ----------------------------------------------------------------- BSI
-
-static CodeListSpec bsiSpec() {
-    CodeListSpec s("frmBSI", "BSI", "BSI", "bsi", {"bsi"});
-    s.columns = {{"bsi", "bsi", 10}, {"discontinued", "Inactiv"}};
-    s.newRow = {{"discontinued", Value(false)}};
-    return s;
-}
-
-TfrmBSI::TfrmBSI(QWidget* parent) : TCodeListWindow(bsiSpec(), parent) {}
-
 QIR_REGISTER_WINDOW(TfrmBonConsum)
 QIR_REGISTER_WINDOW(TfrmBonConsum_Cauta)
-QIR_REGISTER_WINDOW(TfrmBSI)
 QIR_REGISTER_WINDOW(TfrmCopiereDoc)
 QIR_REGISTER_WINDOW(TfrmComisieReceptieBC)
 QIR_REGISTER_WINDOW(TfrmProduseAsociate)

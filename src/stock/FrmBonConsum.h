@@ -9,11 +9,10 @@
 // copy, the scanning start and the menu's items.
 //
 // TfrmBonConsum_Cauta is its search window: a read-only grid over its own
-// list of the vouchers from a date; choosing a row positions the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
+// list of the vouchers from a date; choosing a row positions the editor on it.
 #include "stock/StockDocEditor.h"
 #include "app/families/DocSearchWindow.h"
 #include "core/report/ReportLayout.h"
-#include "app/families/CodeListWindow.h"
 #include <functional>
 
 class QComboBox;
@@ -119,12 +118,6 @@ private:
     QString m_tipDoc, m_emitent;
     Value m_magazie;
     QDate m_data;
-};
-
-class TfrmBSI : public TCodeListWindow {
-    Q_OBJECT
-public:
-    explicit TfrmBSI(QWidget* parent = nullptr);
 };
 
 } // namespace qir

@@ -46,6 +46,20 @@ CodeListSpec detaliuArticolSpec() {
     return s;
 }
 
+CodeListSpec bsiSpec() {
+    CodeListSpec s("frmBSI", "BSI", "BSI", "bsi", {"bsi"});
+    s.columns = {{"bsi", "bsi", 10}, {"discontinued", "Inactiv"}};
+    s.newRow = {{"discontinued", Value(false)}};
+    return s;
+}
+
+CodeListSpec locatieSpec() {
+    CodeListSpec s("frmLocatieMagazie", "Locatii magazie", "Locatie_magazie", "locatie_magazie", {"locatie_magazie"});
+    s.columns = {{"locatie_magazie", "LocatieMagazie", 25}};
+    s.inactiv = InactivFilter::None;
+    return s;
+}
+
 } // namespace
 
 TfrmMifAuto::TfrmMifAuto(QWidget* parent) : TCodeListWindow(mifAutoSpec(), parent) {}
@@ -66,9 +80,13 @@ TfrmAleg_Lang::TfrmAleg_Lang(QWidget* parent) : TCodeListWindow(alegLangSpec(), 
 }
 
 TfrmDetaliu_articol::TfrmDetaliu_articol(QWidget* parent) : TCodeListWindow(detaliuArticolSpec(), parent) {}
+TfrmBSI::TfrmBSI(QWidget* parent) : TCodeListWindow(bsiSpec(), parent) {}
+TfrmLocatie_magazie::TfrmLocatie_magazie(QWidget* parent) : TCodeListWindow(locatieSpec(), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmMifAuto)
 QIR_REGISTER_WINDOW(TfrmAleg_Lang)
 QIR_REGISTER_WINDOW(TfrmDetaliu_articol)
+QIR_REGISTER_WINDOW(TfrmBSI)
+QIR_REGISTER_WINDOW(TfrmLocatie_magazie)
 
 } // namespace qir

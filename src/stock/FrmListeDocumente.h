@@ -1,9 +1,10 @@
 #pragma once
 // Pick lists the document editors open for one value of a header or a line:
 // the vehicles (TfrmMifAuto), the languages with article translations
-// (TfrmAleg_Lang) and the standard line details (TfrmDetaliu_articol). Each
-// is a code list: shown modally by pick(), the opener reads the current row
-// after "Ok". The BSI series list lives beside the consumption voucher.
+// (TfrmAleg_Lang), the standard line details (TfrmDetaliu_articol), the
+// consumption voucher's "SerieP" codes (TfrmBSI) and the receipt lines'
+// warehouse locations (TfrmLocatie_magazie). Each is a code list: shown
+// modally by pick(), the opener reads the current row after "Ok".
 #include "app/families/CodeListWindow.h"
 
 class QPushButton;
@@ -36,6 +37,20 @@ class TfrmDetaliu_articol : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmDetaliu_articol(QWidget* parent = nullptr);
+};
+
+// "frmBSI": the "SerieP" codes of the consumption vouchers.
+class TfrmBSI : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBSI(QWidget* parent = nullptr);
+};
+
+// "frmLocatieMagazie": the warehouse locations of the lines.
+class TfrmLocatie_magazie : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmLocatie_magazie(QWidget* parent = nullptr);
 };
 
 } // namespace qir

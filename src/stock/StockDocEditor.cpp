@@ -1,4 +1,5 @@
 #include "stock/StockDocEditor.h"
+#include "app/services/LocalReport.h"
 #include "app/door/WindowContracts.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
@@ -8,7 +9,6 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include "core/DocumentKeyParams.h"
 #include <QComboBox>
 #include <QGroupBox>
@@ -25,6 +25,11 @@ bool isSet(const TDocEditorWindow& w, const char* field) {
 void reopen(Dataset& ds) {
     ds.close();
     ds.open();
+}
+
+CloseAtEnd::~CloseAtEnd() {
+    for (Dataset* d : m_sets) d->close();
+    if (m_after) m_after();
 }
 
 DocPicker workPointPicker() {
@@ -90,12 +95,7 @@ void TStockDocEditor::printWebService() {
 }
 
 void TStockDocEditor::runReport(const QString& project, const QString& name, const report::ReportData& data) {
-    const report::ReportProject p = report::loadProject(project);
-    const report::Report& r = p.report(name);
-    if (m_options.runner && *m_options.runner)
-        (*m_options.runner)(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    runLocalReport(project, name, data, m_options.runner ? *m_options.runner : LocalReportRunner(), this);
 }
 
 Dataset* TStockDocEditor::printSet(const char* name, const QString& sql) {

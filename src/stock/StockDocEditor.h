@@ -11,6 +11,7 @@
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/report/ReportLayout.h"
+#include <QList>
 #include <functional>
 
 class QComboBox;
@@ -21,6 +22,20 @@ namespace stockdoc {
 // The document has a value in `field`.
 bool isSet(const TDocEditorWindow& w, const char* field);
 void reopen(Dataset& ds);
+// Closes the printing datasets when a printing's scope ends, whatever its
+// outcome; `after` runs then too and must not throw.
+class CloseAtEnd {
+public:
+    explicit CloseAtEnd(QList<Dataset*> sets, std::function<void()> after = {})
+        : m_sets(std::move(sets)), m_after(std::move(after)) {}
+    ~CloseAtEnd();
+    CloseAtEnd(const CloseAtEnd&) = delete;
+    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
+
+private:
+    QList<Dataset*> m_sets;
+    std::function<void()> m_after;
+};
 // "..." of the header's work point: only an issuer allowed to change it.
 DocPicker workPointPicker();
 // "Incepe": the scanning start (data_incepe_scanare) of a document without one.

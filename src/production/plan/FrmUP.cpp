@@ -1,4 +1,5 @@
 #include "production/plan/FrmUP.h"
+#include "app/services/LocalReport.h"
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
@@ -8,7 +9,6 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include "production/WindowParts.h"
 #include "production/plan/FrmUpListe.h"
 #include "production/plan/GanttChart.h"
@@ -62,6 +62,17 @@ void copyChosen(Dataset& ds, const PickedRow& row, const QList<PickCopy>& fields
         else
             ds.setValue(c.to, row.value(c.from));
     }
+}
+
+// "..." of a code of the current row: the list's row copies the field of the
+// same name; nothing on a field the operator may not change or without a choice.
+bool pickCode(Dataset& ds, const char* field, KeyOf<PickList> list) {
+    const QString f = QString::fromLatin1(field);
+    if (isFieldReadOnly(ds, f)) return false;
+    const std::optional<PickedRow> row = qir::pick({list});
+    if (!row) return false;
+    copyChosen(ds, *row, {{f, f}});
+    return true;
 }
 
 QScrollArea* ganttArea(QWidget* parent, GanttView*& view) {
@@ -328,38 +339,15 @@ select u.*, a.cod_art, e.nume, e.prenume
     list.open();
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCup_plan_list"), &list).bind(QStringLiteral("RvDSCUP"), dsUP);
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Plan_calitate"));
-    const report::Report& r = project.report(QStringLiteral("Plan_Calitate"));
-    if (planReportRunner())
-        planReportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    runLocalReport(QStringLiteral("Rv_Plan_calitate"), QStringLiteral("Plan_Calitate"), data, planReportRunner(), this);
     list.close();
 }
 
-bool TfrmUP::pickActivitate() {
-    if (isFieldReadOnly(*dsup_plan, QStringLiteral("activitate"))) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmUp_Activitati});
-    if (!row) return false;
-    copyChosen(*dsup_plan, *row, {{QStringLiteral("activitate"), QStringLiteral("activitate")}});
-    return true;
-}
+bool TfrmUP::pickActivitate() { return pickCode(*dsup_plan, "activitate", win::TfrmUp_Activitati); }
 
-bool TfrmUP::pickOperatie() {
-    if (isFieldReadOnly(*dsup_plan, QStringLiteral("operatie"))) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmUp_operatii});
-    if (!row) return false;
-    copyChosen(*dsup_plan, *row, {{QStringLiteral("operatie"), QStringLiteral("operatie")}});
-    return true;
-}
+bool TfrmUP::pickOperatie() { return pickCode(*dsup_plan, "operatie", win::TfrmUp_operatii); }
 
-bool TfrmUP::pickLocm() {
-    if (isFieldReadOnly(*dsup_plan, QStringLiteral("cod_locm"))) return false;
-    const std::optional<PickedRow> row = qir::pick({win::TfrmLocm});
-    if (!row) return false;
-    copyChosen(*dsup_plan, *row, {{QStringLiteral("cod_locm"), QStringLiteral("cod_locm")}});
-    return true;
-}
+bool TfrmUP::pickLocm() { return pickCode(*dsup_plan, "cod_locm", win::TfrmLocm); }
 
 bool TfrmUP::pickAngajat() {
     if (lockType(*dsup_plan_angajat) == LockType::ReadOnly) return false;
@@ -529,14 +517,9 @@ TfrmPerioada::TfrmPerioada() : Form(QStringLiteral("frmPerioada")) {
     setWindowTitle(QStringLiteral("Perioada"));
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    DataIncep = new QDateEdit(QDate::currentDate(), this);
-    DataIncep->setObjectName(QStringLiteral("DataIncep"));
-    DataIncep->setCalendarPopup(true);
-    DataIncep->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DataSfarsit = new QDateEdit(QDate::currentDate().addDays(30), this);
-    DataSfarsit->setObjectName(QStringLiteral("DataSfarsit"));
-    DataSfarsit->setCalendarPopup(true);
-    DataSfarsit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DataIncep = production::dateEdit(this, QStringLiteral("DataIncep"));
+    DataSfarsit = production::dateEdit(this, QStringLiteral("DataSfarsit"));
+    DataSfarsit->setDate(QDate::currentDate().addDays(30));
     row->addWidget(new QLabel(QStringLiteral("DataIncep"), this));
     row->addWidget(DataIncep);
     row->addWidget(new QLabel(QStringLiteral("DataSfarsit"), this));

@@ -36,6 +36,7 @@ QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt_contor", kCitiri)
 QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt_contor_det", kDet)
 
 using production::button;
+using production::dateEdit;
 using production::gridOver;
 
 } // namespace
@@ -365,10 +366,7 @@ TfrmNrDoc::TfrmNrDoc() : Form(QStringLiteral("frmNrDoc")) {
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Data_doc"), this));
-    m_data = new QDateEdit(QDate::currentDate(), this);
-    m_data->setObjectName(QStringLiteral("edData_doc"));
-    m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data = dateEdit(this, QStringLiteral("edData_doc"));
     row->addWidget(m_data);
     row->addWidget(new QLabel(QStringLiteral("Nr_Doc"), this));
     m_nr = new QLineEdit(this);

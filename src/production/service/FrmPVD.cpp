@@ -58,6 +58,7 @@ DocumentKey keyOf(const Dataset& doc) {
             doc.asString(QStringLiteral("nr_doc"))};
 }
 using production::button;
+using production::dateEdit;
 using production::gridOver;
 
 } // namespace
@@ -403,10 +404,7 @@ TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("De la data"), this));
-    m_from = new QDateEdit(QDate::currentDate(), this);
-    m_from->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
+    m_from = dateEdit(this, QStringLiteral("DateTimePicker1"));
     top->addWidget(m_from);
     auto* b = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
     top->addWidget(b);

@@ -31,8 +31,9 @@ DocumentKey sheetKey(const Dataset& h) {
             h.asString(QStringLiteral("nr_doc"))};
 }
 
-// The row chosen in a grid: exactly one selected, else the refusal shown.
-bool oneSelected(grid::GridWidget& g, const QString& several, const QString& none) {
+} // namespace
+
+bool TfrmProdReparatiiInService::oneSelected(grid::GridWidget& g, const QString& several, const QString& none) {
     const QList<int> rows = g.grid().selectedRows();
     if (rows.size() > 1) {
         dialogs().message(several);
@@ -44,8 +45,6 @@ bool oneSelected(grid::GridWidget& g, const QString& several, const QString& non
     }
     return true;
 }
-
-} // namespace
 
 bool TfrmProdReparatiiInService::sheetHasMaterials() {
     return RepairSheetService(session().conQIR).hasMaterials(sheetKey(header()));
@@ -258,15 +257,10 @@ bool TfrmProdReparatiiInService::vizualizareDoc() {
 
 bool TfrmProdReparatiiInService::printDoc() {
     if (!m_docBaza->isActive()) return false;
+    if (!oneSelected(*m_gBaza, QStringLiteral("Selectati un singur document"),
+                     QStringLiteral("Nu ati selectat nici un document")))
+        return false;
     const QList<int> rows = m_gBaza->grid().selectedRows();
-    if (rows.size() > 1) {
-        dialogs().message(QStringLiteral("Selectati un singur document"));
-        return false;
-    }
-    if (rows.isEmpty()) {
-        dialogs().message(QStringLiteral("Nu ati selectat nici un document"));
-        return false;
-    }
     const QDate data = m_docBaza->valueAt(rows.first(), QStringLiteral("data_doc")).asDate();
     const QString tip = m_docBaza->valueAt(rows.first(), QStringLiteral("tip_doc")).asString();
     const QString nr = m_docBaza->valueAt(rows.first(), QStringLiteral("nr_doc")).asString();

@@ -33,6 +33,30 @@ DocPicker picker(DocPart part, const char* field, KeyOf<PickList> list, QList<Do
     return listPicker<TDocEditorWindow>(part, QString::fromLatin1(field), list, std::move(copy));
 }
 
+// The group's check list `L`, shown: the ticked values of `field`, or nothing
+// when it was not answered with "OK".
+template <class L>
+std::optional<QList<Value>> tickedOf(const QString& group, const char* field) {
+    auto& l = form<L>();
+    l.setGroup(group);
+    if (!l.pick()) return std::nullopt;
+    return l.ticked(QString::fromLatin1(field));
+}
+
+// The picked article and its unit on the current material (the first one
+// appended); false when nothing was picked.
+bool takeMaterial(const std::optional<PickedRow>& picked, Dataset& materiale) {
+    if (!picked) return false;
+    if (!materiale.isEditing()) {
+        if (materiale.isEmpty())
+            materiale.append();
+        else
+            materiale.edit();
+    }
+    copyPicked(*picked, {{"articol", "articol"}, {"um", "um"}}, materiale);
+    return true;
+}
+
 TfrmProdReparatiiInService& rep(TDocEditorWindow& w) { return static_cast<TfrmProdReparatiiInService&>(w); }
 
 DocEditorSpec repSpec() {
@@ -237,24 +261,26 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     m_obs = lineDetail(QStringLiteral("select data_doc, tip_doc, nr_doc, scv, obs from doc_poz_obs where data_doc = "
                                       ":data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv"),
                        QStringLiteral("doc_poz_obs"), kLineKey, QStringLiteral("dsdoc_poz_obs"));
-    m_email = new Dataset(c,
-                          QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
+    // the sheet's lists that follow its header: the sheet's key read as the
+    // statement's parameters named `prefix` + data_doc, tip_doc, nr_doc + `suffix`
+    const auto sheetDetail = [&](const QString& sql, const QString& name, const QString& prefix,
+                                 const QString& suffix) {
+        auto* d = new Dataset(c, sql, this);
+        d->setObjectName(name);
+        QHash<QString, QString> master;
+        for (const QString& f : {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")})
+            master.insert(prefix + f + suffix, f);
+        d->setMaster(&header(), master);
+        return d;
+    };
+    m_email = sheetDetail(QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
                                          "and nr_doc = :nr_doc and eroare_transmitere is null order by "
                                          "data_timp_crt desc"),
-                          this);
-    m_email->setObjectName(QStringLiteral("dsdoc_email"));
-    m_email->setMaster(&header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
-                                   {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
-                                   {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
-    m_docBaza = new Dataset(c,
-                            QStringLiteral("select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza "
+                          QStringLiteral("dsdoc_email"), QString(), QString());
+    m_docBaza = sheetDetail(QStringLiteral("select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza "
                                            "from doc where data_doc_baza = :vdata_doc_sursa and tip_doc_baza = "
                                            ":vtip_doc_sursa and nr_doc_baza = :vnr_doc_sursa"),
-                            this);
-    m_docBaza->setObjectName(QStringLiteral("dsdoc_baza"));
-    m_docBaza->setMaster(&header(), {{QStringLiteral("vdata_doc_sursa"), QStringLiteral("data_doc")},
-                                     {QStringLiteral("vtip_doc_sursa"), QStringLiteral("tip_doc")},
-                                     {QStringLiteral("vnr_doc_sursa"), QStringLiteral("nr_doc")}});
+                            QStringLiteral("dsdoc_baza"), QStringLiteral("v"), QStringLiteral("_sursa"));
 
     linesGrid().setNewRowColumn(QStringLiteral("articol")); // a new product starts with its equipment
 
@@ -320,11 +346,18 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
 
     // --- the grids under the lines ---------------------------------------------------------
     QVBoxLayout* col = mainColumn();
+    // a grid under its title in bold
+    auto boxed = [this](const QString& title, QWidget* g) {
+        auto* w = new QWidget(this);
+        auto* v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* l = new QLabel(title, w);
+        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        v->addWidget(l);
+        v->addWidget(g);
+        return w;
+    };
     auto* row1 = new QHBoxLayout;
-    auto* boxMat = new QVBoxLayout;
-    auto* lblMat = new QLabel(QStringLiteral("Materiale"), this);
-    lblMat->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    boxMat->addWidget(lblMat);
     DocColumn matScv("scv_component", "scv", 4);
     matScv.button = [](TDocEditorWindow& w) { rep(w).alegeMaterialDinStoc(); };
     DocColumn matArt("articol", "articol", 25);
@@ -337,11 +370,6 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
                                {"detaliu_articol", "Detaliu articol", 15},
                                {"da_nu_facturare", "Facturare", 4}},
                               true);
-    boxMat->addWidget(m_gMateriale);
-    auto* boxMan = new QVBoxLayout;
-    auto* lblMan = new QLabel(QStringLiteral("Manopera"), this);
-    lblMan->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    boxMan->addWidget(lblMan);
     DocColumn manOp("articol", "operatie", 25);
     manOp.button = [](TDocEditorWindow& w) { rep(w).alegeManopera(); };
     DocColumn manDep("emitent", "depanator", 10);
@@ -354,9 +382,8 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
                               manDep,
                               {"da_nu_facturare", "Facturare", 4}},
                              true);
-    boxMan->addWidget(m_gManopera);
-    row1->addLayout(boxMat, 1);
-    row1->addLayout(boxMan, 1);
+    row1->addWidget(boxed(QStringLiteral("Materiale"), m_gMateriale), 1);
+    row1->addWidget(boxed(QStringLiteral("Manopera"), m_gManopera), 1);
     col->addLayout(row1, 1);
     auto* row2 = new QHBoxLayout;
     m_gDefecte = detailGrid(m_defecte, QStringLiteral("gridDefecte"),
@@ -368,16 +395,6 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
         false);
     m_gBaza = detailGrid(m_docBaza, QStringLiteral("gridDocumenteCreate"),
                          {{"data_doc", "Data", 10}, {"tip_doc", "Tip", 7}, {"nr_doc", "Numar", 10}}, false);
-    auto boxed = [this](const QString& title, QWidget* g) {
-        auto* w = new QWidget(this);
-        auto* v = new QVBoxLayout(w);
-        v->setContentsMargins(0, 0, 0, 0);
-        auto* l = new QLabel(title, w);
-        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        v->addWidget(l);
-        v->addWidget(g);
-        return w;
-    };
     row2->addWidget(boxed(QStringLiteral("Defecte"), m_gDefecte), 1);
     row2->addWidget(boxed(QStringLiteral("Observatii"), m_gObs), 1);
     row2->addWidget(boxed(QStringLiteral("E-mail transmis"), gEmail), 1);
@@ -484,12 +501,10 @@ QString TfrmProdReparatiiInService::courierEmails(const QString& grDoc) {
 bool TfrmProdReparatiiInService::alegeDefecte() {
     if (!hasDocument() || lines().isEmpty()) return false;
     if (lines().state() == DsState::Insert) lines().post();
-    auto& l = form<Tfrmgr_articol_defecte>();
-    l.setGroup(lineGroup());
-    if (!l.pick()) return false;
-    const QList<Value> chosen = l.ticked(QStringLiteral("service_defect"));
+    const std::optional<QList<Value>> chosen = tickedOf<Tfrmgr_articol_defecte>(lineGroup(), "service_defect");
+    if (!chosen) return false;
     if (!lines().isEditing()) lines().edit();
-    for (const Value& v : chosen) {
+    for (const Value& v : *chosen) {
         const QString defect = v.asString();
         m_defecte->append();
         m_defecte->setValue(QStringLiteral("service_defect"), defect);
@@ -512,12 +527,10 @@ bool TfrmProdReparatiiInService::alegeDefecte() {
 
 bool TfrmProdReparatiiInService::alegeContinutColet() {
     if (!hasDocument() || lines().isEmpty()) return false;
-    auto& l = form<Tfrmgr_articol_continut_colet>();
-    l.setGroup(lineGroup());
-    if (!l.pick()) return false;
-    const QList<Value> chosen = l.ticked(QStringLiteral("continut_colet"));
+    const std::optional<QList<Value>> chosen = tickedOf<Tfrmgr_articol_continut_colet>(lineGroup(), "continut_colet");
+    if (!chosen) return false;
     if (!lines().isEditing()) lines().edit();
-    for (const Value& v : chosen) {
+    for (const Value& v : *chosen) {
         const QString now = lines().asString(QStringLiteral("detaliu_text"));
         lines().setValue(QStringLiteral("detaliu_text"),
                          appendItem(now.trimmed().isEmpty() ? QString() : now, v.asString()));
@@ -561,16 +574,7 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
 
 bool TfrmProdReparatiiInService::alegeMaterial() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
-    if (!a) return false;
-    if (!m_materiale->isEditing()) {
-        if (m_materiale->isEmpty())
-            m_materiale->append();
-        else
-            m_materiale->edit();
-    }
-    copyPicked(*a, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
-    return true;
+    return takeMaterial(qir::pick({win::TfrmArticol}), *m_materiale);
 }
 
 bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
@@ -578,15 +582,7 @@ bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
     const std::optional<PickedRow> lot =
         qir::pick({win::TfrmStoc_curent_map,
                    {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
-    if (!lot) return false;
-    if (!m_materiale->isEditing()) {
-        if (m_materiale->isEmpty())
-            m_materiale->append();
-        else
-            m_materiale->edit();
-    }
-    copyPicked(*lot, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
-    return true;
+    return takeMaterial(lot, *m_materiale);
 }
 
 // ----------------------------------------------------------------- search

@@ -149,6 +149,8 @@ private:
     bool oneLineChosen();
     // The selected line's print: exactly one row selected, else the refusal.
     bool printLine(bool fisa);
+    // Exactly one row selected in `g`, else the refusal (`several`, `none`) shown.
+    static bool oneSelected(grid::GridWidget& g, const QString& several, const QString& none);
     // The report-service template of a group as the sheet's prints take it:
     // exactly one template, a report-service one, at once; exactly one other
     // shows the chooser and counts only when confirmed and a report-service

@@ -1,6 +1,7 @@
 // The repair sheet's local prints: the estimate of one line ("Deviz") and its
 // service sheet ("FisaService"), from the report project Rv_ReparatiiService.
 // The print datasets are opened for one print and closed after it.
+#include "app/services/LocalReport.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
 #include "app/services/MailUtilities.h"
@@ -38,12 +39,7 @@ std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, cons
 
 // A report of the project Rv_ReparatiiService: to the runner when one is set, else previewed.
 void showServiceReport(const QString& name, const report::ReportData& data, QWidget* parent) {
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
-    const report::Report& r = project.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, parent);
+    runLocalReport(QStringLiteral("Rv_ReparatiiService"), name, data, reportRunner(), parent);
 }
 
 // A report of the sheet for its client: the company, the sheet's client and
@@ -194,16 +190,10 @@ bool TfrmProdReparatiiInService::listareFisaService() { return printLine(true); 
 
 bool TfrmProdReparatiiInService::printLine(bool fisa) {
     if (!hasDocument()) return false;
-    const QList<int> rows = linesGrid().grid().selectedRows();
-    if (rows.size() > 1) {
-        dialogs().message(QStringLiteral("Selectati un singur produs"));
+    if (!oneSelected(linesGrid(), QStringLiteral("Selectati un singur produs"),
+                     QStringLiteral("Nu ati selectat nici un produs")))
         return false;
-    }
-    if (rows.isEmpty()) {
-        dialogs().message(QStringLiteral("Nu ati selectat nici un produs"));
-        return false;
-    }
-    lines().moveTo(rows.first());
+    lines().moveTo(linesGrid().grid().selectedRows().first());
     if (!fisa) {
         // the estimate shows a material or labour without a sale price at 0 lei
         const DocumentKey sheet{header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),

@@ -406,21 +406,20 @@ void TfrmComintTipografie::validareRedactor() {
 }
 
 void TfrmComintTipografie::validareRedactorSef() {
-    VerificareStareDs();
-    if (!validareEnabled(ValidareTipografie::RedactorSef)) throw UserError(textValidareRefuzata(rolWin()));
-    BusyCursor busy;
-    TrimiteComTipInAltaBazaDeDate();
-    VerificareRolWin();
-    if (!dsComIntTipografie->isNull(QStringLiteral("data_validare_redactor"))) TrimiteEmail();
+    validareCuTransfer(ValidareTipografie::RedactorSef, "data_validare_redactor");
 }
 
 void TfrmComintTipografie::validareSupervisor() {
+    validareCuTransfer(ValidareTipografie::Supervisor, "data_validare_supervisor");
+}
+
+void TfrmComintTipografie::validareCuTransfer(ValidareTipografie v, const char* stamp) {
     VerificareStareDs();
-    if (!validareEnabled(ValidareTipografie::Supervisor)) throw UserError(textValidareRefuzata(rolWin()));
+    if (!validareEnabled(v)) throw UserError(textValidareRefuzata(rolWin()));
     BusyCursor busy;
     TrimiteComTipInAltaBazaDeDate();
     VerificareRolWin();
-    if (!dsComIntTipografie->isNull(QStringLiteral("data_validare_supervisor"))) TrimiteEmail();
+    if (!dsComIntTipografie->isNull(QString::fromLatin1(stamp))) TrimiteEmail();
 }
 
 bool TfrmComintTipografie::TrimiteComTipInAltaBazaDeDate() {

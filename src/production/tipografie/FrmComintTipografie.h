@@ -78,6 +78,9 @@ private:
     StareComandaTipografie stare() const;
     QString rolWin() const;
     void refreshDetail();
+    // A validation that copies the order to the print shop's database, then
+    // the mail when the order carries the validation's date (`stamp`).
+    void validareCuTransfer(ValidareTipografie v, const char* stamp);
 
     FieldBinder* m_hdr = nullptr;
     FieldBinder* m_bind = nullptr;

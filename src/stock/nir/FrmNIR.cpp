@@ -53,6 +53,7 @@ TfrmNIR::ReportRunner& reportRunner() {
 const QString kTipNir = QStringLiteral("NIR");
 const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
+using stockdoc::CloseAtEnd;
 using stockdoc::isSet;
 using stockdoc::reopen;
 
@@ -853,13 +854,7 @@ void TfrmNIR::printLocal(const QString& forced) { printReport(forced, true, {});
 void TfrmNIR::printReport(const QString& forced, bool stamp, const QDate& period) {
     if (!hasDocument()) return;
     BusyCursor busy;
-    struct Close {
-        TfrmNIR* w;
-        ~Close() {
-            for (Dataset* d : {w->m_obs, w->m_pozList, w->m_comisie, w->m_comisieText, w->m_denMag, w->m_adaos})
-                d->close();
-        }
-    } closeAtEnd{this};
+    const CloseAtEnd closeAtEnd({m_obs, m_pozList, m_comisie, m_comisieText, m_denMag, m_adaos});
     if (stamp && hasDocument() && header().isNull(QStringLiteral("data_listare"))) stampListing(QDate::currentDate());
     const DocumentKey k = key();
     reopen(*m_eu);
@@ -915,10 +910,7 @@ void TfrmNIR::printExits() {
     m_pozStoc->setParam(QStringLiteral("pdata_nir"), k.dataDoc);
     m_pozStoc->setParam(QStringLiteral("pnr_nir"), k.nrDoc);
     reopen(*m_pozStoc);
-    struct Close {
-        Dataset* d;
-        ~Close() { d->close(); }
-    } closeAtEnd{m_pozStoc};
+    const CloseAtEnd closeAtEnd({m_pozStoc});
     if (m_pozStoc->isEmpty()) {
         dialogs().message(QStringLiteral("Nu sunt iesiri asociate acestui nir!"));
         return;
@@ -1238,17 +1230,6 @@ void TfrmContareNIR::FormShow() {
 
 void TfrmContareNIR::FormClose() { m_ds->close(); }
 
-// ----------------------------------------------------------------- warehouse locations
-
-static CodeListSpec locatieSpec() {
-    CodeListSpec s("frmLocatieMagazie", "Locatii magazie", "Locatie_magazie", "locatie_magazie", {"locatie_magazie"});
-    s.columns = {{"locatie_magazie", "LocatieMagazie", 25}};
-    s.inactiv = InactivFilter::None;
-    return s;
-}
-
-TfrmLocatie_magazie::TfrmLocatie_magazie(QWidget* parent) : TCodeListWindow(locatieSpec(), parent) {}
-
 QIR_REGISTER_WINDOW(TfrmNIR)
 QIR_REGISTER_WINDOW(TfrmNir_Cauta)
 QIR_REGISTER_WINDOW(TfrmAsociere_Doc)
@@ -1258,6 +1239,5 @@ QIR_REGISTER_WINDOW(TfrmCopiereNIR)
 QIR_REGISTER_WINDOW(TfrmEmitBtMag)
 QIR_REGISTER_WINDOW(TfrmComisiaReceptie)
 QIR_REGISTER_WINDOW(TfrmContareNIR)
-QIR_REGISTER_WINDOW(TfrmLocatie_magazie)
 
 } // namespace qir

@@ -23,7 +23,6 @@
 #include "app/door/DocumentContracts.h"
 #include "app/door/LinkedReceiptPrint.h"
 #include "core/report/ReportLayout.h"
-#include "app/families/CodeListWindow.h"
 #include <functional>
 #include <optional>
 
@@ -247,13 +246,6 @@ private:
     QPushButton* m_jurnalPick = nullptr;
     QLineEdit* m_dataCrono = nullptr;
     QCheckBox* m_repartizare = nullptr;
-};
-
-// "frmLocatieMagazie": the warehouse locations of the lines.
-class TfrmLocatie_magazie : public TCodeListWindow {
-    Q_OBJECT
-public:
-    explicit TfrmLocatie_magazie(QWidget* parent = nullptr);
 };
 
 } // namespace qir

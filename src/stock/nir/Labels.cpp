@@ -412,6 +412,28 @@ QString TNirLabelList::articleCondition(const QString& articol) {
     return QStringLiteral(" where articol = '%1' ").arg(a);
 }
 
+namespace {
+// One printer job of the rows' labels, `copiesOf` each (a row of none is
+// left out), sent when it holds any; then `closing`. The number of labels.
+int sendLabels(const QString& target, const QList<LabelSourceRow>& rows, QByteArray (*zpl)(const LabelSourceRow&, int),
+               const std::function<int(const LabelSourceRow&)>& copiesOf, const QString& closing) {
+    QByteArray job;
+    int n = 0;
+    for (const LabelSourceRow& r : rows) {
+        const int copies = copiesOf(r);
+        if (copies <= 0) continue;
+        job += zpl(r, copies);
+        n += copies;
+    }
+    if (n > 0) {
+        BusyCursor busy;
+        sendToLabelPrinter(target, job);
+    }
+    dialogs().message(closing);
+    return n;
+}
+} // namespace
+
 int TNirLabelList::printByArticle(const QList<LabelSourceRow>& rows, const QString& report, const QString& saying,
                                   int copies, const QString& closing) {
     QString failure;
@@ -447,18 +469,9 @@ int TNirLabelList::printZebraLabels() {
         return printByArticle(articlesToPrint(), m_template->currentText(), QStringLiteral("Se listeaza eticheta "),
                               copies, QStringLiteral("S-au listat etichetele!"));
     }
-    QByteArray job;
-    int n = 0;
-    for (const LabelSourceRow& r : articlesToPrint()) {
-        job += zplShelfLabel(r, copies);
-        n += copies;
-    }
-    if (n > 0) {
-        BusyCursor busy;
-        sendToLabelPrinter(printerTarget(), job);
-    }
-    dialogs().message(QStringLiteral("S-au listat etichetele!"));
-    return n;
+    return sendLabels(
+        printerTarget(), articlesToPrint(), zplShelfLabel, [copies](const LabelSourceRow&) { return copies; },
+        QStringLiteral("S-au listat etichetele!"));
 }
 
 int TNirLabelList::printZebraBarcodes() {
@@ -472,19 +485,9 @@ int TNirLabelList::printZebraBarcodes() {
                               QStringLiteral("Se listeaza codul de bare "), 1,
                               QStringLiteral("S-au listat codurile de bare!"));
     }
-    QByteArray job;
-    int n = 0;
-    for (const LabelSourceRow& r : articlesToPrint())
-        if (r.copies > 0) {
-            job += zplBarcodeLabel(r, r.copies);
-            n += r.copies;
-        }
-    if (n > 0) {
-        BusyCursor busy;
-        sendToLabelPrinter(printerTarget(), job);
-    }
-    dialogs().message(QStringLiteral("S-au listat codurile de bare!"));
-    return n;
+    return sendLabels(
+        printerTarget(), articlesToPrint(), zplBarcodeLabel, [](const LabelSourceRow& r) { return r.copies; },
+        QStringLiteral("S-au listat codurile de bare!"));
 }
 
 void TNirLabelList::testZebra() {

@@ -240,6 +240,54 @@ values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Schita', 1, 2, '2026-12
     }
 }
 
+// "..." of the plan's activity, operation and work place: in the design
+// follow-up the row chosen in the code's list lands in the field of the same
+// name; in the execution follow-up the list is not shown and nothing changes.
+TEST_F(PlanMuncaWindows, PlanCodesArePickedFromTheirListsInTheDesignFollowUpOnly) {
+    db().execScript(R"(
+insert into locm (cod_locm, den_locm) values ('L1', 'Atelier');
+insert into up_plan (data_doc, tip_doc, nr_doc, scv, activitate, operatie, scv_operatie, durata_zile_operatie,
+                     data_incep_propus, data_sf_propus)
+values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Schita', 1, 2, '2026-12-07', '2026-12-08');
+)");
+    struct Case {
+        bool (TfrmUP::*pick)();
+        const char *list, *field, *code;
+    };
+    const Case cases[] = {{&TfrmUP::pickActivitate, "frmUp_Activitati", "activitate", "Executie"},
+                          {&TfrmUP::pickOperatie, "frmUp_operatii", "operatie", "Montaj"},
+                          {&TfrmUP::pickLocm, "frmLocm", "cod_locm", "L1"}};
+    for (const FollowUpMode mode : {FollowUpMode::Proiectare, FollowUpMode::Executie}) {
+        const bool design = mode == FollowUpMode::Proiectare;
+        SCOPED_TRACE(design ? "design" : "execution");
+        TfrmUP& up = form<TfrmUP>();
+        static_cast<WorkPlanWindow&>(up).setFollowUpMode(mode);
+        up.requeryAll();
+        ASSERT_TRUE(up.dsUP->locate({"nr_doc", "scv"}, {"K1", 1}));
+        ASSERT_EQ(up.dsup_plan->recordCount(), 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            QStringList shown;
+            Form::setModalHandler([&](Form& f) {
+                shown << f.objectName();
+                return test::chooseRow(c.field, c.code)(f);
+            });
+            const QString before = up.dsup_plan->asString(c.field);
+            EXPECT_EQ((up.*c.pick)(), design);
+            EXPECT_EQ(shown, design ? QStringList{c.list} : QStringList{});
+            EXPECT_EQ(up.dsup_plan->asString(c.field), design ? QString(c.code) : before);
+        }
+        if (design) {
+            up.dsup_plan->post();
+            EXPECT_EQ(db().scalar("select activitate || ' ' || operatie || ' ' || cod_locm from up_plan "
+                                  "where nr_doc = 'K1' and scv = 1")
+                          .asString(),
+                      "Executie Montaj L1");
+        }
+        Form::setModalHandler(nullptr);
+    }
+}
+
 // The line search reads its own list: its filter leaves the editor's lines
 // alone, a line chosen there is the line the editor shows (with its plan),
 // and an unsaved edit in the editor keeps the editor where it is.

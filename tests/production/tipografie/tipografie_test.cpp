@@ -423,6 +423,27 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     EXPECT_TRUE(smtp.messages[1].to.contains("<redactie@editura.ro>"));
     EXPECT_GT(smtp.messages[1].to.size(), 2);
 
+    // the supervisor validates after both editors: stamped at the printing house, and the mail goes
+    as("DAN SUPER", "Supervisor");
+    db().execScript(R"(
+insert into emitent (emitent, rol_win) values ('DAN SUPER', 'Supervisor');
+update emitent s set em_outgoing_email_server = e.em_outgoing_email_server,
+       em_outgoing_email_port = e.em_outgoing_email_port, em_outgoing_email_user = e.em_outgoing_email_user,
+       em_outgoing_email_secure = false
+  from emitent e where e.emitent = 'ION POPA' and s.emitent = 'DAN SUPER';
+)");
+    tipConn->exec("insert into emitent (emitent) values ('DAN SUPER') on conflict do nothing");
+    w.showOrder(cod);
+    EXPECT_TRUE(w.validareEnabled(ValidareTipografie::Supervisor));
+    EXPECT_THROW(w.validareRedactorSef(), UserError);
+    w.validareSupervisor();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+    EXPECT_EQ(tipConn->scalar("select supervisor from comanda_tipografie_primita where com_int = 'CT 100'").asString(),
+              "DAN SUPER");
+    EXPECT_FALSE(d.isNull("data_validare_supervisor"));
+    ASSERT_EQ(smtp.messages.size(), 3);
+    EXPECT_TRUE(smtp.messages[2].data.contains("S-a modificat Comanda de tipar Nr. CT 100"));
+
     // someone outside the chain opens it and can change nothing
     as("ANA AGENT", "Operator");
     w.showOrder(cod);

@@ -1,0 +1,16 @@
+#include "app/services/LocalReport.h"
+#include "core/report/ReportPreview.h"
+
+namespace qir {
+
+void runLocalReport(const QString& project, const QString& name, const report::ReportData& data,
+                    const LocalReportRunner& runner, QWidget* parent) {
+    const report::ReportProject p = report::loadProject(project);
+    const report::Report& r = p.report(name);
+    if (runner)
+        runner(r, data);
+    else
+        report::ReportPreview::show(r, data, parent);
+}
+
+} // namespace qir

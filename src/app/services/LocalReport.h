@@ -1,0 +1,19 @@
+#pragma once
+// A window's local report (a project under rpt_qir/): handed to the window's
+// runner when one is set (tests write it to a file), else shown in the
+// preview over the window.
+#include "core/report/ReportLayout.h"
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qir {
+
+using LocalReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+
+// The report `name` of the project `project` on `data`.
+void runLocalReport(const QString& project, const QString& name, const report::ReportData& data,
+                    const LocalReportRunner& runner, QWidget* parent);
+
+} // namespace qir
