@@ -16,6 +16,13 @@ QString sqlName(const QString& name) {
     if (plain.match(name).hasMatch()) return name.toLower();
     return quoteQualified(name);
 }
+
+// The index of the field `name`, refused when the dataset has none.
+int fieldOrRefusal(const Dataset& ds, const QString& name) {
+    const int i = ds.fieldIndex(name);
+    if (i < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(name));
+    return i;
+}
 } // namespace
 
 Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), m_conn(conn) {}
@@ -51,11 +58,7 @@ void Dataset::clearFields() {
     m_fieldIndex.clear();
 }
 
-FieldDef& Dataset::fieldDef(const QString& name) {
-    const int i = fieldIndex(name);
-    if (i < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(name));
-    return m_fields[i];
-}
+FieldDef& Dataset::fieldDef(const QString& name) { return m_fields[fieldOrRefusal(*this, name)]; }
 
 int Dataset::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toLower(), -1); }
 
@@ -276,11 +279,7 @@ void Dataset::moveTo(int row) {
 bool Dataset::locate(const QStringList& fields, const QList<Value>& values, bool caseInsensitive) {
     requireActive("locate");
     std::vector<int> cols;
-    for (const QString& f : fields) {
-        const int c = fieldIndex(f);
-        if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(f));
-        cols.push_back(c);
-    }
+    for (const QString& f : fields) cols.push_back(fieldOrRefusal(*this, f));
     for (int v = 0; v < int(m_visible.size()); ++v) {
         bool same = true;
         for (size_t k = 0; k < cols.size() && same; ++k) {
@@ -408,11 +407,7 @@ Value Dataset::value(int col) const {
     return rowValue(m_rows[m_visible[m_cur]], col);
 }
 
-Value Dataset::value(const QString& field) const {
-    const int c = fieldIndex(field);
-    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
-    return value(c);
-}
+Value Dataset::value(const QString& field) const { return value(fieldOrRefusal(*this, field)); }
 
 Value Dataset::valueAt(int row, int col) const {
     if (row < 0 || row >= int(m_visible.size()) || col < 0 || col >= int(m_fields.size())) return {};
@@ -478,15 +473,10 @@ void Dataset::setValue(int col, const Value& v) {
     if (onFieldChange) onFieldChange(*this, m_fields[col].name);
 }
 
-void Dataset::setValue(const QString& field, const Value& v) {
-    const int c = fieldIndex(field);
-    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
-    setValue(c, v);
-}
+void Dataset::setValue(const QString& field, const Value& v) { setValue(fieldOrRefusal(*this, field), v); }
 
 void Dataset::setValueQuiet(const QString& field, const Value& v) {
-    const int c = fieldIndex(field);
-    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
+    const int c = fieldOrRefusal(*this, field);
     if (!isEditing()) throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
     m_buffer[c] = coerce(c, v);
     m_modified = true;
