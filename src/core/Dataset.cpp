@@ -94,14 +94,19 @@ void Dataset::requireActive(const char* what) const {
 
 // ---------------------------------------------------------------- lifecycle
 
-void Dataset::open() {
-    if (isActive()) return;
+// Every row gone (the views told first), none in edit.
+void Dataset::dropRows() {
     emit aboutToResetRows();
     m_rows.clear();
     m_ownRows = false;
     m_visible.clear();
     m_buffer.clear();
     m_editRow = -1;
+}
+
+void Dataset::open() {
+    if (isActive()) return;
+    dropRows();
     if (isMemory()) {
         if (m_fields.empty() && !m_result.isValid())
             throw DatasetError(QStringLiteral("Setul de date din memorie nu are campuri"));
@@ -133,12 +138,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     if (beforeClose) beforeClose(*this);
-    emit aboutToResetRows();
-    m_rows.clear();
-    m_ownRows = false;
-    m_visible.clear();
-    m_buffer.clear();
-    m_editRow = -1;
+    dropRows();
     m_modified = false;
     if (!isMemory()) m_result = Result();
     m_packed.reset();
