@@ -16,6 +16,13 @@ QString sqlName(const QString& name) {
     if (plain.match(name).hasMatch()) return name.toLower();
     return quoteQualified(name);
 }
+
+// The index of the field `name`, refused when the dataset has none.
+int fieldOrRefusal(const Dataset& ds, const QString& name) {
+    const int i = ds.fieldIndex(name);
+    if (i < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(name));
+    return i;
+}
 } // namespace
 
 Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), m_conn(conn) {}
@@ -51,11 +58,7 @@ void Dataset::clearFields() {
     m_fieldIndex.clear();
 }
 
-FieldDef& Dataset::fieldDef(const QString& name) {
-    const int i = fieldIndex(name);
-    if (i < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(name));
-    return m_fields[i];
-}
+FieldDef& Dataset::fieldDef(const QString& name) { return m_fields[fieldOrRefusal(*this, name)]; }
 
 int Dataset::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toLower(), -1); }
 
@@ -91,14 +94,19 @@ void Dataset::requireActive(const char* what) const {
 
 // ---------------------------------------------------------------- lifecycle
 
-void Dataset::open() {
-    if (isActive()) return;
+// Every row gone (the views told first), none in edit.
+void Dataset::dropRows() {
     emit aboutToResetRows();
     m_rows.clear();
     m_ownRows = false;
     m_visible.clear();
     m_buffer.clear();
     m_editRow = -1;
+}
+
+void Dataset::open() {
+    if (isActive()) return;
+    dropRows();
     if (isMemory()) {
         if (m_fields.empty() && !m_result.isValid())
             throw DatasetError(QStringLiteral("Setul de date din memorie nu are campuri"));
@@ -130,12 +138,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     if (beforeClose) beforeClose(*this);
-    emit aboutToResetRows();
-    m_rows.clear();
-    m_ownRows = false;
-    m_visible.clear();
-    m_buffer.clear();
-    m_editRow = -1;
+    dropRows();
     m_modified = false;
     if (!isMemory()) m_result = Result();
     m_packed.reset();
@@ -276,11 +279,7 @@ void Dataset::moveTo(int row) {
 bool Dataset::locate(const QStringList& fields, const QList<Value>& values, bool caseInsensitive) {
     requireActive("locate");
     std::vector<int> cols;
-    for (const QString& f : fields) {
-        const int c = fieldIndex(f);
-        if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(f));
-        cols.push_back(c);
-    }
+    for (const QString& f : fields) cols.push_back(fieldOrRefusal(*this, f));
     for (int v = 0; v < int(m_visible.size()); ++v) {
         bool same = true;
         for (size_t k = 0; k < cols.size() && same; ++k) {
@@ -408,11 +407,7 @@ Value Dataset::value(int col) const {
     return rowValue(m_rows[m_visible[m_cur]], col);
 }
 
-Value Dataset::value(const QString& field) const {
-    const int c = fieldIndex(field);
-    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
-    return value(c);
-}
+Value Dataset::value(const QString& field) const { return value(fieldOrRefusal(*this, field)); }
 
 Value Dataset::valueAt(int row, int col) const {
     if (row < 0 || row >= int(m_visible.size()) || col < 0 || col >= int(m_fields.size())) return {};
@@ -478,15 +473,10 @@ void Dataset::setValue(int col, const Value& v) {
     if (onFieldChange) onFieldChange(*this, m_fields[col].name);
 }
 
-void Dataset::setValue(const QString& field, const Value& v) {
-    const int c = fieldIndex(field);
-    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
-    setValue(c, v);
-}
+void Dataset::setValue(const QString& field, const Value& v) { setValue(fieldOrRefusal(*this, field), v); }
 
 void Dataset::setValueQuiet(const QString& field, const Value& v) {
-    const int c = fieldIndex(field);
-    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
+    const int c = fieldOrRefusal(*this, field);
     if (!isEditing()) throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
     m_buffer[c] = coerce(c, v);
     m_modified = true;

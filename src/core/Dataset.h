@@ -270,6 +270,7 @@ private:
     Value rowValue(const Row& r, int col) const;
     Value sourceCell(int src, int col) const;
     void dropSourceRows();
+    void dropRows();
     std::vector<Value> rowValues(const Row& r) const;
     void setFieldsFromResult(const Result& r);
     void rebuildVisible();

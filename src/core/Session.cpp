@@ -95,19 +95,19 @@ void Session::configure(const QString& server, int port, const QString& database
     pgConn.configure(main);
     pgConnGrid.configure(main);
 
-    ConnectionSettings mgm = main;
-    mgm.database = dep.mgmDatabase;
-    if (!dep.mgmHost.isEmpty()) mgm.host = dep.mgmHost;
-    if (dep.mgmPort > 0) mgm.port = dep.mgmPort;
+    // another database, on the main server unless its own host and port are set
+    const auto other = [&main](const QString& database, const QString& host, int otherPort) {
+        ConnectionSettings o = main;
+        o.database = database;
+        if (!host.isEmpty()) o.host = host;
+        if (otherPort > 0) o.port = otherPort;
+        return o;
+    };
+    const ConnectionSettings mgm = other(dep.mgmDatabase, dep.mgmHost, dep.mgmPort);
     conQir_mgm.configure(mgm);
     pgConnMgm.configure(mgm);
     pgConnMgmGrid.configure(mgm);
-
-    ConnectionSettings gen = main;
-    gen.database = dep.genDatabase;
-    if (!dep.genHost.isEmpty()) gen.host = dep.genHost;
-    if (dep.genPort > 0) gen.port = dep.genPort;
-    pgConQirGen.configure(gen);
+    pgConQirGen.configure(other(dep.genDatabase, dep.genHost, dep.genPort));
 }
 
 void Session::configureAll(const ConnectionSettings& s) {

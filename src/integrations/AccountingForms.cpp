@@ -1,6 +1,6 @@
 #include "integrations/AccountingForms.h"
 #include "core/FileTexts.h"
-#include "app/services/SecretKey.h"
+#include "integrations/ServicePassword.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -18,11 +18,9 @@ const QString kService = QStringLiteral("QirContabFormulare");
 const QString kServiceRow =
     QStringLiteral("select wsdl_address, user_name, passw is not null as are_parola, current_database() as baza "
                    "from web_service where web_service = :ws");
-const QString kServicePassword = QStringLiteral("select o_web_service_parola(:ws, :cheie)");
 const QString kInsertLine = QStringLiteral("insert into %1 values(:pRand)");
 
 QIR_SQL_STATEMENT("integrations", "contabFormulare/serviceRow", kServiceRow)
-QIR_SQL_STATEMENT("integrations", "contabFormulare/servicePassword", kServicePassword)
 
 QString decodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
@@ -103,11 +101,7 @@ bool fisierBilantScurt(Connection& c, int pAn, const QString& pPerioada, const Q
         const Result row = c.exec(kServiceRow, {{QStringLiteral("ws"), kService}});
         if (row.rowCount() == 0)
             throw UserError(QStringLiteral("In tabela web_service nu este configurat serviciul \"%1\".").arg(kService));
-        const QString password = row.value(0, QStringLiteral("are_parola")).asBool()
-                                     ? c.scalar(kServicePassword, {{QStringLiteral("ws"), kService},
-                                                                   {QStringLiteral("cheie"), deploymentSecretKey()}})
-                                           .asString()
-                                     : QString();
+        const QString password = webServicePassword(c, kService, row.value(0, QStringLiteral("are_parola")).asBool());
         client.channel().setAddress(row.value(0, QStringLiteral("wsdl_address")).asString());
         const QByteArray file = client.bilantScurt(row.value(0, QStringLiteral("user_name")).asString(), password,
                                                    row.value(0, QStringLiteral("baza")).asString(), pAn, pPerioada);

@@ -1,5 +1,5 @@
 #include "integrations/BackOffice.h"
-#include "app/services/SecretKey.h"
+#include "integrations/ServicePassword.h"
 #include "core/Connection.h"
 #include "core/SqlCatalog.h"
 #include "core/DocumentKeyParams.h"
@@ -15,7 +15,6 @@ const QString kVexa = QStringLiteral("Vexa");
 
 const QString kServiceRow = QStringLiteral(
     "select wsdl_address, user_name, passw is not null as are_parola from web_service where web_service = :ws");
-const QString kServicePassword = QStringLiteral("select o_web_service_parola(:ws, :cheie)");
 // The financial document and its partner as the back office reads them.
 const QString kDocument = QStringLiteral(R"(
 select d.tip_doc as doc_type, nullif(regexp_replace(d.nr_doc, '[^0-9]', '', 'g'), '')::bigint as doc_number,
@@ -60,7 +59,6 @@ const QString kLog =
     QStringLiteral("select o_genereaza_log_vexa(:pData_Doc, :pTip_Doc, :pNr_Doc, :pTip_Cerere, :pCerere)");
 
 QIR_SQL_STATEMENT("integrations", "vexa/serviceRow", kServiceRow)
-QIR_SQL_STATEMENT("integrations", "vexa/servicePassword", kServicePassword)
 QIR_SQL_STATEMENT("integrations", "vexa/dsDoc", kDocument)
 QIR_SQL_STATEMENT("integrations", "vexa/dsDocFin", kLinks)
 QIR_SQL_STATEMENT("integrations", "vexa/dsDocFin1", kOtherLinks)
@@ -295,11 +293,7 @@ QString BackOfficeExport::docFinUpdInsVexa(const DocumentKey& k) {
                QStringLiteral(" nu se poate face conversia la tipul de document din serviciul WEB");
 
     m_user = service.value(0, QStringLiteral("user_name")).asString();
-    m_password = service.value(0, QStringLiteral("are_parola")).asBool()
-                     ? m_c.scalar(kServicePassword,
-                                  {{QStringLiteral("ws"), kService}, {QStringLiteral("cheie"), deploymentSecretKey()}})
-                           .asString()
-                     : QString();
+    m_password = webServicePassword(m_c, kService, service.value(0, QStringLiteral("are_parola")).asBool());
     m_client.channel().setAddress(service.value(0, QStringLiteral("wsdl_address")).asString());
     m_docNumber = v("doc_number").asInt64();
     m_docDate = v("doc_date").asDate();

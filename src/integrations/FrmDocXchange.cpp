@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/grid/GridWidget.h"
 #include "integrations/DocXchange.h"
+#include "integrations/MessageList.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,18 +28,10 @@ TDocXchangeIntakeWindow::TDocXchangeIntakeWindow(const QString& name, const QStr
     auto* root = new QVBoxLayout(this);
     m_buttons = new QHBoxLayout;
     root->addLayout(m_buttons);
-    m_files = new Dataset(nullptr, this);
-    m_files->setObjectName(QStringLiteral("dsFisiere"));
-    m_files->addField(QStringLiteral("NumeFisier"), FieldType::Text);
-    m_files->addField(QStringLiteral("Stare"), FieldType::Text);
-    m_files->loadRows({});
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("gridFisiere"));
-    m_grid->setDataset(m_files, false);
-    m_grid->grid().addColumn(QStringLiteral("NumeFisier"), QStringLiteral("NumeFisier"));
-    m_grid->grid().addColumn(QStringLiteral("Stare"), QStringLiteral("Stare"));
-    emit m_grid->grid().columnsChanged();
-    m_grid->setReadOnly(true);
+    const MessageList list = makeMessageList(this, QStringLiteral("dsFisiere"), QStringLiteral("gridFisiere"),
+                                             {QStringLiteral("NumeFisier"), QStringLiteral("Stare")});
+    m_files = list.ds;
+    m_grid = list.grid;
     m_grid->setFilterRowVisible(true);
     root->addWidget(m_grid, 1);
     m_memo = new QPlainTextEdit(this);
@@ -52,10 +45,7 @@ TDocXchangeIntakeWindow::TDocXchangeIntakeWindow(const QString& name, const QStr
 }
 
 void TDocXchangeIntakeWindow::addButton(const QString& caption, std::function<void()> run) {
-    auto* b = new QPushButton(caption, this);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [run] { runGuarded(run); });
-    m_buttons->addWidget(b);
+    addGuardedButton(this, m_buttons, caption, std::move(run));
 }
 
 QString TDocXchangeIntakeWindow::memoText() const { return m_memo->toPlainText(); }

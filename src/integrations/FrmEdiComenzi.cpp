@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridWidget.h"
+#include "integrations/MessageList.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,27 +23,15 @@ TEdiOrdersWindow::TEdiOrdersWindow(const QString& name, const QString& label) : 
     m_root->addWidget(new QLabel(label, this));
     m_buttons = new QHBoxLayout;
     m_root->addLayout(m_buttons);
-    m_ds = new Dataset(nullptr, this);
-    m_ds->setObjectName(QStringLiteral("dsComenzi"));
-    m_ds->addField(QStringLiteral("id_comanda"), FieldType::Text);
-    m_ds->addField(QStringLiteral("mesaj_preluare"), FieldType::Text);
-    m_ds->loadRows({});
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridComenzi"));
-    grid->setDataset(m_ds, false);
-    grid->grid().addColumn(QStringLiteral("id_comanda"), QStringLiteral("id_comanda"));
-    grid->grid().addColumn(QStringLiteral("mesaj_preluare"), QStringLiteral("mesaj_preluare"));
-    emit grid->grid().columnsChanged();
-    grid->setReadOnly(true);
-    m_root->addWidget(grid, 1);
+    const MessageList list = makeMessageList(this, QStringLiteral("dsComenzi"), QStringLiteral("gridComenzi"),
+                                             {QStringLiteral("id_comanda"), QStringLiteral("mesaj_preluare")});
+    m_ds = list.ds;
+    m_root->addWidget(list.grid, 1);
     resize(800, 500);
 }
 
 void TEdiOrdersWindow::addButton(const QString& caption, std::function<void()> run) {
-    auto* b = new QPushButton(caption, this);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [run] { runGuarded(run); });
-    m_buttons->addWidget(b);
+    addGuardedButton(this, m_buttons, caption, std::move(run));
 }
 
 void TEdiOrdersWindow::show() {

@@ -11,6 +11,8 @@ const QString kSqlHasPassword =
 const QString kSqlPassword = QStringLiteral("select o_firma_servicii_web_parola(:id, :k)");
 QIR_SQL_STATEMENT("integrations", "firma_servicii_web.are_parola", kSqlHasPassword)
 QIR_SQL_STATEMENT("integrations", "o_firma_servicii_web_parola", kSqlPassword, "o_firma_servicii_web_parola")
+const QString kSqlWebServicePassword = QStringLiteral("select o_web_service_parola(:ws, :cheie)");
+QIR_SQL_STATEMENT("integrations", "o_web_service_parola", kSqlWebServicePassword)
 } // namespace
 
 QString serviceAccountPassword(Connection& c, qint64 accountId) {
@@ -18,6 +20,14 @@ QString serviceAccountPassword(Connection& c, qint64 accountId) {
     if (!c.scalar(kSqlHasPassword, id).asBool()) return QString();
     return c
         .scalar(kSqlPassword, {{QStringLiteral("id"), Value(accountId)}, {QStringLiteral("k"), Value(deploymentSecretKey())}})
+        .asString();
+}
+
+QString webServicePassword(Connection& c, const QString& webService, bool stored) {
+    if (!stored) return QString();
+    return c
+        .scalar(kSqlWebServicePassword,
+                {{QStringLiteral("ws"), Value(webService)}, {QStringLiteral("cheie"), Value(deploymentSecretKey())}})
         .asString();
 }
 

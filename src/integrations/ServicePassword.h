@@ -15,4 +15,9 @@ class Connection;
 // when no key is configured or the stored text cannot be read with it.
 QString serviceAccountPassword(Connection& c, qint64 accountId);
 
+// The password of the web_service row `webService` in clear, read the same
+// way through o_web_service_parola; empty when the row keeps none
+// (`stored`: its passw is not null, as the caller read the row).
+QString webServicePassword(Connection& c, const QString& webService, bool stored);
+
 } // namespace qir

@@ -148,13 +148,9 @@ QByteArray SoapHttpChannel::post(SoapVersion v, const QByteArray& envelope, cons
     QPointer<QNetworkReply> reply = m_nam->post(req, envelope);
     const ReplyRelease release{reply};
     const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
-    if (waited == ReplyWait::TimedOut)
-        throw SoapError(
-            SoapError::Kind::Timeout,
-            QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.").arg(m_service).arg((m_timeoutMs + 999) / 1000));
-    if (waited == ReplyWait::TooLarge)
-        throw SoapError(SoapError::Kind::Answer,
-                        QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
+    if (waited != ReplyWait::Finished)
+        throw SoapError(waited == ReplyWait::TimedOut ? SoapError::Kind::Timeout : SoapError::Kind::Answer,
+                        unfinishedReplyText(waited, m_service, m_timeoutMs));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     // a fault travels with an HTTP error status: its envelope is the answer

@@ -39,6 +39,20 @@ ReplyWait waitForReply(QNetworkReply* r, int timeoutMs, qint64 maxBytes) {
     return result;
 }
 
+QString unfinishedReplyText(ReplyWait waited, const QString& service, int timeoutMs) {
+    switch (waited) {
+        case ReplyWait::TimedOut:
+            return QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
+                .arg(service)
+                .arg((timeoutMs + 999) / 1000);
+        case ReplyWait::TooLarge:
+            return QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(service);
+        case ReplyWait::Finished:
+            break;
+    }
+    return {};
+}
+
 QNetworkRequest verifiedRequest(const QUrl& url, const QList<QSslCertificate>& extraCa) {
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -102,13 +116,10 @@ QNetworkReply* WebServiceClient::begin(const QByteArray& verb, const QString& pa
 }
 
 WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waited) const {
-    if (waited == ReplyWait::TimedOut)
-        throw WebServiceError(
-            WebServiceError::Kind::Timeout,
-            QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.").arg(m_service).arg((m_timeoutMs + 999) / 1000));
-    if (waited == ReplyWait::TooLarge)
-        throw WebServiceError(WebServiceError::Kind::TooLarge,
-                              QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
+    if (waited != ReplyWait::Finished)
+        throw WebServiceError(waited == ReplyWait::TimedOut ? WebServiceError::Kind::Timeout
+                                                            : WebServiceError::Kind::TooLarge,
+                              unfinishedReplyText(waited, m_service, m_timeoutMs));
     WebServiceReply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (out.status >= 400) {

@@ -28,6 +28,10 @@ enum class ReplyWait { Finished, TimedOut, TooLarge };
 // `timeoutMs` (0: no limit) or once more than `maxBytes` arrived.
 ReplyWait waitForReply(QNetworkReply* reply, int timeoutMs, qint64 maxBytes);
 
+// What the operator is told of a wait for `service` that did not finish
+// (time-out after `timeoutMs`, or an answer too large); empty when it did.
+QString unfinishedReplyText(ReplyWait waited, const QString& service, int timeoutMs);
+
 // A request to `url` as every outside exchange makes it: redirected only as
 // safely, over HTTP/1.1, and over HTTPS with the peer's certificate verified
 // against the system roots plus `extraCa`.

@@ -1,5 +1,6 @@
 #include "app/families/CodeListWindow.h"
 #include "app/families/CodeListLinks.h"
+#include "app/families/FormGrid.h"
 #include "app/families/PickerRefusal.h"
 
 #include "core/Session.h"
@@ -215,16 +216,9 @@ void TCodeListWindow::buildWidgets() {
         col.readOnly = c.readOnly || m_spec.readOnly;
     }
     if (grid::GridColumn* inact = g.column(QStringLiteral("discontinued"))) inact->caption = m_spec.inactivCaption;
-    for (const CodeListPicker& p : m_spec.pickers) {
-        grid::GridColumn* col = g.column(p.field);
-        if (!col) continue;
-        col->kind = grid::ColumnKind::Button;
-        const QString name = p.field;
-        col->onButton = [this, name](grid::GridView& gv, int row) {
-            gv.setFocusedRow(row);
-            runPicker(name);
-        };
-    }
+    QStringList pickerFields;
+    for (const CodeListPicker& p : m_spec.pickers) pickerFields << p.field;
+    setPickerButtons(g, pickerFields, [this](const QString& field) { runPicker(field); });
     // no column title is cut
     for (int i = 0; i < g.columnCount(); ++i) {
         grid::GridColumn& col = g.column(i);

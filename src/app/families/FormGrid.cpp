@@ -7,19 +7,24 @@
 
 namespace qir {
 
+void setPickerButtons(grid::GridView& g, const QStringList& fields, const std::function<void(const QString&)>& run) {
+    for (const QString& field : fields) {
+        grid::GridColumn* col = g.column(field);
+        if (!col) continue;
+        col->kind = grid::ColumnKind::Button;
+        col->onButton = [run, field](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            run(field);
+        };
+    }
+}
+
 FormGridButtons::FormGridButtons(FormGrid site, QList<FormGridPicker> pickers)
     : QObject(site.grid), m_site(std::move(site)), m_pickers(std::move(pickers)) {
     grid::GridView& g = m_site.grid->grid();
-    for (const FormGridPicker& p : m_pickers) {
-        grid::GridColumn* col = g.column(p.field);
-        if (!col) continue;
-        col->kind = grid::ColumnKind::Button;
-        const QString name = p.field;
-        col->onButton = [this, name](grid::GridView& gv, int row) {
-            gv.setFocusedRow(row);
-            runGuarded([this, name] { run(name); });
-        };
-    }
+    QStringList fields;
+    for (const FormGridPicker& p : m_pickers) fields << p.field;
+    setPickerButtons(g, fields, [this](const QString& field) { runGuarded([this, field] { run(field); }); });
     emit g.columnsChanged();
 }
 

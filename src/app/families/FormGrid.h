@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qir {
@@ -24,8 +25,9 @@ namespace qir {
 class Dataset;
 class Form;
 namespace grid {
+class GridView;
 class GridWidget;
-}
+} // namespace grid
 
 // The site of a grid's pickers: the window, the grid and the dataset it
 // shows.
@@ -58,5 +60,10 @@ private:
     FormGrid m_site;
     QList<FormGridPicker> m_pickers;
 };
+
+// The columns of `g` named in `fields` (those it has) become "..." buttons: a
+// press makes the button's row the current one, then runs `run` with the
+// column's field. Every family's "..." of a grid cell is made so.
+void setPickerButtons(grid::GridView& g, const QStringList& fields, const std::function<void(const QString&)>& run);
 
 } // namespace qir

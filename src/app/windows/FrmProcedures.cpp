@@ -135,15 +135,16 @@ QString TfrmProcedures::printDoc(const QDate& pDataDoc, const QString& pTipDoc, 
                                  bool pDaNuMarcheazaListarea, const QString& pRptNume) {
     const QByteArray pdf =
         m_ws1.printDoc(access(pRptNume), docParams(pDataDoc, pTipDoc, pNrDoc, pDaNuMarcheazaListarea, false));
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf")), QStringLiteral("open"), {}, 1);
+    return savePdfAndOpen(pdf, QStringLiteral("rpt.pdf"));
 }
 
-// Writes the rendered PDF and hands it to the shell; the answer of the last
-// copy that failed, or empty.
-QString TfrmProcedures::savePdfAndOpen(const QByteArray& pdf, const QString& file, const QString& verb,
-                                       const QString& parameters, int copies) {
+// Writes the rendered PDF into the temporary folder and hands it to the
+// shell; the answer of the last copy that failed, or empty.
+QString TfrmProcedures::savePdfAndOpen(const QByteArray& pdf, const QString& fileName, const QString& verb,
+                                       int copies) {
+    const QString file = QDir(tempFolder()).filePath(fileName);
     writeFile(file, pdf);
-    return openCopies(file, verb, parameters, copies);
+    return openCopies(file, verb, {}, copies);
 }
 
 QString TfrmProcedures::printDocNumeTo(const QString& folder, const QDate& pDataDoc, const QString& pTipDoc,
@@ -181,20 +182,21 @@ QString TfrmProcedures::printDocNumeSlv(const QDate& pDataDoc, const QString& pT
                           pPrintOpen, pNrExemplare, false, {});
 }
 
-QString TfrmProcedures::printFoaieParcurs(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume) {
+// A report of a date and a number, shown from the temporary folder.
+QString TfrmProcedures::printDateNumber(ReportOfDateNumber report, const QDate& pDataDoc, const QString& pNrDoc,
+                                        const QString& pRptNume) {
     parametersClass p;
     p.dataDoc = reportDateUtc(pDataDoc, true);
     p.nrDoc = pNrDoc;
-    const QByteArray pdf = m_ws1.printFoaieParcurs(access(pRptNume), p);
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf")), QStringLiteral("open"), {}, 1);
+    return savePdfAndOpen((m_ws1.*report)(access(pRptNume), p), QStringLiteral("rpt.pdf"));
+}
+
+QString TfrmProcedures::printFoaieParcurs(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume) {
+    return printDateNumber(&QirWebReport::printFoaieParcurs, pDataDoc, pNrDoc, pRptNume);
 }
 
 QString TfrmProcedures::printDocFaraTip(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume) {
-    parametersClass p;
-    p.dataDoc = reportDateUtc(pDataDoc, true);
-    p.nrDoc = pNrDoc;
-    const QByteArray pdf = m_ws1.printDocFaraTip(access(pRptNume), p);
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf")), QStringLiteral("open"), {}, 1);
+    return printDateNumber(&QirWebReport::printDocFaraTip, pDataDoc, pNrDoc, pRptNume);
 }
 
 QString TfrmProcedures::printRaportUnParam(const QString& pNrDoc, const QString& pRptNume, const QString& pFileName,
@@ -202,8 +204,7 @@ QString TfrmProcedures::printRaportUnParam(const QString& pNrDoc, const QString&
     parametersClass p;
     p.nrDoc = pNrDoc;
     const QByteArray pdf = m_ws1.printRaportUnParam(access(pRptNume), p);
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {},
-                          pNrExemplare);
+    return savePdfAndOpen(pdf, pFileName + QStringLiteral(".pdf"), pPrintOpen, pNrExemplare);
 }
 
 QString TfrmProcedures::printRaportDoiParam(const QString& pTitluRaport, const QString& pWhere, const QString& pRptNume,
@@ -211,8 +212,7 @@ QString TfrmProcedures::printRaportDoiParam(const QString& pTitluRaport, const Q
     HTTPRIO1.setReceiveTimeout(kTimeoutDoiParam);
     HTTPRIO1.setSendTimeout(kTimeoutDoiParam);
     const QByteArray pdf = m_ws1.printRaportDoiParam(access(pRptNume), pTitluRaport, pWhere);
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {},
-                          pNrExemplare);
+    return savePdfAndOpen(pdf, pFileName + QStringLiteral(".pdf"), pPrintOpen, pNrExemplare);
 }
 
 QString TfrmProcedures::printConfInstPlata(const QDate& pData, const QString& pNumeLista, const QString& pPartener,
@@ -225,8 +225,7 @@ QString TfrmProcedures::printConfInstPlata(const QDate& pData, const QString& pN
     p.numeLista = pNumeLista;
     p.partener = pPartener;
     const QByteArray pdf = m_ws1.printConfInstPlata(access(pRptNume), p);
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {},
-                          pNrExemplare);
+    return savePdfAndOpen(pdf, pFileName + QStringLiteral(".pdf"), pPrintOpen, pNrExemplare);
 }
 
 QString TfrmProcedures::printRaportDataList(const QDate& pDataIncep, const QDate& pDataSf, const QDate& pDataIncepFin,
@@ -248,8 +247,7 @@ QString TfrmProcedures::printRaportDataList(const QDate& pDataIncep, const QDate
     p.titluRaport = pTitluRaport;
     p.whereClause = pWhere;
     const QByteArray pdf = m_ws1.printRaportDataList(access(pRptNume), p);
-    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {},
-                          pNrExemplare);
+    return savePdfAndOpen(pdf, pFileName + QStringLiteral(".pdf"), pPrintOpen, pNrExemplare);
 }
 
 // ---------------------------------------------------------------- templates and guard

@@ -94,8 +94,11 @@ private:
     static parametersClass docParams(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
                                      bool pDaNuMarcheazaListarea, bool noon);
     static void writeFile(const QString& path, const QByteArray& bytes);
-    static QString savePdfAndOpen(const QByteArray& pdf, const QString& file, const QString& verb,
-                                  const QString& parameters, int copies);
+    static QString savePdfAndOpen(const QByteArray& pdf, const QString& fileName,
+                                  const QString& verb = QStringLiteral("open"), int copies = 1);
+    using ReportOfDateNumber = QByteArray (QirWebReport::*)(const accessClass&, const parametersClass&);
+    QString printDateNumber(ReportOfDateNumber report, const QDate& pDataDoc, const QString& pNrDoc,
+                            const QString& pRptNume);
     // Opens the file `copies` times with the verb; the result is the text of
     // the last failing opening (empty when none failed).
     static QString openCopies(const QString& file, const QString& verb, const QString& parameters, int copies);

@@ -43,11 +43,6 @@ inline bool startsFolded(std::u16string_view t, std::u16string_view k) {
         if (foldAt(t.data(), i) != k[i]) return false;
     return true;
 }
-inline int sign(int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
-template <class T>
-inline int cmp3(T x, T y) {
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
 
 // What a comparison's sign (-1, 0, 1) gives, looked up as ok[sign + 1].
 struct Outcome {

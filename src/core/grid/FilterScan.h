@@ -21,6 +21,13 @@ void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, s
 // folding decides it), as are rows that hold their own values.
 bool readsSourceBytes(const GridFilter::Compiled::Cond& c, const Dataset& ds);
 
+// The sign of x (-1, 0, 1); of the comparison of x with y.
+inline int sign(int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
+template <class T>
+inline int cmp3(const T& x, const T& y) {
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 // Whether a comparison whose result has the sign of r (below, equal, above)
 // satisfies op; false for the operators that are not comparisons.
 inline bool comparisonHolds(FilterOp op, int r) {

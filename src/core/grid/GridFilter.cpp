@@ -86,49 +86,32 @@ int compareValues(const Value& a, const Value& b, bool ci) {
     const FieldType ta = a.type(), tb = b.type();
     if (ta == tb) {
         switch (ta) {
-            case FieldType::Int: {
-                int x = a.asInt(), y = b.asInt();
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
-            case FieldType::BigInt: {
-                auto x = a.asInt64(), y = b.asInt64();
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
+            case FieldType::Int:
+                return cmp3(a.asInt(), b.asInt());
+            case FieldType::BigInt:
+                return cmp3(a.asInt64(), b.asInt64());
             case FieldType::Decimal:
                 return compare(std::get<Decimal>(a.storage()), std::get<Decimal>(b.storage()));
-            case FieldType::Double: {
-                double x = a.asDouble(), y = b.asDouble();
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
+            case FieldType::Double:
+                return cmp3(a.asDouble(), b.asDouble());
             case FieldType::Bool:
                 return int(a.asBool()) - int(b.asBool());
-            case FieldType::Date: {
-                auto x = a.asDate(), y = b.asDate();
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
-            case FieldType::Timestamp: {
-                auto x = a.asDateTime(), y = b.asDateTime();
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
-            case FieldType::Text: {
-                const QString& x = std::get<QString>(a.storage());
-                const QString& y = std::get<QString>(b.storage());
-                int c = x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-                return c < 0 ? -1 : (c > 0 ? 1 : 0);
-            }
+            case FieldType::Date:
+                return cmp3(a.asDate(), b.asDate());
+            case FieldType::Timestamp:
+                return cmp3(a.asDateTime(), b.asDateTime());
+            case FieldType::Text:
+                return sign(std::get<QString>(a.storage())
+                                .compare(std::get<QString>(b.storage()), ci ? Qt::CaseInsensitive : Qt::CaseSensitive));
             default:
                 break;
         }
     }
     if (isNumeric(ta) && isNumeric(tb)) {
-        if (ta == FieldType::Double || tb == FieldType::Double) {
-            double x = a.asDouble(), y = b.asDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
+        if (ta == FieldType::Double || tb == FieldType::Double) return cmp3(a.asDouble(), b.asDouble());
         return compare(a.asDecimal(), b.asDecimal());
     }
-    int c = a.asString().compare(b.asString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return sign(a.asString().compare(b.asString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive));
 }
 
 int GridFilter::add(const QString& field, FilterOp op, const Value& value, const QString& displayText) {

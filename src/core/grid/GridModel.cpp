@@ -6,6 +6,18 @@
 
 namespace qir::grid {
 
+namespace {
+using ColorHook = std::function<std::optional<QColor>(const GridView&, int row)>;
+
+// The colour the column's hook gives a cell, else the one the grid's row hook gives.
+std::optional<QColor> hookedColor(const ColorHook& column, const ColorHook& row, const GridView& g, int r) {
+    if (column)
+        if (auto c = column(g, r)) return c;
+    if (row) return row(g, r);
+    return std::nullopt;
+}
+} // namespace
+
 QString dateEditFormat() { return QStringLiteral("dd.MM.yyyy"); }
 QString dateTimeEditFormat() { return QStringLiteral("dd.MM.yyyy HH:mm:ss"); }
 
@@ -192,20 +204,12 @@ QVariant GridModel::data(const QModelIndex& idx, int role) const {
                     return int(Qt::AlignLeft | Qt::AlignVCenter);
             }
         }
-        case Qt::BackgroundRole: {
-            if (col.cellColor)
-                if (auto cc = col.cellColor(*m_grid, row)) return *cc;
-            if (m_grid->rowColor)
-                if (auto rc = m_grid->rowColor(*m_grid, row)) return *rc;
+        case Qt::BackgroundRole:
+            if (auto c = hookedColor(col.cellColor, m_grid->rowColor, *m_grid, row)) return *c;
             return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").background;
-        }
-        case Qt::ForegroundRole: {
-            if (col.cellTextColor)
-                if (auto cc = col.cellTextColor(*m_grid, row)) return *cc;
-            if (m_grid->rowTextColor)
-                if (auto rc = m_grid->rowTextColor(*m_grid, row)) return *rc;
+        case Qt::ForegroundRole:
+            if (auto c = hookedColor(col.cellTextColor, m_grid->rowTextColor, *m_grid, row)) return *c;
             return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").text;
-        }
         case Qt::FontRole:
             return m_style->font("Content");
         case Qt::ToolTipRole:

@@ -209,34 +209,23 @@ private:
         }
         return false;
     }
-    ExprPtr additive() {
-        ExprPtr e = multiplicative();
+    // Operands of `next` joined left to right by the operators `op1` and `op2`.
+    ExprPtr leftJoined(char16_t op1, char16_t op2, ExprPtr (ExprParser::*next)()) {
+        ExprPtr e = (this->*next)();
         for (;;) {
             skip();
-            if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+            if (i < s.size() && (s[i] == op1 || s[i] == op2)) {
                 auto b = std::make_shared<Binary>();
                 b->op = s[i++];
                 b->a = e;
-                b->b = multiplicative();
+                b->b = (this->*next)();
                 e = b;
             } else
                 return e;
         }
     }
-    ExprPtr multiplicative() {
-        ExprPtr e = unary();
-        for (;;) {
-            skip();
-            if (i < s.size() && (s[i] == u'*' || s[i] == u'/')) {
-                auto b = std::make_shared<Binary>();
-                b->op = s[i++];
-                b->a = e;
-                b->b = unary();
-                e = b;
-            } else
-                return e;
-        }
-    }
+    ExprPtr additive() { return leftJoined(u'+', u'-', &ExprParser::multiplicative); }
+    ExprPtr multiplicative() { return leftJoined(u'*', u'/', &ExprParser::unary); }
     ExprPtr unary() {
         if (eat(u'-')) {
             auto u = std::make_shared<Unary>();
@@ -674,25 +663,24 @@ private:
         return b;
     }
 
+    struct NamedAlignment {
+        const char16_t* name;
+        Qt::AlignmentFlag flag;
+    };
+    // The flag named `name` among three (an empty name is the first); refused as `what` otherwise.
+    static Qt::AlignmentFlag alignmentNamed(const QString& name, const NamedAlignment (&names)[3], const char* what,
+                                            const ProjectParser* p) {
+        if (name.isEmpty()) return names[0].flag;
+        for (const NamedAlignment& n : names)
+            if (name == n.name) return n.flag;
+        p->fail(QStringLiteral("%1 necunoscuta %2").arg(QLatin1String(what), name));
+    }
     static Qt::Alignment alignment(const QString& h, const QString& v, const ProjectParser* p) {
-        Qt::Alignment a;
-        if (h == u"left" || h.isEmpty())
-            a |= Qt::AlignLeft;
-        else if (h == u"center")
-            a |= Qt::AlignHCenter;
-        else if (h == u"right")
-            a |= Qt::AlignRight;
-        else
-            p->fail(QStringLiteral("aliniere necunoscuta %1").arg(h));
-        if (v == u"top" || v.isEmpty())
-            a |= Qt::AlignTop;
-        else if (v == u"middle")
-            a |= Qt::AlignVCenter;
-        else if (v == u"bottom")
-            a |= Qt::AlignBottom;
-        else
-            p->fail(QStringLiteral("aliniere verticala necunoscuta %1").arg(v));
-        return a;
+        const Qt::Alignment a = alignmentNamed(
+            h, {{u"left", Qt::AlignLeft}, {u"center", Qt::AlignHCenter}, {u"right", Qt::AlignRight}}, "aliniere", p);
+        return a |
+               alignmentNamed(v, {{u"top", Qt::AlignTop}, {u"middle", Qt::AlignVCenter}, {u"bottom", Qt::AlignBottom}},
+                              "aliniere verticala", p);
     }
 
     ExprPtr expr(const QString& text) {
@@ -834,7 +822,8 @@ ReportProject parseProject(const QString& text, const QString& file) { return Pr
 ReportProject loadProjectFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Proiectul de rapoarte %1 nu poate fi citit: %2").arg(path, fileFailureReason(f)));
+        throw ReportError(
+            QStringLiteral("Proiectul de rapoarte %1 nu poate fi citit: %2").arg(path, fileFailureReason(f)));
     return parseProject(QString::fromUtf8(f.readAll()), path);
 }
 

@@ -35,4 +35,25 @@ inline QString nameTooLong(const QString& nume, const QString& persoanaContact) 
     return {};
 }
 
+// The counts and amounts of a parcel form that the SOAP couriers read first.
+struct ParcelNumbers {
+    int colete = 0, plicuri = 0, greutate = 0;
+    Decimal declarata, ramburs;
+};
+
+// The refusal of the first of them that does not read, in the order the
+// couriers check them (empty when all read; `out` then holds them).
+inline QString parcelNumbersRefusal(const QString& colete, const QString& plicuri, const QString& greutate,
+                                    const QString& declarata, const QString& ramburs, ParcelNumbers& out) {
+    const std::optional<int> c = wholeNumber(colete), p = wholeNumber(plicuri), g = wholeNumber(greutate);
+    if (!c) return QStringLiteral("eroare nrColete. trebuie sa fie intreg");
+    if (!p) return QStringLiteral("eroare nrPlicuri. trebuie sa fie intreg");
+    if (!g) return QStringLiteral("eroare greutateTotala. trebuie sa fie intreg");
+    const std::optional<Decimal> d = amount(declarata), r = amount(ramburs);
+    if (!d) return QStringLiteral("eroare valoareDeclarata. trebuie sa fie double");
+    if (!r) return QStringLiteral("eroare valoareRamburs. trebuie sa fie double");
+    out = {*c, *p, *g, *d, *r};
+    return {};
+}
+
 } // namespace qir::courier_checks

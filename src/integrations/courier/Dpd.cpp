@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QUrl>
+#include <optional>
 
 namespace qir {
 
@@ -41,6 +42,16 @@ double number(const QString& t) {
     double v = QLocale().toDouble(t.trimmed(), &ok);
     if (!ok) v = t.trimmed().toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+// The reply's JSON object; none when the reply is not one, the outcome then
+// telling what DPD answered.
+std::optional<QJsonObject> replyObject(const QByteArray& reply, CourierOutcome& o) {
+    const QByteArray body = reply.trimmed();
+    const QJsonDocument d = body.startsWith('{') ? QJsonDocument::fromJson(body) : QJsonDocument();
+    if (d.isObject()) return d.object();
+    o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
+    return std::nullopt;
 }
 } // namespace
 
@@ -88,17 +99,9 @@ QString DpdClient::createPath(const CourierAccount& a, const DpdShipment& s) {
 
 CourierOutcome DpdClient::readCreate(const QByteArray& reply, const QString& maskedAddress) {
     CourierOutcome o;
-    const QByteArray body = reply.trimmed();
-    if (!body.startsWith('{')) {
-        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
-        return o;
-    }
-    const QJsonDocument d = QJsonDocument::fromJson(body);
-    if (!d.isObject()) {
-        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
-        return o;
-    }
-    const QJsonObject obj = d.object();
+    const std::optional<QJsonObject> answer = replyObject(reply, o);
+    if (!answer) return o;
+    const QJsonObject& obj = *answer;
     if (obj.contains(QStringLiteral("error"))) {
         o.message = errorText(obj.value(QStringLiteral("error"))) + QLatin1Char('\r') + maskedAddress;
         return o;
@@ -126,27 +129,22 @@ CourierOutcome DpdClient::readCreate(const QByteArray& reply, const QString& mas
 
 CourierOutcome DpdClient::readCancel(const QByteArray& reply) {
     CourierOutcome o;
-    const QJsonDocument d = QJsonDocument::fromJson(reply.trimmed());
-    if (!d.isObject()) {
-        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
-    } else if (d.object().isEmpty()) {
+    const std::optional<QJsonObject> obj = replyObject(reply, o);
+    if (!obj) return o;
+    if (obj->isEmpty())
         o.ok = true;
-    } else if (d.object().contains(QStringLiteral("error"))) {
-        o.message = errorText(d.object().value(QStringLiteral("error")));
-    } else {
+    else if (obj->contains(QStringLiteral("error")))
+        o.message = errorText(obj->value(QStringLiteral("error")));
+    else
         o.message = QStringLiteral("eroare necunoscuta");
-    }
     return o;
 }
 
 CourierOutcome DpdClient::readDataSend(const QByteArray& reply) {
     CourierOutcome o;
-    const QJsonDocument d = QJsonDocument::fromJson(reply.trimmed());
-    if (!d.isObject()) {
-        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
-        return o;
-    }
-    const QJsonObject obj = d.object();
+    const std::optional<QJsonObject> answer = replyObject(reply, o);
+    if (!answer) return o;
+    const QJsonObject& obj = *answer;
     if (text(obj.value(QStringLiteral("status"))) != QLatin1String("ok")) {
         o.message = text(obj.value(QStringLiteral("errlog")));
         if (o.message.isEmpty()) o.message = QString::fromUtf8(reply);

@@ -83,28 +83,25 @@ QString NemoExpresClient::postalCodeText(const QString& typed) {
 }
 
 QString NemoExpresClient::refusal(const NemoShipment& s) {
-    const std::optional<int> colete = wholeNumber(s.packageNr), plicuri = wholeNumber(s.envelopeNr),
-                             greutate = wholeNumber(s.weight);
-    if (!colete) return QStringLiteral("eroare nrColete. trebuie sa fie intreg");
-    if (!plicuri) return QStringLiteral("eroare nrPlicuri. trebuie sa fie intreg");
-    if (!greutate) return QStringLiteral("eroare greutateTotala. trebuie sa fie intreg");
-    const std::optional<Decimal> declarata = amount(s.declaredValue), ramburs = amount(s.cashOnDelivery);
-    if (!declarata) return QStringLiteral("eroare valoareDeclarata. trebuie sa fie double");
-    if (!ramburs) return QStringLiteral("eroare valoareRamburs. trebuie sa fie double");
+    ParcelNumbers n;
+    if (const QString r =
+            parcelNumbersRefusal(s.packageNr, s.envelopeNr, s.weight, s.declaredValue, s.cashOnDelivery, n);
+        !r.isEmpty())
+        return r;
     static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
     if (!s.postalCode.trimmed().isEmpty() && !sixDigits.match(s.postalCode.trimmed()).hasMatch())
         return QStringLiteral("eroare cod postal. trebuie sa aiba 6 cifre");
     const std::optional<int> paleti = wholeNumber(s.palletNr), volum = wholeNumber(s.volume);
     if (!paleti) return QStringLiteral("eroare nrPaleti. trebuie sa fie intreg");
     if (!volum) return QStringLiteral("eroare volum. trebuie sa fie intreg");
-    if (*greutate <= 0) return QStringLiteral("Greutatea totala trebuie sa fie de cel putin 1 kg");
-    if (*colete < 0 || *plicuri < 0 || *paleti < 0)
+    if (n.greutate <= 0) return QStringLiteral("Greutatea totala trebuie sa fie de cel putin 1 kg");
+    if (n.colete < 0 || n.plicuri < 0 || *paleti < 0)
         return QStringLiteral("Numarul de colete, plicuri si paleti nu poate fi negativ");
-    if (*colete + *plicuri + *paleti == 0)
+    if (n.colete + n.plicuri + *paleti == 0)
         return QStringLiteral("Trebuie trimis cel putin un colet, un plic sau un palet");
     if (*volum < 0) return QStringLiteral("Volumul nu poate fi negativ");
-    if (declarata->sign() < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
-    if (ramburs->sign() < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
+    if (n.declarata.sign() < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
+    if (n.ramburs.sign() < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
     if (!QStringList{QStringLiteral("NDD"), QStringLiteral("SDD")}.contains(s.serviceType))
         return QStringLiteral("TipLivrare trebuie sa fie NDD sau SDD");
     if (!QStringList{QStringLiteral("EXP"), QStringLiteral("DEST")}.contains(s.payer))

@@ -37,22 +37,18 @@ UrgentCurierClient::UrgentCurierClient(QObject* parent) : CourierClient(kUrgent,
 }
 
 QString UrgentCurierClient::refusal(const UrgentShipment& s) {
-    const std::optional<int> colete = wholeNumber(s.nrColete), plicuri = wholeNumber(s.nrPlicuri),
-                             greutate = wholeNumber(s.greutate);
-    if (!colete) return QStringLiteral("eroare nrColete. trebuie sa fie intreg");
-    if (!plicuri) return QStringLiteral("eroare nrPlicuri. trebuie sa fie intreg");
-    if (!greutate) return QStringLiteral("eroare greutateTotala. trebuie sa fie intreg");
-    const std::optional<Decimal> declarata = amount(s.valoareDeclarata), ramburs = amount(s.ramburs);
-    if (!declarata) return QStringLiteral("eroare valoareDeclarata. trebuie sa fie double");
-    if (!ramburs) return QStringLiteral("eroare valoareRamburs. trebuie sa fie double");
+    ParcelNumbers n;
+    if (const QString r = parcelNumbersRefusal(s.nrColete, s.nrPlicuri, s.greutate, s.valoareDeclarata, s.ramburs, n);
+        !r.isEmpty())
+        return r;
     const std::optional<int> platitor = wholeNumber(s.cinePlateste);
     if (!platitor || (*platitor != 1 && *platitor != 2))
         return QStringLiteral("eroare cinePlateste. trebuie sa fie intreg (1/0)");
-    if (*greutate <= 0) return QStringLiteral("Greutatea totala trebuie sa fie de cel putin 1 kg");
-    if (*colete < 0 || *plicuri < 0) return QStringLiteral("Numarul de colete si de plicuri nu poate fi negativ");
-    if (*colete + *plicuri == 0) return QStringLiteral("Trebuie trimis cel putin un colet sau un plic");
-    if (declarata->sign() < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
-    if (ramburs->sign() < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
+    if (n.greutate <= 0) return QStringLiteral("Greutatea totala trebuie sa fie de cel putin 1 kg");
+    if (n.colete < 0 || n.plicuri < 0) return QStringLiteral("Numarul de colete si de plicuri nu poate fi negativ");
+    if (n.colete + n.plicuri == 0) return QStringLiteral("Trebuie trimis cel putin un colet sau un plic");
+    if (n.declarata.sign() < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
+    if (n.ramburs.sign() < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
     if (const QString r = nameTooLong(s.partener, s.persoanaContact); !r.isEmpty()) return r;
     if (s.telefon.trimmed().isEmpty()) return QStringLiteral("Trebuie completat numarul de telefon");
     if (s.judet.trimmed().isEmpty()) return QStringLiteral("Trebuie completat judetul destinatarului");
