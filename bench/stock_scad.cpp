@@ -168,9 +168,9 @@ void discharge(benchmark::State& st, Connection& c) {
 // What a competent engineer would write without our functions: one statement
 // that computes each lot's balance, the running request and the running
 // stock per article, and inserts the overlaps.
+// (Its callers open the stock functions' own door first, in the same
+// transaction: `set local qir.stoc_operare`.)
 const char* kBaseline = R"(
--- the takes of documents written as operated: the stock functions' own door
-select set_config('qir.stoc_operare', 'da', true);
 insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
 with req as (
   select p.scv, p.articol, p.cant,

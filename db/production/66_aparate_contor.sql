@@ -44,6 +44,9 @@ create table obiect_urm_chelt_contor (
   nr_doc_factci varchar(15),
   constraint obiect_urm_chelt_contor_pk primary key (nr_obiect, nr_spira, data_citire)
 );
+-- the readings an invoice was made from (asked at every discharge of an invoice)
+create index obiect_urm_chelt_contor_factci on obiect_urm_chelt_contor (data_doc_factci, tip_doc_factci, nr_doc_factci)
+  where nr_doc_factci is not null;
 
 create table obiect_urm_chelt_contor_det (
   nr_obiect varchar(20) not null,

@@ -259,14 +259,27 @@ begin
     )
     select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
       from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
-      join iesire b on exists (select from doc_poz q
-                                join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e)
-                                                       = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-                               where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-                                 and q.articol = c.articol and q.cant > 0 and k.cant > 0)
+      -- a correlated look-up (not a semi-join the planner may turn into a
+      -- hash over every line) walks the exit's own lines by its key
+      join iesire b on coalesce((select true from doc_poz q
+                                  join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e)
+                                                         = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                                 where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                                   and q.articol = c.articol and q.cant > 0 and k.cant > 0
+                                 limit 1), false)
      where c.cant_linie > 0
      order by c.scv, b.data_doc, b.tip_doc, b.nr_doc
      limit 1;
+    return;
+  end if;
+  -- an exit made from nothing (most of them) pays four key look-ups
+  if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                     and d.nr_doc_baza is not null)
+     and not exists (select from doc_creare c where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
+     and not exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                                             and p.nr_doc_initial is not null and p.cant > 0)
+     and not exists (select from obiect_urm_chelt_contor r
+                      where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)) then
     return;
   end if;
   return query
@@ -292,9 +305,10 @@ begin
   )
   select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
     from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
-    join bon b on exists (select from doc_poz q
-                           where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-                             and q.articol = c.articol and q.cant > 0)
+    join bon b on coalesce((select true from doc_poz q
+                             where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                               and q.articol = c.articol and q.cant > 0
+                             limit 1), false)
    where c.cant_linie > 0
    order by c.scv, b.data_doc, b.nr_doc
    limit 1;
