@@ -1,14 +1,87 @@
 #pragma once
-// Detail lists of one article, opened from the article card (which saves the
-// article first and hands it over), and the small code lists they pick from:
-// production cost types, dealer types, languages, components, extra EAN
-// codes (the database refuses a wrong check digit), packing per lot, book
-// authors and the printing orders of a title; and the supplier prices of
-// one article with the suppliers' price catalogue.
+// The code lists about articles, grouped by subject:
+// - groups of articles, each a code list that doubles as the pick list of
+//   the article card, the partner card and the work-plan model: the group
+//   tree (`grupa_articol`): TfrmGrupa_articol edits the active groups,
+//   TfrmGrupa_articol_sup picks the superior group, and
+//   TfrmGrupa_articol_LookUp (the card's picker) shows each group with two
+//   levels above it (the database refuses a superior group that would make
+//   a loop); the partners' own groups (`site_gr_art`) and an article's group
+//   at each partner (`articol_site_gr_art`, card button "GrLaPartener");
+//   price groups, accounting groups (the purchase, expense and sales
+//   accounts of their articles) and the product groups of declaration 394.
+//   Callers copy the key of the chosen row;
+// - detail lists of one article, opened from the article card (which saves
+//   the article first and hands it over), and the small code lists they pick
+//   from: production cost types, dealer types, languages, components, extra
+//   EAN codes (the database refuses a wrong check digit), packing per lot,
+//   book authors and the printing orders of a title; and the supplier prices
+//   of one article with the suppliers' price catalogue.
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowContracts.h"
 
 namespace qir {
+
+// ---------------------------------------------------------------- groups of articles
+
+class TfrmGrupa_articol : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGrupa_articol(QWidget* parent = nullptr);
+};
+
+class TfrmGrupa_articol_sup : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGrupa_articol_sup(QWidget* parent = nullptr);
+};
+
+class TfrmGrupa_articol_LookUp : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGrupa_articol_LookUp(QWidget* parent = nullptr);
+    // "Actualizari grupa_articol": the group editor, modal; this list is read
+    // again only at its next showing.
+    void actualizari();
+};
+
+class TfrmGrupaLaPartener : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGrupaLaPartener(QWidget* parent = nullptr);
+    // The groups are read afresh at the list's next showing.
+    void rereadAtNextShow() { ds().close(); }
+};
+
+class TfrmArticolGrupaLaPartener : public TCodeListWindow, public ArticleWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticolGrupaLaPartener(QWidget* parent = nullptr);
+    void openOnArticle(const Value& articol) override;
+
+protected:
+    void FormClose() override; // closes the rows: the next opening reads them afresh
+};
+
+class TfrmGrArticolPret : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGrArticolPret(QWidget* parent = nullptr);
+};
+
+class TfrmGr_art_contare : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGr_art_contare(QWidget* parent = nullptr);
+};
+
+class TfrmGr_articol_394 : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGr_articol_394(QWidget* parent = nullptr);
+};
+
+// ---------------------------------------------------------------- detail lists of one article
 
 // A detail list of the article handed over by the card: its rows are those
 // of parameter `articol`, and a new row belongs to that article.
