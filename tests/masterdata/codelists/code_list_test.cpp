@@ -10,8 +10,6 @@
 #include "masterdata/orders/FrmCom_int.h"
 #include "masterdata/articles/ArticleCodeLists.h"
 #include "masterdata/codelists/FrmCoduriArticol.h"
-#include "masterdata/codelists/FrmGeografie.h"
-#include "masterdata/codelists/FrmTratareTva.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
