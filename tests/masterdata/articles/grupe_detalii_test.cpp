@@ -10,7 +10,6 @@
 #include "masterdata/articles/ArticleCodeLists.h"
 #include "masterdata/articles/FrmArticolDetaliiAnimale.h"
 #include "masterdata/articles/FrmArticolForma.h"
-#include "masterdata/codelists/FrmCoduriArticol.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
 #include <QLineEdit>

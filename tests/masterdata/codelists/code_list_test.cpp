@@ -9,7 +9,6 @@
 #include "masterdata/codelists/CodeLists.h"
 #include "masterdata/orders/FrmCom_int.h"
 #include "masterdata/articles/ArticleCodeLists.h"
-#include "masterdata/codelists/FrmCoduriArticol.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
