@@ -216,7 +216,7 @@ TEST(WindowDoor, AGridButtonIsADeclaredPicker) {
                                 "src/masterdata/orders/FrmToDoListAgTurismRezervare.cpp",
                                 "src/masterdata/orders/FrmCom_int.cpp",
                                 "src/masterdata/articles/FrmArticol.cpp",
-                                "src/masterdata/codelists/FrmObs.cpp",
+                                "src/masterdata/codelists/CodeLists.cpp",
                                 "src/masterdata/partners/PartnerListWindows.cpp",
                                 "src/stock/FrmBonConsumContare.cpp"};
     QStringList found;

@@ -3,7 +3,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
-#include "masterdata/articles/FrmArticolDetalii.h"
+#include "masterdata/articles/ArticleCodeLists.h"
 #include "masterdata/articles/ArticleCardRow.h"
 #include "masterdata/cards/CardParts.h"
 #include <QFormLayout>

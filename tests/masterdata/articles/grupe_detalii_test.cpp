@@ -7,11 +7,9 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticolAlteInformatii.h"
-#include "masterdata/articles/FrmArticolDetalii.h"
+#include "masterdata/articles/ArticleCodeLists.h"
 #include "masterdata/articles/FrmArticolDetaliiAnimale.h"
 #include "masterdata/articles/FrmArticolForma.h"
-#include "masterdata/articles/FrmGrupeArticol.h"
-#include "masterdata/codelists/FrmCoduriArticol.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // "*Obiect chelt" does.
 #include "app/door/Pick.h"
 #include "app/door/WindowKeys.h"
-#include "masterdata/codelists/FrmObiectUrmChelt.h"
+#include "masterdata/codelists/CodeLists.h"
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"

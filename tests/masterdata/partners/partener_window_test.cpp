@@ -8,7 +8,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/company/FrmEmitenti.h"
-#include "masterdata/codelists/FrmObs.h"
+#include "masterdata/codelists/CodeLists.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/FrmPartener_LimitaCreditare.h"
