@@ -84,6 +84,24 @@ bool dsvStockGuard(TDocEditorWindow& w) {
     return true;
 }
 
+// What the note asks against its source warehouse's stock, in one of the
+// stock-offer windows.
+void showNoteAvailability(TDocEditorWindow& w, KeyOf<StockAvailabilityWindow> window) {
+    const DocumentKey k = w.key();
+    contractOf<StockAvailabilityWindow>(window).showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
+                                                                 w.header().asString(QStringLiteral("magazie_sursa")));
+}
+
+// The current line's article in the note's warehouse (the destination, else
+// the source), in one of the stock windows, shown without waiting.
+void showLineStock(TDocEditorWindow& w, KeyOf<CurrentStockWindow> window) {
+    if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
+    const Dataset& h = w.header();
+    const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
+    contractOf<CurrentStockWindow>(window).showCurrentStock(
+        w.lines().value(QStringLiteral("articol")), dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+}
+
 // Cancelling the discharge: a discharged note dated on or after the
 // accounting close date (and the stock threshold, when there is one).
 QString periodRefusal(const TDocEditorWindow& w) {
@@ -516,11 +534,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // the mobile terminals' scans, the current line's article in stock
     s.commands.append(
         {older ? QStringLiteral("Oferta Stoc") : QStringLiteral("OfertaStoc"), false, [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             const DocumentKey k = w.key();
-             contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
-                 .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                   w.header().asString(QStringLiteral("magazie_sursa")));
+             if (w.hasDocument()) showNoteAvailability(w, win::TfrmOfertaStoc);
          }});
     if (!older) {
         s.commands << DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"),
@@ -538,30 +552,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                    dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
                                    return;
                                }
-                               const DocumentKey k = w.key();
-                               contractOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
-                                   .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                                     w.header().asString(QStringLiteral("magazie_sursa")));
+                               showNoteAvailability(w, win::TfrmOfertaStocCumulatPeLotDataExpirare);
                            }});
     }
-    s.menu.append({QStringLiteral("Stoc Curent"), false, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
-                       const Dataset& h = w.header();
-                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
-                       contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
-                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
-                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
-                   }});
+    s.menu.append({QStringLiteral("Stoc Curent"), false,
+                   [](TDocEditorWindow& w) { showLineStock(w, win::TfrmQZ_Stoc_Curent); }});
     // the stock sheet of the current line's article in the note's warehouse
     // (the destination, else the source), shown without waiting
-    s.menu.append({QStringLiteral("Fisa Titlu"), false, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
-                       const Dataset& h = w.header();
-                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
-                       contractOf<CurrentStockWindow>(win::TfrmQZFisa_mag)
-                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
-                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
-                   }});
+    s.menu.append({QStringLiteral("Fisa Titlu"), false,
+                   [](TDocEditorWindow& w) { showLineStock(w, win::TfrmQZFisa_mag); }});
     // the goods receipt generated from the note, printed by the receipt's own print
     s.menu.append({older ? QStringLiteral("Print NIR") : QStringLiteral("NIR"), false, [older](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;
