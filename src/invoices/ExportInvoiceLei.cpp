@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/DetailGrids.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -69,11 +70,8 @@ TfrmFactLeiCoresp::TfrmFactLeiCoresp() : Form(QStringLiteral("frmFactLeiCoresp")
     m_lookup = new Dataset(roleConnection(ConnectionRole::ConQIR), kLookup, this);
     m_lookup->setObjectName(QStringLiteral("dsDoc_LookUp"));
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridDoc_LookUp"));
-    grid->setDataset(m_lookup, false);
-    for (const char* c : {"data_doc", "tip_doc", "nr_doc", "partener"})
-        grid->grid().addColumn(QString::fromLatin1(c), QString::fromLatin1(c));
+    auto* grid = invoices::addGrid(this, QStringLiteral("gridDoc_LookUp"), m_lookup,
+                                   {"data_doc", "tip_doc", "nr_doc", "partener"});
     emit grid->grid().columnsChanged();
     grid->setReadOnly(true);
     v->addWidget(grid, 1);

@@ -28,6 +28,11 @@ void showOrReload(TQueryWindow& w) {
     else
         w.showForm();
 }
+// A side window on the invoice: shown again, so that it reads the invoice afresh.
+void showAfresh(Form& w) {
+    if (w.isVisible()) w.hide();
+    w.showForm();
+}
 } // namespace
 
 Params TfrmClientFacturiInterne_pg::keyParams() const {
@@ -355,8 +360,7 @@ void TfrmClientFacturiInterne_pg::garantii() {
     const DocumentKey k = key();
     auto& w = form<TfrmGarantie>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().value(QStringLiteral("val_mon_gar")));
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    showAfresh(w);
 }
 
 void TfrmClientFacturiInterne_pg::subcontractare() {
@@ -364,8 +368,7 @@ void TfrmClientFacturiInterne_pg::subcontractare() {
     const DocumentKey k = key();
     auto& w = form<TfrmDoc_Subcontractor>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().value(QStringLiteral("emitent")));
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    showAfresh(w);
 }
 
 void TfrmClientFacturiInterne_pg::detaliiFactura() {
@@ -377,10 +380,7 @@ void TfrmClientFacturiInterne_pg::detaliiFactura() {
         w.data_doc = k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
         w.tip_doc = k.tipDoc;
         w.nr_doc = k.nrDoc;
-        if (w.isVisible())
-            w.load();
-        else
-            w.showForm();
+        showOrReload(w);
     } catch (const std::exception& e) {
         dialogs().message(QString::fromUtf8(e.what()), MessageKind::Error);
     }
@@ -479,8 +479,7 @@ void TfrmClientFacturiInterne_pg::scadenteMultiple() {
     const DocumentKey k = key();
     auto& w = form<TfrmScadenta>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    showAfresh(w);
 }
 
 } // namespace qir

@@ -1,4 +1,5 @@
 #include "invoices/FacturaDetalii.h"
+#include "invoices/DetailGrids.h"
 #include "core/Session.h"
 #include "app/services/HelpSite.h"
 #include "app/door/WindowContracts.h"
@@ -32,20 +33,8 @@ void setKey(Dataset& ds, const QDate& dataDoc, const QString& tipDoc, const QStr
     ds.setParam(QStringLiteral("nr_doc"), nrDoc);
 }
 
-void openOrRefresh(Dataset& ds) {
-    if (ds.isActive())
-        ds.refresh();
-    else
-        ds.open();
-}
-
-grid::GridWidget* addGrid(QWidget* parent, const QString& name, Dataset* ds, const QStringList& columns) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(name);
-    g->setDataset(ds, false);
-    for (const QString& c : columns) g->grid().addColumn(c, c);
-    return g;
-}
+using invoices::addGrid;
+using invoices::openOrRefresh;
 
 } // namespace
 
@@ -67,10 +56,7 @@ TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
                     this);
     m_rate->setObjectName(QStringLiteral("dsDoc_scadenta_gar"));
     m_rate->setUpdateTable(QStringLiteral("doc_scadenta_gar"), {"doc_scadenta_gar_id"});
-    m_rate->onNewRecord += [](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_rate, {"data_doc", "tip_doc", "nr_doc"});
     // the VAT contained follows the rate, and the amount while a rate is set
     connect(m_rate, &Dataset::fieldChanged, this, [this](const QString& f) {
         if (m_computing || (f != QLatin1String("proc_tva") && f != QLatin1String("val_mon_gar"))) return;
@@ -154,9 +140,8 @@ TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Sub
                     this);
     m_sub->setObjectName(QStringLiteral("dsDoc_subcontractor"));
     m_sub->setUpdateTable(QStringLiteral("doc_subcontractor"), {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
+    invoices::keyNewRowsFromParams(*m_sub, {"data_doc", "tip_doc", "nr_doc"});
     m_sub->onNewRecord += [this](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
         d.setValue(QStringLiteral("emitent"), m_emitent);
         d.setValue(QStringLiteral("data_ult_act"), QDateTime::currentDateTime());
     };
@@ -170,10 +155,7 @@ TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Sub
     m_plata->setMaster(
         m_sub,
         {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"}, {"subcontractor", "subcontractor"}});
-    m_plata->onNewRecord += [](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc", "subcontractor"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_plata, {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
     m_total = new Dataset(
         c,
         QStringLiteral("select d.val_mon, d.val_mon_inc as incasari, "

@@ -1,4 +1,5 @@
 #include "invoices/FacturaWindows.h"
+#include "invoices/DetailGrids.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
@@ -309,9 +310,7 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
     m_rest->setObjectName(QStringLiteral("lblRest"));
     restRow->addWidget(m_rest, 1);
     v->addLayout(restRow);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridDimin"));
-    grid->setDataset(m_links, false);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridDimin"), m_links);
     grid::GridView& g = grid->grid();
     for (const auto& [f, cap] : QList<QPair<const char*, const char*>>{{"data_doc_negru", "data_doc_diminuat"},
                                                                        {"tip_doc_negru", "tip_doc_diminuat"},
@@ -445,14 +444,9 @@ TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz
                        this);
     m_ds->setObjectName(QStringLiteral("dsDoc_poz_component"));
     m_ds->setUpdateTable(QStringLiteral("doc_poz_component"), {"doc_poz_component_id"});
-    m_ds->onNewRecord += [](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc", "scv"});
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridComponente"));
-    grid->setDataset(m_ds, false);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridComponente"), m_ds);
     grid->grid().addColumn(QStringLiteral("scv_component"), QStringLiteral("scv_component"));
     grid::GridColumn& art = grid->grid().addColumn(QStringLiteral("articol"), QStringLiteral("articol_component"));
     art.kind = grid::ColumnKind::Button;
@@ -476,12 +470,7 @@ void TfrmDoc_poz_component::setLine(const QDate& dataDoc, const QString& tipDoc,
     m_ds->setParam(QStringLiteral("scv"), scv);
 }
 
-void TfrmDoc_poz_component::FormShow() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
-}
+void TfrmDoc_poz_component::FormShow() { invoices::openOrRefresh(*m_ds); }
 
 bool TfrmDoc_poz_component::pickArticol() {
     return pickInto({win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}});
@@ -507,16 +496,11 @@ TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
                        this);
     m_ds->setObjectName(QStringLiteral("dsScadenta"));
     m_ds->setUpdateTable(QStringLiteral("doc_scadenta"), {"data_doc", "tip_doc", "nr_doc", "data_scadenta"});
-    m_ds->onNewRecord += [this](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc"});
     m_ds->afterPost += [this](Dataset&) { m_check->setText(verificare()); };
     m_ds->afterDelete += [this](Dataset&) { m_check->setText(verificare()); };
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridScadenta"));
-    grid->setDataset(m_ds, false);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridScadenta"), m_ds);
     grid->grid().addColumn(QStringLiteral("data_scadenta"), QStringLiteral("data_scadenta"));
     grid->grid().addColumn(QStringLiteral("val_mon_scadenta"), QStringLiteral("val_mon_scadenta"));
     grid->grid().addColumn(QStringLiteral("observatii"), QStringLiteral("observatii"));
@@ -535,10 +519,7 @@ void TfrmScadenta::setDocument(const QDate& dataDoc, const QString& tipDoc, cons
 }
 
 void TfrmScadenta::FormShow() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    invoices::openOrRefresh(*m_ds);
     m_check->setText(verificare());
 }
 
@@ -813,9 +794,7 @@ TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(m_sql).arg(m_condition), this);
     m_ds->setObjectName(var.dataset);
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(var.grid);
-    grid->setDataset(m_ds, true);
+    auto* grid = invoices::addGrid(this, var.grid, m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* q = new QPushButton(QStringLiteral("Query"), this);
@@ -843,12 +822,7 @@ void TfrmDoc_poz_din_initial::setSource(const QString& condition, const PickPara
     m_ds->setParam(QStringLiteral("nr_doc"), params.document.nrDoc);
 }
 
-void TfrmDoc_poz_din_initial::query() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
-}
+void TfrmDoc_poz_din_initial::query() { invoices::openOrRefresh(*m_ds); }
 
 std::optional<PickedRow> TfrmDoc_poz_din_initial::pickRow(const PickParams& params) {
     m_chosen.reset();

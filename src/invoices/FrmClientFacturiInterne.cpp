@@ -13,6 +13,7 @@
 #include "invoices/FacturaTransportComision.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/DetailGrids.h"
 #include "invoices/FrmDialoguriFactura.h"
 #include "invoices/FrmClientiContare.h"
 #include "invoices/FrmContareListe.h"
@@ -1364,27 +1365,22 @@ void TfrmClientFacturiInterne_pg::aplicareDiscountPozitie() {
 }
 
 void TfrmClientFacturiInterne_pg::extragTva() {
-    RefreshDoc();
-    const Value when = header().value(QStringLiteral("data_extragere_tva"));
-    if (!when.isNull()) {
-        dialogs().message(QStringLiteral("TVA extras deja la data ") +
-                          when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
-        return;
-    }
-    callInvoiceFunction(QStringLiteral("o_extragere_tva"), true);
-    rereadAll();
-    CalcValFact();
+    extrageOdata(QStringLiteral("TVA extras deja la data "), QStringLiteral("o_extragere_tva"));
 }
 
 void TfrmClientFacturiInterne_pg::extragPret() {
+    extrageOdata(QStringLiteral("Pret extras deja la data "), QStringLiteral("o_extragere_pret"));
+}
+
+// Both extractions stamp data_extragere_tva: once it is set, only its date is shown.
+void TfrmClientFacturiInterne_pg::extrageOdata(const QString& doneText, const QString& function) {
     RefreshDoc();
     const Value when = header().value(QStringLiteral("data_extragere_tva"));
     if (!when.isNull()) {
-        dialogs().message(QStringLiteral("Pret extras deja la data ") +
-                          when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+        dialogs().message(doneText + when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
         return;
     }
-    callInvoiceFunction(QStringLiteral("o_extragere_pret"), true);
+    callInvoiceFunction(function, true);
     rereadAll();
     CalcValFact();
 }
@@ -1435,9 +1431,7 @@ TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral
                     this);
     m_ds->setObjectName(QStringLiteral("dsArticolPartener"));
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridArticolPartener"));
-    grid->setDataset(m_ds, true);
+    auto* grid = invoices::addGrid(this, QStringLiteral("gridArticolPartener"), m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);

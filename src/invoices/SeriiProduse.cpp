@@ -1,4 +1,5 @@
 #include "invoices/SeriiProduse.h"
+#include "invoices/DetailGrids.h"
 #include "invoices/InvoiceStockService.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
@@ -42,9 +43,7 @@ TfrmSeriiProduse::TfrmSeriiProduse() : Form(QStringLiteral("frmSeriiProduse")) {
                        this);
     m_ds->setObjectName(QStringLiteral("dsSerial_No"));
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridSerialNo"));
-    grid->setDataset(m_ds, true);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridSerialNo"), m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* sterge = new QPushButton(QStringLiteral("Sterge Asociere"), this);
@@ -74,10 +73,7 @@ void TfrmSeriiProduse::openOn(const DocumentLineRef& ref) {
 
 void TfrmSeriiProduse::requery() {
     BusyCursor busy;
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    invoices::openOrRefresh(*m_ds);
 }
 
 void TfrmSeriiProduse::FormShow() { requery(); }
