@@ -10,12 +10,9 @@ namespace qir {
 QIR_REGISTER_WINDOW(TfrmTip_doc)
 QIR_REGISTER_WINDOW(TfrmCanal_vanzare)
 QIR_REGISTER_WINDOW(TfrmGr_canal_vanzare)
-QIR_REGISTER_WINDOW(TfrmDiscountAlteTransport)
-QIR_REGISTER_WINDOW(TfrmDiscount_alte_ambalare)
 QIR_DB_ERROR_TEXT(canal_vanzare_pkey, "Canalul de vanzare exista deja!")
 QIR_DB_ERROR_TEXT(gr_canal_vanzare_pkey, "Grupa canalului de vanzare exista deja!")
 QIR_DB_ERROR_TEXT(canal_vanzare_gr_fkey, "Grupa canalului de vanzare nu exista!")
-QIR_DB_ERROR_TEXT(discount_alte_transport_pkey, "Modul de transport exista deja!")
 
 namespace {
 CodeListSpec tipDocSpec() {
@@ -80,30 +77,6 @@ CodeListSpec grCanalSpec() {
     s.translate = false;
     return s;
 }
-CodeListSpec transportSpec() {
-    CodeListSpec s(QStringLiteral("frmDiscountAlteTransport"), QStringLiteral("Discount transport"),
-                   QStringLiteral("Discount_alte_transport"), QStringLiteral("discount_alte_transport"),
-                   {QStringLiteral("transport")});
-    s.columns = {{QStringLiteral("transport"), QStringLiteral("Transport"), 20},
-                 {QStringLiteral("proc_discount"), QStringLiteral("% Discount")},
-                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
-    s.inactiv = InactivFilter::None;
-    s.closing = CloseText::TastatiCommit; // the shared check's text
-    return s;
-}
-CodeListSpec ambalareSpec() {
-    CodeListSpec s(QStringLiteral("frmDiscount_alte_ambalare"), QStringLiteral("Discount ambalare"),
-                   QStringLiteral("Discount_alte_ambalare"), QStringLiteral("discount_alte_ambalare"),
-                   {QStringLiteral("nr_um_ambalare")});
-    s.columns = {{QStringLiteral("nr_um_ambalare"), QStringLiteral("NrUmAmbalare")},
-                 {QStringLiteral("proc_discount"), QStringLiteral("%Discount")},
-                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
-    s.inactiv = InactivFilter::None;
-    s.closing = CloseText::ApasatiCommit;
-    return s;
-}
 } // namespace
 
 TfrmTip_doc::TfrmTip_doc(QWidget* parent) : TCodeListWindow(tipDocSpec(), parent) {
@@ -114,7 +87,5 @@ TfrmTip_doc::TfrmTip_doc(QWidget* parent) : TCodeListWindow(tipDocSpec(), parent
 
 TfrmCanal_vanzare::TfrmCanal_vanzare(QWidget* parent) : TCodeListWindow(canalSpec(), parent) {}
 TfrmGr_canal_vanzare::TfrmGr_canal_vanzare(QWidget* parent) : TCodeListWindow(grCanalSpec(), parent) {}
-TfrmDiscountAlteTransport::TfrmDiscountAlteTransport(QWidget* parent) : TCodeListWindow(transportSpec(), parent) {}
-TfrmDiscount_alte_ambalare::TfrmDiscount_alte_ambalare(QWidget* parent) : TCodeListWindow(ambalareSpec(), parent) {}
 
 } // namespace qir
