@@ -1,15 +1,15 @@
 #include "invoices/DetailGrids.h"
+#include "core/ConnectionRole.h"
 #include "core/Dataset.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 
 namespace qir::invoices {
 
-void openOrRefresh(Dataset& ds) {
-    if (ds.isActive())
-        ds.refresh();
-    else
-        ds.open();
+Dataset* sideDataset(Form& owner, const QString& name, const QString& sql) {
+    auto* ds = new Dataset(owner.roleConnection(ConnectionRole::PgConn), sql, &owner);
+    ds->setObjectName(name);
+    return ds;
 }
 
 void keyNewRowsFromParams(Dataset& ds, const QStringList& fields) {
@@ -25,6 +25,14 @@ grid::GridWidget* addGrid(QWidget* parent, const QString& name, Dataset* ds, con
     g->setDataset(ds, allFields);
     for (const QString& c : columns) g->grid().addColumn(c, c);
     return g;
+}
+
+bool pickIntoRow(Dataset& ds, const PickRequest& request, const QList<PickCopy>& copy, const QString& required) {
+    const std::optional<PickedRow> row = pick(request);
+    if (!row || (!required.isEmpty() && row->value(required).asString().isEmpty())) return false;
+    if (ds.isEmpty() && !ds.isEditing()) ds.append();
+    copyPicked(*row, copy, ds);
+    return true;
 }
 
 } // namespace qir::invoices

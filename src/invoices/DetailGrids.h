@@ -3,28 +3,27 @@
 // due dates, components, serial numbers, source lines): a dataset on the
 // document's key, its grid, and the new rows keyed from the dataset's
 // parameters.
+#include "app/door/Pick.h"
+#include "core/Dataset.h"
+#include "core/DatasetShow.h"
+#include "core/Window.h"
+#include "core/grid/GridWidget.h"
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+namespace qir::invoices {
 
-namespace qir {
-
-class Dataset;
-namespace grid {
-class GridWidget;
-}
-
-namespace invoices {
-
-// Opens the dataset, or re-reads it when it is open already.
-void openOrRefresh(Dataset& ds);
+// A dataset named `name` on the window's PgConn connection, owned by the window.
+Dataset* sideDataset(Form& owner, const QString& name, const QString& sql);
 // A new row of `ds` takes `fields` from the dataset's parameters of the same names.
 void keyNewRowsFromParams(Dataset& ds, const QStringList& fields);
 // A grid named `name` on `ds`, with `columns` captioned by their field names
 // (every field of the dataset when `allFields`).
 grid::GridWidget* addGrid(QWidget* parent, const QString& name, Dataset* ds, const QStringList& columns = {},
                           bool allFields = false);
+// The row picked through `request` copied into the current row of `ds` (a
+// new row when there is none); false when nothing was picked, or when the
+// row picked has no `required` field (when one is named).
+bool pickIntoRow(Dataset& ds, const PickRequest& request, const QList<PickCopy>& copy, const QString& required = {});
 
-} // namespace invoices
-} // namespace qir
+} // namespace qir::invoices

@@ -34,7 +34,6 @@ void setKey(Dataset& ds, const QDate& dataDoc, const QString& tipDoc, const QStr
 }
 
 using invoices::addGrid;
-using invoices::openOrRefresh;
 
 } // namespace
 
@@ -121,11 +120,7 @@ void TfrmGarantie::FormShow() {
 }
 
 bool TfrmGarantie::pickProcTva() {
-    const std::optional<PickedRow> row = pick({win::TfrmTVA});
-    if (!row) return false;
-    if (!m_rate->isEditing() && m_rate->isEmpty()) m_rate->append();
-    copyPicked(*row, {{"proc_tva", "proc_tva"}}, *m_rate);
-    return true;
+    return invoices::pickIntoRow(*m_rate, {win::TfrmTVA}, {{"proc_tva", "proc_tva"}});
 }
 
 // ---------------------------------------------------------------- subcontractors
@@ -245,11 +240,8 @@ QString TfrmDoc_Subcontractor::totalText(const QString& label) const {
 }
 
 bool TfrmDoc_Subcontractor::pickSubcontractor() {
-    const std::optional<PickedRow> row = pick({win::TfrmPartener});
-    if (!row || row->value(QStringLiteral("partener")).asString().isEmpty()) return false;
-    if (!m_sub->isEditing() && m_sub->isEmpty()) m_sub->append();
-    copyPicked(*row, {{"partener", "subcontractor"}}, *m_sub);
-    return true;
+    return invoices::pickIntoRow(*m_sub, {win::TfrmPartener}, {{"partener", "subcontractor"}},
+                                 QStringLiteral("partener"));
 }
 
 // ---------------------------------------------------------------- weights and volumes

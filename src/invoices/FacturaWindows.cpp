@@ -438,11 +438,10 @@ void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, 
 
 TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz_component")) {
     setWindowTitle(QStringLiteral("Componente"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and tip_doc=:tip_doc "
-                                      "and nr_doc=:nr_doc and scv=:scv order by scv_component,articol"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsDoc_poz_component"));
+    m_ds = invoices::sideDataset(*this, QStringLiteral("dsDoc_poz_component"),
+                                 QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and "
+                                                "tip_doc=:tip_doc and nr_doc=:nr_doc and scv=:scv "
+                                                "order by scv_component,articol"));
     m_ds->setUpdateTable(QStringLiteral("doc_poz_component"), {"doc_poz_component_id"});
     invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc", "scv"});
     auto* v = new QVBoxLayout(this);
@@ -470,31 +469,21 @@ void TfrmDoc_poz_component::setLine(const QDate& dataDoc, const QString& tipDoc,
     m_ds->setParam(QStringLiteral("scv"), scv);
 }
 
-void TfrmDoc_poz_component::FormShow() { invoices::openOrRefresh(*m_ds); }
+void TfrmDoc_poz_component::FormShow() { openOrRefresh(*m_ds); }
 
 bool TfrmDoc_poz_component::pickArticol() {
-    return pickInto({win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}});
+    return invoices::pickIntoRow(*m_ds, {win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}});
 }
 
-bool TfrmDoc_poz_component::pickUm() { return pickInto({win::TfrmUm}, {{"um", "um"}}); }
-
-bool TfrmDoc_poz_component::pickInto(const PickRequest& request, const QList<PickCopy>& copy) {
-    const std::optional<PickedRow> row = pick(request);
-    if (!row) return false;
-    if (m_ds->isEmpty() && !m_ds->isEditing()) m_ds->append();
-    copyPicked(*row, copy, *m_ds);
-    return true;
-}
+bool TfrmDoc_poz_component::pickUm() { return invoices::pickIntoRow(*m_ds, {win::TfrmUm}, {{"um", "um"}}); }
 
 QIR_REGISTER_WINDOW(TfrmDoc_poz_component)
 
 TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
     setWindowTitle(QStringLiteral("Scadente multiple"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc order by data_scadenta"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsScadenta"));
+    m_ds = invoices::sideDataset(*this, QStringLiteral("dsScadenta"),
+                                 QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and "
+                                                "tip_doc = :tip_doc and nr_doc = :nr_doc order by data_scadenta"));
     m_ds->setUpdateTable(QStringLiteral("doc_scadenta"), {"data_doc", "tip_doc", "nr_doc", "data_scadenta"});
     invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc"});
     m_ds->afterPost += [this](Dataset&) { m_check->setText(verificare()); };
@@ -519,7 +508,7 @@ void TfrmScadenta::setDocument(const QDate& dataDoc, const QString& tipDoc, cons
 }
 
 void TfrmScadenta::FormShow() {
-    invoices::openOrRefresh(*m_ds);
+    openOrRefresh(*m_ds);
     m_check->setText(verificare());
 }
 
@@ -791,8 +780,7 @@ TfrmDoc_poz_din_avans::TfrmDoc_poz_din_avans()
 TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     : Form(var.name), m_condition(var.condition), m_sql(var.sql) {
     setWindowTitle(var.title);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(m_sql).arg(m_condition), this);
-    m_ds->setObjectName(var.dataset);
+    m_ds = invoices::sideDataset(*this, var.dataset, QString::fromLatin1(m_sql).arg(m_condition));
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, var.grid, m_ds, {}, true);
     v->addWidget(grid, 1);
@@ -822,7 +810,7 @@ void TfrmDoc_poz_din_initial::setSource(const QString& condition, const PickPara
     m_ds->setParam(QStringLiteral("nr_doc"), params.document.nrDoc);
 }
 
-void TfrmDoc_poz_din_initial::query() { invoices::openOrRefresh(*m_ds); }
+void TfrmDoc_poz_din_initial::query() { openOrRefresh(*m_ds); }
 
 std::optional<PickedRow> TfrmDoc_poz_din_initial::pickRow(const PickParams& params) {
     m_chosen.reset();

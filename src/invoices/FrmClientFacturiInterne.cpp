@@ -1423,13 +1423,11 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
 
 TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral("frmArticolPartener_articol")) {
     setWindowTitle(QStringLiteral("Articole client"));
-    m_ds =
-        new Dataset(roleConnection(ConnectionRole::PgConn),
-                    QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
-                                   "from partener_articol pa join articol a on a.articol = pa.articol "
-                                   "where pa.partener = :partener order by pa.articol, pa.moneda"),
-                    this);
-    m_ds->setObjectName(QStringLiteral("dsArticolPartener"));
+    m_ds = invoices::sideDataset(
+        *this, QStringLiteral("dsArticolPartener"),
+        QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
+                       "from partener_articol pa join articol a on a.articol = pa.articol "
+                       "where pa.partener = :partener order by pa.articol, pa.moneda"));
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, QStringLiteral("gridArticolPartener"), m_ds, {}, true);
     v->addWidget(grid, 1);

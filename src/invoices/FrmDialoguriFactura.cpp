@@ -4,6 +4,7 @@
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
 #include "core/Dataset.h"
+#include "core/DatasetShow.h"
 #include "core/DbErrorTexts.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceDialogsService.h"
@@ -128,10 +129,7 @@ TfrmClientFactCIIntermediarVanzare::TfrmClientFactCIIntermediarVanzare(QWidget* 
 }
 
 void TfrmClientFactCIIntermediarVanzare::fillList() {
-    if (m_list->isActive())
-        m_list->refresh();
-    else
-        m_list->open();
+    openOrRefresh(*m_list);
     m_intermediar->clear();
     m_intermediar->addItem(QString()); // none
     for (int r = 0; r < m_list->recordCount(); ++r)

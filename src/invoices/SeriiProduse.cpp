@@ -37,11 +37,10 @@ const QList<QPair<QString, QString>> kColumns{
 
 TfrmSeriiProduse::TfrmSeriiProduse() : Form(QStringLiteral("frmSeriiProduse")) {
     setWindowTitle(QStringLiteral("Serii produse"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = :data_doc and "
-                                      "tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and scv_e = :scv order by serial_no"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsSerial_No"));
+    m_ds = invoices::sideDataset(*this, QStringLiteral("dsSerial_No"),
+                                 QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = "
+                                                ":data_doc and tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and "
+                                                "scv_e = :scv order by serial_no"));
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, QStringLiteral("cxGridSerialNo"), m_ds, {}, true);
     v->addWidget(grid, 1);
@@ -73,7 +72,7 @@ void TfrmSeriiProduse::openOn(const DocumentLineRef& ref) {
 
 void TfrmSeriiProduse::requery() {
     BusyCursor busy;
-    invoices::openOrRefresh(*m_ds);
+    openOrRefresh(*m_ds);
 }
 
 void TfrmSeriiProduse::FormShow() { requery(); }

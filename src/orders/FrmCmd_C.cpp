@@ -1,5 +1,6 @@
 #include "orders/FrmCmd_C.h"
 #include "core/ChangeNotice.h"
+#include "core/DatasetShow.h"
 #include "core/NextNumber.h"
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
@@ -478,16 +479,8 @@ void TfrmCmd_C::refreshOrder(bool rest) {
         lines().refresh();
     else if (!lines().isActive())
         lines().open();
-    if (m_docs->isActive())
-        m_docs->refresh();
-    else
-        m_docs->open();
-    if (rest || m_rest->isActive()) {
-        if (m_rest->isActive())
-            m_rest->refresh();
-        else
-            m_rest->open();
-    }
+    openOrRefresh(*m_docs);
+    if (rest || m_rest->isActive()) openOrRefresh(*m_rest);
 }
 
 // ----------------------------------------------------------------- new order and pickers

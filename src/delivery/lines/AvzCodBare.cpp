@@ -1,6 +1,7 @@
 #include "delivery/lines/AvzCodBare.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
+#include "core/DatasetShow.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Shell.h"
@@ -112,10 +113,7 @@ void TfrmDoc_cod_bare::setNote(const DocumentKey& note, std::function<void()> re
 }
 
 void TfrmDoc_cod_bare::reopenCodes() {
-    if (m_coduri->isActive())
-        m_coduri->refresh();
-    else
-        m_coduri->open();
+    openOrRefresh(*m_coduri);
     for (const QString& f : m_coduri->fieldNames()) m_coduri->setReadOnly(f);
     m_gridCoduri->setDataset(m_coduri, true);
     // the note is in the fields above: the rows show their own columns

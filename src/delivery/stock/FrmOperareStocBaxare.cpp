@@ -2,6 +2,7 @@
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
+#include "core/DatasetShow.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
@@ -61,10 +62,7 @@ void TfrmOperareStocBaxare::openOnNote(const DocumentKey& note, const QString& m
 }
 
 void TfrmOperareStocBaxare::FormShow() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    openOrRefresh(*m_ds);
     for (const QString& f : m_ds->fieldNames())
         if (f != QLatin1String("nr_bax_propus") && f != QLatin1String("cant_propus")) m_ds->setReadOnly(f);
     m_grid->setDataset(m_ds, true);
