@@ -1,4 +1,5 @@
 #include "collections/FrmDocFinShow.h"
+#include "app/families/WindowDataset.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/door/WindowRegistry.h"
 #include "collections/Incasari.h"
@@ -50,8 +51,7 @@ void TfrmDoc_fin_show::setReportRunner(ReportRunner r) { reportRunner() = std::m
 
 TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
     setWindowTitle(QStringLiteral("Documente financiare"));
-    m_list = new Dataset(roleConnection(ConnectionRole::ConQIR), kListSql, this);
-    m_list->setObjectName(QStringLiteral("dsDoc_fin_show"));
+    m_list = windowDataset(*this, QStringLiteral("dsDoc_fin_show"), kListSql, ConnectionRole::ConQIR);
     auto* v = new QVBoxLayout(this);
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGridDoc_fin_show"));

@@ -304,10 +304,7 @@ void TfrmAVZ_C_::printTransfer() {
 // ----------------------------------------------------------------- the note and its receipt
 
 bool TfrmAVZ_C_::linesPostedForReceipt() {
-    if (!lines().isEditing()) return true;
-    linesGrid().setFocus();
-    dialogs().message(QStringLiteral("Tastati Commit sau RollBack pe pozitii aviz"));
-    return false;
+    return noPendingEdit(*this, QStringLiteral("Tastati Commit sau RollBack pe pozitii aviz"), {.header = false});
 }
 
 bool TfrmAVZ_C_::askReceiptNumber(QString& nr, QDate& data) {

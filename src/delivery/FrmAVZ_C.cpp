@@ -14,6 +14,7 @@
 #include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocRules.h"
+#include "app/families/PendingEdits.h"
 #include "app/door/EdiTransmission.h"
 #include "app/door/LinkedReceiptPrint.h"
 #include "app/door/Pick.h"
@@ -541,17 +542,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                   win::TfrmVerifStocTerminaleMobile);
         // the stock by lot and expiry date against what the note asks; refused over a pending edit
         s.commands.append({QStringLiteral("OfertaStocCumulatPeLot"), false, [](TDocEditorWindow& w) {
-                               if (!w.hasDocument()) return;
-                               if (w.lines().isEditing()) {
-                                   w.linesGrid().setFocus();
-                                   dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+                               if (!w.hasDocument() || !noPendingEdit(w, QStringLiteral("Tastati Commit sau RollBack")))
                                    return;
-                               }
-                               if (w.header().isEditing()) {
-                                   if (w.headerPanel()) w.headerPanel()->setFocus();
-                                   dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
-                                   return;
-                               }
                                showNoteAvailability(w, win::TfrmOfertaStocCumulatPeLotDataExpirare);
                            }});
     }

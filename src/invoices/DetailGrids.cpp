@@ -1,16 +1,9 @@
 #include "invoices/DetailGrids.h"
-#include "core/ConnectionRole.h"
 #include "core/Dataset.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 
 namespace qir::invoices {
-
-Dataset* sideDataset(Form& owner, const QString& name, const QString& sql) {
-    auto* ds = new Dataset(owner.roleConnection(ConnectionRole::PgConn), sql, &owner);
-    ds->setObjectName(name);
-    return ds;
-}
 
 void keyNewRowsFromParams(Dataset& ds, const QStringList& fields) {
     ds.onNewRecord += [fields](Dataset& d) {

@@ -4,6 +4,7 @@
 // document's key, its grid, and the new rows keyed from the dataset's
 // parameters.
 #include "app/door/Pick.h"
+#include "app/families/WindowDataset.h"
 #include "core/Dataset.h"
 #include "core/DatasetShow.h"
 #include "core/Window.h"
@@ -13,8 +14,6 @@
 
 namespace qir::invoices {
 
-// A dataset named `name` on the window's PgConn connection, owned by the window.
-Dataset* sideDataset(Form& owner, const QString& name, const QString& sql);
 // A new row of `ds` takes `fields` from the dataset's parameters of the same names.
 void keyNewRowsFromParams(Dataset& ds, const QStringList& fields);
 // A grid named `name` on `ds`, with `columns` captioned by their field names

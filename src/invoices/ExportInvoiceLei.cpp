@@ -1,4 +1,5 @@
 #include "invoices/ExportInvoiceLei.h"
+#include "app/families/WindowDataset.h"
 #include "app/services/AppService.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/door/DocumentContracts.h"
@@ -67,8 +68,7 @@ TfrmEmitFactLei::TfrmEmitFactLei() : Form(QStringLiteral("frmEmitFactLei")) {
 
 TfrmFactLeiCoresp::TfrmFactLeiCoresp() : Form(QStringLiteral("frmFactLeiCoresp")) {
     setWindowTitle(QStringLiteral("FactLeiCoresp"));
-    m_lookup = new Dataset(roleConnection(ConnectionRole::ConQIR), kLookup, this);
-    m_lookup->setObjectName(QStringLiteral("dsDoc_LookUp"));
+    m_lookup = windowDataset(*this, QStringLiteral("dsDoc_LookUp"), kLookup, ConnectionRole::ConQIR);
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, QStringLiteral("gridDoc_LookUp"), m_lookup,
                                    {"data_doc", "tip_doc", "nr_doc", "partener"});

@@ -1,5 +1,6 @@
 #include "invoices/FacturaBonFiscal.h"
 #include "app/families/DocEditorWindow.h"
+#include "app/families/PendingEdits.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -232,12 +233,7 @@ void FiscalReceiptService::record(const DocumentKey& k, const Decimal& numerar, 
 // ----------------------------------------------------------------- the command
 
 bool bonCasaDude(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
+    if (!w.hasDocument() || !noPendingEdit(w, kTastati, {.header = false})) return false;
     const DocumentKey k = w.key();
     Dataset& h = w.header();
     if (!h.isNull(QStringLiteral("data_inchidere")))

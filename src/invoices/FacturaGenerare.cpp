@@ -511,6 +511,12 @@ int TfrmClientFacturiInterne_pg::invoiceLineCount() {
     return invoices::InvoiceGenerationService(conn()).lineCount(key());
 }
 
+bool TfrmClientFacturiInterne_pg::refusedWithLines(const QString& text) {
+    if (invoiceLineCount() == 0) return false;
+    dialogs().message(text);
+    return true;
+}
+
 void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (!hasDocument()) return;
     if (caption == kAvzCumulat) return generareDinSurse(QStringLiteral("AVZ_C"), true);
@@ -656,10 +662,7 @@ void TfrmClientFacturiInterne_pg::generareDinDocBaza(const DocumentKey& baza, co
 // Design and periodic-services contracts: the chosen contract's lines by
 // o_gen_generare_doc_din_doc_baza, which also names it the base document.
 void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocFel) {
-    if (invoiceLineCount() > 0) {
-        dialogs().message(kStergetiPozitiile);
-        return;
-    }
+    if (refusedWithLines(kStergetiPozitiile)) return;
     auto& p = form<TfrmComanda_Contract>();
     if (!p.pick(header().value(QStringLiteral("partener")), QStringLiteral("Contr_C"), tipDocFel)) return;
     const DocumentKey c = p.selected().first();
@@ -682,10 +685,7 @@ void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocF
 // up the contract currency's rate of the invoice's date when the currencies
 // differ, keeps it on the header and refuses when there is none.
 void TfrmClientFacturiInterne_pg::generareDinContract() {
-    if (invoiceLineCount() > 0) {
-        dialogs().message(kStergetiPozitiile);
-        return;
-    }
+    if (refusedWithLines(kStergetiPozitiile)) return;
     RefreshDoc();
     Dataset& h = header();
     const QString moneda = h.asString(QStringLiteral("moneda"));
@@ -780,10 +780,7 @@ void TfrmClientFacturiInterne_pg::importClipboard() {
 
 void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
     if (!hasDocument()) return;
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
-        return;
-    }
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"))) return;
     if (!stageSheet(win::TfrmImportDocPozFromExcel, QStringLiteral("temp_importdocpozexcel"))) return;
     const DocumentKey k = key();
     try {
@@ -798,10 +795,7 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
 
 void TfrmClientFacturiInterne_pg::importDelsarom() {
     if (!hasDocument()) return;
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!"));
-        return;
-    }
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!"))) return;
     if (!stageSheet(win::TfrmImportDocPozExcelDELSAROM, QStringLiteral("aimport_delsarom"))) return;
     const DocumentKey k = key();
     try {
@@ -817,10 +811,7 @@ void TfrmClientFacturiInterne_pg::importDelsarom() {
 
 void TfrmClientFacturiInterne_pg::importQz() {
     if (!hasDocument()) return;
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
-        return;
-    }
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"))) return;
     if (!stageSheet(win::Tfrm_QZImportDocPozCodExcel, QStringLiteral("import_qz_cod_excel"))) return;
     try {
         callImport(conn(), QStringLiteral("o_qz_import_doc_poz_cod_din_excel"), key());

@@ -438,7 +438,7 @@ void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, 
 
 TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz_component")) {
     setWindowTitle(QStringLiteral("Componente"));
-    m_ds = invoices::sideDataset(*this, QStringLiteral("dsDoc_poz_component"),
+    m_ds = windowDataset(*this, QStringLiteral("dsDoc_poz_component"),
                                  QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and "
                                                 "tip_doc=:tip_doc and nr_doc=:nr_doc and scv=:scv "
                                                 "order by scv_component,articol"));
@@ -481,7 +481,7 @@ QIR_REGISTER_WINDOW(TfrmDoc_poz_component)
 
 TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
     setWindowTitle(QStringLiteral("Scadente multiple"));
-    m_ds = invoices::sideDataset(*this, QStringLiteral("dsScadenta"),
+    m_ds = windowDataset(*this, QStringLiteral("dsScadenta"),
                                  QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and "
                                                 "tip_doc = :tip_doc and nr_doc = :nr_doc order by data_scadenta"));
     m_ds->setUpdateTable(QStringLiteral("doc_scadenta"), {"data_doc", "tip_doc", "nr_doc", "data_scadenta"});
@@ -780,7 +780,7 @@ TfrmDoc_poz_din_avans::TfrmDoc_poz_din_avans()
 TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     : Form(var.name), m_condition(var.condition), m_sql(var.sql) {
     setWindowTitle(var.title);
-    m_ds = invoices::sideDataset(*this, var.dataset, QString::fromLatin1(m_sql).arg(m_condition));
+    m_ds = windowDataset(*this, var.dataset, QString::fromLatin1(m_sql).arg(m_condition));
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, var.grid, m_ds, {}, true);
     v->addWidget(grid, 1);

@@ -1423,7 +1423,7 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
 
 TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral("frmArticolPartener_articol")) {
     setWindowTitle(QStringLiteral("Articole client"));
-    m_ds = invoices::sideDataset(
+    m_ds = windowDataset(
         *this, QStringLiteral("dsArticolPartener"),
         QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
                        "from partener_articol pa join articol a on a.articol = pa.articol "

@@ -247,6 +247,8 @@ private:
     // partner, picked in TfrmSursa_doc_baza, written into the invoice.
     void generareDinComandaTransport();
     int invoiceLineCount();
+    // A step that writes into an empty invoice: refused with `text` while the invoice has lines.
+    bool refusedWithLines(const QString& text);
     void rereadAll();
     void singleDiscountLine();
     void discountLinesPerVat();

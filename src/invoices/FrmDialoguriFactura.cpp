@@ -1,4 +1,5 @@
 #include "invoices/FrmDialoguriFactura.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
@@ -101,8 +102,7 @@ TfrmTip_doc_fel::TfrmTip_doc_fel(QWidget* parent) : TfrmTipDocFel(tipDocFelOlder
 TfrmClientFactCIIntermediarVanzare::TfrmClientFactCIIntermediarVanzare(QWidget* parent)
     : Form(S("frmClientFactCIIntermediarVanzare"), parent) {
     setWindowTitle(S("Intermediar Vanzare"));
-    m_list = new Dataset(roleConnection(ConnectionRole::PgConn), InvoiceDialogsService::intermediariSql(), this);
-    m_list->setObjectName(S("dsPartenerIntermVanz"));
+    m_list = windowDataset(*this, S("dsPartenerIntermVanz"), InvoiceDialogsService::intermediariSql());
 
     auto* root = new QVBoxLayout(this);
     auto* hint = new QLabel(S("Completati Id comanda si Intermediar Vanzari"), this);

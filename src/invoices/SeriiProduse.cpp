@@ -37,7 +37,7 @@ const QList<QPair<QString, QString>> kColumns{
 
 TfrmSeriiProduse::TfrmSeriiProduse() : Form(QStringLiteral("frmSeriiProduse")) {
     setWindowTitle(QStringLiteral("Serii produse"));
-    m_ds = invoices::sideDataset(*this, QStringLiteral("dsSerial_No"),
+    m_ds = windowDataset(*this, QStringLiteral("dsSerial_No"),
                                  QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = "
                                                 ":data_doc and tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and "
                                                 "scv_e = :scv order by serial_no"));

@@ -17,7 +17,7 @@ bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck ch
         return false;
     }
     if (check.also && !check.also()) return false;
-    if (w.header().isEditing()) {
+    if (check.header && w.header().isEditing()) {
         if (check.focusHeader && w.headerPanel()) w.headerPanel()->setFocus();
         dialogs().message(text);
         return false;

@@ -1,4 +1,5 @@
 #include "delivery/copies/AvzCopies.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
@@ -77,8 +78,7 @@ void TfrmCopiereAVZ_C::FormActivate() {
 
 TfrmSelectieAvizeDeRetur::TfrmSelectieAvizeDeRetur() : Form(QStringLiteral("frmSelectieAvizeDeRetur")) {
     setWindowTitle(QStringLiteral("frmSelectieAvizeDeRetur"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::returnCandidatesSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsSelectie"));
+    m_ds = windowDataset(*this, QStringLiteral("dsSelectie"), delivery::returnCandidatesSql());
     m_ds->setUpdateTable(QStringLiteral("temp_selectie_avize_retur"), {QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Selectati documentul pentru care doriti sa faceti retur"), this));
@@ -117,8 +117,7 @@ void TfrmSelectieAvizeDeRetur::ok() {
 TfrmGenerareAvizDeReturPeLoturi::TfrmGenerareAvizDeReturPeLoturi()
     : Form(QStringLiteral("frmGenerareAvizDeReturPeLoturi")) {
     setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::returnLotsSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsRetur"));
+    m_ds = windowDataset(*this, QStringLiteral("dsRetur"), delivery::returnLotsSql());
     m_ds->setUpdateTable(QStringLiteral("temp_genavzretur"), {QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);
     m_grid = new grid::GridWidget(this);
@@ -195,8 +194,7 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
 
 TfrmListaFacturiEmise::TfrmListaFacturiEmise() : TNoteGridForm(QStringLiteral("frmListaFacturiEmise")) {
     setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::madeFromNoteSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsDocCreare"));
+    m_ds = windowDataset(*this, QStringLiteral("dsDocCreare"), delivery::madeFromNoteSql());
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Lista Facturi Emise"), this));
     m_grid = new grid::GridWidget(this);

@@ -1,4 +1,5 @@
 #include "delivery/stock/FrmOperareStocBaxare.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
@@ -16,8 +17,7 @@ namespace qir {
 
 TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperareStocBaxare")) {
     setWindowTitle(QStringLiteral("frmOperareStocBaxare"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::boxProposalSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsOfertaStocLotTemp"));
+    m_ds = windowDataset(*this, QStringLiteral("dsOfertaStocLotTemp"), delivery::boxProposalSql());
     m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_lot_temp"), {QStringLiteral("id")});
     // boxes typed: the quantity follows
     m_ds->onFieldChange += [](Dataset& d, const QString& f) {

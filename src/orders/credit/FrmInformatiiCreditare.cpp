@@ -1,4 +1,5 @@
 #include "orders/credit/FrmInformatiiCreditare.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "core/ConnectionRole.h"
 #include "core/Dataset.h"
@@ -54,8 +55,7 @@ void TfrmInformatiiCreditareDetaliere::FormShow() {
 
 TfrmInformatiiCreditare::TfrmInformatiiCreditare() : Form(QStringLiteral("frmInformatiiCreditare")) {
     setWindowTitle(QStringLiteral("Informatii Creditare"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), kFigures, this);
-    m_ds->setObjectName(QStringLiteral("dsSoldCreditare"));
+    m_ds = windowDataset(*this, QStringLiteral("dsSoldCreditare"), kFigures);
     auto* root = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lblPartener"));
