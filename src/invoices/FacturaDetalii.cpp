@@ -353,15 +353,12 @@ void TfrmDiferentePoliticaPret::setDocument(const QDate& dataDoc, const QString&
 
 TfrmToDoListTipOpRezervare::TfrmToDoListTipOpRezervare() : Form(QStringLiteral("frmToDoListTipOpRezervare")) {
     setWindowTitle(QStringLiteral("Tipuri operatii rezervare"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_ds = new Dataset(c, QStringLiteral("select * from to_do_list_tip_op_rezervare order by scv, operatie"), this);
-    m_ds->setObjectName(QStringLiteral("dsto_do_list_tip_op_rezervare"));
+    m_ds = windowDataset(*this, QStringLiteral("dsto_do_list_tip_op_rezervare"),
+                         QStringLiteral("select * from to_do_list_tip_op_rezervare order by scv, operatie"));
     m_ds->setUpdateTable(QStringLiteral("to_do_list_tip_op_rezervare"), {"operatie"});
-    m_mod = new Dataset(c,
-                        QStringLiteral("select * from to_do_list_mod_transport where not coalesce(discontinued, false) "
-                                       "order by 1"),
-                        this);
-    m_mod->setObjectName(QStringLiteral("dsto_do_list_mod_transport"));
+    m_mod = windowDataset(*this, QStringLiteral("dsto_do_list_mod_transport"),
+                          QStringLiteral("select * from to_do_list_mod_transport where not coalesce(discontinued, "
+                                         "false) order by 1"));
     auto* v = new QVBoxLayout(this);
     m_grid = addGrid(this, QStringLiteral("cxGridTipOp"), m_ds,
                      {"scv", "operatie", "da_nu_operatie_principala", "nr_zile_fata_de_referinta",

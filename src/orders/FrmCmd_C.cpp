@@ -1,4 +1,5 @@
 #include "orders/FrmCmd_C.h"
+#include "app/families/WindowDataset.h"
 #include "core/ChangeNotice.h"
 #include "core/DatasetShow.h"
 #include "core/NextNumber.h"
@@ -408,13 +409,7 @@ void TfrmCmd_C::buildTabs() {
                        std::function<void()> run) {
         auto* w = new QWidget(m_tabs);
         auto* v = new QVBoxLayout(w);
-        auto* grid = new grid::GridWidget(w);
-        grid->setObjectName(gridName);
-        grid->setDataset(ds, false);
-        for (const auto& [f, cap] : cols) grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
-        emit grid->grid().columnsChanged();
-        grid->setReadOnly(true);
-        v->addWidget(grid, 1);
+        v->addWidget(readOnlyGrid(w, ds, gridName, cols), 1);
         auto* b = new QPushButton(buttonCaption, w);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, run] { runGuarded(run); });

@@ -1,4 +1,5 @@
 #include "app/families/WindowDataset.h"
+#include "core/grid/GridView.h"
 
 namespace qir {
 
@@ -6,6 +7,17 @@ Dataset* windowDataset(Form& w, const QString& name, const QString& sql, Connect
     auto* ds = new Dataset(w.roleConnection(role), sql, &w);
     ds->setObjectName(name);
     return ds;
+}
+
+grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name,
+                               const QList<QPair<const char*, const char*>>& columns) {
+    auto* g = new grid::GridWidget(parent);
+    g->setObjectName(name);
+    g->setDataset(ds, false);
+    for (const auto& [f, cap] : columns) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+    emit g->grid().columnsChanged();
+    g->setReadOnly(true);
+    return g;
 }
 
 } // namespace qir

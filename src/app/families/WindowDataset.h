@@ -1,13 +1,21 @@
 #pragma once
-// The dataset a plain window (a Form with grids of its own) keeps: on one of
-// its session's connections, owned by the window and named as the window's
-// grids, layouts and tests know it.
+// The parts a plain window (a Form with grids of its own) keeps: its
+// datasets, on one of its session's connections, owned by the window and
+// named as the window's grids, layouts and tests know them; its read-only
+// grids over them.
 #include "core/ConnectionRole.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
+#include "core/grid/GridWidget.h"
+#include <QList>
+#include <QPair>
 
 namespace qir {
 
 Dataset* windowDataset(Form& w, const QString& name, const QString& sql, ConnectionRole role = ConnectionRole::PgConn);
+
+// A read-only grid named `name` on `ds`, with the columns (field, caption).
+grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name,
+                               const QList<QPair<const char*, const char*>>& columns);
 
 } // namespace qir
