@@ -633,18 +633,18 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
 
 TfrmClientFacturiInterne_Cauta::TfrmClientFacturiInterne_Cauta() : TQueryWindow(cautaSpec()) {
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("cxDateEdit1"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    bar->addWidget(m_from);
-    bar->addWidget(new QLabel(QStringLiteral("la:"), this));
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("cxDateEdit2"));
-    m_to->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_to->setCalendarPopup(true);
-    bar->addWidget(m_to);
+    // a labelled date of the searched period
+    const auto date = [this, bar](const QString& label, const QString& name) {
+        bar->addWidget(new QLabel(label, this));
+        auto* d = new QDateEdit(this);
+        d->setObjectName(name);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+        bar->addWidget(d);
+        return d;
+    };
+    m_from = date(QStringLiteral("De la:"), QStringLiteral("cxDateEdit1"));
+    m_to = date(QStringLiteral("la:"), QStringLiteral("cxDateEdit2"));
     auto* cauta = new QPushButton(QStringLiteral("Cauta"), this);
     cauta->setAutoDefault(false);
     connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });

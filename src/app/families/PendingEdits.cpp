@@ -1,5 +1,6 @@
 #include "app/families/PendingEdits.h"
 #include "app/families/DocEditorWindow.h"
+#include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 
@@ -23,6 +24,13 @@ bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck ch
         return false;
     }
     return true;
+}
+
+bool noPendingGridEdit(Dataset& ds, QWidget& grid, const QString& text) {
+    if (!ds.isEditing()) return true;
+    grid.setFocus();
+    dialogs().message(text);
+    return false;
 }
 
 } // namespace qir

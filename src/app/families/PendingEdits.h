@@ -4,7 +4,10 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace qir {
+class Dataset;
 class TDocEditorWindow;
 
 struct PendingEditCheck {
@@ -21,5 +24,9 @@ struct PendingEditCheck {
 // edit: the lines' grid focused for the lines (and the partner), the header
 // panel for the header.
 bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck check = {});
+
+// The same for a plain window's grid: false, the grid focused and the
+// operator told `text`, while its dataset's row is in edit.
+bool noPendingGridEdit(Dataset& ds, QWidget& grid, const QString& text);
 
 } // namespace qir

@@ -1,4 +1,5 @@
 #include "delivery/copies/AvzCopies.h"
+#include "app/families/PendingEdits.h"
 #include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
@@ -98,11 +99,7 @@ void TfrmSelectieAvizeDeRetur::FormShow() {
 }
 
 void TfrmSelectieAvizeDeRetur::ok() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat"));
-        return;
-    }
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat"))) return;
     auto& r = form<TfrmGenerareAvizDeReturPeLoturi>();
     r.setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
     r.pDataDocNou = pDataDocNou;
@@ -136,11 +133,8 @@ void TfrmGenerareAvizDeReturPeLoturi::FormShow() {
 }
 
 bool TfrmGenerareAvizDeReturPeLoturi::genereaza() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pentru cantitatea aleasa"));
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru cantitatea aleasa")))
         return false;
-    }
     {
         BusyCursor busy;
         delivery::generateReturn(*m_ds->connection(), {pDataDocNou.date(), pTipDocNou, pNrDocNou});

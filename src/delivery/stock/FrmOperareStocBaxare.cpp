@@ -1,4 +1,5 @@
 #include "delivery/stock/FrmOperareStocBaxare.h"
+#include "app/families/PendingEdits.h"
 #include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
@@ -83,11 +84,7 @@ void TfrmOperareStocBaxare::FormShow() {
 void TfrmOperareStocBaxare::FormClose() { m_ds->close(); }
 
 bool TfrmOperareStocBaxare::scadeStoc() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
-        return false;
-    }
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack"))) return false;
     {
         BusyCursor busy;
         delivery::dischargeByBoxes(*m_ds->connection(), m_note);
