@@ -70,6 +70,13 @@ void showFailure(const QString& failure) {
     if (!failure.isEmpty()) throw UserError(failure);
 }
 
+// The older editor's own dialog of a kind, made at its first use.
+template <class T>
+T& olderDialog(QPointer<Form>& slot, QWidget* parent) {
+    if (!slot) slot = new T(parent);
+    return static_cast<T&>(*slot);
+}
+
 } // namespace
 
 void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
@@ -450,8 +457,7 @@ void TfrmAVZ_C_::contare() {
     if (older()) {
         // the dialog reads and saves the note itself: the editor's own edits first
         if (!guard()) return;
-        if (!m_olderContare) m_olderContare = new TfrmPropunere_ContareAvz_C(this);
-        static_cast<TfrmPropunere_ContareAvz_C&>(*m_olderContare)
+        olderDialog<TfrmPropunere_ContareAvz_C>(m_olderContare, this)
             .openOn({k, [this] { return guard(); }, [this] { refreshHeader(); }});
         return;
     }
@@ -466,8 +472,7 @@ void TfrmAVZ_C_::postcalcul() {
     if (older()) {
         // the dialog reads and saves the note itself: the editor's own edits first
         if (!guard()) return;
-        if (!m_olderPostcalcul) m_olderPostcalcul = new TfrmPostcalcul_AvzC(this);
-        auto& d = static_cast<TfrmPostcalcul_AvzC&>(*m_olderPostcalcul);
+        auto& d = olderDialog<TfrmPostcalcul_AvzC>(m_olderPostcalcul, this);
         d.setNote(k);
         // what the dialog left in edit is saved before the editor re-reads
         showOnNoteAndReread(d, [&d] { d.savePending(); });

@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C.h"
+#include "app/families/EditorStockViews.h"
 #include "core/Session.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "delivery/AvzContare.h"
@@ -85,22 +86,9 @@ bool dsvStockGuard(TDocEditorWindow& w) {
     return true;
 }
 
-// What the note asks against its source warehouse's stock, in one of the
-// stock-offer windows.
-void showNoteAvailability(TDocEditorWindow& w, KeyOf<StockAvailabilityWindow> window) {
-    const DocumentKey k = w.key();
-    contractOf<StockAvailabilityWindow>(window).showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                                                 w.header().asString(QStringLiteral("magazie_sursa")));
-}
-
-// The current line's article in the note's warehouse (the destination, else
-// the source), in one of the stock windows, shown without waiting.
-void showLineStock(TDocEditorWindow& w, KeyOf<CurrentStockWindow> window) {
-    if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
-    const Dataset& h = w.header();
-    const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(window).showCurrentStock(
-        w.lines().value(QStringLiteral("articol")), dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+// The current line's article in one of the stock windows.
+void showNoteLineStock(TDocEditorWindow& w, KeyOf<CurrentStockWindow> window) {
+    if (w.hasDocument() && w.lines().isActive() && !w.lines().isEmpty()) showLineStock(w, window);
 }
 
 // Cancelling the discharge: a discharged note dated on or after the
@@ -535,7 +523,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // the mobile terminals' scans, the current line's article in stock
     s.commands.append(
         {older ? QStringLiteral("Oferta Stoc") : QStringLiteral("OfertaStoc"), false, [](TDocEditorWindow& w) {
-             if (w.hasDocument()) showNoteAvailability(w, win::TfrmOfertaStoc);
+             if (w.hasDocument()) showDocumentAvailability(w, win::TfrmOfertaStoc);
          }});
     if (!older) {
         s.commands << DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"),
@@ -544,15 +532,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.commands.append({QStringLiteral("OfertaStocCumulatPeLot"), false, [](TDocEditorWindow& w) {
                                if (!w.hasDocument() || !noPendingEdit(w, QStringLiteral("Tastati Commit sau RollBack")))
                                    return;
-                               showNoteAvailability(w, win::TfrmOfertaStocCumulatPeLotDataExpirare);
+                               showDocumentAvailability(w, win::TfrmOfertaStocCumulatPeLotDataExpirare);
                            }});
     }
     s.menu.append({QStringLiteral("Stoc Curent"), false,
-                   [](TDocEditorWindow& w) { showLineStock(w, win::TfrmQZ_Stoc_Curent); }});
+                   [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZ_Stoc_Curent); }});
     // the stock sheet of the current line's article in the note's warehouse
     // (the destination, else the source), shown without waiting
     s.menu.append({QStringLiteral("Fisa Titlu"), false,
-                   [](TDocEditorWindow& w) { showLineStock(w, win::TfrmQZFisa_mag); }});
+                   [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZFisa_mag); }});
     // the goods receipt generated from the note, printed by the receipt's own print
     s.menu.append({older ? QStringLiteral("Print NIR") : QStringLiteral("NIR"), false, [older](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;

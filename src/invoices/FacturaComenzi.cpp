@@ -1,4 +1,5 @@
 // The client invoice's commands around stock, the documents it issues, its
+#include "app/families/EditorStockViews.h"
 // storno and the side windows it opens (the editor's own code continued).
 #include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
@@ -133,25 +134,15 @@ void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     Form* f = windowOrNotAvailable(win::TfrmQZFisa_mag, item);
     if (!f) return;
     if (!hasDocument() || lines().isEmpty()) return f->showForm();
-    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(win::TfrmQZFisa_mag)
-        .showCurrentStock(lines().value(QStringLiteral("articol")),
-                          dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
+    showLineStock(*this, win::TfrmQZFisa_mag);
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {
-    if (!hasDocument() || lines().isEmpty()) return;
-    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
-        .showCurrentStock(lines().value(QStringLiteral("articol")),
-                          dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
+    if (hasDocument() && !lines().isEmpty()) showLineStock(*this, win::TfrmQZ_Stoc_Curent);
 }
 
 void TfrmClientFacturiInterne_pg::ofertaStoc() {
-    if (!hasDocument()) return;
-    const DocumentKey k = key();
-    contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
-        .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
+    if (hasDocument()) showDocumentAvailability(*this, win::TfrmOfertaStoc);
 }
 
 void TfrmClientFacturiInterne_pg::ofertaStocCumulatPeLot() {

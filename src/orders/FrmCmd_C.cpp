@@ -1,4 +1,5 @@
 #include "orders/FrmCmd_C.h"
+#include "app/families/EditorStockViews.h"
 #include "app/families/WindowDataset.h"
 #include "core/ChangeNotice.h"
 #include "core/DatasetShow.h"
@@ -867,20 +868,13 @@ void TfrmCmd_C::limitaCreditare() {
 }
 
 void TfrmCmd_C::ofertaStoc() {
-    if (!hasDocument()) return;
-    const DocumentKey k = key();
-    contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
-        .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
+    if (hasDocument()) showDocumentAvailability(*this, win::TfrmOfertaStoc);
 }
 
 void TfrmCmd_C::ofertaStocCumulat(bool peLot) {
     if (!hasDocument()) return;
-    const DocumentKey k = key();
-    const KeyOf<StockAvailabilityWindow> w =
-        peLot ? KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
-              : KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulat);
-    contractOf<StockAvailabilityWindow>(w).showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                                            header().asString(QStringLiteral("magazie_sursa")));
+    showDocumentAvailability(*this, peLot ? KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
+                                          : KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulat));
 }
 
 void TfrmCmd_C::discountPeOrdin(bool separateLine) {
