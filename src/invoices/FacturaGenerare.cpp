@@ -511,7 +511,9 @@ int TfrmClientFacturiInterne_pg::invoiceLineCount() {
     return invoices::InvoiceGenerationService(conn()).lineCount(key());
 }
 
+// Without a document there is nothing to write into: refused, nothing said.
 bool TfrmClientFacturiInterne_pg::refusedWithLines(const QString& text) {
+    if (!hasDocument()) return true;
     if (invoiceLineCount() == 0) return false;
     dialogs().message(text);
     return true;
@@ -779,9 +781,9 @@ void TfrmClientFacturiInterne_pg::importClipboard() {
 }
 
 void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
-    if (!hasDocument()) return;
-    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"))) return;
-    if (!stageSheet(win::TfrmImportDocPozFromExcel, QStringLiteral("temp_importdocpozexcel"))) return;
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!")) ||
+        !stageSheet(win::TfrmImportDocPozFromExcel, QStringLiteral("temp_importdocpozexcel")))
+        return;
     const DocumentKey k = key();
     try {
         BusyCursor busy;
@@ -794,9 +796,9 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
 }
 
 void TfrmClientFacturiInterne_pg::importDelsarom() {
-    if (!hasDocument()) return;
-    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!"))) return;
-    if (!stageSheet(win::TfrmImportDocPozExcelDELSAROM, QStringLiteral("aimport_delsarom"))) return;
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!")) ||
+        !stageSheet(win::TfrmImportDocPozExcelDELSAROM, QStringLiteral("aimport_delsarom")))
+        return;
     const DocumentKey k = key();
     try {
         callImport(conn(), QStringLiteral("o_luvra_import_factci_delsarom"), k);
@@ -810,9 +812,9 @@ void TfrmClientFacturiInterne_pg::importDelsarom() {
 }
 
 void TfrmClientFacturiInterne_pg::importQz() {
-    if (!hasDocument()) return;
-    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"))) return;
-    if (!stageSheet(win::Tfrm_QZImportDocPozCodExcel, QStringLiteral("import_qz_cod_excel"))) return;
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!")) ||
+        !stageSheet(win::Tfrm_QZImportDocPozCodExcel, QStringLiteral("import_qz_cod_excel")))
+        return;
     try {
         callImport(conn(), QStringLiteral("o_qz_import_doc_poz_cod_din_excel"), key());
         dialogs().message(QStringLiteral("Import realizat!"));
