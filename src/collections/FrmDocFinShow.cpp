@@ -70,11 +70,8 @@ TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
                            {"emitent", "Emitent"}});
     v->addWidget(m_grid, 1);
     auto* h = new QHBoxLayout;
-    auto* print = new QPushButton(QStringLiteral("Print Chitanta"), this);
-    print->setObjectName(QStringLiteral("btnPrintChitanta"));
-    print->setAutoDefault(false);
-    connect(print, &QPushButton::clicked, this, [this] { runGuarded([this] { printSelected(); }); });
-    h->addWidget(print);
+    h->addWidget(commandButton(this, QStringLiteral("Print Chitanta"), QStringLiteral("btnPrintChitanta"),
+                               [this] { printSelected(); }));
     h->addStretch(1);
     v->addLayout(h);
     resize(900, 400);

@@ -1,4 +1,5 @@
 #include "invoices/SeriiProduse.h"
+#include "app/families/WindowDataset.h"
 #include "invoices/DetailGrids.h"
 #include "invoices/InvoiceStockService.h"
 #include "app/door/WindowRegistry.h"
@@ -116,10 +117,7 @@ TfrmAsociereSerialNo::TfrmAsociereSerialNo() : Form(QStringLiteral("frmAsociereS
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(m_grid, 1);
-    auto* ok = new QPushButton(QStringLiteral("Accepta"), this);
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { accepta(); }); });
-    v->addWidget(ok);
+    v->addWidget(commandButton(this, QStringLiteral("Accepta"), {}, [this] { accepta(); }));
     resize(900, 450);
 }
 

@@ -1,4 +1,5 @@
 #include "app/families/WindowDataset.h"
+#include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 
 namespace qir {
@@ -18,6 +19,14 @@ grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name
     emit g->grid().columnsChanged();
     g->setReadOnly(true);
     return g;
+}
+
+QPushButton* commandButton(QWidget* parent, const QString& caption, const QString& name, std::function<void()> action) {
+    auto* b = new QPushButton(caption, parent);
+    if (!name.isEmpty()) b->setObjectName(name);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, parent, [action = std::move(action)] { runGuarded(action); });
+    return b;
 }
 
 } // namespace qir

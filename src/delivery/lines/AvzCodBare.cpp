@@ -1,4 +1,5 @@
 #include "delivery/lines/AvzCodBare.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
 #include "core/DatasetShow.h"
@@ -83,11 +84,7 @@ TfrmDoc_cod_bare::TfrmDoc_cod_bare() : Form(QStringLiteral("frmDoc_cod_bare")) {
     root->addLayout(typed);
     connect(m_preluare, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { typedBarcode(); }); });
     auto add = [&](const QString& caption, const QString& name, std::function<void()> run) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [run] { runGuarded(run); });
-        root->addWidget(b);
+        root->addWidget(commandButton(this, caption, name, std::move(run)));
     };
     add(QStringLiteral("PreluareDateDinCititorCodBare"), QStringLiteral("btnCititor"), [this] { readCollector(); });
     add(QStringLiteral("Inserare pozitii in Document pe baza codurilor de bare preluate in Doc_cod_bare"),

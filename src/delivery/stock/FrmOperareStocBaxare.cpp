@@ -36,14 +36,9 @@ TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperare
     m_grid->setNavigatorButtons(grid::NavAll & ~(grid::NavInsert | grid::NavDelete));
     root->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* scade = new QPushButton(QStringLiteral("Scade Stoc"), this);
-    scade->setObjectName(QStringLiteral("btnScadeStoc"));
-    scade->setAutoDefault(false);
-    connect(scade, &QPushButton::clicked, this, [this] { runGuarded([this] { scadeStoc(); }); });
-    auto* sterge = new QPushButton(QStringLiteral("Sterge articol"), this);
-    sterge->setObjectName(QStringLiteral("btnStergeArticol"));
-    sterge->setAutoDefault(false);
-    connect(sterge, &QPushButton::clicked, this, [this] { runGuarded([this] { stergeArticol(); }); });
+    auto* scade = commandButton(this, QStringLiteral("Scade Stoc"), QStringLiteral("btnScadeStoc"), [this] { scadeStoc(); });
+    auto* sterge = commandButton(this, QStringLiteral("Sterge articol"), QStringLiteral("btnStergeArticol"),
+                                 [this] { stergeArticol(); });
     buttons->addStretch();
     buttons->addWidget(scade);
     buttons->addWidget(sterge);
