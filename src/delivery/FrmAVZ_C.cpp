@@ -539,8 +539,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                    [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZ_Stoc_Curent); }});
     // the stock sheet of the current line's article in the note's warehouse
     // (the destination, else the source), shown without waiting
-    s.menu.append({QStringLiteral("Fisa Titlu"), false,
-                   [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZFisa_mag); }});
+    s.menu.append(
+        {QStringLiteral("Fisa Titlu"), false, [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZFisa_mag); }});
     // the goods receipt generated from the note, printed by the receipt's own print
     s.menu.append({older ? QStringLiteral("Print NIR") : QStringLiteral("NIR"), false, [older](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;

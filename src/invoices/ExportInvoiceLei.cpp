@@ -75,10 +75,8 @@ TfrmFactLeiCoresp::TfrmFactLeiCoresp() : Form(QStringLiteral("frmFactLeiCoresp")
     emit grid->grid().columnsChanged();
     grid->setReadOnly(true);
     v->addWidget(grid, 1);
-    auto* b = new QPushButton(QStringLiteral("Vizualizare FactLeiCoresp"), this);
-    b->setObjectName(QStringLiteral("btnVizualizare"));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { vizualizare(); }); });
+    auto* b = commandButton(this, QStringLiteral("Vizualizare FactLeiCoresp"), QStringLiteral("btnVizualizare"),
+                            [this] { vizualizare(); });
     v->addWidget(b);
     resize(520, 300);
 }

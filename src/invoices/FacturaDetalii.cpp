@@ -119,9 +119,7 @@ void TfrmGarantie::FormShow() {
     openOrRefresh(*m_cont);
 }
 
-bool TfrmGarantie::pickProcTva() {
-    return invoices::pickIntoRow(*m_rate, {win::TfrmTVA}, {{"proc_tva", "proc_tva"}});
-}
+bool TfrmGarantie::pickProcTva() { return invoices::pickIntoRow(*m_rate, {win::TfrmTVA}, {{"proc_tva", "proc_tva"}}); }
 
 // ---------------------------------------------------------------- subcontractors
 

@@ -4,6 +4,7 @@
 // is one call of a database function (db/invoices/40_factura_generare.sql),
 // one transaction: the lines, the links and the header's fields together.
 #include "invoices/FacturaGenerare.h"
+#include "app/families/WindowDataset.h"
 #include "core/Session.h"
 #include "app/door/NeedsAnalysis.h"
 #include "app/door/WindowContracts.h"
@@ -257,9 +258,7 @@ TfrmAlegeRepServ::TfrmAlegeRepServ() : TfrmDoc_sursa(QStringLiteral("frmAlegeRep
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         row->addWidget(d);
     }
-    auto* cauta = new QPushButton(QStringLiteral("cauta"), this);
-    cauta->setAutoDefault(false);
-    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    auto* cauta = commandButton(this, QStringLiteral("cauta"), {}, [this] { this->cauta(); });
     row->addWidget(cauta);
     row->addStretch(1);
     layoutRoot()->insertLayout(0, row);
@@ -306,9 +305,7 @@ TfrmGenereazaDoc::TfrmGenereazaDoc() : Form(QStringLiteral("frmGenereazaDoc")) {
     grid->addWidget(new QLabel(QStringLiteral("Data_doc"), this), 2, 0);
     grid->addWidget(m_data, 2, 1);
     root->addLayout(grid);
-    auto* go = new QPushButton(QStringLiteral("Genereaza Documentul"), this);
-    go->setAutoDefault(false);
-    connect(go, &QPushButton::clicked, this, [this] { runGuarded([this] { genereaza(); }); });
+    auto* go = commandButton(this, QStringLiteral("Genereaza Documentul"), {}, [this] { genereaza(); });
     root->addWidget(go);
 }
 

@@ -1,4 +1,5 @@
 #include "invoices/FacturaWindows.h"
+#include "app/families/WindowDataset.h"
 #include "invoices/DetailGrids.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
@@ -138,10 +139,8 @@ TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC()
         this);
     auto* v = new QVBoxLayout(this);
     m_panel = addLotOfferPanel(this, v);
-    auto* ok = new QPushButton(QStringLiteral("Operare Corectii"), this);
-    ok->setObjectName(QStringLiteral("btnOperareCorectii"));
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { operareCorectii(); }); });
+    auto* ok = commandButton(this, QStringLiteral("Operare Corectii"), QStringLiteral("btnOperareCorectii"),
+                             [this] { operareCorectii(); });
     v->addWidget(ok);
 }
 
@@ -325,9 +324,8 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
                                                                        {"data_crono", "data_crono"}})
         g.addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     v->addWidget(grid, 1);
-    auto* pick = new QPushButton(QStringLiteral("Alege factura diminuata ..."), this);
-    pick->setAutoDefault(false);
-    connect(pick, &QPushButton::clicked, this, [this] { runGuarded([this] { pickBlackDocument(); }); });
+    auto* pick =
+        commandButton(this, QStringLiteral("Alege factura diminuata ..."), {}, [this] { pickBlackDocument(); });
     v->addWidget(pick);
 }
 
@@ -439,9 +437,9 @@ void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, 
 TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz_component")) {
     setWindowTitle(QStringLiteral("Componente"));
     m_ds = windowDataset(*this, QStringLiteral("dsDoc_poz_component"),
-                                 QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and "
-                                                "tip_doc=:tip_doc and nr_doc=:nr_doc and scv=:scv "
-                                                "order by scv_component,articol"));
+                         QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and "
+                                        "tip_doc=:tip_doc and nr_doc=:nr_doc and scv=:scv "
+                                        "order by scv_component,articol"));
     m_ds->setUpdateTable(QStringLiteral("doc_poz_component"), {"doc_poz_component_id"});
     invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc", "scv"});
     auto* v = new QVBoxLayout(this);
@@ -482,8 +480,8 @@ QIR_REGISTER_WINDOW(TfrmDoc_poz_component)
 TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
     setWindowTitle(QStringLiteral("Scadente multiple"));
     m_ds = windowDataset(*this, QStringLiteral("dsScadenta"),
-                                 QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and "
-                                                "tip_doc = :tip_doc and nr_doc = :nr_doc order by data_scadenta"));
+                         QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and "
+                                        "tip_doc = :tip_doc and nr_doc = :nr_doc order by data_scadenta"));
     m_ds->setUpdateTable(QStringLiteral("doc_scadenta"), {"data_doc", "tip_doc", "nr_doc", "data_scadenta"});
     invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc"});
     m_ds->afterPost += [this](Dataset&) { m_check->setText(verificare()); };
@@ -645,18 +643,11 @@ TfrmClientFacturiInterne_Cauta::TfrmClientFacturiInterne_Cauta() : TQueryWindow(
     };
     m_from = date(QStringLiteral("De la:"), QStringLiteral("cxDateEdit1"));
     m_to = date(QStringLiteral("la:"), QStringLiteral("cxDateEdit2"));
-    auto* cauta = new QPushButton(QStringLiteral("Cauta"), this);
-    cauta->setAutoDefault(false);
-    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    auto* cauta = commandButton(this, QStringLiteral("Cauta"), {}, [this] { this->cauta(); });
     bar->addWidget(cauta);
-    auto* edit = new QPushButton(QStringLiteral("Editeaza"), this);
-    edit->setObjectName(QStringLiteral("cxButton1"));
-    edit->setAutoDefault(false);
-    connect(edit, &QPushButton::clicked, this, [this] { runGuarded([this] { editeaza(); }); });
+    auto* edit = commandButton(this, QStringLiteral("Editeaza"), QStringLiteral("cxButton1"), [this] { editeaza(); });
     bar->addWidget(edit);
-    auto* mail = new QPushButton(QStringLiteral("Email-uri"), this);
-    mail->setAutoDefault(false);
-    connect(mail, &QPushButton::clicked, this, [this] { runGuarded([this] { emailuri(); }); });
+    auto* mail = commandButton(this, QStringLiteral("Email-uri"), {}, [this] { emailuri(); });
     bar->addWidget(mail);
     bar->addStretch();
     if (auto* v = qobject_cast<QVBoxLayout*>(layout()))
@@ -785,9 +776,7 @@ TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     auto* grid = invoices::addGrid(this, var.grid, m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* q = new QPushButton(QStringLiteral("Query"), this);
-    q->setAutoDefault(false);
-    connect(q, &QPushButton::clicked, this, [this] { runGuarded([this] { query(); }); });
+    auto* q = commandButton(this, QStringLiteral("Query"), {}, [this] { query(); });
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });

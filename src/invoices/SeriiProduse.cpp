@@ -39,9 +39,9 @@ const QList<QPair<QString, QString>> kColumns{
 TfrmSeriiProduse::TfrmSeriiProduse() : Form(QStringLiteral("frmSeriiProduse")) {
     setWindowTitle(QStringLiteral("Serii produse"));
     m_ds = windowDataset(*this, QStringLiteral("dsSerial_No"),
-                                 QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = "
-                                                ":data_doc and tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and "
-                                                "scv_e = :scv order by serial_no"));
+                         QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = "
+                                        ":data_doc and tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and "
+                                        "scv_e = :scv order by serial_no"));
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, QStringLiteral("cxGridSerialNo"), m_ds, {}, true);
     v->addWidget(grid, 1);

@@ -411,9 +411,7 @@ void TfrmCmd_C::buildTabs() {
         auto* w = new QWidget(m_tabs);
         auto* v = new QVBoxLayout(w);
         v->addWidget(readOnlyGrid(w, ds, gridName, cols), 1);
-        auto* b = new QPushButton(buttonCaption, w);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { runGuarded(run); });
+        auto* b = commandButton(w, buttonCaption, {}, run);
         v->addWidget(b, 0, Qt::AlignLeft);
         m_tabs->addTab(w, title);
         return v;
@@ -429,9 +427,7 @@ void TfrmCmd_C::buildTabs() {
                               {"tip_doc_urm", "TipDocUrm"},
                               {"nr_doc_urm", "NrDocUrm"}},
                              QStringLiteral("Generare Factura din avize"), [this] { genFactDinAvize(); });
-    auto* viz = new QPushButton(QStringLiteral("Vizualizare document"), this);
-    viz->setAutoDefault(false);
-    connect(viz, &QPushButton::clicked, this, [this] { runGuarded([this] { vizDocument(); }); });
+    auto* viz = commandButton(this, QStringLiteral("Vizualizare document"), {}, [this] { vizDocument(); });
     docs->addWidget(viz, 0, Qt::AlignLeft);
     page(m_rest, QStringLiteral("RestDeLivrat"), QStringLiteral("gridRestDeLivrat"),
          {{"articol", "Articol"},

@@ -13,8 +13,9 @@ void showDocumentAvailability(TDocEditorWindow& w, KeyOf<StockAvailabilityWindow
 void showLineStock(TDocEditorWindow& w, KeyOf<CurrentStockWindow> window) {
     const Dataset& h = w.header();
     const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(window).showCurrentStock(
-        w.lines().value(QStringLiteral("articol")), dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
+    contractOf<CurrentStockWindow>(window).showCurrentStock(w.lines().value(QStringLiteral("articol")),
+                                                            dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa"))
+                                                                           : dest);
 }
 
 } // namespace qir

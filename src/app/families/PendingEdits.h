@@ -14,7 +14,7 @@ struct PendingEditCheck {
     bool lines = true;       // the lines checked (first)
     bool partner = false;    // with the lines, a document without a partner refused ("Completati Partenerul")
     bool focusHeader = true; // the header panel focused on a header still in edit
-    bool header = true;      // the header checked (last)
+    bool header = true; // the header checked (last)
     // a window's own refusal, checked after the lines and before the header:
     // false when refused (the operator told by it)
     std::function<bool()> also = {};

@@ -99,7 +99,8 @@ void TfrmSelectieAvizeDeRetur::FormShow() {
 }
 
 void TfrmSelectieAvizeDeRetur::ok() {
-    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat"))) return;
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat")))
+        return;
     auto& r = form<TfrmGenerareAvizDeReturPeLoturi>();
     r.setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
     r.pDataDocNou = pDataDocNou;

@@ -36,7 +36,8 @@ TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperare
     m_grid->setNavigatorButtons(grid::NavAll & ~(grid::NavInsert | grid::NavDelete));
     root->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* scade = commandButton(this, QStringLiteral("Scade Stoc"), QStringLiteral("btnScadeStoc"), [this] { scadeStoc(); });
+    auto* scade =
+        commandButton(this, QStringLiteral("Scade Stoc"), QStringLiteral("btnScadeStoc"), [this] { scadeStoc(); });
     auto* sterge = commandButton(this, QStringLiteral("Sterge articol"), QStringLiteral("btnStergeArticol"),
                                  [this] { stergeArticol(); });
     buttons->addStretch();

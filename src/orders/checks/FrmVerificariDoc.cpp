@@ -105,10 +105,8 @@ TfrmDocVerificaPret::TfrmDocVerificaPret() : Form(QStringLiteral("frmDocVerifica
         m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit m_grid->grid().columnsChanged();
     root->addWidget(m_grid, 1);
-    auto* b = new QPushButton(QStringLiteral("Modifica preturi la pozitiile selectate"), this);
-    b->setObjectName(QStringLiteral("btnModificaPreturi"));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { modificaPreturi(); }); });
+    auto* b = commandButton(this, QStringLiteral("Modifica preturi la pozitiile selectate"),
+                            QStringLiteral("btnModificaPreturi"), [this] { modificaPreturi(); });
     root->addWidget(b, 0, Qt::AlignLeft);
     resize(800, 450);
 }

@@ -79,10 +79,8 @@ TfrmInformatiiCreditare::TfrmInformatiiCreditare() : Form(QStringLiteral("frmInf
                                                 {"pnr_zile_intirz_admise", "ZileIntarziereAdmise"}})
         binder->bind(box(field, caption), QString::fromLatin1(field), true);
     root->addLayout(form);
-    auto* det = new QPushButton(QStringLiteral("Detaliere"), this);
-    det->setObjectName(QStringLiteral("btnDetaliere"));
-    det->setAutoDefault(false);
-    connect(det, &QPushButton::clicked, this, [this] { runGuarded([this] { detaliere(); }); });
+    auto* det =
+        commandButton(this, QStringLiteral("Detaliere"), QStringLiteral("btnDetaliere"), [this] { detaliere(); });
     root->addWidget(det, 0, Qt::AlignLeft);
 }
 
