@@ -1,4 +1,5 @@
 #include "invoices/FacturaBonFiscal.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/PendingEdits.h"
 #include "app/door/WindowRegistry.h"
@@ -36,12 +37,7 @@ TfrmIncasareBCasaF_DUDE_pg::TfrmIncasareBCasaF_DUDE_pg() : Form(QStringLiteral("
     f->addRow(QStringLiteral("Valoare numerar"), edValoare);
     v->addLayout(f);
     auto* h = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    h->addWidget(ok);
-    h->addWidget(cancel);
+    addOkCancel(*this, h, QStringLiteral("OK"));
     v->addLayout(h);
 }
 

@@ -777,14 +777,9 @@ TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* q = commandButton(this, QStringLiteral("Query"), {}, [this] { query(); });
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(q);
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    addOkCancel(*this, buttons);
     v->addLayout(buttons);
 }
 

@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiInterne.h"
+#include "app/families/WindowDataset.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/families/DocRules.h"
@@ -1432,13 +1433,8 @@ TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral
     auto* grid = invoices::addGrid(this, QStringLiteral("gridArticolPartener"), m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    addOkCancel(*this, buttons);
     v->addLayout(buttons);
 }
 
