@@ -1,4 +1,5 @@
 #include "invoices/FacturaDetalii.h"
+#include "app/families/WindowDataset.h"
 #include "invoices/DetailGrids.h"
 #include "core/Session.h"
 #include "app/services/HelpSite.h"
@@ -47,13 +48,10 @@ Decimal guaranteeVat(const Decimal& amount, const Decimal& procTva) {
 
 TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
     setWindowTitle(QStringLiteral("Garantii"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
     m_rate =
-        new Dataset(c,
-                    QStringLiteral("select * from doc_scadenta_gar where data_doc = :data_doc and tip_doc = :tip_doc "
-                                   "and nr_doc = :nr_doc order by data_scadenta_gar, doc_scadenta_gar_id"),
-                    this);
-    m_rate->setObjectName(QStringLiteral("dsDoc_scadenta_gar"));
+        windowDataset(*this, QStringLiteral("dsDoc_scadenta_gar"),
+                      QStringLiteral("select * from doc_scadenta_gar where data_doc = :data_doc and tip_doc = :tip_doc "
+                                     "and nr_doc = :nr_doc order by data_scadenta_gar, doc_scadenta_gar_id"));
     m_rate->setUpdateTable(QStringLiteral("doc_scadenta_gar"), {"doc_scadenta_gar_id"});
     invoices::keyNewRowsFromParams(*m_rate, {"data_doc", "tip_doc", "nr_doc"});
     // the VAT contained follows the rate, and the amount while a rate is set
@@ -66,12 +64,10 @@ TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
                          guaranteeVat(m_rate->value(QStringLiteral("val_mon_gar")).asDecimal(), rate.asDecimal()));
         m_computing = false;
     });
-    m_cont = new Dataset(c,
-                         QStringLiteral("select * from gar_in_cont where data_doc_com = :data_doc and "
-                                        "tip_doc_com = :tip_doc and nr_doc_com = :nr_doc order by data_scadenta_gar, "
-                                        "gar_in_cont_id"),
-                         this);
-    m_cont->setObjectName(QStringLiteral("dsGar_in_cont"));
+    m_cont = windowDataset(*this, QStringLiteral("dsGar_in_cont"),
+                           QStringLiteral("select * from gar_in_cont where data_doc_com = :data_doc and "
+                                          "tip_doc_com = :tip_doc and nr_doc_com = :nr_doc order by data_scadenta_gar, "
+                                          "gar_in_cont_id"));
     m_cont->setUpdateTable(QStringLiteral("gar_in_cont"), {"gar_in_cont_id"});
     m_cont->onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("data_doc_com"), d.param(QStringLiteral("data_doc")));
@@ -125,41 +121,34 @@ bool TfrmGarantie::pickProcTva() { return invoices::pickIntoRow(*m_rate, {win::T
 
 TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Subcontractor")) {
     setWindowTitle(QStringLiteral("Subcontractare"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_sub =
-        new Dataset(c,
-                    QStringLiteral("select * from doc_subcontractor where data_doc = :data_doc and tip_doc = :tip_doc "
-                                   "and nr_doc = :nr_doc order by subcontractor"),
-                    this);
-    m_sub->setObjectName(QStringLiteral("dsDoc_subcontractor"));
+    m_sub = windowDataset(
+        *this, QStringLiteral("dsDoc_subcontractor"),
+        QStringLiteral("select * from doc_subcontractor where data_doc = :data_doc and tip_doc = :tip_doc "
+                       "and nr_doc = :nr_doc order by subcontractor"));
     m_sub->setUpdateTable(QStringLiteral("doc_subcontractor"), {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
     invoices::keyNewRowsFromParams(*m_sub, {"data_doc", "tip_doc", "nr_doc"});
     m_sub->onNewRecord += [this](Dataset& d) {
         d.setValue(QStringLiteral("emitent"), m_emitent);
         d.setValue(QStringLiteral("data_ult_act"), QDateTime::currentDateTime());
     };
-    m_plata = new Dataset(c,
-                          QStringLiteral("select * from doc_subcontractor_plata where data_doc = :data_doc and "
-                                         "tip_doc = :tip_doc and nr_doc = :nr_doc and subcontractor = :subcontractor "
-                                         "order by data_programare_plata, doc_subcontractor_plata_id"),
-                          this);
-    m_plata->setObjectName(QStringLiteral("dsDoc_subcontractor_plata"));
+    m_plata = windowDataset(*this, QStringLiteral("dsDoc_subcontractor_plata"),
+                            QStringLiteral("select * from doc_subcontractor_plata where data_doc = :data_doc and "
+                                           "tip_doc = :tip_doc and nr_doc = :nr_doc and subcontractor = :subcontractor "
+                                           "order by data_programare_plata, doc_subcontractor_plata_id"));
     m_plata->setUpdateTable(QStringLiteral("doc_subcontractor_plata"), {"doc_subcontractor_plata_id"});
     m_plata->setMaster(
         m_sub,
         {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"}, {"subcontractor", "subcontractor"}});
     invoices::keyNewRowsFromParams(*m_plata, {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
-    m_total = new Dataset(
-        c,
+    m_total = windowDataset(
+        *this, QStringLiteral("dsTotal"),
         QStringLiteral("select d.val_mon, d.val_mon_inc as incasari, "
                        "(case when d.data_anulare is not null then 0 else coalesce(d.val_mon, 0) "
                        "- coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) "
                        "- coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0) end)::numeric(18,2) "
                        "as rest_de_incasat, t.* from doc d cross join lateral "
                        "o_doc_subcontractor_totaluri(d.data_doc, d.tip_doc, d.nr_doc) t "
-                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"),
-        this);
-    m_total->setObjectName(QStringLiteral("dsTotal"));
+                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"));
     m_sub->afterPost += [this](Dataset&) { readTotals(); };
     m_sub->afterDelete += [this](Dataset&) { readTotals(); };
     m_plata->afterPost += [this](Dataset&) { readTotals(); };

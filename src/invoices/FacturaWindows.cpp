@@ -248,26 +248,21 @@ void TfrmDoc_LookUp_pg::applyPickParams(const PickParams& params) {
 
 TfrmDoc_Dimin_pg::TfrmDoc_Dimin_pg() : Form(QStringLiteral("frmDoc_Dimin_pg")) {
     setWindowTitle(QStringLiteral("Diminuari"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_links = new Dataset(c, QStringLiteral(R"(
+    m_links = windowDataset(*this, QStringLiteral("dsDoc_Dimin"), QStringLiteral(R"(
 select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_repartizare, l.val_dif_curs,
        l.conts_dif_curs, l.conta_dif_curs, n.com_int, l.emitent, l.data_crono, l.da_nu_validat_contabil,
        l.data_doc_rosu, l.tip_doc_rosu, l.nr_doc_rosu
   from doc_dimin l
   left join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)
  where (l.data_doc_rosu, l.tip_doc_rosu, l.nr_doc_rosu) = (:data_doc, :tip_doc, :nr_doc)
- order by l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)"),
-                          this);
-    m_links->setObjectName(QStringLiteral("dsDoc_Dimin"));
+ order by l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)"));
     m_links->setUpdateTable(QStringLiteral("doc_dimin"), {"data_doc_rosu", "tip_doc_rosu", "nr_doc_rosu",
                                                           "data_doc_negru", "tip_doc_negru", "nr_doc_negru"});
-    m_red = new Dataset(
-        c,
+    m_red = windowDataset(
+        *this, QStringLiteral("dsDocRosu"),
         QStringLiteral("select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, %1 as rest "
                        "from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)")
-            .arg(invoices::InvoiceService::documentRestSql()),
-        this);
-    m_red->setObjectName(QStringLiteral("dsDocRosu"));
+            .arg(invoices::InvoiceService::documentRestSql()));
     // a link takes no more than either rest allows
     m_links->beforePost += [this](Dataset& l) {
         invoices::InvoiceService svc(*l.connection());
