@@ -1,4 +1,5 @@
 #include "collections/FrmDocFinShow.h"
+#include "app/families/WindowDataset.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/door/WindowRegistry.h"
 #include "collections/Incasari.h"
@@ -49,36 +50,27 @@ void TfrmDoc_fin_show::setReportRunner(ReportRunner r) { reportRunner() = std::m
 
 TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
     setWindowTitle(QStringLiteral("Documente financiare"));
-    m_list = new Dataset(roleConnection(ConnectionRole::ConQIR), kListSql, this);
-    m_list->setObjectName(QStringLiteral("dsDoc_fin_show"));
+    m_list = windowDataset(*this, QStringLiteral("dsDoc_fin_show"), kListSql, ConnectionRole::ConQIR);
     auto* v = new QVBoxLayout(this);
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("cxGridDoc_fin_show"));
-    m_grid->setDataset(m_list, false);
-    m_grid->setReadOnly(true);
-    for (const auto& [field, caption] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"data_repartizare", "DataRepartizare"},
-                                                                    {"data_doc_fin", "DataDocFin"},
-                                                                    {"tip_doc_fin", "TipDocFin"},
-                                                                    {"nr_doc_fin", "NrDocFin"},
-                                                                    {"val_incasata", "Valoare"},
-                                                                    {"da_nu_garantie", "DaNuGarantie"},
-                                                                    {"da_nu_garantie_in_cont", "DaNuGarantieInCont"},
-                                                                    {"casa", "Casa"},
-                                                                    {"banca_eu", "BancaEu"},
-                                                                    {"cont_banca_eu", "ContBancaEu"},
-                                                                    {"deb_cred", "DebCred"},
-                                                                    {"pos", "POS"},
-                                                                    {"data_crono", "DataCrono"},
-                                                                    {"emitent", "Emitent"}})
-        m_grid->grid().addColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    m_grid = readOnlyGrid(this, m_list, QStringLiteral("cxGridDoc_fin_show"),
+                          {{"data_repartizare", "DataRepartizare"},
+                           {"data_doc_fin", "DataDocFin"},
+                           {"tip_doc_fin", "TipDocFin"},
+                           {"nr_doc_fin", "NrDocFin"},
+                           {"val_incasata", "Valoare"},
+                           {"da_nu_garantie", "DaNuGarantie"},
+                           {"da_nu_garantie_in_cont", "DaNuGarantieInCont"},
+                           {"casa", "Casa"},
+                           {"banca_eu", "BancaEu"},
+                           {"cont_banca_eu", "ContBancaEu"},
+                           {"deb_cred", "DebCred"},
+                           {"pos", "POS"},
+                           {"data_crono", "DataCrono"},
+                           {"emitent", "Emitent"}});
     v->addWidget(m_grid, 1);
     auto* h = new QHBoxLayout;
-    auto* print = new QPushButton(QStringLiteral("Print Chitanta"), this);
-    print->setObjectName(QStringLiteral("btnPrintChitanta"));
-    print->setAutoDefault(false);
-    connect(print, &QPushButton::clicked, this, [this] { runGuarded([this] { printSelected(); }); });
-    h->addWidget(print);
+    h->addWidget(commandButton(this, QStringLiteral("Print Chitanta"), QStringLiteral("btnPrintChitanta"),
+                               [this] { printSelected(); }));
     h->addStretch(1);
     v->addLayout(h);
     resize(900, 400);

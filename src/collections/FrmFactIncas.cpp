@@ -1,4 +1,5 @@
 #include "collections/FrmFactIncas.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "collections/FrmDocFinShow.h"
 #include "core/Connection.h"
@@ -139,10 +140,7 @@ TFactIncasWindow::TFactIncasWindow(const QString& name, const QString& caption, 
     auto* v = new QVBoxLayout(this);
     m_form = new QFormLayout;
     v->addLayout(m_form);
-    m_genereaza = new QPushButton(buttonCaption, this);
-    m_genereaza->setObjectName(QStringLiteral("btnGenereaza"));
-    m_genereaza->setAutoDefault(false);
-    connect(m_genereaza, &QPushButton::clicked, this, [this] { runGuarded([this] { Genereaza(); }); });
+    m_genereaza = commandButton(this, buttonCaption, QStringLiteral("btnGenereaza"), [this] { Genereaza(); });
     v->addWidget(m_genereaza);
 }
 
@@ -298,11 +296,8 @@ TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg(const QString& name, bool older)
     cursChitanta = addBox(QStringLiteral("Curs BNR Moneda Chitanta"), QStringLiteral("cxTextEditCursChitanta"), true);
     cursFactura = addBox(QStringLiteral("Curs BNR Moneda Factura"), QStringLiteral("cxTextEditCursFactura"), true);
     comInt = addBox(QStringLiteral("ComInt"), QStringLiteral("cxTextEditComInt"), true);
-    print = new QPushButton(QStringLiteral("PRINT"), this);
-    print->setObjectName(QStringLiteral("btnPrint"));
-    print->setAutoDefault(false);
+    print = commandButton(this, QStringLiteral("PRINT"), QStringLiteral("btnPrint"), [this] { Print(); });
     layout()->addWidget(print);
-    connect(print, &QPushButton::clicked, this, [this] { runGuarded([this] { Print(); }); });
     connect(valoare, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { amountLeft(); }); });
     connect(echivalent, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { equivalentLeft(); }); });
     connect(data, &QDateEdit::editingFinished, this, [this] { runGuarded([this] { dateLeft(); }); });

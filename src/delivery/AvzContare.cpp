@@ -1,4 +1,5 @@
 #include "delivery/AvzContare.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/CodeListLinks.h"
 #include "app/families/DocPickSources.h"
 #include "app/families/PostingPanel.h"
@@ -203,11 +204,9 @@ void TfrmPropunere_ContareAvz_C::FormClose() {
 TAvzPostcalcul::TAvzPostcalcul(bool older)
     : Form(older ? QStringLiteral("frmPostcalcul_AvzC") : QStringLiteral("frmPostcalculDoc")), m_older(older) {
     setWindowTitle(objectName());
-    Connection* c = roleConnection(older ? ConnectionRole::ConQIR : ConnectionRole::PgConn);
-    m_head = new Dataset(c, delivery::noteHeaderSql(), this);
-    m_lines = new Dataset(c, delivery::noteLinesSql(), this);
-    m_head->setObjectName(QStringLiteral("dsDoc"));
-    m_lines->setObjectName(QStringLiteral("dsDocPoz"));
+    const ConnectionRole role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
+    m_head = windowDataset(*this, QStringLiteral("dsDoc"), delivery::noteHeaderSql(), role);
+    m_lines = windowDataset(*this, QStringLiteral("dsDocPoz"), delivery::noteLinesSql(), role);
     m_head->setUpdateTable(QStringLiteral("doc"),
                            {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
     m_lines->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),

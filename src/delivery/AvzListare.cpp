@@ -71,6 +71,13 @@ void showFailure(const QString& failure) {
     if (!failure.isEmpty()) throw UserError(failure);
 }
 
+// The older editor's own dialog of a kind, made at its first use.
+template <class T>
+T& olderDialog(QPointer<Form>& slot, QWidget* parent) {
+    if (!slot) slot = new T(parent);
+    return static_cast<T&>(*slot);
+}
+
 } // namespace
 
 void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
@@ -301,10 +308,7 @@ void TfrmAVZ_C_::printTransfer() {
 // ----------------------------------------------------------------- the note and its receipt
 
 bool TfrmAVZ_C_::linesPostedForReceipt() {
-    if (!lines().isEditing()) return true;
-    linesGrid().setFocus();
-    dialogs().message(QStringLiteral("Tastati Commit sau RollBack pe pozitii aviz"));
-    return false;
+    return noPendingEdit(*this, QStringLiteral("Tastati Commit sau RollBack pe pozitii aviz"), {.header = false});
 }
 
 bool TfrmAVZ_C_::askReceiptNumber(QString& nr, QDate& data) {
@@ -446,8 +450,7 @@ void TfrmAVZ_C_::contare() {
     if (older()) {
         // the dialog reads and saves the note itself: the editor's own edits first
         if (!guard()) return;
-        if (!m_olderContare) m_olderContare = new TfrmPropunere_ContareAvz_C(this);
-        static_cast<TfrmPropunere_ContareAvz_C&>(*m_olderContare)
+        olderDialog<TfrmPropunere_ContareAvz_C>(m_olderContare, this)
             .openOn({k, [this] { return guard(); }, [this] { refreshHeader(); }});
         return;
     }
@@ -462,8 +465,7 @@ void TfrmAVZ_C_::postcalcul() {
     if (older()) {
         // the dialog reads and saves the note itself: the editor's own edits first
         if (!guard()) return;
-        if (!m_olderPostcalcul) m_olderPostcalcul = new TfrmPostcalcul_AvzC(this);
-        auto& d = static_cast<TfrmPostcalcul_AvzC&>(*m_olderPostcalcul);
+        auto& d = olderDialog<TfrmPostcalcul_AvzC>(m_olderPostcalcul, this);
         d.setNote(k);
         // what the dialog left in edit is saved before the editor re-reads
         showOnNoteAndReread(d, [&d] { d.savePending(); });

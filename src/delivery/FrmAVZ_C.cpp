@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C.h"
+#include "app/families/EditorStockViews.h"
 #include "core/Session.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "delivery/AvzContare.h"
@@ -14,6 +15,7 @@
 #include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocRules.h"
+#include "app/families/PendingEdits.h"
 #include "app/door/EdiTransmission.h"
 #include "app/door/LinkedReceiptPrint.h"
 #include "app/door/Pick.h"
@@ -82,6 +84,11 @@ bool dsvStockGuard(TDocEditorWindow& w) {
     if (delivery::stockCheckBeforePrint(w.conn()) && !w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc")))
         throw UserError(QStringLiteral("Avizul nu este operat in stoc ! Nu se poate transmite."));
     return true;
+}
+
+// The current line's article in one of the stock windows.
+void showNoteLineStock(TDocEditorWindow& w, KeyOf<CurrentStockWindow> window) {
+    if (w.hasDocument() && w.lines().isActive() && !w.lines().isEmpty()) showLineStock(w, window);
 }
 
 // Cancelling the discharge: a discharged note dated on or after the
@@ -516,52 +523,24 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // the mobile terminals' scans, the current line's article in stock
     s.commands.append(
         {older ? QStringLiteral("Oferta Stoc") : QStringLiteral("OfertaStoc"), false, [](TDocEditorWindow& w) {
-             if (!w.hasDocument()) return;
-             const DocumentKey k = w.key();
-             contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
-                 .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                   w.header().asString(QStringLiteral("magazie_sursa")));
+             if (w.hasDocument()) showDocumentAvailability(w, win::TfrmOfertaStoc);
          }});
     if (!older) {
         s.commands << DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"),
                                                   win::TfrmVerifStocTerminaleMobile);
         // the stock by lot and expiry date against what the note asks; refused over a pending edit
         s.commands.append({QStringLiteral("OfertaStocCumulatPeLot"), false, [](TDocEditorWindow& w) {
-                               if (!w.hasDocument()) return;
-                               if (w.lines().isEditing()) {
-                                   w.linesGrid().setFocus();
-                                   dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+                               if (!w.hasDocument() || !noPendingEdit(w, QStringLiteral("Tastati Commit sau RollBack")))
                                    return;
-                               }
-                               if (w.header().isEditing()) {
-                                   if (w.headerPanel()) w.headerPanel()->setFocus();
-                                   dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
-                                   return;
-                               }
-                               const DocumentKey k = w.key();
-                               contractOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
-                                   .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                                     w.header().asString(QStringLiteral("magazie_sursa")));
+                               showDocumentAvailability(w, win::TfrmOfertaStocCumulatPeLotDataExpirare);
                            }});
     }
-    s.menu.append({QStringLiteral("Stoc Curent"), false, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
-                       const Dataset& h = w.header();
-                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
-                       contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
-                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
-                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
-                   }});
+    s.menu.append({QStringLiteral("Stoc Curent"), false,
+                   [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZ_Stoc_Curent); }});
     // the stock sheet of the current line's article in the note's warehouse
     // (the destination, else the source), shown without waiting
-    s.menu.append({QStringLiteral("Fisa Titlu"), false, [](TDocEditorWindow& w) {
-                       if (!w.hasDocument() || !w.lines().isActive() || w.lines().isEmpty()) return;
-                       const Dataset& h = w.header();
-                       const QString dest = h.asString(QStringLiteral("magazie_dest")).trimmed();
-                       contractOf<CurrentStockWindow>(win::TfrmQZFisa_mag)
-                           .showCurrentStock(w.lines().value(QStringLiteral("articol")),
-                                             dest.isEmpty() ? h.asString(QStringLiteral("magazie_sursa")) : dest);
-                   }});
+    s.menu.append(
+        {QStringLiteral("Fisa Titlu"), false, [](TDocEditorWindow& w) { showNoteLineStock(w, win::TfrmQZFisa_mag); }});
     // the goods receipt generated from the note, printed by the receipt's own print
     s.menu.append({older ? QStringLiteral("Print NIR") : QStringLiteral("NIR"), false, [older](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;

@@ -1,4 +1,5 @@
 #include "invoices/ExportInvoiceLei.h"
+#include "app/families/WindowDataset.h"
 #include "app/services/AppService.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/door/DocumentContracts.h"
@@ -11,6 +12,7 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "core/DocumentKeyParams.h"
+#include "invoices/DetailGrids.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -67,21 +69,15 @@ TfrmEmitFactLei::TfrmEmitFactLei() : Form(QStringLiteral("frmEmitFactLei")) {
 
 TfrmFactLeiCoresp::TfrmFactLeiCoresp() : Form(QStringLiteral("frmFactLeiCoresp")) {
     setWindowTitle(QStringLiteral("FactLeiCoresp"));
-    m_lookup = new Dataset(roleConnection(ConnectionRole::ConQIR), kLookup, this);
-    m_lookup->setObjectName(QStringLiteral("dsDoc_LookUp"));
+    m_lookup = windowDataset(*this, QStringLiteral("dsDoc_LookUp"), kLookup, ConnectionRole::ConQIR);
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridDoc_LookUp"));
-    grid->setDataset(m_lookup, false);
-    for (const char* c : {"data_doc", "tip_doc", "nr_doc", "partener"})
-        grid->grid().addColumn(QString::fromLatin1(c), QString::fromLatin1(c));
+    auto* grid = invoices::addGrid(this, QStringLiteral("gridDoc_LookUp"), m_lookup,
+                                   {"data_doc", "tip_doc", "nr_doc", "partener"});
     emit grid->grid().columnsChanged();
     grid->setReadOnly(true);
     v->addWidget(grid, 1);
-    auto* b = new QPushButton(QStringLiteral("Vizualizare FactLeiCoresp"), this);
-    b->setObjectName(QStringLiteral("btnVizualizare"));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { vizualizare(); }); });
+    auto* b = commandButton(this, QStringLiteral("Vizualizare FactLeiCoresp"), QStringLiteral("btnVizualizare"),
+                            [this] { vizualizare(); });
     v->addWidget(b);
     resize(520, 300);
 }

@@ -1,5 +1,7 @@
 #include "invoices/FacturaBonFiscal.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/DocEditorWindow.h"
+#include "app/families/PendingEdits.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -36,12 +38,7 @@ TfrmIncasareBCasaF_DUDE_pg::TfrmIncasareBCasaF_DUDE_pg() : Form(QStringLiteral("
     f->addRow(QStringLiteral("Valoare numerar"), edValoare);
     v->addLayout(f);
     auto* h = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    h->addWidget(ok);
-    h->addWidget(cancel);
+    addOkCancel(*this, h, QStringLiteral("OK"));
     v->addLayout(h);
 }
 
@@ -230,12 +227,7 @@ void FiscalReceiptService::record(const DocumentKey& k, const Decimal& numerar, 
 // ----------------------------------------------------------------- the command
 
 bool bonCasaDude(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
+    if (!w.hasDocument() || !noPendingEdit(w, kTastati, {.header = false})) return false;
     const DocumentKey k = w.key();
     Dataset& h = w.header();
     if (!h.isNull(QStringLiteral("data_inchidere")))

@@ -1,4 +1,5 @@
 // The client invoice's commands around stock, the documents it issues, its
+#include "app/families/EditorStockViews.h"
 // storno and the side windows it opens (the editor's own code continued).
 #include "app/door/CreditInformationWindow.h"
 #include "app/door/DocumentContracts.h"
@@ -28,6 +29,11 @@ void showOrReload(TQueryWindow& w) {
         w.load();
     else
         w.showForm();
+}
+// A side window on the invoice: shown again, so that it reads the invoice afresh.
+void showAfresh(Form& w) {
+    if (w.isVisible()) w.hide();
+    w.showForm();
 }
 } // namespace
 
@@ -124,25 +130,15 @@ void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     Form* f = windowOrNotAvailable(win::TfrmQZFisa_mag, item);
     if (!f) return;
     if (!hasDocument() || lines().isEmpty()) return f->showForm();
-    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(win::TfrmQZFisa_mag)
-        .showCurrentStock(lines().value(QStringLiteral("articol")),
-                          dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
+    showLineStock(*this, win::TfrmQZFisa_mag);
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {
-    if (!hasDocument() || lines().isEmpty()) return;
-    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
-        .showCurrentStock(lines().value(QStringLiteral("articol")),
-                          dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
+    if (hasDocument() && !lines().isEmpty()) showLineStock(*this, win::TfrmQZ_Stoc_Curent);
 }
 
 void TfrmClientFacturiInterne_pg::ofertaStoc() {
-    if (!hasDocument()) return;
-    const DocumentKey k = key();
-    contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
-        .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
+    if (hasDocument()) showDocumentAvailability(*this, win::TfrmOfertaStoc);
 }
 
 void TfrmClientFacturiInterne_pg::ofertaStocCumulatPeLot() {
@@ -351,8 +347,7 @@ void TfrmClientFacturiInterne_pg::garantii() {
     const DocumentKey k = key();
     auto& w = form<TfrmGarantie>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().value(QStringLiteral("val_mon_gar")));
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    showAfresh(w);
 }
 
 void TfrmClientFacturiInterne_pg::subcontractare() {
@@ -360,8 +355,7 @@ void TfrmClientFacturiInterne_pg::subcontractare() {
     const DocumentKey k = key();
     auto& w = form<TfrmDoc_Subcontractor>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().value(QStringLiteral("emitent")));
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    showAfresh(w);
 }
 
 void TfrmClientFacturiInterne_pg::detaliiFactura() {
@@ -373,10 +367,7 @@ void TfrmClientFacturiInterne_pg::detaliiFactura() {
         w.data_doc = k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
         w.tip_doc = k.tipDoc;
         w.nr_doc = k.nrDoc;
-        if (w.isVisible())
-            w.load();
-        else
-            w.showForm();
+        showOrReload(w);
     } catch (const std::exception& e) {
         dialogs().message(QString::fromUtf8(e.what()), MessageKind::Error);
     }
@@ -475,8 +466,7 @@ void TfrmClientFacturiInterne_pg::scadenteMultiple() {
     const DocumentKey k = key();
     auto& w = form<TfrmScadenta>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    showAfresh(w);
 }
 
 } // namespace qir

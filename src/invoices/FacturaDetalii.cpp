@@ -1,4 +1,6 @@
 #include "invoices/FacturaDetalii.h"
+#include "app/families/WindowDataset.h"
+#include "invoices/DetailGrids.h"
 #include "core/Session.h"
 #include "app/services/HelpSite.h"
 #include "app/door/WindowContracts.h"
@@ -31,20 +33,7 @@ void setKey(Dataset& ds, const QDate& dataDoc, const QString& tipDoc, const QStr
     bindDocumentKey(ds, {dataDoc, tipDoc, nrDoc});
 }
 
-void openOrRefresh(Dataset& ds) {
-    if (ds.isActive())
-        ds.refresh();
-    else
-        ds.open();
-}
-
-grid::GridWidget* addGrid(QWidget* parent, const QString& name, Dataset* ds, const QStringList& columns) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(name);
-    g->setDataset(ds, false);
-    for (const QString& c : columns) g->grid().addColumn(c, c);
-    return g;
-}
+using invoices::addGrid;
 
 } // namespace
 
@@ -58,18 +47,12 @@ Decimal guaranteeVat(const Decimal& amount, const Decimal& procTva) {
 
 TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
     setWindowTitle(QStringLiteral("Garantii"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
     m_rate =
-        new Dataset(c,
-                    QStringLiteral("select * from doc_scadenta_gar where data_doc = :data_doc and tip_doc = :tip_doc "
-                                   "and nr_doc = :nr_doc order by data_scadenta_gar, doc_scadenta_gar_id"),
-                    this);
-    m_rate->setObjectName(QStringLiteral("dsDoc_scadenta_gar"));
+        windowDataset(*this, QStringLiteral("dsDoc_scadenta_gar"),
+                      QStringLiteral("select * from doc_scadenta_gar where data_doc = :data_doc and tip_doc = :tip_doc "
+                                     "and nr_doc = :nr_doc order by data_scadenta_gar, doc_scadenta_gar_id"));
     m_rate->setUpdateTable(QStringLiteral("doc_scadenta_gar"), {"doc_scadenta_gar_id"});
-    m_rate->onNewRecord += [](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_rate, {"data_doc", "tip_doc", "nr_doc"});
     // the VAT contained follows the rate, and the amount while a rate is set
     connect(m_rate, &Dataset::fieldChanged, this, [this](const QString& f) {
         if (m_computing || (f != QLatin1String("proc_tva") && f != QLatin1String("val_mon_gar"))) return;
@@ -80,12 +63,10 @@ TfrmGarantie::TfrmGarantie() : Form(QStringLiteral("frmGarantie")) {
                          guaranteeVat(m_rate->value(QStringLiteral("val_mon_gar")).asDecimal(), rate.asDecimal()));
         m_computing = false;
     });
-    m_cont = new Dataset(c,
-                         QStringLiteral("select * from gar_in_cont where data_doc_com = :data_doc and "
-                                        "tip_doc_com = :tip_doc and nr_doc_com = :nr_doc order by data_scadenta_gar, "
-                                        "gar_in_cont_id"),
-                         this);
-    m_cont->setObjectName(QStringLiteral("dsGar_in_cont"));
+    m_cont = windowDataset(*this, QStringLiteral("dsGar_in_cont"),
+                           QStringLiteral("select * from gar_in_cont where data_doc_com = :data_doc and "
+                                          "tip_doc_com = :tip_doc and nr_doc_com = :nr_doc order by data_scadenta_gar, "
+                                          "gar_in_cont_id"));
     m_cont->setUpdateTable(QStringLiteral("gar_in_cont"), {"gar_in_cont_id"});
     m_cont->onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("data_doc_com"), d.param(QStringLiteral("data_doc")));
@@ -133,57 +114,40 @@ void TfrmGarantie::FormShow() {
     openOrRefresh(*m_cont);
 }
 
-bool TfrmGarantie::pickProcTva() {
-    const std::optional<PickedRow> row = pick({win::TfrmTVA});
-    if (!row) return false;
-    if (!m_rate->isEditing() && m_rate->isEmpty()) m_rate->append();
-    copyPicked(*row, {{"proc_tva", "proc_tva"}}, *m_rate);
-    return true;
-}
+bool TfrmGarantie::pickProcTva() { return invoices::pickIntoRow(*m_rate, {win::TfrmTVA}, {{"proc_tva", "proc_tva"}}); }
 
 // ---------------------------------------------------------------- subcontractors
 
 TfrmDoc_Subcontractor::TfrmDoc_Subcontractor() : Form(QStringLiteral("frmDoc_Subcontractor")) {
     setWindowTitle(QStringLiteral("Subcontractare"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_sub =
-        new Dataset(c,
-                    QStringLiteral("select * from doc_subcontractor where data_doc = :data_doc and tip_doc = :tip_doc "
-                                   "and nr_doc = :nr_doc order by subcontractor"),
-                    this);
-    m_sub->setObjectName(QStringLiteral("dsDoc_subcontractor"));
+    m_sub = windowDataset(
+        *this, QStringLiteral("dsDoc_subcontractor"),
+        QStringLiteral("select * from doc_subcontractor where data_doc = :data_doc and tip_doc = :tip_doc "
+                       "and nr_doc = :nr_doc order by subcontractor"));
     m_sub->setUpdateTable(QStringLiteral("doc_subcontractor"), {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
+    invoices::keyNewRowsFromParams(*m_sub, {"data_doc", "tip_doc", "nr_doc"});
     m_sub->onNewRecord += [this](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
         d.setValue(QStringLiteral("emitent"), m_emitent);
         d.setValue(QStringLiteral("data_ult_act"), QDateTime::currentDateTime());
     };
-    m_plata = new Dataset(c,
-                          QStringLiteral("select * from doc_subcontractor_plata where data_doc = :data_doc and "
-                                         "tip_doc = :tip_doc and nr_doc = :nr_doc and subcontractor = :subcontractor "
-                                         "order by data_programare_plata, doc_subcontractor_plata_id"),
-                          this);
-    m_plata->setObjectName(QStringLiteral("dsDoc_subcontractor_plata"));
+    m_plata = windowDataset(*this, QStringLiteral("dsDoc_subcontractor_plata"),
+                            QStringLiteral("select * from doc_subcontractor_plata where data_doc = :data_doc and "
+                                           "tip_doc = :tip_doc and nr_doc = :nr_doc and subcontractor = :subcontractor "
+                                           "order by data_programare_plata, doc_subcontractor_plata_id"));
     m_plata->setUpdateTable(QStringLiteral("doc_subcontractor_plata"), {"doc_subcontractor_plata_id"});
     m_plata->setMaster(
         m_sub,
         {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"}, {"subcontractor", "subcontractor"}});
-    m_plata->onNewRecord += [](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc", "subcontractor"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
-    m_total = new Dataset(
-        c,
+    invoices::keyNewRowsFromParams(*m_plata, {"data_doc", "tip_doc", "nr_doc", "subcontractor"});
+    m_total = windowDataset(
+        *this, QStringLiteral("dsTotal"),
         QStringLiteral("select d.val_mon, d.val_mon_inc as incasari, "
                        "(case when d.data_anulare is not null then 0 else coalesce(d.val_mon, 0) "
                        "- coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) "
                        "- coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0) end)::numeric(18,2) "
                        "as rest_de_incasat, t.* from doc d cross join lateral "
                        "o_doc_subcontractor_totaluri(d.data_doc, d.tip_doc, d.nr_doc) t "
-                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"),
-        this);
-    m_total->setObjectName(QStringLiteral("dsTotal"));
+                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"));
     m_sub->afterPost += [this](Dataset&) { readTotals(); };
     m_sub->afterDelete += [this](Dataset&) { readTotals(); };
     m_plata->afterPost += [this](Dataset&) { readTotals(); };
@@ -262,11 +226,8 @@ QString TfrmDoc_Subcontractor::totalText(const QString& label) const {
 }
 
 bool TfrmDoc_Subcontractor::pickSubcontractor() {
-    const std::optional<PickedRow> row = pick({win::TfrmPartener});
-    if (!row || row->value(QStringLiteral("partener")).asString().isEmpty()) return false;
-    if (!m_sub->isEditing() && m_sub->isEmpty()) m_sub->append();
-    copyPicked(*row, {{"partener", "subcontractor"}}, *m_sub);
-    return true;
+    return invoices::pickIntoRow(*m_sub, {win::TfrmPartener}, {{"partener", "subcontractor"}},
+                                 QStringLiteral("partener"));
 }
 
 // ---------------------------------------------------------------- weights and volumes
@@ -374,15 +335,12 @@ void TfrmDiferentePoliticaPret::setDocument(const QDate& dataDoc, const QString&
 
 TfrmToDoListTipOpRezervare::TfrmToDoListTipOpRezervare() : Form(QStringLiteral("frmToDoListTipOpRezervare")) {
     setWindowTitle(QStringLiteral("Tipuri operatii rezervare"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_ds = new Dataset(c, QStringLiteral("select * from to_do_list_tip_op_rezervare order by scv, operatie"), this);
-    m_ds->setObjectName(QStringLiteral("dsto_do_list_tip_op_rezervare"));
+    m_ds = windowDataset(*this, QStringLiteral("dsto_do_list_tip_op_rezervare"),
+                         QStringLiteral("select * from to_do_list_tip_op_rezervare order by scv, operatie"));
     m_ds->setUpdateTable(QStringLiteral("to_do_list_tip_op_rezervare"), {"operatie"});
-    m_mod = new Dataset(c,
-                        QStringLiteral("select * from to_do_list_mod_transport where not coalesce(discontinued, false) "
-                                       "order by 1"),
-                        this);
-    m_mod->setObjectName(QStringLiteral("dsto_do_list_mod_transport"));
+    m_mod = windowDataset(*this, QStringLiteral("dsto_do_list_mod_transport"),
+                          QStringLiteral("select * from to_do_list_mod_transport where not coalesce(discontinued, "
+                                         "false) order by 1"));
     auto* v = new QVBoxLayout(this);
     m_grid = addGrid(this, QStringLiteral("cxGridTipOp"), m_ds,
                      {"scv", "operatie", "da_nu_operatie_principala", "nr_zile_fata_de_referinta",

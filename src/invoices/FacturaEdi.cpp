@@ -1,5 +1,6 @@
 #include "invoices/FacturaEdi.h"
 #include "app/families/DocEditorWindow.h"
+#include "app/families/PendingEdits.h"
 #include "app/door/EdiTransmission.h"
 #include "app/door/WindowContracts.h"
 #include "core/DbErrorTexts.h"
@@ -19,19 +20,7 @@ EdiTransmission& edi() { return contractOf<EdiTransmission>(win::TfrmProcEdi); }
 
 // The lines first, then the header: pending edits refuse the command, the
 // focus where the edit is.
-bool refusedWhilePending(TDocEditorWindow& w) {
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return true;
-    }
-    if (w.header().isEditing()) {
-        if (w.headerPanel()) w.headerPanel()->setFocus();
-        dialogs().message(kTastati);
-        return true;
-    }
-    return false;
-}
+bool refusedWhilePending(TDocEditorWindow& w) { return !noPendingEdit(w, kTastati); }
 
 // A file or upload command: the sending under the hourglass, the header
 // re-read (the database may record the sending), then the success message.

@@ -4,6 +4,7 @@
 // (Rv_Clienti_Facturi_Externe_Consum). The datasets are opened for the print
 // and dropped afterwards, also after a failure.
 #include "app/door/Pick.h"
+#include "app/families/PendingEdits.h"
 #include "app/door/WindowKeys.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "core/Connection.h"
@@ -67,17 +68,7 @@ void TfrmClientFacturiExterne::runReport(const QString& project, const QString& 
 
 void TfrmClientFacturiExterne::printLocal() {
     if (!hasDocument()) return;
-    const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
-    if (lines().isEditing()) {
-        linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return;
-    }
-    if (header().isEditing()) {
-        if (headerPanel()) headerPanel()->setFocus();
-        dialogs().message(kTastati);
-        return;
-    }
+    if (!noPendingEdit(*this, QStringLiteral("Tastati Commit sau RollBack"))) return;
     using W = invoices::ExportInvoiceWork;
     const Dataset& h = header();
     const Value partener = h.value(QStringLiteral("partener"));

@@ -4,6 +4,7 @@
 // is one call of a database function (db/invoices/40_factura_generare.sql),
 // one transaction: the lines, the links and the header's fields together.
 #include "invoices/FacturaGenerare.h"
+#include "app/families/WindowDataset.h"
 #include "core/Session.h"
 #include "app/door/NeedsAnalysis.h"
 #include "app/door/WindowContracts.h"
@@ -257,9 +258,7 @@ TfrmAlegeRepServ::TfrmAlegeRepServ() : TfrmDoc_sursa(QStringLiteral("frmAlegeRep
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         row->addWidget(d);
     }
-    auto* cauta = new QPushButton(QStringLiteral("cauta"), this);
-    cauta->setAutoDefault(false);
-    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    auto* cauta = commandButton(this, QStringLiteral("cauta"), {}, [this] { this->cauta(); });
     row->addWidget(cauta);
     row->addStretch(1);
     layoutRoot()->insertLayout(0, row);
@@ -306,9 +305,7 @@ TfrmGenereazaDoc::TfrmGenereazaDoc() : Form(QStringLiteral("frmGenereazaDoc")) {
     grid->addWidget(new QLabel(QStringLiteral("Data_doc"), this), 2, 0);
     grid->addWidget(m_data, 2, 1);
     root->addLayout(grid);
-    auto* go = new QPushButton(QStringLiteral("Genereaza Documentul"), this);
-    go->setAutoDefault(false);
-    connect(go, &QPushButton::clicked, this, [this] { runGuarded([this] { genereaza(); }); });
+    auto* go = commandButton(this, QStringLiteral("Genereaza Documentul"), {}, [this] { genereaza(); });
     root->addWidget(go);
 }
 
@@ -511,6 +508,14 @@ int TfrmClientFacturiInterne_pg::invoiceLineCount() {
     return invoices::InvoiceGenerationService(conn()).lineCount(key());
 }
 
+// Without a document there is nothing to write into: refused, nothing said.
+bool TfrmClientFacturiInterne_pg::refusedWithLines(const QString& text) {
+    if (!hasDocument()) return true;
+    if (invoiceLineCount() == 0) return false;
+    dialogs().message(text);
+    return true;
+}
+
 void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (!hasDocument()) return;
     if (caption == kAvzCumulat) return generareDinSurse(QStringLiteral("AVZ_C"), true);
@@ -656,10 +661,7 @@ void TfrmClientFacturiInterne_pg::generareDinDocBaza(const DocumentKey& baza, co
 // Design and periodic-services contracts: the chosen contract's lines by
 // o_gen_generare_doc_din_doc_baza, which also names it the base document.
 void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocFel) {
-    if (invoiceLineCount() > 0) {
-        dialogs().message(kStergetiPozitiile);
-        return;
-    }
+    if (refusedWithLines(kStergetiPozitiile)) return;
     auto& p = form<TfrmComanda_Contract>();
     if (!p.pick(header().value(QStringLiteral("partener")), QStringLiteral("Contr_C"), tipDocFel)) return;
     const DocumentKey c = p.selected().first();
@@ -682,10 +684,7 @@ void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocF
 // up the contract currency's rate of the invoice's date when the currencies
 // differ, keeps it on the header and refuses when there is none.
 void TfrmClientFacturiInterne_pg::generareDinContract() {
-    if (invoiceLineCount() > 0) {
-        dialogs().message(kStergetiPozitiile);
-        return;
-    }
+    if (refusedWithLines(kStergetiPozitiile)) return;
     RefreshDoc();
     Dataset& h = header();
     const QString moneda = h.asString(QStringLiteral("moneda"));
@@ -779,12 +778,9 @@ void TfrmClientFacturiInterne_pg::importClipboard() {
 }
 
 void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
-    if (!hasDocument()) return;
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!")) ||
+        !stageSheet(win::TfrmImportDocPozFromExcel, QStringLiteral("temp_importdocpozexcel")))
         return;
-    }
-    if (!stageSheet(win::TfrmImportDocPozFromExcel, QStringLiteral("temp_importdocpozexcel"))) return;
     const DocumentKey k = key();
     try {
         BusyCursor busy;
@@ -797,12 +793,9 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
 }
 
 void TfrmClientFacturiInterne_pg::importDelsarom() {
-    if (!hasDocument()) return;
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!"));
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!")) ||
+        !stageSheet(win::TfrmImportDocPozExcelDELSAROM, QStringLiteral("aimport_delsarom")))
         return;
-    }
-    if (!stageSheet(win::TfrmImportDocPozExcelDELSAROM, QStringLiteral("aimport_delsarom"))) return;
     const DocumentKey k = key();
     try {
         callImport(conn(), QStringLiteral("o_luvra_import_factci_delsarom"), k);
@@ -816,12 +809,9 @@ void TfrmClientFacturiInterne_pg::importDelsarom() {
 }
 
 void TfrmClientFacturiInterne_pg::importQz() {
-    if (!hasDocument()) return;
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
+    if (refusedWithLines(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!")) ||
+        !stageSheet(win::Tfrm_QZImportDocPozCodExcel, QStringLiteral("import_qz_cod_excel")))
         return;
-    }
-    if (!stageSheet(win::Tfrm_QZImportDocPozCodExcel, QStringLiteral("import_qz_cod_excel"))) return;
     try {
         callImport(conn(), QStringLiteral("o_qz_import_doc_poz_cod_din_excel"), key());
         dialogs().message(QStringLiteral("Import realizat!"));

@@ -207,18 +207,24 @@ void fillTemplates(TDocEditorWindow& w, bool valuta) {
     if (QComboBox* c = templateList(w, true)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), false, valuta);
 }
 
+namespace {
+// The prints of the header and lines together: refused while either is in
+// edit, the lines' grid focused.
+bool pendingRefused(TDocEditorWindow& w) {
+    if (!w.hasPendingEdits()) return false;
+    w.linesGrid().setFocus();
+    dialogs().message(kTastati);
+    return true;
+}
+} // namespace
+
 QString printFileName(TDocEditorWindow& w) {
     const DocumentKey k = w.key();
     return k.tipDoc + QLatin1Char('_') + k.nrDoc + QLatin1Char('_') + k.dataDoc.toString(QStringLiteral("yy.MM.dd"));
 }
 
 bool printInvoice(TDocEditorWindow& w, Listare fel) {
-    if (!w.hasDocument()) return false;
-    if (w.hasPendingEdits()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
+    if (!w.hasDocument() || pendingRefused(w)) return false;
     const bool simplificata = fel == Listare::Simplificata;
     QComboBox* list = simplificata ? nullptr : templateList(w, fel == Listare::AltRaport);
     const QString tpl = simplificata ? QStringLiteral("rFactCI_Ticketing_simplificat")
@@ -706,12 +712,7 @@ bool previewVeche(TDocEditorWindow& w) {
 }
 
 bool printServiciuVeche(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
-    if (w.hasPendingEdits()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
+    if (!w.hasDocument() || pendingRefused(w)) return false;
     BusyCursor busy;
     Reread reread{w};
     QComboBox* list = templateList(w);
@@ -855,12 +856,7 @@ bool printDeclConf(TDocEditorWindow& w) {
 }
 
 bool printLimbaStraina(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
-    }
+    if (!w.hasDocument() || !noPendingEdit(w, kTastati, {.header = false})) return false;
     if (w.header().isNull(QStringLiteral("partener"))) {
         dialogs().message(QStringLiteral("Completati Partenerul"));
         return false;

@@ -49,10 +49,7 @@ std::optional<DocumentKey> TfrmSursa_doc_baza::pick(const Value& partener, const
 // ----------------------------------------------------------------- the editor's entries
 
 void TfrmClientFacturiInterne_pg::generareDinComandaTransport() {
-    if (invoiceLineCount() > 0) {
-        dialogs().message(QStringLiteral("Stergeti pozitiile facturii si reluati generarea!"));
-        return;
-    }
+    if (refusedWithLines(QStringLiteral("Stergeti pozitiile facturii si reluati generarea!"))) return;
     const auto order = form<TfrmSursa_doc_baza>().pick(header().value(QStringLiteral("partener")),
                                                        QStringLiteral("Cmd_F"), QStringLiteral("Transport%"));
     if (!order) return;

@@ -1,4 +1,6 @@
 #include "invoices/FacturaWindows.h"
+#include "app/families/WindowDataset.h"
+#include "invoices/DetailGrids.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
@@ -136,10 +138,8 @@ TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC()
         this);
     auto* v = new QVBoxLayout(this);
     m_panel = addLotOfferPanel(this, v);
-    auto* ok = new QPushButton(QStringLiteral("Operare Corectii"), this);
-    ok->setObjectName(QStringLiteral("btnOperareCorectii"));
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { operareCorectii(); }); });
+    auto* ok = commandButton(this, QStringLiteral("Operare Corectii"), QStringLiteral("btnOperareCorectii"),
+                             [this] { operareCorectii(); });
     v->addWidget(ok);
 }
 
@@ -247,26 +247,21 @@ void TfrmDoc_LookUp_pg::applyPickParams(const PickParams& params) {
 
 TfrmDoc_Dimin_pg::TfrmDoc_Dimin_pg() : Form(QStringLiteral("frmDoc_Dimin_pg")) {
     setWindowTitle(QStringLiteral("Diminuari"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_links = new Dataset(c, QStringLiteral(R"(
+    m_links = windowDataset(*this, QStringLiteral("dsDoc_Dimin"), QStringLiteral(R"(
 select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_repartizare, l.val_dif_curs,
        l.conts_dif_curs, l.conta_dif_curs, n.com_int, l.emitent, l.data_crono, l.da_nu_validat_contabil,
        l.data_doc_rosu, l.tip_doc_rosu, l.nr_doc_rosu
   from doc_dimin l
   left join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)
  where (l.data_doc_rosu, l.tip_doc_rosu, l.nr_doc_rosu) = (:data_doc, :tip_doc, :nr_doc)
- order by l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)"),
-                          this);
-    m_links->setObjectName(QStringLiteral("dsDoc_Dimin"));
+ order by l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)"));
     m_links->setUpdateTable(QStringLiteral("doc_dimin"), {"data_doc_rosu", "tip_doc_rosu", "nr_doc_rosu",
                                                           "data_doc_negru", "tip_doc_negru", "nr_doc_negru"});
-    m_red = new Dataset(
-        c,
+    m_red = windowDataset(
+        *this, QStringLiteral("dsDocRosu"),
         QStringLiteral("select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, %1 as rest "
                        "from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)")
-            .arg(invoices::InvoiceService::documentRestSql()),
-        this);
-    m_red->setObjectName(QStringLiteral("dsDocRosu"));
+            .arg(invoices::InvoiceService::documentRestSql()));
     // a link takes no more than either rest allows
     m_links->beforePost += [this](Dataset& l) {
         invoices::InvoiceService svc(*l.connection());
@@ -308,9 +303,7 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
     m_rest->setObjectName(QStringLiteral("lblRest"));
     restRow->addWidget(m_rest, 1);
     v->addLayout(restRow);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridDimin"));
-    grid->setDataset(m_links, false);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridDimin"), m_links);
     grid::GridView& g = grid->grid();
     for (const auto& [f, cap] : QList<QPair<const char*, const char*>>{{"data_doc_negru", "data_doc_diminuat"},
                                                                        {"tip_doc_negru", "tip_doc_diminuat"},
@@ -325,9 +318,8 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
                                                                        {"data_crono", "data_crono"}})
         g.addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     v->addWidget(grid, 1);
-    auto* pick = new QPushButton(QStringLiteral("Alege factura diminuata ..."), this);
-    pick->setAutoDefault(false);
-    connect(pick, &QPushButton::clicked, this, [this] { runGuarded([this] { pickBlackDocument(); }); });
+    auto* pick =
+        commandButton(this, QStringLiteral("Alege factura diminuata ..."), {}, [this] { pickBlackDocument(); });
     v->addWidget(pick);
 }
 
@@ -436,20 +428,14 @@ void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, 
 
 TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz_component")) {
     setWindowTitle(QStringLiteral("Componente"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and tip_doc=:tip_doc "
-                                      "and nr_doc=:nr_doc and scv=:scv order by scv_component,articol"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsDoc_poz_component"));
+    m_ds = windowDataset(*this, QStringLiteral("dsDoc_poz_component"),
+                         QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and "
+                                        "tip_doc=:tip_doc and nr_doc=:nr_doc and scv=:scv "
+                                        "order by scv_component,articol"));
     m_ds->setUpdateTable(QStringLiteral("doc_poz_component"), {"doc_poz_component_id"});
-    m_ds->onNewRecord += [](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc", "scv"});
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridComponente"));
-    grid->setDataset(m_ds, false);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridComponente"), m_ds);
     grid->grid().addColumn(QStringLiteral("scv_component"), QStringLiteral("scv_component"));
     grid::GridColumn& art = grid->grid().addColumn(QStringLiteral("articol"), QStringLiteral("articol_component"));
     art.kind = grid::ColumnKind::Button;
@@ -471,47 +457,27 @@ void TfrmDoc_poz_component::setLine(const QDate& dataDoc, const QString& tipDoc,
     m_ds->setParam(QStringLiteral("scv"), scv);
 }
 
-void TfrmDoc_poz_component::FormShow() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
-}
+void TfrmDoc_poz_component::FormShow() { openOrRefresh(*m_ds); }
 
 bool TfrmDoc_poz_component::pickArticol() {
-    return pickInto({win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}});
+    return invoices::pickIntoRow(*m_ds, {win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}});
 }
 
-bool TfrmDoc_poz_component::pickUm() { return pickInto({win::TfrmUm}, {{"um", "um"}}); }
-
-bool TfrmDoc_poz_component::pickInto(const PickRequest& request, const QList<PickCopy>& copy) {
-    const std::optional<PickedRow> row = pick(request);
-    if (!row) return false;
-    if (m_ds->isEmpty() && !m_ds->isEditing()) m_ds->append();
-    copyPicked(*row, copy, *m_ds);
-    return true;
-}
+bool TfrmDoc_poz_component::pickUm() { return invoices::pickIntoRow(*m_ds, {win::TfrmUm}, {{"um", "um"}}); }
 
 QIR_REGISTER_WINDOW(TfrmDoc_poz_component)
 
 TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
     setWindowTitle(QStringLiteral("Scadente multiple"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc order by data_scadenta"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsScadenta"));
+    m_ds = windowDataset(*this, QStringLiteral("dsScadenta"),
+                         QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and "
+                                        "tip_doc = :tip_doc and nr_doc = :nr_doc order by data_scadenta"));
     m_ds->setUpdateTable(QStringLiteral("doc_scadenta"), {"data_doc", "tip_doc", "nr_doc", "data_scadenta"});
-    m_ds->onNewRecord += [this](Dataset& d) {
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
-            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
-    };
+    invoices::keyNewRowsFromParams(*m_ds, {"data_doc", "tip_doc", "nr_doc"});
     m_ds->afterPost += [this](Dataset&) { m_check->setText(verificare()); };
     m_ds->afterDelete += [this](Dataset&) { m_check->setText(verificare()); };
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridScadenta"));
-    grid->setDataset(m_ds, false);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridScadenta"), m_ds);
     grid->grid().addColumn(QStringLiteral("data_scadenta"), QStringLiteral("data_scadenta"));
     grid->grid().addColumn(QStringLiteral("val_mon_scadenta"), QStringLiteral("val_mon_scadenta"));
     grid->grid().addColumn(QStringLiteral("observatii"), QStringLiteral("observatii"));
@@ -528,10 +494,7 @@ void TfrmScadenta::setDocument(const QDate& dataDoc, const QString& tipDoc, cons
 }
 
 void TfrmScadenta::FormShow() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    openOrRefresh(*m_ds);
     m_check->setText(verificare());
 }
 
@@ -656,30 +619,23 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
 
 TfrmClientFacturiInterne_Cauta::TfrmClientFacturiInterne_Cauta() : TQueryWindow(cautaSpec()) {
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("cxDateEdit1"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    bar->addWidget(m_from);
-    bar->addWidget(new QLabel(QStringLiteral("la:"), this));
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("cxDateEdit2"));
-    m_to->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_to->setCalendarPopup(true);
-    bar->addWidget(m_to);
-    auto* cauta = new QPushButton(QStringLiteral("Cauta"), this);
-    cauta->setAutoDefault(false);
-    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    // a labelled date of the searched period
+    const auto date = [this, bar](const QString& label, const QString& name) {
+        bar->addWidget(new QLabel(label, this));
+        auto* d = new QDateEdit(this);
+        d->setObjectName(name);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+        bar->addWidget(d);
+        return d;
+    };
+    m_from = date(QStringLiteral("De la:"), QStringLiteral("cxDateEdit1"));
+    m_to = date(QStringLiteral("la:"), QStringLiteral("cxDateEdit2"));
+    auto* cauta = commandButton(this, QStringLiteral("Cauta"), {}, [this] { this->cauta(); });
     bar->addWidget(cauta);
-    auto* edit = new QPushButton(QStringLiteral("Editeaza"), this);
-    edit->setObjectName(QStringLiteral("cxButton1"));
-    edit->setAutoDefault(false);
-    connect(edit, &QPushButton::clicked, this, [this] { runGuarded([this] { editeaza(); }); });
+    auto* edit = commandButton(this, QStringLiteral("Editeaza"), QStringLiteral("cxButton1"), [this] { editeaza(); });
     bar->addWidget(edit);
-    auto* mail = new QPushButton(QStringLiteral("Email-uri"), this);
-    mail->setAutoDefault(false);
-    connect(mail, &QPushButton::clicked, this, [this] { runGuarded([this] { emailuri(); }); });
+    auto* mail = commandButton(this, QStringLiteral("Email-uri"), {}, [this] { emailuri(); });
     bar->addWidget(mail);
     bar->addStretch();
     if (auto* v = qobject_cast<QVBoxLayout*>(layout()))
@@ -803,25 +759,15 @@ TfrmDoc_poz_din_avans::TfrmDoc_poz_din_avans()
 TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var)
     : Form(var.name), m_condition(var.condition), m_sql(var.sql) {
     setWindowTitle(var.title);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(m_sql).arg(m_condition), this);
-    m_ds->setObjectName(var.dataset);
+    m_ds = windowDataset(*this, var.dataset, QString::fromLatin1(m_sql).arg(m_condition));
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(var.grid);
-    grid->setDataset(m_ds, true);
+    auto* grid = invoices::addGrid(this, var.grid, m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* q = new QPushButton(QStringLiteral("Query"), this);
-    q->setAutoDefault(false);
-    connect(q, &QPushButton::clicked, this, [this] { runGuarded([this] { query(); }); });
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    auto* q = commandButton(this, QStringLiteral("Query"), {}, [this] { query(); });
     buttons->addWidget(q);
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    addOkCancel(*this, buttons);
     v->addLayout(buttons);
 }
 
@@ -834,12 +780,7 @@ void TfrmDoc_poz_din_initial::setSource(const QString& condition, const PickPara
     bindDocumentKey(*m_ds, params.document);
 }
 
-void TfrmDoc_poz_din_initial::query() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
-}
+void TfrmDoc_poz_din_initial::query() { openOrRefresh(*m_ds); }
 
 std::optional<PickedRow> TfrmDoc_poz_din_initial::pickRow(const PickParams& params) {
     m_chosen.reset();

@@ -184,7 +184,6 @@ protected:
 private:
     // The list's chosen row copied into the current component (a new one
     // when there is none); false when nothing was chosen.
-    bool pickInto(const PickRequest& request, const QList<PickCopy>& copy);
     Dataset* m_ds = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiInterne.h"
+#include "app/families/WindowDataset.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/families/DocRules.h"
@@ -13,6 +14,7 @@
 #include "invoices/FacturaTransportComision.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/DetailGrids.h"
 #include "invoices/FrmDialoguriFactura.h"
 #include "invoices/FrmClientiContare.h"
 #include "invoices/FrmContareListe.h"
@@ -1362,27 +1364,22 @@ void TfrmClientFacturiInterne_pg::aplicareDiscountPozitie() {
 }
 
 void TfrmClientFacturiInterne_pg::extragTva() {
-    RefreshDoc();
-    const Value when = header().value(QStringLiteral("data_extragere_tva"));
-    if (!when.isNull()) {
-        dialogs().message(QStringLiteral("TVA extras deja la data ") +
-                          when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
-        return;
-    }
-    callInvoiceFunction(QStringLiteral("o_extragere_tva"), true);
-    rereadAll();
-    CalcValFact();
+    extrageOdata(QStringLiteral("TVA extras deja la data "), QStringLiteral("o_extragere_tva"));
 }
 
 void TfrmClientFacturiInterne_pg::extragPret() {
+    extrageOdata(QStringLiteral("Pret extras deja la data "), QStringLiteral("o_extragere_pret"));
+}
+
+// Both extractions stamp data_extragere_tva: once it is set, only its date is shown.
+void TfrmClientFacturiInterne_pg::extrageOdata(const QString& doneText, const QString& function) {
     RefreshDoc();
     const Value when = header().value(QStringLiteral("data_extragere_tva"));
     if (!when.isNull()) {
-        dialogs().message(QStringLiteral("Pret extras deja la data ") +
-                          when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+        dialogs().message(doneText + when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
         return;
     }
-    callInvoiceFunction(QStringLiteral("o_extragere_pret"), true);
+    callInvoiceFunction(function, true);
     rereadAll();
     CalcValFact();
 }
@@ -1425,26 +1422,17 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
 
 TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral("frmArticolPartener_articol")) {
     setWindowTitle(QStringLiteral("Articole client"));
-    m_ds =
-        new Dataset(roleConnection(ConnectionRole::PgConn),
-                    QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
-                                   "from partener_articol pa join articol a on a.articol = pa.articol "
-                                   "where pa.partener = :partener order by pa.articol, pa.moneda"),
-                    this);
-    m_ds->setObjectName(QStringLiteral("dsArticolPartener"));
+    m_ds = windowDataset(
+        *this, QStringLiteral("dsArticolPartener"),
+        QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
+                       "from partener_articol pa join articol a on a.articol = pa.articol "
+                       "where pa.partener = :partener order by pa.articol, pa.moneda"));
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridArticolPartener"));
-    grid->setDataset(m_ds, true);
+    auto* grid = invoices::addGrid(this, QStringLiteral("gridArticolPartener"), m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    addOkCancel(*this, buttons);
     v->addLayout(buttons);
 }
 

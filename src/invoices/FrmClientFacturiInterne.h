@@ -236,6 +236,8 @@ private:
     void linesToBoxes(Dataset& l);
     // A database function of the invoice's key; its refusal shown as a message when asked.
     bool callInvoiceFunction(const QString& name, bool showError = true);
+    // The extraction `function`, refused with `doneText` and the date once one was made.
+    void extrageOdata(const QString& doneText, const QString& function);
     void generareDinSurse(const QString& tipSursa, bool cumulat);
     void generareDinAviz();
     void generareDinDocBaza(const DocumentKey& baza, const QString& function);
@@ -245,6 +247,8 @@ private:
     // partner, picked in TfrmSursa_doc_baza, written into the invoice.
     void generareDinComandaTransport();
     int invoiceLineCount();
+    // A step that writes into an empty invoice: refused with `text` while the invoice has lines.
+    bool refusedWithLines(const QString& text);
     void rereadAll();
     void singleDiscountLine();
     void discountLinesPerVat();

@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -77,12 +78,10 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
     }
     root->addLayout(form);
     // the client's goods receipt as its reception advice gave it
-    m_recAdv = new Dataset(roleConnection(ConnectionRole::PgConn),
-                           QStringLiteral("select distinct on(client,nr_cmd_c) * from edi_rec_adv where client = "
-                                          ":pPartener and nr_cmd_c =:pNrCmdC order by client, nr_cmd_c, data_cmd_c "
-                                          "desc, data_nir_client desc, nr_nir_client desc"),
-                           this);
-    m_recAdv->setObjectName(QStringLiteral("dsEdiRecAdv"));
+    m_recAdv = windowDataset(*this, QStringLiteral("dsEdiRecAdv"),
+                             QStringLiteral("select distinct on(client,nr_cmd_c) * from edi_rec_adv where client = "
+                                            ":pPartener and nr_cmd_c =:pNrCmdC order by client, nr_cmd_c, data_cmd_c "
+                                            "desc, data_nir_client desc, nr_nir_client desc"));
     auto* recAdv = new QFormLayout;
     for (const auto& [label, field] :
          {std::pair{"DataNirClient_din :", "data_nir_client"}, std::pair{"NrNirClient_din :", "nr_nir_client"}}) {

@@ -1,9 +1,11 @@
 #include "invoices/FrmDialoguriFactura.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/StockKeys.h"
 #include "core/Dataset.h"
+#include "core/DatasetShow.h"
 #include "core/DbErrorTexts.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceDialogsService.h"
@@ -100,8 +102,7 @@ TfrmTip_doc_fel::TfrmTip_doc_fel(QWidget* parent) : TfrmTipDocFel(tipDocFelOlder
 TfrmClientFactCIIntermediarVanzare::TfrmClientFactCIIntermediarVanzare(QWidget* parent)
     : Form(S("frmClientFactCIIntermediarVanzare"), parent) {
     setWindowTitle(S("Intermediar Vanzare"));
-    m_list = new Dataset(roleConnection(ConnectionRole::PgConn), InvoiceDialogsService::intermediariSql(), this);
-    m_list->setObjectName(S("dsPartenerIntermVanz"));
+    m_list = windowDataset(*this, S("dsPartenerIntermVanz"), InvoiceDialogsService::intermediariSql());
 
     auto* root = new QVBoxLayout(this);
     auto* hint = new QLabel(S("Completati Id comanda si Intermediar Vanzari"), this);
@@ -128,10 +129,7 @@ TfrmClientFactCIIntermediarVanzare::TfrmClientFactCIIntermediarVanzare(QWidget* 
 }
 
 void TfrmClientFactCIIntermediarVanzare::fillList() {
-    if (m_list->isActive())
-        m_list->refresh();
-    else
-        m_list->open();
+    openOrRefresh(*m_list);
     m_intermediar->clear();
     m_intermediar->addItem(QString()); // none
     for (int r = 0; r < m_list->recordCount(); ++r)

@@ -1,4 +1,6 @@
 #include "invoices/SeriiProduse.h"
+#include "app/families/WindowDataset.h"
+#include "invoices/DetailGrids.h"
 #include "invoices/InvoiceStockService.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Connection.h"
@@ -37,15 +39,12 @@ const QList<QPair<QString, QString>> kColumns{
 
 TfrmSeriiProduse::TfrmSeriiProduse() : Form(QStringLiteral("frmSeriiProduse")) {
     setWindowTitle(QStringLiteral("Serii produse"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
-                       QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = :data_doc and "
-                                      "tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and scv_e = :scv order by serial_no"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsSerial_No"));
+    m_ds = windowDataset(*this, QStringLiteral("dsSerial_No"),
+                         QStringLiteral("select * from serial_no where articol=:articol and data_doc_e = "
+                                        ":data_doc and tip_doc_e= :tip_doc and nr_doc_e= :nr_doc and "
+                                        "scv_e = :scv order by serial_no"));
     auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("cxGridSerialNo"));
-    grid->setDataset(m_ds, true);
+    auto* grid = invoices::addGrid(this, QStringLiteral("cxGridSerialNo"), m_ds, {}, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     auto* sterge = new QPushButton(QStringLiteral("Sterge Asociere"), this);
@@ -73,10 +72,7 @@ void TfrmSeriiProduse::openOn(const DocumentLineRef& ref) {
 
 void TfrmSeriiProduse::requery() {
     BusyCursor busy;
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    openOrRefresh(*m_ds);
 }
 
 void TfrmSeriiProduse::FormShow() { requery(); }
@@ -120,10 +116,7 @@ TfrmAsociereSerialNo::TfrmAsociereSerialNo() : Form(QStringLiteral("frmAsociereS
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(m_grid, 1);
-    auto* ok = new QPushButton(QStringLiteral("Accepta"), this);
-    ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { accepta(); }); });
-    v->addWidget(ok);
+    v->addWidget(commandButton(this, QStringLiteral("Accepta"), {}, [this] { accepta(); }));
     resize(900, 450);
 }
 

@@ -3,6 +3,7 @@
 // lists, "Print" and "Mail", and the sales contract ("Anexa (Editabil)",
 // "Contract Vanzari") of the companies of list 'Cmd_C_contract_vanzari'.
 #include "orders/FrmCmd_C.h"
+#include "app/families/WindowDataset.h"
 #include "app/services/MailUtilities.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
@@ -53,10 +54,7 @@ void TfrmCmd_C::buildPrintGroups() {
         list->setMinimumContentsLength(20);
         l->addWidget(list, 1);
         auto button = [this, box, l](const QString& caption, const QString& name, std::function<void()> run) {
-            auto* b = new QPushButton(caption, box);
-            b->setObjectName(name);
-            b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [run] { runGuarded(run); });
+            auto* b = commandButton(box, caption, name, run);
             l->addWidget(b);
         };
         button(QStringLiteral("Print"), QStringLiteral("btnPrint") + suffix, [this, g] { printByService(g); });

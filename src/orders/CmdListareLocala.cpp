@@ -2,6 +2,7 @@
 // foreign language (printed or sent) and the delivery order, by the report
 // projects Rv_CMD_C_Factura_Proforma and Rv_CMD_C_DL of the report folder.
 #include "orders/FrmCmd_C.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/Pick.h"
 #include "app/door/WindowKeys.h"
 #include "app/services/DocumentMail.h"
@@ -132,10 +133,7 @@ void TfrmCmd_C::buildLocalPrintButtons() {
     h->setContentsMargins(0, 0, 0, 0);
     h->addStretch(1);
     auto add = [this, row, h](const QString& caption, const QString& name, void (TfrmCmd_C::*run)()) {
-        auto* b = new QPushButton(caption, row);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { runGuarded([this, run] { (this->*run)(); }); });
+        auto* b = commandButton(row, caption, name, [this, run] { (this->*run)(); });
         h->addWidget(b);
     };
     add(QStringLiteral("Print Factura Proforma"), QStringLiteral("btnPrintFacturaProforma"), &TfrmCmd_C::printProforma);

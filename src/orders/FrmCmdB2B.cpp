@@ -1,4 +1,5 @@
 #include "orders/FrmCmdB2B.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
@@ -26,11 +27,8 @@ QIR_SQL_STATEMENT("orders", "frmCmdB2B/dsB2B_cmd_poz", kLinesSql)
 
 TfrmCmdB2B::TfrmCmdB2B() : Form(QStringLiteral("frmCmdB2B")) {
     setWindowTitle(QStringLiteral("Comanda B2B"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_header = new Dataset(c, kHeaderSql, this);
-    m_header->setObjectName(QStringLiteral("dsB2B_cmd"));
-    m_lines = new Dataset(c, kLinesSql, this);
-    m_lines->setObjectName(QStringLiteral("dsB2B_cmd_poz"));
+    m_header = windowDataset(*this, QStringLiteral("dsB2B_cmd"), kHeaderSql);
+    m_lines = windowDataset(*this, QStringLiteral("dsB2B_cmd_poz"), kLinesSql);
     m_lines->setMaster(m_header, {{QStringLiteral("data_crono"), QStringLiteral("data_crono")}}, false);
 
     auto* root = new QVBoxLayout(this);

@@ -1,5 +1,8 @@
 #include "orders/FrmCmd_C.h"
+#include "app/families/EditorStockViews.h"
+#include "app/families/WindowDataset.h"
 #include "core/ChangeNotice.h"
+#include "core/DatasetShow.h"
 #include "core/NextNumber.h"
 #include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
@@ -407,16 +410,8 @@ void TfrmCmd_C::buildTabs() {
                        std::function<void()> run) {
         auto* w = new QWidget(m_tabs);
         auto* v = new QVBoxLayout(w);
-        auto* grid = new grid::GridWidget(w);
-        grid->setObjectName(gridName);
-        grid->setDataset(ds, false);
-        for (const auto& [f, cap] : cols) grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
-        emit grid->grid().columnsChanged();
-        grid->setReadOnly(true);
-        v->addWidget(grid, 1);
-        auto* b = new QPushButton(buttonCaption, w);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { runGuarded(run); });
+        v->addWidget(readOnlyGrid(w, ds, gridName, cols), 1);
+        auto* b = commandButton(w, buttonCaption, {}, run);
         v->addWidget(b, 0, Qt::AlignLeft);
         m_tabs->addTab(w, title);
         return v;
@@ -432,9 +427,7 @@ void TfrmCmd_C::buildTabs() {
                               {"tip_doc_urm", "TipDocUrm"},
                               {"nr_doc_urm", "NrDocUrm"}},
                              QStringLiteral("Generare Factura din avize"), [this] { genFactDinAvize(); });
-    auto* viz = new QPushButton(QStringLiteral("Vizualizare document"), this);
-    viz->setAutoDefault(false);
-    connect(viz, &QPushButton::clicked, this, [this] { runGuarded([this] { vizDocument(); }); });
+    auto* viz = commandButton(this, QStringLiteral("Vizualizare document"), {}, [this] { vizDocument(); });
     docs->addWidget(viz, 0, Qt::AlignLeft);
     page(m_rest, QStringLiteral("RestDeLivrat"), QStringLiteral("gridRestDeLivrat"),
          {{"articol", "Articol"},
@@ -478,16 +471,8 @@ void TfrmCmd_C::refreshOrder(bool rest) {
         lines().refresh();
     else if (!lines().isActive())
         lines().open();
-    if (m_docs->isActive())
-        m_docs->refresh();
-    else
-        m_docs->open();
-    if (rest || m_rest->isActive()) {
-        if (m_rest->isActive())
-            m_rest->refresh();
-        else
-            m_rest->open();
-    }
+    openOrRefresh(*m_docs);
+    if (rest || m_rest->isActive()) openOrRefresh(*m_rest);
 }
 
 // ----------------------------------------------------------------- new order and pickers
@@ -879,20 +864,13 @@ void TfrmCmd_C::limitaCreditare() {
 }
 
 void TfrmCmd_C::ofertaStoc() {
-    if (!hasDocument()) return;
-    const DocumentKey k = key();
-    contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
-        .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
+    if (hasDocument()) showDocumentAvailability(*this, win::TfrmOfertaStoc);
 }
 
 void TfrmCmd_C::ofertaStocCumulat(bool peLot) {
     if (!hasDocument()) return;
-    const DocumentKey k = key();
-    const KeyOf<StockAvailabilityWindow> w =
-        peLot ? KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
-              : KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulat);
-    contractOf<StockAvailabilityWindow>(w).showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}},
-                                                            header().asString(QStringLiteral("magazie_sursa")));
+    showDocumentAvailability(*this, peLot ? KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulatPeLotDataExpirare)
+                                          : KeyOf<StockAvailabilityWindow>(win::TfrmOfertaStocCumulat));
 }
 
 void TfrmCmd_C::discountPeOrdin(bool separateLine) {

@@ -1,4 +1,5 @@
 #include "orders/OrderKeyGrid.h"
+#include "app/families/WindowDataset.h"
 #include "core/ConnectionRole.h"
 #include "core/Dataset.h"
 #include "core/DocumentKeyParams.h"
@@ -11,8 +12,7 @@ namespace qir {
 TOrderKeyGrid::TOrderKeyGrid(const QString& name, const QString& caption, const QString& sql, const Columns& columns)
     : Form(name) {
     setWindowTitle(caption);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), sql, this);
-    m_ds->setObjectName(QStringLiteral("ds") + name.mid(3));
+    m_ds = windowDataset(*this, QStringLiteral("ds") + name.mid(3), sql);
     m_root = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lblTitlu"));

@@ -1,5 +1,6 @@
 #include "app/families/PendingEdits.h"
 #include "app/families/DocEditorWindow.h"
+#include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 
@@ -17,12 +18,19 @@ bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck ch
         return false;
     }
     if (check.also && !check.also()) return false;
-    if (w.header().isEditing()) {
+    if (check.header && w.header().isEditing()) {
         if (check.focusHeader && w.headerPanel()) w.headerPanel()->setFocus();
         dialogs().message(text);
         return false;
     }
     return true;
+}
+
+bool noPendingGridEdit(Dataset& ds, QWidget& grid, const QString& text) {
+    if (!ds.isEditing()) return true;
+    grid.setFocus();
+    dialogs().message(text);
+    return false;
 }
 
 } // namespace qir

@@ -4,13 +4,17 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace qir {
+class Dataset;
 class TDocEditorWindow;
 
 struct PendingEditCheck {
     bool lines = true;       // the lines checked (first)
     bool partner = false;    // with the lines, a document without a partner refused ("Completati Partenerul")
     bool focusHeader = true; // the header panel focused on a header still in edit
+    bool header = true; // the header checked (last)
     // a window's own refusal, checked after the lines and before the header:
     // false when refused (the operator told by it)
     std::function<bool()> also = {};
@@ -20,5 +24,9 @@ struct PendingEditCheck {
 // edit: the lines' grid focused for the lines (and the partner), the header
 // panel for the header.
 bool noPendingEdit(TDocEditorWindow& w, const QString& text, PendingEditCheck check = {});
+
+// The same for a plain window's grid: false, the grid focused and the
+// operator told `text`, while its dataset's row is in edit.
+bool noPendingGridEdit(Dataset& ds, QWidget& grid, const QString& text);
 
 } // namespace qir

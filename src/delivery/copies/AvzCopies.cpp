@@ -1,4 +1,6 @@
 #include "delivery/copies/AvzCopies.h"
+#include "app/families/PendingEdits.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
@@ -78,8 +80,7 @@ void TfrmCopiereAVZ_C::FormActivate() {
 
 TfrmSelectieAvizeDeRetur::TfrmSelectieAvizeDeRetur() : Form(QStringLiteral("frmSelectieAvizeDeRetur")) {
     setWindowTitle(QStringLiteral("frmSelectieAvizeDeRetur"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::returnCandidatesSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsSelectie"));
+    m_ds = windowDataset(*this, QStringLiteral("dsSelectie"), delivery::returnCandidatesSql());
     m_ds->setUpdateTable(QStringLiteral("temp_selectie_avize_retur"), {QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Selectati documentul pentru care doriti sa faceti retur"), this));
@@ -99,11 +100,8 @@ void TfrmSelectieAvizeDeRetur::FormShow() {
 }
 
 void TfrmSelectieAvizeDeRetur::ok() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat"));
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat")))
         return;
-    }
     auto& r = form<TfrmGenerareAvizDeReturPeLoturi>();
     r.setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
     r.pDataDocNou = pDataDocNou;
@@ -118,8 +116,7 @@ void TfrmSelectieAvizeDeRetur::ok() {
 TfrmGenerareAvizDeReturPeLoturi::TfrmGenerareAvizDeReturPeLoturi()
     : Form(QStringLiteral("frmGenerareAvizDeReturPeLoturi")) {
     setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::returnLotsSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsRetur"));
+    m_ds = windowDataset(*this, QStringLiteral("dsRetur"), delivery::returnLotsSql());
     m_ds->setUpdateTable(QStringLiteral("temp_genavzretur"), {QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);
     m_grid = new grid::GridWidget(this);
@@ -138,11 +135,8 @@ void TfrmGenerareAvizDeReturPeLoturi::FormShow() {
 }
 
 bool TfrmGenerareAvizDeReturPeLoturi::genereaza() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pentru cantitatea aleasa"));
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru cantitatea aleasa")))
         return false;
-    }
     {
         BusyCursor busy;
         delivery::generateReturn(*m_ds->connection(), {pDataDocNou.date(), pTipDocNou, pNrDocNou});
@@ -196,8 +190,7 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
 
 TfrmListaFacturiEmise::TfrmListaFacturiEmise() : TNoteGridForm(QStringLiteral("frmListaFacturiEmise")) {
     setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::madeFromNoteSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsDocCreare"));
+    m_ds = windowDataset(*this, QStringLiteral("dsDocCreare"), delivery::madeFromNoteSql());
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Lista Facturi Emise"), this));
     m_grid = new grid::GridWidget(this);

@@ -1,6 +1,8 @@
 #include "delivery/lines/AvzCodBare.h"
+#include "app/families/WindowDataset.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
+#include "core/DatasetShow.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Shell.h"
@@ -83,11 +85,7 @@ TfrmDoc_cod_bare::TfrmDoc_cod_bare() : Form(QStringLiteral("frmDoc_cod_bare")) {
     root->addLayout(typed);
     connect(m_preluare, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { typedBarcode(); }); });
     auto add = [&](const QString& caption, const QString& name, std::function<void()> run) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [run] { runGuarded(run); });
-        root->addWidget(b);
+        root->addWidget(commandButton(this, caption, name, std::move(run)));
     };
     add(QStringLiteral("PreluareDateDinCititorCodBare"), QStringLiteral("btnCititor"), [this] { readCollector(); });
     add(QStringLiteral("Inserare pozitii in Document pe baza codurilor de bare preluate in Doc_cod_bare"),
@@ -109,10 +107,7 @@ void TfrmDoc_cod_bare::setNote(const DocumentKey& note, std::function<void()> re
 }
 
 void TfrmDoc_cod_bare::reopenCodes() {
-    if (m_coduri->isActive())
-        m_coduri->refresh();
-    else
-        m_coduri->open();
+    openOrRefresh(*m_coduri);
     for (const QString& f : m_coduri->fieldNames()) m_coduri->setReadOnly(f);
     m_gridCoduri->setDataset(m_coduri, true);
     // the note is in the fields above: the rows show their own columns

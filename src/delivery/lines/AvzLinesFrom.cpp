@@ -1,4 +1,5 @@
 #include "delivery/lines/AvzLinesFrom.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/Pick.h"
 #include "app/door/NeedsAnalysis.h"
 #include "app/door/WindowRegistry.h"
@@ -22,8 +23,7 @@ namespace qir {
 
 TfrmAnalizaNecesarInPerioada::TfrmAnalizaNecesarInPerioada() : Form(QStringLiteral("frmAnalizaNecesarInPerioada")) {
     setWindowTitle(QStringLiteral("frmAnalizaNecesarInPerioada"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::needsSql(), this);
-    m_ds->setObjectName(QStringLiteral("dstempnecesar"));
+    m_ds = windowDataset(*this, QStringLiteral("dstempnecesar"), delivery::needsSql());
     m_ds->setUpdateTable(QStringLiteral("tempnecesar"), {QStringLiteral("cheie")});
     auto* root = new QVBoxLayout(this);
     m_period = new NeedsPeriodBox(QStringLiteral(" Perioada "), this);
@@ -95,8 +95,7 @@ void TfrmAnalizaNecesarInPerioada::generarePozitii() {
 TfrmDoc_sursa_licitatie_client::TfrmDoc_sursa_licitatie_client()
     : TNoteGridForm(QStringLiteral("frmDoc_sursa_licitatie_client")) {
     setWindowTitle(QStringLiteral("frmDoc_sursa_licitatie_client"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), delivery::tenderListSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsDoc_sursa"));
+    m_ds = windowDataset(*this, QStringLiteral("dsDoc_sursa"), delivery::tenderListSql(), ConnectionRole::ConQIR);
     m_ds->setUpdateTable(QStringLiteral("temp_doc_sursa_licitatie"),
                          {QStringLiteral("session_key"), QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);

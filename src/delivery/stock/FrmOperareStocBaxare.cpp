@@ -1,7 +1,10 @@
 #include "delivery/stock/FrmOperareStocBaxare.h"
+#include "app/families/PendingEdits.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
+#include "core/DatasetShow.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
@@ -15,8 +18,7 @@ namespace qir {
 
 TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperareStocBaxare")) {
     setWindowTitle(QStringLiteral("frmOperareStocBaxare"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), delivery::boxProposalSql(), this);
-    m_ds->setObjectName(QStringLiteral("dsOfertaStocLotTemp"));
+    m_ds = windowDataset(*this, QStringLiteral("dsOfertaStocLotTemp"), delivery::boxProposalSql());
     m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_lot_temp"), {QStringLiteral("id")});
     // boxes typed: the quantity follows
     m_ds->onFieldChange += [](Dataset& d, const QString& f) {
@@ -34,14 +36,10 @@ TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperare
     m_grid->setNavigatorButtons(grid::NavAll & ~(grid::NavInsert | grid::NavDelete));
     root->addWidget(m_grid, 1);
     auto* buttons = new QHBoxLayout;
-    auto* scade = new QPushButton(QStringLiteral("Scade Stoc"), this);
-    scade->setObjectName(QStringLiteral("btnScadeStoc"));
-    scade->setAutoDefault(false);
-    connect(scade, &QPushButton::clicked, this, [this] { runGuarded([this] { scadeStoc(); }); });
-    auto* sterge = new QPushButton(QStringLiteral("Sterge articol"), this);
-    sterge->setObjectName(QStringLiteral("btnStergeArticol"));
-    sterge->setAutoDefault(false);
-    connect(sterge, &QPushButton::clicked, this, [this] { runGuarded([this] { stergeArticol(); }); });
+    auto* scade =
+        commandButton(this, QStringLiteral("Scade Stoc"), QStringLiteral("btnScadeStoc"), [this] { scadeStoc(); });
+    auto* sterge = commandButton(this, QStringLiteral("Sterge articol"), QStringLiteral("btnStergeArticol"),
+                                 [this] { stergeArticol(); });
     buttons->addStretch();
     buttons->addWidget(scade);
     buttons->addWidget(sterge);
@@ -61,10 +59,7 @@ void TfrmOperareStocBaxare::openOnNote(const DocumentKey& note, const QString& m
 }
 
 void TfrmOperareStocBaxare::FormShow() {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    openOrRefresh(*m_ds);
     for (const QString& f : m_ds->fieldNames())
         if (f != QLatin1String("nr_bax_propus") && f != QLatin1String("cant_propus")) m_ds->setReadOnly(f);
     m_grid->setDataset(m_ds, true);
@@ -85,11 +80,7 @@ void TfrmOperareStocBaxare::FormShow() {
 void TfrmOperareStocBaxare::FormClose() { m_ds->close(); }
 
 bool TfrmOperareStocBaxare::scadeStoc() {
-    if (m_ds->isEditing()) {
-        m_grid->setFocus();
-        dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
-        return false;
-    }
+    if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack"))) return false;
     {
         BusyCursor busy;
         delivery::dischargeByBoxes(*m_ds->connection(), m_note);

@@ -1,4 +1,5 @@
 #include "orders/checks/FrmVerificariDoc.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "core/ConnectionRole.h"
 #include "core/Connection.h"
@@ -30,25 +31,12 @@ QString keyText(const QString& tip, const QString& nr, const QDateTime& d) {
     return tip + QStringLiteral(", nr.Doc ") + nr + QStringLiteral(" din ") + d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name,
-                               const QList<QPair<const char*, const char*>>& cols) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(name);
-    g->setDataset(ds, false);
-    for (const auto& [f, cap] : cols) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
-    emit g->grid().columnsChanged();
-    g->setReadOnly(true);
-    return g;
-}
 } // namespace
 
 TfrmVerifStocDoc::TfrmVerifStocDoc() : Form(QStringLiteral("frmVerifStocDoc")) {
     setWindowTitle(QStringLiteral("Verificare stoc document"));
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_stock = new Dataset(c, kStock, this);
-    m_stock->setObjectName(QStringLiteral("dsVerifStocDoc"));
-    m_echiv = new Dataset(c, kEquivalents, this);
-    m_echiv->setObjectName(QStringLiteral("dsArtEchivalente"));
+    m_stock = windowDataset(*this, QStringLiteral("dsVerifStocDoc"), kStock);
+    m_echiv = windowDataset(*this, QStringLiteral("dsArtEchivalente"), kEquivalents);
     m_echiv->setMaster(m_stock,
                        {{QStringLiteral("articol"), QStringLiteral("articol")},
                         {QStringLiteral("gr_echivalent_ps"), QStringLiteral("gr_echivalent_ps")},
@@ -117,10 +105,8 @@ TfrmDocVerificaPret::TfrmDocVerificaPret() : Form(QStringLiteral("frmDocVerifica
         m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
     emit m_grid->grid().columnsChanged();
     root->addWidget(m_grid, 1);
-    auto* b = new QPushButton(QStringLiteral("Modifica preturi la pozitiile selectate"), this);
-    b->setObjectName(QStringLiteral("btnModificaPreturi"));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { modificaPreturi(); }); });
+    auto* b = commandButton(this, QStringLiteral("Modifica preturi la pozitiile selectate"),
+                            QStringLiteral("btnModificaPreturi"), [this] { modificaPreturi(); });
     root->addWidget(b, 0, Qt::AlignLeft);
     resize(800, 450);
 }

@@ -1,4 +1,5 @@
 #include "orders/copy/FrmCopiereComanda.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "core/ConnectionRole.h"
 #include "core/Connection.h"
@@ -32,9 +33,7 @@ TfrmCopiereComanda::TfrmCopiereComanda() : Form(QStringLiteral("frmCopiereComand
     m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_data->setCalendarPopup(true);
     f->addRow(QStringLiteral("data_doc"), m_data);
-    auto* b = new QPushButton(QStringLiteral("Genereaza"), this);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { genereaza(); }); });
+    auto* b = commandButton(this, QStringLiteral("Genereaza"), {}, [this] { genereaza(); });
     f->addRow(b);
 }
 

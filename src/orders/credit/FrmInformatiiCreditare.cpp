@@ -1,4 +1,5 @@
 #include "orders/credit/FrmInformatiiCreditare.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "core/ConnectionRole.h"
 #include "core/Dataset.h"
@@ -54,8 +55,7 @@ void TfrmInformatiiCreditareDetaliere::FormShow() {
 
 TfrmInformatiiCreditare::TfrmInformatiiCreditare() : Form(QStringLiteral("frmInformatiiCreditare")) {
     setWindowTitle(QStringLiteral("Informatii Creditare"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), kFigures, this);
-    m_ds->setObjectName(QStringLiteral("dsSoldCreditare"));
+    m_ds = windowDataset(*this, QStringLiteral("dsSoldCreditare"), kFigures);
     auto* root = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lblPartener"));
@@ -79,10 +79,8 @@ TfrmInformatiiCreditare::TfrmInformatiiCreditare() : Form(QStringLiteral("frmInf
                                                 {"pnr_zile_intirz_admise", "ZileIntarziereAdmise"}})
         binder->bind(box(field, caption), QString::fromLatin1(field), true);
     root->addLayout(form);
-    auto* det = new QPushButton(QStringLiteral("Detaliere"), this);
-    det->setObjectName(QStringLiteral("btnDetaliere"));
-    det->setAutoDefault(false);
-    connect(det, &QPushButton::clicked, this, [this] { runGuarded([this] { detaliere(); }); });
+    auto* det =
+        commandButton(this, QStringLiteral("Detaliere"), QStringLiteral("btnDetaliere"), [this] { detaliere(); });
     root->addWidget(det, 0, Qt::AlignLeft);
 }
 

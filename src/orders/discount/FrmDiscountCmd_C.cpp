@@ -1,4 +1,5 @@
 #include "orders/discount/FrmDiscountCmd_C.h"
+#include "app/families/WindowDataset.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include <QDialog>
@@ -22,12 +23,7 @@ TfrmDiscountCmd_C::TfrmDiscountCmd_C() : Form(QStringLiteral("frmDiscountCmd_C")
     bl->addWidget(m_proc);
     root->addWidget(box);
     auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    addOkCancel(*this, row, QStringLiteral("OK"));
     root->addLayout(row);
 }
 
