@@ -1,4 +1,5 @@
 #include "collections/FrmDocFinShow.h"
+#include "app/services/AppService.h"
 #include "app/families/WindowDataset.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/door/WindowRegistry.h"
@@ -99,7 +100,7 @@ void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const Q
     bindDocumentKey(receipt, {dataFin, tipFin, nrFin});
     receipt.open();
     if (receipt.isEmpty()) throw UserError(QStringLiteral("Documentul financiar nu exista!"));
-    Dataset partener(&c, collections::kSqlReceiptPartner);
+    Dataset partener(&c, AppService::sqlPartnerRow());
     partener.setParam(QStringLiteral("partener"), receipt.value(QStringLiteral("partener")));
     partener.open();
     Dataset eu(&c, collections::kSqlOwnCompany);

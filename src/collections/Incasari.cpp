@@ -1,4 +1,5 @@
 #include "collections/Incasari.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -46,7 +47,6 @@ const QString kSqlCardTerminalAccount =
                    "order by banca, cont_banca limit 1");
 const QString kSqlBankPosting =
     QStringLiteral("select conts, conta, jurnal from eu_banca where banca = :b and cont_banca = :c");
-const QString kSqlAccountCurrency = QStringLiteral("select moneda from conta where conts = :s and conta = :a");
 const QString kSqlFirstRevenueAccount =
     QStringLiteral("select conts, conta from conta where conts like '7%' order by conts, conta limit 1");
 
@@ -66,7 +66,6 @@ QIR_SQL_STATEMENT("collections", "leiRule", kSqlLeiRule)
 QIR_SQL_STATEMENT("collections", "kindJournal", kSqlKindJournal)
 QIR_SQL_STATEMENT("collections", "cardTerminalAccount", kSqlCardTerminalAccount)
 QIR_SQL_STATEMENT("collections", "bankPosting", kSqlBankPosting)
-QIR_SQL_STATEMENT("collections", "accountCurrency", kSqlAccountCurrency)
 QIR_SQL_STATEMENT("collections", "firstRevenueAccount", kSqlFirstRevenueAccount)
 
 std::optional<CashDesk> deskOf(const Result& r) {
@@ -80,10 +79,8 @@ const QString kSqlReceipt =
     QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
                    "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
                    "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
-const QString kSqlReceiptPartner = QStringLiteral("select * from partener where partener = :partener");
 const QString kSqlOwnCompany = QStringLiteral("select * from eu");
 QIR_SQL_STATEMENT("collections", "receipt", kSqlReceipt)
-QIR_SQL_STATEMENT("collections", "receiptPartner", kSqlReceiptPartner)
 QIR_SQL_STATEMENT("collections", "ownCompany", kSqlOwnCompany)
 
 QString Invoice::dateText() const { return dataDoc.toString(QStringLiteral("dd.MM.yyyy")); }
@@ -194,7 +191,7 @@ BankPosting bankPosting(Connection& c, const QString& banca, const QString& cont
 }
 
 QString accountCurrency(Connection& c, const QString& conts, const QString& conta) {
-    return c.scalar(kSqlAccountCurrency, {{QStringLiteral("s"), conts}, {QStringLiteral("a"), conta}}).asString();
+    return AppService::accountCurrency(c, conts, conta).asString();
 }
 
 std::optional<std::pair<QString, QString>> firstRevenueAccount(Connection& c) {

@@ -132,10 +132,9 @@ std::optional<std::pair<QString, QString>> firstRevenueAccount(Connection& c);
 QString accountCurrency(Connection& c, const QString& conts, const QString& conta);
 
 // The statements of the printed receipt's data: the financial document with
-// its work point's kind (:data_doc, :tip_doc, :nr_doc), its partner
-// (:partener) and the own company.
+// its work point's kind (:data_doc, :tip_doc, :nr_doc) and the own company;
+// its partner is AppService::sqlPartnerRow().
 extern const QString kSqlReceipt;
-extern const QString kSqlReceiptPartner;
 extern const QString kSqlOwnCompany;
 
 // Writes the document and its settlement in one transaction. When the cash

@@ -16,7 +16,6 @@ namespace {
 DELIVERY_SQL(kMadeFrom, "documents made from the note",
              "select tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
              "and nr_doc_sursa = :n and (not :inv or tip_doc = 'FactCI') order by data_doc, tip_doc, nr_doc limit 1")
-DELIVERY_SQL(kOwnCompany, "own company code", "select cod_cci from eu order by 1 limit 1")
 DELIVERY_SQL(kStockExtern, "stock externalisation record",
              "select data_comanda_livrare, firma_externalizare_stoc from doc_stoc_extern "
              "where data_doc = :d and tip_doc = :t and nr_doc = :n")
@@ -40,11 +39,6 @@ DELIVERY_SQL(kHasRebate, "rebate line present",
 DELIVERY_SQL(kFinishedLines, "finished product lines",
              "select count(p.articol) from doc_poz p join articol a on a.articol = p.articol "
              "where p.data_doc = :d and p.tip_doc = 'AVZ_C' and p.nr_doc = :n and a.da_nu_produs_finit")
-DELIVERY_SQL(kHeader, "note header",
-             "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc")
-DELIVERY_SQL(
-    kLines, "note lines",
-    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv")
 DELIVERY_SQL(kExtraEntries, "extra entries",
              "select * from doc_contare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
              "and not da_nu_view_contab_det order by scv")
@@ -69,7 +63,6 @@ select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant,
  cross join lateral (select round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) as val) x
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
  order by p.scv)")
-DELIVERY_SQL(kPrintRemark, "print remark", "select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc")
 DELIVERY_SQL(kPrintTransfer, "print transfer warehouses", R"(
 select s.magazie, s.den_magazie, s.eu_punct_lucru, s.gestionar, s.localit, s.adresa,
        t.magazie as magazie_1, t.den_magazie as den_magazie_1, t.eu_punct_lucru as eu_punct_lucru_1,
@@ -184,7 +177,7 @@ QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
     return r.value(0, 0).asString() + QLatin1Char(' ') + r.value(0, 1).asString();
 }
 
-QString ownCompanyCode(Connection& c) { return c.scalar(kOwnCompany).asString(); }
+QString ownCompanyCode(Connection& c) { return AppService::ownFiscalCode(c); }
 
 Result stockExternRecord(Connection& c, const DocumentKey& k) {
     return c.exec(kStockExtern, keyParams(k, kShortDocKeyNames));
@@ -307,8 +300,8 @@ QString dischargeNote(Connection& c, const DocumentKey& k, const Value& emitent)
 }
 
 QString partnerSql() { return kPartner; }
-QString noteHeaderSql() { return kHeader; }
-QString noteLinesSql() { return kLines; }
+QString noteHeaderSql() { return AppService::sqlDocumentHeader(); }
+QString noteLinesSql() { return AppService::sqlDocumentLines(); }
 QString extraEntriesSql() { return kExtraEntries; }
 
 void setPeriodToMonth(Connection& c, const QDate& day) {
@@ -318,7 +311,7 @@ void setPeriodToMonth(Connection& c, const QDate& day) {
 
 QString printCompanySql() { return kPrintCompany; }
 QString printLinesSql() { return kPrintLines; }
-QString printRemarkSql() { return kPrintRemark; }
+QString printRemarkSql() { return AppService::sqlPrintRemark(); }
 QString printTransferSql() { return kPrintTransfer; }
 QString printKeeperSql() { return kPrintKeeper; }
 QString printIssuerSql() { return kPrintIssuer; }

@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C.h"
+#include "app/services/AppService.h"
 #include "app/families/EditorStockViews.h"
 #include "core/Session.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
@@ -125,8 +126,7 @@ DocEditorSpec avzSpec(AvzGeneration g) {
         s.workPointLimited = true;
     } else {
         s.mode = DocHeaderMode::OneDocument;
-        s.headerSql =
-            QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+        s.headerSql = AppService::sqlDocumentHeader();
     }
     if (!older)
         s.linesSql = QStringLiteral(R"(

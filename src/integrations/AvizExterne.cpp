@@ -18,7 +18,6 @@ namespace qir::avizext {
 
 namespace {
 
-const QString kSqlEdinetFolder = QStringLiteral("select director_edi from config_edi limit 1");
 const QString kSqlExpSupFolder =
     QStringLiteral("select director_edi, firme_lista_aviz from config_edi_exp_sup limit 1");
 const QString kSqlOwnCode = QStringLiteral("select coalesce((select cod_cci from eu limit 1), '') as cod_cci");
@@ -26,7 +25,6 @@ const QString kSqlTecnetAviz =
     QStringLiteral("select ptextxml from o_gen_xml_tecnet_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
 const QString kSqlExpSupAviz =
     QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
-QIR_SQL_STATEMENT("integrations", "dsConfig_edi_aviz", kSqlEdinetFolder)
 QIR_SQL_STATEMENT("integrations", "dsConfig_edi_exp_sup_aviz", kSqlExpSupFolder)
 QIR_SQL_STATEMENT("integrations", "dsEuCodCciAviz", kSqlOwnCode)
 QIR_SQL_STATEMENT("integrations", "o_gen_xml_tecnet_aviz", kSqlTecnetAviz, "o_gen_xml_tecnet_aviz")
@@ -88,7 +86,7 @@ void trimiteEdinet(TDocEditorWindow& w) {
     BusyCursor busy;
     const DocumentKey k = w.key();
     const QString path =
-        edi::fileInFolder(w.conn().scalar(kSqlEdinetFolder).asString(), QStringLiteral("avize"),
+        edi::fileInFolder(edi::edinetFolder(w.conn()), QStringLiteral("avize"),
                           k.nrDoc.trimmed() + QStringLiteral(".xml"), QStringLiteral("EDINET (config_edi)"));
     writeAnsiLine(path, w.conn().scalar(kSqlTecnetAviz, keyParams(k, kExportDocKeyNames)).asString());
     w.header().edit();

@@ -101,6 +101,8 @@ bool fiscalCodeInList(const QString& code, const QString& list) {
     return false;
 }
 
+QString edinetFolder(Connection& c) { return c.scalar(kSqlEdinetFolder).asString(); }
+
 QByteArray windows1250(const QString& text) {
     static const QHash<char16_t, char> extra{
         {u'ă', char(0xE3)}, {u'Ă', char(0xC3)}, {u'â', char(0xE2)}, {u'Â', char(0xC2)}, {u'î', char(0xEE)},
@@ -300,7 +302,7 @@ QString EdiSend::xmlOf(const QString& sql, const DocumentKey& k) {
 }
 
 QString EdiSend::edinetInvoice(const DocumentKey& k) {
-    const QString director = m_c.scalar(kSqlEdinetFolder).asString();
+    const QString director = edinetFolder(m_c);
     const QString path = fileInFolder(director, QStringLiteral("facturi"), k.nrDoc.trimmed() + QStringLiteral(".xml"),
                                       QStringLiteral("EDINET (config_edi)"));
     writeAnsiLine(path, xmlOf(kSqlEdinetXml, k));

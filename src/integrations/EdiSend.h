@@ -56,6 +56,9 @@ namespace edi {
 
 // Text in the Windows code page of Romanian (1250); a character it lacks is "?".
 QByteArray windows1250(const QString& text);
+
+// The EDInet folder of the configuration (`config_edi.director_edi`).
+QString edinetFolder(Connection& c);
 // Whether the fiscal code `code` is one of the comma- or semicolon-separated
 // codes of `list`, both compared without country prefix and separators.
 bool fiscalCodeInList(const QString& code, const QString& list);

@@ -1,4 +1,5 @@
 #include "integrations/Logistics.h"
+#include "app/services/AppService.h"
 #include "core/FileTexts.h"
 #include "app/services/SecretKey.h"
 #include "core/Connection.h"
@@ -15,8 +16,6 @@ namespace qir::logistics {
 
 namespace {
 
-const QString kSqlDoc =
-    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 const QString kSqlAccountMagazie =
     QStringLiteral("select * from firma_servicii_web where magazie = :pmagazie order by id");
 const QString kSqlAccountFirma =
@@ -46,7 +45,6 @@ const QString kSqlEkol =
 const QString kSqlZandor =
     QStringLiteral("select rand_f from o_externalizare_aviz_zandor(:pdatadoc, :ptipdoc, :pnrdoc)");
 
-QIR_SQL_STATEMENT("integrations", "dsDocDsv", kSqlDoc)
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebExternalizare", kSqlAccountMagazie)
 QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebDsv", kSqlAccountFirma)
 QIR_SQL_STATEMENT("integrations", "o_externalizare_aviz_dsv", kSqlDsvXml, "o_externalizare_aviz_dsv")
@@ -93,7 +91,7 @@ QString dsvRemoteName(qint64 docId, const QDateTime& at) {
 
 QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k) {
     const Params key = keyParams(k);
-    const Result doc = c.exec(kSqlDoc, key);
+    const Result doc = c.exec(AppService::sqlDocumentHeader(), key);
     if (doc.rowCount() == 0)
         throw UserError(QStringLiteral("(TfrmProc.trimite_XML_comanda_livrare_DSV) Documentul nu a fost gasit!"));
     const QString magazie = doc.value(0, QStringLiteral("magazie_sursa")).asString();

@@ -1,4 +1,5 @@
 #include "invoices/ExportInvoiceWork.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
@@ -23,7 +24,6 @@ const QString kLines = QStringLiteral(
     "select p.*, o_doc_poz_val(p.cant, p.pret) as val, o_doc_poz_val_tva(p.cant, p.pret, p.proc_tva) as val_tva "
     "from doc_poz p where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc order by p.scv");
 const QString kOwnCompany = QStringLiteral("select * from eu");
-const QString kPartner = QStringLiteral("select * from partener where partener = :partener");
 const QString kCountry =
     QStringLiteral("select t.* from tara t join partener p on p.tara = t.tara where p.partener = :partener");
 const QString kBank = QStringLiteral("select swift from banca where banca = :banca");
@@ -60,7 +60,6 @@ QIR_SQL_STATEMENT("invoices", "exportInvoice/o_gen_anulare_generare_factura", kC
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCDoc_ext", kHeader)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCDoc_poz_ext", kLines)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCEu_ext", kOwnCompany)
-QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCPartener_ext", kPartner)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCTara_ext", kCountry)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSCBanca_ext", kBank)
 QIR_SQL_STATEMENT("invoices", "exportInvoice/print/RvDSC_AntetFactura", kInvoiceHead)
@@ -98,7 +97,7 @@ int ExportInvoiceWork::cancelGeneration(const DocumentKey& invoice) {
 QString ExportInvoiceWork::headerSql() { return kHeader; }
 QString ExportInvoiceWork::linesSql() { return kLines; }
 QString ExportInvoiceWork::ownCompanySql() { return kOwnCompany; }
-QString ExportInvoiceWork::partnerSql() { return kPartner; }
+QString ExportInvoiceWork::partnerSql() { return AppService::sqlPartnerRow(); }
 QString ExportInvoiceWork::countrySql() { return kCountry; }
 QString ExportInvoiceWork::bankSql() { return kBank; }
 QString ExportInvoiceWork::invoiceHeadSql() { return kInvoiceHead; }

@@ -4,6 +4,7 @@
 // (Rv_Clienti_Facturi_Externe_Consum). The datasets are opened for the print
 // and dropped afterwards, also after a failure.
 #include "app/door/Pick.h"
+#include "app/services/AppService.h"
 #include "app/families/PendingEdits.h"
 #include "app/door/WindowKeys.h"
 #include "app/windows/FrmAlegeTipizat.h"
@@ -26,8 +27,6 @@ namespace {
 const QString kProject = QStringLiteral("Rv_Clienti_Facturi_Externe");
 const QString kConsum = QStringLiteral("Rv_Clienti_Facturi_Externe_Consum");
 const QString kCastelvorina = QStringLiteral("Castelvorina");
-const QString kLangs = QStringLiteral("select exists (select from lang where da_nu_traducere_articol)");
-QIR_SQL_STATEMENT("invoices", "exportInvoice/print/lang", kLangs)
 
 TfrmClientFacturiExterne::ReportRunner& runner() {
     static TfrmClientFacturiExterne::ReportRunner r;
@@ -93,7 +92,7 @@ void TfrmClientFacturiExterne::printLocal() {
     const QString raport = t.ales->raport;
     if (raport == kCastelvorina) {
         QString lang;
-        if (conn().scalar(kLangs).asBool()) {
+        if (AppService::hasArticleTranslations(conn())) {
             const auto row = pick({win::TfrmAleg_Lang, {}});
             if (row) lang = row->value(QStringLiteral("lang")).asString();
         }

@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiInterne.h"
+#include "app/services/AppService.h"
 #include "app/families/WindowDataset.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
@@ -608,7 +609,7 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
         m_calcule->setValue(f, f.startsWith(QLatin1String("zile")) ? Value(0) : Value(Decimal(0)));
     m_calcule->post();
 
-    m_partener = new Dataset(c, QStringLiteral("select * from partener where partener = :partener"), this);
+    m_partener = new Dataset(c, AppService::sqlPartnerRow(), this);
     m_partener->setObjectName(QStringLiteral("dsPartener"));
     m_stocExtern = new Dataset(c, kDocStocExtern, this);
     m_stocExtern->setObjectName(QStringLiteral("dsDocStocExtern"));

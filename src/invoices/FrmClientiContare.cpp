@@ -31,11 +31,8 @@ namespace {
 // is under 0.001 dropped.
 const QString kNotaC = posting::clientNoteSql({.typed = true, .dropSmallSums = true});
 const QString kOwnCompany = QStringLiteral("select * from eu");
-const QString kInvoiceHeader =
-    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 
 QIR_SQL_STATEMENT("invoices", "posting/dsNotaC", kNotaC)
-QIR_SQL_STATEMENT("invoices", "posting/dsDoc", kInvoiceHeader)
 QIR_SQL_STATEMENT("invoices", "posting/dsEuPg", kOwnCompany)
 
 TClientiContare::ReportRunner& reportRunner() {
@@ -138,7 +135,7 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
     const bool older = v != Variant::Newer;
     const bool exportInvoice = v == Variant::Export;
     setWindowTitle(contareSpec(v).caption);
-    m_head = new Dataset(connection(), kInvoiceHeader, this);
+    m_head = new Dataset(connection(), AppService::sqlDocumentHeader(), this);
     m_head->setObjectName(QStringLiteral("dsDoc"));
     m_head->setUpdateTable(QStringLiteral("doc"),
                            {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});

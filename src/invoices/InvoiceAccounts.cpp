@@ -1,4 +1,5 @@
 #include "invoices/InvoiceAccounts.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/SqlCatalog.h"
@@ -6,7 +7,6 @@
 namespace qir::invoices {
 
 namespace {
-const QString kAccountCurrency = QStringLiteral("select moneda from conta where conts = :s and conta = :a");
 const QString kAccountingRule =
     QStringLiteral("select r.*, t.jurnal from regula_contare r join tip_doc t on r.tip_doc = t.tip_doc "
                    "where t.tip_doc = :tip and r.moneda = :moneda");
@@ -15,7 +15,6 @@ const QString kPartnerAccount =
                    "join conta on m.conts_client = conta.conts and m.conta_client = conta.conta "
                    "where m.moneda = :moneda and m.partener = :p and m.conts_client is not null");
 
-QIR_SQL_STATEMENT("invoices", "accounts/accountCurrency", kAccountCurrency)
 QIR_SQL_STATEMENT("invoices", "accounts/accountingRule", kAccountingRule)
 QIR_SQL_STATEMENT("invoices", "accounts/partnerAccount", kPartnerAccount)
 
@@ -28,8 +27,7 @@ void defaultAccounts(Connection& c, Dataset& h, const QString& tipDoc, const QSt
     for (const QString& f : noneSet) none = none && emptyValue(h.value(f));
     if (!none) {
         const Value monedaCont =
-            c.scalar(kAccountCurrency, {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
-                                        {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
+            AppService::accountCurrency(c, h.value(QStringLiteral("conts_doc")), h.value(QStringLiteral("conta_doc")));
         if (!monedaCont.isNull() && monedaCont.asString() == moneda.asString())
             return; // the account is of the invoice's currency
     }

@@ -1,4 +1,5 @@
 #include "invoices/InvoicePrintService.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/Result.h"
@@ -59,7 +60,6 @@ const QString kLogEInvoiceUpload =
     QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
                    "values (:d, :t, :n, :i)");
 const QString kMailBody = QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1");
-const QString kPartnerMailAddress = QStringLiteral("select email_adr from partener where partener = :p");
 const QString kMailProgram =
     QStringLiteral("select coalesce((select em_outlook from emitent where emitent = :e), false)");
 const QString kOlderPrintFacts = QStringLiteral(R"(
@@ -118,7 +118,6 @@ QIR_SQL_STATEMENT("invoices", "print/reportHeader", kReportHeader, "o_doc_uit")
 QIR_SQL_STATEMENT("invoices", "print/reportLines", kReportLines, "o_doc_poz_val_tva")
 QIR_SQL_STATEMENT("invoices", "print/logEInvoiceUpload", kLogEInvoiceUpload)
 QIR_SQL_STATEMENT("invoices", "print/mailBody", kMailBody)
-QIR_SQL_STATEMENT("invoices", "print/partnerMailAddress", kPartnerMailAddress)
 QIR_SQL_STATEMENT("invoices", "print/olderPrintFacts", kOlderPrintFacts)
 QIR_SQL_STATEMENT("invoices", "print/sendsThroughMailProgram", kMailProgram)
 QIR_SQL_STATEMENT("invoices", "print/tourismLicence", kTourismLicence)
@@ -201,7 +200,7 @@ QList<DocumentKey> InvoicePrintService::invoiceContracts(const DocumentKey& k) {
 }
 
 QString InvoicePrintService::partnerMailAddress(const Value& partner) {
-    return m_c.scalar(kPartnerMailAddress, {{QStringLiteral("p"), partner}}).asString();
+    return AppService::partnerMailAddress(m_c, partner);
 }
 
 bool InvoicePrintService::tourismLicensed() { return !m_c.scalar(kTourismLicence).asString().isEmpty(); }

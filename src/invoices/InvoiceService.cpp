@@ -1,4 +1,6 @@
 #include "invoices/InvoiceService.h"
+#include "app/services/AppService.h"
+#include "app/families/DocRules.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Params.h"
@@ -38,9 +40,6 @@ const QString kFirstGenerationSource =
     QStringLiteral("select tip_doc_sursa, nr_doc_sursa from doc_creare where data_doc = :data_doc "
                    "and tip_doc = :tip_doc and nr_doc = :nr_doc "
                    "order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa");
-const QString kDeleteGenerationLinks =
-    QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
-                   "and nr_doc = :nr_doc");
 const QString kClearLinesOrigin = QStringLiteral("update doc_poz set data_doc_initial = null, tip_doc_initial = null, "
                                                  "nr_doc_initial = null, scv_initial = null where data_doc = :data_doc "
                                                  "and tip_doc = :tip_doc and nr_doc = :nr_doc");
@@ -58,7 +57,6 @@ const QString kLogCancellation =
                    "tip_doc, nr_doc) values ('Anulare FactCI', :emitent, :pl, '', :data_doc, "
                    ":tip_doc, :nr_doc)");
 const QString kOwnCompanyInExact = QStringLiteral("select o_eu_in_lista(:lista, :exact)");
-const QString kOwnFiscalCode = QStringLiteral("select cod_cci from eu order by 1 limit 1");
 const QString kDenominated = QStringLiteral("select coalesce(bool_or(data_denominare is not null), false) from eu");
 const QString kDefaultVatRate = QStringLiteral(
     "select case when not e.da_nu_list_fact_pr_ctl then null when o_eu_in_lista('FactCI_tva_implicit', true) "
@@ -78,9 +76,6 @@ const QString kPartnerByFiscalCode =
                    "p.nr_zile_scadenta_default, p.comisionar_default, b.banca, b.cont_banca "
                    "from partener p left join partener_banca b on p.partener = b.partener and b.da_nu_implicit "
                    "where p.cod_cci = :cod order by p.partener, b.banca, b.cont_banca limit 1");
-const QString kPartnerDefaultBank =
-    QStringLiteral("select banca, cont_banca from partener_banca "
-                   "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1");
 const QString kContractPenalty =
     QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
                    "and data_anulare is null order by nr_doc desc, data_doc desc limit 1");
@@ -105,14 +100,12 @@ const QString kLineDiscount =
 
 QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista", kOwnCompanyIn, "o_eu_in_lista")
 QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista_exact", kOwnCompanyInExact, "o_eu_in_lista")
-QIR_SQL_STATEMENT("invoices", "invoice/ownFiscalCode", kOwnFiscalCode)
 QIR_SQL_STATEMENT("invoices", "invoice/denominated", kDenominated)
 QIR_SQL_STATEMENT("invoices", "invoice/defaultVatRate", kDefaultVatRate, "o_eu_in_lista")
 QIR_SQL_STATEMENT("invoices", "invoice/processingWorkPoint", kProcessingWorkPoint)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerDeliversUnder143", kPartnerDeliversUnder143)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerTransfer", kPartnerTransfer)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerByFiscalCode", kPartnerByFiscalCode)
-QIR_SQL_STATEMENT("invoices", "invoice/partnerDefaultBank", kPartnerDefaultBank)
 QIR_SQL_STATEMENT("invoices", "invoice/contractPenalty", kContractPenalty)
 QIR_SQL_STATEMENT("invoices", "invoice/articleAdvanceFlags", kArticleAdvanceFlags)
 QIR_SQL_STATEMENT("invoices", "invoice/nextExportInvoiceNumber", kNextExportInvoiceNumber, "o_gen_calc_nr_doc")
@@ -125,7 +118,6 @@ QIR_SQL_STATEMENT("invoices", "invoice/o_incas_rest_factura", kRestToCollect, "o
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_aplicare_discount_pozitie", kLineDiscount,
                   "o_fact_aplicare_discount_pozitie")
 QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationSource)
-QIR_SQL_STATEMENT("invoices", "invoice/deleteGenerationLinks", kDeleteGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_doc_rosu_negru", kCopyRedBlack, "o_fact_copiere_doc_rosu_negru")
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_factce", kCopyExportInvoice, "o_fact_copiere_factce")
@@ -169,7 +161,7 @@ bool InvoiceService::ownCompanyIn(const QString& list, bool exact) {
     return m_c.scalar(kOwnCompanyInExact, {{QStringLiteral("lista"), list}, {QStringLiteral("exact"), exact}}).asBool();
 }
 
-QString InvoiceService::ownFiscalCode() { return m_c.scalar(kOwnFiscalCode).asString(); }
+QString InvoiceService::ownFiscalCode() { return AppService::ownFiscalCode(m_c); }
 
 bool InvoiceService::denominated() { return m_c.scalar(kDenominated).asBool(); }
 
@@ -195,9 +187,9 @@ Result InvoiceService::partnerByFiscalCode(const QString& fiscalCode) {
 }
 
 std::optional<InvoiceService::Bank> InvoiceService::partnerDefaultBank(const Value& partner) {
-    const Result b = m_c.exec(kPartnerDefaultBank, {{QStringLiteral("p"), partner}});
-    if (b.rowCount() == 0) return std::nullopt;
-    return Bank{b.value(0, QStringLiteral("banca")), b.value(0, QStringLiteral("cont_banca"))};
+    const auto b = AppService::partnerDefaultBank(m_c, partner);
+    if (!b) return std::nullopt;
+    return Bank{b->banca, b->cont};
 }
 
 Value InvoiceService::contractPenalty(const Value& partner) {
@@ -304,7 +296,7 @@ std::optional<InvoiceService::Source> InvoiceService::firstGenerationSource(cons
 void InvoiceService::removeGenerationLinks(const DocumentKey& k) {
     const Params p = keyParams(k);
     Transaction t(m_c);
-    m_c.execCommand(kDeleteGenerationLinks, p);
+    docrules::deleteGenerationSources(m_c, k);
     m_c.execCommand(kClearLinesOrigin, p);
     t.commit();
 }

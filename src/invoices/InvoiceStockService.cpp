@@ -1,4 +1,5 @@
 #include "invoices/InvoiceStockService.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
@@ -18,12 +19,9 @@ const QString kHasRebateLine =
     QStringLiteral("select exists (select from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
                    "and nr_doc = :nr_doc and articol = 'RABAT')");
 const QString kRebateLines = QStringLiteral("select * from o_generare_pozitii_rabat(:data_doc, :tip_doc, :nr_doc)");
-const QString kNextNirNumber =
-    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
 const QString kGenerateNir =
     QStringLiteral("select o_gen_generare_nir(:data_doc, 'NIR', :nr, :mag, :emitent, :operator, "
                    ":data_doc, :tip_doc, :nr_doc)");
-const QString kOperateNir = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
 const QString kIssueTransfer =
     QStringLiteral("select mesaj from o_generare_bt_nir_din_factci(:data_doc, :tip_doc, :nr_doc, :emitent)");
 const QString kNirListingLines =
@@ -47,9 +45,7 @@ QIR_SQL_STATEMENT("invoices", "stock/o_productie_generare_bc_din_np", kFinishedP
                   "o_productie_generare_bc_din_np")
 QIR_SQL_STATEMENT("invoices", "stock/hasRebateLine", kHasRebateLine)
 QIR_SQL_STATEMENT("invoices", "stock/o_generare_pozitii_rabat", kRebateLines, "o_generare_pozitii_rabat")
-QIR_SQL_STATEMENT("invoices", "stock/nextNirNumber", kNextNirNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("invoices", "stock/o_gen_generare_nir", kGenerateNir, "o_gen_generare_nir")
-QIR_SQL_STATEMENT("invoices", "stock/o_stoc_scad", kOperateNir, "o_stoc_scad")
 QIR_SQL_STATEMENT("invoices", "stock/o_generare_bt_nir_din_factci", kIssueTransfer, "o_generare_bt_nir_din_factci")
 QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_lot_pregatire", kPrepareLotOffer,
                   "o_oferta_stoc_pe_lot_pregatire")
@@ -77,11 +73,7 @@ bool InvoiceStockService::hasRebateLine(const DocumentKey& k) {
 void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, keyParams(k)); }
 
 QString InvoiceStockService::nextNirNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
-    return m_c
-        .scalar(kNextNirNumber, {{QStringLiteral("emitent"), emitent},
-                                 {QStringLiteral("magazie"), warehouse},
-                                 {QStringLiteral("data_doc"), date}})
-        .asString();
+    return AppService::nextNirNumber(m_c, emitent, warehouse, date);
 }
 
 void InvoiceStockService::generateNir(const DocumentKey& invoice, const QString& nr, const Value& warehouse,
@@ -96,7 +88,7 @@ void InvoiceStockService::generateNir(const DocumentKey& invoice, const QString&
 }
 
 void InvoiceStockService::operateNir(const QDate& date, const QString& nr) {
-    m_c.exec(kOperateNir, {{QStringLiteral("data_doc"), date}, {QStringLiteral("nr"), nr}});
+    AppService::operateNir(m_c, date, nr);
 }
 
 QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& emitent) {

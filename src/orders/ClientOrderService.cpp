@@ -1,4 +1,5 @@
 #include "orders/ClientOrderService.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Params.h"
@@ -9,12 +10,8 @@ namespace qir {
 
 namespace {
 
-const QString kOwnFiscalCode = QStringLiteral("select cod_cci from eu order by 1 limit 1");
 const QString kPostingRule = QStringLiteral(
     "select conts_doc, conta_doc from regula_contare where tip_doc = 'Cmd_C' and moneda = 'Lei' limit 1");
-const QString kPartnerDefaultBank = QStringLiteral(
-    "select banca, cont_banca from partener_banca where partener = :p and da_nu_implicit order by banca, cont_banca "
-    "limit 1");
 const QString kStockPickByLot =
     QStringLiteral("select coalesce((select da_nu_cmdc_stoc_pe_lot from config_qir limit 1), true)");
 const QString kOrderNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('Cmd_C', :e, :m, :d)");
@@ -97,9 +94,7 @@ const QString kGeneratedDocumentsText = QStringLiteral(
 const QString kGeneratedDocuments =
     kGeneratedDocumentsText.arg(QStringLiteral(":d"), QStringLiteral(":t"), QStringLiteral(":n"));
 
-QIR_SQL_STATEMENT("orders", "cmdc/ownFiscalCode", kOwnFiscalCode)
 QIR_SQL_STATEMENT("orders", "cmdc/postingRule", kPostingRule)
-QIR_SQL_STATEMENT("orders", "cmdc/partnerDefaultBank", kPartnerDefaultBank)
 QIR_SQL_STATEMENT("orders", "cmdc/stockPickByLot", kStockPickByLot)
 QIR_SQL_STATEMENT("orders", "cmdc/orderNumber", kOrderNumber)
 QIR_SQL_STATEMENT("orders", "cmdc/deliveryOrderNumber", kDeliveryOrderNumber)
@@ -145,7 +140,7 @@ QString quoted(const QString& s) {
 
 } // namespace
 
-QString ClientOrderService::ownFiscalCode() { return m_c.scalar(kOwnFiscalCode).asString(); }
+QString ClientOrderService::ownFiscalCode() { return AppService::ownFiscalCode(m_c); }
 
 std::optional<ClientOrderService::Accounts> ClientOrderService::postingRule() {
     const Result r = m_c.exec(kPostingRule);
@@ -154,9 +149,9 @@ std::optional<ClientOrderService::Accounts> ClientOrderService::postingRule() {
 }
 
 std::optional<ClientOrderService::BankAccount> ClientOrderService::partnerDefaultBank(const Value& partener) {
-    const Result r = m_c.exec(kPartnerDefaultBank, {{QStringLiteral("p"), partener}});
-    if (r.rowCount() == 0) return std::nullopt;
-    return BankAccount{r.value(0, QStringLiteral("banca")), r.value(0, QStringLiteral("cont_banca"))};
+    const auto b = AppService::partnerDefaultBank(m_c, partener);
+    if (!b) return std::nullopt;
+    return BankAccount{b->banca, b->cont};
 }
 
 bool ClientOrderService::stockPickByLot() { return m_c.scalar(kStockPickByLot).asBool(); }

@@ -1,4 +1,6 @@
 #include "orders/OrderPrintService.h"
+#include "app/services/DocumentMail.h"
+#include "app/services/AppService.h"
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
@@ -8,8 +10,6 @@ namespace qir {
 
 namespace {
 
-const QString kPartnerEmail = QStringLiteral("select email_adr from partener where partener = :p");
-const QString kOwnCompanyEmail = QStringLiteral("select email_adr from eu order by cod_cci limit 1");
 const QString kOwnCompanyIn = QStringLiteral("select o_eu_in_lista(:lista)");
 const QString kContractAnnex = QStringLiteral(
     "select text_html from views_marevolanta_anexa_contract_vanzare_produse_html where nr_doc = :pNrDoc limit 1");
@@ -19,7 +19,6 @@ const QString kCheckBeforePrint =
 const QString kUsesMailProgram = QStringLiteral("select coalesce(em_outlook, false) from emitent where emitent = :e");
 const QString kLogMail =
     QStringLiteral("insert into doc_email (data_doc, tip_doc, nr_doc, emitent, email_adr) values (:d, :t, :n, :e, :a)");
-const QString kHasTranslations = QStringLiteral("select exists (select from lang where da_nu_traducere_articol)");
 
 const QString kOrderKey = QStringLiteral("doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc "
                                          "and doc_poz.nr_doc = :nr_doc");
@@ -43,7 +42,6 @@ const QString kPartnerBanks = QStringLiteral(
     "select * from partener_banca where partener = :partener and da_nu_implicit order by banca, cont_banca");
 const QString kUnpaid = QStringLiteral("select coalesce(sum(val_creditare_client_lei), 0) as rest_inc "
                                        "from view_doc_com_rest_curent where partener = :partener and urm_incasare");
-const QString kRemarks = QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc");
 const QString kDeliveryLines = QStringLiteral(R"(
 select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol, doc_poz.detaliu_articol,
        doc_poz.um, doc_poz.cant, coalesce(luat.cant, doc_poz.cant_aprov_trim1) as cant_livrata,
@@ -132,7 +130,6 @@ const QString kForeignMailStamps = foreignLines(true, true) + foreignOrder(true,
 } // namespace
 
 QIR_SQL_STATEMENT("orders", "cmdprint/usesMailProgram", kUsesMailProgram)
-QIR_SQL_STATEMENT("orders", "cmdprint/hasTranslations", kHasTranslations)
 QIR_SQL_STATEMENT("orders", "cmdprint/logMail", kLogMail)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDsview_doc_poz_prof", kLines)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDsEu_prof", kOwnCompany)
@@ -140,7 +137,6 @@ QIR_SQL_STATEMENT("orders", "cmdprint/RvDsPartener_prof", kPartner)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDseu_banca_prof", kOwnBanks)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDspartener_banca_prof", kPartnerBanks)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDSC_Rest_inc", kUnpaid)
-QIR_SQL_STATEMENT("orders", "cmdprint/RvDSCObs_L", kRemarks)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDS_CMD_C_DL", kDeliveryLines)
 QIR_SQL_STATEMENT("orders", "cmdprint/RvDSCnr_piese_Cmd", kPieces)
 QIR_SQL_STATEMENT("orders", "cmdprint/foreignLinesPrint", kForeignPrint)
@@ -148,17 +144,15 @@ QIR_SQL_STATEMENT("orders", "cmdprint/foreignLinesPrintStamps", kForeignPrintSta
 QIR_SQL_STATEMENT("orders", "cmdprint/foreignLinesMail", kForeignMail)
 QIR_SQL_STATEMENT("orders", "cmdprint/foreignLinesMailStamps", kForeignMailStamps)
 
-QIR_SQL_STATEMENT("orders", "cmdprint/partnerEmail", kPartnerEmail)
-QIR_SQL_STATEMENT("orders", "cmdprint/ownCompanyEmail", kOwnCompanyEmail)
 QIR_SQL_STATEMENT("orders", "cmdprint/o_eu_in_lista", kOwnCompanyIn)
 QIR_SQL_STATEMENT("orders", "cmdprint/contractAnnex", kContractAnnex)
 QIR_SQL_STATEMENT("orders", "cmdprint/o_cl_doc_verif_list", kCheckBeforePrint)
 
 QString OrderPrintService::partnerEmail(const Value& partener) {
-    return m_c.scalar(kPartnerEmail, {{QStringLiteral("p"), partener}}).asString().trimmed();
+    return AppService::partnerMailAddress(m_c, partener).trimmed();
 }
 
-QString OrderPrintService::ownCompanyEmail() { return m_c.scalar(kOwnCompanyEmail).asString().trimmed(); }
+QString OrderPrintService::ownCompanyEmail() { return ownCompanyMailAddress(m_c); }
 
 bool OrderPrintService::ownCompanyIn(const QString& lista) {
     return m_c.scalar(kOwnCompanyIn, {{QStringLiteral("lista"), lista}}).asBool();
@@ -180,7 +174,7 @@ void OrderPrintService::logMail(const DocumentKey& order, const QString& emitent
         keyParams(order, kShortDocKeyNames).set(QStringLiteral("e"), emitent).set(QStringLiteral("a"), adresa));
 }
 
-bool OrderPrintService::hasTranslations() { return m_c.scalar(kHasTranslations).asBool(); }
+bool OrderPrintService::hasTranslations() { return AppService::hasArticleTranslations(m_c); }
 
 QString OrderPrintService::linesSql() { return kLines; }
 QString OrderPrintService::ownCompanySql() { return kOwnCompany; }
@@ -188,7 +182,7 @@ QString OrderPrintService::partnerSql() { return kPartner; }
 QString OrderPrintService::ownBanksSql() { return kOwnBanks; }
 QString OrderPrintService::partnerBanksSql() { return kPartnerBanks; }
 QString OrderPrintService::unpaidSql() { return kUnpaid; }
-QString OrderPrintService::remarksSql() { return kRemarks; }
+QString OrderPrintService::remarksSql() { return AppService::sqlPrintRemark(); }
 QString OrderPrintService::deliveryLinesSql() { return kDeliveryLines; }
 QString OrderPrintService::piecesSql() { return kPieces; }
 QString OrderPrintService::foreignLinesSql(bool forMail, bool stampTemplates, bool stampCompany) {

@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsumContare.h"
+#include "app/services/AppService.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
@@ -21,12 +22,6 @@ namespace qir {
 
 namespace {
 
-const QString kVoucher =
-    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
-const QString kVoucherLines = QStringLiteral(
-    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
-QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc", kVoucher)
-QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc_Poz", kVoucherLines)
 
 const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
 
@@ -101,10 +96,10 @@ TBonConsumSatellite::TBonConsumSatellite(const QString& name) : Form(name) {
     setWindowTitle(name);
     // the editor's connection role (conQIR)
     Connection* c = roleConnection(ConnectionRole::ConQIR);
-    m_header = new Dataset(c, kVoucher, this);
+    m_header = new Dataset(c, AppService::sqlDocumentHeader(), this);
     m_header->setObjectName(QStringLiteral("dsDoc"));
     m_header->setUpdateTable(QStringLiteral("doc"), kKey);
-    m_lines = new Dataset(c, kVoucherLines, this);
+    m_lines = new Dataset(c, AppService::sqlDocumentLines(), this);
     m_lines->setObjectName(QStringLiteral("dsDoc_Poz"));
     m_lines->setUpdateTable(QStringLiteral("doc_poz"), kKey + QStringList{QStringLiteral("scv")});
 }

@@ -1,4 +1,5 @@
 #include "stock/StockService.h"
+#include "app/services/AppService.h"
 #include "core/Session.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -37,15 +38,12 @@ QIR_SQL_STATEMENT("stock", "docOperated", kDocOperated)
 QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
                   QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
 
-const QString kNirNumber =
-    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
 const QString kNirGenerate = QStringLiteral(
     "select o_gen_generare_nir(:data_doc, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
 // a point of sale receives at retail prices (the article's, zero extra markup)
 const QString kNirGenerateRetail = QStringLiteral(
     "select o_gen_generare_nir_adaos(:data_doc, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, "
     ":nr_doc, 0)");
-const QString kNirOperate = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
 const QString kOfferReceiptNewer = QStringLiteral("select o_eu_in_lista('OfertaStoc_NIR_mag_dest')");
 const QString kOfferReceiptOlder =
     QStringLiteral("select coalesce((select da_nu_nir_in_mag_dest from eu order by eu limit 1), false)");
@@ -58,10 +56,8 @@ const QString kRedBlackReceipts = QStringLiteral("select mesaj from o_gen_genera
 QIR_SQL_STATEMENT("stock", "offer/reservationNir", kReservationNir, "o_rezervare_nir_nou")
 QIR_SQL_STATEMENT("stock", "offer/reservationUpdate", kReservationUpdate, "o_rezervare_upd_nir")
 QIR_SQL_STATEMENT("stock", "offer/redBlackReceipts", kRedBlackReceipts, "o_gen_generare_nir_rosu_negru_din_oferta_stoc")
-QIR_SQL_STATEMENT("stock", "offer/nirNumber", kNirNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerate", kNirGenerate, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerateRetail", kNirGenerateRetail, "o_gen_generare_nir_adaos")
-QIR_SQL_STATEMENT("stock", "offer/nirOperate", kNirOperate, "o_stoc_scad")
 QIR_SQL_STATEMENT("stock", "offer/receiptNewer", kOfferReceiptNewer, "o_eu_in_lista")
 QIR_SQL_STATEMENT("stock", "offer/receiptOlder", kOfferReceiptOlder)
 QIR_SQL_STATEMENT("stock", "offer/pointOfSale", kPointOfSale)
@@ -168,12 +164,10 @@ void StockService::generateFromScans(const QString& function, const DocumentKey&
 QString StockService::destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent) {
     Params p;
     p.set("emitent", emitent).set("magazie", magazieDest).set("data_doc", doc.dataDoc);
-    const QString nr = conn().scalar(kNirNumber, p).asString();
+    const QString nr = AppService::nextNirNumber(conn(), emitent, magazieDest, doc.dataDoc);
     p.set("nr", nr).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
     conn().exec(pointOfSale(magazieDest) ? kNirGenerateRetail : kNirGenerate, p);
-    Params op;
-    op.set("data_doc", doc.dataDoc).set("nr", nr);
-    conn().exec(kNirOperate, op);
+    AppService::operateNir(conn(), doc.dataDoc, nr);
     return nr;
 }
 

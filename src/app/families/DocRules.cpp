@@ -119,7 +119,10 @@ const QString kLogAction =
 const QString kDeleteLines =
     QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 QIR_SQL_STATEMENT("app", "document action log", kLogAction)
+const QString kDeleteSources =
+    QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 QIR_SQL_STATEMENT("app", "document lines delete", kDeleteLines)
+QIR_SQL_STATEMENT("app", "document generation links delete", kDeleteSources)
 } // namespace
 
 void logDocumentAction(Connection& c, const QString& actiune, const Value& emitent, const Value& workPoint,
@@ -132,5 +135,7 @@ void logDocumentAction(Connection& c, const QString& actiune, const Value& emite
 }
 
 void deleteDocumentLines(Connection& c, const DocumentKey& k) { c.execCommand(kDeleteLines, keyParams(k)); }
+
+void deleteGenerationSources(Connection& c, const DocumentKey& k) { c.execCommand(kDeleteSources, keyParams(k)); }
 
 } // namespace qir::docrules

@@ -65,5 +65,7 @@ void logDocumentAction(Connection& c, const QString& actiune, const Value& emite
                        const QString& remark, const DocumentKey& k);
 // Every line of the document deleted.
 void deleteDocumentLines(Connection& c, const DocumentKey& k);
+// Every generation link (`doc_creare`) of the document deleted.
+void deleteGenerationSources(Connection& c, const DocumentKey& k);
 
 } // namespace qir::docrules

@@ -62,6 +62,37 @@ QIR_SQL_STATEMENT("app", "o_gen_calc_nr_doc",
 const QString kSqlQueryPeriod = QStringLiteral("update data_list set data_incep = :d1, data_sf = :d2");
 const QString kSqlActiveCurrencies = QStringLiteral("select moneda from moneda where not discontinued order by moneda");
 QIR_SQL_STATEMENT("app", "query period", kSqlQueryPeriod)
+const QString kSqlDocumentHeader =
+    QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kSqlDocumentLines = QStringLiteral(
+    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
+QIR_SQL_STATEMENT("app", "document header", kSqlDocumentHeader)
+QIR_SQL_STATEMENT("app", "document lines", kSqlDocumentLines)
+const QString kSqlPartnerRow = QStringLiteral("select * from partener where partener = :partener");
+const QString kSqlHasArticleTranslations =
+    QStringLiteral("select exists (select from lang where da_nu_traducere_articol)");
+const QString kSqlAccountCurrency = QStringLiteral("select moneda from conta where conts = :s and conta = :a");
+QIR_SQL_STATEMENT("app", "partner row", kSqlPartnerRow)
+QIR_SQL_STATEMENT("app", "article translations", kSqlHasArticleTranslations)
+QIR_SQL_STATEMENT("app", "account currency", kSqlAccountCurrency)
+const QString kSqlNextNumberOfKind =
+    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
+const QString kSqlNextNirNumber =
+    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
+const QString kSqlOperateNir = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
+QIR_SQL_STATEMENT("app", "next number of kind", kSqlNextNumberOfKind, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("app", "next NIR number", kSqlNextNirNumber, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("app", "operate NIR", kSqlOperateNir, "o_stoc_scad")
+const QString kSqlPartnerMailAddress = QStringLiteral("select email_adr from partener where partener = :p");
+const QString kSqlPrintRemark = QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc");
+QIR_SQL_STATEMENT("app", "partner mail address", kSqlPartnerMailAddress)
+QIR_SQL_STATEMENT("app", "print remark", kSqlPrintRemark)
+const QString kSqlOwnFiscalCode = QStringLiteral("select cod_cci from eu order by 1 limit 1");
+const QString kSqlPartnerDefaultBank =
+    QStringLiteral("select banca, cont_banca from partener_banca "
+                   "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1");
+QIR_SQL_STATEMENT("app", "own fiscal code", kSqlOwnFiscalCode)
+QIR_SQL_STATEMENT("app", "partner default bank", kSqlPartnerDefaultBank)
 QIR_SQL_STATEMENT("app", "active currencies", kSqlActiveCurrencies)
 } // namespace
 
@@ -69,6 +100,49 @@ QString AppService::sqlEmitent() { return kSqlEmitent; }
 QString AppService::sqlAplicatie() { return kSqlAplicatie; }
 QString AppService::sqlEu() { return kSqlEu; }
 QString AppService::sqlDataList() { return kSqlDataList; }
+QString AppService::sqlDocumentHeader() { return kSqlDocumentHeader; }
+QString AppService::sqlDocumentLines() { return kSqlDocumentLines; }
+QString AppService::sqlPartnerRow() { return kSqlPartnerRow; }
+
+bool AppService::hasArticleTranslations(Connection& c) { return c.scalar(kSqlHasArticleTranslations).asBool(); }
+
+Value AppService::nextNumberOfKind(Connection& c, const Value& tipDoc, const Value& emitent, const Value& magazie,
+                                   const Value& dataDoc) {
+    return c.scalar(kSqlNextNumberOfKind, {{QStringLiteral("tip_doc"), tipDoc},
+                                           {QStringLiteral("emitent"), emitent},
+                                           {QStringLiteral("magazie"), magazie},
+                                           {QStringLiteral("data_doc"), dataDoc}});
+}
+
+QString AppService::nextNirNumber(Connection& c, const Value& emitent, const Value& magazie, const QDate& dataDoc) {
+    return c
+        .scalar(kSqlNextNirNumber, {{QStringLiteral("emitent"), emitent},
+                                    {QStringLiteral("magazie"), magazie},
+                                    {QStringLiteral("data_doc"), dataDoc}})
+        .asString();
+}
+
+void AppService::operateNir(Connection& c, const QDate& dataDoc, const QString& nr) {
+    c.exec(kSqlOperateNir, {{QStringLiteral("data_doc"), dataDoc}, {QStringLiteral("nr"), nr}});
+}
+
+QString AppService::partnerMailAddress(Connection& c, const Value& partener) {
+    return c.scalar(kSqlPartnerMailAddress, {{QStringLiteral("p"), partener}}).asString();
+}
+
+QString AppService::sqlPrintRemark() { return kSqlPrintRemark; }
+
+QString AppService::ownFiscalCode(Connection& c) { return c.scalar(kSqlOwnFiscalCode).asString(); }
+
+std::optional<AppService::PartnerBank> AppService::partnerDefaultBank(Connection& c, const Value& partener) {
+    const Result r = c.exec(kSqlPartnerDefaultBank, {{QStringLiteral("p"), partener}});
+    if (r.rowCount() == 0) return std::nullopt;
+    return PartnerBank{r.value(0, QStringLiteral("banca")), r.value(0, QStringLiteral("cont_banca"))};
+}
+
+Value AppService::accountCurrency(Connection& c, const Value& conts, const Value& conta) {
+    return c.scalar(kSqlAccountCurrency, {{QStringLiteral("s"), conts}, {QStringLiteral("a"), conta}});
+}
 
 QString AppService::genCalcNrDoc(const QString& tipDoc, const QString& emitent, const QString& magazie,
                                  const QDate& dataDoc) {

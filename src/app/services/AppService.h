@@ -14,6 +14,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include "core/Value.h"
 
 namespace qir {
 
@@ -83,6 +85,36 @@ public:
     static QString sqlAplicatie();
     static QString sqlEu();
     static QString sqlDataList();
+
+    // --- look-ups shared by the areas --------------------------------------------
+    // A document's header row (`doc`) by :data_doc, :tip_doc, :nr_doc.
+    static QString sqlDocumentHeader();
+    // A document's lines (`doc_poz`) by :data_doc, :tip_doc, :nr_doc, in scv order.
+    static QString sqlDocumentLines();
+    // A partner's row (`partener`) by :partener.
+    static QString sqlPartnerRow();
+    // Whether a language translates the articles' names.
+    static bool hasArticleTranslations(Connection& c);
+    // The currency of an account (`conta`) of a chart (`conts`); null: no such account.
+    static Value accountCurrency(Connection& c, const Value& conts, const Value& conta);
+    // The series and number proposed for the next document of a kind in a
+    // warehouse (o_gen_calc_nr_doc), on the caller's connection.
+    static Value nextNumberOfKind(Connection& c, const Value& tipDoc, const Value& emitent, const Value& magazie,
+                                  const Value& dataDoc);
+    // The same for a NIR, and the NIR of the date operated in stock (o_stoc_scad).
+    static QString nextNirNumber(Connection& c, const Value& emitent, const Value& magazie, const QDate& dataDoc);
+    static void operateNir(Connection& c, const QDate& dataDoc, const QString& nr);
+    // A partner's e-mail address (`partener.email_adr`), as stored.
+    static QString partnerMailAddress(Connection& c, const Value& partener);
+    // The printed remark (`obs`) of a code and a kind, by :cod_obs and :tip_doc.
+    static QString sqlPrintRemark();
+    // The own company's fiscal code (the first `eu` row's `cod_cci`).
+    static QString ownFiscalCode(Connection& c);
+    // A partner's default bank and account (the first by bank, account); none: nothing.
+    struct PartnerBank {
+        Value banca, cont;
+    };
+    static std::optional<PartnerBank> partnerDefaultBank(Connection& c, const Value& partener);
 
 private:
     Session& m_s;

@@ -1,4 +1,5 @@
 #include "delivery/generation/AvzGenerationService.h"
+#include "app/services/AppService.h"
 #include "core/SqlCatalog.h"
 #include "core/DocumentKeyParams.h"
 
@@ -10,8 +11,6 @@ namespace {
     const QString var = QStringLiteral(text);                                                                          \
     QIR_SQL_STATEMENT("delivery", name, var, ##__VA_ARGS__)
 
-GENERATION_SQL(kNextNumber, "generation/nextNumber", "select vser_nr_doc from o_gen_calc_nr_doc(:tip, :e, :m, :data)",
-               "o_gen_calc_nr_doc")
 GENERATION_SQL(kPointOfSale, "generation/pointOfSale",
                "select coalesce((select da_nu_pos from magazie where magazie = :m), false)")
 GENERATION_SQL(kReceipt, "generation/o_gen_generare_nir",
@@ -19,7 +18,6 @@ GENERATION_SQL(kReceipt, "generation/o_gen_generare_nir",
 GENERATION_SQL(kReceiptMarkup, "generation/o_gen_generare_nir_adaos",
                "select o_gen_generare_nir_adaos(:dn, 'NIR', :nn, :m, :e, :o, :d, :t, :n, 0)",
                "o_gen_generare_nir_adaos")
-GENERATION_SQL(kOperate, "generation/o_stoc_scad", "select o_stoc_scad(:dn, 'NIR', :nn)", "o_stoc_scad")
 GENERATION_SQL(kVoucher, "generation/o_generare_bc_din_avz_c",
                "select mesaj from o_generare_bc_din_avz_c(:d, :t, :n, :e)", "o_generare_bc_din_avz_c")
 GENERATION_SQL(kHandover, "generation/o_generare_np_bc_din_avz_c",
@@ -102,12 +100,7 @@ GENERATION_SQL(kMadeFromGrid, "listings/madeFromNote",
 
 QString nextNumber(Connection& c, const QString& tipDoc, const Value& emitent, const Value& magazie,
                    const QDate& data) {
-    return c
-        .scalar(kNextNumber, {{QStringLiteral("tip"), tipDoc},
-                              {QStringLiteral("e"), emitent},
-                              {QStringLiteral("m"), magazie},
-                              {QStringLiteral("data"), data}})
-        .asString();
+    return AppService::nextNumberOfKind(c, tipDoc, emitent, magazie, data).asString();
 }
 
 bool pointOfSale(Connection& c, const Value& magazie) {
@@ -125,7 +118,7 @@ void issueReceipt(Connection& c, const DocumentKey& note, const QDate& dataNir, 
     // the receipt and its discharge are stored together or not at all
     Transaction t(c);
     c.scalar(pos ? kReceiptMarkup : kReceipt, p);
-    c.scalar(kOperate, {{QStringLiteral("dn"), dataNir}, {QStringLiteral("nn"), nrNir}});
+    AppService::operateNir(c, dataNir, nrNir);
     t.commit();
 }
 

@@ -5,6 +5,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/AccountCodeLists.h"
 #include "masterdata/company/FrmEmitentForma.h"
+#include "masterdata/company/FrmEmitenti.h"
 #include "masterdata/company/CompanyCodeLists.h"
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -90,7 +91,7 @@ TfrmEmitent::TfrmEmitent(QWidget* parent) : TCodeListWindow(windowSpec(), parent
 void TfrmEmitent::comisionari() {
     requireBrowse(ds(), &gridWidget());
     ds().close();
-    ds().setSql(QStringLiteral("select * from emitent where este_comisionar"));
+    ds().setSql(TfrmEmitenti::sqlComisionari);
     ds().open();
 }
 

@@ -1,4 +1,5 @@
 #include "production/service/FrmPVD.h"
+#include "app/services/AppService.h"
 #include "production/WindowParts.h"
 #include "production/DocumentLookups.h"
 #include "production/service/DisassemblyService.h"
@@ -29,8 +30,6 @@ const QString kDoc = QStringLiteral(
     "data_stoc, moneda, data_crono, emitent, operator, data_listare, data_scadenta, jurnal, data_doc_baza, "
     "tip_doc_baza, nr_doc_baza, data_anulare from doc where tip_doc = 'PVD' and data_doc>=:data_doc "
     "order by data_doc,tip_doc,nr_doc");
-const QString kDocPoz = QStringLiteral(
-    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
 const QString kPiese = QStringLiteral(
     "select * from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
     "and scv = :scv order by piesa_standard, piesa_recuperata, este_defecta");
@@ -39,7 +38,6 @@ const QString kEmise = QStringLiteral(
     "where tip_doc in('NIR','BC') and data_doc_baza =:data_doc and tip_doc_baza = :tip_doc and nr_doc_baza = :nr_doc "
     "and scv =:scv order by scv");
 QIR_SQL_STATEMENT("production", "pvd/dsdoc", kDoc)
-QIR_SQL_STATEMENT("production", "pvd/dsdoc_poz", kDocPoz)
 QIR_SQL_STATEMENT("production", "pvd/dspiese", kPiese)
 QIR_SQL_STATEMENT("production", "pvd/dsdoc_emise", kEmise)
 
@@ -92,7 +90,7 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
                    production::proposedNumber(*m_doc->connection(), Value(QStringLiteral("PVD")),
                                               Value(profile().gEmitent), mag, Value(today)));
     };
-    m_poz = new Dataset(c, kDocPoz, this);
+    m_poz = new Dataset(c, AppService::sqlDocumentLines(), this);
     m_poz->setObjectName(QStringLiteral("dsdoc_poz"));
     m_poz->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
                                                       QStringLiteral("nr_doc"), QStringLiteral("scv")});

@@ -376,7 +376,7 @@ select p.*, a.cod_art, a.cod_bare, a.nr_timbre_pe_serie,
   cross join lateral (select o_pret_amanunt_filatelic(p.articol, p.data_doc) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
  order by p.scv)"));
-    m_obs = printSet("dsObs", QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"));
+    m_obs = printSet("dsObs", AppService::sqlPrintRemark());
     m_comisie = printSet("dsComisiaReceptie", QStringLiteral(R"(
 select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.nume_persoana,
        case when c.scv = 1 then m.gestionar end as gestionar

@@ -1,4 +1,6 @@
 #include "stock/nir/ReceiptService.h"
+#include "app/families/DocRules.h"
+#include "app/services/AppService.h"
 #include <algorithm>
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -38,12 +40,6 @@ const QString kSetSalePrice = QStringLiteral(
 
 const QString kArticleByCode = QStringLiteral(
     "select articol, pret_intrare_lei, um, proc_tva, conts_cump, conta_cump from articol where cod_art = :pCod_Art");
-const QString kDeleteSources =
-    QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
-const QString kDeleteLines =
-    QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
-const QString kNextNumber =
-    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
 const QString kTransformUnits = QStringLiteral("select o_transformare_nir(:data_doc, :tip_doc, :nr_doc)");
 const QString kUpdateDeliveryPrices = QStringLiteral("select o_actualizare_PLivrare(:data_doc, :tip_doc, :nr_doc)");
 const QString kCopyLatestCommission = QStringLiteral(R"(
@@ -85,9 +81,6 @@ QIR_SQL_STATEMENT("stock", "nir/o_verificare_import_pad", kCheckScannerFile, "o_
 QIR_SQL_STATEMENT("stock", "nir/o_verificare_pad_randuri", kCheckScannerRows, "o_verificare_pad_randuri")
 QIR_SQL_STATEMENT("stock", "nir/o_nir_anulare_scaderi_ulterioare", kUndoLaterDecreases,
                   "o_nir_anulare_scaderi_ulterioare")
-QIR_SQL_STATEMENT("stock", "nir/deleteSources", kDeleteSources)
-QIR_SQL_STATEMENT("stock", "nir/deleteLines", kDeleteLines)
-QIR_SQL_STATEMENT("stock", "nir/o_gen_calc_nr_doc", kNextNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("stock", "nir/o_transformare_nir", kTransformUnits, "o_transformare_nir")
 QIR_SQL_STATEMENT("stock", "nir/o_actualizare_plivrare", kUpdateDeliveryPrices, "o_actualizare_plivrare")
 QIR_SQL_STATEMENT("stock", "nir/copyLatestCommission", kCopyLatestCommission)
@@ -197,9 +190,9 @@ std::optional<ReceiptService::ArticleByCode> ReceiptService::articleByCode(const
     return ArticleByCode{r.value(0, 0), r.value(0, 1), r.value(0, 2), r.value(0, 3), r.value(0, 4), r.value(0, 5)};
 }
 
-void ReceiptService::deleteSources(const DocumentKey& k) { m_c.execCommand(kDeleteSources, keyParams(k)); }
+void ReceiptService::deleteSources(const DocumentKey& k) { docrules::deleteGenerationSources(m_c, k); }
 
-void ReceiptService::deleteLines(const DocumentKey& k) { m_c.execCommand(kDeleteLines, keyParams(k)); }
+void ReceiptService::deleteLines(const DocumentKey& k) { docrules::deleteDocumentLines(m_c, k); }
 
 bool ReceiptService::generateFromSources(const DocumentKey& k, const QString& operatorName) {
     return StoredProc(&m_c, QStringLiteral("o_gen_nir_din_doc_creare"))
@@ -226,12 +219,7 @@ void ReceiptService::generateFromOneSource(const DocumentKey& k, const DocumentK
 
 QString ReceiptService::nextNumber(const QString& tipDoc, const QString& emitent, const Value& magazie,
                                    const QDate& data) {
-    return m_c
-        .scalar(kNextNumber, {{QStringLiteral("tip_doc"), Value(tipDoc)},
-                              {QStringLiteral("emitent"), Value(emitent)},
-                              {QStringLiteral("magazie"), magazie},
-                              {QStringLiteral("data_doc"), Value(data)}})
-        .asString();
+    return AppService::nextNumberOfKind(m_c, Value(tipDoc), Value(emitent), magazie, Value(data)).asString();
 }
 
 void ReceiptService::generateConsumptionVoucher(const VoucherOfReceipt& v) {
