@@ -8,7 +8,7 @@
 #include "core/DbErrorTexts.h"
 #include "masterdata/articles/FrmArticolForma.h"
 #include "masterdata/partners/FrmDeb_Cred.h"
-#include "masterdata/partners/FrmGr_Partener.h"
+#include "masterdata/partners/FrmListePartener.h"
 #include "masterdata/partners/FrmPartenerConditii.h"
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"

@@ -80,11 +80,7 @@ void TfrmMoneda::FormShow() {
 QDate TfrmMoneda::serverDate() { return AccountService(rateConnection(ds())).serverDate(); }
 
 void TfrmMoneda::preluareCursBNR() {
-    const QDate d = dataCurs();
-    if (!d.isValid()) throw UserError(QStringLiteral("Data curs trebuie completata."));
-    BusyCursor busy;
-    const QString shown = cursDateText(d);
-    importRates(shown, [&](Connection& conn) {
+    importRates([this](Connection& conn, const QDate& d, const QString& shown) {
         // The bank publishes a day's rates that day; nothing exists beyond tomorrow.
         if (d > serverDate().addDays(1))
             throw CursBnrError(CursBnrError::Kind::NoRates,
@@ -110,11 +106,7 @@ void TfrmMoneda::preluareCursBNR() {
 }
 
 void TfrmMoneda::preluareCursBNROld() {
-    const QDate d = dataCurs();
-    if (!d.isValid()) throw UserError(QStringLiteral("Data curs trebuie completata."));
-    BusyCursor busy;
-    const QString shown = cursDateText(d);
-    importRates(shown, [&](Connection& conn) {
+    importRates([this](Connection& conn, const QDate& d, const QString& shown) {
         if (d.addDays(-1) > serverDate()) {
             dialogs().message(QStringLiteral("Pentru ") + shown + QStringLiteral(" nu exista curs valutar BNR."));
             return false;
@@ -125,9 +117,13 @@ void TfrmMoneda::preluareCursBNROld() {
     });
 }
 
-void TfrmMoneda::importRates(const QString& shown, const std::function<bool(Connection&)>& step) {
+void TfrmMoneda::importRates(const std::function<bool(Connection&, const QDate&, const QString&)>& step) {
+    const QDate d = dataCurs();
+    if (!d.isValid()) throw UserError(QStringLiteral("Data curs trebuie completata."));
+    BusyCursor busy;
+    const QString shown = cursDateText(d);
     try {
-        if (!step(rateConnection(ds()))) return;
+        if (!step(rateConnection(ds()), d, shown)) return;
     } catch (const CursBnrError& e) {
         dialogs().error(e.text());
         return;

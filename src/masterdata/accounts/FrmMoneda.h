@@ -44,10 +44,11 @@ protected:
 private:
     QDate serverDate();
     void refreshCurs();
-    // Runs one import step on the rates' connection: a failure is shown and
-    // ends the command; a step that did its work (true) is announced and
-    // refreshes an open rates window.
-    void importRates(const QString& shown, const std::function<bool(Connection&)>& step);
+    // Runs one import step for the typed date (refused when empty) on the
+    // rates' connection, with the date as shown to the operator: a failure
+    // is shown and ends the command; a step that did its work (true) is
+    // announced and refreshes an open rates window.
+    void importRates(const std::function<bool(Connection&, const QDate&, const QString& shown)>& step);
     std::unique_ptr<BnrClient> m_client;
     QDateEdit* m_dataCurs = nullptr;
     QPushButton* m_btnPreluare = nullptr;

@@ -108,6 +108,14 @@ void TCuiPreluareWindow::Valori::ticked(QCheckBox* tick, const char* field, QLin
 
 Value TCuiPreluareWindow::Valori::text(QLineEdit* e) { return e->text().isEmpty() ? Value() : Value(e->text()); }
 
+void TCuiPreluareWindow::registruComert(Valori& v, bool dataFaraJudet) const {
+    if (!cxCheckBox6NrInmatriculare->isChecked()) return;
+    v.set("reg_comert_jud", Valori::text(cxTextEdit6_1J));
+    v.set("reg_comert_nr", Valori::text(cxTextEdit6_2Nr));
+    if (dataFaraJudet || !cxTextEdit6_1J->text().isEmpty())
+        v.set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
+}
+
 Value TCuiPreluareWindow::codFiscal(bool platitorTva) const {
     return Value((platitorTva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text());
 }
@@ -180,11 +188,7 @@ void TfrmCuiMinisterulFinantelorPublice::aplica(PartnerCardRow& card) {
     v.ticked(cxCheckBox2Adresa, "adresa", cxTextEdit2Adresa);
     v.ticked(cxCheckBox4Nume, "partener", cxTextEdit4Nume);
     v.ticked(cxCheckBox5Telefon, "telefon", cxTextEdit5Telefon);
-    if (cxCheckBox6NrInmatriculare->isChecked()) {
-        v.set("reg_comert_jud", Valori::text(cxTextEdit6_1J));
-        v.set("reg_comert_nr", Valori::text(cxTextEdit6_2Nr));
-        v.set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
-    }
+    registruComert(v, true);
     for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) v.set(f, Value(true));
     v.set("da_nu_platitor_tva", Value(tva));
     v.ticked(cxCheckBox10CodPostal, "cod_postal_adresa", cxTextEdit10CodPostal);
@@ -232,11 +236,7 @@ void TfrmCuiOpenApi::aplica(PartnerCardRow& card) {
     v.ticked(cxCheckBox3Localitate, "localit", cxTextEdit3Localitate);
     v.ticked(cxCheckBox4Nume, "partener", cxTextEdit4Nume);
     v.ticked(cxCheckBox5Telefon, "telefon", cxTextEdit5Telefon);
-    if (cxCheckBox6NrInmatriculare->isChecked()) {
-        v.set("reg_comert_jud", Valori::text(cxTextEdit6_1J));
-        v.set("reg_comert_nr", Valori::text(cxTextEdit6_2Nr));
-        if (!cxTextEdit6_1J->text().isEmpty()) v.set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
-    }
+    registruComert(v, false);
     v.ticked(cxCheckBox7NrAutorizatie, "nr_autorizatie_alcool", cxTextEdit7NrAutorizatie);
     v.ticked(cxCheckBox8Judet, "judet_ro", cxTextEdit8Judet);
     if (cxCheckBox9PlatitoareTVA->isChecked()) v.set("da_nu_platitor_tva", Value(tva));

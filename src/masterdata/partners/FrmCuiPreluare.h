@@ -66,6 +66,10 @@ protected:
     static QString codCard(PartnerCardRow& card);
     // Fills the registration number and its parts ("J08/1234/2010").
     void nrInmatriculare(const QString& whole);
+    // The ticked registration number into the values: its county part, its
+    // number and its date (with `dataFaraJudet` false, only when the county
+    // part is filled).
+    void registruComert(Valori& v, bool dataFaraJudet) const;
 };
 
 // ---------------------------------------------------------------- the ministry's page

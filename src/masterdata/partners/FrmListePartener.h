@@ -7,6 +7,10 @@
 // - TfrmModLivrareMarfa: delivery modes;
 // - TfrmTip_transfer_marfa: goods-transfer types (read-only);
 // - TfrmStrada: streets by locality (on the older connection).
+// - TfrmGr_Partener: partner groups (`gr_partener`, two levels), the pick
+//   list of the partner card and of the work points; its "GrupaSuperioara"
+//   column is picked from TfrmGr_partener_sup (the same rows without the
+//   parent column). Inactive groups are hidden.
 #include "app/families/CodeListWindow.h"
 
 namespace qir {
@@ -37,6 +41,18 @@ class TfrmStrada : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmStrada(QWidget* parent = nullptr);
+};
+
+class TfrmGr_Partener : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGr_Partener(QWidget* parent = nullptr);
+};
+
+class TfrmGr_partener_sup : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGr_partener_sup(QWidget* parent = nullptr);
 };
 
 } // namespace qir

@@ -1,7 +1,7 @@
 // Partner groups: the card's and the work points' pick, the parent-group
 // pick of the group list, inactive groups hidden and readable refusals.
 #include "app/door/WindowRegistry.h"
-#include "masterdata/partners/FrmGr_Partener.h"
+#include "masterdata/partners/FrmListePartener.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/PartnerListWindows.h"
 #include "support/CodeListFixture.h"
