@@ -13,7 +13,6 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/AmountInWords.h"
 #include "core/report/ReportLayout.h"
-#include "core/report/ReportPreview.h"
 #include "core/DocumentKeyParams.h"
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -24,11 +23,6 @@ namespace qir {
 QIR_REGISTER_WINDOW(TfrmDoc_fin_show)
 
 namespace {
-
-TfrmDoc_fin_show::ReportRunner& reportRunner() {
-    static TfrmDoc_fin_show::ReportRunner r;
-    return r;
-}
 
 // The grid query (also the printed receipt's list).
 const QString kListSql = QStringLiteral(R"(
@@ -46,8 +40,6 @@ void openFor(Dataset& ds, const DocumentLineRef& ref) {
 }
 
 } // namespace
-
-void TfrmDoc_fin_show::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
 TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
     setWindowTitle(QStringLiteral("Documente financiare"));
@@ -123,12 +115,7 @@ void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const Q
     else if (t.ales)
         name = t.ales->raport;
     if (name.isEmpty()) return;
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareCh_INC"));
-    const report::Report& r = project.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, parent);
+    qir::runLocalReport(QStringLiteral("Rv_ListareCh_INC"), name, data, TfrmDoc_fin_show::reportRunner(), parent);
 }
 
 } // namespace qir

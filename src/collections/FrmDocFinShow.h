@@ -6,6 +6,7 @@
 // words as the parameter SumaInLitere). Opened by the invoice editor as a
 // DocumentSideWindow on the invoice's key; the cash receipt window prints
 // through printReceipt.
+#include "app/services/LocalReport.h"
 #include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include <functional>
@@ -20,7 +21,7 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmDoc_fin_show : public Form, public DocumentSideWindow {
+class TfrmDoc_fin_show : public Form, public DocumentSideWindow, public WindowReportRunner<TfrmDoc_fin_show> {
     Q_OBJECT
 public:
     TfrmDoc_fin_show();
@@ -33,9 +34,6 @@ public:
     // CardINC), listing the financial documents of `document`.
     static void printReceipt(Connection& c, const QDate& dataFin, const QString& tipFin, const QString& nrFin,
                              const DocumentLineRef& document, QWidget* parent);
-    // Tests take the report instead of the preview.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
 
 private:
     Dataset* m_list = nullptr;

@@ -15,7 +15,6 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
-#include "core/report/ReportPreview.h"
 #include "delivery/AvzContare.h"
 #include "delivery/DeliveryService.h"
 #include "delivery/generation/AvzGeneration.h"
@@ -35,11 +34,6 @@ namespace {
 
 const QString kKorvelin = QStringLiteral("KORVELIN BAUMARKT AG");
 const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
-
-TfrmAVZ_C_::ReportRunner& reportRunner() {
-    static TfrmAVZ_C_::ReportRunner r;
-    return r;
-}
 
 // The dialog's fields and the note's columns (the SSCC is kept in
 // autorizatie_perfectionare).
@@ -79,8 +73,6 @@ T& olderDialog(QPointer<Form>& slot, QWidget* parent) {
 }
 
 } // namespace
-
-void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
 // ----------------------------------------------------------------- the report service
 
@@ -241,12 +233,7 @@ void TfrmAVZ_C_::runLocalReport(const QString& name) {
         .bind(QStringLiteral("RVDSCMag_Transfer"), &transfer)
         .bind(QStringLiteral("RvDSCGestionar_avz"), &keeper)
         .bind(QStringLiteral("RvDSCEmitent_list"), &issuer);
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Avize"));
-    const report::Report& r = project.report(name);
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    qir::runLocalReport(QStringLiteral("Rv_Avize"), name, data, TfrmAVZ_C_::reportRunner(), this);
 }
 
 bool TfrmAVZ_C_::guardForLocalPrint() {
@@ -378,12 +365,7 @@ void TfrmAVZ_C_::listareNirLocal() {
     rd.bind(QStringLiteral("RvDSCDoc_poz_list"), &linii)
         .bind(QStringLiteral("RVDSCMag_Transfer"), &transfer)
         .bind(QStringLiteral("RvDScEu"), &eu);
-    const report::ReportProject project = report::loadProject(QStringLiteral("RVNirAVZC"));
-    const report::Report& r = project.report(QStringLiteral("NIRAVZC"));
-    if (reportRunner())
-        reportRunner()(r, rd);
-    else
-        report::ReportPreview::show(r, rd, this);
+    qir::runLocalReport(QStringLiteral("RVNirAVZC"), QStringLiteral("NIRAVZC"), rd, TfrmAVZ_C_::reportRunner(), this);
 }
 
 QStringList TfrmAVZ_C_::alteListariEntries(bool older) {

@@ -24,6 +24,7 @@
 // TfrmAVZ_C (the older editor, the notes of a period) and TfrmAvz_C_UnDoc
 // (the older editor on one note) are the same window configured by
 // AvzGeneration: the differences are the editor settings and a few branches.
+#include "app/services/LocalReport.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/door/WindowContracts.h"
 #include <functional>
@@ -59,7 +60,7 @@ struct AvzCompanyLists {
     static AvzCompanyLists& get();
 };
 
-class TfrmAVZ_C_ : public TDocEditorWindow {
+class TfrmAVZ_C_ : public TDocEditorWindow, public WindowReportRunner<TfrmAVZ_C_> {
     Q_OBJECT
 public:
     explicit TfrmAVZ_C_(QWidget* parent = nullptr);
@@ -173,9 +174,6 @@ public:
     // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"
     // the header is left in edit with them.
     bool deliveryDetails();
-    // Where a local report goes (the preview when unset; tests write a file).
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
 
     // The answer of the last discharge by the database (shown to the operator).
     QString lastDischargeText() const { return m_dischargeText; }

@@ -14,7 +14,6 @@
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportLayout.h"
-#include "core/report/ReportPreview.h"
 #include "invoices/ExportInvoiceWork.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "core/DocumentKeyParams.h"
@@ -27,11 +26,6 @@ namespace {
 const QString kProject = QStringLiteral("Rv_Clienti_Facturi_Externe");
 const QString kConsum = QStringLiteral("Rv_Clienti_Facturi_Externe_Consum");
 const QString kCastelvorina = QStringLiteral("Castelvorina");
-
-TfrmClientFacturiExterne::ReportRunner& runner() {
-    static TfrmClientFacturiExterne::ReportRunner r;
-    return r;
-}
 
 // The datasets of one print, each opened on the invoice.
 struct PrintData {
@@ -54,15 +48,8 @@ struct PrintData {
 
 } // namespace
 
-void TfrmClientFacturiExterne::setReportRunner(ReportRunner r) { runner() = std::move(r); }
-
 void TfrmClientFacturiExterne::runReport(const QString& project, const QString& name, const report::ReportData& data) {
-    const report::ReportProject p = report::loadProject(project);
-    const report::Report& r = p.report(name);
-    if (runner())
-        runner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    qir::runLocalReport(project, name, data, TfrmClientFacturiExterne::reportRunner(), this);
 }
 
 void TfrmClientFacturiExterne::printLocal() {

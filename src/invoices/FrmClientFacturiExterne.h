@@ -18,6 +18,7 @@
 // contract: the list is re-read from the invoice's date and positioned on it.
 // TfrmClientFacturiExterne_Cauta is the search: its own list of the invoices
 // from a date (the editor's list statement); the editor follows its current row.
+#include "app/services/LocalReport.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocListSearch.h"
 #include "app/door/WindowContracts.h"
@@ -49,7 +50,7 @@ struct ExportInvoiceTotals {
 };
 ExportInvoiceValues calculValoriFactCE(const ExportInvoiceTotals& t);
 
-class TfrmClientFacturiExterne : public TDocEditorWindow {
+class TfrmClientFacturiExterne : public TDocEditorWindow, public WindowReportRunner<TfrmClientFacturiExterne> {
     Q_OBJECT
 public:
     explicit TfrmClientFacturiExterne(QWidget* parent = nullptr);
@@ -107,9 +108,6 @@ public:
     void printLocal();
     // " Consum Materiale": Rv_Clienti_Facturi_Externe_Consum, "Report1".
     void consumMateriale();
-    // What runs a local report; by default the preview. Tests record the pages.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;

@@ -8,7 +8,6 @@
 #include "core/FieldBinder.h"
 #include "core/SqlCatalog.h"
 #include "core/report/ReportLayout.h"
-#include "core/report/ReportPreview.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceAccounts.h"
 #include "core/DocumentKeyParams.h"
@@ -34,11 +33,6 @@ const QString kOwnCompany = QStringLiteral("select * from eu");
 
 QIR_SQL_STATEMENT("invoices", "posting/dsNotaC", kNotaC)
 QIR_SQL_STATEMENT("invoices", "posting/dsEuPg", kOwnCompany)
-
-TClientiContare::ReportRunner& reportRunner() {
-    static TClientiContare::ReportRunner r;
-    return r;
-}
 
 // A typed or proposed account that is not in the chart of accounts.
 QIR_DB_ERROR_TEXT(doc_cont_doc_fk, "Contul documentului nu exista in planul de conturi!")
@@ -256,20 +250,14 @@ void TClientiContare::refreshHeader() {
     if (m_head->isActive() && !m_head->isEditing()) m_head->refresh();
 }
 
-void TClientiContare::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
-
 void TClientiContare::listare() {
     if (!ds().isActive()) load();
     Dataset eu(connection(), kOwnCompany);
     eu.open();
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCEupg"), &eu).bind(QStringLiteral("RvDSCNotaC"), &ds());
-    const report::ReportProject project = report::loadProject(QStringLiteral("RvClienti_Contare"));
-    const report::Report& r = project.report(QStringLiteral("Report1"));
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    qir::runLocalReport(QStringLiteral("RvClienti_Contare"), QStringLiteral("Report1"), data,
+                        TClientiContare::reportRunner(), this);
 }
 
 TfrmClienti_Contare_pg::TfrmClienti_Contare_pg() : TClientiContare(Variant::Newer) {}

@@ -17,6 +17,7 @@
 // TfrmClientiExterni_Contare (export invoice editor, label " Contare",
 // modeless): the older dialog's way on the export invoice, with the "FactCE"
 // rule; the account pairs, the journal and "DaNuValidatContabil".
+#include "app/services/LocalReport.h"
 #include "app/families/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <functional>
@@ -43,7 +44,7 @@ void addPostingCommands(DocEditorSpec& s, FciGeneration g);
 void addExportPostingCommand(DocEditorSpec& s);
 } // namespace invoices
 
-class TClientiContare : public TQueryWindow {
+class TClientiContare : public TQueryWindow, public WindowReportRunner<TClientiContare> {
     Q_OBJECT
 public:
     enum class Variant { Newer, Older, Export };
@@ -67,9 +68,6 @@ public:
     // "Listare" (the modeless dialogs): the note printed locally, report
     // "Report1" of RvClienti_Contare over the note and the own company.
     void listare();
-    // Who shows the printed note (the preview by default; tests).
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
     // Set by the editor that opens the dialog: its check that it holds no
     // edits of its own (false after showing its text), and its re-reading
     // of the invoice after the dialog saved.

@@ -16,7 +16,6 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
-#include "core/report/ReportPreview.h"
 #include "orders/OrderPrintService.h"
 #include "core/DocumentKeyParams.h"
 #include <QDir>
@@ -36,11 +35,6 @@ const QString kDispozitie = QStringLiteral("Rv_CMD_C_DL");
 // and the list of firma_lista of the own companies ordered its way.
 const QStringList kStampTemplates{QStringLiteral("ProfCastelvorinaLS"), QStringLiteral("ProfCastelvorinaLSL")};
 const QString kStampCompanies = QStringLiteral("Cmd_C_proforma_timbre");
-
-TfrmCmd_C::ReportRunner& runner() {
-    static TfrmCmd_C::ReportRunner r;
-    return r;
-}
 
 const report::Report& reportOf(const report::ReportProject& p, const QString& name) {
     if (name.trimmed().isEmpty()) {
@@ -125,8 +119,6 @@ void tellOutcome(int outcome, const QString& sent) {
 
 } // namespace
 
-void TfrmCmd_C::setReportRunner(ReportRunner r) { runner() = std::move(r); }
-
 void TfrmCmd_C::buildLocalPrintButtons() {
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
@@ -164,10 +156,7 @@ void TfrmCmd_C::chooseLanguage() {
 }
 
 void TfrmCmd_C::runReport(const report::Report& r, const report::ReportData& data) {
-    if (runner())
-        runner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    qir::runLocalReport(r, data, TfrmCmd_C::reportRunner(), this);
 }
 
 void TfrmCmd_C::printProforma() {

@@ -22,6 +22,7 @@
 //
 // TfrmCmd_Cauta is the order search: its own list of the orders from a date
 // (the editor's list statement); the editor follows its current row.
+#include "app/services/LocalReport.h"
 #include "app/families/DocEditorWindow.h"
 #include "app/families/DocListSearch.h"
 #include "core/Result.h"
@@ -61,7 +62,7 @@ struct CmdCompanyLists {
     static CmdCompanyLists& get();
 };
 
-class TfrmCmd_C : public TDocEditorWindow {
+class TfrmCmd_C : public TDocEditorWindow, public WindowReportRunner<TfrmCmd_C> {
     Q_OBJECT
 public:
     explicit TfrmCmd_C(QWidget* parent = nullptr);
@@ -179,9 +180,6 @@ public:
     void mailProformaLimbaStraina();
     // The language of the last foreign-language proforma (kept for the next).
     QString lastLanguage() const { return m_plang; }
-    // Where a local report goes (tests); by default the preview, modally.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;

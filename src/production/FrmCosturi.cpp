@@ -180,15 +180,6 @@ void TfrmAntecalculatie::arboreCost(const QString& produs) {
 
 // ----------------------------------------------------------------- price sheet
 
-namespace {
-TfrmCalculatiePret::ReportRunner& sheetRunner() {
-    static TfrmCalculatiePret::ReportRunner r;
-    return r;
-}
-} // namespace
-
-void TfrmCalculatiePret::setReportRunner(ReportRunner r) { sheetRunner() = std::move(r); }
-
 TfrmCalculatiePret::TfrmCalculatiePret() : Form(QStringLiteral("frmCalculatiePret")) {
     setWindowTitle(QStringLiteral("Calculatie pret"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
@@ -230,8 +221,8 @@ void TfrmCalculatiePret::print() {
     BusyCursor busy;
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCAantecalc"), m_ds).param(QStringLiteral("produs"), Value(m_produs));
-    runLocalReport(QStringLiteral("Rv_CalculatiePret"), QStringLiteral("rProdCalculatieDePret"), data, sheetRunner(),
-                   this);
+    runLocalReport(QStringLiteral("Rv_CalculatiePret"), QStringLiteral("rProdCalculatieDePret"), data,
+                   TfrmCalculatiePret::reportRunner(), this);
 }
 
 bool TfrmCalculatiePret::serverConfigured() const { return !profile().gJasIp.trimmed().isEmpty(); }

@@ -6,6 +6,7 @@
 // TfrmPostcalculatie_Comanda (the month's costs per internal order, the
 // handover notes priced from them and restored). The computations are the
 // database's (db/production/50_costuri.sql).
+#include "app/services/LocalReport.h"
 #include "core/Window.h"
 #include "core/report/ReportLayout.h"
 #include <QDate>
@@ -38,7 +39,7 @@ private:
 // The price sheet of one product: o_generare_ivoset_calculatie_pret fills
 // the session's rows of aantecalc; "Print" lays them out locally (report
 // project Rv_CalculatiePret, report rProdCalculatieDePret).
-class TfrmCalculatiePret : public Form {
+class TfrmCalculatiePret : public Form, public WindowReportRunner<TfrmCalculatiePret> {
     Q_OBJECT
 public:
     TfrmCalculatiePret();
@@ -50,10 +51,6 @@ public:
     bool serverConfigured() const;
     QString serverCondition() const;
     Dataset& dsAantecalc() { return *m_ds; }
-
-    // Where the report goes: the preview by default; tests write it to a file.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;

@@ -36,11 +36,6 @@ namespace qir {
 
 namespace {
 
-TfrmBonConsum::ReportRunner& reportRunner() {
-    static TfrmBonConsum::ReportRunner r;
-    return r;
-}
-
 using stockdoc::CloseAtEnd;
 using stockdoc::isSet;
 using stockdoc::reopen;
@@ -307,12 +302,10 @@ DocEditorSpec bcSpec() {
 
 } // namespace
 
-void TfrmBonConsum::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
-
 // " BC (WebService) ": the report service's templates of the kind; its print
 // waits for a pending line as for the header
 TfrmBonConsum::TfrmBonConsum(QWidget* parent)
-    : TStockDocEditor(bcSpec(), {QStringLiteral(" BC (WebService) "), true, &reportRunner()}, parent) {
+    : TStockDocEditor(bcSpec(), {QStringLiteral(" BC (WebService) "), true, &TfrmBonConsum::reportRunner()}, parent) {
     m_docListare = printSet("dsDoc_listare", QStringLiteral(R"(
 select d.*, c.den_comanda, m.gestionar
   from doc d
@@ -405,7 +398,8 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_i
     }
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCListareBorderouBC"), &ds).param(QStringLiteral("pdata_lansare"), Value(launch));
-    runLocalReport(QStringLiteral("Rv_ListareBorderouBC"), QStringLiteral("BorderouBC"), data, reportRunner(), parent);
+    runLocalReport(QStringLiteral("Rv_ListareBorderouBC"), QStringLiteral("BorderouBC"), data,
+                   TfrmBonConsum::reportRunner(), parent);
     return true;
 }
 

@@ -21,7 +21,10 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmBonConsum : public TStockDocEditor, public LaunchVoucherPrint, public DocumentLocalPrint {
+class TfrmBonConsum : public TStockDocEditor,
+                      public LaunchVoucherPrint,
+                      public DocumentLocalPrint,
+                      public WindowReportRunner<TfrmBonConsum> {
     Q_OBJECT
 public:
     explicit TfrmBonConsum(QWidget* parent = nullptr);
@@ -53,9 +56,6 @@ public:
     bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) override {
         return printLaunchList(conn, launch, parent);
     }
-
-    // Where a produced report goes (TStockDocEditor::ReportRunner).
-    static void setReportRunner(ReportRunner r);
 
 private:
     void runReport(const QString& name, const report::ReportData& data);

@@ -22,11 +22,6 @@ const QString kArtCodBare = QStringLiteral(
     "from articol where cod_bare is not null order by articol");
 QIR_SQL_STATEMENT("stock", "dsArtCodBare", kArtCodBare)
 
-TfrmListareArticol_etichete_cod_bare::ReportRunner& reportRunner() {
-    static TfrmListareArticol_etichete_cod_bare::ReportRunner r;
-    return r;
-}
-
 void labelFields(Dataset& d) {
     d.addField(QStringLiteral("id"), FieldType::Int);
     d.addField(QStringLiteral("articol"), FieldType::Text);
@@ -47,8 +42,6 @@ std::vector<std::vector<Value>> articleLabelRows(const QList<ArticleLabelRow>& r
     }
     return out;
 }
-
-void TfrmListareArticol_etichete_cod_bare::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
 TfrmListareArticol_etichete_cod_bare::TfrmListareArticol_etichete_cod_bare()
     : Form(QStringLiteral("frmListareArticol_etichete_cod_bare")) {
@@ -123,8 +116,8 @@ void TfrmListareArticol_etichete_cod_bare::print(const QString& report) {
     m_labels->loadRows(articleLabelRows(rows()));
     m_second->close();
     m_second->loadRows({});
-    if (reportRunner()) {
-        reportRunner()(report, *m_labels);
+    if (TfrmListareArticol_etichete_cod_bare::reportRunner()) {
+        TfrmListareArticol_etichete_cod_bare::reportRunner()(report, *m_labels);
     } else {
         const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Etichete"));
         report::ReportData d;

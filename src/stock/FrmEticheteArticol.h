@@ -5,6 +5,7 @@
 // print (the tick is the window's, never written). "Listeaza Eticheta" and
 // "Listeaza CB" fill the label rows (id 1.. within each article) and print
 // them through the report project Rv_Etichete ("Eticheta", "Tamorix").
+#include "app/services/LocalReport.h"
 #include "core/Dataset.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -30,7 +31,10 @@ struct ArticleLabelRow {
 // the article.
 std::vector<std::vector<Value>> articleLabelRows(const QList<ArticleLabelRow>& rows);
 
-class TfrmListareArticol_etichete_cod_bare : public Form {
+class TfrmListareArticol_etichete_cod_bare
+    : public Form,
+      public WindowReportRunner<TfrmListareArticol_etichete_cod_bare,
+                                std::function<void(const QString& report, Dataset& labels)>> {
     Q_OBJECT
 public:
     TfrmListareArticol_etichete_cod_bare();
@@ -41,11 +45,6 @@ public:
 
     void listeazaEticheta(); // "Listeaza Eticheta": report "Eticheta"
     void listeazaCB(); // "Listeaza CB": report "Tamorix"
-
-    // How a report is run (tests see the report's name and rows); unset: the
-    // preview of the project's report.
-    using ReportRunner = std::function<void(const QString& report, Dataset& labels)>;
-    static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;

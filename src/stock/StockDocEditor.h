@@ -10,6 +10,7 @@
 // The small dataset helpers the two editors use are here too (stockdoc::).
 #include "app/door/DocumentContracts.h"
 #include "app/families/DocEditorWindow.h"
+#include "app/services/LocalReport.h"
 #include "core/report/ReportLayout.h"
 #include <QList>
 #include <functional>
@@ -47,17 +48,13 @@ void showScans(TDocEditorWindow& w);
 class TStockDocEditor : public TDocEditorWindow {
     Q_OBJECT
 public:
-    // Where a produced report goes: the preview by default; tests write it
-    // to a file. Receives the report and its data.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-
     struct Options {
         QString webCaption; // the group box of the report-service templates
         // the report-service print refuses while a line is pending too (not
         // only the header)
         bool webPrintGuardsLines = false;
         // the kind's report runner (the class's own, set by its setReportRunner)
-        ReportRunner* runner = nullptr;
+        LocalReportRunner* runner = nullptr;
     };
 
     // The report-service templates of the kind.

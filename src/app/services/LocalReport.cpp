@@ -6,7 +6,11 @@ namespace qir {
 void runLocalReport(const QString& project, const QString& name, const report::ReportData& data,
                     const LocalReportRunner& runner, QWidget* parent) {
     const report::ReportProject p = report::loadProject(project);
-    const report::Report& r = p.report(name);
+    runLocalReport(p.report(name), data, runner, parent);
+}
+
+void runLocalReport(const report::Report& r, const report::ReportData& data, const LocalReportRunner& runner,
+                    QWidget* parent) {
     if (runner)
         runner(r, data);
     else

@@ -5,20 +5,10 @@
 #include "core/Dialogs.h"
 #include "core/report/AmountInWords.h"
 #include "core/report/ReportLayout.h"
-#include "core/report/ReportPreview.h"
 #include "invoices/InvoicePrintService.h"
 #include "core/DocumentKeyParams.h"
 
 namespace qir {
-
-namespace {
-TfrmDispozitieIncasare::ReportRunner& runner() {
-    static TfrmDispozitieIncasare::ReportRunner r;
-    return r;
-}
-} // namespace
-
-void TfrmDispozitieIncasare::setReportRunner(ReportRunner r) { runner() = std::move(r); }
 
 TfrmDispozitieIncasare::TfrmDispozitieIncasare() : Form(QStringLiteral("frmDispozitieIncasare")) {
     setWindowTitle(QStringLiteral("Dispozitie de incasare"));
@@ -53,12 +43,8 @@ QString TfrmDispozitieIncasare::tipareste(Connection& c, const DocumentKey& k, F
         .param(QStringLiteral("SumaInLitere"),
                Value(NumarInLitere(doc.value(QStringLiteral("rest_de_incasat")).asDecimal(),
                                    doc.asString(QStringLiteral("moneda")))));
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_DispozitieIncasare"));
-    const report::Report& r = project.report(name);
-    if (runner())
-        runner()(r, data);
-    else
-        report::ReportPreview::show(r, data, parent);
+    qir::runLocalReport(QStringLiteral("Rv_DispozitieIncasare"), name, data, TfrmDispozitieIncasare::reportRunner(),
+                        parent);
     return {};
 }
 

@@ -5,6 +5,7 @@
 // invoice's header (RDSCDoc: the amount to pay and the rest still to
 // collect, with the rest in words), its lines (RDSCDoc_poz, each valued as
 // the totals value it) and the own company (RDSCEu).
+#include "app/services/LocalReport.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
 #include <functional>
@@ -17,7 +18,7 @@ struct Report;
 struct ReportData;
 } // namespace report
 
-class TfrmDispozitieIncasare : public Form {
+class TfrmDispozitieIncasare : public Form, public WindowReportRunner<TfrmDispozitieIncasare> {
     Q_OBJECT
 public:
     enum class Fel { Incasare, Livrare };
@@ -28,10 +29,6 @@ public:
     // choice); a report-service template is rendered by the service and
     // marks the invoice printed. Empty on success, else what went wrong.
     QString tipareste(Connection& c, const DocumentKey& k, Fel fel, QWidget* parent = nullptr);
-
-    // Where a workstation report goes (a preview; tests replace it).
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
 };
 
 } // namespace qir

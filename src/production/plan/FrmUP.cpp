@@ -308,15 +308,6 @@ void TfrmUP::graficGantt() {
 
 void TfrmUP::cautare() { form<TfrmUP_Cauta>().showForm(); }
 
-namespace {
-TfrmUP::ReportRunner& planReportRunner() {
-    static TfrmUP::ReportRunner r;
-    return r;
-}
-} // namespace
-
-void TfrmUP::setReportRunner(ReportRunner r) { planReportRunner() = std::move(r); }
-
 void TfrmUP::listarePlanCalitate() {
     if (dsup_plan->isEditing()) dialogs().message(QStringLiteral("Apasati Commit sau Rollback"));
     if (!dsUP->isActive() || dsUP->isEmpty()) return;
@@ -339,7 +330,8 @@ select u.*, a.cod_art, e.nume, e.prenume
     list.open();
     report::ReportData data;
     data.bind(QStringLiteral("RvDSCup_plan_list"), &list).bind(QStringLiteral("RvDSCUP"), dsUP);
-    runLocalReport(QStringLiteral("Rv_Plan_calitate"), QStringLiteral("Plan_Calitate"), data, planReportRunner(), this);
+    runLocalReport(QStringLiteral("Rv_Plan_calitate"), QStringLiteral("Plan_Calitate"), data, TfrmUP::reportRunner(),
+                   this);
     list.close();
 }
 

@@ -10,6 +10,7 @@
 // dates change) and shows it with its line search TfrmUP_Cauta. TfrmGantt is
 // the chart of one line; TfrmPerioada and TfrmGanttPer the chart of the plans
 // of a period. The rules of the plans live in db/production/60_planuri_munca.sql.
+#include "app/services/LocalReport.h"
 #include "app/door/WindowContracts.h"
 #include "core/Window.h"
 #include "core/report/ReportLayout.h"
@@ -30,7 +31,7 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmUP : public Form, public WorkPlanWindow {
+class TfrmUP : public Form, public WorkPlanWindow, public WindowReportRunner<TfrmUP> {
     Q_OBJECT
 public:
     explicit TfrmUP(QWidget* parent = nullptr);
@@ -54,9 +55,6 @@ public:
     void cautare();
     // "Listare Planul Calitatii": report "Plan_Calitate" of the current line.
     void listarePlanCalitate();
-    // Where the report goes: the preview by default; tests write it to a file.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
     // The look-ups of the grids ("..." of activitate, operatie, cod_locm, marca).
     bool pickActivitate();
     bool pickOperatie();

@@ -8,6 +8,7 @@
 // defects and one observation; for the sheet: the e-mails sent and the
 // documents based on it. TfrmProdRepServCauta finds sheets by period and
 // loads the one the operator moves to.
+#include "app/services/LocalReport.h"
 #include "app/families/DocEditorWindow.h"
 #include "core/Dataset.h"
 #include "core/report/ReportLayout.h"
@@ -21,7 +22,7 @@ namespace grid {
 class GridWidget;
 }
 
-class TfrmProdReparatiiInService : public TDocEditorWindow {
+class TfrmProdReparatiiInService : public TDocEditorWindow, public WindowReportRunner<TfrmProdReparatiiInService> {
     Q_OBJECT
 public:
     explicit TfrmProdReparatiiInService(QWidget* parent = nullptr);
@@ -96,9 +97,6 @@ public:
     // and service sheet; false after the selection refusal.
     bool listareDeviz();
     bool listareFisaService();
-    // Where a produced report goes: the preview by default; tests write it to a file.
-    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
-    static void setReportRunner(ReportRunner r);
     // The print statements (parameters data_doc, tip_doc, nr_doc and scv).
     static QString sqlDocListare();
     static QString sqlDocPozListare();

@@ -14,18 +14,12 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "core/report/ReportPreview.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/RepairSheetService.h"
 
 namespace qir {
 
 namespace {
-
-TfrmProdReparatiiInService::ReportRunner& reportRunner() {
-    static TfrmProdReparatiiInService::ReportRunner r;
-    return r;
-}
 
 // A print dataset on the sheet's connection, opened with the key values its query names.
 std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, const QString& name, const QString& sql) {
@@ -39,7 +33,8 @@ std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, cons
 
 // A report of the project Rv_ReparatiiService: to the runner when one is set, else previewed.
 void showServiceReport(const QString& name, const report::ReportData& data, QWidget* parent) {
-    runLocalReport(QStringLiteral("Rv_ReparatiiService"), name, data, reportRunner(), parent);
+    runLocalReport(QStringLiteral("Rv_ReparatiiService"), name, data, TfrmProdReparatiiInService::reportRunner(),
+                   parent);
 }
 
 // A report of the sheet for its client: the company, the sheet's client and
@@ -60,8 +55,6 @@ void showClientReport(Connection* c, const Params& key, const QString& name, con
 }
 
 } // namespace
-
-void TfrmProdReparatiiInService::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
 QString TfrmProdReparatiiInService::sqlDocListare() {
     return QStringLiteral(
@@ -151,10 +144,7 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
         .bind(QStringLiteral("RvDSCpartener"), partener.get());
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
     const report::Report& r = project.report(QStringLiteral("Comanda_FanCurier"));
-    if (reportRunner())
-        reportRunner()(r, data);
-    else
-        report::ReportPreview::show(r, data, this);
+    qir::runLocalReport(r, data, TfrmProdReparatiiInService::reportRunner(), this);
     if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
 
     TfrmMailUtilities& mail = mailUtilities();

@@ -45,11 +45,6 @@ namespace qir {
 
 namespace {
 
-TfrmNIR::ReportRunner& reportRunner() {
-    static TfrmNIR::ReportRunner r;
-    return r;
-}
-
 const QString kTipNir = QStringLiteral("NIR");
 const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
@@ -311,10 +306,8 @@ DocEditorSpec nirSpec() {
 
 } // namespace
 
-void TfrmNIR::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
-
 TfrmNIR::TfrmNIR(QWidget* parent)
-    : TStockDocEditor(nirSpec(), {QStringLiteral(" NIR (WebService) "), false, &reportRunner()}, parent) {
+    : TStockDocEditor(nirSpec(), {QStringLiteral(" NIR (WebService) "), false, &TfrmNIR::reportRunner()}, parent) {
     Connection* c = header().connection();
     auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
         auto* ds = new Dataset(c, sql, this);

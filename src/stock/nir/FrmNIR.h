@@ -37,7 +37,10 @@ class QLineEdit;
 namespace qir {
 class FieldBinder;
 
-class TfrmNIR : public TStockDocEditor, public DocumentLocalPrint, public LinkedReceiptReport {
+class TfrmNIR : public TStockDocEditor,
+                public DocumentLocalPrint,
+                public LinkedReceiptReport,
+                public WindowReportRunner<TfrmNIR> {
     Q_OBJECT
 public:
     explicit TfrmNIR(QWidget* parent = nullptr);
@@ -86,8 +89,6 @@ public:
     // Copies the latest commission of the receipt's warehouse when the
     // receipt has none (before each print).
     void ensureCommission();
-
-    static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;

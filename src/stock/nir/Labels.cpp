@@ -27,11 +27,6 @@ namespace qir {
 
 namespace {
 
-TNirLabelList::ReportRunner& reportRunner() {
-    static TNirLabelList::ReportRunner r;
-    return r;
-}
-
 constexpr int kTimeoutMs = 5000;
 
 } // namespace
@@ -168,8 +163,6 @@ void sendToLabelPrinter(const QString& target, const QByteArray& data) {
 }
 
 // ----------------------------------------------------------------- window
-
-void TNirLabelList::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
 
 TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
     setWindowTitle(name);
@@ -360,8 +353,8 @@ void TNirLabelList::selectAll(bool on) {
 }
 
 void TNirLabelList::runLocal(const QString& report, Dataset& data) {
-    if (reportRunner()) {
-        reportRunner()(report, data);
+    if (TNirLabelList::reportRunner()) {
+        TNirLabelList::reportRunner()(report, data);
         return;
     }
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_NirCod_Bare"));

@@ -28,6 +28,7 @@
 // "rNirCodBareZebra"): rebuilt for the editor's receipt on showing, its rows
 // edited in place by the grid. Each session keeps its own rows; the report
 // reads them under the condition " where session_key = '<key>' ".
+#include "app/services/LocalReport.h"
 #include "core/Decimal.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
@@ -83,7 +84,9 @@ QByteArray zplBarcodeLabel(const LabelSourceRow& r, int copies);
 // Sends a print job; raises UserError with the reason when it cannot.
 void sendToLabelPrinter(const QString& target, const QByteArray& data);
 
-class TNirLabelList : public Form {
+class TNirLabelList
+    : public Form,
+      public WindowReportRunner<TNirLabelList, std::function<void(const QString& report, Dataset& data)>> {
     Q_OBJECT
 public:
     explicit TNirLabelList(const QString& name);
@@ -125,9 +128,6 @@ public:
     QString statusText() const; // what the print loop says it is printing
     Dataset& dsCod_bare() { return *m_codBare; }
     Dataset& dsEticheta() { return *m_eticheta; }
-
-    using ReportRunner = std::function<void(const QString& report, Dataset& data)>;
-    static void setReportRunner(ReportRunner r);
 
 protected:
     void FormShow() override;
