@@ -27,26 +27,10 @@ using namespace qir;
 
 namespace {
 
-// Questions, input boxes and file choices are answered "no" / cancelled: the
-// sweep opens windows, it changes nothing.
-class SweepDialogs : public qir::test::FakeDialogs {
+// The quiet dialogs ("no" / cancelled: the sweep opens windows, it changes
+// nothing) that also note the title of every file choice asked.
+class SweepDialogs : public qir::test::QuietDialogs {
 public:
-    bool question(const QString& text, const QString&) override {
-        questions << text;
-        return false;
-    }
-    int questionCancel(const QString& text, const QString&) override {
-        questions << text;
-        return -1;
-    }
-    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&) override {
-        questions << prompt;
-        return std::nullopt;
-    }
-    std::optional<double> inputNumber(const QString&, const QString& prompt, double, int) override {
-        questions << prompt;
-        return std::nullopt;
-    }
     QString openFileName(const QString& t, const QString&, const QString&) override {
         questions << t;
         return {};

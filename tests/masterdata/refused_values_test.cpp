@@ -42,9 +42,7 @@ protected:
         }
     }
     static QToolButton* navButton(TCodeListWindow& w, grid::NavButton b) {
-        for (QToolButton* t : w.gridWidget().findChildren<QToolButton*>())
-            if (t->property("navButton").toUInt() == uint(b)) return t;
-        return nullptr;
+        return test::navButton(w.gridWidget(), b);
     }
     int count(const QString& sql) { return db().scalar(sql).asInt(); }
     FakeDialogs dlg;

@@ -69,6 +69,32 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
             if (r->text() == text) return r;
         return nullptr;
     }
+    // The launches and their lines as one text, to see that a refusal changed nothing.
+    QString launchState() {
+        return scalar("select string_agg(concat_ws('|', l.data_lansare, l.data_emitere_bon is not null, p.scv, "
+                      "p.produs, trim_scale(p.cant_lans), p.com_int, p.data_emitere_bon is not null), ';' "
+                      "order by l.data_lansare, p.scv) from lans l left join lans_prod p using (data_lansare)");
+    }
+    struct Refusal {
+        const char* name;
+        QString sql;
+        QString text;
+    };
+    // Each statement is refused with its text and leaves the launches and the ledger as they were.
+    void expectEachRefused(std::initializer_list<Refusal> cases) {
+        const QString before = launchState();
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.name);
+            try {
+                db().execCommand(c.sql);
+                ADD_FAILURE() << "accepted";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), c.text);
+            }
+            EXPECT_EQ(launchState(), before);
+            EXPECT_TRUE(test::ledgerViolations(db()).isEmpty());
+        }
+    }
     test::FakeDialogs dlg;
 };
 
@@ -328,18 +354,9 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
                               ", 'QIR', '2026-12-04')");
     ASSERT_FALSE(np.isEmpty());
     const QString docs = bc + ", " + np;
-    const QString state =
-        "select string_agg(concat_ws('|', l.data_lansare, l.data_emitere_bon is not null, p.scv, p.produs, "
-        "trim_scale(p.cant_lans), p.com_int, p.data_emitere_bon is not null), ';' order by l.data_lansare, p.scv) "
-        "from lans l left join lans_prod p using (data_lansare)";
-    const QString before = scalar(state);
     const QString lansare = "Lansarea din 03.12.2026 09:00:00 are documentele emise " + docs + ", nu se poate ";
     const QString pozitia = "a lansarii din 03.12.2026 09:00:00 are documentele emise " + docs + ", nu se poate ";
-    const struct {
-        const char* name;
-        QString sql;
-        QString text;
-    } cases[] = {
+    expectEachRefused({
         {"the launch deleted", "delete from lans where data_lansare = " + launch, lansare + "sterge"},
         {"the launch moved",
          "update lans set data_lansare = data_lansare + interval '1 hour' where data_lansare = " + launch,
@@ -354,17 +371,7 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
          "Pozitia 2 " + pozitia + "modifica"},
         {"a stamped line deleted", "delete from lans_prod where scv = 2 and data_lansare = " + launch,
          "Pozitia 2 " + pozitia + "sterge"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            db().execCommand(c.sql);
-            ADD_FAILURE() << "accepted";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.message(), c.text);
-        }
-        EXPECT_EQ(scalar(state), before);
-    }
+    });
     // what does not feed the documents stays writable
     db().execCommand("update lans_prod set obs_txt = 'verificat' where scv = 1");
     db().execCommand("update lans set data_pentru_care_se_lanseaza = '2026-12-05' where data_lansare = " + launch);
@@ -374,15 +381,10 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
     l.showForm();
     l.cauta(QDate(2026, 12, 1));
     ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
-    auto navButton = [](grid::GridWidget& g, grid::NavButton b) -> QToolButton* {
-        for (QToolButton* t : g.findChildren<QToolButton*>())
-            if (t->property("navButton").toUInt() == uint(b)) return t;
-        return nullptr;
-    };
     auto* launches = l.findChild<grid::GridWidget*>("gridLans");
     auto* lines = l.findChild<grid::GridWidget*>("gridLansProd");
     ASSERT_TRUE(launches && lines);
-    QToolButton* del = navButton(*launches, grid::NavDelete);
+    QToolButton* del = test::navButton(*launches, grid::NavDelete);
     ASSERT_TRUE(del && del->isEnabled());
     dlg.answers.enqueue(true);
     QTest::mouseClick(del, Qt::LeftButton);
@@ -404,7 +406,7 @@ TEST_F(LansareOperator, ALaunchThatIssuedItsDocumentsIsNeitherDeletedNorChanged)
     box->selectAll();
     QTest::keyClicks(box, "99");
     QTest::keyClick(box, Qt::Key_Return); // the cell committed: the row is being edited
-    QToolButton* post = navButton(*lines, grid::NavPost);
+    QToolButton* post = test::navButton(*lines, grid::NavPost);
     ASSERT_TRUE(post);
     EXPECT_TRUE(post->isEnabled());
     QTest::mouseClick(post, Qt::LeftButton);
@@ -467,16 +469,7 @@ TEST_F(LansareOperator, ACollectiveVoucherHoldsTheLaunchesItWasIssuedFor) {
     // the other launch of another date is not held by it
     EXPECT_EQ(scalar("select count(*) from o_doc_detinatori('2026-12-04', 'Lansare', '09:00:00')"), "0");
 
-    const QString state =
-        "select string_agg(concat_ws('|', l.data_lansare, l.data_emitere_bon is not null, p.scv, p.produs, "
-        "trim_scale(p.cant_lans), p.com_int, p.data_emitere_bon is not null), ';' order by l.data_lansare, p.scv) "
-        "from lans l left join lans_prod p using (data_lansare)";
-    const QString before = scalar(state);
-    const struct {
-        const char* name;
-        QString sql;
-        QString text;
-    } cases[] = {
+    expectEachRefused({
         {"the launch moved",
          "update lans set data_lansare = data_lansare + interval '1 hour' where data_lansare = " + launch,
          lansare + "modifica"},
@@ -486,18 +479,8 @@ TEST_F(LansareOperator, ACollectiveVoucherHoldsTheLaunchesItWasIssuedFor) {
          "Pozitia 2 " + pozitia + "modifica"},
         {"a stamped line deleted", "delete from lans_prod where scv = 2 and data_lansare = " + launch,
          "Pozitia 2 " + pozitia + "sterge"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            db().execCommand(c.sql);
-            ADD_FAILURE() << "accepted";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.message(), c.text);
-        }
-        EXPECT_EQ(scalar(state), before);
-        EXPECT_TRUE(test::ledgerViolations(db()).isEmpty());
-    }
+    });
+    const QString before = launchState();
 
     // the window: the launch's delete answered yes
     TfrmLansare& l = form<TfrmLansare>();
@@ -506,15 +489,13 @@ TEST_F(LansareOperator, ACollectiveVoucherHoldsTheLaunchesItWasIssuedFor) {
     ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
     auto* launches = l.findChild<grid::GridWidget*>("gridLans");
     ASSERT_TRUE(launches);
-    QToolButton* del2 = nullptr;
-    for (QToolButton* t : launches->findChildren<QToolButton*>())
-        if (t->property("navButton").toUInt() == uint(grid::NavDelete)) del2 = t;
+    QToolButton* del2 = test::navButton(*launches, grid::NavDelete);
     ASSERT_TRUE(del2 && del2->isEnabled());
     dlg.answers.enqueue(true);
     QTest::mouseClick(del2, Qt::LeftButton);
     EXPECT_EQ(dlg.questions.value(0), "Stergeti inregistrarea?");
     EXPECT_EQ(dlg.errors.value(0), lansare + "sterge") << dlg.errors.join("|").toStdString();
-    EXPECT_EQ(scalar(state), before);
+    EXPECT_EQ(launchState(), before);
     l.close();
 
     // the voucher cancelled: the launch holds nothing and is deleted
@@ -537,11 +518,6 @@ TEST_F(LansareOperator, ALineValueTheColumnRefusesIsNamedInRomanian) {
     ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime(QDate(2026, 12, 3), QTime(9, 0)))));
     auto* lines = l.findChild<grid::GridWidget*>("gridLansProd");
     ASSERT_NE(lines, nullptr);
-    auto nav = [&](grid::NavButton b) {
-        for (QToolButton* t : lines->findChildren<QToolButton*>())
-            if (t->property("navButton").toUInt() == uint(b)) return t;
-        return static_cast<QToolButton*>(nullptr);
-    };
     struct Case {
         const char* field;
         Value value;
@@ -559,11 +535,11 @@ TEST_F(LansareOperator, ALineValueTheColumnRefusesIsNamedInRomanian) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ASSERT_GT(l.dsLans_Prod().recordCount(), 0);
-        nav(grid::NavEdit)->click();
+        test::navButton(*lines, grid::NavEdit)->click();
         ASSERT_TRUE(l.dsLans_Prod().isEditing());
         l.dsLans_Prod().setValue(c.field, c.value);
         dlg.errors.clear();
-        nav(grid::NavPost)->click();
+        test::navButton(*lines, grid::NavPost)->click();
         ASSERT_EQ(dlg.errors.size(), 1);
         EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), c.text);
         EXPECT_TRUE(l.dsLans_Prod().isEditing());

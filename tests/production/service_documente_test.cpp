@@ -68,6 +68,19 @@ QString dbRefusal(const std::function<void()>& f) {
 
 class ServiceDocTest : public ServiceSheetTest {
 protected:
+    // The sheet's prints written as PDFs into a folder of the test, listed
+    // in `printed` in their order (the test resets the runner at its end).
+    void printToPdf() {
+        TfrmProdReparatiiInService::setReportRunner([this](const report::Report& r, const report::ReportData& d) {
+            const QString f = m_pdfDir.filePath(r.name + ".pdf");
+            report::writeReport(r, d, report::OutputFormat::Pdf, f);
+            printed << f;
+        });
+    }
+    QString lastPrinted() const { return printed.isEmpty() ? QString() : printed.last(); }
+    QTemporaryDir m_pdfDir;
+    QStringList printed;
+
     // A sheet of two lines (a fridge each) with labour and materials:
     //  line 1: "Inlocuire termostat" 45 min (sold by the hour) and 1 "Termostat frigider", both invoiced;
     //  line 2: 2 "Termostat frigider" and 1 "Freon R600a 420 g" not invoiced, "Incarcare freon" 60 min invoiced.
@@ -840,12 +853,7 @@ insert into edi_rec_adv (data_nir_client, nr_nir_client, client, data_cmd_c, nr_
 
 // The customer's copy from "Listare" / "RepServ Client", read back from its PDF.
 TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf) {
-    QTemporaryDir dir;
-    QString file;
-    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
-        file = dir.filePath(r.name + ".pdf");
-        report::writeReport(r, d, report::OutputFormat::Pdf, file);
-    });
+    printToPdf();
     const QString nr = sheetWithWork();
     db().execCommand("update doc_poz set cod_colet = '356938035643809', inf_aq = 'Nu raceste' where tip_doc = "
                      "'RepServ' and nr_doc = :n and scv = 2",
@@ -853,7 +861,7 @@ TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf) {
     auto& w = sheet();
     ASSERT_TRUE(w.runMenuItem("RepServ Client"));
     TfrmProdReparatiiInService::setReportRunner(nullptr);
-    const QString text = pdfText(file);
+    const QString text = pdfText(lastPrinted());
     EXPECT_TRUE(text.contains("FISA PRIMIRE IN SERVICE")) << text.toStdString();
     EXPECT_TRUE(text.contains("Nr. " + nr)) << text.toStdString();
     EXPECT_TRUE(text.contains("Client: IONESCU MARIA")) << text.toStdString();
@@ -882,13 +890,7 @@ TEST_F(ServiceDocTest, ClosingThePartsWindowDropsUnfilledParts) {
 // back from its PDF: the warranty state, the labour and material codes, the
 // values with VAT; the estimate lists only the invoiced rows.
 TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf) {
-    QTemporaryDir dir;
-    QStringList files;
-    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
-        const QString f = dir.filePath(r.name + ".pdf");
-        report::writeReport(r, d, report::OutputFormat::Pdf, f);
-        files << f;
-    });
+    printToPdf();
     const QString nr = sheetWithWork();
     auto& w = sheet();
     db().execCommand(
@@ -899,11 +901,11 @@ TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf) {
     dialogs.messages.clear();
     ASSERT_TRUE(w.runCommand("Listare Fisa Service"));
     EXPECT_EQ(dialogs.messages, QStringList{"Nu ati selectat nici un produs"});
-    EXPECT_TRUE(files.isEmpty());
+    EXPECT_TRUE(printed.isEmpty());
     w.linesGrid().grid().setSelectedRows({1});
     ASSERT_TRUE(w.runCommand("Listare Fisa Service"));
-    ASSERT_EQ(files.size(), 1);
-    const QString fisa = pdfText(files.last());
+    ASSERT_EQ(printed.size(), 1);
+    const QString fisa = pdfText(printed.last());
     EXPECT_TRUE(fisa.contains("FISA SERVICE")) << fisa.toStdString();
     EXPECT_TRUE(fisa.contains("Stare: Garantie")) << fisa.toStdString(); // two years to the day, a person
     EXPECT_TRUE(fisa.contains("Operatii: ,Incarcare freon")) << fisa.toStdString();
@@ -913,7 +915,7 @@ TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf) {
 
     w.linesGrid().grid().setSelectedRows({0});
     ASSERT_TRUE(w.runCommand("Listare Deviz"));
-    const QString deviz = pdfText(files.last());
+    const QString deviz = pdfText(printed.last());
     EXPECT_TRUE(deviz.contains("DEVIZ")) << deviz.toStdString();
     EXPECT_TRUE(deviz.contains("Desfasurator de materiale")) << deviz.toStdString();
     EXPECT_TRUE(deviz.contains("Inlocuire termostat")) << deviz.toStdString();
@@ -1099,18 +1101,13 @@ TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard) {
 // "Listare" / "RepServ Consum": the sheet's materials and labour per product
 // line, read back from its PDF.
 TEST_F(ServiceDocTest, ConsumptionOfTheSheetPrintedToPdf) {
-    QTemporaryDir dir;
-    QString file;
-    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
-        file = dir.filePath(r.name + ".pdf");
-        report::writeReport(r, d, report::OutputFormat::Pdf, file);
-    });
+    printToPdf();
     const QString nr = sheetWithWork();
     auto& w = sheet();
     ASSERT_TRUE(w.runMenuItem("RepServ Consum"));
     TfrmProdReparatiiInService::setReportRunner(nullptr);
-    ASSERT_FALSE(file.isEmpty());
-    const QString text = pdfText(file);
+    ASSERT_FALSE(lastPrinted().isEmpty());
+    const QString text = pdfText(lastPrinted());
     EXPECT_TRUE(text.contains("CONSUMURI FISA SERVICE")) << text.toStdString();
     EXPECT_TRUE(text.contains("Nr. " + nr)) << text.toStdString();
     EXPECT_TRUE(text.contains("Client: IONESCU MARIA")) << text.toStdString();
@@ -1172,13 +1169,7 @@ TEST_F(ServiceDocTest, CourierEntriesOfTheSheet) {
 // before the line's invoice and before its estimate the operator reads which
 // ones and decides; "Nu" writes and prints nothing, "Da" goes on.
 TEST_F(ServiceDocTest, AMaterialWithoutASalePriceIsNamedBeforeTheInvoiceAndTheEstimate) {
-    QTemporaryDir dir;
-    QStringList files;
-    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
-        const QString f = dir.filePath(r.name + ".pdf");
-        report::writeReport(r, d, report::OutputFormat::Pdf, f);
-        files << f;
-    });
+    printToPdf();
     const QString nr = sheetWithWork();
     db().execCommand("update articol set pret_vanz_lei = null where articol = 'Termostat frigider'");
     // only what is invoiced counts: line 2's thermostats are not invoiced
@@ -1213,15 +1204,15 @@ TEST_F(ServiceDocTest, AMaterialWithoutASalePriceIsNamedBeforeTheInvoiceAndTheEs
     w.runCommand("Listare Deviz");
     EXPECT_EQ(dialogs.questions, QStringList{"Urmatoarele materiale sau manopere nu au pret de vanzare si apar in "
                                              "deviz cu 0 lei: Termostat frigider.\nListati devizul?"});
-    EXPECT_TRUE(files.isEmpty());
+    EXPECT_TRUE(printed.isEmpty());
     dialogs.answers.enqueue(true);
     ASSERT_TRUE(w.runCommand("Listare Deviz"));
-    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(printed.size(), 1);
     // priced again: no question
     db().execCommand("update articol set pret_vanz_lei = 95.5 where articol = 'Termostat frigider'");
     dialogs.questions.clear();
     ASSERT_TRUE(w.runCommand("Listare Deviz"));
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(files.size(), 2);
+    EXPECT_EQ(printed.size(), 2);
     TfrmProdReparatiiInService::setReportRunner(nullptr);
 }

@@ -419,9 +419,7 @@ TEST_F(ServiceRulesTest, RowsThatIssuedDocumentsAreNotChanged) {
     box->selectAll();
     QTest::keyClicks(box, "4");
     QTest::keyClick(box, Qt::Key_Return); // the cell committed: the row is being edited
-    QToolButton* post = nullptr;
-    for (QToolButton* t : g->findChildren<QToolButton*>())
-        if (t->property("navButton").toUInt() == uint(grid::NavPost)) post = t;
+    QToolButton* post = test::navButton(*g, grid::NavPost);
     ASSERT_TRUE(post);
     EXPECT_TRUE(post->isEnabled());
     dialogs.errors.clear();

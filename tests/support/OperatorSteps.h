@@ -16,6 +16,13 @@
 
 namespace qir::test {
 
+// The navigator button `b` (insert, delete, post...) of a grid; null when it has none.
+inline QToolButton* navButton(grid::GridWidget& g, grid::NavButton b) {
+    for (QToolButton* t : g.findChildren<QToolButton*>())
+        if (t->property("navButton").toUInt() == uint(b)) return t;
+    return nullptr;
+}
+
 // The grid row (as shown) whose `field` reads `text`; -1 when none does.
 inline int shownRowOf(grid::GridWidget& g, const QString& field, const QString& text) {
     const int col = g.grid().columnIndex(field);

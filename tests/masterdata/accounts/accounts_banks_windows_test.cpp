@@ -15,6 +15,7 @@
 #include "masterdata/company/CompanyCodeLists.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
 #include "support/TestDb.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -76,9 +77,7 @@ protected:
         ADD_FAILURE() << "row not shown: " << value.toStdString();
     }
     static QToolButton* navButton(TCodeListWindow& w, grid::NavButton b) {
-        for (QToolButton* t : w.gridWidget().findChildren<QToolButton*>())
-            if (t->property("navButton").toUInt() == uint(b)) return t;
-        return nullptr;
+        return test::navButton(w.gridWidget(), b);
     }
     // Modal shows are answered in order: each act runs on the window shown.
     void operateInOrder(QList<std::function<void(Form&)>> acts) {

@@ -11,6 +11,7 @@
 #include "masterdata/articles/FrmArticolDetaliiAnimale.h"
 #include "masterdata/articles/FrmArticolForma.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
 #include "support/CodeListFixture.h"
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,9 +51,7 @@ protected:
         return false;
     }
     static QToolButton* navButton(TCodeListWindow& w, grid::NavButton b) {
-        for (QToolButton* t : w.gridWidget().findChildren<QToolButton*>())
-            if (t->property("navButton").toUInt() == uint(b)) return t;
-        return nullptr;
+        return test::navButton(w.gridWidget(), b);
     }
     // The operator answers the next modal window with "Ok" on the row where
     // `field` is `value`.

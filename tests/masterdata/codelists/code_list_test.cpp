@@ -10,6 +10,7 @@
 #include "masterdata/orders/FrmCom_int.h"
 #include "masterdata/articles/ArticleCodeLists.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
 #include <cstring>
@@ -124,9 +125,7 @@ protected:
         ADD_FAILURE() << "row not shown: " << value.toStdString();
     }
     static QToolButton* navButton(TCodeListWindow& w, grid::NavButton b) {
-        for (QToolButton* t : w.gridWidget().findChildren<QToolButton*>())
-            if (t->property("navButton").toUInt() == uint(b)) return t;
-        return nullptr;
+        return test::navButton(w.gridWidget(), b);
     }
     // The operator of a modal show: acts, then the window's result (Rejected
     // while it is still open).
