@@ -106,11 +106,11 @@ if mem:
 if other:
     print()
     width = max(len(n) for n in other) + 2
-    print(f"{'other benchmarks':<{width}}{'cpu':>11}{'wall':>11}{'items/s':>12}")
+    print(f"{'other benchmarks':<{width}}{'cpu':>13}{'wall':>13}{'items/s':>12}")
     for n, (c, w, per, own) in other.items():
         rate = f"{per:>12.0f}" if per else f"{'-':>12}"
         extra = "".join(f"  {k} {v:.3f}" for k, v in own.items())
-        print(f"{n:<{width}}{c:>8.2f} ms{w:>8.2f} ms{rate}{extra}")
+        print(f"{n:<{width}}{c:>10.2f} ms{w:>10.2f} ms{rate}{extra}")
 def measured(t):
     return t[1] if t[2] else t[0]
 growth = [(op, measured(times[(op, 1000000, "Ours")]) / measured(times[(op, 100000, "Ours")]))
