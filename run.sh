@@ -20,7 +20,10 @@ for arg in "$@"; do
 done
 if [ "$build" = 1 ]; then
   "$root/scripts/setup.sh"
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # the program at -O2, without debug information (a quicker build); a
+  # warning a compiler finds here is printed, it never stops the build
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DQIR_WERROR=OFF -DQIR_HEADER_CHECK=OFF >/dev/null
   cmake --build "$root/build" --target rivizuvoz
 elif [ ! -x "$root/build/rivizuvoz" ]; then
   echo "No program in $root/build (build/rivizuvoz): run ./run.sh once without --no-build." >&2

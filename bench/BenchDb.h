@@ -17,6 +17,19 @@ inline ConnectionSettings benchSettings(const QString& db) {
     return s;
 }
 
+// The cluster's superuser over the server's socket (QIR_BENCH_SOCKET,
+// QIR_BENCH_ADMIN, which scripts/bench.sh sets): for the set-up the
+// application role may not do, such as clearing the planner's statistics.
+inline ConnectionSettings adminSettings(const QString& db) {
+    ConnectionSettings s;
+    s.host = qEnvironmentVariable("QIR_BENCH_SOCKET");
+    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
+    s.user = qEnvironmentVariable("QIR_BENCH_ADMIN", "postgres");
+    s.database = db;
+    s.sslMode = "disable";
+    return s;
+}
+
 // A database of its own for one benchmark program, made again from the
 // template (QIR_BENCH_DB, default qir_template); the settings to reach it as
 // the emitent QIR.

@@ -27,6 +27,8 @@ pin=()
 "$root/scripts/testdb.sh" start "$build/benchpg" >/dev/null
 trap '"$root/scripts/testdb.sh" stop "$build/benchpg"' EXIT
 export QIR_BENCH_PORT=$(sed -n 's/^port=//p' "$build/benchpg/env")
+export QIR_BENCH_SOCKET=$(sed -n 's/^socket=//p' "$build/benchpg/env")
+export QIR_BENCH_ADMIN=$(sed -n 's/^admin=//p' "$build/benchpg/env")
 export QIR_BENCH_DB=qir_template QT_QPA_PLATFORM=offscreen
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=($(cd "$root/bench" && ls *.cpp | sed 's/\.cpp$//'))

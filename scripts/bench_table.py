@@ -15,6 +15,9 @@ writes no results (or an empty file): it is named, not an error."""
 import json, os, re, sys
 
 times, mem, trimmed, peak, other = {}, {}, {}, {}, {}
+# what Google Benchmark writes of every run; any other number is a counter of the benchmark's own
+RUN_FIELDS = {"family_index", "per_family_instance_index", "repetitions", "repetition_index", "threads",
+              "iterations", "real_time", "cpu_time", "items_per_second", "bytes_per_second"}
 for path in sys.argv[1:]:
     prog = os.path.splitext(os.path.basename(path))[0]
     try:
@@ -55,7 +58,10 @@ for path in sys.argv[1:]:
                 b["cpu_time"] * scale, b["real_time"] * scale, wall)
             continue
         # items a second (documents numbered, lines written...) where the benchmark counts them
-        other[b["run_name"]] = (b["cpu_time"] * scale, b["real_time"] * scale, b.get("items_per_second"))
+        # and the counters it sets of its own (a paired run's ratio, the
+        # numbering batch's growth...)
+        own = {k: v for k, v in b.items() if k not in RUN_FIELDS and isinstance(v, (int, float))}
+        other[b["run_name"]] = (b["cpu_time"] * scale, b["real_time"] * scale, b.get("items_per_second"), own)
 
 ops = []
 for (op, _, _) in times:
@@ -100,10 +106,11 @@ if mem:
 if other:
     print()
     width = max(len(n) for n in other) + 2
-    print(f"{'other benchmarks':<{width}}{'cpu':>11}{'wall':>11}{'items/s':>12}")
-    for n, (c, w, per) in other.items():
+    print(f"{'other benchmarks':<{width}}{'cpu':>13}{'wall':>13}{'items/s':>12}")
+    for n, (c, w, per, own) in other.items():
         rate = f"{per:>12.0f}" if per else f"{'-':>12}"
-        print(f"{n:<{width}}{c:>8.2f} ms{w:>8.2f} ms{rate}")
+        extra = "".join(f"  {k} {v:.3f}" for k, v in own.items())
+        print(f"{n:<{width}}{c:>10.2f} ms{w:>10.2f} ms{rate}{extra}")
 def measured(t):
     return t[1] if t[2] else t[0]
 growth = [(op, measured(times[(op, 1000000, "Ours")]) / measured(times[(op, 100000, "Ours")]))

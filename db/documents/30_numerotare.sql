@@ -99,21 +99,33 @@ begin
   return v;
 end $$;
 
--- The largest number of a series in a year + 1, at least the start number
--- (from the index doc_serie_numar).
-create function o_doc_nr_urmator(ptip_doc text, pan integer, pserie text, pnr_incep bigint) returns bigint
-language plpgsql stable set enable_seqscan = off as $$
-declare
-  vnr bigint;
-begin
-  select o_nr_doc_numar(d.nr_doc) into vnr
+-- The largest number of a series in a year (null: none yet), read from the
+-- end of its range in the index doc_serie_numar.
+-- That backward index scan is the only plan this look-up may have, whatever
+-- the statistics say: a session keeps the plan it made first, and a plan made
+-- while doc looked empty (or held few documents of the kind) would read every
+-- header of the kind through another index, work out each number's series
+-- and sort them, so numbering a batch would grow with the square of its size.
+-- Sorting and the scans that need a sort to give this order are switched off
+-- for this statement alone: only the index that returns the numbers of the
+-- series already in order remains.
+create function o_doc_nr_maxim(ptip_doc text, pan integer, pserie text) returns bigint
+language sql stable
+set enable_sort = off set enable_incremental_sort = off set enable_seqscan = off set enable_bitmapscan = off
+as $$
+  select o_nr_doc_numar(d.nr_doc)
     from doc d
    where d.tip_doc = ptip_doc and o_an(d.data_doc) = pan
      and o_nr_doc_serie(d.nr_doc) = pserie and o_nr_doc_numar(d.nr_doc) is not null
    order by o_nr_doc_numar(d.nr_doc) desc
-   limit 1;
-  return greatest(coalesce(vnr + 1, pnr_incep), pnr_incep);
-end $$;
+   limit 1
+$$;
+
+-- The largest number of a series in a year + 1, at least the start number.
+create function o_doc_nr_urmator(ptip_doc text, pan integer, pserie text, pnr_incep bigint) returns bigint
+language sql stable as $$
+  select greatest(coalesce(o_doc_nr_maxim(ptip_doc, pan, pserie) + 1, pnr_incep), pnr_incep)
+$$;
 
 create function o_gen_calc_nr_doc(tip_doc text, emitent text, magazie text, data_doc date,
                                   out vser_nr_doc text, out vser_doc text, out vnr_doc bigint)
@@ -168,13 +180,7 @@ begin
       perform o_doc_serie_blocheaza(new.tip_doc, van, vserie);
     end if;
     -- a separate statement: its snapshot is taken after the lock
-    select o_nr_doc_numar(d.nr_doc) + 1 into vnr
-      from doc d
-     where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
-       and o_nr_doc_serie(d.nr_doc) = vserie and o_nr_doc_numar(d.nr_doc) is not null
-     order by o_nr_doc_numar(d.nr_doc) desc
-     limit 1;
-    vnr := greatest(coalesce(vnr, vnr_incep), vnr_incep);
+    vnr := o_doc_nr_urmator(new.tip_doc, van, vserie, vnr_incep);
     vtext := vserie || lpad(vnr::text, greatest(vlatime, length(vnr::text)), '0');
     if length(vtext) > 15 then
       perform o_doc_nr_text(vserie, vnr, vlatime); -- raises the message

@@ -21,11 +21,15 @@ inline constexpr DocumentKeyNames kProcDocKeyNames{"pdata_doc", "ptip_doc", "pnr
 inline constexpr DocumentKeyNames kExportDocKeyNames{"pdatadoc", "ptipdoc", "pnrdoc"};
 
 // The key as a parameter list, to which a statement adds its own values.
+// (Built by `set`, not from a braced list of temporaries: GCC at -O2 takes
+// the copies of such a list for reads of an uninitialised QString.)
 template <class Key = DocumentKey>
 Params keyParams(const Key& k, const DocumentKeyNames& names = kDocKeyNames) {
-    return {{QString::fromLatin1(names.date), Value(k.dataDoc)},
-            {QString::fromLatin1(names.type), Value(k.tipDoc)},
-            {QString::fromLatin1(names.number), Value(k.nrDoc)}};
+    Params p;
+    p.set(QString::fromLatin1(names.date), Value(k.dataDoc));
+    p.set(QString::fromLatin1(names.type), Value(k.tipDoc));
+    p.set(QString::fromLatin1(names.number), Value(k.nrDoc));
+    return p;
 }
 
 // Sets the key's three parameters on anything that takes `setParam(name,

@@ -211,3 +211,38 @@ TEST_F(Numbering, RolledBackAndDeletedNumbersAreGivenAgain) {
             "select max(o_nr_doc_numar(nr_doc)) - min(o_nr_doc_numar(nr_doc)) + 1 from doc where tip_doc = 'Contr_C'"),
         4);
 }
+
+// The next number is read from the end of its series in the index, whatever
+// the planner's statistics say: with those of a table analyzed while it was
+// empty, the look-up could keep a plan that reads every header of the kind
+// (numbering a batch would then grow with the square of its size). The
+// numbering session reads a handful of headers, not the 100,000 present.
+TEST_F(Numbering, TheNextNumberReadsTheEndOfItsSeriesWhateverTheStatistics) {
+    const TestCluster& cluster = TestCluster::get();
+    ConnectionSettings superuser;
+    superuser.host = cluster.socketDir;
+    superuser.port = cluster.port;
+    superuser.user = cluster.adminUser;
+    superuser.database = database().name();
+    superuser.sslMode = "disable";
+    Connection admin("admin");
+    admin.configure(superuser);
+    // doc as a new database's planner sees it: no statistics, no size
+    admin.execScript("alter table doc set (autovacuum_enabled = false)");
+    admin.execCommand("delete from pg_statistic where starelid = 'doc'::regclass");
+    admin.execCommand("update pg_class set reltuples = 0, relpages = 0 where oid = 'doc'::regclass "
+                      "or oid in (select indexrelid from pg_index where indrelid = 'doc'::regclass)");
+    db().execScript("alter table doc disable trigger user");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
+                     "select date '2030-01-01' + g % 300, 'PVC', g::text, 'QIR', 'Lei', 1 "
+                     "from generate_series(1, 100000) g");
+    db().execScript("alter table doc enable trigger user");
+
+    auto s = newConnection(); // plans made now, from those statistics
+    s->execScript("begin");
+    EXPECT_EQ(insertDoc("2030-11-01", "PVC", "", {}, s.get()), "100001");
+    const Result read = s->exec("select seq_tup_read + idx_tup_fetch from pg_stat_xact_user_tables "
+                                "where relid = 'doc'::regclass");
+    EXPECT_LE(read.value(0, 0).asInt64(), 5);
+    s->execScript("rollback");
+}
