@@ -93,7 +93,6 @@ const QList<PostcalcPick>& postcalcPicks() {
 // ----------------------------------------------------------------- the voucher's own rows
 
 TBonConsumSatellite::TBonConsumSatellite(const QString& name) : Form(name) {
-    setWindowTitle(name);
     // the editor's connection role (conQIR)
     Connection* c = roleConnection(ConnectionRole::ConQIR);
     m_header = new Dataset(c, AppService::sqlDocumentHeader(), this);
@@ -132,6 +131,7 @@ void TBonConsumSatellite::done(int r) {
 // ----------------------------------------------------------------- posting proposal
 
 TfrmPropunere_ContareBC::TfrmPropunere_ContareBC() : TBonConsumSatellite(QStringLiteral("frmPropunere_ContareBC")) {
+    setWindowTitle(QStringLiteral("Propunere contare bon de consum"));
     auto* root = new QVBoxLayout(this);
     auto* binder = new FieldBinder(m_header, this);
     QGridLayout* top = nullptr;
@@ -157,6 +157,7 @@ bool TfrmPropunere_ContareBC::pickAccount() {
 // ----------------------------------------------------------------- post-calculation
 
 TfrmPostcalcul_BC::TfrmPostcalcul_BC() : TBonConsumSatellite(QStringLiteral("frmPostcalcul_BC")) {
+    setWindowTitle(QStringLiteral("Postcalcul bon de consum"));
     auto* root = new QVBoxLayout(this);
     auto* binder = new FieldBinder(m_header, this);
     QGridLayout* top = nullptr;

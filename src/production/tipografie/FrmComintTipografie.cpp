@@ -228,7 +228,7 @@ void TfrmComintTipografie::build() {
 
     auto* bar = new QHBoxLayout;
     auto* bPost = commandButton(this, QStringLiteral("Post"), QStringLiteral("btnPost"));
-    auto* bCancel = commandButton(this, QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
+    auto* bCancel = commandButton(this, QStringLiteral("Renunta"), QStringLiteral("btnCancel"));
     m_btnRed = commandButton(this, QStringLiteral("ValidareRedactor"), QStringLiteral("ValidareRedactor"));
     m_btnSef = commandButton(this, QStringLiteral("ValidareRedactorSef"), QStringLiteral("ValidareRedactorSef"));
     m_btnSup = commandButton(this, QStringLiteral("ValidareSupervisor"), QStringLiteral("ValidareSupervisor"));

@@ -119,7 +119,7 @@ ModifPretOutcome modifPretOutcome(const QString& workPoint, const std::optional<
 // ----------------------------------------------------------------- window
 
 TfrmNir_PreturiRetail::TfrmNir_PreturiRetail() : Form(QStringLiteral("frmNir_PreturiRetail")) {
-    setWindowTitle(QStringLiteral("frmNir_PreturiRetail"));
+    setWindowTitle(QStringLiteral("NIR - preturi retail"));
     m_intrari = new Dataset(roleConnection(ConnectionRole::PgConn), kIntrari, this);
     m_intrari->setObjectName(QStringLiteral("dsIntrari"));
 
