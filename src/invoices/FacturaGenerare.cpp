@@ -114,7 +114,7 @@ void TfrmDoc_sursa::setRows(const Result& r) {
     m_grid->clear();
     QStringList captions;
     QList<int> cols;
-    if (!m_single) captions << QStringLiteral("selectat");
+    if (!m_single) captions << QStringLiteral("Selectat");
     for (const auto& [col, caption] : (m_columns.isEmpty() ? kColumns : m_columns)) {
         const int c = r.columnIndex(col);
         if (c < 0) continue;

@@ -19,6 +19,7 @@
 #include "support/TestDb.h"
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
