@@ -25,14 +25,14 @@ namespace {
 
 const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
 
-// "nr_doc" and "data_doc" of the voucher, read-only.
+// The voucher's number and date ("nr_doc", "data_doc"), read-only.
 QWidget* voucherBox(QWidget* parent, FieldBinder* binder, QGridLayout*& layout) {
     auto* box = new QWidget(parent);
     layout = new QGridLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     int col = 0;
-    for (const char* f : {"nr_doc", "data_doc"}) {
-        layout->addWidget(new QLabel(QString::fromLatin1(f), box), 0, col++);
+    for (const auto& [f, caption] : {std::pair{"nr_doc", "Numar"}, std::pair{"data_doc", "Data"}}) {
+        layout->addWidget(new QLabel(QString::fromLatin1(caption), box), 0, col++);
         auto* ed = new QLineEdit(box);
         ed->setObjectName(QStringLiteral("ed_") + QString::fromLatin1(f));
         binder->bind(ed, QString::fromLatin1(f), true);
