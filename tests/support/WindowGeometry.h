@@ -3,12 +3,13 @@
 // inside its parent and overlaps none of its visible siblings. The inside of
 // Qt's own composite widgets (scroll areas, combo, spin and date boxes, tab
 // bars, line edits, buttons) is theirs and is not walked; a tab widget is
-// walked into its current page only.
+// walked into its current page only; a dialog's size grip is left out.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSizeGrip>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTabBar>
@@ -50,7 +51,9 @@ inline void walk(const QWidget* parent, QStringList& faults) {
     }
     QList<const QWidget*> shown;
     for (const QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!c->isWindow() && c->isVisible() && !c->geometry().isEmpty()) shown << c;
+        // the dialog's resize corner floats over the content by design
+        if (!c->isWindow() && c->isVisible() && !c->geometry().isEmpty() && !qobject_cast<const QSizeGrip*>(c))
+            shown << c;
     const QRect inside = parent->rect();
     for (int i = 0; i < shown.size(); ++i) {
         const QRect g = shown[i]->geometry();
