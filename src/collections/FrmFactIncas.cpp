@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHash>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -127,6 +128,19 @@ Collection collection(const QDate& d, const QString& tip, const QString& nr, con
 
 // A database refusal or a conversion error, as the operator reads it.
 QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
+
+// The window's title by the kind of collection it issues.
+QString collectionTitle(const QString& tipDoc) {
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("BO_INC"), QStringLiteral("Incasare cu bilet la ordin")},
+        {QStringLiteral("CEC_INC"), QStringLiteral("Incasare cu CEC")},
+        {QStringLiteral("Card_INC"), QStringLiteral("Incasare cu card")},
+        {QStringLiteral("B_Cadou"), QStringLiteral("Incasare cu bonuri cadou")},
+        {QStringLiteral("B_Masa"), QStringLiteral("Incasare cu bonuri de masa")},
+        {QStringLiteral("VOU_INC"), QStringLiteral("Incasare cu voucher")},
+        {QStringLiteral("Reg_INC"), QStringLiteral("Diverse incasari")}};
+    return titles.value(tipDoc, QStringLiteral("Incasare ") + tipDoc);
+}
 
 } // namespace
 
@@ -528,7 +542,7 @@ void TfrmFactIncasDecont_pg::Genereaza() {
 // ============================================================== promissory note and cheque
 
 TFactIncasEfect::TFactIncasEfect(const QString& name, const QString& tipDoc, bool older)
-    : TFactIncasWindow(name, name, QStringLiteral("Genereaza"), older), m_tip(tipDoc) {
+    : TFactIncasWindow(name, collectionTitle(tipDoc), QStringLiteral("Genereaza"), older), m_tip(tipDoc) {
     data = addBox(QStringLiteral("Data_doc"), QStringLiteral("cxTextEditData"));
     nr = addBox(tipDoc == QLatin1String("CEC_INC") ? QStringLiteral("Nr_CEC") : QStringLiteral("Nr_Bilet_la_Ordin"),
                 QStringLiteral("cxTextEditNr"));
@@ -622,8 +636,7 @@ void TFactIncasEfect::Genereaza() {
 // ============================================================== card
 
 TfrmFactIncasCard_pg::TfrmFactIncasCard_pg(const QString& name, bool older)
-    : TFactIncasWindow(name, older ? name : QStringLiteral("frmFactIncasCard_INC_pg"), QStringLiteral("Genereaza"),
-                       older) {
+    : TFactIncasWindow(name, collectionTitle(QStringLiteral("Card_INC")), QStringLiteral("Genereaza"), older) {
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     observatii = addBox(QStringLiteral("Observatii"), QStringLiteral("cxTextEditObs"));
@@ -777,7 +790,7 @@ BonKind bonKind(const QString& tip) {
 } // namespace
 
 TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc, bool older)
-    : TFactIncasWindow(name, name, bonKind(tipDoc).button, older), m_tip(tipDoc) {
+    : TFactIncasWindow(name, collectionTitle(tipDoc), bonKind(tipDoc).button, older), m_tip(tipDoc) {
     data = addDate(QStringLiteral("Data_incasarii"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
@@ -856,7 +869,7 @@ const QString kRegInc = QStringLiteral("Reg_INC");
 } // namespace
 
 TfrmFactIncasReg_INC_pg::TfrmFactIncasReg_INC_pg(const QString& name, bool older)
-    : TFactIncasWindow(name, name, QStringLiteral("Genereaza Reg_INC"), older) {
+    : TFactIncasWindow(name, collectionTitle(QStringLiteral("Reg_INC")), QStringLiteral("Genereaza Reg_INC"), older) {
     data = addBox(QStringLiteral("Data_doc_reg"), QStringLiteral("cxTextEditData"));
     nr = addBox(QStringLiteral("Nr_doc_reg"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_Reg"), QStringLiteral("cxTextEditValoare"));
@@ -906,7 +919,7 @@ void TfrmFactIncasReg_INC_pg::prepare() {
 // ============================================================== regularisation of an export invoice
 
 TfrmFactIncasare_Reg_Ext::TfrmFactIncasare_Reg_Ext()
-    : TFactIncasWindow(QStringLiteral("frmFactIncasare_Reg_Ext"), QStringLiteral("frmFactIncasare_Reg_Ext"),
+    : TFactIncasWindow(QStringLiteral("frmFactIncasare_Reg_Ext"), QStringLiteral("Diverse incasari factura externa"),
                        QStringLiteral("Genereaza Reg_INC")) {
     data = addBox(QStringLiteral("Data_doc_reg"), QStringLiteral("cxTextEditData"));
     nr = addBox(QStringLiteral("Nr_doc_Reg"), QStringLiteral("cxTextEditNr"));

@@ -203,7 +203,7 @@ void TfrmPropunere_ContareAvz_C::FormClose() {
 
 TAvzPostcalcul::TAvzPostcalcul(bool older)
     : Form(older ? QStringLiteral("frmPostcalcul_AvzC") : QStringLiteral("frmPostcalculDoc")), m_older(older) {
-    setWindowTitle(objectName());
+    setWindowTitle(older ? QStringLiteral("Postcalcul aviz") : QStringLiteral("Postcalcul document"));
     const ConnectionRole role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
     m_head = windowDataset(*this, QStringLiteral("dsDoc"), delivery::noteHeaderSql(), role);
     m_lines = windowDataset(*this, QStringLiteral("dsDocPoz"), delivery::noteLinesSql(), role);

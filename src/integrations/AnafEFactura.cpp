@@ -57,7 +57,9 @@ QString AnafEFacturaClient::upload(const QByteArray& xml, const QString& cif) {
     return efacturaIndexIncarcare(r.body);
 }
 
-TfrmEFacturaAnaf::TfrmEFacturaAnaf() : Form(QStringLiteral("frmEFacturaAnaf")) {}
+TfrmEFacturaAnaf::TfrmEFacturaAnaf() : Form(QStringLiteral("frmEFacturaAnaf")) {
+    setWindowTitle(QStringLiteral("e-Factura ANAF"));
+}
 
 QString TfrmEFacturaAnaf::uploadEInvoice(const QByteArray& xml, const QString& cif) {
     try {

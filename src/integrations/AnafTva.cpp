@@ -208,7 +208,9 @@ QDate splitTvaAplicat(AnafTvaClient& client, const QString& codEu, const QDate& 
     return QDate::fromString(after(19).trimmed(), QStringLiteral("yyyy-MM-dd"));
 }
 
-TfrmAnafTva::TfrmAnafTva() : Form(QStringLiteral("frmAnafTva")) {}
+TfrmAnafTva::TfrmAnafTva() : Form(QStringLiteral("frmAnafTva")) {
+    setWindowTitle(QStringLiteral("Registrul TVA ANAF"));
+}
 
 QDate TfrmAnafTva::splitVatStart(const QString& codCci) {
     try {

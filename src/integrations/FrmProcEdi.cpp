@@ -15,7 +15,9 @@
 
 namespace qir {
 
-TfrmProcEdi::TfrmProcEdi(QWidget* parent) : Form(QStringLiteral("frmProcEdi"), parent) {}
+TfrmProcEdi::TfrmProcEdi(QWidget* parent) : Form(QStringLiteral("frmProcEdi"), parent) {
+    setWindowTitle(QStringLiteral("Transmitere documente EDI"));
+}
 
 QString TfrmProcEdi::edinetInvoice(Connection& c, const DocumentKey& k) { return edi::EdiSend(c).edinetInvoice(k); }
 QString TfrmProcEdi::expertSupplierInvoice(Connection& c, const DocumentKey& k) {

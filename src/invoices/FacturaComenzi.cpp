@@ -153,7 +153,7 @@ void TfrmClientFacturiInterne_pg::reoperarePozitie() {
     if (!hasDocument() || lines().isEmpty()) return;
     const DocumentKey k = key();
     auto& w = form<TfrmReoperareInStocPozitieAvzC>();
-    w.setWindowTitle(QStringLiteral("frmReoperareInStocPozitieFactCI"));
+    w.setWindowTitle(QStringLiteral("Reoperare in stoc pozitie factura"));
     w.openOnLine(header().asString(QStringLiteral("magazie_sursa")), k, lines().value(QStringLiteral("scv")).asInt(),
                  lines().asString(QStringLiteral("articol")));
 }

@@ -60,7 +60,7 @@ TfrmFactCI_ExportExcel::TfrmFactCI_ExportExcel() : TQueryWindow(exportExcelSpec(
 void TfrmFactCI_ExportExcel::applyPickParams(const PickParams& params) {
     bindDocumentKey(*this, params.document, kProcDocKeyNames);
     load();
-    setWindowTitle(QStringLiteral("frm") + params.document.tipDoc + QStringLiteral("_ExportExcel"));
+    setWindowTitle(QStringLiteral("Export Excel ") + params.document.tipDoc);
 }
 
 namespace invoices {

@@ -114,7 +114,7 @@ void TfrmDoc_sursa::setRows(const Result& r) {
     m_grid->clear();
     QStringList captions;
     QList<int> cols;
-    if (!m_single) captions << QStringLiteral("selectat");
+    if (!m_single) captions << QStringLiteral("Selectat");
     for (const auto& [col, caption] : (m_columns.isEmpty() ? kColumns : m_columns)) {
         const int c = r.columnIndex(col);
         if (c < 0) continue;
@@ -287,7 +287,7 @@ QIR_REGISTER_WINDOW(TfrmAlegeRepServ)
 // ----------------------------------------------------------------- a document from a base document
 
 TfrmGenereazaDoc::TfrmGenereazaDoc() : Form(QStringLiteral("frmGenereazaDoc")) {
-    setWindowTitle(QStringLiteral("frmGenereazaDoc"));
+    setWindowTitle(QStringLiteral("Generare document"));
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     m_tip = new QLineEdit(this);
@@ -374,7 +374,7 @@ TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard()
     : TfrmImportDocPozFromClipBoard(QStringLiteral("frmImportDocPozFromClipBoard")) {}
 
 TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard(const QString& name) : Form(name) {
-    setWindowTitle(name);
+    setWindowTitle(QStringLiteral("Import pozitii din ClipBoard"));
     auto* root = new QVBoxLayout(this);
     auto* box =
         new QGroupBox(QStringLiteral(" Preluare date (articol cant pret detaliu1 detaliu2 detaliu3 activitate loc "

@@ -129,7 +129,7 @@ void TfrmVerificariReturFacturi::setDocument(const QDate& dataDoc, const QString
 
 TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC()
     : Form(QStringLiteral("frmReoperareInStocPozitieAvzC")) {
-    setWindowTitle(QStringLiteral("frmReoperareInStocPozitieAvzC"));
+    setWindowTitle(QStringLiteral("Reoperare in stoc pozitie aviz"));
     m_ds = lotOfferDataset(
         roleConnection(ConnectionRole::PgConn),
         QStringLiteral("select id, articol, cant_sold, cant_necesar, lot, data_expirare, data_doc, tip_doc, "

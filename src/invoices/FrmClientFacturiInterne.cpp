@@ -750,7 +750,7 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
     pg->addWidget(m_discountApplied, 1, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"), m_discountPanel);
     ok->setObjectName(QStringLiteral("cxButton11"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_discountPanel);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), m_discountPanel);
     cancel->setObjectName(QStringLiteral("cxButton12"));
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);

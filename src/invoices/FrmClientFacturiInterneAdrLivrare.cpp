@@ -104,7 +104,7 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

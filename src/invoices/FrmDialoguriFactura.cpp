@@ -85,8 +85,8 @@ void TfrmTipDocFel::applyPickParams(const PickParams& params) {
 void TfrmTipDocFel::endPick() { m_tipDoc.clear(); }
 
 TfrmTip_doc_fel::TfrmTip_doc_fel(QWidget* parent) : TfrmTipDocFel(tipDocFelOlderSpec(), S("tip_doc"), parent) {
-    // "Cancel" beside "OK": closes without a choice
-    auto* cancel = new QPushButton(S("Cancel"), this);
+    // "Renunta" beside "OK": closes without a choice
+    auto* cancel = new QPushButton(S("Renunta"), this);
     cancel->setObjectName(S("btnCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

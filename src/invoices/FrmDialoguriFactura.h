@@ -5,7 +5,7 @@
 // - TfrmTipDocFel: the active sub-kinds of one document kind (the
 //   tip_doc_fel look-up of the editors), and its older twin
 //   TfrmTip_doc_fel, the same list configured for the older editors
-//   (conQIR, "OK" and "Cancel");
+//   (conQIR, "OK" and "Renunta");
 // - TfrmClientFactCIIntermediarVanzare: the intermediary's order id and the
 //   sales intermediary of the invoice, shown without waiting; "Ok" writes
 //   them into the invoice's header (left in edit for the operator to save),

@@ -410,13 +410,20 @@ void TfrmCmd_C::buildTabs() {
                        std::function<void()> run) {
         auto* w = new QWidget(m_tabs);
         auto* v = new QVBoxLayout(w);
-        v->addWidget(readOnlyGrid(w, ds, gridName, cols), 1);
-        auto* b = commandButton(w, buttonCaption, {}, run);
-        v->addWidget(b, 0, Qt::AlignLeft);
+        v->setContentsMargins(4, 4, 4, 4);
+        grid::GridWidget* g = readOnlyGrid(w, ds, gridName, cols);
+        // the grid keeps a few rows in sight above its navigator
+        g->setMinimumHeight(g->minimumSizeHint().height() + 4 * (g->fontMetrics().height() + 6));
+        v->addWidget(g, 1);
+        // its commands on one row under it
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(commandButton(w, buttonCaption, {}, run));
+        buttons->addStretch(1);
+        v->addLayout(buttons);
         m_tabs->addTab(w, title);
-        return v;
+        return buttons;
     };
-    QVBoxLayout* docs = page(m_docs, QStringLiteral("DocumenteleComenzii"), QStringLiteral("gridDocumenteComanda"),
+    QHBoxLayout* docs = page(m_docs, QStringLiteral("DocumenteleComenzii"), QStringLiteral("gridDocumenteComanda"),
                              {{"data_doc", "Data"},
                               {"tip_doc", "Tip"},
                               {"nr_doc", "Nr"},
@@ -428,7 +435,7 @@ void TfrmCmd_C::buildTabs() {
                               {"nr_doc_urm", "NrDocUrm"}},
                              QStringLiteral("Generare Factura din avize"), [this] { genFactDinAvize(); });
     auto* viz = commandButton(this, QStringLiteral("Vizualizare document"), {}, [this] { vizDocument(); });
-    docs->addWidget(viz, 0, Qt::AlignLeft);
+    docs->insertWidget(1, viz);
     page(m_rest, QStringLiteral("RestDeLivrat"), QStringLiteral("gridRestDeLivrat"),
          {{"articol", "Articol"},
           {"scv_min", "ScvMin"},
@@ -442,7 +449,7 @@ void TfrmCmd_C::buildTabs() {
     // the lines get the window's height: the tabs below keep a few rows of
     // their own and take no more
     m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    m_tabs->setMaximumHeight(m_tabs->fontMetrics().height() * 10);
+    m_tabs->setMaximumHeight(m_tabs->minimumSizeHint().height());
     mainColumn()->addWidget(m_tabs, 0);
 }
 

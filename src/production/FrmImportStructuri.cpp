@@ -173,7 +173,7 @@ TfrmLipsaCod_art::TfrmLipsaCod_art() : Form(QStringLiteral("frmLipsaCod_art")) {
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumnCount(2);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("cod"), QStringLiteral("articol")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Cod articol"), QStringLiteral("Articol")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     root->addWidget(m_grid, 1);
     resize(500, 350);

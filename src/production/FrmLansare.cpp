@@ -432,8 +432,11 @@ TfrmLansare_Cauta::TfrmLansare_Cauta() : Form(QStringLiteral("frmLansare_Cauta")
     auto* bottom = new QHBoxLayout;
     m_filterField = new QComboBox(this);
     m_filterField->setObjectName(QStringLiteral("cbFiltru"));
-    m_filterField->addItems({QStringLiteral("data_lansare"), QStringLiteral("eu_punct_lucru"), QString()});
-    m_filterField->setCurrentText(QStringLiteral("eu_punct_lucru"));
+    // the columns' headers shown, their fields kept as the items' data (the empty item: no filter)
+    m_filterField->addItem(QStringLiteral("DataLansare"), QStringLiteral("data_lansare"));
+    m_filterField->addItem(QStringLiteral("EuPunctLucru"), QStringLiteral("eu_punct_lucru"));
+    m_filterField->addItem(QString(), QString());
+    m_filterField->setCurrentIndex(1);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("edFiltru"));
     m_counterLabel = new QLabel(this);
@@ -484,7 +487,7 @@ void TfrmLansare_Cauta::applyFilter() {
     grid::GridView& g = m_grid->grid();
     grid::GridFilter& f = g.filter();
     f.clear();
-    const QString field = m_filterField->currentText();
+    const QString field = m_filterField->currentData().toString();
     const QString t = m_filter->text().trimmed();
     if (!field.isEmpty() && !t.isEmpty()) f.add(field, grid::FilterOp::Like, Value(t + QLatin1Char('%')), t + '%');
     g.applyFilter();

@@ -460,7 +460,7 @@ void TfrmNecesarProduse::incarcaDinComenzi() {
 // ----------------------------------------------------------------- issue dialog
 
 TfrmENIR::TfrmENIR() : Form(QStringLiteral("frmEmitDoc")) {
-    setWindowTitle(QStringLiteral("frmEmitDoc"));
+    setWindowTitle(QStringLiteral("Emitere document"));
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("DataDoc"), this));

@@ -103,7 +103,7 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
     buildGrids();
     watchDataset(dsProdus, gridProdus);
 
-    m_ui->ComboBox2->addItem(QStringLiteral("produs"));
+    m_ui->ComboBox2->addItem(QStringLiteral("Produs"), QStringLiteral("produs"));
     connect(m_ui->Edit1, &QLineEdit::textChanged, this,
             [this](const QString& t) { runGuarded([&] { applyFilter(t); }); });
     connect(m_ui->Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { verificareArbore(); }); });
@@ -322,7 +322,7 @@ void TfrmStructuri::applyFilter(const QString& text) {
     f.clear();
     const QString t = text.trimmed();
     const QString pattern = t.isEmpty() ? QStringLiteral("%") : t + QLatin1Char('%');
-    m_filterId = f.add(m_ui->ComboBox2->currentText(), grid::FilterOp::Like, Value(pattern), pattern);
+    m_filterId = f.add(m_ui->ComboBox2->currentData().toString(), grid::FilterOp::Like, Value(pattern), pattern);
     g.applyFilter();
 }
 

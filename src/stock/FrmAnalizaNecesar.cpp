@@ -41,7 +41,7 @@ const Col kCols[] = {{"articol", "Articol", true},
 } // namespace
 
 TfrmAnalizaNecesar::TfrmAnalizaNecesar() : Form(QStringLiteral("frmAnalizaNecesar")) {
-    setWindowTitle(QStringLiteral("frmAnalizaNecesar"));
+    setWindowTitle(QStringLiteral("Analiza necesar"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), SupplyNeedsService::proposalSql(), this);
     m_ds->setObjectName(QStringLiteral("dstempnecesar"));
     m_ds->setUpdateTable(QStringLiteral("tempnecesar"), {QStringLiteral("cheie")});

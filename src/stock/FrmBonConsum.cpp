@@ -141,7 +141,7 @@ DocEditorSpec bcSpec() {
                      {"pret", "pret", 10},
                      {"conts", "conts", 7},
                      {"lot", "lot", 10},
-                     {"conta", "A", 8},
+                     {"conta", "Cont analitic", 8},
                      {"com_int", "com_int", 12},
                      {"loc", "loc", 12},
                      {"nr_obiect", "obiect", 10},
@@ -510,7 +510,7 @@ void TfrmBonConsum::copyVoucher() {
 }
 
 TfrmCopiereDoc::TfrmCopiereDoc() : Form(QStringLiteral("frmCopiereDoc")) {
-    setWindowTitle(QStringLiteral("frmCopiereDoc"));
+    setWindowTitle(QStringLiteral("Copiere document"));
     setTranslated(false); // a header dialog keeps its own captions
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -572,7 +572,7 @@ TfrmComisieReceptieBC::TfrmComisieReceptieBC()
 }
 
 TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsociate")) {
-    setWindowTitle(QStringLiteral("frmProduseAsociate"));
+    setWindowTitle(QStringLiteral("Produse asociate"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
 select distinct scv, articol, um, cant, detaliu_articol as obs, data_doc, tip_doc, nr_doc
   from doc_poz

@@ -25,14 +25,14 @@ namespace {
 
 const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
 
-// "nr_doc" and "data_doc" of the voucher, read-only.
+// The voucher's number and date ("nr_doc", "data_doc"), read-only.
 QWidget* voucherBox(QWidget* parent, FieldBinder* binder, QGridLayout*& layout) {
     auto* box = new QWidget(parent);
     layout = new QGridLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     int col = 0;
-    for (const char* f : {"nr_doc", "data_doc"}) {
-        layout->addWidget(new QLabel(QString::fromLatin1(f), box), 0, col++);
+    for (const auto& [f, caption] : {std::pair{"nr_doc", "Numar"}, std::pair{"data_doc", "Data"}}) {
+        layout->addWidget(new QLabel(QString::fromLatin1(caption), box), 0, col++);
         auto* ed = new QLineEdit(box);
         ed->setObjectName(QStringLiteral("ed_") + QString::fromLatin1(f));
         binder->bind(ed, QString::fromLatin1(f), true);
@@ -93,7 +93,6 @@ const QList<PostcalcPick>& postcalcPicks() {
 // ----------------------------------------------------------------- the voucher's own rows
 
 TBonConsumSatellite::TBonConsumSatellite(const QString& name) : Form(name) {
-    setWindowTitle(name);
     // the editor's connection role (conQIR)
     Connection* c = roleConnection(ConnectionRole::ConQIR);
     m_header = new Dataset(c, AppService::sqlDocumentHeader(), this);
@@ -132,6 +131,7 @@ void TBonConsumSatellite::done(int r) {
 // ----------------------------------------------------------------- posting proposal
 
 TfrmPropunere_ContareBC::TfrmPropunere_ContareBC() : TBonConsumSatellite(QStringLiteral("frmPropunere_ContareBC")) {
+    setWindowTitle(QStringLiteral("Propunere contare bon de consum"));
     auto* root = new QVBoxLayout(this);
     auto* binder = new FieldBinder(m_header, this);
     QGridLayout* top = nullptr;
@@ -157,6 +157,7 @@ bool TfrmPropunere_ContareBC::pickAccount() {
 // ----------------------------------------------------------------- post-calculation
 
 TfrmPostcalcul_BC::TfrmPostcalcul_BC() : TBonConsumSatellite(QStringLiteral("frmPostcalcul_BC")) {
+    setWindowTitle(QStringLiteral("Postcalcul bon de consum"));
     auto* root = new QVBoxLayout(this);
     auto* binder = new FieldBinder(m_header, this);
     QGridLayout* top = nullptr;

@@ -30,7 +30,7 @@ Value text(const QLineEdit* e) {
 } // namespace
 
 TfrmEmitBT::TfrmEmitBT() : Form(QStringLiteral("frmEmitBT")) {
-    setWindowTitle(QStringLiteral("frmEmitBT"));
+    setWindowTitle(QStringLiteral("Emitere bon de transfer"));
     setTranslated(false);
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;

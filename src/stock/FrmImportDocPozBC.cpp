@@ -198,20 +198,20 @@ bool TSheetImportForm::stageSheetInto(const QString& table) {
 
 TfrmImportDocPoz_NP_BC_din_excel::TfrmImportDocPoz_NP_BC_din_excel()
     : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPoz_NP_BC_din_excel"),
-                                QStringLiteral("frmImportDocPoz_NP_BC_PVC+/-_din_excel"), stagingTable(),
+                                QStringLiteral("Import pozitii NP/BC PVC+/- din Excel"), stagingTable(),
                                 [](SheetImportSpec& s) {
                                     s.sampleFile = QStringLiteral("ModelImportPozitiiExcel_BC_NP_PVCplusminus.xlsx");
                                 })) {}
 
 TfrmImportDocPozFromExcel::TfrmImportDocPozFromExcel()
-    : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPozFromExcel"), QStringLiteral("frmImportDocPozFromExcel"),
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPozFromExcel"), QStringLiteral("Import pozitii din Excel"),
                                 QStringLiteral("temp_importdocpozexcel"), [](SheetImportSpec& s) {
                                     s.sampleFile = QStringLiteral("MostraImportPozitiiExcel.xlsx");
                                 })) {}
 
 TfrmImportPozitiiExcelCmd_C::TfrmImportPozitiiExcelCmd_C()
     : TSheetImportForm(withSpec(QStringLiteral("frmImportPozitiiExcelCmd_C"),
-                                QStringLiteral("frmImportPozitiiExcelCmd_C"),
+                                QStringLiteral("Import pozitii comanda din Excel"),
                                 QStringLiteral("temp_importdocpozexcel_cmdc"), [](SheetImportSpec& s) {
                                     s.sampleFile = QStringLiteral("Model ImportPozitiiExcelCmd_C .xlsx");
                                     s.sampleLabel = QStringLiteral("Model Fisier");
@@ -221,20 +221,20 @@ TfrmImportPozitiiExcelCmd_C::TfrmImportPozitiiExcelCmd_C()
 
 TfrmImportFacturiClCodProducatorExcel::TfrmImportFacturiClCodProducatorExcel()
     : TSheetImportForm(withSpec(QStringLiteral("frmImportFacturiClCodProducatorExcel"),
-                                QStringLiteral("frmImportFacturiClCodProducatorExcel"), QStringLiteral("aimport_qz"),
-                                [](SheetImportSpec& s) { s.okButton = true; })) {}
+                                QStringLiteral("Import facturi client cu cod producator din Excel"),
+                                QStringLiteral("aimport_qz"), [](SheetImportSpec& s) { s.okButton = true; })) {}
 
 Tfrm_QZImportDocPozCodExcel::Tfrm_QZImportDocPozCodExcel()
     : TSheetImportForm(withSpec(QStringLiteral("frm_QZImportDocPozCodExcel"),
-                                QStringLiteral("frm_QZImportDocPozCodExcel"), QStringLiteral("import_qz_cod_excel"),
-                                [](SheetImportSpec& s) {
+                                QStringLiteral("Import pozitii cu cod din Excel"),
+                                QStringLiteral("import_qz_cod_excel"), [](SheetImportSpec& s) {
                                     s.noFile = QStringLiteral("Nu s-a ales niciun fisier...");
                                     s.sampleFile = QStringLiteral("ModelImportPozitiiCodExcel_QZ.xls");
                                 })) {}
 
 TfrmImportDocPozExcelDELSAROM::TfrmImportDocPozExcelDELSAROM()
     : TSheetImportForm(withSpec(QStringLiteral("frmImportDocPozExcelDELSAROM"),
-                                QStringLiteral("frmImportDocPozExcelDELSAROM"), QStringLiteral("aimport_delsarom"),
+                                QStringLiteral("Import pozitii din Excel DELSAROM"), QStringLiteral("aimport_delsarom"),
                                 [](SheetImportSpec& s) {
                                     s.noFile = QStringLiteral("Nu s-a ales niciun fisier...");
                                     s.loaded = QStringLiteral("Fisierul excel a fost importat!");
@@ -242,7 +242,7 @@ TfrmImportDocPozExcelDELSAROM::TfrmImportDocPozExcelDELSAROM()
                                 })) {}
 
 TfrmImportPoz::TfrmImportPoz()
-    : TSheetImportForm(withSpec(QStringLiteral("frmImportPoz"), QStringLiteral("frmImportPoz"),
+    : TSheetImportForm(withSpec(QStringLiteral("frmImportPoz"), QStringLiteral("Import pozitii"),
                                 QStringLiteral("temp_importdocpoz"), [](SheetImportSpec& s) {
                                     s.noFile = QStringLiteral("Nu s-a ales niciun fisier...");
                                     s.loaded = QStringLiteral("Pozitiile au fost importate");

@@ -65,7 +65,7 @@ CodeListSpec locatieSpec() {
 TfrmMifAuto::TfrmMifAuto(QWidget* parent) : TCodeListWindow(mifAutoSpec(), parent) {}
 
 TfrmAleg_Lang::TfrmAleg_Lang(QWidget* parent) : TCodeListWindow(alegLangSpec(), parent) {
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("Renunta"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     // beside "Ok", in the button row under the grid

@@ -20,7 +20,7 @@ public:
 };
 
 // The languages that have article translations. Rows added here are such
-// languages. "Ok" answers OK, "Cancel" answers Cancel and closes.
+// languages. "Ok" answers OK, "Renunta" answers Cancel and closes.
 class TfrmAleg_Lang : public TCodeListWindow {
     Q_OBJECT
 public:

@@ -8,7 +8,9 @@
 #include "stock/StockWindows.h"
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qir {
 
@@ -45,7 +47,7 @@ const Decimal kTolerance = Decimal::parse(QStringLiteral("0.0001"));
 
 TOfertaStocFIFO::TOfertaStocFIFO(const QString& name, Variant v)
     : Form(name), m_v(v), m_svc(hasSession() ? &session() : nullptr, v.session) {
-    setWindowTitle(QStringLiteral("frmOfertaStocFIFOLIFO"));
+    setWindowTitle(QStringLiteral("Oferta stoc FIFO/LIFO"));
     m_oferta =
         new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_ofertafifo order by scv,scv_sortare"), this);
     m_oferta->setObjectName(QStringLiteral("dsOferta_FIFO"));
@@ -139,6 +141,14 @@ void TOfertaStocFIFO::FormShow() {
     }
     emit g.columnsChanged();
     m_oferta->first();
+    if (!m_sized) {
+        // the first showing opens as wide as its columns and a page of rows high, within the screen
+        m_sized = true;
+        const int columns = m_grid->fitColumnsToContents({}, 300);
+        const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+        resize(std::min(std::max(width(), columns + 60), avail.width() * 9 / 10),
+               std::min(std::max(height(), 480), avail.height() * 9 / 10));
+    }
 }
 
 int TOfertaStocFIFO::lotCheck() {

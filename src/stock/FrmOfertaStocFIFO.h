@@ -92,6 +92,7 @@ private:
     grid::GridWidget* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
     bool m_hasReturn = false;
+    bool m_sized = false; // sized to its columns at its first showing
     DocumentKey m_key;
     QString m_magazieDest;
     QDate m_receiptDate; // a reservation's receipt (needs per internal order)

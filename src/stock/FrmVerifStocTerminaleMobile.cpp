@@ -29,7 +29,7 @@ void addButton(QWidget* parent, QLayout* lay, const QString& caption, std::funct
 } // namespace
 
 TfrmVerifStocTerminaleMobile::TfrmVerifStocTerminaleMobile() : Form(QStringLiteral("frmVerifStocTerminaleMobile")) {
-    setWindowTitle(QStringLiteral("frmVerifStocTerminaleMobile"));
+    setWindowTitle(QStringLiteral("Verificare stoc cu terminale mobile"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
     m_verif = new Dataset(c, QStringLiteral("select * from view_scanare_stoc(:pdata_doc, :ptip_doc, :pnr_doc)"), this);
     m_verif->setObjectName(QStringLiteral("dsVerifStocTerminaleMobile"));

@@ -16,8 +16,14 @@ void addOkRow(QDialog* dialog, QVBoxLayout* root, const QString& caption) {
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    // "Renunta" beside it closes the dialog and makes nothing
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), dialog);
+    cancel->setObjectName(QStringLiteral("btnRenunta"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addStretch();
     buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     root->addLayout(buttons);
 }
 

@@ -19,8 +19,9 @@ namespace qir {
 
 class Connection;
 
-// An "OK" button (btnOk, the default one, accepting the dialog) right-aligned
-// in a row added to `root`; `caption` is the button's text.
+// An "OK" button (btnOk, the default one, accepting the dialog) and beside it
+// "Renunta" (btnRenunta, rejecting it), right-aligned in a row added to `root`;
+// `caption` is the OK button's text.
 void addOkRow(QDialog* dialog, QVBoxLayout* root, const QString& caption = QStringLiteral("OK"));
 
 // A "..." button of `dialog`: the list's chosen row copied into the boxes,

@@ -75,7 +75,7 @@ std::optional<QString> serialGenerationRefusal(const SerialGeneration& g, const 
 // ----------------------------------------------------------------- receipt line
 
 TfrmSerial_Nr::TfrmSerial_Nr() : Form(QStringLiteral("frmSerial_No")) {
-    setWindowTitle(QStringLiteral("frmSerial_No"));
+    setWindowTitle(QStringLiteral("Numere de serie"));
     setTranslated(false);
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
 select * from serial_no
@@ -159,7 +159,7 @@ void TfrmSerial_Nr::done(int r) {
 // ----------------------------------------------------------------- generation
 
 TfrmGenereazaNrSerie::TfrmGenereazaNrSerie() : Form(QStringLiteral("frmGenereazaNrSerie")) {
-    setWindowTitle(QStringLiteral("frmGenereazaNrSerie"));
+    setWindowTitle(QStringLiteral("Generare numere de serie"));
     setTranslated(false);
     auto* root = new QVBoxLayout(this);
     auto* f = new QFormLayout;
@@ -229,7 +229,7 @@ void TfrmGenereazaNrSerie::genereaza() {
 // ----------------------------------------------------------------- workbook import
 
 TfrmImportSerialNr::TfrmImportSerialNr() : Form(QStringLiteral("frmImportSerialNr")) {
-    setWindowTitle(QStringLiteral("frmImportSerialNr"));
+    setWindowTitle(QStringLiteral("Import numere de serie"));
     setTranslated(false);
     auto* root = new QHBoxLayout(this);
     button(this, root, QStringLiteral("Importa SN Fisier Excel"), [this] {

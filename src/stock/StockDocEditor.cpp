@@ -114,7 +114,7 @@ void TStockDocEditor::stampListing(const Value& when) {
 // ----------------------------------------------------------------- reception commission
 
 TDocCommissionWindow::TDocCommissionWindow(const QString& name, bool appendAllowed) : Form(name) {
-    setWindowTitle(name);
+    setWindowTitle(QStringLiteral("Comisia de receptie"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
                        QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
                                       "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),

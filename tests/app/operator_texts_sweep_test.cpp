@@ -1,8 +1,11 @@
-// Every window the menu opens, and every list its "..." opens, speaks to the
-// operator: no title that is a class name ("frm...", "Tfrm...") or has a
-// double blank, and no grid header or box label that is a bare column name
-// (a header equal to its column, or a name_with_underscores). The menu's
-// entries are swept in four parts, so that each part stays short.
+// Every window the menu opens, every list its "..." opens and every window
+// registered for other code to open speaks to the operator: no title that is
+// a class name ("frm...", "Tfrm...") or has a double blank, no grid header
+// that is an identifier (a column's name, a name_with_underscores or any
+// other word in lower case such as "echipament"), no box label that is a bare
+// column name, and no search list offering a column's name. The menu's
+// entries and the registered windows are swept in four parts each, so that
+// each part stays short.
 #include "app/windows/FrmMenuProductie.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/Pick.h"
@@ -11,6 +14,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "MenuFixture.h"
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -28,11 +32,20 @@ bool technicalTitle(const QString& title) {
            title != title.trimmed();
 }
 
-// A column's name shown as its header: the name itself, or any name_with_underscores.
+// A column's name shown as a label: the name itself, or any name_with_underscores.
 bool technicalHeader(const QString& header, const QString& field) {
     static const QRegularExpression snake(QStringLiteral(R"(^[a-z][a-z0-9]*(_[a-z0-9]+)+$)"));
     const QString h = header.trimmed();
     return (!field.isEmpty() && h == field && h == h.toLower()) || snake.match(h).hasMatch();
+}
+
+// A grid header that is only an identifier: its column's name as the column
+// reads, or a word (or name_with_underscores) in lower case.
+bool identifierHeader(const QString& header, const QString& field) {
+    static const QRegularExpression identifier(QStringLiteral(R"(^[a-z][a-z0-9]*(_[a-z0-9]+)*$)"));
+    const QString h = header.trimmed();
+    return h.isEmpty() || (!field.isEmpty() && h == field && field.contains(QLatin1Char('_'))) ||
+           identifier.match(h).hasMatch();
 }
 
 class OperatorTexts : public test::MenuDbTest, public ::testing::WithParamInterface<int> {
@@ -62,7 +75,7 @@ protected:
                 const int section = gw->model().modelColumn(c);
                 if (section < 0) continue;
                 const QString shown = gw->model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-                if (technicalHeader(shown, col.fieldName))
+                if (identifierHeader(shown, col.fieldName))
                     wrong << name + ": header \"" + shown + "\" of " + gw->objectName();
             }
         }
@@ -72,6 +85,13 @@ protected:
             if (t.endsWith(QLatin1Char(':'))) t.chop(1);
             if (technicalHeader(t, fields.contains(t) ? t : QString()))
                 wrong << name + ": label \"" + l->text() + "\"";
+        }
+        // a list of the columns to search in offers their headers, not their names
+        for (QComboBox* c : f.findChildren<QComboBox*>()) {
+            if (!c->isVisibleTo(&f)) continue;
+            for (int i = 0; i < c->count(); ++i)
+                if (fields.contains(c->itemText(i)) && identifierHeader(c->itemText(i), c->itemText(i)))
+                    wrong << name + ": list item \"" + c->itemText(i) + "\" of " + c->objectName();
         }
     }
     // Every "..." of the window's grids (on the focused or first row) and boxes.
@@ -106,6 +126,22 @@ TEST(OperatorTextRules, TitlesAndHeadersThatAreNamesAreFound) {
     EXPECT_FALSE(technicalHeader("Cantitate", "cant"));
     EXPECT_FALSE(technicalHeader("UM", "um"));
     EXPECT_FALSE(technicalHeader("inactiv", "discontinued"));
+    // grid headers: any identifier, the column's own name in any case
+    const struct {
+        const char* header;
+        const char* field;
+        bool technical;
+    } headers[] = {{"echipament", "articol", true},
+                   {"min", "cant", true},
+                   {"data_achizitie", "", true},
+                   {"cod_CAEN", "cod_CAEN", true},
+                   {"", "obs", true},
+                   {"Echipament", "articol", false},
+                   {"Nr. crt.", "scv", false},
+                   {"UM", "um", false},
+                   {"Lot", "lot", false},
+                   {"TVA la incasare", "da_nu_tva_la_incasare", false}};
+    for (const auto& h : headers) EXPECT_EQ(identifierHeader(h.header, h.field), h.technical) << h.header;
 }
 
 TEST_P(OperatorTexts, EveryMenuWindowAndItsListsShowOperatorTitlesAndHeaders) {
@@ -168,5 +204,32 @@ TEST_P(PickListTexts, EveryPickListShowsAnOperatorTitleAndHeaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, PickListTexts, ::testing::Range(0, 2));
+
+// Every registered window (the dialogs, editors and side windows other code
+// opens as well as the lists), shown as its caller would show it.
+class RegisteredWindowTexts : public OperatorTexts {};
+
+TEST_P(RegisteredWindowTexts, EveryRegisteredWindowShowsAnOperatorTitleAndHeaders) {
+    Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
+    QStringList wrong;
+    int windows = 0;
+    const QStringList names = WindowRegistry::names();
+    for (int i = GetParam(); i < names.size(); i += kParts) {
+        Form* f = nullptr;
+        runGuarded([&] { f = WindowRegistry::instance(names[i]); });
+        if (!f) continue;
+        ++windows;
+        runGuarded([&] { f->showForm(); });
+        QCoreApplication::processEvents();
+        check(*f, names[i], wrong);
+        runGuarded([&] { f->close(); });
+        if (f->isVisible()) f->hide();
+    }
+    EXPECT_GT(windows, 50);
+    wrong.removeDuplicates();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " texts:\n" << wrong.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, RegisteredWindowTexts, ::testing::Range(0, 4));
 
 } // namespace

@@ -84,7 +84,7 @@ protected:
             }
             if (older) continue;
             // the percentage panel: opened, a percentage typed, Cancel; opened again, OK
-            for (const QString& button : {QString("Cancel"), QString("OK")}) {
+            for (const QString& button : {QString("Renunta"), QString("OK")}) {
                 destroyAllForms();
                 dialogs.messages.clear();
                 dialogs.errors.clear();

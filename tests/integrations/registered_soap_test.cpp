@@ -270,6 +270,48 @@ TEST(RegisteredSoapTypes, TheWireRules) {
     }
 }
 
+// An encoded (RPC) request names the XML Schema type of every scalar
+// parameter by its kind: a double goes as "xsd:double" (never a string or a
+// decimal), each with its value written the wire's way.
+TEST(RegisteredSoapTypes, EncodedRequestsTypeEachScalarByItsKind) {
+    const struct {
+        const char* name;
+        Kind kind;
+        QVariant value;
+        const char* type;
+        const char* text;
+    } rows[] = {
+        {"suma", Kind::Double, 1234.5, "xsd:double", "1234.5"},
+        {"procent", Kind::Double, 0.19, "xsd:double", "0.19"},
+        {"numar", Kind::Integer, 7, "xsd:int", "7"},
+        {"mare", Kind::Int64, QVariant(qlonglong(1) << 40), "xsd:long", "1099511627776"},
+        {"activ", Kind::Boolean, true, "xsd:boolean", "true"},
+        {"cui", Kind::String, "RO123", "xsd:string", "RO123"},
+    };
+    ServiceDef s = wsQirOnrcDef();
+    ASSERT_EQ(s.style, Style::RpcEncoded);
+    OperationDef op{"calcul"};
+    QList<SoapValue> args;
+    for (const auto& r : rows) {
+        op.params << ParamDef{r.name, r.kind};
+        args << SoapValue{r.value, {}, {}};
+    }
+    const XmlNode envelope = parseXml(requestEnvelope(s, op, args));
+    EXPECT_EQ(envelope.name, "Envelope");
+    const XmlNode* body = envelope.child("Body");
+    ASSERT_TRUE(body && body->children.size() == 1);
+    const XmlNode& call = body->children[0];
+    EXPECT_EQ(call.name, "calcul");
+    ASSERT_EQ(call.children.size(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const XmlNode& p = call.children[i];
+        EXPECT_EQ(p.name, rows[i].name);
+        EXPECT_EQ(p.attrs.value("http://www.w3.org/2001/XMLSchema-instance", "type"), QLatin1String(rows[i].type));
+        EXPECT_EQ(p.text, rows[i].text);
+    }
+}
+
 class RegisteredSoapClients : public ::testing::Test {
 protected:
     void SetUp() override { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }

@@ -1001,7 +1001,7 @@ TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura"));
     auto& clip = form<TfrmDoc_poz_ImpClipBoard>();
     ASSERT_TRUE(clip.isVisible());
-    EXPECT_EQ(clip.windowTitle(), "frmDoc_poz_ImpClipBoard");
+    EXPECT_EQ(clip.windowTitle(), "Import pozitii din ClipBoard");
     EXPECT_EQ(clip.objectName(), "frmDoc_poz_ImpClipBoard");
     EXPECT_FALSE(form<TfrmImportDocPozFromClipBoard>().isVisible());
     auto row = [](const char* a, const char* cant, const char* pret) {

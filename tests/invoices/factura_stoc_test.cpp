@@ -18,7 +18,11 @@
 #include "stock/nir/FrmNIRScanari.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
+#include "support/Screenshot.h"
+#include "support/WindowGeometry.h"
+#include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,7 +183,7 @@ TEST_F(FacturaStocTest, ReoperationWindowRefusesAPendingRowThenOperates) {
     w.runMenuItem("Reoperare in stoc a unei pozitii din factura");
     auto& r = form<TfrmReoperareInStocPozitieAvzC>();
     ASSERT_TRUE(r.isVisible());
-    EXPECT_EQ(r.windowTitle(), "frmReoperareInStocPozitieFactCI");
+    EXPECT_EQ(r.windowTitle(), "Reoperare in stoc pozitie factura");
     Dataset& ds = r.dsOferta();
     ASSERT_TRUE(ds.locate("lot", Value("L3")));
     ds.edit();
@@ -1435,6 +1439,29 @@ TEST_F(FacturaStocTest, MarkupRefusedUntilTheInvoiceIsOperated) {
     ASSERT_TRUE(a.ds().isActive());
     EXPECT_GT(a.ds().recordCount(), 0);
     a.close();
+    w.close();
+}
+
+// The invoice editor at the sizes the program runs at: the print group's
+// template list and its "Catre :" row whole inside the group, and every other
+// part of the editor whole inside its parent, none over another.
+TEST_F(FacturaStocTest, ThePrintGroupAndTheEditorLieWholeAndApart) {
+    db().execScript("update partener set email_adr = 'client@exemplu.ro' where partener = 'Client General';");
+    invoice("G1", {{"Serviciu", "1", "5"}});
+    auto& w = open("G1");
+    auto* print = w.findChild<QGroupBox*>("cxGroupBox_Print");
+    auto* catre = w.findChild<QLineEdit*>("cxTextEdit_Catre");
+    ASSERT_TRUE(print && catre);
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(catre->isVisible());
+        EXPECT_TRUE(print->rect().contains(catre->geometry())) << "the \"Catre :\" row passes the group's edge";
+        const QStringList faults = test::layoutFaults(w);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    }
+    test::keepScreenshot(w, QStringLiteral("invoice_editor"));
     w.close();
 }
 

@@ -25,6 +25,8 @@
 #include "support/RowCompare.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
+#include "support/Screenshot.h"
+#include "support/WindowGeometry.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -1643,12 +1645,17 @@ namespace {
 
 // The order's lines get the height of the window: at the sizes the program
 // runs at, the lines grid shows many rows and the documents tab below takes
-// what the lines leave, never more than them.
+// what the lines leave, never more than them, yet shows rows of its own (the
+// operator chooses there the document "Vizualizare document" opens), its
+// grid, navigator and buttons each whole and apart.
 TEST_F(OrderEditorTest, TheLinesGridGetsTheHeightTheTabsTakeTheRest) {
     TfrmCmd_C& w = newOrder("H1");
     auto* tabs = w.findChild<QTabWidget*>("tabsComanda");
     ASSERT_NE(tabs, nullptr);
-    for (const QSize size : {QSize(1372, 929), QSize(1280, 800)}) {
+    auto* docs = w.findChild<grid::GridWidget*>("gridDocumenteComanda");
+    ASSERT_NE(docs, nullptr);
+    tabs->setCurrentIndex(tabs->indexOf(docs->parentWidget()));
+    for (const QSize size : {QSize(1600, 1000), QSize(1372, 929), QSize(1280, 800)}) {
         SCOPED_TRACE(size.height());
         w.resize(size);
         QApplication::processEvents();
@@ -1656,7 +1663,11 @@ TEST_F(OrderEditorTest, TheLinesGridGetsTheHeightTheTabsTakeTheRest) {
         const int row = std::max(1, v->fontMetrics().height() + 4);
         EXPECT_GE(v->viewport()->height() / row, 8) << "lines grid " << v->viewport()->height() << " px";
         EXPECT_GE(w.linesGrid().height(), tabs->height());
-        EXPECT_GE(tabs->height(), 100) << "the documents tab still shows rows";
+        QTreeView* d = docs->view();
+        EXPECT_GE(d->viewport()->height() / row, 3) << "documents grid " << d->viewport()->height() << " px";
+        const QStringList faults = test::layoutFaults(*tabs);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        test::keepScreenshot(w, QStringLiteral("order_%1").arg(size.width()));
     }
 }
 

@@ -385,7 +385,7 @@ TEST_F(OrderSideWindowsTest, OrderDiscountOnPricesOnceUntilThePolicyPricesReturn
     EXPECT_TRUE(w.header().value("proc_discount_aplicat").asDecimal().isZero());
 }
 
-// The discount dialog closed with "Cancel", a percentage typed: nothing is
+// The discount dialog closed with "Renunta", a percentage typed: nothing is
 // applied, nothing is said.
 TEST_F(OrderSideWindowsTest, OrderDiscountCancelledAppliesNothing) {
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
@@ -401,7 +401,7 @@ TEST_F(OrderSideWindowsTest, OrderDiscountCancelledAppliesNothing) {
             shown = true;
             auto& d = static_cast<TfrmDiscountCmd_C&>(f);
             d.procAplicat()->setText("10");
-            EXPECT_TRUE(clickButton(d, "Cancel"));
+            EXPECT_TRUE(clickButton(d, "Renunta"));
             return d.result();
         };
         EXPECT_TRUE(w.runMenuItem(entry));

@@ -21,6 +21,8 @@
 #include "masterdata/partners/FrmPartener.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
+#include "support/Screenshot.h"
+#include "support/WindowGeometry.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -186,6 +188,29 @@ void writeWorkbook(const QString& path, const QList<QStringList>& rows) {
                 worksheet_write_string(ws, r, c, rows[r][c].toUtf8().constData(), nullptr);
         }
     workbook_close(wb);
+}
+
+// The structure imports at the sizes the program runs at and at a small one:
+// their buttons, sheets, texts and lists each whole inside the window, none
+// over another.
+TEST_F(EmitereWindows, StructureImportsLieWholeAndApart) {
+    const std::vector<std::pair<QString, Form*>> windows = {
+        {QStringLiteral("structure_import_matrix"), &form<TfrmImportStructuriFormatMatriceal>()},
+        {QStringLiteral("structure_import_product"), &form<TfrmImport_StructuraProdus>()},
+        {QStringLiteral("structure_import_missing_codes"), &form<TfrmLipsaCod_art>()}};
+    for (const auto& [name, w] : windows) {
+        SCOPED_TRACE(name.toStdString());
+        w->showForm();
+        for (const QSize size : {QSize(1600, 1000), QSize(1280, 800), QSize(480, 300)}) {
+            SCOPED_TRACE(size.width());
+            w->resize(size);
+            QCoreApplication::processEvents();
+            const QStringList faults = test::layoutFaults(*w);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        }
+        test::keepScreenshot(*w, name);
+        w->hide();
+    }
 }
 
 TEST_F(EmitereWindows, MatrixWorkbookImportedAllOrNothing) {

@@ -193,7 +193,8 @@ TEST_F(LansareOperator, WorkPointFilterSearchFilterAndCounter) {
     auto* field = s.findChild<QComboBox*>("cbFiltru");
     auto* box = s.findChild<QLineEdit*>("edFiltru");
     ASSERT_TRUE(field && box);
-    EXPECT_EQ(field->currentText(), "eu_punct_lucru");
+    EXPECT_EQ(field->currentText(), "EuPunctLucru"); // the column's header, its field kept as data
+    EXPECT_EQ(field->currentData().toString(), "eu_punct_lucru");
     QTest::keyClicks(box, "ATEL");
     auto* grid = s.findChild<grid::GridWidget*>("gridLansCauta");
     ASSERT_EQ(grid->grid().rowCount(), 1);

@@ -745,7 +745,7 @@ TEST_F(ServiceDocTest, AttachmentsOfTheSheet) {
 // "AdrLivrare": the dialog shows the sheet's delivery details (no receipt
 // date shown empty), the locality brings its country and county codes, the
 // SSCC's length is named; "Ok" writes the values back into the header being
-// edited, "Cancel" changes nothing.
+// edited, "Renunta" changes nothing.
 TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet) {
     const QString nr = sheetWithWork();
     db().execCommand("update doc set adr_livrare_cod_postal = '400001', adr_livrare_persoana_contact = 'Ion' where "

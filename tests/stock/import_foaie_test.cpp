@@ -91,18 +91,18 @@ TEST_F(ImportFoaieTest, EachImportWindowHasItsCaptionTextsSampleAndButtons) {
     };
     const KeyOf<SheetImportWindow> qz{win::Tfrm_QZImportDocPozCodExcel.name};
     const Case cases[] = {
-        {win::TfrmImportDocPozFromExcel, "frmImportDocPozFromExcel", "temp_importdocpozexcel",
+        {win::TfrmImportDocPozFromExcel, "Import pozitii din Excel", "temp_importdocpozexcel",
          "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!", "MostraImportPozitiiExcel.xlsx", true},
-        {win::TfrmImportPozitiiExcelCmd_C, "frmImportPozitiiExcelCmd_C", "temp_importdocpozexcel_cmdc",
+        {win::TfrmImportPozitiiExcelCmd_C, "Import pozitii comanda din Excel", "temp_importdocpozexcel_cmdc",
          "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!", "Model ImportPozitiiExcelCmd_C .xlsx",
          false},
-        {win::TfrmImportFacturiClCodProducatorExcel, "frmImportFacturiClCodProducatorExcel", "aimport_qz",
+        {win::TfrmImportFacturiClCodProducatorExcel, "Import facturi client cu cod producator din Excel", "aimport_qz",
          "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!", "", true},
-        {qz, "frm_QZImportDocPozCodExcel", "import_qz_cod_excel", "Nu s-a ales niciun fisier...",
+        {qz, "Import pozitii cu cod din Excel", "import_qz_cod_excel", "Nu s-a ales niciun fisier...",
          "Fisierul Excel a fost importat!", "ModelImportPozitiiCodExcel_QZ.xls", true},
-        {win::TfrmImportDocPozExcelDELSAROM, "frmImportDocPozExcelDELSAROM", "aimport_delsarom",
+        {win::TfrmImportDocPozExcelDELSAROM, "Import pozitii din Excel DELSAROM", "aimport_delsarom",
          "Nu s-a ales niciun fisier...", "Fisierul excel a fost importat!", "MostraImportPozDelsarom.xls", true},
-        {win::TfrmImportDocPoz_NP_BC_din_excel, "frmImportDocPoz_NP_BC_PVC+/-_din_excel", "temp_importdocpozexcel",
+        {win::TfrmImportDocPoz_NP_BC_din_excel, "Import pozitii NP/BC PVC+/- din Excel", "temp_importdocpozexcel",
          "Nu s-a ales nici un fisier...", "Fisierul Excel a fost importat!",
          "ModelImportPozitiiExcel_BC_NP_PVCplusminus.xlsx", true},
     };

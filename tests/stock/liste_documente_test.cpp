@@ -1,6 +1,6 @@
 // The small pick lists of the document editors (vehicles, languages with
 // article translations, standard line details): what each lists and in which
-// order, the rows the operator appends, the "Ok"/"Cancel" answers and the
+// order, the rows the operator appends, the "Ok"/"Renunta" answers and the
 // closing check and translation where each has them.
 #include "StockFixture.h"
 #include "app/services/Traducere.h"
@@ -154,11 +154,11 @@ TEST_F(ListeDocumenteTest, AlegLangOkAndCancelAnswers) {
     EXPECT_EQ(picked->value("lang").asString(), "spaniola");
     EXPECT_EQ(scalar("select da_nu_traducere_articol::text from lang where lang = 'spaniola'"), "true");
 
-    // "Cancel" closes with Cancel, whatever row is current
+    // "Renunta" closes with Cancel, whatever row is current
     operate([&](Form&) {
         focusRow(w, "lang", "franceza");
         ASSERT_NE(w.cancelButton(), nullptr);
-        EXPECT_EQ(w.cancelButton()->text(), "Cancel");
+        EXPECT_EQ(w.cancelButton()->text(), "Renunta");
         w.cancelButton()->click();
     });
     EXPECT_FALSE(w.pickRow({}));

@@ -9,6 +9,12 @@
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include <QApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
+#include "core/grid/GridWidget.h"
+#include "support/Screenshot.h"
 #include <memory>
 
 using namespace qir;
@@ -241,6 +247,42 @@ TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(offerTablesExist());
     EXPECT_FALSE(operated(bc));
+}
+
+// The offers open at a size that shows their columns and a page of rows:
+// as wide as their columns (or most of the screen when they are more), the
+// availability's few columns whole in sight.
+TEST_F(OfferWindowTest, TheOffersOpenAtTheSizeOfTheirColumns) {
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    auto hdr = header(f);
+    const auto opensWide = [](Form& w, grid::GridWidget& g, bool allInSight) {
+        QApplication::processEvents();
+        const QRect avail = w.screen()->availableGeometry();
+        int columns = 0;
+        for (int c = 0; c < g.view()->header()->count(); ++c)
+            if (!g.view()->isColumnHidden(c)) columns += g.view()->columnWidth(c);
+        EXPECT_GE(w.width(), std::min(columns, avail.width() * 9 / 10 - 60)) << w.objectName().toStdString();
+        EXPECT_GE(w.height(), std::min(400, avail.height() * 9 / 10 - 1)) << w.objectName().toStdString();
+        if (allInSight) EXPECT_EQ(g.view()->horizontalScrollBar()->maximum(), 0) << "columns cut off";
+        test::keepScreenshot(w, w.objectName());
+    };
+    // the lot offer of the discharge
+    TfrmOfertaStocFIFO_Pg fifo;
+    offer(fifo, *hdr);
+    ASSERT_TRUE(fifo.isVisible());
+    opensWide(fifo, fifo.gridWidget(), false);
+    fifo.close();
+    // the availability of the document's articles
+    bool shown = false;
+    Form::setModalHandler([&](Form& w) {
+        shown = true;
+        auto& q = dynamic_cast<TfrmOfertaStoc&>(w);
+        opensWide(q, q.gridWidget(), true);
+        return 0;
+    });
+    form<TfrmOfertaStoc>().showAvailability({f.dataDoc, f.tipDoc, f.nrDoc, 0, {}}, "S1");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing) {

@@ -199,7 +199,8 @@ TEST_F(QueryWindowsTest, FilterBoxPrintAndExportOfAQueryWindow) {
     auto* edit = box->findChild<QLineEdit*>();
     auto* combo = box->findChild<QComboBox*>();
     ASSERT_TRUE(edit && combo);
-    EXPECT_EQ(combo->currentText(), "articol");
+    EXPECT_EQ(combo->currentText(), "Articol"); // the column's header, not its field
+    EXPECT_EQ(combo->currentData().toString(), "articol");
     edit->setText("a");
     EXPECT_EQ(shown(w, "articol"), (QStringList{"A", "AB"}));
     edit->setText("ab");

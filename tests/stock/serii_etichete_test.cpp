@@ -687,7 +687,7 @@ TEST_F(ZebraListTest, LabelListIsTheSessionsAndPrintsThroughTheReportServer) {
     ASSERT_TRUE(w.runMenuItem("Listare etichete ZEBRA "));
     auto& labels = form<TfrmNirListEticheteCBare>();
     ASSERT_TRUE(labels.isVisible());
-    EXPECT_EQ(labels.windowTitle(), "frmNirListEtichete");
+    EXPECT_EQ(labels.windowTitle(), "Listare etichete ZEBRA");
     grid::GridWidget& g = labels.gridWidget();
     EXPECT_EQ(captions(g), QStringList({"Articol", "CodBare", "NrBucDorite", "Listare", "Adaos", "PretRaft"}));
     EXPECT_EQ(shown(g, {"articol", "nr_buc_dorite"}), "A:3 B:2");

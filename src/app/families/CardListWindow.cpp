@@ -2,6 +2,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include <QBoxLayout>
+#include "core/grid/OperatorHeaders.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -76,7 +77,8 @@ const TCardListWindow::SearchBox& TCardListWindow::addSearchBox(QBoxLayout* top,
     auto* lc = new QHBoxLayout(gbCauta);
     m_box.column = new QComboBox(gbCauta);
     m_box.column->setObjectName(spec.columnBox);
-    m_box.column->addItems(spec.columns);
+    // the columns' headers shown, their fields kept as the items' data
+    for (const QString& field : spec.columns) m_box.column->addItem(grid::operatorHeader(field), field);
     m_box.match = new QComboBox(gbCauta);
     m_box.match->setObjectName(spec.matchBox);
     m_box.match->addItems(ServerSearch::potriviri());
@@ -118,7 +120,7 @@ ServerSearch::Stare TCardListWindow::searchStare() const {
 
 void TCardListWindow::setSearchBox(const QString& text, const QString& column, ServerSearch::Potrivire mod,
                                    ServerSearch::Stare s) {
-    m_box.column->setCurrentText(column);
+    m_box.column->setCurrentIndex(m_box.column->findData(column));
     m_box.match->setCurrentIndex(mod == ServerSearch::Potrivire::Niciuna ? -1 : int(mod));
     (s == ServerSearch::Stare::Active     ? m_box.active
      : s == ServerSearch::Stare::Inactive ? m_box.inactive

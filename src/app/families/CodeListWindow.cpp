@@ -136,7 +136,13 @@ void TCodeListWindow::buildWidgets() {
         if (m_spec.search == SearchBoxKind::DropDown) {
             m_searchCombo = new QComboBox(m_searchBox);
             m_searchCombo->setObjectName(QStringLiteral("cbCautare"));
-            m_searchCombo->addItems(m_spec.searchItems);
+            // the column's header shown, its field kept as the item's data
+            for (const QString& field : m_spec.searchItems) {
+                QString caption;
+                for (const CodeListColumn& c : m_spec.columns)
+                    if (c.field == field) caption = c.caption;
+                m_searchCombo->addItem(grid::operatorCaption(caption, field), field);
+            }
             if (!m_spec.searchItems.isEmpty()) m_searchCombo->setCurrentIndex(0);
             l->addWidget(m_searchCombo);
         }
@@ -148,7 +154,8 @@ void TCodeListWindow::buildWidgets() {
         connect(m_searchEdit, &QLineEdit::textChanged, this,
                 [this](const QString& t) { replaceSearchCondition(searchColumn(), t); });
         if (m_searchCombo)
-            connect(m_searchCombo, &QComboBox::currentTextChanged, this, [this](const QString& field) {
+            connect(m_searchCombo, &QComboBox::currentIndexChanged, this, [this] {
+                const QString field = m_searchCombo->currentData().toString();
                 // Emptying the box runs the search on the old column; then the
                 // condition moves to the new one.
                 if (m_searchEdit->text().isEmpty())
@@ -310,7 +317,7 @@ QString TCodeListWindow::searchText() const { return m_searchEdit ? m_searchEdit
 
 QString TCodeListWindow::searchColumn() const {
     if (m_spec.search == SearchBoxKind::KeyOnly) return m_spec.key.value(0);
-    return m_searchCombo ? m_searchCombo->currentText() : QString();
+    return m_searchCombo ? m_searchCombo->currentData().toString() : QString();
 }
 
 void TCodeListWindow::setSearchText(const QString& text) {
@@ -319,11 +326,10 @@ void TCodeListWindow::setSearchText(const QString& text) {
 
 void TCodeListWindow::setSearchColumn(const QString& field) {
     if (!m_searchCombo) return;
-    const int i = m_searchCombo->findText(field, Qt::MatchFixedString);
-    if (i >= 0)
-        m_searchCombo->setCurrentIndex(i);
-    else
-        m_searchCombo->setCurrentText(field);
+    int i = m_searchCombo->findData(field);
+    for (int k = 0; i < 0 && k < m_searchCombo->count(); ++k)
+        if (m_searchCombo->itemData(k).toString().compare(field, Qt::CaseInsensitive) == 0) i = k;
+    if (i >= 0) m_searchCombo->setCurrentIndex(i);
 }
 
 void TCodeListWindow::replaceSearchCondition(const QString& field, const QString& text) {

@@ -8,6 +8,7 @@
 #include "core/Shell.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/grid/OperatorHeaders.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -105,7 +106,13 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent) : Form(spec.na
         auto* box = new QGroupBox(QStringLiteral(" Filtru "), this);
         auto* bl = new QHBoxLayout(box);
         m_searchCombo = new QComboBox(box);
-        m_searchCombo->addItems(m_spec.filterFields);
+        // the column's header shown, its field kept as the item's data
+        for (const QString& field : m_spec.filterFields) {
+            QString caption;
+            for (const QueryColumn& c : m_spec.columns)
+                if (c.field == field) caption = c.caption;
+            m_searchCombo->addItem(grid::operatorCaption(caption, field), field);
+        }
         m_searchEdit = new QLineEdit(box);
         bl->addWidget(m_searchCombo);
         bl->addWidget(m_searchEdit, 1);
@@ -354,7 +361,9 @@ void TQueryWindow::done(int r) {
 }
 
 void TQueryWindow::setSearchColumn(const QString& field) {
-    if (m_searchCombo) m_searchCombo->setCurrentText(field);
+    if (!m_searchCombo) return;
+    const int i = m_searchCombo->findData(field);
+    if (i >= 0) m_searchCombo->setCurrentIndex(i);
 }
 
 QString TQueryWindow::searchText() const { return m_searchEdit ? m_searchEdit->text() : QString(); }
@@ -370,9 +379,9 @@ void TQueryWindow::setSearchText(const QString& text) {
     const auto refilter = [&](grid::GridView& g, int& cond) {
         if (cond) g.filter().remove(cond);
         cond = 0;
-        if (!m_searchCombo->currentText().isEmpty())
-            cond = g.filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
-                                  Value(text.trimmed() + QLatin1Char('%')));
+        const QString field = m_searchCombo->currentData().toString();
+        if (!field.isEmpty())
+            cond = g.filter().add(field, grid::FilterOp::Like, Value(text.trimmed() + QLatin1Char('%')));
         g.filter().setActive(true);
         g.applyFilter();
     };

@@ -31,7 +31,7 @@ QPushButton* commandButton(QWidget* parent, const QString& caption, const QStrin
 
 void addOkCancel(Form& dialog, QBoxLayout* row, const QString& okCaption) {
     auto* ok = new QPushButton(okCaption, &dialog);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), &dialog);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(QDialog::Rejected); });
     row->addWidget(ok);

@@ -2,7 +2,7 @@
 // The parts a plain window (a Form with grids of its own) keeps: its
 // datasets, on one of its session's connections, owned by the window and
 // named as the window's grids, layouts and tests know them; its read-only
-// grids over them; its command buttons; the "Ok" and "Cancel" of a dialog.
+// grids over them; its command buttons; the "Ok" and "Renunta" of a dialog.
 #include "core/ConnectionRole.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
@@ -25,7 +25,7 @@ grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name
 // runs `action` with its errors shown; the caller places it.
 QPushButton* commandButton(QWidget* parent, const QString& caption, const QString& name, std::function<void()> action);
 
-// The dialog's "Ok" (as `okCaption` writes it) and "Cancel", closing it
+// The dialog's "Ok" (as `okCaption` writes it) and "Renunta", closing it
 // accepted and rejected, added to `row`.
 void addOkCancel(Form& dialog, QBoxLayout* row, const QString& okCaption = QStringLiteral("Ok"));
 

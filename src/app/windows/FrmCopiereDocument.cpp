@@ -49,7 +49,7 @@ TfrmCopiereDocument::TfrmCopiereDocument(const Layout& layout) : Form(layout.nam
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     g->addWidget(ok, 2, layout.cancel ? 0 : 1);
     if (layout.cancel) {
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
         cancel->setObjectName(QStringLiteral("btnCancel"));
         connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
         g->addWidget(cancel, 2, 1);

@@ -3,7 +3,7 @@
 // documents' copy commands (the invoice's, the delivery note's): two boxes
 // kept in the one row of `dsCop` (`data_doc`, `nr_doc`), the window's own
 // proposal written into them at every showing, "OK" (and, where the window
-// has one, "Cancel"). A window of a kind derives from it with its captions
+// has one, "Renunta"). A window of a kind derives from it with its captions
 // and its proposal:
 //
 //   TfrmX::TfrmX() : TfrmCopiereDocument({"frmX", "Copiere X", "*Data", "*Nr", "edData", "edNr", "OK", true}) {}
@@ -28,7 +28,7 @@ public:
         QString name, title, dateLabel, numberLabel;
         QString dateObject, numberObject; // the boxes' object names
         QString okCaption = QStringLiteral("OK");
-        bool cancel = true; // a "Cancel" beside "OK"
+        bool cancel = true; // a "Renunta" beside "OK"
     };
     explicit TfrmCopiereDocument(const Layout& layout);
 

@@ -25,6 +25,7 @@ QString operatorHeader(const QString& field) {
         {QStringLiteral("cod_art_la_client"), QStringLiteral("Cod articol la client")},
         {QStringLiteral("echipament"), QStringLiteral("Echipament")},
         {QStringLiteral("simptom"), QStringLiteral("Simptom")},
+        {QStringLiteral("min"), QStringLiteral("Minute")},
         {QStringLiteral("cant_lans"), QStringLiteral("Cantitate lansata")},
         {QStringLiteral("obs_txt"), QStringLiteral("Observatii")},
         {QStringLiteral("obs"), QStringLiteral("Observatii")},
@@ -59,9 +60,10 @@ bool bareName(const QString& caption, const QString& field) {
 }
 
 QString operatorCaption(const QString& caption, const QString& field) {
-    static const QRegularExpression snake(QStringLiteral(R"(^[a-z][a-z0-9]*(_[a-z0-9]+)+$)"));
+    // an identifier: lower case letters, digits and underscores ("simptom", "data_achizitie")
+    static const QRegularExpression identifier(QStringLiteral(R"(^[a-z][a-z0-9]*(_[a-z0-9]+)*$)"));
     if (bareName(caption, field)) return operatorHeader(field);
-    if (snake.match(caption.trimmed()).hasMatch()) return operatorHeader(caption.trimmed());
+    if (identifier.match(caption.trimmed()).hasMatch()) return operatorHeader(caption.trimmed());
     return caption;
 }
 

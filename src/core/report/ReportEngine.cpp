@@ -502,7 +502,7 @@ private:
 int renderReport(const Report& report, const ReportData& data, PageSink& sink, QStringList* unprintable) {
     int pages = 0;
     if (report.needsPageCount()) pages = Engine(report, data, nullptr, 0).run();
-    sink.beginDocument(report.pageSize, report.name);
+    sink.beginDocument(report.pageSize, report.title.isEmpty() ? report.name : report.title);
     const int n = Engine(report, data, &sink, pages, unprintable).run();
     sink.endDocument();
     return n;

@@ -402,13 +402,16 @@ public:
             if (toks[0].hasValue) fail(QStringLiteral("se astepta un cuvant cheie, nu \"%1=\"").arg(toks[0].key));
             if (kw == u"report") {
                 if (rep) fail(QStringLiteral("raportul %1 nu este inchis cu 'end'").arg(rep->name));
-                if (toks.size() != 2 || toks[1].hasValue) fail(QStringLiteral("se astepta: report <nume>"));
+                if (toks.size() < 2 || toks.size() > 3 || toks[1].hasValue ||
+                    (toks.size() == 3 && (!toks[2].hasValue || toks[2].key.toLower() != u"title")))
+                    fail(QStringLiteral("se astepta: report <nume> [title=\"<titlu>\"]"));
                 for (const Report& r : p.reports)
                     if (r.name.compare(toks[1].key, Qt::CaseInsensitive) == 0)
                         fail(QStringLiteral("raportul %1 apare de doua ori").arg(r.name));
                 p.reports.emplace_back();
                 rep = &p.reports.back();
                 rep->name = toks[1].key;
+                if (toks.size() == 3) rep->title = toks[2].value;
                 rep->file = m_file;
                 rep->line = m_line;
                 rep->font = QFont(QStringLiteral("DejaVu Sans"));

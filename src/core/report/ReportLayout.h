@@ -9,7 +9,7 @@
 //
 // The file format (one statement a line, '#' starts a comment):
 //
-//   report Cod_Bare
+//   report Cod_Bare title="Etichete cod de bare"   # the title: the preview's and the file's (else the name)
 //     page size=A4 orientation=portrait margins=10,10,10,10 font="DejaVu Sans" fontsize=9 numbers=ro
 //     data dsCod_Bare                     # the data connection the detail rows come from
 //     labels across=3 down=8 width=63.5 height=33.9 gapx=2.5 gapy=0 left=7.2 top=13
@@ -146,6 +146,7 @@ struct NumberStyle {
 
 struct Report {
     QString name;
+    QString title; // what the preview and the written file are titled (empty: the name)
     QString file; // the project file it came from
     int line = 0;
     QSizeF pageSize{210, 297}; // millimetres

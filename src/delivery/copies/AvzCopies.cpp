@@ -79,7 +79,7 @@ void TfrmCopiereAVZ_C::FormActivate() {
 // ---------------------------------------------------------------- the return's candidates
 
 TfrmSelectieAvizeDeRetur::TfrmSelectieAvizeDeRetur() : Form(QStringLiteral("frmSelectieAvizeDeRetur")) {
-    setWindowTitle(QStringLiteral("frmSelectieAvizeDeRetur"));
+    setWindowTitle(QStringLiteral("Selectie avize de retur"));
     m_ds = windowDataset(*this, QStringLiteral("dsSelectie"), delivery::returnCandidatesSql());
     m_ds->setUpdateTable(QStringLiteral("temp_selectie_avize_retur"), {QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);
@@ -103,7 +103,7 @@ void TfrmSelectieAvizeDeRetur::ok() {
     if (!noPendingGridEdit(*m_ds, *m_grid, QStringLiteral("Tastati Commit sau RollBack pentru avizul selectat")))
         return;
     auto& r = form<TfrmGenerareAvizDeReturPeLoturi>();
-    r.setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
+    r.setWindowTitle(QStringLiteral("Generare aviz de retur pe loturi"));
     r.pDataDocNou = pDataDocNou;
     r.pNrDocNou = pNrDocNou;
     r.pTipDocNou = pTipDoc;
@@ -115,7 +115,7 @@ void TfrmSelectieAvizeDeRetur::ok() {
 
 TfrmGenerareAvizDeReturPeLoturi::TfrmGenerareAvizDeReturPeLoturi()
     : Form(QStringLiteral("frmGenerareAvizDeReturPeLoturi")) {
-    setWindowTitle(QStringLiteral("frmGenerareAvizDeReturPeLoturi"));
+    setWindowTitle(QStringLiteral("Generare aviz de retur pe loturi"));
     m_ds = windowDataset(*this, QStringLiteral("dsRetur"), delivery::returnLotsSql());
     m_ds->setUpdateTable(QStringLiteral("temp_genavzretur"), {QStringLiteral("id")});
     auto* root = new QVBoxLayout(this);
@@ -150,7 +150,7 @@ bool TfrmGenerareAvizDeReturPeLoturi::genereaza() {
 
 TfrmCorectareCantitatePeOPozitieDinAvzC::TfrmCorectareCantitatePeOPozitieDinAvzC()
     : Form(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC")) {
-    setWindowTitle(QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
+    setWindowTitle(QStringLiteral("Corectare cantitate pe o pozitie din aviz"));
     m_ds = lotOfferDataset(roleConnection(ConnectionRole::PgConn), delivery::lineLotsSql(), this);
     auto* root = new QVBoxLayout(this);
     m_panel = addLotOfferPanel(this, root);
@@ -189,7 +189,7 @@ bool TfrmCorectareCantitatePeOPozitieDinAvzC::operareCorectii() {
 // ---------------------------------------------------------------- the documents made from the note
 
 TfrmListaFacturiEmise::TfrmListaFacturiEmise() : TNoteGridForm(QStringLiteral("frmListaFacturiEmise")) {
-    setWindowTitle(QStringLiteral("frmListaFacturiEmise"));
+    setWindowTitle(QStringLiteral("Lista facturi emise"));
     m_ds = windowDataset(*this, QStringLiteral("dsDocCreare"), delivery::madeFromNoteSql());
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Lista Facturi Emise"), this));
@@ -256,7 +256,7 @@ void returPeLoturi(TDocEditorWindow& w) {
     s.pDataDocNou = QDateTime(w.key().dataDoc, QTime(0, 0));
     s.pNrDocNou = w.key().nrDoc;
     s.reread = rereadOf(w);
-    s.setWindowTitle(QStringLiteral("frmSelectieAvizeDeRetur"));
+    s.setWindowTitle(QStringLiteral("Selectie avize de retur"));
     if (s.isVisible()) s.hide();
     s.showForm();
 }

@@ -14,7 +14,7 @@
 namespace qir {
 
 TfrmNIRdinAVZ_C::TfrmNIRdinAVZ_C() : Form(QStringLiteral("frmNIRdinAVZ_C")) {
-    setWindowTitle(QStringLiteral("frmNIRdinAVZ_C"));
+    setWindowTitle(QStringLiteral("NIR din aviz client"));
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     m_data = new QDateEdit(this);

@@ -55,7 +55,7 @@ Decimal fileQuantity(const QString& text) {
 } // namespace
 
 TfrmDoc_cod_bare::TfrmDoc_cod_bare() : Form(QStringLiteral("frmDoc_cod_bare")) {
-    setWindowTitle(QStringLiteral("frmDoc_cod_bare"));
+    setWindowTitle(QStringLiteral("Coduri de bare"));
     Connection* grid = roleConnection(ConnectionRole::PgConnGrid);
     m_coduri = new Dataset(grid, delivery::collectedBarcodesSql(), this);
     m_coduri->setObjectName(QStringLiteral("dsdoc_cod_bare"));

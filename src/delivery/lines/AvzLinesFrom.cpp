@@ -22,7 +22,7 @@
 namespace qir {
 
 TfrmAnalizaNecesarInPerioada::TfrmAnalizaNecesarInPerioada() : Form(QStringLiteral("frmAnalizaNecesarInPerioada")) {
-    setWindowTitle(QStringLiteral("frmAnalizaNecesarInPerioada"));
+    setWindowTitle(QStringLiteral("Analiza necesar in perioada"));
     m_ds = windowDataset(*this, QStringLiteral("dstempnecesar"), delivery::needsSql());
     m_ds->setUpdateTable(QStringLiteral("tempnecesar"), {QStringLiteral("cheie")});
     auto* root = new QVBoxLayout(this);
@@ -94,7 +94,7 @@ void TfrmAnalizaNecesarInPerioada::generarePozitii() {
 
 TfrmDoc_sursa_licitatie_client::TfrmDoc_sursa_licitatie_client()
     : TNoteGridForm(QStringLiteral("frmDoc_sursa_licitatie_client")) {
-    setWindowTitle(QStringLiteral("frmDoc_sursa_licitatie_client"));
+    setWindowTitle(QStringLiteral("Documente sursa licitatie client"));
     m_ds = windowDataset(*this, QStringLiteral("dsDoc_sursa"), delivery::tenderListSql(), ConnectionRole::ConQIR);
     m_ds->setUpdateTable(QStringLiteral("temp_doc_sursa_licitatie"),
                          {QStringLiteral("session_key"), QStringLiteral("id")});

@@ -199,7 +199,7 @@ void buildDiscountPanel(TDocEditorWindow& w, QVBoxLayout* column) {
     g->addWidget(applied, 2, 1);
     auto* ok = new QPushButton(QStringLiteral("OK"), p);
     ok->setObjectName(QStringLiteral("cxButton_OK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), p);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), p);
     cancel->setObjectName(QStringLiteral("cxButton_Cancel"));
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);

@@ -17,7 +17,7 @@
 namespace qir {
 
 TfrmOperareStocBaxare::TfrmOperareStocBaxare() : Form(QStringLiteral("frmOperareStocBaxare")) {
-    setWindowTitle(QStringLiteral("frmOperareStocBaxare"));
+    setWindowTitle(QStringLiteral("Operare stoc baxare"));
     m_ds = windowDataset(*this, QStringLiteral("dsOfertaStocLotTemp"), delivery::boxProposalSql());
     m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_lot_temp"), {QStringLiteral("id")});
     // boxes typed: the quantity follows

@@ -631,8 +631,8 @@ static CodeListSpec cheltPrSpec() {
 TfrmArticol_chelt_pr::TfrmArticol_chelt_pr(QWidget* parent) : TArticolDetaliuWindow(cheltPrSpec(), parent) {}
 
 static CodeListSpec tipDealerArtSpec() {
-    CodeListSpec s(S("frmArticol_Tip_Dealer"), S("Tip_Dealer"), S("Articol_tip_dealer"), S("articol_tip_dealer"),
-                   {S("articol"), S("tip_dealer")});
+    CodeListSpec s(S("frmArticol_Tip_Dealer"), S("Tipuri dealer ale articolului"), S("Articol_tip_dealer"),
+                   S("articol_tip_dealer"), {S("articol"), S("tip_dealer")});
     s.sql = S("select * from articol_tip_dealer where articol = :articol");
     s.columns = {{S("tip_dealer"), S("TipDealer"), 15}, {S("proc_dealer"), S("%Dealer"), 8}};
     s.inactiv = InactivFilter::None;

@@ -316,7 +316,8 @@ void TfrmArticol::setEditable(bool on) {
 void TfrmArticol::FormShow() {
     if (!existingForm<TfrmArticolForma>()) form<TfrmArticolForma>();
     rbActive->setChecked(true);
-    if (cxComboBox_Criteriu->currentText().isEmpty()) cxComboBox_Criteriu->setCurrentText(QStringLiteral("articol"));
+    if (cxComboBox_Criteriu->currentData().toString().isEmpty())
+        cxComboBox_Criteriu->setCurrentIndex(cxComboBox_Criteriu->findData(QStringLiteral("articol")));
     setEditable(profile().gDaNuAdaugareArticol);
     cxTextEdit1->setFocus();
     cxTextEdit1->selectAll();
@@ -339,7 +340,7 @@ void TfrmArticol::cauta() {
     // the translated name in the operator's language
     const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
     runSearch(grid(), [&](Dataset& ds) {
-        setSearch(ds, cxComboBox_Criteriu->currentText(), searchStare(), lang, cxTextEdit1->text(), mod);
+        setSearch(ds, cxComboBox_Criteriu->currentData().toString(), searchStare(), lang, cxTextEdit1->text(), mod);
     });
     m_grid->setFocus();
 }

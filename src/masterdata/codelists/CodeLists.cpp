@@ -236,7 +236,7 @@ TfrmClientDiscount::TfrmClientDiscount(QWidget* parent) : TfrmClientDiscount(S("
 TfrmClientDiscount_pg::TfrmClientDiscount_pg(QWidget* parent) : TfrmClientDiscount(S("frmClientDiscount_pg"), parent) {}
 
 TfrmClientDiscount::TfrmClientDiscount(const QString& name, QWidget* parent) : Form(name, parent) {
-    setWindowTitle(name);
+    setWindowTitle(S("Discount"));
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(S("  Discount / Comision "), this);
     auto* f = new QFormLayout(box);
@@ -245,8 +245,8 @@ TfrmClientDiscount::TfrmClientDiscount(const QString& name, QWidget* parent) : F
     edInitial->setReadOnly(true);
     edAplicat = new QLineEdit(box);
     edAplicat->setObjectName(S("edProcDiscountAplicat"));
-    f->addRow(S("Proc_initial"), edInitial);
-    f->addRow(S("Proc_aplicat"), edAplicat);
+    f->addRow(S("Procent initial"), edInitial);
+    f->addRow(S("Procent aplicat"), edAplicat);
     root->addWidget(box);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     root->addWidget(buttons);

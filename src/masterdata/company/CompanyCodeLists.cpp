@@ -159,7 +159,7 @@ static CodeListSpec punctLucruLookupSpec() {
 
 TfrmEu_punct_lucru_lookup::TfrmEu_punct_lucru_lookup(QWidget* parent)
     : TCodeListWindow(punctLucruLookupSpec(), parent) {
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setAutoDefault(false);
     // beside "OK", in the row of buttons under the grid

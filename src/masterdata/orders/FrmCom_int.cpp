@@ -6,6 +6,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "core/grid/OperatorHeaders.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/orders/FrmCorectieDestinatie.h"
 #include "masterdata/company/CompanyCodeLists.h"
@@ -32,7 +33,8 @@ ComIntSearch::ComIntSearch(QStringList fields, QWidget* parent) : QObject(parent
     cbCamp = new QComboBox(m_box);
     cbCamp->setObjectName(QStringLiteral("cbCamp"));
     cbCamp->setEditable(true);
-    cbCamp->addItems(m_fields);
+    // the columns' headers shown, their fields kept as the items' data; a typed text is a field
+    for (const QString& field : m_fields) cbCamp->addItem(grid::operatorHeader(field), field);
     cbPozitie = new QComboBox(m_box);
     cbPozitie->setObjectName(QStringLiteral("cbPozitie"));
     cbPozitie->addItems(ServerSearch::potriviri());
@@ -60,7 +62,11 @@ ComIntSearch::ComIntSearch(QStringList fields, QWidget* parent) : QObject(parent
 }
 
 void ComIntSearch::set(const QString& text, const QString& field, Potrivire p, bool deschise) {
-    cbCamp->setCurrentText(field);
+    const int i = cbCamp->findData(field);
+    if (i >= 0)
+        cbCamp->setCurrentIndex(i);
+    else
+        cbCamp->setCurrentText(field);
     cbPozitie->setCurrentIndex(p == Potrivire::Niciuna ? -1 : int(p));
     (deschise ? rbDeschise : rbToate)->setChecked(true);
     edCauta->setText(text);
@@ -90,7 +96,10 @@ void ComIntSearch::run(Dataset& ds, const QString& columns, const QDate& dataCO)
     ds.close();
     const bool deschise = doarDeschise();
     // The field is checked before anything is sent.
-    const QString sql = searchSql(columns, cbCamp->currentText().trimmed(), m_fields, deschise);
+    const int i = cbCamp->currentIndex();
+    const QString field = i >= 0 && cbCamp->itemText(i) == cbCamp->currentText() ? cbCamp->itemData(i).toString()
+                                                                                 : cbCamp->currentText().trimmed();
+    const QString sql = searchSql(columns, field, m_fields, deschise);
     const QString pat = ServerSearch::pattern(edCauta->text(), ServerSearch::potrivireAt(cbPozitie->currentIndex()));
     ds.setSql(sql);
     ds.setParam(QStringLiteral("pattern"), Value(pat));

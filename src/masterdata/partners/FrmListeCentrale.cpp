@@ -18,7 +18,7 @@ namespace qir {
 using S = QString;
 
 static CodeListSpec isoTaraSpec() {
-    CodeListSpec s(S("frmIsoTara"), S("IsoTara"), S("IsoTara"), QString(), {S("cod_tara")});
+    CodeListSpec s(S("frmIsoTara"), S("Coduri ISO ale tarilor"), S("IsoTara"), QString(), {S("cod_tara")});
     s.sql = S("select tara, cod_tara from iso_tara order by tara");
     s.role = ConnectionRole::PgConQirGen;
     s.readOnly = true;

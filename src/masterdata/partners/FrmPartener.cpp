@@ -162,7 +162,7 @@ void TfrmPartener::cauta() {
     // an empty match box searches from the start
     const Potrivire mod = ServerSearch::potrivireAt(std::max(0, cxComboBox_Cauta->currentIndex()));
     runSearch(grid(), [&](Dataset& ds) {
-        ds.setSql(searchSql(cxComboBox_Partener->currentText(), searchStare()));
+        ds.setSql(searchSql(cxComboBox_Partener->currentData().toString(), searchStare()));
         ds.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(cxTextEdit_CautaPartener->text(), mod)));
     });
 }

@@ -194,7 +194,7 @@ QueryWindowSpec corectareSpec() {
             const DateRange r = w.period();
             PartnerReportService(*w.connection()).fillLegalPersonCorrection(r.from, r.to);
         } catch (const DbError& e) {
-            dialogs().message(QStringLiteral("Eroare") + DbErrorTexts::instance().textFor(e), MessageKind::Error);
+            dialogs().message(QStringLiteral("Eroare: ") + DbErrorTexts::instance().textFor(e), MessageKind::Error);
         }
     };
     s.commands = {{QStringLiteral("Modifica"),

@@ -27,12 +27,12 @@ TfrmCopiereComanda::TfrmCopiereComanda() : Form(QStringLiteral("frmCopiereComand
     auto* f = new QFormLayout(this);
     m_nr = new QLineEdit(this);
     m_nr->setObjectName(QStringLiteral("nr_doc"));
-    f->addRow(QStringLiteral("nr_doc"), m_nr);
+    f->addRow(QStringLiteral("Numar"), m_nr);
     m_data = new QDateEdit(this);
     m_data->setObjectName(QStringLiteral("data_doc"));
     m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_data->setCalendarPopup(true);
-    f->addRow(QStringLiteral("data_doc"), m_data);
+    f->addRow(QStringLiteral("Data"), m_data);
     auto* b = commandButton(this, QStringLiteral("Genereaza"), {}, [this] { genereaza(); });
     f->addRow(b);
 }

@@ -14,7 +14,7 @@ namespace qir {
 QIR_REGISTER_WINDOW(TfrmDiscountCmd_C)
 
 TfrmDiscountCmd_C::TfrmDiscountCmd_C() : Form(QStringLiteral("frmDiscountCmd_C")) {
-    setWindowTitle(QStringLiteral("frmDiscountCmd_C"));
+    setWindowTitle(QStringLiteral("Discount comanda"));
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral("  Discount  "), this);
     auto* bl = new QHBoxLayout(box);

@@ -16,7 +16,7 @@ public:
     TfrmDiscountCmd_C();
     QLineEdit* procAplicat() const { return m_proc; }
     // Shown modally with an empty box; the percentage typed when "OK" was
-    // pressed, nothing on "Cancel". A text that is not a number is refused
+    // pressed, nothing on "Renunta". A text that is not a number is refused
     // with a message and the dialog stays.
     std::optional<Decimal> ask();
 

@@ -64,7 +64,7 @@ select leaf.articol_component, leaf.produs, leaf.nivel, leaf.cantitate, pr.pret_
 // its quantity; VAT-inclusive price and cost from the article's VAT; the mass
 // is the quantity times the net weight (0 without one).
 QueryWindowSpec costTreeSpec() {
-    QueryWindowSpec s(QStringLiteral("frmProductie_AntecalculatieProdus"), QStringLiteral("AntecalculatieProdus"),
+    QueryWindowSpec s(QStringLiteral("frmProductie_AntecalculatieProdus"), QStringLiteral("Antecalculatie produs"),
                       QStringLiteral("cost"));
     s.role = ConnectionRole::PgConnGrid;
     s.sql = QStringLiteral(R"(

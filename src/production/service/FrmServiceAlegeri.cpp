@@ -54,7 +54,7 @@ TfrmEmitereDoc::TfrmEmitereDoc(QWidget* parent) : Form(QStringLiteral("frmEmiter
     auto* bar = new QHBoxLayout;
     bar->addStretch();
     bar->addWidget(okButton(this));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     bar->addWidget(cancel);
     root->addLayout(bar);

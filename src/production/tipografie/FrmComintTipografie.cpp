@@ -228,7 +228,7 @@ void TfrmComintTipografie::build() {
 
     auto* bar = new QHBoxLayout;
     auto* bPost = commandButton(this, QStringLiteral("Post"), QStringLiteral("btnPost"));
-    auto* bCancel = commandButton(this, QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
+    auto* bCancel = commandButton(this, QStringLiteral("Renunta"), QStringLiteral("btnCancel"));
     m_btnRed = commandButton(this, QStringLiteral("ValidareRedactor"), QStringLiteral("ValidareRedactor"));
     m_btnSef = commandButton(this, QStringLiteral("ValidareRedactorSef"), QStringLiteral("ValidareRedactorSef"));
     m_btnSup = commandButton(this, QStringLiteral("ValidareSupervisor"), QStringLiteral("ValidareSupervisor"));
@@ -548,7 +548,8 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
     top->addWidget(DataSfarsit);
     top->addWidget(bCauta);
     m_field = new QComboBox(this);
-    m_field->addItems({QStringLiteral("articol"), QStringLiteral("redactor")});
+    m_field->addItem(QStringLiteral("Articol"), QStringLiteral("articol")); // the field kept as the item's data
+    m_field->addItem(QStringLiteral("Redactor"), QStringLiteral("redactor"));
     m_text = new QLineEdit(this);
     top->addWidget(new QLabel(QStringLiteral(" Filtru "), this));
     top->addWidget(m_field);
@@ -584,10 +585,11 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
         form<TfrmComintTipografie>().showOrder(d.asString(QStringLiteral("com_int")));
     };
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    connect(m_text, &QLineEdit::textEdited, this, [this](const QString& t) { setFilter(m_field->currentText(), t); });
-    connect(m_field, &QComboBox::currentTextChanged, this, [this](const QString& f) {
+    connect(m_text, &QLineEdit::textEdited, this,
+            [this](const QString& t) { setFilter(m_field->currentData().toString(), t); });
+    connect(m_field, &QComboBox::currentIndexChanged, this, [this] {
         m_text->clear();
-        setFilter(f, QString());
+        setFilter(m_field->currentData().toString(), QString());
     });
     resize(1100, 500);
 }

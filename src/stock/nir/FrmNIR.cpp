@@ -936,7 +936,7 @@ TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) { setWindowTi
 // ----------------------------------------------------------------- association
 
 TfrmAsociere_Doc::TfrmAsociere_Doc() : Form(QStringLiteral("frmAsociere_Doc")) {
-    setWindowTitle(QStringLiteral("frmAsociere_Doc"));
+    setWindowTitle(QStringLiteral("Asociere document"));
     m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
 select data_doc, tip_doc, nr_doc, partener from doc
  where (tip_doc_fel = 'In Curs' or data_doc between :data_incep and :data_sf)
@@ -969,7 +969,7 @@ select data_doc, tip_doc, nr_doc, partener from doc
     root->addWidget(g, 1);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Renunta"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addStretch();
@@ -1068,7 +1068,7 @@ void TfrmDoc_sursaS::listKind(const QString& tipDoc, const QString& partener) {
 }
 
 TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
-    setWindowTitle(QStringLiteral("frmEmitBCNIR"));
+    setWindowTitle(QStringLiteral("Emitere bon de consum din NIR"));
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     nrDoc = new QLineEdit(this);
@@ -1087,7 +1087,7 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
 }
 
 TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
-    setWindowTitle(QStringLiteral("frmCopiereNIR"));
+    setWindowTitle(QStringLiteral("Copiere NIR"));
     auto* root = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     nrDoc = new QLineEdit(this);
@@ -1103,7 +1103,7 @@ TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
 }
 
 TfrmEmitBtMag::TfrmEmitBtMag() : Form(QStringLiteral("frmEmitBtMag")) {
-    setWindowTitle(QStringLiteral("frmEmitBtMag"));
+    setWindowTitle(QStringLiteral("Emitere bon de transfer intre magazii"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
                        QStringLiteral("select data_doc, tip_doc, nr_doc, magazie, data_doc_bt, tip_doc_bt, nr_doc_bt, "
                                       "magazie_dest_bt from temp_NIR_BT order by magazie"),
@@ -1145,7 +1145,7 @@ void TfrmEmitBtMag::emite() {
 TfrmComisiaReceptie::TfrmComisiaReceptie() : TDocCommissionWindow(QStringLiteral("frmComisiaReceptie"), true) {}
 
 TfrmContareNIR::TfrmContareNIR() : Form(QStringLiteral("frmContareNIR")) {
-    setWindowTitle(QStringLiteral("frmContareNIR"));
+    setWindowTitle(QStringLiteral("Contare NIR"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
 select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei)::numeric(18,2) as valoare_lei,
        explicatie, partener, eu_punct_lucru

@@ -7,7 +7,7 @@ namespace qir {
 namespace {
 
 QueryWindowSpec stocMinusSpec() {
-    QueryWindowSpec s("frmStocMinus", "frmStocMinus", "StocCantMinus");
+    QueryWindowSpec s("frmStocMinus", "Stoc minus", "StocCantMinus");
     s.sql = QStringLiteral(R"(
 select a.partener, p.scv, p.articol, p.cant as cant_necesar, v.cant_sold, v.pret, v.data_doc_initial,
        v.nr_doc_initial, v.tip_doc_initial, v.data_doc, v.tip_doc, v.nr_doc, v.scv as scv_1, v.magazie_sursa
@@ -29,7 +29,7 @@ select a.partener, p.scv, p.articol, p.cant as cant_necesar, v.cant_sold, v.pret
 }
 
 QueryWindowSpec verificariReturSpec() {
-    QueryWindowSpec s("frmVerificariReturNir", "frmVerificariReturNir", "returnir");
+    QueryWindowSpec s("frmVerificariReturNir", "Verificari retur NIR", "returnir");
     s.sql = QStringLiteral(R"(
 select v.articol, v.pret, case when v.ie = 'i' then v.cant else -v.cant end as cant, v.data_doc, v.tip_doc,
        v.nr_doc, v.scv, v.partener, v.ie, v.magazie_sursa

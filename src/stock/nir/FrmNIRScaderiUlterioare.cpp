@@ -24,7 +24,7 @@ bool sameKey(const DocumentKey& a, const DocumentKey& b) {
 } // namespace
 
 TfrmNIR_ScaderiUlterioare::TfrmNIR_ScaderiUlterioare() : Form(QStringLiteral("frmNIR_ScaderiUlterioare")) {
-    setWindowTitle(QStringLiteral("frmNIR_ScaderiUlterioare"));
+    setWindowTitle(QStringLiteral("NIR - scaderi ulterioare"));
     Connection* c = roleConnection(ConnectionRole::ConQIR);
     m_ds = new Dataset(c, QStringLiteral(R"(
 select data_doc, tip_doc, nr_doc, data_crono, data_stoc, rol

@@ -60,7 +60,7 @@ const QString kNoFile = QStringLiteral("Nu s-a ales nici un fisier...");
 // ----------------------------------------------------------------- the scanner file
 
 TfrmValidareScaner_PAD::TfrmValidareScaner_PAD() : Form(QStringLiteral("frmValidareScaner_PAD")) {
-    setWindowTitle(QStringLiteral("frmValidareScaner_PAD"));
+    setWindowTitle(QStringLiteral("Validare scaner PAD"));
     auto* root = new QVBoxLayout(this);
     auto* keys = new QHBoxLayout;
     m_key[0] = keyBox(this, keys, QStringLiteral("DataDoc"));
@@ -216,7 +216,7 @@ void TfrmValidareScaner_PAD::verificare() {
 
 TfrmValidareScaner_PAD_Diferente::TfrmValidareScaner_PAD_Diferente()
     : Form(QStringLiteral("frmValidareScaner_PAD_Diferente")) {
-    setWindowTitle(QStringLiteral("frmValidareScaner_PAD_Diferente"));
+    setWindowTitle(QStringLiteral("Diferente validare scaner PAD"));
     // the differences the check left in the session (pgConn)
     m_ds =
         new Dataset(roleConnection(ConnectionRole::PgConn),
@@ -240,7 +240,7 @@ void TfrmValidareScaner_PAD_Diferente::FormClose() { m_ds->close(); }
 // ----------------------------------------------------------------- book against count
 
 TfrmDocScripticFaptic::TfrmDocScripticFaptic() : Form(QStringLiteral("frmDocScripticFaptic")) {
-    setWindowTitle(QStringLiteral("frmDocScripticFaptic"));
+    setWindowTitle(QStringLiteral("Scriptic - faptic"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
     m_doc = new Dataset(c,
                         QStringLiteral("select data_doc, tip_doc, nr_doc, partener, data_anulare, data_stoc, "
@@ -340,7 +340,7 @@ void TfrmDocScripticFaptic::FormClose() {
 
 TfrmReceptieDepozitExternalizat::TfrmReceptieDepozitExternalizat()
     : Form(QStringLiteral("frmReceptieDepozitExternalizat")) {
-    setWindowTitle(QStringLiteral("frmReceptieDepozitExternalizat"));
+    setWindowTitle(QStringLiteral("Receptie depozit externalizat"));
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
 select p.scv as nr_crt, p.articol, p.cant, a.cod_art, a.cod_la_producator::varchar(25) as cod_la_producator,
        coalesce(a.cod_bare::varchar(20), a.cod_ean::varchar(20)) as cod_ean, p.lot, p.data_expirare,

@@ -165,7 +165,7 @@ void sendToLabelPrinter(const QString& target, const QByteArray& data) {
 // ----------------------------------------------------------------- window
 
 TNirLabelList::TNirLabelList(const QString& name) : Form(name) {
-    setWindowTitle(name);
+    setWindowTitle(QStringLiteral("Listare coduri de bare"));
     setTranslated(false);
     m_ds = new Dataset(nullptr, this);
     m_ds->setObjectName(QStringLiteral("dsCbNir"));
@@ -534,7 +534,8 @@ QString sessionListCondition(const QString& sessionKey) {
 }
 
 TNirZebraList::TNirZebraList(const QString& name, Kind kind) : Form(name), m_kind(kind) {
-    setWindowTitle(name);
+    setWindowTitle(kind == Kind::Labels ? QStringLiteral("Listare etichete ZEBRA")
+                                        : QStringLiteral("Listare coduri de bare ZEBRA"));
     setTranslated(false);
     const bool barcodes = kind == Kind::Barcodes;
     const QString table = barcodes ? QStringLiteral("codbare_list") : QStringLiteral("eticheta_list");

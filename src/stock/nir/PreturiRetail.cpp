@@ -119,7 +119,7 @@ ModifPretOutcome modifPretOutcome(const QString& workPoint, const std::optional<
 // ----------------------------------------------------------------- window
 
 TfrmNir_PreturiRetail::TfrmNir_PreturiRetail() : Form(QStringLiteral("frmNir_PreturiRetail")) {
-    setWindowTitle(QStringLiteral("frmNir_PreturiRetail"));
+    setWindowTitle(QStringLiteral("NIR - preturi retail"));
     m_intrari = new Dataset(roleConnection(ConnectionRole::PgConn), kIntrari, this);
     m_intrari->setObjectName(QStringLiteral("dsIntrari"));
 
@@ -128,7 +128,7 @@ TfrmNir_PreturiRetail::TfrmNir_PreturiRetail() : Form(QStringLiteral("frmNir_Pre
     m_articol = new QLabel(this);
     m_articol->setObjectName(QStringLiteral("lblArticol"));
     art->addWidget(m_articol, 1);
-    art->addWidget(new QLabel(QStringLiteral("pret_vanz_lei"), this));
+    art->addWidget(new QLabel(QStringLiteral("Pret vanzare lei"), this));
     m_pret = new QLineEdit(this);
     m_pret->setObjectName(QStringLiteral("edPretVanzLei"));
     art->addWidget(m_pret);

@@ -236,7 +236,7 @@ TEST_F(AvzCopiiTest, TheMenuPlacesTheCopiesReturnAndCorrections) {
                 if (e->text() == "Corectare cantitate pe o pozitie din aviz") e->trigger();
     auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
     EXPECT_TRUE(c.isVisible());
-    EXPECT_EQ(c.windowTitle(), "frmCorectareCantitatePeOPozitieDinAvzC");
+    EXPECT_EQ(c.windowTitle(), "Corectare cantitate pe o pozitie din aviz");
     EXPECT_EQ(c.pScv, 1);
     EXPECT_EQ(c.pArticol, "A");
     EXPECT_EQ(c.pMag, "S1");
@@ -821,7 +821,7 @@ TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMa
     ASSERT_TRUE(w.runMenuItem("Reoperare in stoc a unei pozitii din aviz"));
     auto& c = form<TfrmCorectareCantitatePeOPozitieDinAvzC>();
     ASSERT_TRUE(c.isVisible());
-    EXPECT_EQ(c.windowTitle(), "frmReoperareInStocPozitieAvzC");
+    EXPECT_EQ(c.windowTitle(), "Reoperare in stoc pozitie aviz");
     Dataset& ds = c.dsOferta();
     // the quantities must make the line's: 3 refused, 4 of L2 taken
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("0"))), "");

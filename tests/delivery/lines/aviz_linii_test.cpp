@@ -189,7 +189,7 @@ TEST_F(AvzLiniiTest, TheNeedsGridsColumnsAndServices) {
     setGridPrintRunner(nullptr);
     ASSERT_TRUE(clicked);
     EXPECT_EQ(printed, g);
-    EXPECT_EQ(title, "frmAnalizaNecesarInPerioada");
+    EXPECT_EQ(title, "Analiza necesar in perioada");
     n.close();
 }
 

@@ -186,7 +186,7 @@ TEST_F(AvzModificarePretTest, ThePanelRefusesWhatItMayNotApplyAndChangesNothing)
 
     // Cancel after typing 7: the panel hidden, 7 left in the header's edit; saved, it changes no price
     typePercent(w, "7");
-    ASSERT_TRUE(clickPanel(w, "Cancel"));
+    ASSERT_TRUE(clickPanel(w, "Renunta"));
     EXPECT_FALSE(avzpret::panelShown(w));
     ASSERT_TRUE(w.header().isEditing());
     EXPECT_EQ(w.header().value("proc_discount_aplicat").asDecimal(), D("7"));

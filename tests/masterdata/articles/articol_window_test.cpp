@@ -15,9 +15,11 @@
 #include "support/OperatorSteps.h"
 #include <QComboBox>
 #include "support/Screenshot.h"
+#include "support/WindowGeometry.h"
 #include "support/TestDb.h"
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -622,6 +624,56 @@ TEST_F(ArticolTest, ColourPanelFollowsTheCodeAndTheChooserWritesIt) {
     EXPECT_FALSE(runGuarded([&] { card.alegeCuloare(); }));
     EXPECT_EQ(card.dsArticol.asString("cod_culoare"), "1A2B3C");
     EXPECT_EQ(card.dsArticol.state(), DsState::Browse);
+}
+
+// The panel is painted in the colour of the code: the pixels an operator
+// sees, for the primary colours and a mixed one.
+TEST_F(ArticolTest, ColourPanelIsPaintedInTheCodesColour) {
+    db().execScript("insert into articol (articol, cod_culoare) values ('Cu culoare', '000000')");
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.showForm();
+    card.openOn(Value("Cu culoare"));
+    auto* panel = card.findChild<QWidget*>("pnlCuloare");
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        const char* code;
+        QColor painted;
+    } rows[] = {{"FF0000", QColor(255, 0, 0)},
+                {"00FF00", QColor(0, 255, 0)},
+                {"0000ff", QColor(0, 0, 255)},
+                {"FF8000", QColor(255, 128, 0)}};
+    card.dsArticol.edit();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        card.dsArticol.setValue("cod_culoare", Value(QString(r.code)));
+        QCoreApplication::processEvents();
+        const QImage shot = panel->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2).rgb(), r.painted.rgb());
+    }
+    card.renunta();
+}
+
+// The article list at the sizes the program runs at: the search row, the
+// buttons, the grid and "Ok" each whole inside the window, none over
+// another, "Ok" under the grid.
+TEST_F(ArticolTest, TheListsPartsLieWholeAndApart) {
+    TfrmArticol& w = form<TfrmArticol>();
+    w.showForm();
+    auto* ok = w.findChild<QPushButton*>("btnOk");
+    ASSERT_TRUE(ok && w.gridWidget());
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        QCoreApplication::processEvents();
+        const QStringList faults = test::layoutFaults(w);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_GE(ok->geometry().top(), w.gridWidget()->geometry().bottom());
+        EXPECT_LE(ok->geometry().bottom(), w.rect().bottom());
+    }
+    test::keepScreenshot(w, QStringLiteral("article_list"));
+    w.hide();
 }
 
 TEST_F(ArticolTest, BarCodeTypedTwiceIsRefusedWithAReadableText) {

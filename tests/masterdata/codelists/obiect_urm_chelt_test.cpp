@@ -51,6 +51,34 @@ protected:
 
 } // namespace
 
+// The columns the database stamps with the last change are shown, never
+// typed: on a class's row and on a new one, the cell opens no editor.
+TEST_F(ObiectUrmCheltTest, TheLastChangeColumnsAreReadOnly) {
+    TfrmTip_obiect_urm_chelt& w = form<TfrmTip_obiect_urm_chelt>();
+    w.showForm();
+    grid::GridWidget& g = w.gridWidget();
+    const char* stamped[] = {"emitent_ultima_modif", "data_ultima_modif"};
+    for (const bool newRow : {false, true}) {
+        SCOPED_TRACE(newRow ? "new row" : "class row");
+        if (newRow) g.navigatorAction(grid::NavInsert);
+        const int row = newRow ? g.grid().focusedRow() : 0;
+        for (const char* field : stamped) {
+            SCOPED_TRACE(field);
+            const grid::GridColumn* col = g.grid().column(field);
+            ASSERT_NE(col, nullptr);
+            EXPECT_TRUE(col->visible);
+            EXPECT_TRUE(col->readOnly);
+            const QModelIndex idx = qir::test::cellIndex(g, row, field);
+            ASSERT_TRUE(idx.isValid());
+            EXPECT_FALSE(idx.flags() & Qt::ItemIsEditable);
+            g.view()->setCurrentIndex(idx);
+            g.view()->edit(idx);
+            EXPECT_EQ(g.view()->indexWidget(idx), nullptr) << "an editor opened on the stamped cell";
+        }
+    }
+    g.navigatorAction(grid::NavCancel);
+}
+
 TEST_F(ObiectUrmCheltTest, ClassesRecordTheirLastChange) {
     TfrmTip_obiect_urm_chelt& w = form<TfrmTip_obiect_urm_chelt>();
     w.showForm();

@@ -240,6 +240,58 @@ TEST_F(PartenerRapoarte, TheLegalPersonFlagIsClearedForAllTheChosenRowsOrForNone
     }
 }
 
+// A failure of the server while the partners are staged ("Cauta") or
+// corrected ("Modifica") is shown as "Eroare" and the server's text; nothing
+// is changed and the window stays usable.
+TEST_F(PartenerRapoarte, TheLegalPersonCorrectionShowsAServerFailure) {
+    db().exec("insert into partener (partener, cod_cci, tara, da_nu_persoana_juridica) "
+              "values ('MUNTEANU ION', '1800101400012', 'RO', true)");
+    db().exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values "
+              "('2026-12-02', 'Cmd_C', 'T1', 'QIR', 'QIR', 'MUNTEANU ION', 'Lei', 1)");
+    db().exec("create function test_cadere() returns trigger language plpgsql as $$ begin "
+              "raise exception using errcode = 'XX000', message = 'cadere de test a serverului'; end $$");
+    auto& w = form<TfrmCorectareDaNuPersoanaJuridica>();
+    w.showForm();
+    w.setPeriod({QDate(2026, 11, 1), QDate(2026, 12, 31)});
+    QPushButton* cauta = w.findChild<QPushButton*>("btnCauta");
+    ASSERT_TRUE(cauta);
+    const struct {
+        const char* step;
+        const char* table; // where the server fails
+        const char* shown;
+        QStringList listed; // the partners listed after the step
+    } rows[] = {
+        {"Cauta", "corectie_pj_sesiune", "Eroare: cadere de test a serverului", {}},
+        {"Modifica", "partener", "Eroare:  MUNTEANU ION cadere de test a serverului", {"MUNTEANU ION"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.step);
+        if (QString(r.step) == "Modifica") {
+            QTest::mouseClick(cauta, Qt::LeftButton);
+            ASSERT_EQ(column(w, "partener"), QStringList{"MUNTEANU ION"});
+        }
+        db().exec(QString("create trigger test_cadere before insert or update on %1 for each row "
+                          "execute function test_cadere()")
+                      .arg(r.table));
+        dlg.messages.clear();
+        dlg.errors.clear();
+        if (QString(r.step) == "Cauta") {
+            QTest::mouseClick(cauta, Qt::LeftButton);
+        } else {
+            w.grid().setSelectedRows({0});
+            dlg.answers.enqueue(true);
+            EXPECT_TRUE(test::clickButton(w, "Modifica"));
+        }
+        EXPECT_EQ(dlg.messages, QStringList{r.shown});
+        EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+        EXPECT_EQ(column(w, "partener"), r.listed);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(
+            db().scalar("select da_nu_persoana_juridica from partener where partener = 'MUNTEANU ION'").asBool());
+        db().exec(QString("drop trigger test_cadere on %1").arg(r.table));
+    }
+}
+
 TEST_F(PartenerRapoarte, TheExportWritesOneRowPerBankAccount) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
