@@ -31,26 +31,36 @@ alter table config_qir add column if not exists da_nu_cmdc_stoc_pe_lot boolean n
 
 -- One row per line of a client order or contract (the base documents of a
 -- generation): its quantity, what was delivered, handed over by production
--- and reserved, and the rest to deliver.
+-- and reserved, what moved to an order of the unreserved products (a client
+-- order whose line names this order line, not cancelled: that order delivers
+-- it now), and the rest to deliver (less what was delivered and what moved).
 create view view_doc_baza_poz_rest as
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.proc_tva, p.pret,
        coalesce(p.cant, 0) as cant,
        coalesce(g.livrat, 0) as cant_livrata,
        coalesce(g.predat, 0) as cant_predata,
        coalesce(g.rezervat, 0) as cant_rez,
-       coalesce(p.cant, 0) - coalesce(g.livrat, 0) as cant_rest
+       coalesce(p.cant, 0) - coalesce(g.livrat, 0) - coalesce(g.mutat, 0) as cant_rest,
+       coalesce(g.mutat, 0) as cant_mutata
   from doc_poz p
   -- grouped by the order line (the key of an order reaches into the grouping)
   left join (
     select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial,
            sum(x.cant) filter (where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) as livrat,
            sum(x.cant) filter (where x.tip_doc = 'NP') as predat,
-           sum(x.cant) filter (where x.tip_doc = 'NIR') as rezervat
+           sum(x.cant) filter (where x.tip_doc = 'NIR') as rezervat,
+           sum(x.cant) filter (where x.tip_doc = 'Cmd_C') as mutat
       from (
         select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
                x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
           from doc_poz x
          where x.tip_doc_initial in ('Cmd_C', 'Contr_C') and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
+        union all
+        -- an order of the unreserved products takes its lines over from an order's lines
+        select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
+               x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
+          from doc_poz x
+         where x.tip_doc_initial = 'Cmd_C' and x.tip_doc = 'Cmd_C'
         union all
         -- a red copy (storno) names the line it reverses: it counts against
         -- the order line that line was made from
@@ -78,7 +88,7 @@ select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd, r.artic
        min(r.scv) as scv_min,
        sum(r.cant) as cant_de_livrat,
        sum(r.cant_livrata) as cant_livrata,
-       sum(r.cant) - sum(r.cant_livrata) as cant_rest_de_livrat,
+       sum(r.cant_rest) as cant_rest_de_livrat,
        sum(r.cant_rez) as cant_rez,
        sum(least(r.cant_livrata, r.cant_rez)) as cant_livrata_rez,
        sum(r.cant_rez - least(r.cant_livrata, r.cant_rez)) as cant_rest_de_livrat_rez
@@ -219,14 +229,47 @@ begin
   return o;
 end $$;
 
+-- What the documents not operated in stock yet already ask of an article's
+-- free lots in a set of warehouses: the remaining request of their lines
+-- (kinds that take out of stock, not cancelled, not operated). A line made
+-- from another exit line (an invoice made from delivery notes) asks nothing:
+-- its note takes the goods; a document in the warehouse of the reservation
+-- it may take asks it of its reserved lots, not of the free ones. A
+-- generation "within the stock" counts it as taken already, so that a second
+-- press, or a second operator, finds it gone.
+-- (found from the documents' side: few documents are not operated, while
+-- an article's lines are many)
+create index doc_neoperat_magazie on doc (magazie_sursa, tip_doc) where data_stoc is null and data_anulare is null;
+
+create function o_stoc_cerut_neoperat(particol text, pmagazii varchar[]) returns numeric
+language sql stable as $$
+  select coalesce(sum(p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                                          where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                                            and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)), 0)
+    from doc d
+    join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+   where d.magazie_sursa = any (pmagazii) and d.data_stoc is null and d.data_anulare is null
+     and d.tip_doc = any (array(select t.tip_doc from tip_doc t where t.stoc_iesire))
+     and p.articol = particol and p.cant > 0
+     and not exists (select from doc_poz o join tip_doc k on k.tip_doc = o.tip_doc and k.stoc_iesire
+                      where o.data_doc = p.data_doc_initial and o.tip_doc = p.tip_doc_initial
+                        and o.nr_doc = p.nr_doc_initial and o.scv = p.scv_initial)
+     and not exists (select from o_stoc_rezervare_a(d.data_doc, d.tip_doc, d.nr_doc) z
+                       join doc r on r.data_doc = z.data_doc and r.tip_doc = z.tip_doc and r.nr_doc = z.nr_doc
+                      where r.magazie_dest = d.magazie_sursa)
+$$;
+
 -- The generation itself: a document of kind ptip (AVZ_C, FactCI, FactCE, NP)
 -- dated pdatadoc, in currency pmoneda (prices converted through lei at the
 -- rate of pmodconversie), for what remains of the order's lines:
 --  * pdoar_locatie: only the lines of delivery location plocatie (null: the
 --    lines without a location);
 --  * pmono_tva: one document per VAT rate;
---  * plimita_stoc: quantities capped at the stock of the order's warehouse
---    (stockable articles);
+--  * plimita_stoc: quantities capped at the free stock of the order's
+--    warehouse (stockable articles) less what the documents not operated yet
+--    ask of it (o_stoc_cerut_neoperat); the free lots of the order's articles
+--    are locked first (after the order), so that two orders generating at
+--    once take turns and the second sees the first's document;
 --  * ptinta_nr: lines appended to that existing document instead.
 -- A reserved order delivers its reserved goods: what a line still holds in
 -- the reservation warehouse (received by its reservation receipts less what
@@ -275,6 +318,18 @@ begin
   vcurs := case when vmoneda = coalesce(o.moneda, 'Lei') then vcurs_cmd
                 else o_cmdc_curs(vmoneda, pdatadoc, pmodconversie) end;
   select array_agg(m) into vmag from o_stoc_magazii(o.magazie_sursa) m;
+  if plimita_stoc then
+    -- the free lots of the order's articles, in the lots' order (article, key)
+    perform 1 from doc_poz p
+     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+           (select l.data_doc, l.tip_doc, l.nr_doc, l.scv
+              from (select distinct q.articol from doc_poz q
+                     where q.data_doc = pdata_cmd and q.tip_doc = ptip_cmd and q.nr_doc = pnr_cmd
+                       and q.articol is not null) x
+              cross join lateral o_stoc_loturi(x.articol, vmag) l)
+     order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+       for no key update of p;
+  end if;
   vfel := case ptip when 'FactCI' then 'Intern' when 'FactCE' then 'Extern' when 'AVZ_C' then 'Urmeaza factura' end;
 
   create temp table if not exists tmp_cmdc_genereaza (
@@ -331,7 +386,7 @@ begin
     end if;
     if plimita_stoc and r.stocabil then
       select coalesce(sum(l.cant_sold), 0) into vdisp from o_stoc_loturi(r.articol, vmag) l;
-      vdisp := vdisp - coalesce((vluat ->> r.articol)::numeric, 0);
+      vdisp := vdisp - o_stoc_cerut_neoperat(r.articol, vmag) - coalesce((vluat ->> r.articol)::numeric, 0);
       vcant := least(vcant, greatest(vdisp, 0));
       continue when vcant <= 0;
       vluat := vluat || jsonb_build_object(r.articol, coalesce((vluat ->> r.articol)::numeric, 0) + vcant);
@@ -412,35 +467,45 @@ end $$;
 -- a domestic (FactCI) or export invoice (FactCE) for the rest of the order's
 -- lines of one delivery location (null: the lines without a location), in
 -- pmonedadoc converted at "cursBNR" or "cursVanzare". pnrdoc: the (first)
--- number made.
+-- number made; pnumere: every number made, in order, ", " between them (a
+-- reserved order's reserved goods and the rest go in two documents).
 create function o_gen_generare_doc_din_doc_conversie(pemitent text, pdatadocsursa date, ptipdocsursa text,
                                                      pnrdocsursa text, plocatielivraresursa text, pdatadoc date,
                                                      ptipdoc text, pmonedadoc text, pmodconversie text,
-                                                     inout pnrdoc text)
+                                                     inout pnrdoc text, out pnumere text)
 language plpgsql as $$
 declare
   k record;
+  vnumere text[];
 begin
   select * into k from o_cmdc_tip_generare(ptipdoc);
   if k.vtip = 'NP' then
     raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', ptipdoc);
   end if;
-  pnrdoc := (o_cmdc_genereaza(pemitent, pdatadocsursa, ptipdocsursa, pnrdocsursa, k.vtip, pdatadoc, pmonedadoc,
-                              coalesce(pmodconversie, 'cursBNR'), true, plocatielivraresursa, k.vmono_tva, false))[1];
+  vnumere := o_cmdc_genereaza(pemitent, pdatadocsursa, ptipdocsursa, pnrdocsursa, k.vtip, pdatadoc, pmonedadoc,
+                              coalesce(pmodconversie, 'cursBNR'), true, plocatielivraresursa, k.vmono_tva, false);
+  pnrdoc := vnumere[1];
+  pnumere := array_to_string(vnumere, ', ');
 end $$;
 
 -- "Generare Document din rest de livrat in limita stocului": a document of
 -- the chosen kind (codes or the dialog's captions) for the whole rest of the
--- order, within the stock of its warehouse. pnrdoc: the (first) number made.
+-- order, within the stock of its warehouse (less what the documents not
+-- operated yet ask of it). pnrdoc: the (first) number made; pnumere: every
+-- number made, ", " between them.
 create function o_gen_doc_din_rest_livr_cmdc(pemitent text, pdatadoc date, ptipdoc text, pmonedadoc text,
-                                             pdatacmdc date, ptipcmdc text, pnrcmdc text, out pnrdoc text)
+                                             pdatacmdc date, ptipcmdc text, pnrcmdc text, out pnrdoc text,
+                                             out pnumere text)
 language plpgsql as $$
 declare
   k record;
+  vnumere text[];
 begin
   select * into k from o_cmdc_tip_generare(ptipdoc);
-  pnrdoc := (o_cmdc_genereaza(pemitent, pdatacmdc, ptipcmdc, pnrcmdc, k.vtip, pdatadoc, pmonedadoc, 'cursBNR',
-                              false, null, k.vmono_tva, k.vtip <> 'NP'))[1];
+  vnumere := o_cmdc_genereaza(pemitent, pdatacmdc, ptipcmdc, pnrcmdc, k.vtip, pdatadoc, pmonedadoc, 'cursBNR',
+                              false, null, k.vmono_tva, k.vtip <> 'NP');
+  pnrdoc := vnumere[1];
+  pnumere := array_to_string(vnumere, ', ');
 end $$;
 
 -- The lines left of a base document (a client order or contract) written
@@ -778,7 +843,10 @@ end $$;
 
 -- "Genereaza Comanda Produse Nerezervate": a new order (the key the caller
 -- numbered) for what the base order still has to deliver beyond its
--- reservations and beyond what earlier such orders (not cancelled) took over.
+-- reservations, of its stockable lines only (a service is never reserved).
+-- What earlier such orders (not cancelled) took over is out of the base
+-- order's rest already (view_doc_baza_poz_rest: what moved leaves the base
+-- order's rest to deliver and to reserve, so the goods are counted once).
 -- The base order is locked first and what is left read under the lock: a
 -- second press waits, then finds nothing left. False when nothing is left.
 create function o_generare_cmd_nerezervate(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
@@ -795,14 +863,11 @@ begin
   truncate tmp_cmd_nerezervate;
   insert into tmp_cmd_nerezervate
   select x.scv, x.cant from (
-    select r.scv, r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0)
-                  - coalesce((select sum(q.cant) from doc_poz q
-                                join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-                               where q.tip_doc = 'Cmd_C' and g.data_anulare is null
-                                 and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                     = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)), 0) as cant
+    select r.scv, r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) as cant
       from view_cmdc_poz_rest r
-     where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza) x
+      left join articol a on a.articol = r.articol
+     where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
+       and coalesce(a.da_nu_stocabil, true)) x
    where x.cant > 0;
   if not exists (select from tmp_cmd_nerezervate) then
     o_generare_cmd_nerezervate := false;

@@ -58,6 +58,8 @@ begin
   -- a first reservation takes everything it can; a completion (the order
   -- stamped, not in full) only what it has not taken yet
   perform o_stoc_scad(pdata_doc, ptip_doc, pnr_doc);
+  -- never what moved to an order of the unreserved products (98_legaturi_comanda.sql)
+  perform o_cmdc_rezervare_mutata(pdata_doc, ptip_doc, pnr_doc);
   -- what this step took and no receipt received yet: the new receipt
   if not o_rezervare_de_receptionat(pdata_doc, ptip_doc, pnr_doc) then
     raise exception using errcode = 'QR001',

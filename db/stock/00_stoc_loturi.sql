@@ -147,7 +147,7 @@ end $$;
 -- into its reservation warehouse through a receipt made from it (a NIR whose
 -- base document is of a reserving kind): the lots of that receipt belong to
 -- the reserving document. Only a document made from it (its delivery note,
--- invoice or consumption voucher: base document = the reserving one) takes
+-- invoice or consumption voucher, of its partner: o_stoc_rezervare_a) takes
 -- them; every other document, the reserving document itself included, passes
 -- them by as if they were not there (the proposal, the discharge, its locks,
 -- the offer and the availability checks all read lots through
@@ -156,13 +156,27 @@ create function o_stoc_tip_rezervare(ptip_doc text) returns boolean
 language sql immutable as $$ select coalesce(ptip_doc in ('Cmd_C', 'NecCom'), false) $$;
 
 -- The reservation a document may take from (null when none): its base
--- document, when that one reserves and the document is not itself a reserving one.
+-- document, when that one reserves and the document is not itself a reserving
+-- one, and only when the document is of the reserving document's partner and
+-- was made from it: a generation from it wrote the document (its creation
+-- link) or the document's lines come from its lines. A base document typed
+-- on a header names no reservation: such a document passes the reserved
+-- lots by, as any other.
 create function o_stoc_rezervare_a(pdata_doc date, ptip_doc text, pnr_doc text,
                                    out data_doc date, out tip_doc varchar, out nr_doc varchar)
 language sql stable as $$
   select d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza from doc d
+    join doc r on r.data_doc = d.data_doc_baza and r.tip_doc = d.tip_doc_baza and r.nr_doc = d.nr_doc_baza
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
      and o_stoc_tip_rezervare(d.tip_doc_baza) and not o_stoc_tip_rezervare(d.tip_doc)
+     and d.partener is not distinct from r.partener
+     and (exists (select from doc_creare c
+                   where c.data_doc = d.data_doc and c.tip_doc = d.tip_doc and c.nr_doc = d.nr_doc
+                     and c.data_doc_sursa = r.data_doc and c.tip_doc_sursa = r.tip_doc and c.nr_doc_sursa = r.nr_doc)
+          or exists (select from doc_poz q
+                      where q.data_doc = d.data_doc and q.tip_doc = d.tip_doc and q.nr_doc = d.nr_doc
+                        and q.data_doc_initial = r.data_doc and q.tip_doc_initial = r.tip_doc
+                        and q.nr_doc_initial = r.nr_doc))
 $$;
 
 -- Whether a lot (its line's kind and its header's base document) may be

@@ -91,6 +91,8 @@ begin
   if d.tip_doc is distinct from 'Cmd_C' then
     raise exception using errcode = 'QR001', message = 'Rezervarea se actualizeaza doar pentru comenzi client';
   end if;
+  -- (what moved to an order of the unreserved products is not reserved here)
+  perform o_cmdc_rezervare_mutata(d.data_doc, d.tip_doc, d.nr_doc);
   return o_rezervare_nir_pas(d.data_doc, '', d.magazie_dest, coalesce(nullif(qir_emitent(), ''), d.emitent),
                              coalesce(d.operator, nullif(qir_emitent(), ''), d.emitent), d.data_doc, d.tip_doc,
                              d.nr_doc);

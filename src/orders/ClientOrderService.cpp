@@ -185,8 +185,8 @@ void ClientOrderService::productionNoteFromRest(const DocumentKey& k, const QDat
                      .set(QStringLiteral("pnr_doc_factci"), Value()));
 }
 
-void ClientOrderService::documentByConversion(const DocumentKey& k, const Conversion& c) {
-    callFunction(m_c, "o_gen_generare_doc_din_doc_conversie", kDocumentByConversion,
+QString ClientOrderService::documentByConversion(const DocumentKey& k, const Conversion& c) {
+    const Result r = callFunction(m_c, "o_gen_generare_doc_din_doc_conversie", kDocumentByConversion,
                  {{QStringLiteral("pemitent"), c.emitent},
                   {QStringLiteral("pdatadocsursa"), k.dataDoc},
                   {QStringLiteral("ptipdocsursa"), k.tipDoc},
@@ -197,6 +197,7 @@ void ClientOrderService::documentByConversion(const DocumentKey& k, const Conver
                   {QStringLiteral("pmonedadoc"), c.moneda},
                   {QStringLiteral("pmodconversie"), c.modConversie},
                   {QStringLiteral("pnrdoc"), Value()}});
+    return r.value(0, QStringLiteral("pnumere")).asString();
 }
 
 // (The drop and the creation are not catalogued: the planner has nothing to
@@ -249,7 +250,7 @@ QString ClientOrderService::documentFromRest(const DocumentKey& k, const QString
                                    {QStringLiteral("pdatacmdc"), k.dataDoc},
                                    {QStringLiteral("ptipcmdc"), k.tipDoc},
                                    {QStringLiteral("pnrcmdc"), k.nrDoc}});
-    return r.value(0, QStringLiteral("pnrdoc")).asString();
+    return r.value(0, QStringLiteral("pnumere")).asString();
 }
 
 Result ClientOrderService::unreservedProductsOrder(const DocumentKey& k, const QDate& data, const QString& nr,

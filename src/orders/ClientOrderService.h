@@ -53,7 +53,9 @@ public:
         QDate data;
         QString tipDoc, moneda, modConversie;
     };
-    void documentByConversion(const DocumentKey& order, const Conversion& c);
+    // The numbers made, ", " between them (a reserved order's reserved goods
+    // and its rest go in two documents).
+    QString documentByConversion(const DocumentKey& order, const Conversion& c);
     // The order's delivery notes not invoiced yet (or the one given by its
     // date and number) staged for the invoicing (the session's table
     // tmp_docuri_sursa, recreated).
@@ -78,7 +80,8 @@ public:
         Value dataAviz, tipAviz, nrAviz; // the one note, or null and empty texts for all
     };
     QString invoiceFromOrderNotes(const DocumentKey& order, const InvoiceFromNotes& i);
-    // A document of what remains to deliver within the stock: its number.
+    // The documents of what remains to deliver within the stock: their
+    // numbers, ", " between them.
     QString documentFromRest(const DocumentKey& order, const QString& emitent, const QDate& data, const Value& tipDoc,
                              const Value& moneda);
     // The order of the unreserved products under number `nr`: the function's

@@ -675,6 +675,12 @@ bool askGenerationParams(TfrmGenerareParametrii& p, const QString& moneda) {
     return p.showModal() == QDialog::Accepted;
 }
 
+// The numbers a generation made, named for the operator.
+QString generatedText(const QString& numbers) {
+    return numbers.contains(QLatin1Char(',')) ? QStringLiteral("S-au generat documentele cu nr ") + numbers
+                                              : QStringLiteral("S-a generat documentul cu nr ") + numbers;
+}
+
 QString kindOf(int item) {
     static const QStringList kinds{QStringLiteral("AVZ_C"), QStringLiteral("AVZ_C_monoTVA"), QStringLiteral("FactCI"),
                                    QStringLiteral("FactCE")};
@@ -698,13 +704,17 @@ void TfrmCmd_C::genDoc() {
     const DocumentKey k = key();
     try {
         ClientOrderService svc(conn());
-        if (item == 4)
+        if (item == 4) {
             svc.productionNoteFromRest(k, p.dataDoc());
-        else
-            svc.documentByConversion(
+        } else {
+            const QString made = svc.documentByConversion(
                 k, {profile().gEmitent, orNull(lines().asString(QStringLiteral("locatie_livrare"))), p.dataDoc(),
                     kindOf(item), p.monedaDest(),
                     p.cursConversie.index() == 0 ? QStringLiteral("cursBNR") : QStringLiteral("cursVanzare")});
+            // one document shows in the line's columns; a reserved order's
+            // reserved goods and its rest go in two, both named
+            if (made.contains(QLatin1Char(','))) dialogs().message(generatedText(made));
+        }
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -772,7 +782,7 @@ void TfrmCmd_C::genDinRest() {
     const DocumentKey k = key();
     const QString nr = ClientOrderService(conn()).documentFromRest(k, profile().gEmitent, p.dataDoc(),
                                                                    p.tipDocument.value(), p.monedaDest());
-    dialogs().message(QStringLiteral("S-a generat documentul cu nr ") + nr);
+    dialogs().message(generatedText(nr));
     refreshOrder(true);
 }
 

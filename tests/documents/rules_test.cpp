@@ -187,7 +187,15 @@ TEST_F(Rules, GenerationLinkRecordsBaseAndSource) {
     EXPECT_THROW(db().scalar("select o_gen_link('2030-04-02', 'AVZ_C', 'D1', '2030-04-01', 'Cmd_C', 'NU')"), DbError);
     EXPECT_THROW(db().scalar("select o_gen_link('2030-04-02', 'AVZ_C', 'NU', '2030-04-01', 'Cmd_C', 'S1')"), DbError);
     EXPECT_EQ(count("select count(*) from doc_creare where nr_doc in ('D1', 'NU')"), 1);
-    // The link goes with the source document.
+    // The source is held by the valid document made from it; once that one is
+    // cancelled, the link goes with the source document.
+    try {
+        db().execCommand("delete from doc where tip_doc = 'Cmd_C' and nr_doc = 'S1'");
+        ADD_FAILURE() << "an order held by its note was deleted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Comanda S1 din 01.04.2030 nu se poate sterge: din ea s-au emis AVZ_C nr D1 din 02.04.2030");
+    }
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = 'D1'");
     db().execCommand("delete from doc where tip_doc = 'Cmd_C' and nr_doc = 'S1'");
     EXPECT_EQ(count("select count(*) from doc_creare where nr_doc = 'D1'"), 0);
 }

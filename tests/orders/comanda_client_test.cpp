@@ -367,8 +367,9 @@ TEST_F(OrderDbTest, BadOrdersAreRefusedAndMakeNothing) {
         EXPECT_EQ(generate("rest", nr, "AVZ_C"), "! " + c.refusal) << c.name;
         EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza like 'B%'"), 0)
             << c.name;
-        db().execScript("update partener set discontinued = false where partener = 'Client Cmd'; delete from doc where "
-                        "tip_doc = 'Cmd_C'");
+        // (the test's own order only: the demo's orders are held by their notes)
+        db().execScript("update partener set discontinued = false where partener = 'Client Cmd'");
+        db().execCommand("delete from doc where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}});
     }
     // an unknown kind
     order("B9", {"Cmd A 1 100 -"});

@@ -204,6 +204,7 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     // cancellation is refused whole
     ASSERT_FALSE(reserve("N5").startsWith("!"));
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AR1", "RZ1");
+    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
     db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'N5')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
@@ -287,6 +288,7 @@ TEST_F(ReservationDbTest, LineCancellationRefusedWhenItsReservationWasDelivered)
     order("L2", {"Rez A 3", "Rez B 2"});
     ASSERT_FALSE(reserve("L2").startsWith("!"));
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AL2", "RZ1");
+    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
     db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'L2')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
@@ -673,6 +675,7 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
 
     // the reserved A partly delivered since: refused, the row stays
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AE2", "RZ1");
+    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
     db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'E2')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
