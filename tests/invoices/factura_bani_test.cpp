@@ -26,6 +26,7 @@ protected:
         db().execScript(R"(
 insert into partener (partener) values ('Client Bani') on conflict do nothing;
 insert into articol (articol, um, proc_tva) values ('Lucrare', 'BUC', 21) on conflict do nothing;
+insert into conta (conts, conta, den_conta, moneda) values ('4111', '4111.01', 'Clienti', 'Lei') on conflict do nothing;
 )");
     }
     // A header of `fel` (and the header's VAT treatment), without lines.
@@ -157,8 +158,10 @@ TEST_F(InvoiceMoneyTest, TheEditorDoesNotSaveAReverseChargeLineWithVatOnAnotherK
     w.lines().setValue("tip_tratare_tva", "TaxInv");
     dialogs.messages.clear();
     dialogs.errors.clear();
-    w.saveLine();
-    EXPECT_EQ((dialogs.messages + dialogs.errors).join("|"), kMixed);
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(kMixed)) << dialogs.errors[0].toStdString();
+    w.lines().cancel();
     EXPECT_EQ(lines("ED"), 0);
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }

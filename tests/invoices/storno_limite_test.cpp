@@ -55,8 +55,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
                  const QString& moneda = "Lei", bool anulata = false) {
         const QString data = cant.startsWith('-') ? "2026-11-03" : "2026-11-02";
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) "
-                         "values (:d, 'FactCI', :n, 'QIR', 'QIR', :p, :m, case when :m = 'Lei' then 1 else 4.975 end)",
-                         {{"d", Value(data)}, {"n", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)}});
+                         "values (:d, 'FactCI', :n, 'QIR', 'QIR', :p, :m, :c::numeric)",
+                         {{"d", Value(data)},
+                          {"n", Value(nr)},
+                          {"p", Value(partener)},
+                          {"m", Value(moneda)},
+                          {"c", Value(moneda == "Lei" ? "1" : "4.975")}});
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
                          "values (:d, 'FactCI', :n, 1, 'A', 'BUC', :c::numeric, :p::numeric, 19)",
                          {{"d", Value(data)}, {"n", Value(nr)}, {"c", Value(cant)}, {"p", Value(pret)}});
