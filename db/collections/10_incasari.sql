@@ -80,9 +80,10 @@ $$;
 -- the document's). The invoice's row is locked first, so two collections of
 -- one invoice run one after the other and the second sees the first: the
 -- collections together never exceed what the invoice asks. The rest is the
--- one of o_incas_rest without the reverse-charge deduction (the VAT of a
--- reverse-charge invoice may still be collected); pcu_previz false leaves
--- the foreseen collections out of it (the settlement through a debtor).
+-- one of o_incas_rest, the one the windows propose and the posting debits
+-- the client with: a reverse-charge invoice asks its client for no VAT, so
+-- its VAT is never collected; pcu_previz false leaves the foreseen
+-- collections out of it (the settlement through a debtor).
 -- The amount is compared rounded to 2 decimals (half to even), as the
 -- windows compare it. Card payments, gift vouchers, meal tickets and
 -- vouchers may be taken for more than the rest when ppeste_rest says so
@@ -136,7 +137,7 @@ begin
       detail = format('moneda %s la %s', f.moneda, pdata_doc_fin);
   end if;
   vrest := o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
-                        d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, false);
+                        d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, true);
   if ppeste_rest and ptip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') then
     if d.val_mon < 0 then
       raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
@@ -150,7 +151,7 @@ begin
                        val_fin, val_com, da_nu_garantie, data_repartizare)
   values (pdata_doc_com, ptip_doc_com, pnr_doc_com, pdata_doc_fin, ptip_doc_fin, pnr_doc_fin,
           pval_fin, pval_com, false, pdata_repartizare);
-  return o_incas_rest_factura(pdata_doc_com, ptip_doc_com, pnr_doc_com, pcu_previz, false);
+  return o_incas_rest_factura(pdata_doc_com, ptip_doc_com, pnr_doc_com, pcu_previz, true);
 end $$;
 
 -- The legal cash ceiling of the cash document (Ch_INC or Ch_PL, found by its

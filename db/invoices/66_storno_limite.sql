@@ -13,9 +13,23 @@
 -- line deleted) is refused at the end of the transaction, whatever changed
 -- its lines.
 --
+-- The red invoice is never used for more than its own value either: after
+-- its header is locked, the sum of its links (the new one counted) is
+-- compared with its value, so a second link of the same red invoice waits
+-- for the first and counts it. A link ties two invoices of one partner and
+-- one currency, neither of them cancelled; a red invoice whose value drops
+-- under what its links take is refused at the end of the transaction, as a
+-- reduced one is.
+--
 -- Refusals (QR001):
 --   "Valoarea diminuata trebuie sa fie pozitiva!"
 --   "Factura <tip> <nr> din <data> ar fi diminuata cu <total>, peste valoarea ei (<val_mon>)!"
+--   "Factura in rosu <tip> <nr> din <data> ar diminua cu <total>, peste valoarea ei (<val_mon>)!"
+--   "Factura in rosu <tip> <nr> este in <moneda>, factura diminuata <tip> <nr> in <moneda>: se diminueaza numai
+--    facturi in aceeasi moneda!"
+--   "Factura in rosu <tip> <nr> este a partenerului <p>, factura diminuata <tip> <nr> a partenerului <p>: se
+--    diminueaza numai facturi ale aceluiasi partener!"
+--   "Factura <tip> <nr> din <data> este anulata: nu se mai diminueaza!"
 create or replace function o_doc_dimin_verifica() returns trigger
 language plpgsql as $$
 declare
@@ -30,7 +44,11 @@ begin
      and ((old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru)
             = (new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru)
           or not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc)
-                                                 = (old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru))) then
+                                                 = (old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru)))
+     and ((old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu)
+            = (new.data_doc_rosu, new.tip_doc_rosu, new.nr_doc_rosu)
+          or not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc)
+                                                 = (old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu))) then
     return new;
   end if;
   -- the reduced invoice first, then the red one
@@ -54,6 +72,38 @@ begin
                          to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(abs(n.val_mon)));
     end if;
   end if;
+  if r.tip_doc in ('FactCI', 'FactCE') then
+    if n.data_anulare is not null then
+      perform o_doc_anulat_refuz(n, 'Factura %s %s din %s este anulata: nu se mai diminueaza!');
+    end if;
+    if r.data_anulare is not null then
+      perform o_doc_anulat_refuz(r, 'Factura %s %s din %s este anulata: nu se mai diminueaza!');
+    end if;
+    if coalesce(nullif(n.moneda, ''), 'Lei') <> coalesce(nullif(r.moneda, ''), 'Lei') then
+      raise exception using errcode = 'QR001',
+        message = format('Factura in rosu %s %s este in %s, factura diminuata %s %s in %s: se diminueaza numai '
+                         'facturi in aceeasi moneda!', r.tip_doc, r.nr_doc, coalesce(nullif(r.moneda, ''), 'Lei'),
+                         n.tip_doc, n.nr_doc, coalesce(nullif(n.moneda, ''), 'Lei'));
+    end if;
+    if n.partener is distinct from r.partener then
+      raise exception using errcode = 'QR001',
+        message = format('Factura in rosu %s %s este a partenerului %s, factura diminuata %s %s a partenerului %s: '
+                         'se diminueaza numai facturi ale aceluiasi partener!', r.tip_doc, r.nr_doc,
+                         coalesce(r.partener, '-'), n.tip_doc, n.nr_doc, coalesce(n.partener, '-'));
+    end if;
+    -- what the red invoice already gives, counted under its lock
+    select coalesce(sum(m.val_dimin), 0) + new.val_dimin into vtotal from doc_dimin m
+     where (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu) = (r.data_doc, r.tip_doc, r.nr_doc)
+       and not (tg_op = 'UPDATE' and (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.data_doc_negru,
+                                      m.tip_doc_negru, m.nr_doc_negru)
+                                     = (old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu, old.data_doc_negru,
+                                        old.tip_doc_negru, old.nr_doc_negru));
+    if vtotal > abs(r.val_mon) then
+      raise exception using errcode = 'QR001',
+        message = format('Factura in rosu %s %s din %s ar diminua cu %s, peste valoarea ei (%s)!', r.tip_doc,
+                         r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(abs(r.val_mon)));
+    end if;
+  end if;
   return new;
 end $$;
 
@@ -61,7 +111,7 @@ drop trigger if exists doc_dimin_verifica on doc_dimin;
 create trigger doc_dimin_verifica before insert or update on doc_dimin
   for each row execute function o_doc_dimin_verifica();
 
--- A reduced invoice's value against its links, when its value changes.
+-- A reduced or red invoice's value against its links, when its value changes.
 -- Deferred: the header's totals are rebuilt statement by statement (a
 -- renamed header starts again from 0), only the end of the transaction
 -- counts.
@@ -77,6 +127,12 @@ begin
                        to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_negru),
                        trim_scale(abs(n.val_mon)));
   end if;
+  if found and n.val_mon_dimin_rosu > abs(n.val_mon) then
+    raise exception using errcode = 'QR001',
+      message = format('Factura in rosu %s %s din %s ar diminua cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
+                       to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_rosu),
+                       trim_scale(abs(n.val_mon)));
+  end if;
   return null;
 end $$;
 
@@ -84,6 +140,6 @@ drop trigger if exists doc_dimin_valoare_verifica on doc;
 create constraint trigger doc_dimin_valoare_verifica after update of val_mon on doc
   deferrable initially deferred
   for each row
-  when (new.tip_doc in ('FactCI', 'FactCE') and new.val_mon_dimin_negru <> 0
+  when (new.tip_doc in ('FactCI', 'FactCE') and (new.val_mon_dimin_negru <> 0 or new.val_mon_dimin_rosu <> 0)
         and old.val_mon is distinct from new.val_mon)
   execute function o_doc_dimin_valoare_verifica();

@@ -14,8 +14,15 @@
 --     would count again next to what was collected after it was cancelled.
 -- The rest to collect of a cancelled invoice is 0 (o_incas_rest_factura and
 -- the editors' reads).
+-- A client invoice that money settles is not cancelled: any collection or
+-- payment (foreseen by a promissory note or cheque, or kept as a guarantee,
+-- included) or storno link would stay settled on a document that no longer
+-- counts. The settlement's writer locks the invoice's row first, so a
+-- cancellation and a collection of one invoice at once run one after the
+-- other and the second sees the first.
 --
 -- Refusals (QR001):
+--   "Operatiune nepermisa pe facturi incasate/compensate"
 --   "Factura <tip> <nr> din <data> este anulata: nu se mai modifica!"
 --   "Documentul <tip> <nr> din <data> este anulat: nu se mai incaseaza!"
 --   "Documentul <tip> <nr> din <data> este anulat! Nu se poate reveni asupra anularii."
@@ -85,8 +92,30 @@ create trigger doc_factura_anulata before update on doc
             is distinct from (new.partener, new.moneda, new.curs, new.tip_doc_fel))
   execute function o_factura_anulata_antet();
 
+-- A collected or compensated client invoice cancelled.
+create or replace function o_factura_incasata_anulare() returns trigger
+language plpgsql as $$
+begin
+  if (old.val_mon_inc, old.val_mon_inc_previz, old.val_mon_pl, old.val_mon_pl_previz, old.val_mon_inc_gar,
+      old.val_mon_pl_gar, old.val_mon_dimin_negru, old.val_mon_dimin_rosu)
+     is distinct from (0, 0, 0, 0, 0, 0, 0, 0) then
+    raise exception using errcode = 'QR001', message = 'Operatiune nepermisa pe facturi incasate/compensate',
+      detail = format('%s %s %s: incasat %s, previzionat %s, platit %s, diminuat %s, diminueaza %s', old.tip_doc,
+                      old.nr_doc, old.data_doc, old.val_mon_inc, old.val_mon_inc_previz, old.val_mon_pl,
+                      old.val_mon_dimin_negru, old.val_mon_dimin_rosu);
+  end if;
+  return new;
+end $$;
+
+drop trigger if exists doc_factura_incasata_anulare on doc;
+create trigger doc_factura_incasata_anulare before update of data_anulare on doc
+  for each row when (old.data_anulare is null and new.data_anulare is not null
+                     and old.tip_doc in ('FactCI', 'FactCE'))
+  execute function o_factura_incasata_anulare();
+
 -- A settlement on a cancelled document. A settlement moved with its renamed
--- document (the old key is gone) is not a new one.
+-- document (the old key is gone) is not a new one. The document's row is
+-- locked, so a cancellation waiting on it sees the settlement.
 create or replace function o_doc_fin_com_anulat() returns trigger
 language plpgsql as $$
 declare
@@ -104,7 +133,8 @@ begin
     return new;
   end if;
   select * into d from doc
-   where data_doc = new.data_doc_com and tip_doc = new.tip_doc_com and nr_doc = new.nr_doc_com;
+   where data_doc = new.data_doc_com and tip_doc = new.tip_doc_com and nr_doc = new.nr_doc_com
+     for no key update;
   if found and d.data_anulare is not null then
     perform o_doc_anulat_refuz(d, 'Documentul %s %s din %s este anulat: nu se mai incaseaza!');
   end if;

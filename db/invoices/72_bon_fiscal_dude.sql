@@ -12,7 +12,11 @@
 -- Refusals (QR001): the invoice is missing; its receipt was printed already
 -- ("Bonul a mai fost listat! Nu se mai poate lista!"); a cancelled invoice
 -- (o_doc_anulat_refuz, invoices/68_factura_anulata.sql); an invoice not in lei
--- ("Bonul fiscal se emite numai pentru facturi in Lei!"); the amount is
+-- ("Bonul fiscal se emite numai pentru facturi in Lei!"); a reverse-charge
+-- invoice ("Bonul fiscal nu se emite pentru facturi cu taxare inversa!": the
+-- device sums prices with their VAT, while the client owes the invoice
+-- without it, and no receipt command says that the client does not pay
+-- the VAT it shows); the amount is
 -- negative or above the rest to collect ("Valoarea pentru BCasa_F este mai
 -- mare decat restul de incasat! "); an empty receipt number.
 
@@ -52,6 +56,16 @@ language sql immutable parallel safe as $$
   select upper(coalesce(nullif(trim(pmoneda), ''), 'Lei')) in ('LEI', 'RON')
 $$;
 
+-- A reverse-charge invoice has no fiscal receipt.
+create or replace function o_boncasa_taxare_inversa_refuz(d doc) returns void
+language plpgsql stable as $$
+begin
+  if coalesce(d.tip_doc_fel, '') = 'Taxare Inversa' then
+    raise exception using errcode = 'QR001', message = 'Bonul fiscal nu se emite pentru facturi cu taxare inversa!',
+      detail = format('%s %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
 -- The invoice locked for its receipt; refuses a printed receipt and an
 -- amount outside 0 .. the rest to collect. Returns the rest.
 create or replace function o_boncasa_dude_blocare(pdatadoc date, ptipdoc text, pnrdoc text, pnumerar numeric)
@@ -78,6 +92,7 @@ begin
     raise exception using errcode = 'QR001', message = 'Bonul fiscal se emite numai pentru facturi in Lei!',
       detail = format('moneda %s', d.moneda);
   end if;
+  perform o_boncasa_taxare_inversa_refuz(d);
   v_rest := o_boncasa_dude_rest(d);
   if pnumerar is null or pnumerar < 0 or pnumerar > v_rest then
     raise exception using errcode = 'QR001', message = 'Valoarea pentru BCasa_F este mai mare decat restul de incasat! ',
@@ -115,6 +130,7 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Factura %s din %s nu exista', pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
+  perform o_boncasa_taxare_inversa_refuz(d);
   v := '048_receipt_Fiscal_Open' || E'\t1\t0000\t1\t' || E'\r\n';
   for r in
     select left(p.articol, 30) as articol, coalesce(tva.gr_tva::text, '1') as gr_tva,

@@ -483,8 +483,6 @@ QString TfrmFactIncasDecont_pg::refusal(const Invoice& inv) {
 
 void TfrmFactIncasDecont_pg::prepare() {
     Decimal s = m_inv.restDecont;
-    if (m_inv.tipDocFel == QLatin1String("Taxare Inversa"))
-        s = collections::settlementRestWithoutReverseChargeVat(conn(), m_inv);
     if (s.sign() < 0) s = -s;
     data->setDate(proposedDate());
     m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), profile().gEmitent, m_inv.magazieSursa,

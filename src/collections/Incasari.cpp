@@ -13,7 +13,7 @@ const QString kSqlInvoice = QStringLiteral(R"(
 select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.moneda, d.partener, d.com_int, d.conts_doc, d.conta_doc,
        d.magazie_sursa, d.banca_eu, d.cont_banca_eu, d.banca, d.cont_banca, d.eu_punct_lucru, d.val_mon,
        o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc) as rest,
-       o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false, false) as rest_decont,
+       o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false) as rest_decont,
        d.data_anulare is not null as anulata
   from doc d
  where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)");

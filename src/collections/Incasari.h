@@ -36,7 +36,8 @@ struct Invoice {
     Decimal valMon;
     // The rest to collect (the reverse-charge VAT left out), sign kept.
     Decimal rest;
-    // The settlement's rest: without the foreseen collections.
+    // The settlement's rest: without the foreseen collections (the
+    // reverse-charge VAT left out as well: the client never owes it).
     Decimal restDecont;
     bool anulata = false; // cancelled: nothing is collected on it, its rest is 0
     bool negative() const { return valMon.sign() < 0; }

@@ -43,6 +43,12 @@ bool relistareBonCasa(TDocEditorWindow& w) {
         dialogs().message(QStringLiteral("Bonul nu a mai fost listat! Folositi Listare Bon Casa!"));
         return false;
     }
+    // the device sums prices with their VAT: a reverse-charge invoice, whose
+    // client owes no VAT, has no receipt (the fiscal receipt is refused too)
+    if (h.asString(QStringLiteral("tip_doc_fel")) == QLatin1String("Taxare Inversa")) {
+        dialogs().message(kBonTaxareInversa);
+        return false;
+    }
     InvoiceReceiptService svc(w.conn());
     svc.markRelisted(w.key(),
                      QStringLiteral("Relistat: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));

@@ -16,7 +16,12 @@ namespace invoices {
 // network (MAC) address as "AA-BB-CC-DD-EE-FF".
 QString workstationId();
 
-// "Relistare BonCasa ": true when a file was written.
+// A reverse-charge invoice has no cash-register receipt: the device sums
+// prices with their VAT, the client owes the invoice without it.
+inline const QString kBonTaxareInversa = QStringLiteral("Bonul fiscal nu se emite pentru facturi cu taxare inversa!");
+
+// "Relistare BonCasa ": true when a file was written (none for a
+// reverse-charge invoice: kBonTaxareInversa).
 bool relistareBonCasa(TDocEditorWindow& w);
 // "Stergere B_CasaF": the receipt document and its links, after the question.
 bool stergereBCasaF(TDocEditorWindow& w);

@@ -49,6 +49,8 @@ namespace {
 const QString kSettings = QStringLiteral(R"(
 select case when d.data_anulare is not null then 'Factura este anulata !'
             when not o_boncasa_dude_in_lei(d.moneda) then 'Bonul fiscal se emite numai pentru facturi in Lei!'
+            when coalesce(d.tip_doc_fel, '') = 'Taxare Inversa'
+                 then 'Bonul fiscal nu se emite pentru facturi cu taxare inversa!'
             when c.da_nu_verif_pret_la_listare_factura and d.data_listare is null then 'Factura nu a fost listata!'
             when c.da_nu_verif_stoc_la_listare_factura and d.data_stoc is null then 'Factura nu a fost scazuta din stoc!'
             else '' end

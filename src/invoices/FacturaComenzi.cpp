@@ -295,7 +295,10 @@ void TfrmClientFacturiInterne_pg::anulareDocumentFiscal() {
         return;
     RefreshDoc();
     Dataset& h = header();
-    for (const char* f : {"val_mon_inc", "val_mon_pl", "val_mon_dimin_negru", "val_mon_dimin_rosu"}) {
+    // any settlement, also one foreseen by a promissory note or cheque or kept
+    // as a guarantee (the database refuses the same)
+    for (const char* f : {"val_mon_inc", "val_mon_pl", "val_mon_inc_previz", "val_mon_pl_previz", "val_mon_inc_gar",
+                          "val_mon_pl_gar", "val_mon_dimin_negru", "val_mon_dimin_rosu"}) {
         const Value v = h.value(QString::fromLatin1(f));
         if (!v.isNull() && !v.asDecimal().isZero()) {
             dialogs().message(QStringLiteral("Operatiune nepermisa pe facturi incasate/compensate"));

@@ -20,6 +20,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/PickRoad.h"
 #include "support/FakeDialogs.h"
+#include "support/MoneyLedger.h"
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
 #include <QCheckBox>
@@ -352,6 +353,87 @@ TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {
     (void)i;
 }
 
+// A reverse-charge invoice asks its client for its value without the VAT
+// (1,815.00 of which VAT 315.00: 1,500.00): cash, a settlement through a
+// debtor, a promissory note and a cheque take no more than that, in one
+// collection or in two; a card payment may still be taken past it. An
+// ordinary invoice of the same total takes up to its total. Every refusal
+// writes nothing; the money ledger holds after every case.
+TEST_F(CollectionDbTest, AReverseChargeInvoiceIsCollectedNoMoreThanItsClientOwes) {
+    struct Instrument {
+        const char* name;
+        const char* kind;
+        bool cuPreviz, pesteRest;
+    };
+    const Instrument instruments[] = {{"cash", "Ch_INC", true, false},
+                                      {"settlement", "Ch_INC", false, false},
+                                      {"promissory note", "BO_INC", true, false},
+                                      {"cheque", "CEC_INC", true, false},
+                                      {"card", "CardINC", true, true}};
+    struct Case {
+        const char* fel;
+        std::vector<const char*> amounts; // collected one after the other
+        bool lastRefused; // for every instrument but the card
+        const char* restAfter;
+    };
+    const std::vector<Case> cases{
+        {"Taxare Inversa", {"1500"}, false, "0.00"},
+        {"Taxare Inversa", {"1500.01"}, true, "1500.00"},
+        {"Taxare Inversa", {"1815"}, true, "1500.00"},
+        {"Taxare Inversa", {"1500", "315"}, true, "0.00"},
+        {"Taxare Inversa", {"1000", "500.01"}, true, "500.00"},
+        {"Intern", {"1815"}, false, "0.00"},
+        {"Intern", {"1500", "315"}, false, "0.00"},
+        {"Intern", {"1815.01"}, true, "1815.00"},
+    };
+    auto collectBy = [&](const Instrument& in, const QString& nr, const char* amount) {
+        const collections::Invoice i = collections::readInvoice(db(), kData, "FactCI", nr);
+        collections::Collection col;
+        col.dataDoc = QDate::currentDate();
+        col.tipDoc = in.kind;
+        col.columns = {{"partener", Value(i.partener)},
+                       {"moneda", Value("Lei")},
+                       {"curs", Value(Decimal(1))},
+                       {"val_mon", Value(D(amount))},
+                       {"emitent", Value("QIR")}};
+        col.valFin = col.valCom = D(amount);
+        col.dataRepartizare = col.dataDoc;
+        col.cuPreviz = in.cuPreviz;
+        col.pesteRest = in.pesteRest;
+        return collections::writeCollection(db(), i, col);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Instrument& in : instruments) {
+            const QString nr = invoice(QString("TI%1").arg(++n), "1815", "Client Firma", "Lei", c.fel, "315");
+            SCOPED_TRACE((QString("%1 %2 %3 ").arg(c.fel, in.name, nr) + QStringList(c.amounts.begin(), c.amounts.end())
+                                                                              .join("+"))
+                             .toStdString());
+            for (size_t k = 0; k + 1 < c.amounts.size(); ++k) collectBy(in, nr, c.amounts[k]);
+            const long long settlements = count("select count(*) from doc_fin");
+            const long long documents = count("select count(*) from doc");
+            const bool refused = c.lastRefused && !in.pesteRest;
+            QString got;
+            try {
+                collectBy(in, nr, c.amounts.back());
+            } catch (const DbError& e) {
+                got = e.message();
+                EXPECT_EQ(e.sqlState(), "QR004");
+            }
+            EXPECT_EQ(got, refused ? QString("Valoare incasare mai mare decat restul de incasat!") : QString());
+            if (refused) {
+                EXPECT_EQ(count("select count(*) from doc_fin"), settlements);
+                EXPECT_EQ(count("select count(*) from doc"), documents);
+                EXPECT_EQ(db().scalar("select o_incas_rest_factura(:d, 'FactCI', :nr, :p)",
+                                      {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(in.cuPreviz)}})
+                              .asDecimal(),
+                          D(c.restAfter));
+            }
+            EXPECT_EQ(moneyViolations(db()), QStringList());
+        }
+    }
+}
+
 TEST_F(CollectionDbTest, CashCeilingByPartnerKindAndDay) {
     invoice("F1", "20000");
     invoice("F2", "20000", "Client Persoana");
@@ -640,6 +722,78 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     again.valoare->setText("0.01");
     again.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+}
+
+// Each collection window proposes what the client of a reverse-charge
+// invoice owes (its value without the VAT) and refuses the VAT typed on
+// top of it, writing nothing; the amount proposed is then taken.
+TEST_F(CollectionWindowTest, AReverseChargeInvoiceIsCollectedWhatItsClientOwesThroughItsWindows) {
+    struct Window {
+        const char* name;
+        std::function<TFactIncasWindow&()> window;
+        std::function<void(TFactIncasWindow&, const QString&)> type;
+        const char* written;
+    };
+    const std::vector<Window> windows{
+        {"cash", []() -> TFactIncasWindow& { return form<TfrmFactIncasCh_INC_pg>(); },
+         [](TFactIncasWindow& f, const QString& v) {
+             auto& w = static_cast<TfrmFactIncasCh_INC_pg&>(f);
+             w.valoare->setText(v);
+             emit w.valoare->editingFinished(); // the equivalent follows a lei amount
+         },
+         "S-a generat chitanta!"},
+        {"settlement", []() -> TFactIncasWindow& { return form<TfrmFactIncasDecont_pg>(); },
+         [](TFactIncasWindow& f, const QString& v) {
+             auto& w = static_cast<TfrmFactIncasDecont_pg&>(f);
+             w.debitor->setText("POPESCU ION");
+             w.valoare->setText(v);
+         },
+         "S-a Emis Decontul!"},
+        {"promissory note", []() -> TFactIncasWindow& { return form<TfrmFactIncasBO_INC_pg>(); },
+         [](TFactIncasWindow& f, const QString& v) {
+             auto& w = static_cast<TfrmFactIncasBO_INC_pg&>(f);
+             w.nr->setText("BO-TI");
+             w.codNonCash->setText("NC-7");
+             w.valoare->setText(v);
+         },
+         "S-a generat BO_INC!"},
+        {"cheque", []() -> TFactIncasWindow& { return form<TfrmFactIncasCEC_INC_pg>(); },
+         [](TFactIncasWindow& f, const QString& v) {
+             auto& w = static_cast<TfrmFactIncasCEC_INC_pg&>(f);
+             w.nr->setText("CEC-TI");
+             w.codNonCash->setText("NC-7");
+             w.valoare->setText(v);
+         },
+         "S-a generat CEC_INC!"},
+    };
+    int n = 0;
+    for (const Window& win : windows) {
+        SCOPED_TRACE(win.name);
+        const QString nr = invoice(QString("TW%1").arg(++n), "1815", "Client Firma", "Lei", "Taxare Inversa", "315");
+        TFactIncasWindow& w = win.window();
+        ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}, [this] { ++written; }));
+        EXPECT_EQ(w.findChild<QLineEdit*>("cxTextEditValoare")->text(), "1500");
+        for (const char* typed : {"1815", "1500.01"}) {
+            win.type(w, typed);
+            dialogs.messages.clear();
+            w.Genereaza();
+            EXPECT_EQ(dialogs.messages.value(dialogs.messages.size() - 1),
+                      "Valoare incasare mai mare decat restul de incasat!")
+                << typed << " " << dialogs.messages.join("|").toStdString();
+            EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 0) << typed;
+            EXPECT_EQ(rest(nr), D("1500.00"));
+        }
+        EXPECT_EQ(written, 0);
+        ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}, [this] { ++written; }));
+        win.type(w, "1500");
+        dialogs.messages.clear();
+        w.Genereaza();
+        EXPECT_EQ(dialogs.messages.value(dialogs.messages.size() - 1), win.written)
+            << dialogs.messages.join("|").toStdString();
+        EXPECT_EQ(rest(nr), D("0.00"));
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        written = 0;
+    }
 }
 
 TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {

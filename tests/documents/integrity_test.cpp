@@ -30,13 +30,14 @@ protected:
 } // namespace
 
 // An invoice whose lines sum to 71.40, collected 20 and reduced by a storno
-// of 5: every change of its key, of its storno's key and of the kinds keeps
+// of 5 (worth -5): every change of its key, of its storno's key and of the kinds keeps
 // each total where it was.
 TEST_F(Integrity, RenamingKeepsEveryTotalEqualToItsSources) {
     insertDoc("2030-05-01", "FactCI", "K1");
     insertLine("2030-05-01", "FactCI", "K1", "1", "60", "19");
     insertDoc("2030-05-02", "Ch_INC", "P1");
     insertDoc("2030-05-03", "FactCI", "S1");
+    insertLine("2030-05-03", "FactCI", "S1", "-1", "5", "0"); // gives no more than its own value
     db().execScript("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
                     "nr_doc_fin, val_fin, val_com) "
                     "  values ('2030-05-01', 'FactCI', 'K1', '2030-05-02', 'Ch_INC', 'P1', 20, 20);"
@@ -52,7 +53,7 @@ TEST_F(Integrity, RenamingKeepsEveryTotalEqualToItsSources) {
     };
     const Step steps[] = {
         {"as written", "select 1", "FactCI K1 2030-05-01 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000",
-         "FactCI S1 2030-05-03 0.0000 0.0000 0.0000 0.0000 0.0000 5.0000"},
+         "FactCI S1 2030-05-03 -5.0000 -5.0000 0.0000 0.0000 0.0000 5.0000"},
         {"number", "update doc set nr_doc = 'K2' where nr_doc = 'K1'",
          "FactCI K2 2030-05-01 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000", nullptr},
         {"date", "update doc set data_doc = '2030-05-04' where nr_doc = 'K2'",
@@ -67,10 +68,10 @@ TEST_F(Integrity, RenamingKeepsEveryTotalEqualToItsSources) {
          "FactCX K2 2030-05-04 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000", nullptr},
         {"the storno's number", "update doc set nr_doc = 'S2' where nr_doc = 'S1'",
          "FactCX K2 2030-05-04 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000",
-         "FactCI S2 2030-05-03 0.0000 0.0000 0.0000 0.0000 0.0000 5.0000"},
+         "FactCI S2 2030-05-03 -5.0000 -5.0000 0.0000 0.0000 0.0000 5.0000"},
         {"the storno's kind", "update tip_doc set tip_doc = 'FactC9' where tip_doc = 'FactCI'",
          "FactCX K2 2030-05-04 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000",
-         "FactC9 S2 2030-05-03 0.0000 0.0000 0.0000 0.0000 0.0000 5.0000"},
+         "FactC9 S2 2030-05-03 -5.0000 -5.0000 0.0000 0.0000 0.0000 5.0000"},
         {"a second time the number", "update doc set nr_doc = 'K3' where nr_doc = 'K2'",
          "FactCX K3 2030-05-04 71.4000 60.0000 11.4000 20.0000 5.0000 0.0000", nullptr},
     };

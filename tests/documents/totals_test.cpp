@@ -170,7 +170,9 @@ TEST_F(Totals, StornoLinksFillBothHeaders) {
     insertDoc("2030-03-01", "FactCI", "N1");
     insertLine("2030-03-01", "FactCI", "N1", "1", "50", "0"); // reduced by no more than its value
     insertDoc("2030-03-02", "FactCI", "R1");
+    insertLine("2030-03-02", "FactCI", "R1", "-1", "30", "0"); // each red invoice gives no more than its value
     insertDoc("2030-03-03", "FactCI", "R2");
+    insertLine("2030-03-03", "FactCI", "R2", "-1", "12.25", "0");
     auto link = [&](const char* red, const char* val) {
         db().execCommand(
             "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "

@@ -9,6 +9,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeFiscalDevice.h"
 #include "support/LedgerCheck.h"
+#include "support/MoneyLedger.h"
 #include "support/ScopedEnv.h"
 #include "support/SessionWait.h"
 #include "support/WindowFixture.h"
@@ -284,6 +285,47 @@ TEST_F(FiscalReceiptTest, AnInvoiceInACurrencyIsRefused) {
     dialogs.messages.clear();
     EXPECT_TRUE(w.runMenuItem("Bon Casa DUDE"));
     EXPECT_EQ(state(), today() + " 000124=1000.00");
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// A reverse-charge invoice owes its value without the VAT, while the
+// printer's total is the sum of the prices with their VAT: no receipt,
+// refused before the amount is asked, and by the database whatever the
+// client sends (no B_CasaF collection, no printed mark).
+TEST_F(FiscalReceiptTest, AReverseChargeInvoiceGetsNoReceipt) {
+    FakeFiscalDevice device(folder.path());
+    device.setMode(FakeFiscalDevice::Mode::Answer, "0,000125");
+    db().execCommand("update doc set tip_doc_fel = 'Taxare Inversa' "
+                     "where data_doc = '2026-12-01' and tip_doc = 'FactCI' and nr_doc = 'EF000002'");
+    const auto rest = [this] {
+        return db()
+            .scalar("select o_boncasa_dude_rest(d) from doc d where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+            .asDecimal();
+    };
+    const Decimal restBefore = rest();
+    ASSERT_EQ(restBefore, Decimal::parse("1710.00")); // 2051.10 less its VAT 341.10
+    bool asked = false;
+    lists[win::TfrmIncasareBCasaF_DUDE_pg] = [&](Form&) {
+        asked = true;
+        return int(QDialog::Accepted);
+    };
+    auto& w = editor();
+    EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Bonul fiscal nu se emite pentru facturi cu taxare inversa!"});
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(device.requests().isEmpty());
+    for (const char* sql : {"select o_boncasa_dude_blocare('2026-12-01', 'FactCI', 'EF000002', 1710)",
+                            "select o_boncasa_datecs_dude('2026-12-01', 'FactCI', 'EF000002', 1710)",
+                            "select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', 1710, '53', "
+                            "'QIR', null)",
+                            "select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', 0, '53', "
+                            "'QIR', null)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(refusalOf(db(), sql), "Bonul fiscal nu se emite pentru facturi cu taxare inversa!");
+    }
+    EXPECT_EQ(state(), "- -");
+    EXPECT_EQ(rest(), restBefore);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 

@@ -94,12 +94,14 @@ TEST(CasaMarcat, CasaTxtBothVariantsAndTheReturnRecord) {
 // ----------------------------------------------------------------- the editor's receipt commands
 
 #include "documents/DocFixture.h"
+#include "invoices/FacturaBonCasa.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeCashRegisterProgram.h"
 #include "support/FakeShell.h"
 #include "support/LedgerCheck.h"
 #include "support/TestSession.h"
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -184,6 +186,31 @@ TEST_F(ReceiptTest, RelistingWritesTheProgramsFileAndStartsIt) {
     dialogs.messages.clear();
     w.runMenuItem("Relistare BonCasa ");
     EXPECT_EQ(dialogs.messages, QStringList{"Bonul nu a mai fost listat! Folositi Listare Bon Casa!"});
+}
+
+// A reverse-charge invoice asks its client for no VAT, while the register
+// sums prices with their VAT: no program gets its file, no program is
+// started, the header is left as it was.
+TEST_F(ReceiptTest, AReverseChargeInvoiceIsNotRelisted) {
+    db().execCommand("update doc set tip_doc_fel = 'Taxare Inversa' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    const QString obs = head("2026-12-01", "FactCI", "EF000001", "obs_txt");
+    auto& w = open();
+    for (const QString program : {"ASID", "DATPRINT", "FPRINT"}) {
+        SCOPED_TRACE(program.toStdString());
+        const QString folder = dir.path() + "/" + program + "/";
+        QDir().mkpath(folder);
+        pos(program, folder);
+        dialogs.messages.clear();
+        w.runMenuItem("Relistare BonCasa ");
+        EXPECT_EQ(dialogs.messages, QStringList{invoices::kBonTaxareInversa});
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(shell.calls.isEmpty());
+        EXPECT_EQ(head("2026-12-01", "FactCI", "EF000001", "obs_txt"), obs);
+    }
+    // the same invoice of another kind is re-listed
+    db().execCommand("update doc set tip_doc_fel = 'Intern' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    w.refreshHeader();
+    EXPECT_TRUE(w.runMenuItem("Relistare BonCasa "));
 }
 
 // Lei invoices with 3-decimal quantities, 4-decimal prices and four VAT

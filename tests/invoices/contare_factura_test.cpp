@@ -59,12 +59,12 @@ insert into part_mon_conta (partener, moneda, conts_client, conta_client) values
     // An invoice of kData with the rule's accounts of "Lei" on its header
     // (its own settings in `set`, written after the lines).
     void invoice(const QString& nr, const QString& moneda, const QString& curs, const std::vector<Line>& lines,
-                 const QString& set = {}) {
+                 const QString& set = {}, const char* fel = nullptr) {
         db().execCommand(
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, conts_doc, conta_doc, "
-            "conts_doc_tva, conta_doc_tva) values (:d, 'FactCI', :nr, qir_emitent(), 'Client Contare', :m, "
-            ":c::numeric, '4111', '4111.01', '4427', '4427')",
-            {{"d", kData}, {"nr", nr}, {"m", moneda}, {"c", curs}});
+            "conts_doc_tva, conta_doc_tva, tip_doc_fel) values (:d, 'FactCI', :nr, qir_emitent(), 'Client Contare', "
+            ":m, :c::numeric, '4111', '4111.01', '4427', '4427', :fel)",
+            {{"d", kData}, {"nr", nr}, {"m", moneda}, {"c", curs}, {"fel", fel ? Value(QString(fel)) : Value()}});
         int scv = 0;
         for (const Line& l : lines)
             db().execCommand(
@@ -106,6 +106,7 @@ TEST_F(InvoicePostingTest, TheAccountingNoteOfATableOfInvoices) {
         std::vector<Line> lines;
         const char* set;
         QStringList want;
+        const char* fel = nullptr; // the invoice's kind (none when null)
     };
     const std::vector<Case> cases = {
         // 3 x 33.335 = 100.005 -> 100.00 and its VAT 19.00095 -> 19.00 (half to even, as the invoice)
@@ -134,21 +135,23 @@ TEST_F(InvoicePostingTest, TheAccountingNoteOfATableOfInvoices) {
          {{"A", "-2", "50", "19"}},
          "",
          {"4111.01/4427 TVA A -19.00", "4111.01/707.01 Venit A -100.00"}},
-        // reverse charge on the line: revenue only; the other line keeps its VAT
+        // a reverse-charge invoice whose line carries the reverse-charge treatment: revenue only for that
+        // line; the other line's VAT self-assessed (an "AE" treatment with VAT belongs to that kind alone)
         {"taxare inversa",
          "C4",
          "Lei",
          "1",
          {{"A", "1", "1000", "19", false, "TaxInv"}, {"B", "1", "100", "19"}},
          "",
-         {"4111.01/4427 TVA B 19.00", "4111.01/707.01 Venit A 1000.00", "4111.01/707.01 Venit B 100.00"}},
+         {"4426/4427 TVA taxare inversa B 19.00", "4111.01/707.01 Venit A 1000.00", "4111.01/707.01 Venit B 100.00"},
+         "Taxare Inversa"},
         // reverse charge of the whole invoice (the header's treatment)
         {"taxare inversa antet",
          "C5",
          "Lei",
          "1",
          {{"A", "2", "250", "19"}},
-         "tip_tratare_tva = 'TaxInv'",
+         "tip_doc_fel = 'Taxare Inversa', tip_tratare_tva = 'TaxInv'",
          {"4111.01/707.01 Venit A 500.00"}},
         // an advance invoice: the advance account of the rule, its VAT on the document's VAT account
         {"avans",
@@ -189,7 +192,7 @@ TEST_F(InvoicePostingTest, TheAccountingNoteOfATableOfInvoices) {
         {"anulata", "C10", "Lei", "1", {{"A", "1", "1000", "19"}}, "data_anulare = localtimestamp", {}},
     };
     for (const Case& c : cases) {
-        invoice(c.nr, c.moneda, c.curs, c.lines, c.set);
+        invoice(c.nr, c.moneda, c.curs, c.lines, c.set, c.fel);
         QStringList want = c.want;
         want.sort();
         EXPECT_EQ(note(c.nr).join(" | ").toStdString(), want.join(" | ").toStdString()) << c.what;

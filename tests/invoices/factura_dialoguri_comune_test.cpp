@@ -690,9 +690,11 @@ values ('2026-11-02', 'FactCI', 'L1', '2026-11-02', 'Ch_INC', 'CH2', 5, 5);
     EXPECT_FALSE(older(w).runLineMenuItem("Aplicare Discount"));
     EXPECT_EQ(dialogs.messages, QStringList({"Procentul de discount trebuie sa fie intre 0 si 100!"}));
     closeEditors();
-    // (each state tried in a transaction rolled back: a cancellation is final once committed)
+    // (each state tried in a transaction rolled back: a cancellation is final once committed, and a
+    // collected invoice is not cancelled: its collection goes first)
     for (const char* set : {"data_listare = now()", "data_anulare = now()"}) {
         db().begin();
+        db().execCommand("delete from doc_fin where tip_doc_com = 'FactCI' and nr_doc_com = 'L1'");
         db().execCommand(QString("update doc set %1 where nr_doc = 'L1'").arg(set));
         try {
             invoices::InvoiceService(db()).discountLine({kData, "FactCI", "L1"}, 1, D("10"));

@@ -4,6 +4,7 @@
 // (the reduced invoice is locked first, the second waits, then counts the
 // first and is refused). Every test ends with the ledger check.
 #include "documents/DocFixture.h"
+#include "support/MoneyLedger.h"
 #include "support/SessionWait.h"
 #include <gtest/gtest.h>
 
@@ -48,6 +49,39 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         }
     }
     QString reduced() { return head("2026-11-02", "FactCI", "B1", "val_mon_dimin_negru"); }
+    // A client invoice of one line (a negative quantity makes a red one),
+    // dated 02.11 when black and 03.11 when red; cancelled when asked.
+    void factura(const QString& nr, const QString& cant, const QString& pret, const QString& partener = "Client Storno",
+                 const QString& moneda = "Lei", bool anulata = false) {
+        const QString data = cant.startsWith('-') ? "2026-11-03" : "2026-11-02";
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) "
+                         "values (:d, 'FactCI', :n, 'QIR', 'QIR', :p, :m, :c::numeric)",
+                         {{"d", Value(data)},
+                          {"n", Value(nr)},
+                          {"p", Value(partener)},
+                          {"m", Value(moneda)},
+                          {"c", Value(moneda == "Lei" ? "1" : "4.975")}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                         "values (:d, 'FactCI', :n, 1, 'A', 'BUC', :c::numeric, :p::numeric, 19)",
+                         {{"d", Value(data)}, {"n", Value(nr)}, {"c", Value(cant)}, {"p", Value(pret)}});
+        if (anulata)
+            db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = :n",
+                             {{"n", Value(nr)}});
+    }
+    static QString link(const QString& red, const QString& black, const QString& val) {
+        return QStringLiteral("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                              "tip_doc_negru, nr_doc_negru, val_dimin) values ('2026-11-03', 'FactCI', '%1', "
+                              "'2026-11-02', 'FactCI', '%2', %3)")
+            .arg(red, black, val);
+    }
+    QString links() {
+        return db()
+            .scalar("select coalesce(string_agg(m.nr_doc_rosu || '>' || m.nr_doc_negru || '=' || trim_scale(m.val_dimin), "
+                    "' ' order by m.nr_doc_rosu, m.nr_doc_negru), '') from doc_dimin m join doc r on (r.data_doc, "
+                    "r.tip_doc, r.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu) "
+                    "where r.partener = 'Client Storno'")
+            .asString();
+    }
 };
 
 TEST_F(StornoLimitTest, AnInvoiceIsNotReducedByMoreThanItsValue) {
@@ -135,6 +169,178 @@ TEST_F(StornoLimitTest, TwoOperatorsAtOnceGetOneLinkAndOneRefusal) {
     EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
     EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_negru = 'B1'"), 1);
     EXPECT_EQ(reduced(), "100.0000");
+}
+
+// A red invoice gives through its links no more than its own value, and a
+// link ties two invoices of one partner and one currency, neither of them
+// cancelled: each refusal leaves the links as they were; the money ledger
+// holds after every step.
+TEST_F(StornoLimitTest, ARedInvoiceIsUsedForNoMoreThanItsOwnValue) {
+    factura("B2", "1", "100"); // 119
+    factura("BE", "1", "100", "Client Storno", "EUR");
+    factura("RE", "-1", "2", "Client Storno", "EUR"); // -2.38 EUR
+    factura("B3", "1", "100");
+    db().execCommand("insert into partener (partener) values ('Alt Client') on conflict do nothing");
+    factura("BP", "1", "100", "Alt Client");
+    factura("BX", "1", "100", "Client Storno", "Lei", true);
+    factura("RX", "-1", "100", "Client Storno", "Lei", true);
+    const struct {
+        QString sql;
+        const char* refusal;
+        const char* links;
+    } steps[] = {
+        // R3 is worth 59.50: it gives that much, to one invoice or to two, and no more
+        {link("R3", "B1", "59.51"), "Factura in rosu FactCI R3 din 03.11.2026 ar diminua cu 59.51, peste valoarea ei "
+                                    "(59.5)!", ""},
+        {link("R3", "B1", "40"), "", "R3>B1=40"},
+        {link("R3", "B2", "19.51"), "Factura in rosu FactCI R3 din 03.11.2026 ar diminua cu 59.51, peste valoarea ei "
+                                    "(59.5)!", "R3>B1=40"},
+        {link("R3", "B2", "19.5"), "", "R3>B1=40 R3>B2=19.5"},
+        // raised, or a link of another red invoice moved onto it
+        {"update doc_dimin set val_dimin = 20 where nr_doc_rosu = 'R3' and nr_doc_negru = 'B2'",
+         "Factura in rosu FactCI R3 din 03.11.2026 ar diminua cu 60, peste valoarea ei (59.5)!", "R3>B1=40 R3>B2=19.5"},
+        {link("R2", "B2", "10"), "", "R2>B2=10 R3>B1=40 R3>B2=19.5"},
+        {"update doc_dimin set nr_doc_rosu = 'R3', nr_doc_negru = 'B3', val_dimin = 1 where nr_doc_rosu = 'R2'",
+         "Factura in rosu FactCI R3 din 03.11.2026 ar diminua cu 60.5, peste valoarea ei (59.5)!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5"},
+        // its lines lowered under what its links give: refused when the transaction ends
+        {"update doc_poz set cant = -0.5 where tip_doc = 'FactCI' and nr_doc = 'R3'",
+         "Factura in rosu FactCI R3 din 03.11.2026 ar diminua cu 59.5, peste valoarea ei (29.75)!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5"},
+        // a EUR credit does not reduce a lei invoice, nor the other way round
+        {link("RE", "B1", "2.38"), "Factura in rosu FactCI RE este in EUR, factura diminuata FactCI B1 in Lei: se "
+                                   "diminueaza numai facturi in aceeasi moneda!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5"},
+        {link("R1", "BE", "10"), "Factura in rosu FactCI R1 este in Lei, factura diminuata FactCI BE in EUR: se "
+                                 "diminueaza numai facturi in aceeasi moneda!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5"},
+        {link("RE", "BE", "2.38"), "", "R2>B2=10 R3>B1=40 R3>B2=19.5 RE>BE=2.38"},
+        // another partner's invoice
+        {link("R1", "BP", "10"), "Factura in rosu FactCI R1 este a partenerului Client Storno, factura diminuata "
+                                 "FactCI BP a partenerului Alt Client: se diminueaza numai facturi ale aceluiasi "
+                                 "partener!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5 RE>BE=2.38"},
+        // a cancelled invoice, on either side
+        {link("R1", "BX", "10"), "Factura FactCI BX din 02.11.2026 este anulata: nu se mai diminueaza!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5 RE>BE=2.38"},
+        {link("RX", "B2", "10"), "Factura FactCI RX din 03.11.2026 este anulata: nu se mai diminueaza!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5 RE>BE=2.38"},
+        {"update doc_dimin set nr_doc_negru = 'BX' where nr_doc_rosu = 'R2'",
+         "Factura FactCI BX din 02.11.2026 este anulata: nu se mai diminueaza!",
+         "R2>B2=10 R3>B1=40 R3>B2=19.5 RE>BE=2.38"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.toStdString());
+        EXPECT_EQ(run(st.sql), st.refusal);
+        EXPECT_EQ(links(), st.links);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+// Two operators at once: the second waits on the first (seen waiting on its
+// lock), then is refused by what the first committed, or goes through when
+// the first gave way: a red invoice linked by both, a currency changed or an
+// invoice cancelled under a link, a link made under a cancellation.
+TEST_F(StornoLimitTest, TwoOperatorsAtOnceNeverUseARedInvoiceTwiceNorLinkAcrossCurrenciesOrCancelledInvoices) {
+    db().execCommand("insert into moneda (moneda) values ('EUR') on conflict do nothing");
+    struct Case {
+        const char* what;
+        QString first, second;
+        bool commit; // the first commits, else rolls back
+        const char* refusal; // of the second; "" accepted
+    };
+    const std::vector<Case> cases{
+        {"one red invoice linked twice", link("SR%1", "SB%1", "15"), link("SR%1", "SC%1", "15"), true,
+         "Factura in rosu FactCI SR%1 din 03.11.2026 ar diminua cu 30, peste valoarea ei (23.8)!"},
+        {"one red invoice linked twice, the first rolled back", link("SR%1", "SB%1", "15"), link("SR%1", "SC%1", "15"),
+         false, ""},
+        {"the invoice put in another currency", "update doc set moneda = 'EUR', curs = 4.975 where tip_doc = 'FactCI' and nr_doc = 'SC%1'",
+         link("SR%1", "SC%1", "10"), true,
+         "Factura in rosu FactCI SR%1 este in Lei, factura diminuata FactCI SC%1 in EUR: se diminueaza numai facturi in "
+         "aceeasi moneda!"},
+        {"the invoice cancelled", "update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'SC%1'",
+         link("SR%1", "SC%1", "10"), true, "Factura FactCI SC%1 din 02.11.2026 este anulata: nu se mai diminueaza!"},
+        {"the invoice cancelled, rolled back", "update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'SC%1'",
+         link("SR%1", "SC%1", "10"), false, ""},
+        {"a linked invoice cancelled", link("SR%1", "SC%1", "10"),
+         "update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'SC%1'", true,
+         "Operatiune nepermisa pe facturi incasate/compensate"},
+        {"a linked red invoice cancelled", link("SR%1", "SC%1", "10"),
+         "update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'SR%1'", true,
+         "Operatiune nepermisa pe facturi incasate/compensate"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString k = QString::number(++n);
+        factura("SB" + k, "1", "100"); // 119
+        factura("SC" + k, "1", "100");
+        factura("SR" + k, "-1", "20"); // -23.80
+        auto first = newConnection();
+        auto second = newConnection();
+        const int secondPid = backendPid(*second);
+        first->execCommand("begin");
+        first->execCommand(c.first.arg(k));
+        SessionThread other([&] { second->execCommand(c.second.arg(k)); });
+        const bool waited = waitsForLock(db(), secondPid, other.finished());
+        first->execCommand(c.commit ? "commit" : "rollback");
+        const std::optional<QString> refusal = other.join();
+        EXPECT_TRUE(waited) << "the second did not wait for the first";
+        const QString want = QString(c.refusal).contains("%1") ? QString(c.refusal).arg(k) : QString(c.refusal);
+        EXPECT_EQ(refusal.value_or(QString()), want);
+        if (*c.refusal) EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    // what each red invoice gives stays within its value
+    EXPECT_EQ(count("select count(*) from doc r join doc_dimin m on (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu) "
+                    "= (r.data_doc, r.tip_doc, r.nr_doc) where r.val_mon_dimin_rosu > abs(r.val_mon)"),
+              0);
+}
+
+// The storno limit of a reduced (or red) invoice is checked when its
+// transaction ends, not at each statement: its lines deleted and inserted
+// again in one transaction commit; inserted again for less than its links
+// take, the transaction is refused at its commit and nothing of it stays.
+TEST_F(StornoLimitTest, TheLinesOfALinkedInvoiceReplacedInOneTransactionCommit) {
+    ASSERT_EQ(run(linkSql("R1", "100")), "");
+    const struct {
+        const char *what, *nr, *data, *cant, *pret;
+        const char* refusal;
+    } cases[] = {
+        {"reduced invoice, same lines", "B1", "2026-11-02", "2", "50", ""},
+        {"red invoice, same lines", "R1", "2026-11-03", "-2", "50", ""},
+        {"reduced invoice, lower", "B1", "2026-11-02", "1", "50",
+         "Factura FactCI B1 din 02.11.2026 ar fi diminuata cu 100, peste valoarea ei (59.5)!"},
+        {"red invoice, lower", "R1", "2026-11-03", "-1", "50",
+         "Factura in rosu FactCI R1 din 03.11.2026 ar diminua cu 100, peste valoarea ei (59.5)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = newConnection();
+        s->execCommand("begin");
+        const Params key{{"d", Value(QString(c.data))}, {"n", Value(QString(c.nr))}};
+        s->execCommand("delete from doc_poz where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n", key);
+        s->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                       "values (:d, 'FactCI', :n, 1, 'A', 'BUC', :c::numeric, :p::numeric, 19)",
+                       {{"d", Value(QString(c.data))},
+                        {"n", Value(QString(c.nr))},
+                        {"c", Value(QString(c.cant))},
+                        {"p", Value(QString(c.pret))}});
+        QString got;
+        try {
+            s->execCommand("commit");
+        } catch (const DbError& e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, c.refusal);
+        EXPECT_EQ(head("2026-11-02", "FactCI", "B1", "val_mon"), "119.0000");
+        EXPECT_EQ(head("2026-11-03", "FactCI", "R1", "val_mon"), "-119.0000");
+        EXPECT_EQ(reduced(), "100.0000");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
 }
 
 // A second red copy of an invoice would reverse its lines twice: refused,

@@ -1,0 +1,319 @@
+// The money of a client invoice on its second roads: reverse charge has one
+// marker (an "AE" VAT treatment carries VAT only on a "Taxare Inversa"
+// invoice, so the rest, the posting and the e-invoice read one amount),
+// and a collected or compensated invoice is not cancelled, in SQL, by two
+// operators at once, or through the editor's "Anulare Document Fiscal".
+// Every case ends with the money ledger; every test with the ledger check.
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "support/MoneyLedger.h"
+#include "support/SessionWait.h"
+#include "support/WindowFixture.h"
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+class InvoiceMoneyTest : public WindowTest<DocDbTest> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        db().execScript(R"(
+insert into partener (partener) values ('Client Bani') on conflict do nothing;
+insert into articol (articol, um, proc_tva) values ('Lucrare', 'BUC', 21) on conflict do nothing;
+insert into conta (conts, conta, den_conta, moneda) values ('4111', '4111.01', 'Clienti', 'Lei') on conflict do nothing;
+)");
+    }
+    // A header of `fel` (and the header's VAT treatment), without lines.
+    void header(const QString& nr, const QString& fel, const QString& tratare = {}, const QString& tip = "FactCI") {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel, tip_tratare_tva, conts_doc, conta_doc) values (:d, :t, :n, 'QIR', 'QIR', "
+                         "'Client Bani', 'Lei', 1, :fel, nullif(:tr, ''), '4111', '4111.01')",
+                         {{"d", Value(kData)}, {"t", Value(tip)}, {"n", Value(nr)}, {"fel", Value(fel)},
+                          {"tr", Value(tratare)}});
+    }
+    static QString line(const QString& nr, const QString& tva, const QString& tratare, const QString& tip = "FactCI",
+                        const QString& cant = "1") {
+        return QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, "
+                              "tip_tratare_tva) values ('2026-11-02', '%1', '%2', 1, 'Lucrare', 'BUC', %5, 100, %3, %4)")
+            .arg(tip, nr, tva, tratare.isEmpty() ? QStringLiteral("null") : "'" + tratare + "'", cant);
+    }
+    QString run(const QString& sql) {
+        try {
+            db().exec(sql);
+            return {};
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
+            return e.message();
+        }
+    }
+    // What the invoice asks its client: its rest, and the posting's debit of the client.
+    QString owed(const QString& nr, const QString& tip = "FactCI") {
+        return db()
+            .scalar("select o_incas_rest_factura(:d, :t, :n)::numeric(18,2) || '/' || "
+                    "coalesce((select sum(v.val_poz_lei) from view_contab_client v where (v.data_doc, v.tip_doc, "
+                    "v.nr_doc) = (:d, :t, :n) and v.conta_doc = '4111.01'), 0)::numeric(18,2)",
+                    {{"d", Value(kData)}, {"t", Value(tip)}, {"n", Value(nr)}})
+            .asString();
+    }
+    long long lines(const QString& nr) {
+        return count(QString("select count(*) from doc_poz where tip_doc in ('FactCI', 'FactCE') and nr_doc = '%1'")
+                         .arg(nr));
+    }
+};
+
+const char* kMixed = "Pozitia 1 (Lucrare): tratarea TVA TaxInv este taxare inversa; cu TVA 21% se foloseste numai pe "
+                     "facturi de tipul Taxare Inversa!";
+
+// An "AE" treatment (on the line or on the header) with VAT above 0 is
+// refused on an invoice that is not of the reverse-charge kind; accepted on
+// one that is, or with VAT 0. What is accepted asks the client one amount:
+// its rest is what the posting debits it with.
+TEST_F(InvoiceMoneyTest, AReverseChargeTreatmentCarriesVatOnlyOnAReverseChargeInvoice) {
+    struct Case {
+        const char *tip, *fel;
+        bool onHeader;
+        const char* tva;
+        bool refused;
+        const char* owed; // rest / client debit when accepted
+    };
+    const std::vector<Case> cases{
+        {"FactCI", "Intern", false, "21", true, ""},
+        {"FactCI", "Intern", true, "21", true, ""},
+        {"FactCI", "Custodie", false, "21", true, ""},
+        {"FactCE", "Extern", false, "21", true, ""},
+        {"FactCI", "Intern", false, "0", false, "100.00/100.00"},
+        {"FactCI", "Intern", true, "0", false, "100.00/100.00"},
+        {"FactCI", "Taxare Inversa", false, "21", false, "100.00/100.00"},
+        {"FactCI", "Taxare Inversa", true, "21", false, "100.00/100.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = QString("TV%1").arg(++n);
+        SCOPED_TRACE((nr + " " + c.tip + " " + c.fel + (c.onHeader ? " antet " : " pozitie ") + c.tva).toStdString());
+        header(nr, c.fel, c.onHeader ? "TaxInv" : "", c.tip);
+        EXPECT_EQ(run(line(nr, c.tva, c.onHeader ? "" : "TaxInv", c.tip)), c.refused ? kMixed : "");
+        EXPECT_EQ(lines(nr), c.refused ? 0 : 1);
+        if (!c.refused) EXPECT_EQ(owed(nr, c.tip), c.owed);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+// The other roads to the same mix: a line's treatment or rate changed, the
+// header's treatment set, the header's kind changed from "Taxare Inversa";
+// each refused and nothing changed.
+TEST_F(InvoiceMoneyTest, EveryRoadToAReverseChargeTreatmentWithVatOnAnotherKindIsRefused) {
+    header("RI", "Intern");
+    ASSERT_EQ(run(line("RI", "21", "")), "");
+    header("RZ", "Intern");
+    ASSERT_EQ(run(line("RZ", "0", "TaxInv")), "");
+    header("RT", "Taxare Inversa");
+    ASSERT_EQ(run(line("RT", "21", "TaxInv")), "");
+    const struct {
+        QString sql;
+        const char* refusal;
+    } steps[] = {
+        {"update doc_poz set tip_tratare_tva = 'TaxInv' where nr_doc = 'RI'", kMixed},
+        {"update doc set tip_tratare_tva = 'TaxInv' where tip_doc = 'FactCI' and nr_doc = 'RI'", kMixed},
+        {"update doc_poz set proc_tva = 21 where nr_doc = 'RZ'", kMixed},
+        {"update doc set tip_doc_fel = 'Intern' where tip_doc = 'FactCI' and nr_doc = 'RT'", kMixed},
+        {"update doc set tip_doc_fel = 'Custodie' where tip_doc = 'FactCI' and nr_doc = 'RT'", kMixed},
+        // what keeps one marker goes through
+        {"update doc set tip_doc_fel = 'Taxare Inversa' where tip_doc = 'FactCI' and nr_doc = 'RZ'", ""},
+        {"update doc_poz set proc_tva = 21 where nr_doc = 'RZ'", ""},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.sql.toStdString());
+        EXPECT_EQ(run(s.sql), s.refusal);
+        EXPECT_EQ(db().scalar("select string_agg(d.nr_doc || ' ' || d.tip_doc_fel || ' ' || coalesce(d.tip_tratare_tva, "
+                              "'-') || ' ' || coalesce(p.tip_tratare_tva, '-') || ' ' || trim_scale(p.proc_tva), ', ' "
+                              "order by d.nr_doc) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+                              "where d.nr_doc in ('RI', 'RT')")
+                      .asString(),
+                  "RI Intern - - 21, RT Taxare Inversa - TaxInv 21");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(owed("RZ"), "100.00/100.00");
+    EXPECT_EQ(owed("RT"), "100.00/100.00");
+    EXPECT_EQ(owed("RI"), "121.00/121.00");
+}
+
+// The editor words the same refusal: a line of an "AE" treatment with VAT
+// on an "Intern" invoice is not saved.
+TEST_F(InvoiceMoneyTest, TheEditorDoesNotSaveAReverseChargeLineWithVatOnAnotherKind) {
+    header("ED", "Intern");
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.show({kData, "FactCI", "ED"}, OpenMode::Modeless);
+    w.newLine();
+    w.lines().setValue("articol", "Lucrare");
+    w.lines().setValue("um", "BUC");
+    w.lines().setValue("cant", D("1"));
+    w.lines().setValue("pret", D("100"));
+    w.lines().setValue("proc_tva", D("21"));
+    w.lines().setValue("tip_tratare_tva", "TaxInv");
+    dialogs.messages.clear();
+    dialogs.errors.clear();
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(kMixed)) << dialogs.errors[0].toStdString();
+    w.lines().cancel();
+    EXPECT_EQ(lines("ED"), 0);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// ----------------------------------------------------------------- cancelling a collected invoice
+
+// Any settlement (collected, foreseen by a promissory note or cheque, paid by
+// card or vouchers, kept as a guarantee, paid back on a negative invoice) or
+// storno link keeps the invoice from being cancelled, in SQL and through the
+// editor; a settlement whose financial document was cancelled does not.
+TEST_F(InvoiceMoneyTest, ACollectedOrCompensatedInvoiceIsNotCancelled) {
+    struct Case {
+        const char* what;
+        const char* cant; // of the invoice's one line of 100, VAT 0
+        std::function<void(const QString& nr)> settle;
+        bool refused;
+    };
+    auto fin = [this](const char* kind, const char* val, bool garantie = false) {
+        return [this, kind, val, garantie](const QString& nr) {
+            const QString f = kind + QString("-") + nr;
+            db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) "
+                             "values ('2026-11-02', :k, :f, 'QIR', 'Client Bani', 'Lei', 1, :v::numeric)",
+                             {{"k", Value(kind)}, {"f", Value(f)}, {"v", Value(val)}});
+            db().execCommand("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                             "nr_doc_fin, val_fin, val_com, da_nu_garantie, data_repartizare) values ('2026-11-02', "
+                             "'FactCI', :n, '2026-11-02', :k, :f, :v::numeric, :v::numeric, :g, '2026-11-02')",
+                             {{"n", Value(nr)}, {"k", Value(kind)}, {"f", Value(f)}, {"v", Value(val)},
+                              {"g", Value(garantie)}});
+        };
+    };
+    auto storno = [this](bool asRed) {
+        return [this, asRed](const QString& nr) {
+            const QString other = nr + (asRed ? "N" : "R");
+            db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values "
+                             "('2026-11-02', 'FactCI', :n, 'QIR', 'Client Bani', 'Lei', 1)",
+                             {{"n", Value(other)}});
+            db().execCommand(line(other, "0", "", "FactCI", asRed ? "1" : "-1"));
+            db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                             "tip_doc_negru, nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', :r, "
+                             "'2026-11-02', 'FactCI', :b, 10)",
+                             {{"r", Value(asRed ? nr : other)}, {"b", Value(asRed ? other : nr)}});
+        };
+    };
+    const std::vector<Case> cases{
+        {"cash", "1", fin("Ch_INC", "10"), true},
+        {"promissory note, foreseen", "1", fin("BO_INC", "10"), true},
+        {"cheque, foreseen", "1", fin("CEC_INC", "10"), true},
+        {"card", "1", fin("CardINC", "10"), true},
+        {"meal tickets", "1", fin("B_Masa", "10"), true},
+        {"guarantee", "1", fin("Reg_INC", "10", true), true},
+        {"paid back", "-1", fin("Ch_PL", "10"), true},
+        {"reduced by a red invoice", "1", storno(false), true},
+        {"reducing as a red invoice", "-1", storno(true), true},
+        {"a cancelled receipt", "1",
+         [fin, this](const QString& nr) {
+             fin("Ch_INC", "10")(nr);
+             db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'Ch_INC' and nr_doc = :f",
+                              {{"f", Value("Ch_INC-" + nr)}});
+         },
+         false},
+        {"nothing settled", "1", [](const QString&) {}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool throughEditor : {false, true}) {
+            const QString nr = QString("AN%1").arg(++n);
+            SCOPED_TRACE((nr + " " + c.what + (throughEditor ? " (editor)" : " (SQL)")).toStdString());
+            header(nr, "Intern");
+            db().execCommand(line(nr, "0", "", "FactCI", c.cant));
+            c.settle(nr);
+            const QString before = db().scalar("select val_mon_inc + val_mon_inc_previz + val_mon_pl + val_mon_inc_gar "
+                                               "+ val_mon_dimin_negru + val_mon_dimin_rosu from doc where tip_doc = "
+                                               "'FactCI' and nr_doc = :n",
+                                               {{"n", Value(nr)}})
+                                       .asString();
+            if (throughEditor) {
+                auto& w = form<TfrmClientFacturiInterne_pg>();
+                w.show({kData, "FactCI", nr}, OpenMode::Modeless);
+                dialogs.messages.clear();
+                dialogs.answers.enqueue(true);
+                w.runMenuItem("Anulare Document Fiscal");
+                EXPECT_EQ(dialogs.messages.value(0),
+                          c.refused ? QString("Operatiune nepermisa pe facturi incasate/compensate") : QString())
+                    << dialogs.messages.join("|").toStdString();
+            } else {
+                EXPECT_EQ(run(QString("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and "
+                                      "nr_doc = '%1'")
+                                  .arg(nr)),
+                          c.refused ? "Operatiune nepermisa pe facturi incasate/compensate" : "");
+            }
+            EXPECT_EQ(head("2026-11-02", "FactCI", nr, "data_anulare").isEmpty(), c.refused);
+            EXPECT_EQ(db().scalar("select val_mon_inc + val_mon_inc_previz + val_mon_pl + val_mon_inc_gar "
+                                  "+ val_mon_dimin_negru + val_mon_dimin_rosu from doc where tip_doc = 'FactCI' and "
+                                  "nr_doc = :n",
+                                  {{"n", Value(nr)}})
+                          .asString(),
+                      before);
+            EXPECT_EQ(moneyViolations(db()), QStringList());
+        }
+    }
+}
+
+// A cancellation and a collection of one invoice at once: whichever comes
+// first, the second waits for it (seen on its lock), then is refused.
+TEST_F(InvoiceMoneyTest, ACancellationAndACollectionAtOnceNeverLeaveMoneyOnACancelledInvoice) {
+    const QString cancel = "update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = '%1'";
+    const QString collect =
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) values ('2026-11-02', "
+        "'Ch_INC', 'C-%1', 'QIR', 'Client Bani', 'Lei', 1, 10); "
+        "select o_incas_repartizeaza('2026-11-02', 'Ch_INC', 'C-%1', '2026-11-02', 'FactCI', '%1', 10, 10, "
+        "'2026-11-02')";
+    const QString foresee =
+        "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) values ('2026-11-02', "
+        "'BO_INC', 'B-%1', 'QIR', 'Client Bani', 'Lei', 1, 10); "
+        "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_fin, "
+        "val_com, da_nu_garantie, data_repartizare) values ('2026-11-02', 'FactCI', '%1', '2026-11-02', 'BO_INC', "
+        "'B-%1', 10, 10, false, '2026-11-02')";
+    struct Case {
+        const char* what;
+        QString first, second;
+        const char* refusal;
+    };
+    const std::vector<Case> cases{
+        {"collected, then cancelled", collect, cancel, "Operatiune nepermisa pe facturi incasate/compensate"},
+        {"foreseen in plain SQL, then cancelled", foresee, cancel,
+         "Operatiune nepermisa pe facturi incasate/compensate"},
+        {"cancelled, then collected", cancel, collect, "Documentul FactCI %1 din 02.11.2026 este anulat: nu se mai "
+                                                       "incaseaza!"},
+        {"cancelled, then foreseen in plain SQL", cancel, foresee,
+         "Documentul FactCI %1 din 02.11.2026 este anulat: nu se mai incaseaza!"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QString("CC%1").arg(++n);
+        header(nr, "Intern");
+        db().execCommand(line(nr, "0", ""));
+        auto first = newConnection();
+        auto second = newConnection();
+        const int secondPid = backendPid(*second);
+        first->execCommand("begin");
+        first->execScript(c.first.arg(nr));
+        SessionThread other([&] { second->execScript("begin; " + c.second.arg(nr) + "; commit"); });
+        const bool waited = waitsForLock(db(), secondPid, other.finished());
+        first->execCommand("commit");
+        const std::optional<QString> refusal = other.join();
+        if (refusal) second->execCommand("rollback");
+        EXPECT_TRUE(waited) << "the second did not wait for the first";
+        const QString want = QString(c.refusal).contains("%1") ? QString(c.refusal).arg(nr) : QString(c.refusal);
+        EXPECT_EQ(refusal.value_or(QString()), want);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// The money ledger of client invoices, written from the raw tables (the
+// totals of the lines, settlements, storno links), independently of the
+// kept totals and of the rest functions:
+//  * an invoice not cancelled and not negative owes its value (without the
+//    VAT on a reverse-charge invoice) less its settlements (of financial
+//    documents not cancelled, foreseen ones included) less what reduces it
+//    plus what it reduces: never below 0, to the ban, unless a card
+//    payment or vouchers settled it (they may be taken past the rest);
+//  * a red (negative) invoice gives through its storno links no more than
+//    its own value;
+//  * a cancelled invoice carries no settlement and no storno link;
+//  * a storno link ties two invoices of one partner and one currency.
+#include "core/Connection.h"
+#include "core/Result.h"
+#include <QStringList>
+
+namespace qir::test {
+
+inline QStringList moneyViolations(Connection& c) {
+    const Result r = c.exec(QStringLiteral(R"(
+with fin as (
+  select f.data_doc_com, f.tip_doc_com, f.nr_doc_com, sum(f.val_com) as v,
+         bool_or(f.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')) as peste_rest
+    from doc_fin f
+    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin)
+   where x.data_anulare is null
+   group by 1, 2, 3
+), negru as (
+  select data_doc_negru, tip_doc_negru, nr_doc_negru, sum(val_dimin) as v, count(*) as n
+    from doc_dimin group by 1, 2, 3
+), rosu as (
+  select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, sum(val_dimin) as v, count(*) as n
+    from doc_dimin group by 1, 2, 3
+), f as (
+  select d.tip_doc, d.nr_doc, d.data_anulare, d.tip_doc_fel,
+         l.val_mon as total, l.val_mon_tva as tva,
+         coalesce(fin.v, 0) as incasat, coalesce(fin.peste_rest, false) as peste_rest,
+         coalesce(negru.v, 0) as diminuat, coalesce(negru.n, 0) as n_negru,
+         coalesce(rosu.v, 0) as diminueaza, coalesce(rosu.n, 0) as n_rosu
+    from doc d
+    cross join lateral o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) l
+    left join fin on (fin.data_doc_com, fin.tip_doc_com, fin.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+    left join negru on (negru.data_doc_negru, negru.tip_doc_negru, negru.nr_doc_negru)
+                       = (d.data_doc, d.tip_doc, d.nr_doc)
+    left join rosu on (rosu.data_doc_rosu, rosu.tip_doc_rosu, rosu.nr_doc_rosu) = (d.data_doc, d.tip_doc, d.nr_doc)
+   where d.tip_doc in ('FactCI', 'FactCE')
+)
+select 'factura ' || tip_doc || ' ' || nr_doc || ': rest '
+       || round(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end - incasat - diminuat
+                + diminueaza, 2) || ' sub 0'
+  from f
+ where data_anulare is null and total >= 0 and not peste_rest
+   and round(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end - incasat - diminuat
+             + diminueaza, 2) < 0
+union all
+select 'factura in rosu ' || tip_doc || ' ' || nr_doc || ': diminueaza ' || diminueaza || ', peste valoarea '
+       || abs(total)
+  from f where total < 0 and diminueaza > abs(total)
+union all
+select 'factura anulata ' || tip_doc || ' ' || nr_doc || ': incasat ' || incasat || ', legaturi storno '
+       || (n_negru + n_rosu)
+  from f where data_anulare is not null and (incasat <> 0 or n_negru + n_rosu > 0)
+union all
+select 'legatura ' || m.nr_doc_rosu || ' -> ' || m.nr_doc_negru || ': ' || coalesce(r.moneda, '') || '/'
+       || coalesce(n.moneda, '') || ', ' || coalesce(r.partener, '') || '/' || coalesce(n.partener, '')
+  from doc_dimin m
+  join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru)
+  join doc r on (r.data_doc, r.tip_doc, r.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
+ where r.tip_doc in ('FactCI', 'FactCE')
+   and (coalesce(nullif(n.moneda, ''), 'Lei') <> coalesce(nullif(r.moneda, ''), 'Lei')
+        or n.partener is distinct from r.partener)
+)"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
+} // namespace qir::test
