@@ -137,6 +137,11 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Citirea din %s a spirei %s are deja bonul de consum %s', to_char($5, 'DD.MM.YYYY'), $2, c.nr_doc_bc);
   end if;
+  -- the reading's invoice, locked: a discharge of it under way ends first,
+  -- and the voucher's discharge then sees what it took
+  perform 1 from doc f
+   where (f.data_doc, f.tip_doc, f.nr_doc) = (c.data_doc_factci, c.tip_doc_factci, c.nr_doc_factci)
+     for share;
   if coalesce(btrim($3), '') = '' then
     raise exception using errcode = 'QR001', message = 'Magazie necompletata! Se refuza emiterea bonurilor!';
   end if;
