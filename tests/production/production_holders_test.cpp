@@ -345,7 +345,7 @@ TEST_F(ProductionHolds, AReadingsVoucherWaitsForItsInvoiceAndIsRefused) {
     auto other = newConnection();
     const int otherPid = backendPid(*other);
     holder->execCommand("begin");
-    holder->execCommand("select o_stoc_scad('2026-12-04', 'FactCI', 'HF3')");
+    holder->exec("select o_stoc_scad('2026-12-04', 'FactCI', 'HF3')");
     SessionThread voucher(
         [&] { other->exec("select o_generare_bc_din_citire_contor('HAP', 'C', 'HS', 'QIR', '2026-12-03', '')"); });
     EXPECT_TRUE(waitsForLock(db(), otherPid, voucher.finished()));
@@ -395,10 +395,11 @@ TEST_F(ProductionHolds, TheVoucherEditorKeepsItsLaunchDate) {
     auto* box = w.findChild<QLineEdit*>("ed_data_expediere");
     ASSERT_TRUE(box);
     ASSERT_FALSE(box->text().isEmpty());
-    box->setFocus();
+    ASSERT_FALSE(box->isReadOnly());
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::keyClick(box, Qt::Key_Return); // the box left: the emptied date is read
+    ASSERT_TRUE(w.header().isEditing());
     dialogs.errors.clear();
     QPushButton* commit = w.findChild<QPushButton*>("btnCommit");
     ASSERT_TRUE(commit);
@@ -484,10 +485,9 @@ TEST_F(ProductionHoldsWindows, TheNeedsEditorRefusesANegativeLine) {
         asked = true;
         return int(QDialog::Accepted);
     });
-    ASSERT_TRUE(ed.runMenuItem("Rezervare Materiale"));
+    EXPECT_FALSE(ed.runMenuItem("Rezervare Materiale")); // the refusal shown
     EXPECT_FALSE(asked); // refused before the receipt's number is asked
-    const QString shown = (dlg.errors + dlg.messages).join("|");
-    EXPECT_EQ(shown, "Pozitia 2 (HKG) are cantitate negativa: se rezerva doar cantitati pozitive");
+    EXPECT_EQ(dlg.errors.join("|"), "Pozitia 2 (HKG) are cantitate negativa: se rezerva doar cantitati pozitive");
     EXPECT_EQ(scalar(kState), state);
     EXPECT_TRUE(ed.header().isNull("data_stoc"));
 }
