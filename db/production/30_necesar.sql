@@ -207,9 +207,40 @@ begin
   return true;
 end $$;
 
+-- A reservation only takes: a negative line of a needs document or client
+-- order would come back into the source as a lot of its own (stock no
+-- receipt brought in). Refuses the first such line of a stockable article.
+create function o_rezervare_cantitati_pozitive(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  select p.scv, p.articol into r from doc_poz p left join articol a on a.articol = p.articol
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and coalesce(a.da_nu_stocabil, true) and p.cant < 0
+   order by p.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) are cantitate negativa: se rezerva doar cantitati pozitive', r.scv, r.articol);
+  end if;
+end $$;
+
+-- The discharge of a needs document is its reservation, on every road (the
+-- reservation's own, the lot offer, a plain call): a take that gives back
+-- (the take of a negative line) is refused, naming the line.
+create function o_rezervare_luare_garda() returns trigger
+language plpgsql as $$
+begin
+  perform o_rezervare_cantitati_pozitive(new.data_doc_e, new.tip_doc_e, new.nr_doc_e);
+  raise exception using errcode = 'QR001',
+    message = format('Pozitia %s are cantitate negativa: se rezerva doar cantitati pozitive', new.scv_e);
+end $$;
+create trigger doc_poz_stoc_rezervare_garda before insert on doc_poz_stoc
+  for each row when (new.tip_doc_e = 'NecCom' and new.cant < 0) execute function o_rezervare_luare_garda();
+
 -- The reservation's check before it runs: the needs document (or client
 -- order) must exist, be neither cancelled nor closed, have both warehouses,
--- two different ones, and lines. When it took stock its state is stamped
+-- two different ones, and lines, none of them negative. When it took stock its state is stamped
 -- again from what it took (repairs a state left by an older client).
 create function o_rezervare_verif(data_doc date, tip_doc text, nr_doc text) returns boolean
 language plpgsql as $$
@@ -240,6 +271,7 @@ begin
   if not exists (select from doc_poz p where p.data_doc = $1 and p.tip_doc = $2 and p.nr_doc = $3) then
     raise exception using errcode = 'QR001', message = 'Rezervarea nu este permisa: documentul nu are pozitii';
   end if;
+  perform o_rezervare_cantitati_pozitive($1, $2, $3);
   if exists (select from doc_poz_stoc x where x.data_doc_e = $1 and x.tip_doc_e = $2 and x.nr_doc_e = $3) then
     perform set_config('qir.stoc_operare', 'da', true);
     perform o_stoc_stampila($1, $2, $3);
@@ -251,21 +283,30 @@ end $$;
 -- Cancels a reservation completely: the reservation receipts (receipts whose
 -- base document is this one) lose their stock operation and are deleted,
 -- then the document's own discharge is cancelled. Refused when nothing is
--- reserved and when vouchers were issued against the reservation (they must
--- be deleted first); the stock cancellation's own refusals hold too.
+-- reserved and when valid vouchers were issued against the reservation
+-- (they are deleted or cancelled first; the refusal names them); the stock
+-- cancellation's own refusals hold too.
 create function o_rezervare_anul(data_doc date, tip_doc text, nr_doc text) returns boolean
 language plpgsql as $$
 declare
   r record;
+  v text;
 begin
   perform 1 from doc x where x.data_doc = $1 and x.tip_doc = $2 and x.nr_doc = $3 for update;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul %s %s din %s nu exista.', $2, $3, to_char($1, 'DD.MM.YYYY'));
   end if;
-  if exists (select from doc b where b.tip_doc = 'BC' and b.data_doc_baza = $1 and b.tip_doc_baza = $2
-                and b.nr_doc_baza = $3) then
-    raise exception using errcode = 'QR001', message = 'Rezervarea a fost consumata partial; anulati intai documentele emise';
+  -- the valid vouchers issued against it (a cancelled one took nothing: its
+  -- stock operation was cancelled before it)
+  select string_agg(format('%s nr %s din %s', b.tip_doc, b.nr_doc, to_char(b.data_doc, 'DD.MM.YYYY')), ', '
+                    order by b.data_doc, b.nr_doc) into v
+    from doc b
+   where b.tip_doc = 'BC' and b.data_doc_baza = $1 and b.tip_doc_baza = $2 and b.nr_doc_baza = $3
+     and b.data_anulare is null;
+  if v is not null then
+    raise exception using errcode = 'QR001',
+      message = 'Rezervarea a fost consumata partial; anulati intai documentele emise: ' || v;
   end if;
   if not exists (select from doc_poz_stoc x where x.data_doc_e = $1 and x.tip_doc_e = $2 and x.nr_doc_e = $3)
      and not exists (select from doc n where n.tip_doc = 'NIR' and n.data_doc_baza = $1 and n.tip_doc_baza = $2

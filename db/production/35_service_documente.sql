@@ -569,3 +569,37 @@ create trigger doc_poz_component_repserv_modificare before update on doc_poz_com
             is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.cant, new.um,
                               new.detaliu_articol, new.da_nu_facturare))
   execute function o_service_garda_componenta();
+
+-- A row added to a line (or moved onto it, or made a material or
+-- invoiceable there) that an issued document holds is refused as a change
+-- of that line's rows is: a material is not added once the sheet's voucher
+-- and receipt hold the line's materials (checked with the new row written,
+-- so a line that had no materials counts it), an invoiceable row not once
+-- the line's invoice holds it. The refusal names the document.
+create function o_service_garda_componenta_noua() returns trigger
+language plpgsql as $$
+declare
+  e record;
+  vmaterial boolean;
+begin
+  vmaterial := exists (select from articol a where a.articol = new.articol and not a.da_nu_operatie);
+  select h.tip_doc, h.nr_doc, h.data_doc into e
+    from o_doc_detinatori(new.data_doc, new.tip_doc, new.nr_doc, new.scv) h
+   where (vmaterial and h.tip_doc in ('BC', 'NIR')) or (new.da_nu_facturare and h.tip_doc in ('FactCI', 'FactCE'))
+   order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s are documentul emis %s %s din %s, %s nu se poate %s', new.scv, e.tip_doc,
+                       e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'), new.articol,
+                       case when tg_op = 'INSERT' then 'adauga' else 'modifica' end);
+  end if;
+  return null;
+end $$;
+create trigger doc_poz_component_repserv_adaugare after insert on doc_poz_component
+  for each row when (new.tip_doc = 'RepServ') execute function o_service_garda_componenta_noua();
+create trigger doc_poz_component_repserv_mutare after update on doc_poz_component
+  for each row
+  when (new.tip_doc = 'RepServ'
+        and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.da_nu_facturare)
+            is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.da_nu_facturare))
+  execute function o_service_garda_componenta_noua();

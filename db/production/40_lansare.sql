@@ -187,6 +187,7 @@ end $$;
 -- launch line, dated pdata_np, numbered by the database, with the launch
 -- time in data_expediere; not operated and without prices (the
 -- post-calculation prices it from the vouchers). Stamps the launch.
+-- Refused while a valid voucher of the launch is not operated.
 create function o_productie_genereaza_np(pdata_lansare timestamp, pemitent text, pdata_np date)
 returns table (ve_nr text, ve_data date)
 language plpgsql as $$
@@ -195,6 +196,7 @@ declare
   l lans;
   vmag varchar;
   vnr varchar;
+  v text;
 begin
   select * into l from lans x where x.data_lansare = date_trunc('second', pdata_lansare) for update;
   if not found then
@@ -209,6 +211,14 @@ begin
   end if;
   if o_stoc_perioada_blocata(pdata_np, 'NP') then
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
+  -- the products are handed over once their materials left stock
+  select h.denumire into v from o_doc_detinatori(l.data_lansare::date, 'Lansare', to_char(l.data_lansare, 'HH24:MI:SS')) h
+   where h.tip_doc in ('BC', 'BT') and not h.operat
+   order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Bonul %s al lansarii nu este operat in stoc, nu se emite nota de predare', v);
   end if;
   select coalesce(e.magazie_dest_default, e.magazie_sursa_default) into vmag from emitent e where e.emitent = pemitent;
   if vmag is null then
@@ -231,20 +241,23 @@ end $$;
 -- (its own, and the collective vouchers or transfers of its target date) and
 -- its valid handover notes (o_doc_detinatori), named for a refusal
 -- ("BC nr 12 din 03.12.2026, NP nr 4 din 04.12.2026"); null when none. With
--- pvouchers false only the handover notes count.
-create function o_lansare_documente(pdata_lansare timestamp, pvouchers boolean default true) returns text
+-- pvouchers false only the handover notes count; with poperate false the
+-- valid vouchers count whether operated or not (a stamped line's).
+create function o_lansare_documente(pdata_lansare timestamp, pvouchers boolean default true,
+                                    poperate boolean default true) returns text
 language sql stable as $$
   select string_agg(h.denumire, ', ' order by h.tip_doc, h.data_doc, h.nr_doc)
     from o_doc_detinatori(pdata_lansare::date, 'Lansare', to_char(pdata_lansare, 'HH24:MI:SS')) h
-   where (h.tip_doc in ('BC', 'BT') and h.operat and pvouchers) or h.tip_doc = 'NP'
+   where (h.tip_doc in ('BC', 'BT') and (h.operat or not poperate) and pvouchers) or h.tip_doc = 'NP'
 $$;
 
 -- A launch whose vouchers consumed its materials or whose handover note
 -- hands its products over stays as it is: deleted or moved, its lines could
 -- be launched again and consume the materials a second time. A line is kept
--- once its vouchers are issued (stamped) and while a handover note of the
--- launch exists: changed, the note would hand over products whose materials
--- were never consumed. Stamping a line (the vouchers' issue) passes. The
+-- once its vouchers are issued (stamped: while a valid voucher of the
+-- launch exists, operated or not) and while a handover note of the launch
+-- exists: changed, the note would hand over products whose materials were
+-- never consumed. Stamping a line (the vouchers' issue) passes. The
 -- refusal names the documents.
 create function o_lansare_garda() returns trigger
 language plpgsql as $$
@@ -264,7 +277,8 @@ begin
     if not exists (select from lans l where l.data_lansare = old.data_lansare) then
       return case when tg_op = 'DELETE' then old else new end;
     end if;
-    v := o_lansare_documente(old.data_lansare, old.data_emitere_bon is not null);
+    -- a stamped line is held by its launch's valid vouchers, operated or not
+    v := o_lansare_documente(old.data_lansare, old.data_emitere_bon is not null, false);
     if v is not null then
       raise exception using errcode = 'QR001',
         message = format('Pozitia %s a lansarii din %s are documentele emise %s, nu se poate %s', old.scv,

@@ -47,6 +47,9 @@ create table obiect_urm_chelt_contor (
 -- the readings an invoice was made from (asked at every discharge of an invoice)
 create index obiect_urm_chelt_contor_factci on obiect_urm_chelt_contor (data_doc_factci, tip_doc_factci, nr_doc_factci)
   where nr_doc_factci is not null;
+-- the reading a voucher was made from (asked at every discharge of a voucher)
+create index obiect_urm_chelt_contor_bc on obiect_urm_chelt_contor (data_doc_bc, tip_doc_bc, nr_doc_bc)
+  where nr_doc_bc is not null;
 
 create table obiect_urm_chelt_contor_det (
   nr_obiect varchar(20) not null,
@@ -134,6 +137,11 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Citirea din %s a spirei %s are deja bonul de consum %s', to_char($5, 'DD.MM.YYYY'), $2, c.nr_doc_bc);
   end if;
+  -- the reading's invoice, locked: a discharge of it under way ends first,
+  -- and the voucher's discharge then sees what it took
+  perform 1 from doc f
+   where (f.data_doc, f.tip_doc, f.nr_doc) = (c.data_doc_factci, c.tip_doc_factci, c.nr_doc_factci)
+     for share;
   if coalesce(btrim($3), '') = '' then
     raise exception using errcode = 'QR001', message = 'Magazie necompletata! Se refuza emiterea bonurilor!';
   end if;
@@ -154,9 +162,11 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Citirea din %s a spirei %s nu are consum', to_char($5, 'DD.MM.YYYY'), $2);
   end if;
-  perform o_stoc_scad($5, 'BC', vnr);
+  -- marked before the discharge: the discharge asks what the reading's
+  -- invoice already took out (o_stoc_consumat_de_bon_sursa)
   update obiect_urm_chelt_contor x set data_doc_bc = $5, tip_doc_bc = 'BC', nr_doc_bc = vnr
    where (x.nr_obiect, x.nr_spira, x.data_citire) = ($1, $2, $5);
+  perform o_stoc_scad($5, 'BC', vnr);
   return vnr;
 end $$;
 
@@ -209,3 +219,128 @@ begin
    where (x.nr_obiect, x.nr_spira, x.data_citire) = (c.nr_obiect, c.nr_spira, c.data_citire);
   return vnr;
 end $$;
+
+-- What an issued reading consumed stays as its documents took it. A reading
+-- is held by its voucher and its invoice while they are valid (not
+-- cancelled); the next reading of its spiral counts its consumption from
+-- this one's meters (unless it is marked contor_resetat), so a reading is
+-- also held by the next reading's documents. While held, a reading is
+-- neither deleted, moved (spiral, date), reset nor unlinked from its
+-- documents, and its lines are neither added, changed in what they count
+-- (article, meter, tests), nor deleted; a reading is not added before an
+-- issued reading of its spiral. An invoiced reading also keeps its prices.
+-- The refusal names the documents.
+
+-- The valid documents issued for one reading, named for a refusal ("BC nr 5
+-- din 03.12.2026, FactCI nr 7 din 04.12.2026"); with pfactura only the
+-- invoice. Null when none.
+create function o_contor_citire_documente(pnr_obiect text, pnr_spira text, pdata date, pfactura boolean default false)
+returns text
+language sql stable as $$
+  select string_agg(format('%s nr %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY')), ', '
+                    order by d.tip_doc, d.data_doc, d.nr_doc)
+    from obiect_urm_chelt_contor c
+    join doc d on ((d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc_bc, c.tip_doc_bc, c.nr_doc_bc) and not pfactura)
+               or (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc_factci, c.tip_doc_factci, c.nr_doc_factci)
+   where (c.nr_obiect, c.nr_spira, c.data_citire) = (pnr_obiect, pnr_spira, pdata) and d.data_anulare is null
+$$;
+
+-- Refuses a write to the reading of pdata (pactiune 'modifica', 'sterge'),
+-- or the adding of a reading at pdata (pactiune 'adauga'), when that reading
+-- or the next reading of its spiral holds documents. With pfactura only an
+-- invoice of the reading itself counts (a price).
+create function o_contor_citire_garda(pnr_obiect text, pnr_spira text, pdata date, pactiune text,
+                                      pfactura boolean default false) returns void
+language plpgsql stable as $$
+declare
+  v text;
+  u obiect_urm_chelt_contor;
+begin
+  if pactiune <> 'adauga' then
+    v := o_contor_citire_documente(pnr_obiect, pnr_spira, pdata, pfactura);
+    if v is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Citirea din %s a spirei %s are documentele emise %s, nu se poate %s',
+                         to_char(pdata, 'DD.MM.YYYY'), pnr_spira, v, pactiune);
+    end if;
+    if pfactura then
+      return;
+    end if;
+  end if;
+  select * into u from obiect_urm_chelt_contor x
+   where (x.nr_obiect, x.nr_spira) = (pnr_obiect, pnr_spira) and x.data_citire > pdata
+   order by x.data_citire limit 1;
+  if found and not u.contor_resetat then
+    v := o_contor_citire_documente(u.nr_obiect, u.nr_spira, u.data_citire);
+    if v is not null and pactiune = 'adauga' then
+      raise exception using errcode = 'QR001',
+        message = format('Citirea din %s a spirei %s are documentele emise %s, nu se poate adauga o citire '
+                         'inaintea ei', to_char(u.data_citire, 'DD.MM.YYYY'), pnr_spira, v);
+    elsif v is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Citirea din %s a spirei %s are documentele emise %s si consumul ei se calculeaza de la '
+                         'citirea din %s, care nu se poate %s', to_char(u.data_citire, 'DD.MM.YYYY'), pnr_spira, v,
+                         to_char(pdata, 'DD.MM.YYYY'), pactiune);
+    end if;
+  end if;
+end $$;
+
+create function o_contor_citire_garda_trg() returns trigger
+language plpgsql as $$
+begin
+  if tg_op = 'INSERT' then
+    perform o_contor_citire_garda(new.nr_obiect, new.nr_spira, new.data_citire, 'adauga');
+    return new;
+  end if;
+  if tg_op = 'DELETE' then
+    perform o_contor_citire_garda(old.nr_obiect, old.nr_spira, old.data_citire, 'sterge');
+    return old;
+  end if;
+  -- a document column unlinked from its valid document
+  if ((old.data_doc_bc, old.tip_doc_bc, old.nr_doc_bc) is distinct from (new.data_doc_bc, new.tip_doc_bc, new.nr_doc_bc)
+      and exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc_bc, old.tip_doc_bc, old.nr_doc_bc)
+                                      and d.data_anulare is null))
+     or ((old.data_doc_factci, old.tip_doc_factci, old.nr_doc_factci)
+           is distinct from (new.data_doc_factci, new.tip_doc_factci, new.nr_doc_factci)
+         and exists (select from doc d
+                      where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc_factci, old.tip_doc_factci, old.nr_doc_factci)
+                        and d.data_anulare is null))
+     or (old.nr_obiect, old.nr_spira, old.data_citire, old.contor_resetat)
+          is distinct from (new.nr_obiect, new.nr_spira, new.data_citire, new.contor_resetat) then
+    perform o_contor_citire_garda(old.nr_obiect, old.nr_spira, old.data_citire, 'modifica');
+  end if;
+  if (old.nr_obiect, old.nr_spira, old.data_citire) is distinct from (new.nr_obiect, new.nr_spira, new.data_citire) then
+    perform o_contor_citire_garda(new.nr_obiect, new.nr_spira, new.data_citire, 'adauga');
+  end if;
+  return new;
+end $$;
+
+create trigger obiect_urm_chelt_contor_garda before insert or update or delete on obiect_urm_chelt_contor
+  for each row execute function o_contor_citire_garda_trg();
+
+create function o_contor_citire_det_garda_trg() returns trigger
+language plpgsql as $$
+begin
+  if tg_op in ('UPDATE', 'DELETE') then
+    -- the cascade of its reading's own deletion or move, which the reading's rule let through
+    if exists (select from obiect_urm_chelt_contor x
+                where (x.nr_obiect, x.nr_spira, x.data_citire) = (old.nr_obiect, old.nr_spira, old.data_citire)) then
+      perform o_contor_citire_garda(old.nr_obiect, old.nr_spira, old.data_citire,
+                                    case when tg_op = 'DELETE' then 'sterge' else 'modifica' end,
+                                    tg_op = 'UPDATE'
+                                    and (old.nr_obiect, old.nr_spira, old.data_citire, old.scv, old.articol, old.contor,
+                                         old.cant_proba)
+                                        is not distinct from (new.nr_obiect, new.nr_spira, new.data_citire, new.scv,
+                                                              new.articol, new.contor, new.cant_proba));
+    end if;
+  end if;
+  if tg_op = 'INSERT'
+     or (tg_op = 'UPDATE' and (old.nr_obiect, old.nr_spira, old.data_citire)
+                              is distinct from (new.nr_obiect, new.nr_spira, new.data_citire)) then
+    perform o_contor_citire_garda(new.nr_obiect, new.nr_spira, new.data_citire, 'modifica');
+  end if;
+  return case when tg_op = 'DELETE' then old else new end;
+end $$;
+
+create trigger obiect_urm_chelt_contor_det_garda before insert or update or delete on obiect_urm_chelt_contor_det
+  for each row execute function o_contor_citire_det_garda_trg();

@@ -231,7 +231,8 @@ end $$;
 -- that another valid document issued from the voucher's source (its base
 -- document, a document it was created from: o_doc_detinatori), an exit such
 -- as the source's invoice, already took out of stock (its line of the same
--- article holds takes); that document is answered.
+-- article holds takes); that document is answered. A metered-device
+-- reading's voucher asks the reading's invoice the same way.
 -- (plpgsql: the readings' table is created by an area loaded after this file)
 create function o_stoc_consumat_de_bon_sursa(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar, data_doc date, tip_doc varchar, nr_doc varchar)
@@ -242,12 +243,14 @@ begin
     -- a voucher made from nothing (most of them) pays two key look-ups
     if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
                                        and d.nr_doc_baza is not null)
-       and not exists (select from doc_creare c where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
+       and not exists (select from doc_creare c where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
+       and not exists (select from obiect_urm_chelt_contor r
+                        where (r.data_doc_bc, r.tip_doc_bc, r.nr_doc_bc) = (pdata_doc, ptip_doc, pnr_doc)) then
       return;
     end if;
     return query
     with iesire as (
-      select distinct h.data_doc, h.tip_doc, h.nr_doc
+      select h.data_doc, h.tip_doc, h.nr_doc
         from (select d.data_doc_baza as data_doc, d.tip_doc_baza as tip_doc, d.nr_doc_baza as nr_doc from doc d
                where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and d.nr_doc_baza is not null
               union
@@ -256,6 +259,12 @@ begin
         cross join lateral o_doc_detinatori(s.data_doc, s.tip_doc, s.nr_doc) h
         join tip_doc t on t.tip_doc = h.tip_doc
        where h.tip_doc <> 'BC' and t.stoc_iesire and h.operat and h.rol in ('generare', 'asociere', 'pozitie')
+      union
+      -- the invoice of the reading the voucher was made from
+      select f.data_doc, f.tip_doc, f.nr_doc
+        from obiect_urm_chelt_contor r
+        join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci)
+       where (r.data_doc_bc, r.tip_doc_bc, r.nr_doc_bc) = (pdata_doc, ptip_doc, pnr_doc) and f.data_anulare is null
     )
     select c.scv, c.articol, b.data_doc, b.tip_doc, b.nr_doc
       from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c

@@ -447,7 +447,8 @@ TEST_F(LansareOperator, ALaunchDeletedWhileItsVouchersAreIssuedWaitsAndIsRefused
 // launch is neither deleted (a second operator's delete waits for the issue
 // and is then refused; the grid's delete answered yes is refused) nor moved,
 // nor its stamped lines changed, each refusal naming the voucher. Once the
-// voucher is cancelled the launch holds nothing and goes.
+// voucher's stock operation is cancelled the launch holds no consumption
+// and goes; the voucher, the launch's while it exists, is cancelled after.
 TEST_F(LansareOperator, ACollectiveVoucherHoldsTheLaunchesItWasIssuedFor) {
     const QString launch = "'2026-12-03 09:00:00'";
     auto holder = newConnection();
@@ -499,12 +500,20 @@ TEST_F(LansareOperator, ACollectiveVoucherHoldsTheLaunchesItWasIssuedFor) {
     EXPECT_EQ(launchState(), before);
     l.close();
 
-    // the voucher cancelled: the launch holds nothing and is deleted
+    // the voucher's stock operation cancelled: the voucher stays the launch's
+    // (neither cancelled nor unlinked while the launch exists), the launch
+    // holds no consumption and is deleted; then the voucher is cancelled
     db().execCommand("select o_stoc_scad_anul('QIR'::text, '2026-12-03', 'BC', :n)", {{"n", nr}});
-    db().execCommand("update doc set data_anulare = now() where tip_doc = 'BC' and nr_doc = :n", {{"n", nr}});
-    EXPECT_EQ(scalar("select count(*) from o_doc_detinatori('2026-12-03', 'Lansare', '09:00:00')"), "0");
+    expectEachRefused({
+        {"the voucher cancelled", "update doc set data_anulare = now() where tip_doc = 'BC' and nr_doc = '" + nr + "'",
+         "Bonul " + bc + " este emis pentru lansarea din 03.12.2026 09:00:00, nu se poate anula"},
+        {"the voucher's link deleted", "delete from lans_doc where nr_doc = '" + nr + "'",
+         "Bonul " + bc + " este emis pentru lansarea din 03.12.2026 09:00:00: legatura nu se poate sterge"},
+    });
     db().execCommand("delete from lans where data_lansare = " + launch);
     EXPECT_EQ(scalar("select count(*) from lans_doc"), "0");
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'BC' and nr_doc = :n", {{"n", nr}});
+    EXPECT_EQ(scalar("select count(*) from o_doc_detinatori('2026-12-03', 'Lansare', '09:00:00')"), "0");
 }
 
 } // namespace

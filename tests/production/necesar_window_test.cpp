@@ -151,7 +151,10 @@ TEST_F(NecesarWindows, FromTheMenuToTheVoucher) {
     EXPECT_TRUE(dlg.messages.value(3).startsWith("S-a generat BC ")) << dlg.messages.value(3).toStdString();
     EXPECT_EQ(linesOf(ed.lines(), {"articol", "cant_bc"}), "Agregat frigorific AF-1/2;Cablu alimentare 3x1.5/3");
     ASSERT_TRUE(ed.runMenuItem("Anulare Rezervare"));
-    EXPECT_EQ(dlg.messages.value(4), "Rezervarea a fost consumata partial; anulati intai documentele emise");
+    EXPECT_EQ(dlg.messages.value(4),
+              "Rezervarea a fost consumata partial; anulati intai documentele emise: " +
+                  scalar("select format('BC nr %s din %s', nr_doc, to_char(data_doc, 'DD.MM.YYYY')) from doc "
+                         "where tip_doc = 'BC' and nr_doc_baza = 'NEC1'"));
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'NEC1'"), "1");
 
     // the analysis of the internal order: all reserved, nothing consumed yet

@@ -236,7 +236,7 @@ TEST_F(ProductieDb, NeedsReservationVouchersAndCancellation) {
 
     // the cancellation waits for the vouchers to go, then gives everything back
     EXPECT_EQ(refusal("select o_rezervare_anul('2026-12-10', 'NecCom', 'N1')").value_or(""),
-              "Rezervarea a fost consumata partial; anulati intai documentele emise");
+              "Rezervarea a fost consumata partial; anulati intai documentele emise: BC nr B1 din 11.12.2026");
     db().execCommand("delete from doc where tip_doc = 'BC' and nr_doc = 'B1'");
     ASSERT_FALSE(refusal("select o_rezervare_anul('2026-12-10', 'NecCom', 'N1')"));
     EXPECT_EQ(stock("S", "M1"), "100");
