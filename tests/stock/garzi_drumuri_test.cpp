@@ -182,6 +182,8 @@ struct Case {
     // the refusal: %1 the named document, %2 the target's number, %6 the
     // document that took the target's goods, %a the case's article, %p its prefix
     QString text;
+    // after the refusal, the road the refusal asks for (none: nothing to do)
+    std::function<void(GuardRoadsStockTest&, const Scene&)> repair = {};
 };
 
 // ---- a receipt operated with what its note no longer sends: the receipt
@@ -205,6 +207,29 @@ Scene redischarged(GuardRoadsStockTest& t, const QString& p, Kind k, Road r, boo
     return {n, s.nrDoc, p + "A"};
 }
 std::optional<QString> operate(GuardRoadsStockTest& t, const Scene& s) { return t.scad(s.target); }
+// the receipt generated again from what its note sends now, then operated:
+// it brings in exactly the note's takes (a receipt generated from the note
+// is made anew, an associated one gets its lines again)
+void generatedAgain(GuardRoadsStockTest& t, const Scene& s) {
+    const QString base = t.scalar("select coalesce(nr_doc_baza, '') from doc where tip_doc = 'NIR' and nr_doc = :n",
+                                  {{"n", s.target.nrDoc}});
+    if (!base.isEmpty()) {
+        const QString tip = t.scalar("select tip_doc_baza from doc where tip_doc = 'NIR' and nr_doc = :n",
+                                     {{"n", s.target.nrDoc}});
+        ASSERT_EQ(t.run("delete from doc where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                        {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+                  std::nullopt);
+        t.receive({d2, tip, base}, s.target.nrDoc, Road::Generation);
+    } else {
+        ASSERT_EQ(t.run("delete from doc_poz where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                        {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+                  std::nullopt);
+        ASSERT_EQ(t.run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')",
+                        {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+                  std::nullopt);
+    }
+    EXPECT_EQ(t.scad(s.target), std::nullopt);
+}
 const QString kNoLongerSends = "NIR generat incorect! Documentul %3 %1 din 03.11.2026 din care provine scoate acum din "
                                "stoc la pozitia 1 (%a) %4, NIR-ul aduce 3 (valoare 21.00): stergeti pozitiile "
                                "NIR-ului si reluati generarea !";
@@ -298,28 +323,28 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
         // a receipt operated only with what its note sends now
         {"note, generated, line lowered, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Generation, true); }, operate,
-         noLongerSends("AVZ_C", "1 (valoare 7.00)")},
+         noLongerSends("AVZ_C", "1 (valoare 7.00)"), generatedAgain},
         {"note, associated, line lowered, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Association, true); }, operate,
-         noLongerSends("AVZ_C", "1 (valoare 7.00)")},
+         noLongerSends("AVZ_C", "1 (valoare 7.00)"), generatedAgain},
         {"note, generated, other lots, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Generation, false); }, operate,
-         noLongerSends("AVZ_C", "3 (valoare 27.00)")},
+         noLongerSends("AVZ_C", "3 (valoare 27.00)"), generatedAgain},
         {"note, associated, other lots, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Association, false); }, operate,
-         noLongerSends("AVZ_C", "3 (valoare 27.00)")},
+         noLongerSends("AVZ_C", "3 (valoare 27.00)"), generatedAgain},
         {"transfer, generated, line lowered, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Generation, true); }, operate,
-         noLongerSends("BT", "1 (valoare 7.00)")},
+         noLongerSends("BT", "1 (valoare 7.00)"), generatedAgain},
         {"transfer, associated, line lowered, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Association, true); }, operate,
-         noLongerSends("BT", "1 (valoare 7.00)")},
+         noLongerSends("BT", "1 (valoare 7.00)"), generatedAgain},
         {"transfer, generated, other lots, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Generation, false); }, operate,
-         noLongerSends("BT", "3 (valoare 27.00)")},
+         noLongerSends("BT", "3 (valoare 27.00)"), generatedAgain},
         {"transfer, associated, other lots, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Association, false); }, operate,
-         noLongerSends("BT", "3 (valoare 27.00)")},
+         noLongerSends("BT", "3 (valoare 27.00)"), generatedAgain},
         // the lot-by-lot correction asks the holders
         {"note, associated, its line corrected",
          [](T& t, const QString& p) { return noteReceivedAndOperated(t, p, Road::Association); }, correctTo1,
@@ -350,7 +375,10 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
         SCOPED_TRACE(c.name);
         const QString p = QString("G%1").arg(++i);
         const Scene s = c.build(*this, p);
-        ASSERT_EQ(ledgerViolations(), QStringList());
+        // (a receipt generated from a note that took otherwise since is the
+        // one the ledger flags: the refusal keeps it out of stock until it
+        // is generated again)
+        if (!c.repair) ASSERT_EQ(ledgerViolations(), QStringList());
         const QString before = snapshot();
         const std::optional<QString> refused = c.harm(*this, s);
         // the held document of the undo is the note (or the voucher) that took the receipt's goods
@@ -366,6 +394,7 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
                                .replace("%a", s.art)
                                .replace("%p", p));
         EXPECT_EQ(snapshot(), before) << "written by a refused command";
+        if (c.repair) c.repair(*this, s);
         EXPECT_EQ(ledgerViolations(), QStringList());
         // (the correction's work rows are the session's: left for the next case to replace)
     }
