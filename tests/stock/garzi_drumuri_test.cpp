@@ -214,8 +214,8 @@ void generatedAgain(GuardRoadsStockTest& t, const Scene& s) {
     const QString base = t.scalar("select coalesce(nr_doc_baza, '') from doc where tip_doc = 'NIR' and nr_doc = :n",
                                   {{"n", s.target.nrDoc}});
     if (!base.isEmpty()) {
-        const QString tip = t.scalar("select tip_doc_baza from doc where tip_doc = 'NIR' and nr_doc = :n",
-                                     {{"n", s.target.nrDoc}});
+        const QString tip =
+            t.scalar("select tip_doc_baza from doc where tip_doc = 'NIR' and nr_doc = :n", {{"n", s.target.nrDoc}});
         ASSERT_EQ(t.run("delete from doc where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
                         {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
                   std::nullopt);
@@ -245,7 +245,9 @@ Scene noteReceivedAndOperated(GuardRoadsStockTest& t, const QString& p, Road r) 
     EXPECT_EQ(t.scad(n), std::nullopt);
     return {s, n.nrDoc, p + "A"};
 }
-std::optional<QString> correctTo1(GuardRoadsStockTest& t, const Scene& s) { return t.correctLine(s.target, s.art, false); }
+std::optional<QString> correctTo1(GuardRoadsStockTest& t, const Scene& s) {
+    return t.correctLine(s.target, s.art, false);
+}
 const QString kLineTaken =
     "Operatiune refuzata! Pozitia 1 a fost preluata prin %5 %1 din %6: anulati intai operarea in stoc a acestuia";
 
@@ -267,7 +269,9 @@ Scene voucherOperatedAgain(GuardRoadsStockTest& t, const QString& p) {
     return {{d2, "NP", np}, bc.nrDoc, p + "A"};
 }
 std::optional<QString> cancelOperation(GuardRoadsStockTest& t, const Scene& s) { return t.anul(s.target); }
-std::optional<QString> reoperateLine(GuardRoadsStockTest& t, const Scene& s) { return t.correctLine(s.target, s.art, true); }
+std::optional<QString> reoperateLine(GuardRoadsStockTest& t, const Scene& s) {
+    return t.correctLine(s.target, s.art, true);
+}
 const QString kHandedOver = "Operatiune refuzata! Produsele facute din materialele bonului au fost predate prin NP nr "
                             "%1 din 03.11.2026: anulati intai operarea in stoc a acesteia";
 
@@ -354,8 +358,7 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
          held("NIR", "04.11.2026")},
         // the voucher of "Emitere NP, BC" is held by its handover note
         {"voucher with its handover note, operation cancelled", voucherHeld, cancelOperation, kHandedOver},
-        {"voucher with its handover note, line operated again", voucherHeld, reoperateLine,
-         held("NP", "03.11.2026")},
+        {"voucher with its handover note, line operated again", voucherHeld, reoperateLine, held("NP", "03.11.2026")},
         // 4 materials took 3 x 7 + 1 x 9 = 30 for the 2 products, now 2 x 7 + 2 x 9 = 32
         {"voucher operated again from other lots, its handover note operated", voucherOperatedAgain, operate,
          "Produsul %pPF (pozitia 1) valoreaza 30.00, iar materialele lui ies acum din stoc prin BC %1 din "
@@ -499,8 +502,8 @@ TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfAReceiptItsNoteNoLo
     ASSERT_TRUE(ed.openDocument(s.target));
     dialogs.messages.clear();
     EXPECT_TRUE(ed.runCommand(" Operare Stoc"));
-    EXPECT_TRUE(dialogs.messages.contains(
-        noLongerSends("AVZ_C", "1 (valoare 7.00)").replace("%1", "EV").replace("%a", "EA")))
+    EXPECT_TRUE(
+        dialogs.messages.contains(noLongerSends("AVZ_C", "1 (valoare 7.00)").replace("%1", "EV").replace("%a", "EA")))
         << dialogs.messages.join(" | ").toStdString();
     EXPECT_FALSE(operated(s.target));
     EXPECT_TRUE(ed.header().isNull("data_stoc"));
@@ -524,13 +527,12 @@ TEST_F(GuardRoadsStockTest, TheUndoWindowStopsAtTheInvoiceAndTheEditorReadsTheRe
     dialogs.messages.clear();
     dialogs.answers.enqueue(true);
     undo->click();
-    EXPECT_EQ(dialogs.messages,
-              QStringList({QString(kHeldOutside)
-                               .replace("%5", "AVZ_C")
-                               .replace("%6", "UV")
-                               .replace("%7", "FactCI")
-                               .replace("%1", "UF")
-                               .replace("%8", "04.11.2026")}));
+    EXPECT_EQ(dialogs.messages, QStringList({QString(kHeldOutside)
+                                                 .replace("%5", "AVZ_C")
+                                                 .replace("%6", "UV")
+                                                 .replace("%7", "FactCI")
+                                                 .replace("%1", "UF")
+                                                 .replace("%8", "04.11.2026")}));
     EXPECT_TRUE(operated(s.target));
     EXPECT_FALSE(ed.header().isNull("data_stoc"));
     EXPECT_EQ(ed.lines().recordCount(), 1);
