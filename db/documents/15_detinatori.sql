@@ -9,7 +9,8 @@
 --               of the source (a red copy, a return by lots)
 --   'generare'  made from the document by a generation: the holder's base
 --               document is the source (receipts, transfers, vouchers,
---               handover notes, invoices issued from it)
+--               handover notes, invoices issued from it); for a voucher,
+--               also the handover note made with it from the same source
 --   'asociere'  the source was associated with the holder (doc_creare
 --               without being its base document), or the holder's cost
 --               shares name the source or its lines (a receipt by
@@ -102,6 +103,16 @@ begin
        and exists (select from doc_poz_component m join articol a on a.articol = m.articol
                     where (m.data_doc, m.tip_doc, m.nr_doc, m.scv) = (p_data_doc, p_tip_doc, p_nr_doc, p_scv)
                       and not a.da_nu_operatie)
+    union all
+    -- a voucher's handover note: the handover note made together with the
+    -- voucher from one source ("Emitere NP, BC": both have it as base
+    -- document); its products are worth what the voucher took, so it holds
+    -- every line of the voucher
+    select h.data_doc, h.tip_doc, h.nr_doc, 1, 'generare'
+      from doc b
+      join doc h on (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza)
+     where p_tip_doc = 'BC' and (b.data_doc, b.tip_doc, b.nr_doc) = (p_data_doc, p_tip_doc, p_nr_doc)
+       and b.nr_doc_baza is not null and h.tip_doc = 'NP'
     union all
     -- takes from the source's lots
     select s.data_doc_e, s.tip_doc_e, s.nr_doc_e, 5, 'consum'

@@ -162,14 +162,14 @@ begin
   -- made from it received what those lots were worth: moving the line's
   -- takes would leave that stock without its origin, so that document's
   -- operation is cancelled first
-  select q.tip_doc, q.nr_doc, q.data_doc into r
-    from doc_poz q
-    join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+  -- (the holders of the line, whichever road: a receipt associated with
+  -- the note holds the line through its cost share, o_doc_detinatori; a
+  -- voucher's handover note holds every line of the voucher)
+  select h.tip_doc, h.nr_doc, h.data_doc into r
+    from o_doc_detinatori(pdatadoc, ptipdoc, pnrdoc, pscv) h
     join tip_doc t on t.tip_doc = h.tip_doc
-   where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (pdatadoc, ptipdoc, pnrdoc, pscv)
-     and (q.data_doc, q.tip_doc, q.nr_doc) <> (pdatadoc, ptipdoc, pnrdoc)
-     and h.data_stoc is not null and h.data_anulare is null and (q.cant < 0 or t.stoc_intrare)
-   order by q.data_doc, q.tip_doc, q.nr_doc limit 1;
+   where h.operat and (h.rol in ('retur', 'generare', 'asociere') or (h.rol = 'pozitie' and t.stoc_intrare))
+   order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Operatiune refuzata! Pozitia %s a fost preluata prin %s %s din %s: anulati intai operarea '

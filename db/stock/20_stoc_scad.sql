@@ -332,6 +332,9 @@ declare
   r record;
   vretur text;
 begin
+  -- a receipt's sources of ours before the receipt (lock order): what they
+  -- send is read under their lock (o_nir_sursa_trimite_verif)
+  perform o_nir_surse_blocheaza(pdata_doc, ptip_doc, pnr_doc);
   select * into d from doc
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
   if not found then
@@ -414,6 +417,16 @@ begin
                          'nu se opereaza in stoc', r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), vretur);
     end if;
   end loop;
+  -- a receipt made from a note of ours brings in exactly what the note's
+  -- takes carry now (the note discharged again since: o_nir_sursa_trimite_verif)
+  perform o_nir_sursa_trimite_verif(pdata_doc, ptip_doc, pnr_doc);
+  -- (the same for a handover note made with a voucher: o_np_bon_trimite_verif)
+  perform o_np_bon_trimite_verif(pdata_doc, ptip_doc, pnr_doc);
+  -- a document without lines has nothing to operate: it is not stamped
+  if not exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Documentul nu are pozitii, nu se opereaza in stoc',
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
   -- a stock line without a quantity would be skipped while the document is
   -- marked as operated: refused
   select p.scv, p.articol into r
@@ -705,6 +718,9 @@ begin
   -- generation or by association, holds those goods in the destination;
   -- while it is operated, they do not come back here too
   perform o_doc_receptie_refuz(pdatadoc, ptipdoc, pnrdoc);
+  -- a voucher whose materials became the products of an operated handover
+  -- note made with it ("Emitere NP, BC") holds them there
+  perform o_doc_predare_refuz(pdatadoc, ptipdoc, pnrdoc);
   -- what the document gave back to other lots must still be there
   for r in
     select s.scv_e, p.articol, o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) + s.cant as sold_dupa

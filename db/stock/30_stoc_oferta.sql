@@ -18,6 +18,15 @@ begin
   if not found then
     raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
+  -- a document without lines has nothing to offer (its empty offer would
+  -- be accepted as a discharge)
+  if not exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Documentul nu are pozitii, nu se opereaza in stoc',
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  -- the lots are those of now: a red/black pair made on the previous offer
+  -- is no longer in the way (o_stoc_scad_oferta)
+  perform set_config('qir.oferta_rosu_negru', '', false);
   if to_regclass('pg_temp.tmp_ofertafifo') is not null then
     drop table pg_temp.tmp_ofertafifo;
   end if;
@@ -102,6 +111,13 @@ begin
   select distinct o.data_doc, o.tip_doc, o.nr_doc into k from pg_temp.tmp_ofertafifo o limit 1;
   if not found then
     return true;
+  end if;
+  -- an offer whose lots a red/black pair entered again is read again first
+  -- (o_gen_generare_nir_rosu_negru_din_oferta_stoc)
+  if coalesce(current_setting('qir.oferta_rosu_negru', true), '') <> '' then
+    raise exception using errcode = 'QR001',
+      message = 'Loturile ofertei au fost reintroduse prin NIR rosu-negru: deschideti din nou oferta de stoc!',
+      detail = current_setting('qir.oferta_rosu_negru', true);
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(k.data_doc, k.tip_doc, k.nr_doc);

@@ -126,9 +126,12 @@ end $$;
 -- the same quantity at the same price as a new lot with the typed data: the
 -- quantity and the value of the stock stay what they were. Both are dated
 -- the offer's document's date, in the lot's warehouse, and operated. One pair
--- per warehouse. The offer's document is locked first: two operators get one
--- pair and a refusal (the lots were entered again by the first). The offer
--- must then be opened again (its lots changed).
+-- per warehouse. The pair only re-labels lots of one warehouse: it is not
+-- made from the offer's document (no base document, no creation link, so it
+-- holds nothing of it); its remark names the offer. The offer's document is
+-- locked first: two operators get one pair and a refusal (the lots were
+-- entered again by the first). The offer must then be opened again (its
+-- lots changed): until then its Ok is refused.
 create or replace function o_gen_generare_nir_rosu_negru_din_oferta_stoc()
 returns table (mesaj text)
 language plpgsql as $$
@@ -138,6 +141,7 @@ declare
   vrosu text;
   vnegru text;
   vmesaje text[] := '{}';
+  vobs text;
 begin
   k := o_oferta_document();
   if k.nr_doc is null then
@@ -145,6 +149,7 @@ begin
     return;
   end if;
   perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc) for update;
+  vobs := format('NIR rosu-negru din oferta %s %s din %s', k.tip_doc, k.nr_doc, to_char(k.data_doc, 'DD.MM.YYYY'));
   create temp table if not exists tmp_nir_rosu_negru (
     magazie varchar(5), articol varchar(300), um varchar(5), cant numeric, pret numeric, proc_tva numeric,
     data_doc_i date, tip_doc_i varchar(7), nr_doc_i varchar(15), scv_i integer,
@@ -170,9 +175,8 @@ begin
   end if;
   for m in select distinct t.magazie from tmp_nir_rosu_negru t order by 1 loop
     -- the red receipt: each lot gives back what it held
-    insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, data_doc_baza,
-                     tip_doc_baza, nr_doc_baza)
-    values (k.data_doc, 'NIR', '', qir_emitent(), qir_emitent(), m.magazie, 'Lei', 1, k.data_doc, k.tip_doc, k.nr_doc)
+    insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, obs_txt)
+    values (k.data_doc, 'NIR', '', qir_emitent(), qir_emitent(), m.magazie, 'Lei', 1, vobs)
     returning nr_doc into vrosu;
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, data_expirare,
                          detaliu_articol, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
@@ -183,9 +187,8 @@ begin
      where t.magazie = m.magazie order by t.ord;
     perform o_stoc_scad(k.data_doc, 'NIR', vrosu);
     -- the black receipt: the same quantities at the same prices, under the typed lot data
-    insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, data_doc_baza,
-                     tip_doc_baza, nr_doc_baza)
-    values (k.data_doc, 'NIR', '', qir_emitent(), qir_emitent(), m.magazie, 'Lei', 1, k.data_doc, k.tip_doc, k.nr_doc)
+    insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, obs_txt)
+    values (k.data_doc, 'NIR', '', qir_emitent(), qir_emitent(), m.magazie, 'Lei', 1, vobs)
     returning nr_doc into vnegru;
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, data_expirare,
                          detaliu_articol)
@@ -195,5 +198,8 @@ begin
     perform o_stoc_scad(k.data_doc, 'NIR', vnegru);
     vmesaje := vmesaje || format('S-a generat NIR rosu %s si NIR negru %s in magazia %s', vrosu, vnegru, m.magazie);
   end loop;
+  -- the offer read before the pair proposes the old lots: it discharges
+  -- nothing until it is prepared again (o_stoc_scad_oferta)
+  perform set_config('qir.oferta_rosu_negru', vobs, false);
   return query select array_to_string(vmesaje, '; ') || '. Redeschideti oferta de stoc.';
 end $$;

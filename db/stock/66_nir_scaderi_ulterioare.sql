@@ -11,7 +11,8 @@
 --     cost shares name one of them as source, and the operated receipts
 --     holding what one of the exits took (a transfer received in its
 --     destination by generation or association: o_doc_detinatori)
---     ('receptie').
+--     ('receptie'); the takes of those receipts' lots count as the note's
+--     own (indirect), and so on down the chain.
 -- o_nir_scaderi_ulterioare lists them; o_nir_anulare_scaderi_ulterioare undoes
 -- them: the stock operations of the exits (indirect ones first, newest first,
 -- each after the receipts holding what it took), then, newest first, the stock operation of each receipt and its lines with
@@ -23,11 +24,28 @@ create function o_nir_scaderi_ulterioare_rand(pdata_doc date, ptip_doc text, pnr
 returns table (data_doc_e date, tip_doc_e varchar, nr_doc_e varchar, data_doc_i date, tip_doc_i varchar,
                nr_doc_i varchar, directa boolean)
 language sql stable as $$
+  -- the entry documents whose lots carry the note's goods: the note, the
+  -- entry documents whose lines name it, and, from each of them on, the
+  -- operated receipts holding what an exit of their lots took (a transfer
+  -- received in its destination, by generation or association)
+  with recursive intrari (data_doc, tip_doc, nr_doc) as (
+    select pdata_doc, ptip_doc::varchar, pnr_doc::varchar
+    union
+    select p.data_doc, p.tip_doc, p.nr_doc from doc_poz p
+     where (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
+    union
+    select h.data_doc, h.tip_doc, h.nr_doc
+      from intrari i
+     cross join lateral (select distinct s.data_doc_e, s.tip_doc_e, s.nr_doc_e from doc_poz_stoc s
+                          where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (i.data_doc, i.tip_doc, i.nr_doc)) e
+     cross join lateral o_doc_detinatori(e.data_doc_e, e.tip_doc_e, e.nr_doc_e) h
+     where h.tip_doc = 'NIR' and h.rol in ('generare', 'asociere') and h.operat
+  )
   select distinct s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.data_doc_i, s.tip_doc_i, s.nr_doc_i,
          (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
     from doc_poz_stoc s
     join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
-   where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
+   where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) in (select i.data_doc, i.tip_doc, i.nr_doc from intrari i)
       or (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (pdata_doc, ptip_doc::varchar, pnr_doc::varchar)
 $$;
 
@@ -80,7 +98,9 @@ $$;
 -- the documents involved now are exactly those (one was made or undone
 -- since), so that nothing the operator did not see is undone.
 -- Refusals (QR001): an unknown note, a list that changed since it was shown,
--- and those of o_stoc_scad_anul.
+-- a document of the list held by a valid document outside it (an invoice of
+-- a delivery note that took the goods, ...: named), and those of
+-- o_stoc_scad_anul.
 create function o_nir_anulare_scaderi_ulterioare(pdata_doc date, ptip_doc text, pnr_doc text,
                                                  pemitent text default null, pdocumente text default null)
 returns table (nr_indirecte integer, nr_directe integer, nr_receptii integer)
@@ -111,6 +131,24 @@ begin
                from unnest(string_to_array(pdocumente, E'\n')) k where k <> '') then
     raise exception using errcode = 'QR001',
       message = 'Lista documentelor s-a schimbat intre timp si a fost recitita. Verificati-o si reluati anularea.',
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  -- only what no other valid document holds is undone: a document of the
+  -- list held by one outside it (a note's invoice, its red copy, the
+  -- handover note made with a voucher...) stops the undo, naming it. A
+  -- receipt not operated holds no stock (it is not operated unless its
+  -- source still sends what it brings in).
+  select t.tip_doc, t.nr_doc, t.data_doc, h.denumire into vr
+    from tmp_nir_scaderi_ulterioare t
+   cross join lateral o_doc_detinatori(t.data_doc, t.tip_doc, t.nr_doc) h
+   where (h.data_doc, h.tip_doc, h.nr_doc) not in (select x.data_doc, x.tip_doc, x.nr_doc from tmp_nir_scaderi_ulterioare x)
+     and not (h.tip_doc = 'NIR' and h.rol in ('generare', 'asociere') and not h.operat)
+   order by t.data_crono desc, t.data_doc desc, t.tip_doc, t.nr_doc desc, h.data_doc, h.tip_doc, h.nr_doc
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! %s %s din %s este detinut de %s, pe care anularea nu il anuleaza: '
+                       'anulati-l intai', vr.tip_doc, vr.nr_doc, to_char(vr.data_doc, 'DD.MM.YYYY'), vr.denumire),
       detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   for d in select * from tmp_nir_scaderi_ulterioare t

@@ -208,6 +208,15 @@ void TOfertaStocFIFO::cxButton2Click() {
         return;
     }
     dialogs().message(mesaj);
+    // the lots of the offer changed: it is read again, so that Ok proposes
+    // from the lots of now (the database refuses the old offer's Ok)
+    if (mesaj.startsWith(QStringLiteral("S-a generat"))) {
+        BusyCursor busy;
+        m_svc.prepareOffer(m_prepare, m_key);
+        if (m_cerere->isActive()) m_cerere->close();
+        m_cerere->open();
+        FormShow();
+    }
 }
 
 bool TOfertaStocFIFO::reservation(const DocumentKey& k) const {

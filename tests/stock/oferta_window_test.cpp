@@ -357,7 +357,7 @@ TEST_F(OfferWindowTest, RedBlackReceiptsEnterAChangedLotAgain) {
     EXPECT_EQ(sold("R1", 1), "0");
     EXPECT_EQ(scalar("select string_agg(concat_ws('|', trim_scale(p.cant), trim_scale(p.pret), p.lot, p.data_expirare, "
                      "p.nr_doc_initial), ';' order by p.cant) from doc_poz p join doc h using (data_doc, tip_doc, "
-                     "nr_doc) where h.tip_doc = 'NIR' and h.nr_doc_baza = 'F1' and h.data_stoc is not null"),
+                     "nr_doc) where h.tip_doc = 'NIR' and h.obs_txt like '% FactCI F1 %' and h.data_stoc is not null"),
               "-5|4|R1;5|4|LOT-NOU|2027-05-01");
     EXPECT_EQ(sold("R2", 1), "5");
     // the offer opened again proposes from the new lot (entered on the
@@ -392,9 +392,9 @@ TEST_F(OfferWindowTest, RedBlackReceiptsAtOnceMakeOnePair) {
     holder->execCommand("commit");
     const auto refusal = second.join();
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'F1'"), "2");
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and obs_txt like '% FactCI F1 %'"), "2");
     EXPECT_EQ(scalar("select trim_scale(sum(p.cant)) from doc_poz p join doc h using (data_doc, tip_doc, nr_doc) "
-                     "where h.tip_doc = 'NIR' and h.nr_doc_baza = 'F1' and p.lot = 'NOU'"),
+                     "where h.tip_doc = 'NIR' and h.obs_txt like '% FactCI F1 %' and p.lot = 'NOU'"),
               "5");
 }
 

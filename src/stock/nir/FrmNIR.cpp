@@ -472,6 +472,13 @@ void TfrmNIR::reopenDetails() {
     for (Dataset* d : {m_creare, m_sursaPoz, m_alteChelt, m_impTaxa, m_dvi}) refreshOrOpen(*d);
 }
 
+void TfrmNIR::rereadDocument() {
+    if (!hasDocument() || !guard()) return;
+    refreshHeader();
+    lines().refresh();
+    reopenDetails();
+}
+
 void TfrmNIR::FormShow() {
     TStockDocEditor::FormShow(); // the report-service templates too
     reopenDetails();

@@ -90,6 +90,11 @@ public:
     // receipt has none (before each print).
     void ensureCommission();
 
+    // The current receipt read again as the database holds it now (header,
+    // lines, sources and cost shares), after another window's command changed
+    // it; nothing when an edit is pending (the guard tells the operator).
+    void rereadDocument();
+
 protected:
     void FormShow() override;
     void FormClose() override;

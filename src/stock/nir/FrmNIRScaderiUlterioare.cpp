@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qir {
 
@@ -105,10 +106,15 @@ void TfrmNIR_ScaderiUlterioare::anulariOperariStoc() {
     dialogs().message(QStringLiteral("Numar documente indirecte dezoperate stoc = ") + QString::number(n.indirect));
     dialogs().message(QStringLiteral("Numar documente directe dezoperate stoc = ") + QString::number(n.direct));
     reopen();
-    // the receipt editor shows the note again when it has nothing pending
-    if (auto* ed = existingForm<TfrmNIR>();
-        ed && ed->hasDocument() && sameKey(ed->key(), m_nir) && !ed->hasPendingEdits())
-        ed->openDocument(m_nir);
+    // the receipt editor, on the note or on another receipt of the list, reads
+    // it again: its operation and its lines are gone (an edit pending there is
+    // the operator's to save or drop first: the editor's guard tells him)
+    if (auto* ed = existingForm<TfrmNIR>(); ed && ed->hasDocument()) {
+        const DocumentKey here = ed->key();
+        if (sameKey(here, m_nir) ||
+            std::any_of(shown.cbegin(), shown.cend(), [&](const DocumentKey& k) { return sameKey(here, k); }))
+            ed->rereadDocument();
+    }
 }
 
 QIR_REGISTER_WINDOW(TfrmNIR_ScaderiUlterioare)

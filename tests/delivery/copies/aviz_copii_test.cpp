@@ -738,8 +738,9 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
 }
 
 // Once an operated document took over a line's goods (a return by lots or a
-// red copy gave them back into the lots the line took, a receipt received
-// them at those lots' value), neither the correction nor the re-operation
+// red copy gave them back into the lots the line took, a receipt generated
+// from the note or associated with it received them at those lots' value),
+// neither the correction nor the re-operation
 // moves the line's takes: the goods given back would stay in a lot the line
 // no longer took from. A red copy not yet operated does not stop them.
 TEST_F(AvzCopiiTest, ALineTakenOverByAnotherDocumentKeepsItsLots) {
@@ -771,6 +772,15 @@ TEST_F(AvzCopiiTest, ALineTakenOverByAnotherDocumentKeepsItsLots) {
          "select o_gen_generare_nir('2026-11-02', 'NIR', 'NRN', 'D1', 'QIR', 'QIR', '2026-11-02', 'AVZ_C', 'NN');"
          "select o_stoc_scad('2026-11-02', 'NIR', 'NRN')",
          "NIR NRN"},
+        // a receipt associated with the note holds the line through its cost share
+        {"NA",
+         "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+         "values ('2026-11-02', 'NIR', 'NRA', 'D1', 'Lei', 1);"
+         "insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+         "values ('2026-11-02', 'NIR', 'NRA', '2026-11-02', 'AVZ_C', 'NA');"
+         "select o_gen_nir_din_doc_creare('2026-11-02', 'NIR', 'NRA', 'QIR');"
+         "select o_stoc_scad('2026-11-02', 'NIR', 'NRA')",
+         "NIR NRA"},
     };
     auto onLotsOfL2 = [&](const char* nr, const char* cant) {
         c.scalar("select o_oferta_stoc_pe_lot_pregatire('S1', :d, 'AVZ_C', :n, 1, 'A')", {{"d", kData}, {"n", nr}});

@@ -1,0 +1,202 @@
+-- Guards between a stock document and the documents made from the same
+-- goods, whichever road made them (generation or association):
+--   * a receipt made from a note of ours (a transfer, a delivery note, a
+--     voucher: a kind that leaves stock in full) is operated only with
+--     exactly what the note's takes carry now, quantity and value; the note
+--     may have been discharged again since the receipt was made (its
+--     discharge cancelled while the receipt was not operated yet, a line
+--     changed, other lots taken);
+--   * the handover note made together with a voucher from one delivery note
+--     ("Emitere NP, BC") holds the voucher: its products are worth what the
+--     voucher took, so the voucher's stock operation is not cancelled (nor a
+--     line of it operated again) while the handover note is operated; and the
+--     handover note is operated only while its products are worth what the
+--     voucher's lines of them take now.
+-- Refusals follow db/ERRORS.md (QR001).
+
+-- What a note's lines took out and what the valid receipts made from it
+-- bring in, line by line (only the lines where either is not 0):
+--   cant_luata, val_luata      the takes of the line, each at its lot's value
+--                              (the measure of the association,
+--                              o_doc_poz_val_luata)
+--   val_luata_lot              the same takes at o_stoc_lot_pret (the measure
+--                              of the generation, o_gen_generare_nir)
+--   cant_generata, val_generata  the lines of receipts generated from the note
+--                              (base document) naming the line
+--   cant_asociata, val_asociata  the lines of receipts associated with it,
+--                              through their cost shares of the line
+create function o_nir_sursa_trimite(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, articol varchar, cant_luata numeric, val_luata numeric, val_luata_lot numeric,
+               cant_generata numeric, val_generata numeric, cant_asociata numeric, val_asociata numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+  return query
+  select p.scv, p.articol, coalesce(t.cant, 0), coalesce(t.val, 0), coalesce(t.val_lot, 0),
+         coalesce(g.cant, 0), coalesce(g.val, 0), coalesce(a.cant, 0), coalesce(a.val, 0)
+    from doc_poz p
+    left join lateral (select sum(x.cant) as cant,
+                              sum(x.cant * coalesce(o_stoc_lot_pret(x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i), 0))
+                                as val_lot,
+                              o_doc_poz_val_luata(p.data_doc, p.tip_doc, p.nr_doc, p.scv) as val
+                         from doc_poz_stoc x
+                        where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) t
+      on true
+    left join lateral (select sum(q.cant) as cant, sum(coalesce(q.val_stoc, q.cant * coalesce(q.pret, 0))) as val
+                         from doc_poz q
+                         join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                        where h.tip_doc = 'NIR' and h.data_anulare is null
+                          and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (p.data_doc, p.tip_doc, p.nr_doc)
+                          and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) g
+      on true
+    left join lateral (select sum(q.cant) as cant, sum(n.valoare) as val
+                         from nir_poz_doc_sursa_poz n
+                         join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc, q.scv) = (n.data_doc, n.tip_doc, n.nr_doc, n.scv)
+                         join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+                        where h.data_anulare is null
+                          and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa, n.scv_sursa)
+                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) a
+      on true
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and (coalesce(t.cant, 0) <> 0 or coalesce(g.cant, 0) <> 0 or coalesce(a.cant, 0) <> 0)
+   order by p.scv;
+end $$;
+
+-- Locks the sources of ours of a receipt (kinds that leave stock in full), in
+-- key order, before the receipt's header is locked: a discharge or its
+-- cancellation of such a source (which holds it FOR UPDATE) runs before or
+-- after the receipt's operation, never in between.
+create function o_nir_surse_blocheaza(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+begin
+  if ptip_doc <> 'NIR' then
+    return;
+  end if;
+  perform 1 from doc x
+   where (x.data_doc, x.tip_doc, x.nr_doc) in (select k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa from doc_creare k
+                                                 where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
+     and exists (select from tip_doc t where t.tip_doc = x.tip_doc and t.stoc_iesire and t.da_nu_scadere_completa_stoc)
+   order by x.data_doc, x.tip_doc, x.nr_doc
+     for share of x;
+end $$;
+
+-- The refusal of a receipt about to be operated whose note (a source of a
+-- kind that leaves stock in full, by generation or association) no longer
+-- sends what the receipts made from it bring in: a line whose takes differ
+-- from those receipts' lines in quantity, or in value by a ban or more.
+-- Nothing when every such source agrees.
+create function o_nir_sursa_trimite_verif(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  if ptip_doc <> 'NIR' then
+    return;
+  end if;
+  for r in
+    select x.data_doc, x.tip_doc, x.nr_doc, s.scv, s.articol, s.cant_luata,
+           s.cant_generata + s.cant_asociata as cant_adusa,
+           s.val_generata + s.val_asociata as val_adusa,
+           case when s.cant_asociata <> 0 and s.cant_generata = 0 then s.val_luata else s.val_luata_lot end
+             as val_trimisa
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      join tip_doc t on t.tip_doc = x.tip_doc
+     cross join lateral o_nir_sursa_trimite(x.data_doc, x.tip_doc, x.nr_doc) s
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and t.stoc_iesire and t.da_nu_scadere_completa_stoc
+     order by x.data_doc, x.tip_doc, x.nr_doc, s.scv
+  loop
+    if r.cant_luata <> r.cant_adusa or abs(r.val_trimisa - r.val_adusa) >= 0.01 then
+      raise exception using errcode = 'QR001',
+        message = format('NIR generat incorect! Documentul %s %s din %s din care provine scoate acum din stoc la '
+                         'pozitia %s (%s) %s (valoare %s), NIR-ul aduce %s (valoare %s): stergeti pozitiile NIR-ului '
+                         'si reluati generarea !', r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), r.scv,
+                         r.articol, trim_scale(r.cant_luata), round(r.val_trimisa, 2), trim_scale(r.cant_adusa),
+                         round(r.val_adusa, 2)),
+        detail = format('NIR %s din %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+    end if;
+  end loop;
+end $$;
+
+-- The operated handover note that holds a document through the generation
+-- road of o_doc_detinatori (the note made together with a voucher from one
+-- delivery note), named for a refusal; null when none.
+create function o_doc_predare_detinator(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns text
+language plpgsql stable as $$
+declare
+  v text;
+begin
+  if ptip_doc <> 'BC' then
+    return null;
+  end if;
+  select h.denumire into v
+    from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc, pscv) h
+   where h.tip_doc = 'NP' and h.rol = 'generare' and h.operat
+   order by h.data_doc, h.nr_doc limit 1;
+  return v;
+end $$;
+
+-- The refusal of cancelling (or operating again) the stock operation of a
+-- voucher whose materials became the products of an operated handover note.
+create function o_doc_predare_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns void
+language plpgsql stable as $$
+declare
+  v text;
+begin
+  v := o_doc_predare_detinator(pdata_doc, ptip_doc, pnr_doc, pscv);
+  if v is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! Produsele facute din materialele bonului au fost predate prin %s: '
+                       'anulati intai operarea in stoc a acesteia', v),
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
+-- The refusal of a handover note about to be operated, made together with a
+-- voucher from one source ("Emitere NP, BC"), whose product line is no
+-- longer worth what the voucher's lines of that product take now (the
+-- voucher's operation cancelled, or done again from other lots): the
+-- products would enter at a value their materials did not leave with.
+create function o_np_bon_trimite_verif(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  if ptip_doc <> 'NP' then
+    return;
+  end if;
+  select b.data_doc, b.tip_doc, b.nr_doc, p.scv, p.articol,
+         coalesce(p.val_stoc, p.cant * coalesce(p.pret, 0)) as val_np,
+         coalesce((select sum(k.cant * coalesce(o_stoc_lot_pret(k.data_doc_i, k.tip_doc_i, k.nr_doc_i, k.scv_i), 0))
+                     from doc_poz q
+                     join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                    where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                      and q.detaliu_articol = left(p.articol, 100)), 0) as val_bc
+    into r
+    from doc n
+    join doc b on (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)
+              and b.tip_doc = 'BC' and b.data_anulare is null
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+   where (n.data_doc, n.tip_doc, n.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and n.nr_doc_baza is not null
+     and exists (select from doc_poz q where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                                         and q.detaliu_articol = left(p.articol, 100))
+     and abs(coalesce(p.val_stoc, p.cant * coalesce(p.pret, 0))
+             - coalesce((select sum(k.cant * coalesce(o_stoc_lot_pret(k.data_doc_i, k.tip_doc_i, k.nr_doc_i, k.scv_i), 0))
+                           from doc_poz q
+                           join doc_poz_stoc k on (k.data_doc_e, k.tip_doc_e, k.nr_doc_e, k.scv_e)
+                                                  = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                          where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                            and q.detaliu_articol = left(p.articol, 100)), 0)) >= 0.01
+   order by p.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Produsul %s (pozitia %s) valoreaza %s, iar materialele lui ies acum din stoc prin %s %s din %s '
+                       'cu %s: nota de predare nu se opereaza in stoc', r.articol, r.scv, round(r.val_np, 2),
+                       r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), round(r.val_bc, 2)),
+      detail = format('NP %s din %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;

@@ -1,0 +1,575 @@
+// A guard holds on every road that writes stock. One fixture: a note and a
+// transfer of ours, each received by a receipt generated from it or
+// associated with it; a voucher and a handover note issued together from a
+// note ("Emitere NP, BC"); a receipt whose goods a note took that an invoice
+// holds; a voucher discharged through the offer after its lots were
+// re-labelled ("NIR Rosu Negru"). One table of cases (road x harmful step):
+// each refused with a text naming what holds (or what no longer sends), and
+// nothing written; the ledger (quantity and value) whole after every case.
+// Then what must pass: the voucher's operation cancelled after its pair, the
+// later decreases followed through a receipt by association, and the
+// windows (the receipt editor, the later decreases, the offer) showing the
+// refusals and what the database holds.
+#include "StockFixture.h"
+#include "core/Dataset.h"
+#include "core/Result.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include "stock/nir/FrmNIR.h"
+#include "stock/nir/FrmNIRScaderiUlterioare.h"
+#include "support/FakeDialogs.h"
+#include "support/SessionWait.h"
+#include "support/TestSession.h"
+#include "support/WindowFixture.h"
+#include <QPushButton>
+#include <functional>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4), d4(2026, 11, 5);
+
+enum class Kind { Note, Transfer };
+enum class Road { Generation, Association };
+
+class GuardRoadsStockTest : public StockTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+
+    void SetUp() override {
+        StockTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gNrZileCautare = 3650;
+        db().execScript(R"(
+insert into partener (partener) values ('CLI GR') on conflict do nothing;
+)");
+    }
+    void TearDown() override {
+        destroyAllForms();
+        StockTest::TearDown();
+    }
+
+public:
+    using StockTest::anul;
+    using StockTest::db;
+    using StockTest::doc;
+    using StockTest::receipt;
+    using StockTest::scad;
+    using StockTest::scalar;
+
+    std::optional<QString> run(const QString& sql, const Params& p = {}) {
+        try {
+            db().exec(sql, p);
+            return std::nullopt;
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    // Everything a refused command could have written.
+    QString snapshot() {
+        return scalar("select md5(string_agg(x, E'\\n' order by x)) from ("
+                      " select 'd' || d::text as x from doc d"
+                      " union all select 'p' || p::text from doc_poz p"
+                      " union all select 's' || s::text from doc_poz_stoc s"
+                      " union all select 'c' || c::text from doc_creare c"
+                      " union all select 'n' || n::text from nir_poz_doc_sursa_poz n) t");
+    }
+    // The case's own article p+"A" (the cases of one table share the
+    // database: each takes only its own lots).
+    QString article(const QString& p) {
+        db().execCommand("insert into articol (articol, um, da_nu_stocabil) values (:a, 'BUC', true) "
+                         "on conflict do nothing",
+                         {{"a", p + "A"}});
+        return p + "A";
+    }
+    // Two lots of p+"A" in S1: 3 at 7 (p+R1, first out), 3 at 9 (p+R2).
+    void twoLots(const QString& p) {
+        const QString a = article(p);
+        receipt(d1, p + "R1", "S1", {{a, "3", "7"}});
+        receipt(d1, p + "R2", "S1", {{a, "3", "9"}});
+    }
+    // A note of ours (3 p+"A", S1 -> S2): a client note or a transfer, discharged.
+    DocumentKey source(const QString& p, Kind k) {
+        const DocumentKey s = doc(k == Kind::Note ? "AVZ_C" : "BT", d2, p + "V", "S1", {{p + "A", "3", "20"}});
+        db().execCommand("update doc set partener = 'CLI GR', magazie_dest = 'S2', emitent = 'QIR' "
+                         "where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                         {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+        EXPECT_EQ(discharge(s), std::nullopt);
+        return s;
+    }
+    std::optional<QString> discharge(const DocumentKey& s) {
+        return s.tipDoc == "AVZ_C" ? run("select o_stoc_scad_aviz(:d, :t, :n, 'QIR')",
+                                         {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}})
+                                   : scad(s);
+    }
+    // Its receipt in S2 by one road, not operated.
+    DocumentKey receive(const DocumentKey& s, const QString& nr, Road r) {
+        if (r == Road::Generation) {
+            EXPECT_EQ(run("select o_gen_generare_nir(:d, 'NIR', :n, 'S2', 'QIR', 'QIR', :ds, :ts, :ns)",
+                          {{"d", d3}, {"n", nr}, {"ds", s.dataDoc}, {"ts", s.tipDoc}, {"ns", s.nrDoc}}),
+                      std::nullopt);
+        } else {
+            EXPECT_EQ(run("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                          "values (:d, 'NIR', :n, 'S2', 'Lei', 1)",
+                          {{"d", d3}, {"n", nr}}),
+                      std::nullopt);
+            EXPECT_EQ(run("insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, "
+                          "nr_doc_sursa) values (:d, 'NIR', :n, :ds, :ts, :ns)",
+                          {{"d", d3}, {"n", nr}, {"ds", s.dataDoc}, {"ts", s.tipDoc}, {"ns", s.nrDoc}}),
+                      std::nullopt);
+            EXPECT_EQ(run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", d3}, {"n", nr}}),
+                      std::nullopt);
+        }
+        return {d3, "NIR", nr};
+    }
+    // The number of the document of a kind made from a note.
+    QString madeFrom(const QString& tip, const DocumentKey& s) {
+        return scalar("select nr_doc from doc_creare where tip_doc = :t and (data_doc_sursa, tip_doc_sursa, "
+                      "nr_doc_sursa) = (:d, :ts, :n)",
+                      {{"t", tip}, {"d", s.dataDoc}, {"ts", s.tipDoc}, {"n", s.nrDoc}});
+    }
+    // "Emitere NP, BC" from a note of 2 p+"PF" (materials: 4 p+"A" out of
+    // p+R1 and p+R2)
+    DocumentKey voucherWithHandoverNote(const QString& p, QString* np) {
+        twoLots(p);
+        db().execCommand("insert into articol (articol, um, da_nu_stocabil, da_nu_produs_finit) "
+                         "values (:pf, 'BUC', true, true)",
+                         {{"pf", p + "PF"}});
+        db().execCommand("insert into produs (produs, um) values (:pf, 'BUC')", {{"pf", p + "PF"}});
+        db().execCommand("insert into structura (produs, scv, articol_component, cant, um) "
+                         "values (:pf, 1, :a, 2, 'BUC')",
+                         {{"pf", p + "PF"}, {"a", p + "A"}});
+        const DocumentKey v = doc("AVZ_C", d2, p + "P", "S1", {{p + "PF", "2", "50"}});
+        db().execCommand("update doc set partener = 'CLI GR', emitent = 'QIR' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                         {{"n", v.nrDoc}});
+        EXPECT_EQ(run("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', :n, 'QIR')",
+                      {{"d", v.dataDoc}, {"n", v.nrDoc}}),
+                  std::nullopt);
+        *np = madeFrom("NP", v);
+        return {d2, "BC", madeFrom("BC", v)};
+    }
+    // "Operare Corectii" of the note's line 1 to 1 unit, lot by lot
+    std::optional<QString> correctLine(const DocumentKey& k, const QString& articol, bool keepQuantity) {
+        if (auto e = run("select o_oferta_stoc_pe_lot_pregatire('S1', :d, :t, :n, 1, :a)",
+                         {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}, {"a", articol}}))
+            return e;
+        if (!keepQuantity)
+            run("update aoferta_stoc_pe_lot set cant_necesar = case when cant_necesar > 0 then 1 else 0 end "
+                "where session_key = qir_session_key() and id = (select min(id) from aoferta_stoc_pe_lot "
+                "where session_key = qir_session_key() and cant_necesar > 0)");
+        return run(keepQuantity ? "select o_oferta_stoc_pe_scv_lot_data_expirare(:d, :t, :n, 1)"
+                                : "select o_oferta_stoc_pe_scv_lot_data_expirare_corectare(:d, :t, :n, 1)",
+                   {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+    }
+};
+
+// ----------------------------------------------------------------- the table
+
+// What a case built: the document acted on, and the number of the document
+// the refusal names (its holder, or the source that no longer sends).
+struct Scene {
+    DocumentKey target;
+    QString named;
+    QString art = {}; // the case's article
+};
+
+struct Case {
+    const char* name;
+    std::function<Scene(GuardRoadsStockTest&, const QString&)> build;
+    std::function<std::optional<QString>(GuardRoadsStockTest&, const Scene&)> harm;
+    // the refusal: %1 the named document, %2 the target's number, %6 the
+    // document that took the target's goods, %a the case's article, %p its prefix
+    QString text;
+    // after the refusal, the road the refusal asks for (none: nothing to do)
+    std::function<void(GuardRoadsStockTest&, const Scene&)> repair = {};
+};
+
+// ---- a receipt operated with what its note no longer sends: the receipt
+// made (and operated, and its operation cancelled), then the note's
+// discharge cancelled and done again on a lowered line or from other lots
+Scene redischarged(GuardRoadsStockTest& t, const QString& p, Kind k, Road r, bool lowered) {
+    t.twoLots(p);
+    const DocumentKey s = t.source(p, k);
+    const DocumentKey n = t.receive(s, p + "N", r);
+    EXPECT_EQ(t.scad(n), std::nullopt);
+    EXPECT_EQ(t.anul(n), std::nullopt);
+    EXPECT_EQ(t.anul(s), std::nullopt); // nothing operated holds the note now
+    if (lowered) {
+        t.db().execCommand("update doc_poz set cant = 1 where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                           {{"d", s.dataDoc}, {"t", s.tipDoc}, {"n", s.nrDoc}});
+    } else {
+        // the lot at 7 goes to a voucher; the note takes the lot at 9
+        EXPECT_EQ(t.scad(t.doc("BC", d2, p + "C", "S1", {{p + "A", "3"}})), std::nullopt);
+    }
+    EXPECT_EQ(t.discharge(s), std::nullopt);
+    return {n, s.nrDoc, p + "A"};
+}
+std::optional<QString> operate(GuardRoadsStockTest& t, const Scene& s) { return t.scad(s.target); }
+// the receipt generated again from what its note sends now, then operated:
+// it brings in exactly the note's takes (a receipt generated from the note
+// is made anew, an associated one gets its lines again)
+void generatedAgain(GuardRoadsStockTest& t, const Scene& s) {
+    const QString base = t.scalar("select coalesce(nr_doc_baza, '') from doc where tip_doc = 'NIR' and nr_doc = :n",
+                                  {{"n", s.target.nrDoc}});
+    if (!base.isEmpty()) {
+        const QString tip =
+            t.scalar("select tip_doc_baza from doc where tip_doc = 'NIR' and nr_doc = :n", {{"n", s.target.nrDoc}});
+        ASSERT_EQ(t.run("delete from doc where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                        {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+                  std::nullopt);
+        t.receive({d2, tip, base}, s.target.nrDoc, Road::Generation);
+    } else {
+        ASSERT_EQ(t.run("delete from doc_poz where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                        {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+                  std::nullopt);
+        ASSERT_EQ(t.run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')",
+                        {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}}),
+                  std::nullopt);
+    }
+    EXPECT_EQ(t.scad(s.target), std::nullopt);
+}
+const QString kNoLongerSends = "NIR generat incorect! Documentul %3 %1 din 03.11.2026 din care provine scoate acum din "
+                               "stoc la pozitia 1 (%a) %4, NIR-ul aduce 3 (valoare 21.00): stergeti pozitiile "
+                               "NIR-ului si reluati generarea !";
+QString noLongerSends(const QString& tip, const QString& sends) {
+    return QString(kNoLongerSends).replace("%3", tip).replace("%4", sends);
+}
+
+// ---- the lot-by-lot correction of a note's line a receipt holds
+Scene noteReceivedAndOperated(GuardRoadsStockTest& t, const QString& p, Road r) {
+    t.twoLots(p);
+    const DocumentKey s = t.source(p, Kind::Note);
+    const DocumentKey n = t.receive(s, p + "N", r);
+    EXPECT_EQ(t.scad(n), std::nullopt);
+    return {s, n.nrDoc, p + "A"};
+}
+std::optional<QString> correctTo1(GuardRoadsStockTest& t, const Scene& s) {
+    return t.correctLine(s.target, s.art, false);
+}
+const QString kLineTaken =
+    "Operatiune refuzata! Pozitia 1 a fost preluata prin %5 %1 din %6: anulati intai operarea in stoc a acestuia";
+
+// ---- the voucher of "Emitere NP, BC", held by its handover note
+Scene voucherHeld(GuardRoadsStockTest& t, const QString& p) {
+    QString np;
+    const DocumentKey bc = t.voucherWithHandoverNote(p, &np);
+    return {bc, np, p + "A"};
+}
+// both operations cancelled (the handover note's first), a lot at 7 taken
+// by another voucher, the voucher operated again from other lots
+Scene voucherOperatedAgain(GuardRoadsStockTest& t, const QString& p) {
+    QString np;
+    const DocumentKey bc = t.voucherWithHandoverNote(p, &np);
+    EXPECT_EQ(t.anul({d2, "NP", np}), std::nullopt);
+    EXPECT_EQ(t.anul(bc), std::nullopt);
+    EXPECT_EQ(t.scad(t.doc("BC", d2, p + "C", "S1", {{p + "A", "1"}})), std::nullopt);
+    EXPECT_EQ(t.scad(bc), std::nullopt);
+    return {{d2, "NP", np}, bc.nrDoc, p + "A"};
+}
+std::optional<QString> cancelOperation(GuardRoadsStockTest& t, const Scene& s) { return t.anul(s.target); }
+std::optional<QString> reoperateLine(GuardRoadsStockTest& t, const Scene& s) {
+    return t.correctLine(s.target, s.art, true);
+}
+const QString kHandedOver = "Operatiune refuzata! Produsele facute din materialele bonului au fost predate prin NP nr "
+                            "%1 din 03.11.2026: anulati intai operarea in stoc a acesteia";
+
+// ---- a note with no lines
+Scene emptyNote(GuardRoadsStockTest& t, const QString& p) {
+    const DocumentKey v = t.doc("AVZ_C", d2, p + "E", "S1", {});
+    t.db().execCommand("update doc set partener = 'CLI GR', emitent = 'QIR' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                       {{"n", v.nrDoc}});
+    return {v, v.nrDoc};
+}
+Scene emptyVoucher(GuardRoadsStockTest& t, const QString& p) {
+    const DocumentKey v = t.doc("BC", d2, p + "E", "S1", {});
+    return {v, v.nrDoc};
+}
+std::optional<QString> dischargeNote(GuardRoadsStockTest& t, const Scene& s) { return t.discharge(s.target); }
+std::optional<QString> prepareOffer(GuardRoadsStockTest& t, const Scene& s) {
+    return t.run("select o_stoc_scad_oferta_stoc(:d, :t, :n)",
+                 {{"d", s.target.dataDoc}, {"t", s.target.tipDoc}, {"n", s.target.nrDoc}});
+}
+const QString kNoLines = "Documentul nu are pozitii, nu se opereaza in stoc";
+
+// ---- the later decreases' undo of a receipt whose goods left on a note held
+// by its invoice, or on the voucher of "Emitere NP, BC"
+Scene noteInvoiced(GuardRoadsStockTest& t, const QString& p) {
+    const DocumentKey r = t.receipt(d1, p + "R", "S1", {{t.article(p), "6", "7"}});
+    const DocumentKey v = t.source(p, Kind::Note);
+    t.db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, moneda, curs) "
+                       "values (:d, 'FactCI', :n, 'CLI GR', 'QIR', 'Lei', 1)",
+                       {{"d", d3}, {"n", p + "F"}});
+    EXPECT_EQ(t.run("select o_gen_factci_din_avz_c(:d, 'FactCI', :n, :dv, 'AVZ_C', :nv)",
+                    {{"d", d3}, {"n", p + "F"}, {"dv", v.dataDoc}, {"nv", v.nrDoc}}),
+              std::nullopt);
+    return {r, p + "F"};
+}
+Scene voucherOfTheReceiptHeld(GuardRoadsStockTest& t, const QString& p) {
+    QString np;
+    t.voucherWithHandoverNote(p, &np);
+    return {{d1, "NIR", p + "R1"}, np};
+}
+std::optional<QString> undoLaterDecreases(GuardRoadsStockTest& t, const Scene& s) {
+    return t.run("select * from o_nir_anulare_scaderi_ulterioare(:d, 'NIR', :n, 'TEST')",
+                 {{"d", s.target.dataDoc}, {"n", s.target.nrDoc}});
+}
+const QString kHeldOutside = "Operatiune refuzata! %5 %6 din 03.11.2026 este detinut de %7 nr %1 din %8, pe care "
+                             "anularea nu il anuleaza: anulati-l intai";
+
+TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
+    using T = GuardRoadsStockTest;
+    auto held = [](const char* kind, const char* date) {
+        return QString(kLineTaken).replace("%5", kind).replace("%6", date);
+    };
+    const std::vector<Case> cases = {
+        // a receipt operated only with what its note sends now
+        {"note, generated, line lowered, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Generation, true); }, operate,
+         noLongerSends("AVZ_C", "1 (valoare 7.00)"), generatedAgain},
+        {"note, associated, line lowered, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Association, true); }, operate,
+         noLongerSends("AVZ_C", "1 (valoare 7.00)"), generatedAgain},
+        {"note, generated, other lots, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Generation, false); }, operate,
+         noLongerSends("AVZ_C", "3 (valoare 27.00)"), generatedAgain},
+        {"note, associated, other lots, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Association, false); }, operate,
+         noLongerSends("AVZ_C", "3 (valoare 27.00)"), generatedAgain},
+        {"transfer, generated, line lowered, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Generation, true); }, operate,
+         noLongerSends("BT", "1 (valoare 7.00)"), generatedAgain},
+        {"transfer, associated, line lowered, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Association, true); }, operate,
+         noLongerSends("BT", "1 (valoare 7.00)"), generatedAgain},
+        {"transfer, generated, other lots, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Generation, false); }, operate,
+         noLongerSends("BT", "3 (valoare 27.00)"), generatedAgain},
+        {"transfer, associated, other lots, receipt operated",
+         [](T& t, const QString& p) { return redischarged(t, p, Kind::Transfer, Road::Association, false); }, operate,
+         noLongerSends("BT", "3 (valoare 27.00)"), generatedAgain},
+        // the lot-by-lot correction asks the holders
+        {"note, associated, its line corrected",
+         [](T& t, const QString& p) { return noteReceivedAndOperated(t, p, Road::Association); }, correctTo1,
+         held("NIR", "04.11.2026")},
+        {"note, generated, its line corrected",
+         [](T& t, const QString& p) { return noteReceivedAndOperated(t, p, Road::Generation); }, correctTo1,
+         held("NIR", "04.11.2026")},
+        // the voucher of "Emitere NP, BC" is held by its handover note
+        {"voucher with its handover note, operation cancelled", voucherHeld, cancelOperation, kHandedOver},
+        {"voucher with its handover note, line operated again", voucherHeld, reoperateLine, held("NP", "03.11.2026")},
+        // 4 materials took 3 x 7 + 1 x 9 = 30 for the 2 products, now 2 x 7 + 2 x 9 = 32
+        {"voucher operated again from other lots, its handover note operated", voucherOperatedAgain, operate,
+         "Produsul %pPF (pozitia 1) valoreaza 30.00, iar materialele lui ies acum din stoc prin BC %1 din "
+         "03.11.2026 cu 32.00: nota de predare nu se opereaza in stoc"},
+        // a note (or a voucher) with no lines is not discharged
+        {"note without lines, discharged", emptyNote, dischargeNote, kNoLines},
+        {"note without lines, offered", emptyNote, prepareOffer, kNoLines},
+        {"voucher without lines, operated", emptyVoucher, operate, kNoLines},
+        // the later decreases' undo stops at a holder it does not undo
+        {"receipt, its note invoiced, later decreases undone", noteInvoiced, undoLaterDecreases,
+         QString(kHeldOutside).replace("%5", "AVZ_C").replace("%7", "FactCI").replace("%8", "04.11.2026")},
+        {"receipt, voucher of a handover note took it, later decreases undone", voucherOfTheReceiptHeld,
+         undoLaterDecreases, QString(kHeldOutside).replace("%5", "BC").replace("%7", "NP").replace("%8", "03.11.2026")},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = QString("G%1").arg(++i);
+        const Scene s = c.build(*this, p);
+        // (a receipt generated from a note that took otherwise since is the
+        // one the ledger flags: the refusal keeps it out of stock until it
+        // is generated again)
+        if (!c.repair) ASSERT_EQ(ledgerViolations(), QStringList());
+        const QString before = snapshot();
+        const std::optional<QString> refused = c.harm(*this, s);
+        // the held document of the undo is the note (or the voucher) that took the receipt's goods
+        const QString heldNr =
+            scalar("select nr_doc from doc where tip_doc in ('AVZ_C', 'BC') and "
+                   "(data_doc, tip_doc, nr_doc) in (select data_doc_e, tip_doc_e, nr_doc_e from doc_poz_stoc "
+                   "where nr_doc_i = :r) limit 1",
+                   {{"r", s.target.nrDoc}});
+        EXPECT_EQ(refused, QString(c.text)
+                               .replace("%1", s.named)
+                               .replace("%2", s.target.nrDoc)
+                               .replace("%6", heldNr)
+                               .replace("%a", s.art)
+                               .replace("%p", p));
+        EXPECT_EQ(snapshot(), before) << "written by a refused command";
+        if (c.repair) c.repair(*this, s);
+        EXPECT_EQ(ledgerViolations(), QStringList());
+        // (the correction's work rows are the session's: left for the next case to replace)
+    }
+}
+
+// Operating the receipt while another session cancels its note's discharge
+// and discharges it again on a lowered line: the receipt waits for the note
+// (its source is locked before it), then reads what the note sends now.
+TEST_F(GuardRoadsStockTest, AReceiptOperatedWhileItsNoteIsDischargedAgainWaitsAndIsRefused) {
+    twoLots("W");
+    const DocumentKey s = source("W", Kind::Note);
+    const DocumentKey n = receive(s, "WN", Road::Association);
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->exec("select o_stoc_scad_anul('TEST'::text, :d, 'AVZ_C', :n)", {{"d", s.dataDoc}, {"n", s.nrDoc}});
+    SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', 'WN')", {{"d", n.dataDoc}}); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and nr_doc = 'WV'");
+    holder->exec("select o_stoc_scad_aviz(:d, 'AVZ_C', 'WV', 'QIR')", {{"d", s.dataDoc}});
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join(), noLongerSends("AVZ_C", "1 (valoare 7.00)").replace("%1", "WV").replace("%a", "WA"));
+    EXPECT_FALSE(operated(n));
+    // generated again from what the note sends now, it is operated
+    ASSERT_EQ(run("delete from doc_poz where tip_doc = 'NIR' and nr_doc = 'WN'"), std::nullopt);
+    ASSERT_EQ(run("select o_gen_nir_din_doc_creare(:d, 'NIR', 'WN', 'QIR')", {{"d", d3}}), std::nullopt);
+    EXPECT_EQ(scad(n), std::nullopt);
+    EXPECT_EQ(scalar("select trim_scale(sum(cant))::text || ' x ' || trim_scale(sum(cant * pret))::text "
+                     "from doc_poz where tip_doc = 'NIR' and nr_doc = 'WN'"),
+              "1 x 7");
+}
+
+// ----------------------------------------------------------------- what passes
+
+// "NIR Rosu Negru" on a voucher's offer: the pair only re-labels the lot, so
+// it holds nothing of the voucher; the offer read before the pair is not
+// accepted (its Ok would take from the old lot), the offer read again takes
+// the new lot, and the voucher's operation is cancelled afterwards.
+TEST_F(GuardRoadsStockTest, AVoucherIsCancelledAfterItsRedBlackPair) {
+    receipt(d1, "ZR", "S1", {{"A", "3", "4"}});
+    const DocumentKey bc = doc("BC", d2, "ZB7", "S1", {{"A", "3"}});
+    ASSERT_EQ(run("select o_stoc_scad_oferta_stoc(:d, 'BC', 'ZB7')", {{"d", d2}}), std::nullopt);
+    ASSERT_EQ(run("update tmp_ofertafifo set lot = 'NOU'"), std::nullopt);
+    EXPECT_TRUE(scalar("select mesaj from o_gen_generare_nir_rosu_negru_din_oferta_stoc()").startsWith("S-a generat"));
+    // the pair is no holder of the voucher
+    EXPECT_EQ(scalar("select count(*) from o_doc_detinatori(:d, 'BC', 'ZB7')", {{"d", d2}}), "0");
+    const QString before = snapshot();
+    EXPECT_EQ(run("select o_stoc_scad_oferta()"),
+              QString("Loturile ofertei au fost reintroduse prin NIR rosu-negru: deschideti din nou oferta de stoc!"));
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(run("select o_stoc_scad_oferta_stoc(:d, 'BC', 'ZB7')", {{"d", d2}}), std::nullopt);
+    ASSERT_EQ(run("select o_stoc_scad_oferta()"), std::nullopt);
+    EXPECT_EQ(scalar("select string_agg(trim_scale(s.cant)::text || '@' || coalesce(i.lot, '-'), ' ') "
+                     "from doc_poz_stoc s join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = "
+                     "(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) where s.nr_doc_e = 'ZB7'"),
+              "3@NOU");
+    EXPECT_EQ(anul(bc), std::nullopt);
+    EXPECT_FALSE(operated(bc));
+    EXPECT_EQ(sold("ZR", 1), "0");
+}
+
+// The later decreases of a receipt whose goods a transfer took, the transfer
+// received in S2 by either road and that receipt's lot taken by a voucher:
+// the voucher is listed (and undone first) with the rest.
+TEST_F(GuardRoadsStockTest, LaterDecreasesFollowTheReceiptOfATransferByEitherRoad) {
+    for (Road r : {Road::Generation, Road::Association}) {
+        const QString p = r == Road::Generation ? "LG" : "LA";
+        SCOPED_TRACE(p.toStdString());
+        const QString a = article(p);
+        receipt(d1, p + "R", "S1", {{a, "6", "7"}});
+        ASSERT_EQ(run("select o_gen_generare_bt(:d, 'BT', :n, 'S2', 'QIR', 'QIR', null, null, null, :dr, 'NIR', :r, "
+                      "true, null, null)",
+                      {{"d", d2}, {"n", p + "T"}, {"dr", d1}, {"r", p + "R"}}),
+                  std::nullopt);
+        const DocumentKey n = receive({d2, "BT", p + "T"}, p + "N", r);
+        ASSERT_EQ(scad(n), std::nullopt);
+        const DocumentKey x = doc("BC", d4, p + "X", "S2", {{a, "2"}});
+        ASSERT_EQ(scad(x), std::nullopt);
+        EXPECT_EQ(scalar("select string_agg(concat_ws(' ', tip_doc, nr_doc, rol), '; ' order by rol, tip_doc, nr_doc) "
+                         "from o_nir_scaderi_ulterioare(:d, 'NIR', :n)",
+                         {{"d", d1}, {"n", p + "R"}}),
+                  QString("BT %1T iesire_directa; BC %1X iesire_indirecta; NIR %1N receptie; NIR %1R receptie").arg(p));
+        EXPECT_EQ(scalar("select concat_ws(' ', nr_indirecte, nr_directe, nr_receptii) "
+                         "from o_nir_anulare_scaderi_ulterioare(:d, 'NIR', :n, 'TEST')",
+                         {{"d", d1}, {"n", p + "R"}}),
+                  "1 1 2");
+        for (const DocumentKey& k : {x, n, DocumentKey{d2, "BT", p + "T"}, DocumentKey{d1, "NIR", p + "R"}})
+            EXPECT_FALSE(operated(k)) << k.nrDoc.toStdString();
+        EXPECT_EQ(ledgerViolations(), QStringList());
+    }
+}
+
+// ----------------------------------------------------------------- the windows
+
+// The receipt editor's " Operare Stoc" shows the refusal of a receipt whose
+// note no longer sends what it brings in, and leaves it unoperated.
+TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfAReceiptItsNoteNoLongerSends) {
+    const Scene s = redischarged(*this, "E", Kind::Note, Road::Association, true);
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    ASSERT_TRUE(ed.openDocument(s.target));
+    dialogs.messages.clear();
+    EXPECT_TRUE(ed.runCommand(" Operare Stoc"));
+    EXPECT_TRUE(
+        dialogs.messages.contains(noLongerSends("AVZ_C", "1 (valoare 7.00)").replace("%1", "EV").replace("%a", "EA")))
+        << dialogs.messages.join(" | ").toStdString();
+    EXPECT_FALSE(operated(s.target));
+    EXPECT_TRUE(ed.header().isNull("data_stoc"));
+}
+
+// "NIR DocUlterioare" -> "Anulari Operari Stoc": refused while an invoice
+// holds the note that took the receipt's goods (the window says which, the
+// editor still shows the receipt operated with its line); undone once the
+// invoice is cancelled, after which the editor shows the receipt as the
+// database holds it: not operated, without lines.
+TEST_F(GuardRoadsStockTest, TheUndoWindowStopsAtTheInvoiceAndTheEditorReadsTheReceiptAgain) {
+    const Scene s = noteInvoiced(*this, "U");
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    ASSERT_TRUE(ed.openDocument(s.target));
+    ASSERT_TRUE(ed.runMenuItem("NIR DocUlterioare"));
+    auto* w = existingForm<TfrmNIR_ScaderiUlterioare>();
+    ASSERT_NE(w, nullptr);
+    auto* undo = w->findChild<QPushButton*>("btnAnulariOperariStoc");
+    ASSERT_NE(undo, nullptr);
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(true);
+    undo->click();
+    EXPECT_EQ(dialogs.messages, QStringList({QString(kHeldOutside)
+                                                 .replace("%5", "AVZ_C")
+                                                 .replace("%6", "UV")
+                                                 .replace("%7", "FactCI")
+                                                 .replace("%1", "UF")
+                                                 .replace("%8", "04.11.2026")}));
+    EXPECT_TRUE(operated(s.target));
+    EXPECT_FALSE(ed.header().isNull("data_stoc"));
+    EXPECT_EQ(ed.lines().recordCount(), 1);
+
+    ASSERT_EQ(run("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = 'UF'"),
+              std::nullopt);
+    w->showOn(s.target); // the list read again
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(true);
+    undo->click();
+    EXPECT_EQ(dialogs.messages, QStringList({"Numar documente indirecte dezoperate stoc = 0",
+                                             "Numar documente directe dezoperate stoc = 1"}));
+    EXPECT_FALSE(operated(s.target));
+    EXPECT_TRUE(ed.header().isNull("data_stoc"));
+    EXPECT_TRUE(ed.lines().isEmpty());
+}
+
+// The offer window's "NIR Rosu Negru" reads the offer again: its grid shows
+// the new lot, and Ok discharges from it.
+TEST_F(GuardRoadsStockTest, TheOfferWindowReadsItsOfferAgainAfterTheRedBlackPair) {
+    receipt(d1, "OR", "S1", {{"A", "3", "4"}});
+    const DocumentKey bc = doc("BC", d2, "OB", "S1", {{"A", "3"}});
+    TfrmOfertaStocFIFO_Pg w;
+    w.offerDocument({bc, "S1", ""}, false, {}, [] {});
+    Dataset& o = w.dsOferta_FIFO();
+    ASSERT_EQ(o.recordCount(), 1);
+    o.edit();
+    o.setValue("lot", QString("NOU"));
+    w.cxButton2Click();
+    ASSERT_EQ(w.dsOferta_FIFO().recordCount(), 1);
+    EXPECT_EQ(w.dsOferta_FIFO().value("lot").asString(), "NOU");
+    EXPECT_NE(w.dsOferta_FIFO().value("nr_doc_i").asString(), "OR");
+    dialogs.messages.clear();
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_TRUE(operated(bc));
+    EXPECT_EQ(sold("OR", 1), "0");
+    EXPECT_EQ(anul(bc), std::nullopt);
+}
+
+} // namespace
