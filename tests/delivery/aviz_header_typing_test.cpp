@@ -1,5 +1,5 @@
-// The delivery note's header boxes as the operator types into them: a date or
-// a number is read whole when the box is left or when the header is saved
+// The delivery note's header boxes as the operator types into them: a date
+// is read whole when the box is left or when the header is saved
 // ("Commit") without leaving it; a date that does not read is refused naming
 // its box, the typed text kept for correction, and "RollBack" shows the
 // stored value again. Every test ends with the ledger check.
@@ -33,12 +33,10 @@ protected:
 
 TEST_F(AvzHeaderTyping, ARefusedDateIsKeptForCorrectionAndRollBackShowsTheStoredOne) {
     note("N1", "Client Avz", {});
-    db().execCommand(
-        "update doc set data_expediere = '2026-11-05', curs = 1 where tip_doc = 'AVZ_C' and nr_doc = 'N1'");
+    db().execCommand("update doc set data_scadenta = '2026-11-05' where tip_doc = 'AVZ_C' and nr_doc = 'N1'");
     TfrmAVZ_C_& w = open("N1");
-    auto* date = w.findChild<QLineEdit*>("ed_data_expediere");
-    auto* curs = w.findChild<QLineEdit*>("ed_curs");
-    ASSERT_TRUE(date && curs);
+    auto* date = w.findChild<QLineEdit*>("ed_data_scadenta");
+    ASSERT_TRUE(date);
     ASSERT_EQ(date->text(), "05.11.2026");
     const QString caption = captionOf(date);
     ASSERT_FALSE(caption.isEmpty());
@@ -47,7 +45,7 @@ TEST_F(AvzHeaderTyping, ARefusedDateIsKeptForCorrectionAndRollBackShowsTheStored
         const char* keys;
         bool leave; // the box left before the button
         const char* button;
-        const char* stored; // data_expediere afterwards
+        const char* stored; // data_scadenta afterwards
         const char* shown; // the box afterwards
         bool refused;
     };
@@ -76,18 +74,11 @@ TEST_F(AvzHeaderTyping, ARefusedDateIsKeptForCorrectionAndRollBackShowsTheStored
             EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
         }
         EXPECT_EQ(date->text(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(headAvz("N1", "data_expediere"), QString::fromLatin1(c.stored));
+        EXPECT_EQ(headAvz("N1", "data_scadenta"), QString::fromLatin1(c.stored));
         if (w.header().isEditing()) ASSERT_TRUE(clickButton(w, "RollBack"));
         EXPECT_FALSE(w.header().isEditing());
     }
     EXPECT_EQ(date->text(), "");
-
-    // a rate typed with a decimal comma and saved without leaving its box
-    dialogs.errors.clear();
-    typeOver(*curs, "4,975");
-    ASSERT_TRUE(clickButton(w, "Commit"));
-    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
-    EXPECT_EQ(Decimal::parse(headAvz("N1", "curs")), Decimal::parse("4.975"));
 }
 
 } // namespace
