@@ -1,5 +1,6 @@
 #include "core/DbErrorTexts.h"
 #include "core/Connection.h"
+#include "core/grid/OperatorHeaders.h"
 #include <QRegularExpression>
 
 namespace qir {
@@ -132,8 +133,12 @@ QString DbErrorTexts::operatorText(const DbError& e) const {
         else
             text.replace(QLatin1String(" (cel mult %max caractere)"), QString());
     }
-    text.replace(QLatin1String("%column"),
-                 e.column().isEmpty() ? QStringLiteral("campul") : columnCaption(e.table(), e.column()));
+    // a column no window registered is named in words, never as the table names it
+    const auto shown = [&] {
+        const QString c = columnCaption(e.table(), e.column());
+        return grid::bareName(c, e.column()) ? grid::operatorHeader(e.column()) : c;
+    };
+    text.replace(QLatin1String("%column"), e.column().isEmpty() ? QStringLiteral("campul") : shown());
     text.replace(QLatin1String("%table"), e.table());
     return text;
 }

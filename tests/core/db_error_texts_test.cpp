@@ -46,7 +46,8 @@ TEST_F(DbErrorTextsTest, ServerReportIsKeptAndMappedToOperatorText) {
     };
     const QList<Case> cases = {
         {"insert into t_cod values ('A', 'doi', 2)", "23505", "t_cod_pkey", "t_cod", "", "Codul exista deja!"},
-        {"insert into t_cod (cod) values ('B')", "23502", "", "t_cod", "den", "Completati den!"},
+        // a column no window named: in words, never as the table names it
+        {"insert into t_cod (cod) values ('B')", "23502", "", "t_cod", "den", "Completati Den!"},
         {"insert into t_cod values ('C', 'trei', -1)", "23514", "t_cod_pret_pozitiv", "t_cod", "",
          "Valoare nepermisa in t_cod!"},
         {"insert into t_fiu values ('Z')", "23503", "t_fiu_cod_fkey", "t_fiu", "",
@@ -192,7 +193,7 @@ TEST_F(DbErrorTextsTest, RefusalsOfTheSchemasFunctionsReachTheDialogAsWritten) {
 // A value its column's type does not take, written by a dataset: the server
 // names no column, the dataset finds it among what it wrote, and the operator
 // reads a Romanian text naming it (by its registered caption when there is
-// one); the edit is kept and nothing is written. Without a writer that knows
+// one, else by its name in words); the edit is kept and nothing is written. Without a writer that knows
 // the column, the generic Romanian text.
 TEST_F(DbErrorTextsTest, ABadValueOfADatasetsRowIsNamedByItsColumnInRomanian) {
     db().execScript("create table t_valori (cod varchar(5) primary key, obs varchar(10), cant numeric(8,2), "
@@ -209,7 +210,9 @@ TEST_F(DbErrorTextsTest, ABadValueOfADatasetsRowIsNamedByItsColumnInRomanian) {
         Value value;
         const char* text;
     } cases[] = {
-        {"obs", Value(QStringLiteral("unsprezece!")), "Textul din campul \"obs\" este prea lung (cel mult 10 caractere)!"},
+        // no caption registered: the column's name in words
+        {"obs", Value(QStringLiteral("unsprezece!")),
+         "Textul din campul \"Observatii\" este prea lung (cel mult 10 caractere)!"},
         {"cant", Value(Decimal::parse("1234567.5")), "Valoarea din campul \"Cantitate\" este prea mare!"},
     };
     for (const auto& c : cases) {

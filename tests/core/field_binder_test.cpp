@@ -2,13 +2,16 @@
 // stored as null (never as an empty text), what the operator types is stored
 // as typed.
 #include "core/Dataset.h"
+#include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
+#include "support/TypingSteps.h"
 #include "support/TestDb.h"
 #include <QApplication>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -213,7 +216,8 @@ TEST_F(FieldBinderDateTest, YesNoColumnsReadDaAndNu) {
 
 // A number typed with more decimals than its column keeps is refused with a
 // text naming the field (the database would store it rounded, here as 0),
-// in a box and in a grid cell; one that fits is stored as typed.
+// in a box when it is left and in a grid cell; one that fits is stored as
+// typed.
 TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
     db().execScript("alter table card_test add column cant numeric(20,6); update card_test set cant = 2;");
     ds.close();
@@ -221,17 +225,21 @@ TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
     QLineEdit box;
     FieldBinder binder(&ds);
     binder.bind(&box, "cant");
-    box.selectAll();
-    QTest::keyClicks(&box, "0,0000001");
+    const QString shown = box.text();
+    test::typeOver(box, "0,0000001");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString(); // nothing read while typing
+    test::leaveBox(box);
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].startsWith("cant: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errors[0].startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
     EXPECT_TRUE(dlg.errors[0].contains("0,0000001")) << dlg.errors[0].toStdString();
-    if (ds.isEditing()) ds.post();
-    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "0.000000"); // the six decimals typed before
+    EXPECT_EQ(box.text(), "0,0000001"); // kept for correction
+    EXPECT_THROW(ds.post(), UserError); // nor posted
+    ds.cancel();
+    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "2.000000");
+    EXPECT_EQ(box.text(), shown);
     dlg.errors.clear();
 
-    box.selectAll();
-    QTest::keyClicks(&box, "1,25");
+    test::typeOver(box, "1,25");
     ds.post();
     EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "1.250000");
     EXPECT_TRUE(dlg.errors.isEmpty());
@@ -254,4 +262,133 @@ TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
     EXPECT_TRUE(dlg.errors[0].startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
     if (ds.isEditing()) ds.post();
     EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "1.250000");
+}
+
+// Numbers and dates typed key by key into a card's boxes: nothing is stored
+// or refused while the number is half typed ("-", "1,", "-0,"); the whole
+// text is read when the box is left, or by the post when it is not left;
+// a text that is no number (or no date) is refused there, naming the field
+// by its label, the typed text kept in the box and the stored value kept.
+class FieldBinderTypingTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().execScript("create table card_num (cod varchar(5) primary key, zile integer, ordin bigint, "
+                        "limita numeric(18,4), coef double precision, zi date);"
+                        "insert into card_num values ('A', 45, 7, 10, 1.5, '2026-12-13');");
+        ds.setConnection(&db());
+        ds.setSql("select * from card_num order by cod");
+        ds.setUpdateTable("card_num", {"cod"});
+        ds.open();
+    }
+    QString stored(const QString& field) {
+        return db().scalar(QStringLiteral("select coalesce(%1::text, 'null') from card_num").arg(field)).asString();
+    }
+    test::FakeDialogs dlg;
+    Dataset ds;
+};
+
+TEST_F(FieldBinderTypingTest, TypedKeysAreReadWholeWhenTheBoxIsLeftOrTheRowPosted) {
+    enum class Then { Leave, Post };
+    struct Case {
+        const char* field;
+        const char* keys;
+        Then then;
+        const char* stored; // the column as the table keeps it afterwards
+        const char* refusal; // part of the refusal's text; null: none
+    };
+    const Case cases[] = {
+        // integers
+        {"zile", "-5", Then::Leave, "-5", nullptr},
+        {"zile", "-5", Then::Post, "-5", nullptr},
+        {"zile", "105", Then::Leave, "105", nullptr},
+        {"zile", " 12 ", Then::Post, "12", nullptr},
+        {"zile", "+3", Then::Leave, "3", nullptr},
+        {"zile", "", Then::Leave, "null", nullptr},
+        {"zile", "-", Then::Leave, "45", "Valoarea \"-\" din campul \"Zile scadenta\" nu este un numar intreg."},
+        {"zile", "-", Then::Post, "45", "Valoarea \"-\" din campul \"Zile scadenta\" nu este un numar intreg."},
+        {"zile", "1,5", Then::Leave, "45", "nu este un numar intreg"},
+        {"zile", "3o", Then::Post, "45", "nu este un numar intreg"},
+        {"zile", "99999999999", Then::Leave, "45", "este prea mare"},
+        {"ordin", "99999999999", Then::Post, "99999999999", nullptr},
+        // decimals: a comma or a dot; a comma with nothing after it is the whole number
+        {"limita", "105", Then::Leave, "105.0000", nullptr},
+        {"limita", "-5", Then::Post, "-5.0000", nullptr},
+        {"limita", "2,5", Then::Leave, "2.5000", nullptr},
+        {"limita", "2.75", Then::Post, "2.7500", nullptr},
+        {"limita", "1,", Then::Leave, "1.0000", nullptr},
+        {"limita", "-0,", Then::Post, "0.0000", nullptr},
+        {"limita", ",5", Then::Leave, "0.5000", nullptr},
+        {"limita", "", Then::Post, "null", nullptr},
+        {"limita", ",", Then::Leave, "10.0000", "Valoarea \",\" din campul \"Limita\" nu este un numar."},
+        {"limita", "-", Then::Post, "10.0000", "nu este un numar"},
+        {"limita", "1,2,3", Then::Leave, "10.0000", "nu este un numar"},
+        {"limita", "0,00001", Then::Post, "10.0000", "se pastreaza cel mult 4 zecimale"},
+        {"coef", "-0,25", Then::Leave, "-0.25", nullptr},
+        {"coef", "x", Then::Post, "1.5", "nu este un numar"},
+        // dates
+        {"zi", "20.12.2026", Then::Leave, "2026-12-20", nullptr},
+        {"zi", "1.2.2027", Then::Post, "2027-02-01", nullptr},
+        {"zi", "", Then::Leave, "null", nullptr},
+        {"zi", "31.02.2026", Then::Leave, "2026-12-13", "Data \"31.02.2026\" din campul \"Zi\" nu poate fi citita"},
+        {"zi", "20.12", Then::Post, "2026-12-13", "nu poate fi citita"},
+    };
+    for (const Case& c : cases) {
+        const QString field = QString::fromLatin1(c.field), keys = QString::fromLatin1(c.keys);
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.keys + "\"" + (c.then == Then::Leave ? " left" : " posted"));
+        db().execScript("update card_num set zile = 45, ordin = 7, limita = 10, coef = 1.5, zi = '2026-12-13'");
+        ds.refresh();
+        dlg.errors.clear();
+        QWidget card;
+        auto* form = new QFormLayout(&card);
+        auto* box = new QLineEdit(&card);
+        // the label beside the box names the field in the refusals
+        form->addRow(field == "zile" ? QStringLiteral("Zile scadenta:") : QString(), box);
+        FieldBinder binder(&ds);
+        binder.bind(box, field);
+        const Value before = ds.value(field);
+        const QString shownBefore = box->text();
+
+        // key by key: nothing read, nothing refused; the row is in edit from the first key
+        box->setFocus();
+        box->selectAll();
+        if (keys.isEmpty()) QTest::keyClick(box, Qt::Key_Backspace);
+        for (const QChar k : keys) {
+            QTest::keyClicks(box, QString(k));
+            ASSERT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+            ASSERT_TRUE(ds.isEditing());
+            EXPECT_EQ(ds.value(field), before);
+        }
+        EXPECT_EQ(box->text(), keys);
+
+        bool posted = false;
+        if (c.then == Then::Leave) {
+            test::leaveBox(*box);
+            if (ds.isEditing() && dlg.errors.isEmpty()) {
+                ds.post();
+                posted = true;
+            }
+        } else {
+            try {
+                ds.post();
+                posted = true;
+            } catch (const UserError& e) {
+                dlg.errors << e.text();
+            }
+        }
+        if (c.refusal) {
+            ASSERT_EQ(dlg.errors.size(), 1);
+            EXPECT_TRUE(dlg.errors[0].contains(QString::fromLatin1(c.refusal))) << dlg.errors[0].toStdString();
+            EXPECT_FALSE(posted);
+            EXPECT_EQ(box->text(), keys); // kept for correction
+            EXPECT_TRUE(ds.isEditing());
+            EXPECT_THROW(ds.post(), UserError); // the post refuses it too
+            ds.cancel(); // "RollBack": the stored value again
+            EXPECT_EQ(box->text(), shownBefore);
+        } else {
+            EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+            EXPECT_TRUE(posted);
+        }
+        EXPECT_EQ(stored(field), QString::fromLatin1(c.stored));
+    }
 }

@@ -734,6 +734,64 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
+// A weight typed with a decimal comma is read as every box reads it: 2,5 is
+// two and a half kilograms (sent), 0,0 is no weight and -2,5 a negative one
+// (refused before any request).
+TEST_F(AwbTest, AWeightTypedWithADecimalCommaIsTheWeightTyped) {
+    const auto fan = win::TfrmAWB_FanCourier_Trimite, dpd = win::TfrmAWB_DPD_Trimite;
+    struct Case {
+        const char* what;
+        AnyWindowKey cls;
+        bool legacy;
+        const char* weight;
+        QString message; // the send's last message
+        const char* sent; // what the request carries of the weight; null: no request
+    };
+    const Case cases[] = {
+        {"DPD", dpd, false, "2,5", "S-a scris AWB 5550001", "total_weight="},
+        {"Fan Courier API", fan, false, "2,5", {}, "\"weight\":2.5"},
+        {"Fan Courier, legacy protocol", fan, true, "2,5", "S-a scris nrAWB=2100777 ,tarif=12.5", "\"2,5\""},
+        {"DPD: zero", dpd, false, "0,0", "Mesaj de la DPD:Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ",
+         nullptr},
+        {"DPD: negative", dpd, false, "-2,5", "Mesaj de la DPD:Greutatea nu poate fi negativa, trebuie minim 0.1 ",
+         nullptr},
+        {"Fan Courier: zero", fan, false, "0,0", "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", nullptr},
+        {"Fan Courier: negative, legacy protocol", fan, true, "-2,5",
+         "Greutatea nu poate fi negativa, trebuie minim 0.1 ", nullptr},
+    };
+    int nr = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString invoiceNr = QStringLiteral("KG%1").arg(++nr);
+        invoice(invoiceNr);
+        server.requests.clear();
+        dialogs.messages.clear();
+        sendMessages.clear();
+        setEnv("QIR_FANCOURIER_API_HOST", c.legacy ? QByteArray("api.fancourier.invalid") : host.toUtf8());
+        const bool isDpd = std::strcmp(c.cls.name, dpd.name) == 0;
+        const int before = notes();
+        shipWith(c.cls, [&](TAwbSendWindow& w) {
+            if (isDpd) static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2);
+            w.setText(isDpd ? "Greutate" : "Greutate totala", QString::fromLatin1(c.weight));
+        });
+        ConsignmentNotes::window().runEntry(isDpd ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc(invoiceNr));
+        ASSERT_FALSE(sendMessages.isEmpty());
+        if (!c.message.isEmpty()) EXPECT_EQ(sendMessages.last(), c.message);
+        if (c.sent) {
+            EXPECT_EQ(notes(), before + 1) << sendMessages.join('|').toStdString();
+            ASSERT_FALSE(server.requests.isEmpty());
+            bool carried = false;
+            for (const Request& r : server.requests)
+                carried = carried || r.path.contains(c.sent) || QByteArray(r.body).replace(' ', "").contains(c.sent);
+            EXPECT_TRUE(carried) << c.sent;
+        } else {
+            EXPECT_TRUE(server.requests.isEmpty());
+            EXPECT_EQ(notes(), before);
+        }
+    }
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
 // What the Fan Courier request carries: the parcels and the envelopes each
 // in its own field, the declared value at what the shipped lines cost in
 // stock (not the cash on delivery), the amounts with 2 decimals; by the API

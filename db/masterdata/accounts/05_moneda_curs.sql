@@ -13,6 +13,9 @@ create table moneda (
   lim_sup_reg_inc_pl numeric(18,4),
   discontinued boolean not null default false
 );
+-- code and name without outer blanks; a code of blanks is an empty one
+create trigger moneda_cod_fara_spatii before insert or update on moneda
+  for each row execute function o_cod_fara_spatii('moneda', 'den_moneda');
 
 create table curs (
   data_curs date not null,

@@ -156,6 +156,23 @@ create table articol (
 create index articol_cod_art on articol (cod_art);
 create index articol_cod_bare on articol (cod_bare) where cod_bare is not null;
 
+-- The name and the article's own code are stored without outer blanks,
+-- whoever writes them: two articles cannot differ only by blanks, and a name
+-- of blanks is an empty one (articol_nume_completat refuses it).
+create or replace function articol_fara_spatii() returns trigger
+language plpgsql as $$
+begin
+  if tg_op = 'INSERT' or new.articol is distinct from old.articol then
+    new.articol := btrim(new.articol, E' \t\r\n');
+  end if;
+  if new.cod_art is not null and (tg_op = 'INSERT' or new.cod_art is distinct from old.cod_art) then
+    new.cod_art := nullif(btrim(new.cod_art, E' \t\r\n'), '');
+  end if;
+  return new;
+end $$;
+create trigger articol_fara_spatii before insert or update of articol, cod_art on articol
+  for each row execute function articol_fara_spatii();
+
 -- Article names, details and units per language.
 create table articol_lang (
   articol varchar(300) not null references articol on update cascade on delete cascade,

@@ -9,6 +9,9 @@ create table grupa_articol (
   constraint grupa_articol_nu_e_propria_sup check (grupa_articol_sup is distinct from grupa_articol)
 );
 create index grupa_articol_sup_idx on grupa_articol (grupa_articol_sup);
+-- codes and name without outer blanks; a code of blanks is an empty one
+create trigger grupa_articol_cod_fara_spatii before insert or update on grupa_articol
+  for each row execute function o_cod_fara_spatii('grupa_articol', 'grupa_articol_sup', 'den_grupa_articol');
 
 -- Each group with its superior groups three levels up, kept by the tree's
 -- own changes: the article list shows them with one join (the tree is small,

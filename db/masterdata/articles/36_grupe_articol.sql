@@ -5,34 +5,13 @@
 --
 -- Refusals (errcode, message):
 --   QR001 'Grupa superioara aleasa face parte din subgrupele grupei! Arborele de grupe nu poate avea bucle.'
+--         (o_grupa_fara_bucla)
 --   QR001 'Codul este folosit si nu poate fi sters!'   (o_cod_folosit_refuz, see below)
 
--- A group may not be placed under one of its own subgroups: walking up from
--- the new superior group must never reach the group itself.
-create or replace function o_grupa_articol_fara_bucla() returns trigger
-language plpgsql as $$
-declare
-  v_sup varchar(30) := new.grupa_articol_sup;
-  v_pasi integer := 0;
-begin
-  if v_sup = new.grupa_articol then
-    return new; -- its own superior: the check grupa_articol_nu_e_propria_sup refuses it
-  end if;
-  while v_sup is not null loop
-    if v_sup = new.grupa_articol then
-      raise exception using errcode = 'QR001',
-        message = 'Grupa superioara aleasa face parte din subgrupele grupei! Arborele de grupe nu poate avea bucle.',
-        detail = format('grupa_articol %s grupa_articol_sup %s', new.grupa_articol, new.grupa_articol_sup);
-    end if;
-    select g.grupa_articol_sup into v_sup from grupa_articol g where g.grupa_articol = v_sup;
-    v_pasi := v_pasi + 1;
-    exit when v_pasi > 10000; -- an older loop elsewhere in the tree: not this row's business
-  end loop;
-  return new;
-end $$;
-
+-- A group may not be placed under one of its own subgroups
+-- (o_grupa_fara_bucla, db/masterdata/codelists/00_reguli_liste_coduri.sql).
 create trigger grupa_articol_fara_bucla before insert or update of grupa_articol, grupa_articol_sup on grupa_articol
-  for each row execute function o_grupa_articol_fara_bucla();
+  for each row execute function o_grupa_fara_bucla('grupa_articol', 'grupa_articol_sup');
 
 -- Each group with its superior and the superior's superior.
 create or replace view view_grupa_articol_nivele as

@@ -28,6 +28,8 @@ create table um (
   da_nu_cant_intreg boolean not null default false,
   discontinued boolean not null default false
 );
+create trigger um_cod_fara_spatii before insert or update on um
+  for each row execute function o_cod_fara_spatii('um', 'um_inf');
 
 -- Kinds of guarantee of a document (doc.tip_garantie).
 create table tip_garantie (

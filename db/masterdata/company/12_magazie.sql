@@ -27,5 +27,8 @@ create table magazie (
   da_nu_magazie_rezervare boolean not null default false,
   discontinued boolean not null default false
 );
+-- codes and name without outer blanks (before the tree's check reads them)
+create trigger magazie_cod_fara_spatii before insert or update on magazie
+  for each row execute function o_cod_fara_spatii('magazie', 'den_magazie', 'magazie_sup');
 create trigger magazie_fara_ciclu before insert or update on magazie
   for each row execute function o_arbore_fara_ciclu('magazie', 'magazie_sup');

@@ -7,6 +7,8 @@ create table comis_volum_vinz_client (
   proc_comis numeric(18,6) constraint comis_volum_proc_comis_pozitiv check (proc_comis >= 0),
   discontinued boolean not null default false
 );
+create trigger comis_volum_vinz_client_cod_fara_spatii before insert or update on comis_volum_vinz_client
+  for each row execute function o_cod_fara_spatii('comis_volum_vinz_client');
 
 create table comis_nr_zile_int (
   nr_zile_int integer primary key constraint comis_nr_zile_int_pozitiv check (nr_zile_int >= 0),

@@ -7,6 +7,7 @@
 #include "app/windows/FrmExportGrid.h"
 #include "app/services/HelpSite.h"
 #include "app/door/WindowRegistry.h"
+#include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
@@ -231,6 +232,14 @@ void TCodeListWindow::buildWidgets() {
         grid::GridColumn& col = g.column(i);
         col.width = std::max(col.width, codeListHeaderPixels(m_grid, grid::operatorCaption(col.caption, col.fieldName)));
     }
+    // the database's refusals ("Completati ...!", a text too long) name a
+    // column of this list by its header, never by its name in the table
+    if (!m_spec.table.isEmpty())
+        for (int i = 0; i < g.columnCount(); ++i) {
+            const grid::GridColumn& col = g.column(i);
+            DbErrorTexts::instance().registerColumnCaption(m_spec.table, col.fieldName,
+                                                           grid::operatorCaption(col.caption, col.fieldName));
+        }
     emit g.columnsChanged();
     m_grid->setFilterRowVisible(m_spec.filterRow);
     m_grid->setFooterVisible(m_spec.footer);

@@ -282,13 +282,15 @@ void TDocEditorWindow::buildWidgets() {
     for (const DocField& f : m_spec.headerFields) {
         const int row = i / 3, col = (i % 3) * 3;
         ++i;
-        g->addWidget(new QLabel(grid::operatorCaption(f.caption, f.field), m_panel), row, col);
+        const QString caption = grid::operatorCaption(f.caption, f.field);
+        g->addWidget(new QLabel(caption, m_panel), row, col);
         QWidget* ed = nullptr;
         if (f.memo)
             ed = new QPlainTextEdit(m_panel);
         else
             ed = new QLineEdit(m_panel);
         ed->setObjectName(QStringLiteral("ed_") + f.field);
+        ed->setAccessibleName(caption); // the box's name, also in the binder's refusals
         // wide enough for a date, a document number or a code as typed
         ed->setMinimumWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 14);
         if (f.memo) ed->setMaximumHeight(ed->fontMetrics().height() * 3);
@@ -591,6 +593,8 @@ void TDocEditorWindow::newDocument() {
 void TDocEditorWindow::saveHeader() {
     if (m_lines->isEditing()) m_lines->post();
     if (!m_header->isEditing()) return;
+    // a header box typed in and not left yet is read before the kind's rules
+    m_binder->readTyped();
     m_header->post();
     // re-key: the stored row (its number given by the database) in the list,
     // which moves back to the row's date when it was dated before the list;
@@ -619,6 +623,8 @@ void TDocEditorWindow::saveHeader() {
 void TDocEditorWindow::cancelHeader() {
     if (m_lines->isEditing()) m_lines->cancel();
     if (m_header->isEditing()) m_header->cancel();
+    // a text refused in a header box goes too: the stored values are shown
+    m_binder->refresh();
 }
 
 void TDocEditorWindow::deleteHeader() {

@@ -37,10 +37,12 @@ QString errorText(const QJsonValue& e) {
     return o.isEmpty() ? QString() : text(*(o.end() - 1));
 }
 
-double number(const QString& t) {
+// a typed number: a comma or a dot before the decimals (as every box reads
+// it), else the workstation's format; 0 when it does not convert
+double number(const QString& text) {
+    if (const std::optional<Decimal> d = courier_checks::amount(text)) return d->toDouble();
     bool ok = false;
-    double v = QLocale().toDouble(t.trimmed(), &ok);
-    if (!ok) v = t.trimmed().toDouble(&ok);
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
     return ok ? v : 0.0;
 }
 

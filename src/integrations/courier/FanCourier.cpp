@@ -5,17 +5,19 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QUrl>
+#include <optional>
 
 namespace qir {
 
 namespace {
 const QString kFan = QStringLiteral("Fan Courier");
 
-// a typed number in the workstation's format or with a dot; 0 when it does not convert
+// a typed number: a comma or a dot before the decimals (as every box reads
+// it), else the workstation's format; 0 when it does not convert
 double number(const QString& text) {
+    if (const std::optional<Decimal> d = courier_checks::amount(text)) return d->toDouble();
     bool ok = false;
-    double v = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok) v = text.trimmed().toDouble(&ok);
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
     return ok ? v : 0.0;
 }
 

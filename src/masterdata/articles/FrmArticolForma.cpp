@@ -171,6 +171,7 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
     }
     m_binder = new FieldBinder(&dsArticol, this);
     card::bindColumnEditors(this, *m_binder, QStringLiteral("data_pret"), priceFields);
+    card::nameColumnsByLabels(*m_binder, QStringLiteral("articol"));
     for (const auto& [f, kind] : priceEditors()) {
         auto* e = findChild<QLineEdit*>(f);
         if (!e) continue;
@@ -321,15 +322,9 @@ void TfrmArticolForma::adauga() {
 void TfrmArticolForma::modifica() { dsArticol.edit(); }
 void TfrmArticolForma::salveaza() {
     if (!dsArticol.isEditing()) return;
-    try {
-        dsArticol.post();
-    } catch (const DbError& e) {
-        if (e.sqlState() == QLatin1String("22001"))
-            throw UserError(QStringLiteral("Un text este mai lung decat permite coloana lui "
-                                           "(denumirea articolului are cel mult 300 de caractere): %1")
-                                .arg(e.message()));
-        throw;
-    }
+    // a text too long is refused naming its box and the column's length
+    // (the dataset finds the column, the card's labels name it)
+    dsArticol.post();
 }
 void TfrmArticolForma::renunta() {
     if (dsArticol.isEditing()) dsArticol.cancel();

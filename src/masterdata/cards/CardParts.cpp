@@ -1,7 +1,9 @@
 #include "masterdata/cards/CardParts.h"
 #include "core/ConnectionRole.h"
+#include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
+#include "core/grid/OperatorHeaders.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -41,6 +43,13 @@ void bindColumnEditors(QWidget* root, FieldBinder& binder, const QString& readOn
         if (!fieldName.match(n).hasMatch() || n.startsWith(QLatin1String("qt_")) || skip.contains(n)) continue;
         if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QDateEdit*>(w)) continue;
         binder.bind(w, n, n == readOnlyField);
+    }
+}
+
+void nameColumnsByLabels(const FieldBinder& binder, const QString& table) {
+    for (const QString& field : binder.fields()) {
+        const QString caption = binder.captionOf(field);
+        if (!grid::bareName(caption, field)) DbErrorTexts::instance().registerColumnCaption(table, field, caption);
     }
 }
 

@@ -44,6 +44,9 @@ const WindowEntry* findEntry(const QList<WindowEntry>& entries, const QString& c
 // column (lower case, digits and "_"; not Qt's own inner "qt_" editors) to
 // that column, except the names in `skip`; `readOnlyField` is shown only.
 void bindColumnEditors(QWidget* root, FieldBinder& binder, const QString& readOnlyField, const QStringList& skip = {});
+// The database's refusals of a value (a text too long, a number too large)
+// name each bound column of `table` as the card's label beside its editor.
+void nameColumnsByLabels(const FieldBinder& binder, const QString& table);
 
 // Connects the "..." button `prefix` + field of every definition to `onPick`.
 void connectPickButtons(QWidget* root, const QList<PickDef>& defs, const QString& prefix,

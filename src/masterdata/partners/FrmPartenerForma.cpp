@@ -8,6 +8,7 @@
 
 #include "core/Session.h"
 #include "app/door/WindowRegistry.h"
+#include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "app/families/CodeListWindow.h"
@@ -117,6 +118,7 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     // every editor named like a column edits that column
     m_binder = new FieldBinder(&dsPartener, this);
     card::bindColumnEditors(this, *m_binder, QStringLiteral("data_ins"));
+    card::nameColumnsByLabels(*m_binder, QStringLiteral("partener"));
 
     dsPartener.onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("discontinued"), Value(false));
@@ -478,5 +480,7 @@ void TfrmPartenerForma::openLink(const QString& name) {
 }
 
 QIR_REGISTER_WINDOW(TfrmPartenerForma)
+
+QIR_DB_ERROR_TEXT(partener_nr_zile_scadenta, "Numarul de zile de scadenta nu poate fi negativ!")
 
 } // namespace qir

@@ -1,5 +1,6 @@
 #include "masterdata/partners/FrmPartener_LimitaCreditare.h"
 #include "app/door/WindowRegistry.h"
+#include "core/DbErrorTexts.h"
 
 namespace qir {
 
@@ -12,5 +13,7 @@ TfrmPartener_LimitaCreditare::TfrmPartener_LimitaCreditare(QWidget* parent)
                        parent) {}
 
 QIR_REGISTER_WINDOW(TfrmPartener_LimitaCreditare)
+
+QIR_DB_ERROR_TEXT(partener_nr_zile_intirz_admise, "Numarul de zile de intarziere admise nu poate fi negativ!")
 
 } // namespace qir

@@ -742,6 +742,43 @@ TEST_F(ArticolTest, TypedEanCodeWithAWrongCheckDigitIsRefused) {
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + saved);
 }
 
+// A text longer than its column keeps is refused naming the box typed in
+// (its label on the card) and the column's length, in Romanian; the card
+// stays in edit and nothing is saved.
+TEST_F(ArticolTest, ATextTooLongIsRefusedNamingItsBoxAndItsLength) {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value(QString()));
+    card.showForm();
+    const int before = db().scalar("select count(*) from articol").asInt();
+    const struct {
+        const char* field;
+        int length; // of the column
+    } cases[] = {{"cod_bare", 48}, {"den_scurta", 30}, {"cod_nc", 23}, {"articol", 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* box = card.findChild<QLineEdit*>(c.field);
+        auto* label = card.findChild<QLabel*>(QStringLiteral("lbl_") + c.field);
+        ASSERT_TRUE(box && label);
+        ASSERT_TRUE(qir::test::clickButton(card, "Adaugare"));
+        auto* name = card.findChild<QLineEdit*>("articol");
+        name->setFocus();
+        QTest::keyClicks(name, "Articol cu text lung");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString(c.length + 12, QLatin1Char('7')));
+        dlg.errors.clear();
+        ASSERT_TRUE(qir::test::clickButton(card, "Salvare"));
+        ASSERT_EQ(dlg.errors.size(), 1);
+        EXPECT_EQ(dlg.errors[0].section('\n', 0, 0),
+                  QStringLiteral("Textul din campul \"%1\" este prea lung (cel mult %2 caractere)!")
+                      .arg(label->text())
+                      .arg(c.length));
+        EXPECT_TRUE(card.dsArticol.isEditing());
+        EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+        ASSERT_TRUE(qir::test::clickButton(card, "Anulare"));
+    }
+}
+
 namespace {
 
 class ArticolMeniu : public qir::test::MenuDbTest {

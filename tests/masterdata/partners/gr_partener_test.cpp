@@ -7,6 +7,8 @@
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"
+#include "support/OperatorSteps.h"
+#include "support/SessionWait.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
 
@@ -97,6 +99,86 @@ TEST_F(GrPartener, AGroupTakesItsParentFromTheParentListAndRefusalsAreReadable) 
     } catch (const DbError& e) {
         EXPECT_EQ(DbErrorTexts::instance().operatorText(e), "Grupa are subgrupe, nu se poate sterge!");
     }
+}
+
+// The partner groups are a tree as the article groups are: a group is never
+// placed under one of its own subgroups, at any depth, whoever writes it.
+// Demo tree: TERTI > CLIENTI, FURNIZORI, INSTITUTII.
+TEST_F(GrPartener, AGroupIsNeverPlacedUnderOneOfItsSubgroups) {
+    const QString loop =
+        "Grupa superioara aleasa face parte din subgrupele grupei! Arborele de grupe nu poate avea bucle.";
+    const auto refusal = [this](const char* sql) {
+        try {
+            db().execCommand(sql);
+            return QString();
+        } catch (const DbError& e) {
+            return DbErrorTexts::instance().operatorText(e);
+        }
+    };
+    struct Case {
+        const char* sql;
+        QString text;
+    };
+    const Case cases[] = {
+        {"update gr_partener set gr_partener_sup = 'FURNIZORI' where gr_partener = 'TERTI'", loop},
+        {"update gr_partener set gr_partener_sup = 'TERTI' where gr_partener = 'TERTI'",
+         "O grupa nu poate fi propria grupa superioara (Grupa superioara)!"},
+        {"insert into gr_partener (gr_partener, gr_partener_sup) values ('EXPORT', 'CLIENTI')", QString()},
+        {"insert into gr_partener (gr_partener, gr_partener_sup) values ('UE', 'EXPORT')", QString()},
+        {"update gr_partener set gr_partener_sup = 'UE' where gr_partener = 'TERTI'", loop},
+        {"update gr_partener set gr_partener_sup = 'UE' where gr_partener = 'CLIENTI'", loop},
+        // a move to another branch, a rename (the subgroups follow), a top group
+        {"update gr_partener set gr_partener_sup = 'FURNIZORI' where gr_partener = 'EXPORT'", QString()},
+        {"update gr_partener set gr_partener = 'EXTERN' where gr_partener = 'EXPORT'", QString()},
+        {"update gr_partener set gr_partener_sup = 'UE' where gr_partener = 'FURNIZORI'", loop},
+        {"update gr_partener set gr_partener_sup = null where gr_partener = 'FURNIZORI'", QString()},
+        {"update gr_partener set gr_partener_sup = 'UE' where gr_partener = 'INSTITUTII'", QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.sql), c.text) << c.sql;
+    EXPECT_EQ(db().scalar("select gr_partener_sup from gr_partener where gr_partener = 'UE'").asString(), "EXTERN");
+    // no group reaches itself going up
+    EXPECT_EQ(db().scalar("with recursive urc(g, s, n) as (select gr_partener, gr_partener_sup, 1 from gr_partener "
+                          "union all select u.g, p.gr_partener_sup, u.n + 1 from urc u join gr_partener p "
+                          "on p.gr_partener = u.s where u.n < 20) select count(*) from urc where s = g")
+                  .asInt(),
+              0);
+
+    // through the list: FURNIZORI's parent typed as its own subgroup EXTERN
+    auto& w = form<TfrmGr_Partener>();
+    w.showForm();
+    ASSERT_TRUE(test::clickRow(w.gridWidget(), "gr_partener", "FURNIZORI"));
+    test::navButton(w.gridWidget(), grid::NavEdit)->click();
+    w.ds().setValue("gr_partener_sup", Value("EXTERN"));
+    dlg.errors.clear();
+    test::navButton(w.gridWidget(), grid::NavPost)->click();
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), loop);
+    EXPECT_TRUE(w.ds().isEditing());
+    EXPECT_TRUE(db().scalar("select gr_partener_sup from gr_partener where gr_partener = 'FURNIZORI'").isNull());
+    w.ds().cancel();
+}
+
+// Two operators closing a loop between them, each with one step that alone
+// is no loop: the first's transaction held open, the second seen waiting;
+// once the first commits, the second is refused.
+TEST_F(GrPartener, TwoOperatorsCannotCloseALoopBetweenThem) {
+    db().execCommand("update gr_partener set gr_partener_sup = null where gr_partener = 'INSTITUTII'");
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = test::backendPid(*other);
+    holder->execCommand("begin");
+    holder->execCommand("update gr_partener set gr_partener_sup = 'INSTITUTII' where gr_partener = 'FURNIZORI'");
+    test::SessionThread second([&] {
+        other->execCommand("update gr_partener set gr_partener_sup = 'FURNIZORI' where gr_partener = 'INSTITUTII'");
+    });
+    EXPECT_TRUE(test::waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Grupa superioara aleasa face parte din subgrupele grupei! Arborele de grupe nu poate avea bucle.");
+    EXPECT_EQ(db().scalar("select gr_partener_sup from gr_partener where gr_partener = 'FURNIZORI'").asString(),
+              "INSTITUTII");
+    EXPECT_TRUE(db().scalar("select gr_partener_sup from gr_partener where gr_partener = 'INSTITUTII'").isNull());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "masterdata/partners/PartnerListWindows.h"
 #include "masterdata/partners/Frmpartener_AlteInformatii.h"
 #include "support/FakeDialogs.h"
+#include "support/TypingSteps.h"
 #include <QTest>
 #include <QPushButton>
 #include "support/FakeShell.h"
@@ -375,11 +376,16 @@ TEST_F(PartenerTest, CardEditorsShowTheRow) {
                                    "gr_art_contare_furnizor_default"};
     for (const QString& f : card.dsPartener.fieldNames())
         if (!elsewhere.contains(f)) EXPECT_NE(card.editor(f), nullptr) << f.toStdString();
-    // a number typed wrong is refused with a message; the field keeps its value
+    // a number typed wrong is refused when the box is left, the typed text
+    // kept for correction; "Renunta" shows the stored value again
     auto* zile = qobject_cast<QLineEdit*>(card.editor("nr_zile_scadenta_default"));
-    zile->setText("3o");
-    emit zile->textEdited(zile->text());
+    qir::test::typeOver(*zile, "3o");
+    EXPECT_TRUE(dlg.errors.isEmpty());
+    qir::test::leaveBox(*zile);
     EXPECT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(zile->text(), "3o");
+    EXPECT_EQ(card.dsPartener.asInt("nr_zile_scadenta_default"), 30);
+    card.renunta();
     EXPECT_EQ(zile->text(), "30");
     // an emptied date is null
     card.modifica();
@@ -387,6 +393,98 @@ TEST_F(PartenerTest, CardEditorsShowTheRow) {
     d->setDate(d->minimumDate());
     EXPECT_TRUE(card.dsPartener.isNull("reg_comert_data"));
     card.renunta();
+}
+
+// The operator types a number over the card's number, key by key, leaves the
+// box and saves with the card's button: the number typed is the number
+// saved (never the old one with the keys appended), a half-typed number is
+// neither stored nor refused while it is typed, and what the database does
+// not take is refused naming the field. The credit-limit window's boxes read
+// the same way, a decimal comma included.
+TEST_F(PartenerTest, ANumberTypedOverTheCardsNumberIsTheNumberSaved) {
+    db().execCommand("update partener set nr_zile_scadenta_default = 45, limita_creditare_la_client = 10, "
+                     "nr_zile_intirz_admise = 4 where partener = 'BETA METAL SA'");
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("BETA METAL SA"));
+    auto* zile = qobject_cast<QLineEdit*>(card.editor("nr_zile_scadenta_default"));
+    auto* post = card.findChild<QPushButton*>("navPost");
+    auto* label = card.findChild<QLabel*>("lbl_nr_zile_scadenta_default");
+    ASSERT_TRUE(zile && post && label);
+    ASSERT_EQ(zile->text(), "45");
+    const auto stored = [&](const char* column) {
+        return db()
+            .exec(
+                QString("select coalesce(%1::text, 'null') from partener where partener = 'BETA METAL SA'").arg(column))
+            .value(0, 0)
+            .asString();
+    };
+    struct Case {
+        const char* keys;
+        bool leave; // the box left before the save (else the save reads it)
+        const char* stored;
+        QString refusal; // the first line of the message; empty: saved
+    };
+    const QString negative = "Numarul de zile de scadenta nu poate fi negativ!";
+    const QString notWhole = QString("Valoarea \"-\" din campul \"%1\" nu este un numar intreg.").arg(label->text());
+    const Case cases[] = {
+        {"-5", true, "45", negative}, // read as -5, which the database refuses
+        {"5", true, "5", {}},          {"105", false, "105", {}}, {"-", true, "105", notWhole},
+        {"-", false, "105", notWhole}, {"", true, "null", {}},    {"0", false, "0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + (c.leave ? " left" : " not left"));
+        dlg.errors.clear();
+        const QString keys = QString::fromLatin1(c.keys);
+        zile->setFocus();
+        zile->selectAll();
+        if (keys.isEmpty()) QTest::keyClick(zile, Qt::Key_Backspace);
+        for (const QChar k : keys) {
+            QTest::keyClicks(zile, QString(k));
+            ASSERT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+            ASSERT_TRUE(card.dsPartener.isEditing());
+        }
+        EXPECT_EQ(zile->text(), keys);
+        if (c.leave) qir::test::leaveBox(*zile);
+        if (dlg.errors.isEmpty()) post->click();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+            EXPECT_FALSE(card.dsPartener.isEditing());
+        } else {
+            ASSERT_FALSE(dlg.errors.isEmpty());
+            EXPECT_EQ(dlg.errors.first().section('\n', 0, 0), c.refusal);
+            EXPECT_TRUE(card.dsPartener.isEditing());
+            EXPECT_EQ(zile->text(), keys); // kept for correction
+            card.renunta();
+            EXPECT_EQ(zile->text(), QString::fromLatin1(c.stored)); // the stored value again
+        }
+        EXPECT_EQ(stored("nr_zile_scadenta_default"), QString::fromLatin1(c.stored));
+    }
+
+    // the credit-limit window: "-5" over 10 is -5, "2,5" is 2.5; negative
+    // admitted days are refused by the database
+    const auto typeInLimits = [&](const char* field, const char* keys) {
+        dlg.errors.clear();
+        operate([field, keys](Form& f) {
+            auto* ed = f.findChild<QLineEdit*>(field);
+            ASSERT_NE(ed, nullptr);
+            qir::test::typeOver(*ed, keys);
+            qir::test::leaveBox(*ed);
+            runGuarded([&] { static_cast<TPartenerSatelit&>(f).pressOk(); });
+        });
+        card.openDetail("Limita de Creditare");
+    };
+    typeInLimits("limita_creditare_la_client", "-5");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(stored("limita_creditare_la_client"), "-5.0000");
+    typeInLimits("limita_creditare_la_client", "2,5");
+    EXPECT_EQ(stored("limita_creditare_la_client"), "2.5000");
+    typeInLimits("nr_zile_intirz_admise", "-3");
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), "Numarul de zile de intarziere admise nu poate fi negativ!");
+    EXPECT_EQ(stored("nr_zile_intirz_admise"), "4");
+    typeInLimits("nr_zile_intirz_admise", "12");
+    EXPECT_EQ(stored("nr_zile_intirz_admise"), "12");
+    EXPECT_EQ(card.dsPartener.asInt("nr_zile_intirz_admise"), 12);
 }
 
 // The operator's path through the card's own buttons: "Renunta" drops what
