@@ -380,6 +380,7 @@ TEST_F(CollectionDbTest, CashReceiptsAndPaymentsAreNumberedInOneSeries) {
                                        {{"d", Value(kData)}, {"t", Value(c.tip)}, {"n", Value(c.typed)}})
                                .asString();
         EXPECT_EQ(nr, c.stored);
+        EXPECT_TRUE(ledgerViolations(db()).isEmpty());
     }
     EXPECT_EQ(count("select count(*) from (select nr_doc from doc where tip_doc in ('Ch_INC', 'Ch_PL') "
                     "group by nr_doc having count(*) > 1) x"),

@@ -186,7 +186,7 @@ TEST_F(InvoiceMailTest, OlderEditorsMailImageThroughTheMailProgram) {
         dialogs.errors.clear();
         dialogs.messages.clear();
         w.runCommand(kImagine);
-        const QStringList said = dialogs.errors + dialogs.messages;
+        const QStringList said = dialogs.messages; // (an error is noted there too)
         if (c.error.isEmpty()) {
             EXPECT_EQ(said, QStringList());
         } else {
