@@ -15,6 +15,11 @@
 --                    val_mon_inc_previz / val_mon_pl_previz.
 --   serie_doc, nr_doc the default series and start number of the kind, used
 --                    when no row of tip_doc_serie applies.
+--   serie_tip_doc    the kind whose series also number this kind's documents
+--                    (null: its own): a cash payment (Ch_PL) takes the next
+--                    number of the cash receipts' series (Ch_INC), the number
+--                    the collection window proposed, and no receipt of that
+--                    series is numbered like it.
 create table tip_doc (
   tip_doc varchar(7) primary key,
   denumire_doc varchar(100),
@@ -46,6 +51,7 @@ create table tip_doc (
   sens_fin varchar(3) check (sens_fin in ('INC', 'PL')),
   da_nu_fin_previz boolean not null default false,
   discontinued boolean not null default false,
+  serie_tip_doc varchar(7),
   data_export timestamp,
   data_import timestamp,
   constraint tip_doc_serie_fara_cifra_finala check (serie_doc !~ '[0-9]$'),
@@ -88,6 +94,7 @@ insert into tip_doc (tip_doc, denumire_doc, clasa, stoc_intrare, stoc_iesire, da
   ('Reg_PL',  'Regularizare plata',           'Financiar',  false, false, false, false, 'PL',  false, false, false, ''),
   ('B_Masa',  'Tichete de masa',              'Financiar',  false, false, false, false, 'INC', false, false, false, ''),
   ('B_Cadou', 'Tichete cadou',                'Financiar',  false, false, false, false, 'INC', false, false, false, '');
+update tip_doc set serie_tip_doc = 'Ch_INC' where tip_doc = 'Ch_PL';
 
 -- Number series. A document number is the series text followed by the
 -- number (digits only, left-padded with zeros to `latime` when given):

@@ -19,6 +19,9 @@
 -- committed). Typed numbers take the same lock, so a number typed in one
 -- session is never handed out by another meanwhile. Deleting the newest
 -- document makes its number the next one again ("largest existing + 1").
+-- A kind numbered in another kind's series (tip_doc.serie_tip_doc: the cash
+-- payments in the cash receipts' series) takes that kind's series row, lock
+-- and numbers: the largest number is read over every kind of the series.
 -- Row locks take no room in the lock table, so one transaction may number any
 -- count of documents. (Sessions run in READ COMMITTED, the default.)
 
@@ -48,14 +51,26 @@ begin
   end loop;
 end $$;
 
+-- Every kind numbered in the series of kind ptip_serie (itself first).
+create function o_tip_doc_serie_tipuri(ptip_serie text) returns text[]
+language sql stable as $$
+  select array[ptip_serie] || coalesce((select array_agg(t.tip_doc::text order by t.tip_doc) from tip_doc t
+                                         where t.serie_tip_doc = ptip_serie and t.tip_doc <> ptip_serie), '{}')
+$$;
+
 -- The series that applies to a new document (no row: unknown kind).
--- (vdin_pozitii: tip_doc.val_din_pozitii of the kind, for the insert trigger.)
+-- (vdin_pozitii: tip_doc.val_din_pozitii of the kind, for the insert trigger;
+-- vtip_serie: the kind whose series it is; vtipuri: every kind numbered in
+-- that series.)
 create function o_doc_serie(ptip_doc text, pemitent text, pmagazie text, pdata_doc date,
-                            out vserie text, out vnr_incep bigint, out vlatime integer, out vdin_pozitii boolean)
+                            out vserie text, out vnr_incep bigint, out vlatime integer, out vdin_pozitii boolean,
+                            out vtip_serie text, out vtipuri text[])
 returns setof record
 language sql stable as $$
-  select coalesce(s.serie, t.serie_doc), coalesce(s.nr_incep, t.nr_doc), coalesce(s.latime, 0), t.val_din_pozitii
-    from tip_doc t
+  select coalesce(s.serie, t.serie_doc), coalesce(s.nr_incep, t.nr_doc), coalesce(s.latime, 0), k.val_din_pozitii,
+         t.tip_doc, o_tip_doc_serie_tipuri(t.tip_doc)
+    from tip_doc k
+    join tip_doc t on t.tip_doc = coalesce(k.serie_tip_doc, k.tip_doc)
     left join lateral (
       select s.serie, s.nr_incep, s.latime
         from tip_doc_serie s
@@ -68,18 +83,18 @@ language sql stable as $$
        order by (s.emitent is not null) desc, (s.magazie is not null) desc,
                 (s.eu_punct_lucru is not null) desc, (s.an is not null) desc, s.tip_doc_serie_id
        limit 1) s on true
-   where t.tip_doc = ptip_doc
+   where k.tip_doc = ptip_doc
 $$;
 
 -- The same, refusing an unknown kind or a missing date.
 create function o_doc_serie_alege(ptip_doc text, pemitent text, pmagazie text, pdata_doc date,
-                                  out vserie text, out vnr_incep bigint, out vlatime integer)
+                                  out vserie text, out vnr_incep bigint, out vlatime integer, out vtipuri text[])
 language plpgsql stable as $$
 begin
   if pdata_doc is null then
     raise exception using errcode = 'QR001', message = 'Data documentului lipseste.';
   end if;
-  select x.vserie, x.vnr_incep, x.vlatime into vserie, vnr_incep, vlatime
+  select x.vserie, x.vnr_incep, x.vlatime, x.vtipuri into vserie, vnr_incep, vlatime, vtipuri
     from o_doc_serie(ptip_doc, pemitent, pmagazie, pdata_doc) x;
   if not found then
     raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', coalesce(ptip_doc, ''));
@@ -121,10 +136,17 @@ as $$
    limit 1
 $$;
 
--- The largest number of a series in a year + 1, at least the start number.
-create function o_doc_nr_urmator(ptip_doc text, pan integer, pserie text, pnr_incep bigint) returns bigint
+-- The same over the kinds numbered in one series (null: none yet).
+create function o_doc_nr_maxim_tipuri(ptipuri text[], pan integer, pserie text) returns bigint
 language sql stable as $$
-  select greatest(coalesce(o_doc_nr_maxim(ptip_doc, pan, pserie) + 1, pnr_incep), pnr_incep)
+  select max(o_doc_nr_maxim(t, pan, pserie)) from unnest(ptipuri) t
+$$;
+
+-- The largest number of a series in a year + 1 (over the kinds numbered in
+-- it), at least the start number.
+create function o_doc_nr_urmator(ptipuri text[], pan integer, pserie text, pnr_incep bigint) returns bigint
+language sql stable as $$
+  select greatest(coalesce(o_doc_nr_maxim_tipuri(ptipuri, pan, pserie) + 1, pnr_incep), pnr_incep)
 $$;
 
 create function o_gen_calc_nr_doc(tip_doc text, emitent text, magazie text, data_doc date,
@@ -135,7 +157,7 @@ declare
 begin
   select * into s from o_doc_serie_alege($1, $2, $3, $4);
   vser_doc := s.vserie;
-  vnr_doc := o_doc_nr_urmator($1, o_an($4), s.vserie, s.vnr_incep);
+  vnr_doc := o_doc_nr_urmator(s.vtipuri, o_an($4), s.vserie, s.vnr_incep);
   vser_nr_doc := o_doc_nr_text(s.vserie, vnr_doc, s.vlatime);
 end $$;
 
@@ -157,6 +179,8 @@ declare
   vnr_incep bigint;
   vlatime integer;
   vdin_pozitii boolean;
+  vtip_serie text;
+  vtipuri text[];
   van integer := extract(year from new.data_doc)::integer;
   vnr bigint;
   vtext text;
@@ -167,34 +191,37 @@ begin
     end if;
     -- the series and its lock in one statement (the series' row exists from
     -- its first document on)
-    select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
+    select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii, x.vtip_serie, x.vtipuri
+      into vserie, vnr_incep, vlatime, vdin_pozitii, vtip_serie, vtipuri
       from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x
-      join doc_serie_an s on s.tip_doc = new.tip_doc and s.an = van and s.serie = x.vserie
+      join doc_serie_an s on s.tip_doc = x.vtip_serie and s.an = van and s.serie = x.vserie
        for update of s;
     if not found then
-      select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
+      select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii, x.vtip_serie, x.vtipuri
+        into vserie, vnr_incep, vlatime, vdin_pozitii, vtip_serie, vtipuri
         from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
       if not found then
         raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', coalesce(new.tip_doc, ''));
       end if;
-      perform o_doc_serie_blocheaza(new.tip_doc, van, vserie);
+      perform o_doc_serie_blocheaza(vtip_serie, van, vserie);
     end if;
     -- a separate statement: its snapshot is taken after the lock
-    vnr := o_doc_nr_urmator(new.tip_doc, van, vserie, vnr_incep);
+    vnr := o_doc_nr_urmator(vtipuri, van, vserie, vnr_incep);
     vtext := vserie || lpad(vnr::text, greatest(vlatime, length(vnr::text)), '0');
     if length(vtext) > 15 then
       perform o_doc_nr_text(vserie, vnr, vlatime); -- raises the message
     end if;
     new.nr_doc := vtext;
   else
+    select t.val_din_pozitii, coalesce(t.serie_tip_doc, t.tip_doc) into vdin_pozitii, vtip_serie
+      from tip_doc t where t.tip_doc = new.tip_doc;
     vnr := o_nr_doc_numar(new.nr_doc);
     if vnr is not null then
-      perform o_doc_serie_blocheaza(new.tip_doc, van, o_nr_doc_serie(new.nr_doc));
+      perform o_doc_serie_blocheaza(coalesce(vtip_serie, new.tip_doc), van, o_nr_doc_serie(new.nr_doc));
     end if;
     if tg_op = 'UPDATE' then
       return new;
     end if;
-    select t.val_din_pozitii into vdin_pozitii from tip_doc t where t.tip_doc = new.tip_doc;
   end if;
   -- a new header (rules of doc_stampila, 40_reguli.sql)
   new.ultima_modif_emitent := qir_emitent();

@@ -32,7 +32,10 @@ begin
                    tip_doc_fel, eu_punct_lucru, magazie_sursa, data_scadenta, data_emitere, com_int, loc,
                    banca_eu, cont_banca_eu, banca, cont_banca, data_doc_baza, tip_doc_baza, nr_doc_baza)
   values (pdata_doc, ptip_doc, trim(pnr_doc), pemitent, poperator, ppartener, s.partener_punct_lucru, 'Lei', 1,
-          ptip_doc_fel, s.eu_punct_lucru, s.magazie_sursa, s.data_scadenta, s.data_emitere, s.com_int, s.loc,
+          ptip_doc_fel, s.eu_punct_lucru, s.magazie_sursa,
+          -- never due before its own date
+          case when s.data_scadenta < pdata_doc then pdata_doc else s.data_scadenta end, s.data_emitere, s.com_int,
+          s.loc,
           s.banca_eu, s.cont_banca_eu, s.banca, s.cont_banca, s.data_doc, s.tip_doc, s.nr_doc);
   f := o_gen_fact_antet(pdata_doc, ptip_doc, trim(pnr_doc));
   perform o_gen_fact_surse_goale();

@@ -42,7 +42,8 @@ begin
                    partener, banca, cont_banca, termeni_livrare, conditii_plata, col_jurnal_v, gr_doc,
                    da_nu_contare, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva, jurnal, eu_punct_lucru,
                    partener_punct_lucru)
-  values (pdata_doc, 'FactCE', vnr, pemitent, pemitent, localtimestamp, current_date, current_date,
+  values (pdata_doc, 'FactCE', vnr, pemitent, pemitent, localtimestamp, greatest(current_date, pdata_doc),
+          current_date,
           case when coalesce(s.da_nu_emis_calculator, false) then null else pdata_doc::timestamp end,
           nullif(trim(coalesce(pmagazie, '')), ''), true, true,
           s.data_doc_baza, s.tip_doc_baza, s.nr_doc_baza, coalesce(s.tip_doc_fel, 'Extern'),

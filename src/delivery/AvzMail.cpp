@@ -39,7 +39,9 @@ void TfrmAVZ_C_::clientMail() {
     m.toName = p.isEmpty() ? partener : p.asString(QStringLiteral("partener"));
     m.toAddress = p.isEmpty() ? QString() : p.asString(QStringLiteral("email_adr")).trimmed();
     const QString tpl = templateList() ? templateList()->currentText() : QString();
-    mailPrintedDocument(session(), k, tpl, file, m); // the mail program's answer is not examined
+    // the mail program's answer is not examined, except that there is none
+    const PrintedMail sent = mailPrintedDocument(session(), k, tpl, file, m);
+    if (sent.answer == -1) dialogs().message(mailAnswerText(sent.answer, sent.attachment), MessageKind::Error);
 }
 
 } // namespace qir

@@ -53,14 +53,14 @@ select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.ban
 DELIVERY_SQL(kPrintCompany, "print own company", "select * from eu")
 DELIVERY_SQL(kPrintLines, "print lines", R"(
 select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva, p.lot,
-       p.data_expirare, x.val, round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_tva,
-       x.val + round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_cu_tva,
+       p.data_expirare, x.val, x.val_tva, x.val + x.val_tva as val_cu_tva,
        (select pa.cod_art_la_client from partener_articol pa
          where pa.partener = d.partener and pa.articol = p.articol order by pa.moneda limit 1) as cod_art_la_client
   from doc_poz p
   join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
   left join articol a on a.articol = p.articol
- cross join lateral (select round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) as val) x
+ cross join lateral (select o_doc_poz_val(p.cant, p.pret) as val,
+                            o_doc_poz_val_tva(p.cant, p.pret, p.proc_tva) as val_tva) x
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
  order by p.scv)")
 DELIVERY_SQL(kPrintTransfer, "print transfer warehouses", R"(

@@ -6,6 +6,7 @@
 #include "app/families/PendingEdits.h"
 #include "app/windows/FrmAlegeTipizat.h"
 #include "app/windows/FrmProcedures.h"
+#include "app/services/DocumentMail.h"
 #include "app/services/MailUtilities.h"
 #include "app/door/EInvoiceUpload.h"
 #include "app/door/WindowContracts.h"
@@ -444,7 +445,9 @@ bool clientMail(TDocEditorWindow& w) {
     m.fromAddress = adresa;
     m.fromName = w.profile().gEmitent;
     m.attachment = QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf"));
-    shell().composeMail(m); // the mail program's answer is not examined
+    // the mail program's answer is not examined, except that there is none
+    if (const int rc = shell().composeMail(m); rc == -1)
+        dialogs().message(mailAnswerText(rc, m.attachment), MessageKind::Error);
     return true;
 }
 
@@ -793,14 +796,8 @@ bool mailImagineVeche(TDocEditorWindow& w) {
         m.fromAddress = adresa;
         m.fromName = w.profile().gEmitent;
         m.attachment = pdf;
-        const int rc = shell().composeMail(m);
-        if (rc == 1) {
-            dialogs().message(QStringLiteral("e-Mail netransmis"), MessageKind::Error);
-            return false;
-        }
-        if (rc != 0) {
-            dialogs().message(QStringLiteral("Error sending mail (") + QString::number(rc) + QStringLiteral(")."),
-                              MessageKind::Error);
+        if (const QString t = mailAnswerText(shell().composeMail(m), pdf); !t.isEmpty()) {
+            dialogs().message(t, MessageKind::Error);
             return false;
         }
     } else {

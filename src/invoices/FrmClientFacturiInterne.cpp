@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <memory>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -629,17 +630,27 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
     h.beforeDirect = [this](TDocEditorWindow&) { return beforeScadStoc(); };
     h.afterDirect = [this](TDocEditorWindow&, bool ok) { afterScadStoc(ok); };
 
-    // the due date and the due days follow each other
-    connect(&header(), &Dataset::fieldChanged, this, [this](const QString& f) {
+    // the due date and the due days follow each other; a due date before the
+    // invoice's date is refused: the change is stopped, the due date the
+    // header held before it comes back (the database refuses such a header)
+    auto keptDue = std::make_shared<Value>();
+    auto keepDue = [this, keptDue] {
+        const Dataset& h = header();
+        *keptDue = h.isActive() && (h.isEditing() || !h.isEmpty()) ? h.value(QStringLiteral("data_scadenta")) : Value();
+    };
+    connect(&header(), &Dataset::currentChanged, this, keepDue);
+    connect(&header(), &Dataset::rowsReset, this, keepDue);
+    connect(&header(), &Dataset::stateChanged, this, keepDue);
+    connect(&header(), &Dataset::fieldChanged, this, [this, keptDue](const QString& f) {
         if (f != QLatin1String("data_scadenta") && f != QLatin1String("data_doc")) return;
         const QDate doc = header().asDate(QStringLiteral("data_doc"));
-        const QDate due = header().asDate(QStringLiteral("data_scadenta"));
+        QDate due = header().asDate(QStringLiteral("data_scadenta"));
         if (f == QLatin1String("data_scadenta") && doc.isValid() && due.isValid() && doc > due) {
             dialogs().message(kScadenta);
-            m_calcule->edit();
-            m_calcule->setValue(QStringLiteral("zile_scadenta"), -int(due.daysTo(doc)));
-            m_calcule->post();
-            return;
+            header().setValueQuiet(QStringLiteral("data_scadenta"), *keptDue);
+            due = keptDue->isNull() ? QDate() : keptDue->asDate();
+        } else if (f == QLatin1String("data_scadenta")) {
+            *keptDue = header().value(QStringLiteral("data_scadenta"));
         }
         m_calcule->edit();
         m_calcule->setValue(QStringLiteral("zile_scadenta"), invoices::dueDays(doc, due));

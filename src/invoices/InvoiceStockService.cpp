@@ -25,7 +25,7 @@ const QString kGenerateNir =
 const QString kIssueTransfer =
     QStringLiteral("select mesaj from o_generare_bt_nir_din_factci(:data_doc, :tip_doc, :nr_doc, :emitent)");
 const QString kNirListingLines =
-    QStringLiteral("select p.*, d.partener, (p.cant * p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
+    QStringLiteral("select p.*, d.partener, o_doc_poz_val(p.cant, p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
                    "from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
                    "left join articol a on a.articol = p.articol "
                    "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "

@@ -106,15 +106,14 @@ MailDraft orderMail(const TfrmCmd_C& w, const QString& text, const QString& pdf,
     return m;
 }
 
-// The mail program's or the server's outcome: 0 sent, 1 not sent, any
+// The mail program's or the server's outcome for the message with `pdf`
+// attached: 0 sent, 1 not sent, -1 no mail program (where the file is), any
 // other value the mail program's own code.
-void tellOutcome(int outcome, const QString& sent) {
+void tellOutcome(int outcome, const QString& sent, const QString& pdf) {
     if (outcome == 0)
         dialogs().message(sent);
-    else if (outcome == 1)
-        dialogs().message(QStringLiteral("e-Mail netransmis"), MessageKind::Error);
     else
-        dialogs().message(QStringLiteral("Error sending mail (%1).").arg(outcome), MessageKind::Error);
+        dialogs().message(mailAnswerText(outcome, pdf), MessageKind::Error);
 }
 
 } // namespace
@@ -198,7 +197,7 @@ void TfrmCmd_C::mailProforma() {
     const QString text = QStringLiteral("Comanda nr ") + k.nrDoc + QStringLiteral(" din ") + shownDate(k.dataDoc);
     OrderPrintService svc(conn());
     tellOutcome(shell().composeMail(orderMail(*this, text, pdf, svc.partnerEmail(h.value(QStringLiteral("partener"))))),
-                QStringLiteral("e_mail validat transmisie!"));
+                QStringLiteral("e_mail validat transmisie!"), pdf);
 }
 
 void TfrmCmd_C::printDispozitieLivrare() {
@@ -281,7 +280,7 @@ void TfrmCmd_C::mailProformaLimbaStraina() {
         else
             svc.logMail(k, profile().gEmitent, adresa);
     }
-    tellOutcome(outcome, QStringLiteral("e-Mail transmis!"));
+    tellOutcome(outcome, QStringLiteral("e-Mail transmis!"), pdf);
 }
 
 } // namespace qir

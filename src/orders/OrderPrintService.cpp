@@ -22,11 +22,13 @@ const QString kLogMail =
 
 const QString kOrderKey = QStringLiteral("doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc "
                                          "and doc_poz.nr_doc = :nr_doc");
+// Each line's value and VAT rounded as the invoice's lines are (2 decimals,
+// half to even), so that the proforma states the total of its order and invoice.
 const QString kLines = QStringLiteral(R"(
-select doc_poz.*, cast(doc_poz.cant * doc_poz.pret as numeric(18,2)) as val,
-       cast(doc_poz.cant * doc_poz.pret * doc_poz.proc_tva / 100 as numeric(18,2)) as val_tva,
-       cast(doc_poz.cant * doc_poz.pret as numeric(18,2))
-         + cast(doc_poz.cant * doc_poz.pret * doc_poz.proc_tva / 100 as numeric(18,2)) as val_cu_tva,
+select doc_poz.*, o_doc_poz_val(doc_poz.cant, doc_poz.pret)::numeric(18,2) as val,
+       o_doc_poz_val_tva(doc_poz.cant, doc_poz.pret, doc_poz.proc_tva)::numeric(18,2) as val_tva,
+       (o_doc_poz_val(doc_poz.cant, doc_poz.pret)
+         + o_doc_poz_val_tva(doc_poz.cant, doc_poz.pret, doc_poz.proc_tva))::numeric(18,2) as val_cu_tva,
        coalesce((select sum(s.cant_sold) from view_stoc_curent_ma s
                   where s.articol = doc_poz.articol and s.magazie_sursa = doc.magazie_sursa), 0) as cant_disponibila
   from doc_poz
@@ -92,7 +94,7 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc.partener, doc.val_
        articol.cod_art, articol.grupa_articol, articol.gr_articol_pret, articol.grupa_articol as grupa_articol_tradus,
        articol.nr_timbre_pe_serie, %1 as pret_amanunt, articol.da_nu_stocabil, %2 as articol_tradus,
        coalesce(articol_lang.um_lang, '-') as cond, articol_lang.um_lang,
-       cast(doc_poz.cant * doc_poz.pret as numeric(18,2)) as val%3
+       o_doc_poz_val(doc_poz.cant, doc_poz.pret)::numeric(18,2) as val%3
   from doc_poz
   join articol on articol.articol = doc_poz.articol
   join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc

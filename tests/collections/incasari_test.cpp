@@ -434,6 +434,64 @@ TEST_F(CollectionDbTest, AReverseChargeInvoiceIsCollectedNoMoreThanItsClientOwes
     }
 }
 
+// Cash receipts and cash payments share one series: whichever kind is
+// stored, with its number left to the database or typed, the next number of
+// the series is the one after the largest of both kinds, proposed as stored.
+TEST_F(CollectionDbTest, CashReceiptsAndPaymentsAreNumberedInOneSeries) {
+    struct Case {
+        const char* tip;
+        const char* typed; // empty: numbered by the database
+        const char *proposed, *stored;
+    };
+    for (const Case& c : std::vector<Case>{{"Ch_INC", "", "CHQ0002", "CHQ0002"},
+                                           {"Ch_PL", "", "CHQ0003", "CHQ0003"},
+                                           {"Ch_PL", "", "CHQ0004", "CHQ0004"},
+                                           {"Ch_INC", "CHQ0007", "CHQ0005", "CHQ0007"},
+                                           {"Ch_PL", "", "CHQ0008", "CHQ0008"},
+                                           {"Ch_INC", "", "CHQ0009", "CHQ0009"}}) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.tip, c.stored).toStdString());
+        // either kind is proposed the next number of the one series
+        for (const char* kind : {"Ch_INC", "Ch_PL"})
+            EXPECT_EQ(db().scalar("select vser_nr_doc from o_gen_calc_nr_doc(:t, 'QIR', null, :d)",
+                                  {{"t", Value(kind)}, {"d", Value(kData)}})
+                          .asString(),
+                      c.proposed)
+                << kind;
+        const QString nr = db().scalar("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, emitent) "
+                                       "values (:d, :t, nullif(:n, ''), 1, 'Lei', 1, 'QIR') returning nr_doc",
+                                       {{"d", Value(kData)}, {"t", Value(c.tip)}, {"n", Value(c.typed)}})
+                               .asString();
+        EXPECT_EQ(nr, c.stored);
+        EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+    }
+    EXPECT_EQ(count("select count(*) from (select nr_doc from doc where tip_doc in ('Ch_INC', 'Ch_PL') "
+                    "group by nr_doc having count(*) > 1) x"),
+              0);
+}
+
+// Two operators store a cash receipt and a cash payment of one series at
+// once, both numbered by the database: the payment waits for the receipt's
+// transaction and then takes the next number.
+TEST_F(CollectionDbTest, ConcurrentReceiptAndPaymentTakeConsecutiveNumbers) {
+    auto a = newConnection();
+    auto b = newConnection();
+    const QString insert = "insert into doc (data_doc, tip_doc, val_mon, moneda, curs, emitent) "
+                           "values (:d, :t, 1, 'Lei', 1, 'QIR') returning nr_doc";
+    a->begin();
+    const QString first = a->scalar(insert, {{"d", Value(kData)}, {"t", Value("Ch_INC")}}).asString();
+    EXPECT_EQ(first, "CHQ0002");
+    const int pidB = backendPid(*b);
+    QString second;
+    SessionThread other([&] { second = b->scalar(insert, {{"d", Value(kData)}, {"t", Value("Ch_PL")}}).asString(); });
+    ASSERT_TRUE(waitsForLock(db(), pidB, other.finished()));
+    a->commit();
+    EXPECT_FALSE(other.join().has_value());
+    EXPECT_EQ(second, "CHQ0003");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Ch_INC', 'Ch_PL') and nr_doc in ('CHQ0002', "
+                    "'CHQ0003')"),
+              2);
+}
+
 TEST_F(CollectionDbTest, CashCeilingByPartnerKindAndDay) {
     invoice("F1", "20000");
     invoice("F2", "20000", "Client Persoana");
@@ -993,6 +1051,37 @@ TEST_F(CollectionWindowTest, CashReceiptNumberProposedIsNumberedWhenStoredTypedI
                     "and val_com = 20"),
               1);
     EXPECT_EQ(rest("F1"), D("50.00"));
+}
+
+// A cash payment (the receipt window on a negative invoice) kept at the
+// proposed number is stored under that number, in the series of the cash
+// receipts the window proposed it from; the next receipt is proposed and
+// numbered after it, never the same number again.
+TEST_F(CollectionWindowTest, CashPaymentKeptAtTheProposedNumberIsStoredInTheProposedSeries) {
+    invoice("N1", "-40", "Client Persoana");
+    invoice("F1", "100");
+    auto& p = open<TfrmFactIncasCh_INC_pg>("N1");
+    const QString proposed = p.nr->text();
+    ASSERT_TRUE(proposed.startsWith("CHQ")) << proposed.toStdString();
+    p.Genereaza();
+    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(p.nr->text(), proposed);
+    const Result r = finDoc("Ch_PL");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "nr_doc").asString(), proposed);
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("40"));
+    EXPECT_EQ(rest("N1"), D("0.00"));
+    // the next receipt comes after it in the same series
+    auto& w = open<TfrmFactIncasCh_INC_pg>("F1");
+    EXPECT_NE(w.nr->text(), proposed);
+    EXPECT_TRUE(w.nr->text().startsWith("CHQ"));
+    const QString next = w.nr->text();
+    w.Genereaza();
+    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(finDoc("Ch_INC").value(0, "nr_doc").asString(), next);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Ch_INC', 'Ch_PL') and nr_doc = '" + proposed + "'"),
+              1);
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
 }
 
 // Card payments, gift vouchers, meal tickets and vouchers are recorded as

@@ -1387,3 +1387,105 @@ TEST_F(InvoiceEditorTest, ACancelledInvoiceTakesNoLinesChangesOrCollectionsAndOw
     EXPECT_FALSE(headFci("X1", "data_anulare").isEmpty());
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
+
+namespace {
+// The header box of `field` given `text` as typed, then left with Enter.
+void typeIntoBox(TDocEditorWindow& w, const char* field, const QString& text) {
+    auto* box = qobject_cast<QLineEdit*>(w.headerEditor(QString::fromLatin1(field)));
+    ASSERT_TRUE(box) << field;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+} // namespace
+
+// A due date before the invoice's date, typed in the editor's box: the
+// message, then the change is stopped (the due date held before comes back,
+// the days agree) and a save keeps the stored one. The days box typed
+// negative goes the same way. The database refuses such a header on every
+// road: an insert, an update of either date or of the kind; the same day
+// and later pass, and other kinds are not concerned.
+TEST_F(InvoiceEditorTest, ADueDateBeforeTheInvoiceDateIsStoppedAndRefused) {
+    invoice("SC1", "Client General");
+    db().execCommand("update doc set data_scadenta = '2026-11-12' where tip_doc = 'FactCI' and nr_doc = 'SC1'");
+    open("SC1");
+    TfrmClientFacturiInterne_pg& w = editor();
+    ASSERT_TRUE(w.hasDocument());
+    EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 10);
+    struct Typed {
+        const char* what;
+        const char* field; // the header box, or the days box
+        const char* text;
+        const char* due; // the due date shown afterwards
+        int days;
+        bool refused;
+    };
+    for (const Typed& t : std::vector<Typed>{{"a day before", "data_scadenta", "01.11.2026", "12.11.2026", 10, true},
+                                             {"the same day", "data_scadenta", "02.11.2026", "02.11.2026", 0, false},
+                                             {"a month before", "data_scadenta", "02.10.2026", "02.11.2026", 0, true},
+                                             {"later", "data_scadenta", "20.11.2026", "20.11.2026", 18, false},
+                                             {"minus five days", "", "-5", "20.11.2026", 18, true}}) {
+        SCOPED_TRACE(t.what);
+        dialogs.messages.clear();
+        if (*t.field) {
+            typeIntoBox(w, t.field, t.text);
+        } else {
+            auto* days = w.findChild<QLineEdit*>("cxDBTextEdit_ZileScadenta");
+            ASSERT_TRUE(days);
+            days->setText(t.text);
+            emit days->editingFinished();
+        }
+        EXPECT_EQ(dialogs.messages,
+                  t.refused ? QStringList{"Data Scadentei trebuie sa fie ulterioara Datei Facturii"} : QStringList());
+        EXPECT_EQ(w.header().asDate("data_scadenta").toString("dd.MM.yyyy"), t.due);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.headerEditor("data_scadenta"))->text(), t.due);
+        EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), t.days);
+    }
+    w.saveHeader();
+    ASSERT_EQ(w.header().state(), DsState::Browse) << dialogs.errors.join("|").toStdString();
+    EXPECT_EQ(headFci("SC1", "data_scadenta"), "2026-11-20");
+
+    // in SQL: insert, update of the due date, of the invoice's date, of the kind
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, data_scadenta) "
+                     "values ('2026-11-02', 'FactCE', 'SE1', 'QIR', '2026-11-02'), "
+                     "('2026-11-02', 'FactFI', 'SF1', 'QIR', '2026-11-01')");
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool refused;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"insert",
+              "insert into doc (data_doc, tip_doc, nr_doc, emitent, data_scadenta) "
+              "values ('2026-11-02', 'FactCI', 'SC2', 'QIR', '2026-11-01')",
+              true},
+             {"insert the same day",
+              "insert into doc (data_doc, tip_doc, nr_doc, emitent, data_scadenta) "
+              "values ('2026-11-02', 'FactCI', 'SC3', 'QIR', '2026-11-02')",
+              false},
+             {"due date", "update doc set data_scadenta = '2026-10-31' where nr_doc = 'SC1'", true},
+             {"invoice date", "update doc set data_doc = '2026-11-21' where nr_doc = 'SC1'", true},
+             {"export invoice", "update doc set data_scadenta = '2026-11-01' where nr_doc = 'SE1'", true},
+             {"into an invoice", "update doc set tip_doc = 'FactCI' where nr_doc = 'SF1'", true},
+             {"another kind", "update doc set data_scadenta = '2026-10-01' where nr_doc = 'SF1'", false}}) {
+        SCOPED_TRACE(c.what);
+        const QString before = db().scalar("select string_agg(concat_ws(' ', tip_doc, nr_doc, data_doc, "
+                                           "data_scadenta), '; ' order by nr_doc) from doc where nr_doc in ('SC1', "
+                                           "'SC2', 'SC3', 'SE1', 'SF1')")
+                                   .asString();
+        QString refusal;
+        try {
+            db().execScript(QString::fromLatin1(c.sql));
+        } catch (const DbError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refused ? "Data Scadentei trebuie sa fie ulterioara Datei Facturii" : "");
+        if (c.refused)
+            EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', tip_doc, nr_doc, data_doc, data_scadenta), '; ' "
+                                  "order by nr_doc) from doc where nr_doc in ('SC1', 'SC2', 'SC3', 'SE1', 'SF1')")
+                          .asString(),
+                      before);
+        EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+    }
+}

@@ -7,6 +7,9 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/MailPrintFixture.h"
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace qir;
 using namespace qir::test;
@@ -146,6 +149,64 @@ TEST_F(InvoiceMailTest, OlderEditorsMailImageSendsThePrintedInvoice) {
     EXPECT_EQ(shell.mails[0].draft.toAddress, "dispecerat@gama-logistic.example");
     EXPECT_EQ(shell.mails[0].attachment, report.pdf);
     EXPECT_EQ(logRows(), 2);
+}
+
+// The older editor's e-mail image through the workstation's mail program:
+// a failing report service is shown with its own text, and nothing reaches
+// the mail program or the e-mail log; without a mail program the operator
+// reads, in Romanian, that none was found and where the PDF was saved.
+TEST_F(InvoiceMailTest, OlderEditorsMailImageThroughTheMailProgram) {
+    const QString kImagine = "Trimite e-mail la Client cu atasament lista facturii in format pdf";
+    db().execScript("delete from raport_tipizate where tipizat = 'FactCI';"
+                    "insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
+                    "values ('FactCI', 'rFact', 'Factura', 'rFactCI_std', true);"
+                    "update emitent set em_outlook = true where emitent = (select emitent from doc "
+                    "where tip_doc = 'FactCI' and nr_doc = 'EF000001');");
+    auto& w = form<TfrmClientFacturiInterne>();
+    w.show({QDate(2026, 12, 1), "FactCI", "EF000001"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    QComboBox* t = invoices::templateList(w);
+    t->clear();
+    t->addItem("rFactCI_std");
+    const QString kNoProgram = "Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost "
+                               "trimis.\nFisierul PDF a fost salvat in: ";
+    struct Case {
+        const char* what;
+        bool reportFails;
+        int mailAnswer;
+        QString error; // what the operator reads (up to the file's path)
+        int mails; // messages handed to the mail program so far
+    };
+    for (const Case& c : std::vector<Case>{{"report service fails", true, 0, report.faultMessage, 0},
+                                           {"no mail program", false, -1, kNoProgram, 1},
+                                           {"handed over", false, 0, QString(), 2}}) {
+        SCOPED_TRACE(c.what);
+        report.answer = c.reportFails ? FakeReportServer::Answer::Fault : FakeReportServer::Answer::Pdf;
+        shell.mailAnswer = c.mailAnswer;
+        dialogs.errors.clear();
+        dialogs.messages.clear();
+        w.runCommand(kImagine);
+        const QStringList said = dialogs.messages; // (an error is noted there too)
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(said, QStringList());
+        } else {
+            ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+            EXPECT_TRUE(said[0].startsWith(c.error)) << said[0].toStdString();
+        }
+        ASSERT_EQ(shell.mails.size(), c.mails);
+        if (c.mails > 0) EXPECT_EQ(shell.mails.last().attachment, report.pdf);
+        if (c.mailAnswer == -1) {
+            // the file named is the PDF the mail program would have had
+            const QString named = said.value(0).mid(kNoProgram.size());
+            EXPECT_EQ(QDir::fromNativeSeparators(named),
+                      QFileInfo(shell.mails.last().draft.attachment).absoluteFilePath());
+            QFile f(QDir::fromNativeSeparators(named));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << named.toStdString();
+            EXPECT_EQ(f.readAll(), report.pdf);
+        }
+        // only a message handed over is logged
+        EXPECT_EQ(logRows(), c.error.isEmpty() ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -768,6 +768,96 @@ TEST_F(OrderSideWindowsTest, SeparateDiscountLineOfTheOrder) {
     EXPECT_TRUE(ledgerViolations(db()).isEmpty());
 }
 
+// The separate discount line of an order with one VAT rate carries the
+// goods' rate, not the discount article's (21 % here), so that its VAT
+// reduces the goods' VAT; a cancelled order takes no discount, whether it has
+// one rate or several, through the menu as in SQL: the same text as the
+// other discount entries, nothing written. The ledger holds after each case.
+TEST_F(OrderSideWindowsTest, SeparateDiscountLineTakesTheGoodsRateAndSparesACancelledOrder) {
+    db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('-Discount', '-', 21, false);"
+                    "insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount) values "
+                    "('Disc 11', 'BUC', 11, false, true), ('Disc 21', 'BUC', 21, false, true);");
+    modals[win::TfrmDiscountCmd_C.className()] = [](Form& f) {
+        auto& d = static_cast<TfrmDiscountCmd_C&>(f);
+        d.procAplicat()->setText("10");
+        clickButton(d, "OK");
+        return d.result();
+    };
+    struct Case {
+        const char* nr;
+        const char* lines; // articol:cant:pret:proc_tva, separated by ';'
+        bool anulata, prinMeniu;
+        const char* refusal; // empty: accepted
+        const char* after; // the order's lines afterwards
+        const char* totals; // val_mon_marfa/val_mon_tva/val_mon afterwards
+    };
+    const char* kAnulata = "Documentul Cmd_C %1 din 02.11.2026 este anulat, discountul nu se aplica";
+    for (const Case& c : std::vector<Case>{
+             // 2 x 10 at 11 %: the discount -2.00 at 11 % (VAT -0.22), not at 21 % (-0.42)
+             {"SR1", "Eq A:2:10:11", false, true, "", "1|Eq A|BUC|2|10|11; 2|-Discount|-|-1|2|11", "18/1.98/19.98"},
+             {"SR2", "Eq A:2:10:11", false, false, "", "1|Eq A|BUC|2|10|11; 2|-Discount|-|-1|2|11", "18/1.98/19.98"},
+             // no lines: the article's rate, at price 0
+             {"SR3", "", false, false, "", "1|-Discount|-|-1|0|21", "0/0/0"},
+             // cancelled, one rate and two rates, through the menu and in SQL
+             {"SA1", "Eq A:2:10:21", true, true, kAnulata, "1|Eq A|BUC|2|10|21", "20/4.2/24.2"},
+             {"SA2", "Eq A:2:10:21", true, false, kAnulata, "1|Eq A|BUC|2|10|21", "20/4.2/24.2"},
+             {"SA3", "Eq A:2:10:21;Cr S:1:10:11", true, true, kAnulata, "1|Eq A|BUC|2|10|21; 2|Cr S|ORA|1|10|11",
+              "30/5.3/35.3"},
+             {"SA4", "Eq A:2:10:21;Cr S:1:10:11", true, false, kAnulata, "1|Eq A|BUC|2|10|21; 2|Cr S|ORA|1|10|11",
+              "30/5.3/35.3"}}) {
+        SCOPED_TRACE(c.nr);
+        const QString nr = QString::fromLatin1(c.nr);
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                         "values ('2026-11-02', 'Cmd_C', :n, 'QIR', 'Client Credit', 'VS1', 'Lei', 1)",
+                         {{"n", Value(nr)}});
+        int scv = 0;
+        for (const QString& l : QString::fromLatin1(c.lines).split(';', Qt::SkipEmptyParts)) {
+            const QStringList f = l.split(':');
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                             "select '2026-11-02', 'Cmd_C', :n, :s, articol, um, :c::numeric, :p::numeric, "
+                             ":t::numeric from articol where articol = :a",
+                             {{"n", Value(nr)},
+                              {"s", Value(++scv)},
+                              {"a", Value(f[0])},
+                              {"c", Value(f[1])},
+                              {"p", Value(f[2])},
+                              {"t", Value(f[3])}});
+        }
+        if (c.anulata)
+            db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'Cmd_C' and nr_doc = :n",
+                             {{"n", Value(nr)}});
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        QString refused;
+        if (c.prinMeniu) {
+            TfrmCmd_C& w = editorOn(nr);
+            EXPECT_TRUE(w.runMenuItem("Pozitie separata de discount"));
+            const QStringList said = dialogs.messages + dialogs.errors;
+            refused = said.join("|");
+        } else {
+            try {
+                db().exec("select o_cmdc_discount_pozitie_separata('2026-11-02', 'Cmd_C', :n, 10, 'QIR')",
+                          {{"n", Value(nr)}});
+            } catch (const DbError& e) {
+                refused = e.message();
+            }
+        }
+        EXPECT_EQ(refused, *c.refusal ? QString::fromLatin1(c.refusal).arg(nr) : QString());
+        EXPECT_EQ(orderLines(db(), nr), c.after);
+        EXPECT_EQ(db().scalar("select concat_ws('/', trim_scale(val_mon_marfa), trim_scale(val_mon_tva), "
+                              "trim_scale(val_mon)) from doc where tip_doc = 'Cmd_C' and nr_doc = :n",
+                              {{"n", Value(nr)}})
+                      .asString(),
+                  c.totals);
+        EXPECT_EQ(db().scalar("select coalesce(proc_discount_aplicat, 0) = 0 from doc where tip_doc = 'Cmd_C' "
+                              "and nr_doc = :n",
+                              {{"n", Value(nr)}})
+                      .asBool(),
+                  *c.refusal != 0);
+        EXPECT_TRUE(ledgerViolations(db()).isEmpty()) << ledgerViolations(db()).join("\n").toStdString();
+    }
+}
+
 // The buttons under the lines: "ExtragereTVA" once (a second press shows the
 // date of the first), "AnulareExtragereTVA" without a check.
 TEST_F(OrderSideWindowsTest, VatButtonsUnderTheLines) {

@@ -12,12 +12,16 @@
 #include "documents/DocFixture.h"
 #include "orders/FrmCmd_C.h"
 #include "support/FakeShell.h"
+#include "support/LedgerCheck.h"
 #include "support/FakeSmtpServer.h"
 #include "support/PdfText.h"
 #include "support/PickRoad.h"
 #include "support/ScopedEnv.h"
 #include "support/WindowFixture.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -271,19 +275,96 @@ TEST_F(OrderLocalPrintTest, TheProformaGoesToTheMailProgram) {
     EXPECT_TRUE(printed[0].startsWith("ProformaQIR: "));
     EXPECT_EQ(dialogs.messages, QStringList{"e_mail validat transmisie!"});
     EXPECT_EQ(logRows(), 0);
-    // the mail program's refusals
-    for (const auto& [answer, text] :
-         std::vector<std::pair<int, QString>>{{1, "e-Mail netransmis"}, {3, "Error sending mail (3)."}}) {
+    // the mail program's refusals; without a mail program, where the PDF is
+    const QString pdf = QDir::toNativeSeparators(QFileInfo(temp.filePath("cmd_c.pdf")).absoluteFilePath());
+    for (const auto& [answer, text] : std::vector<std::pair<int, QString>>{
+             {1, "e-Mail netransmis"},
+             {3, "Error sending mail (3)."},
+             {-1, "Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost trimis.\n"
+                  "Fisierul PDF a fost salvat in: " +
+                      pdf}}) {
+        SCOPED_TRACE(answer);
         shell.answer = answer;
+        QFile::remove(temp.filePath("cmd_c.pdf"));
         click(w, "btnEmailFacturaProforma");
         ASSERT_FALSE(dialogs.messages.isEmpty());
         EXPECT_EQ(dialogs.messages.last(), text);
+        EXPECT_TRUE(pdfTextOfBytes(shell.mails.last().attachment).contains("PROFORMA"));
+        EXPECT_TRUE(QFileInfo::exists(temp.filePath("cmd_c.pdf")));
     }
+    EXPECT_EQ(logRows(), 0);
     // several templates, cancelled: nothing printed, nothing sent
     templates("Cmd_C", {"ProformaQIR", "StandardQirProforma"});
     click(w, "btnEmailFacturaProforma");
-    EXPECT_EQ(shell.mails.size(), 3);
-    EXPECT_EQ(printed.size(), 3);
+    EXPECT_EQ(shell.mails.size(), 4);
+    EXPECT_EQ(printed.size(), 4);
+}
+
+// The proforma states the total of its order and of the invoice made of the
+// same lines: every line's value and VAT rounded to the cent (an exact half
+// to the even cent), then summed, as the invoice's lines are. The ledger
+// holds after each case.
+TEST_F(OrderLocalPrintTest, TheProformaStatesTheTotalOfItsOrderAndOfItsInvoice) {
+    struct Line {
+        const char *cant, *pret, *tva;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        const char *marfa, *tva, *total; // worked out by hand
+    };
+    const std::vector<Case> cases{
+        // 10.005 -> 10.00 (not 10.01), VAT 1.10055 -> 1.10
+        {"half a cent of value", {{"1", "10.005", "11"}}, "10.00", "1.10", "11.10"},
+        // 2.50, VAT 0.525 -> 0.52 (not 0.53)
+        {"half a cent of VAT", {{"1", "2.5", "21"}}, "2.50", "0.52", "3.02"},
+        // 3 x 3.335 = 10.005 -> 10.00 (VAT 1.90095 -> 1.90); 0.135 -> 0.14 (VAT 0.02565 -> 0.03); 0.125 -> 0.12
+        {"several lines", {{"3", "3.335", "19"}, {"1", "0.135", "19"}, {"1", "0.125", "0"}}, "10.26", "1.93", "12.19"},
+        // a return: -10.005 -> -10.00, VAT -1.10
+        {"a return", {{"-1", "10.005", "11"}}, "-10.00", "-1.10", "-11.10"},
+    };
+    auto& w = open();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fact = QStringLiteral("PFI%1").arg(++n);
+        db().execCommand("delete from doc_poz where tip_doc = 'Cmd_C' and nr_doc = 'PF/1'");
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                         "values (:d, 'FactCI', :n, 'QIR', 'Client Export', 'Lei', 1)",
+                         {{"d", Value(kData)}, {"n", Value(fact)}});
+        for (const Line& l : c.lines)
+            for (const QString tip : {QStringLiteral("Cmd_C"), QStringLiteral("FactCI")})
+                db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                                 "values (:d, :t, :n, 'Timbru B', 'BUC', :c::numeric, :p::numeric, :v::numeric)",
+                                 {{"d", Value(kData)},
+                                  {"t", Value(tip)},
+                                  {"n", Value(tip == "Cmd_C" ? QStringLiteral("PF/1") : fact)},
+                                  {"c", Value(QString(l.cant))},
+                                  {"p", Value(QString(l.pret))},
+                                  {"v", Value(QString(l.tva))}});
+        const Decimal total = Decimal::parse(QString(c.total));
+        // the order and its invoice keep the same total
+        for (const auto& [tip, nr] : {std::pair{"Cmd_C", QStringLiteral("PF/1")}, std::pair{"FactCI", fact}})
+            EXPECT_EQ(db().scalar("select val_mon from doc where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                                  {{"d", Value(kData)}, {"t", Value(QString(tip))}, {"n", Value(nr)}})
+                          .asDecimal(),
+                      total)
+                << tip;
+        // the proforma prints it
+        printed.clear();
+        w.refreshHeader();
+        click(w, "btnPrintFacturaProforma");
+        ASSERT_EQ(printed.size(), 1) << (dialogs.errors + dialogs.messages).join("|").toStdString();
+        for (const auto& [label, amount] :
+             {std::pair{"Total fara TVA", c.marfa}, std::pair{"TVA", c.tva}, std::pair{"Total de plata", c.total}}) {
+            const QString shown = report::formatValue(Value(Decimal::parse(QString(amount))), ",0.00");
+            EXPECT_TRUE(printed[0].contains(
+                QRegularExpression(QString(label) + "\\s+" + QRegularExpression::escape(shown) + "(\\s|$)")))
+                << label << " " << shown.toStdString() << "\n"
+                << printed[0].toStdString();
+        }
+        EXPECT_TRUE(ledgerViolations(db()).isEmpty()) << ledgerViolations(db()).join("\n").toStdString();
+    }
 }
 
 TEST_F(OrderLocalPrintTest, TheForeignLanguageProformaByTheMailServerIsLogged) {

@@ -29,18 +29,20 @@ public:
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
 
-    // Messages handed to the mail program, with the attachment's bytes then.
+    // Messages handed to the mail program, with the attachment's bytes then,
+    // answered with `mailAnswer` (0: handed over; -1: no mail program).
     struct Mail {
         MailDraft draft;
         QByteArray attachment;
     };
     QList<Mail> mails;
+    int mailAnswer = 0;
     int composeMail(const MailDraft& m) override {
         Mail x{m, {}};
         QFile f(m.attachment);
         if (f.open(QIODevice::ReadOnly)) x.attachment = f.readAll();
         mails << x;
-        return 0;
+        return mailAnswer;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/Window.h"
 #include "core/SqlCatalog.h"
 #include <QDir>
+#include <QFileInfo>
 
 namespace qir {
 
@@ -13,6 +14,22 @@ const QString kOwnCompanyMail = QStringLiteral("select email_adr from eu order b
 } // namespace
 
 QIR_SQL_STATEMENT("app", "documentMail/ownCompanyMailAddress", kOwnCompanyMail)
+
+QString mailAnswerText(int answer, const QString& file) {
+    switch (answer) {
+        case 0:
+            return {};
+        case 1:
+            return QStringLiteral("e-Mail netransmis");
+        case -1:
+            return QStringLiteral("Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost "
+                                  "trimis.") +
+                   QLatin1Char('\n') + QStringLiteral("Fisierul PDF a fost salvat in: ") +
+                   QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+        default:
+            return QStringLiteral("Error sending mail (%1).").arg(answer);
+    }
+}
 
 QString ownCompanyMailAddress(Connection& c) { return c.scalar(kOwnCompanyMail).asString().trimmed(); }
 

@@ -14,6 +14,13 @@ namespace qir {
 class Connection;
 class Session;
 
+// The operator's text for the mail program's answer to a message with
+// `file` attached: empty when it was handed over (0); "e-Mail netransmis"
+// (1); without a mail program (-1), that none was found and where the file
+// was saved, so that the operator can send it another way; any other
+// answer, its code.
+QString mailAnswerText(int answer, const QString& file);
+
 // The own company's e-mail address (`eu.email_adr`; empty when none).
 QString ownCompanyMailAddress(Connection& c);
 
