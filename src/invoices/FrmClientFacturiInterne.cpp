@@ -471,6 +471,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         // the portable-scanner file checked against the invoice, beside the editor
         DocumentSideWindow::modelessCommand(QStringLiteral("Validare PAD"), win::TfrmValidareScaner_PAD),
         {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}}, // its menu (below)
+        // the price check of an operated invoice, shown whatever it finds
+        {QStringLiteral("VerifScadStoc"), true, [](TDocEditorWindow& w) { fci(w).verifScadStocFereastra(); }},
     };
     s.menuCaption = QStringLiteral("Menu Factura");
     s.menu = {
@@ -541,6 +543,14 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
              {older ? "DiverseIncasari" : "Diverse Incasari", win::TfrmFactIncasReg_INC_pg,
               win::TfrmFactIncasare_Reg}}) {
         const KeyOf<InvoiceCollectionWindow> cls = older ? olderWindow : window;
+        // the various collections refuse unsaved invoice edits in their own words, after the guard's
+        const bool diverse = QLatin1String(caption).startsWith(QLatin1String("Diverse"));
+        std::function<void(TDocEditorWindow&)> whilePending;
+        if (diverse)
+            whilePending = [](TDocEditorWindow& w) {
+                w.guard();
+                dialogs().message(QStringLiteral("Acceptati/Refuzati intai modificarile de pe factura!"));
+            };
         s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
@@ -550,7 +560,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                    fci(w).CalcValFact();
                                    if (fci(w).invoiceChanged) fci(w).invoiceChanged(fci(w));
                                });
-                       }});
+                       },
+                       whilePending});
     }
     // "Incasari Directe": the collections above, offered under the button while something is left to collect
     s.commands.append({QStringLiteral("Incasari Directe"), false, [](TDocEditorWindow& w) {
@@ -732,6 +743,10 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
     g->addWidget(m_tvaLaIncasare, 4, 0, 1, 2);
     col->insertWidget(at, box);
     invoices::buildPrintPanel(*this, col, at);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setFrameShape(QFrame::StyledPanel);
+    mainColumn()->addWidget(m_status);
 
     // the discount panel (hidden until the price menu brings it)
     m_discountPanel = new QFrame(this);
