@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C.h"
+#include "app/families/HeaderBoxes.h"
 #include "app/services/AppService.h"
 #include "app/families/EditorStockViews.h"
 #include "core/Session.h"
@@ -185,21 +186,6 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                       {"comisionar", "Comisionar", older},
                       {"obs_txt", "Obs", false, true}};
     if (!older) s.headerFields += QList<DocField>{{"data_inchidere", "Inchidere"}, {"destinatar", "Destinatar"}};
-    // the header's boxes: the value, the dispatch, the dates and the stock
-    const auto fields = [](std::initializer_list<const char*> l) {
-        QStringList out;
-        for (const char* f : l) out << QString::fromLatin1(f);
-        return out;
-    };
-    s.headerGroups = {
-        {QStringLiteral(" Valoare "), fields({"val_mon_marfa", "val_mon_tva"})},
-        {QStringLiteral(" Date privind Expeditia "),
-         fields({"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "data_expediere",
-                 "transport_mijloc", "transport_nr"})},
-        {QStringLiteral(" Data "), fields({"data_emitere", "data_listare", "data_anulare", "data_livrare",
-                                           "data_scadenta", "data_edi", "data_inchidere"})},
-        {QStringLiteral(" Stoc "),
-         fields({"magazie_sursa", "magazie_dest", "data_stoc", "da_nu_scazut_total_stoc"})}};
     // the older window's captions (an asterisk marks a caption only: nothing is enforced by it)
     if (older) {
         static const QHash<QString, const char*> kOlderCaptions = {{"data_doc", "*Data"},
@@ -638,6 +624,21 @@ TfrmAVZ_C_::TfrmAVZ_C_(QWidget* parent) : TfrmAVZ_C_(AvzGeneration::Newer, paren
 TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     : TDocEditorWindow(avzSpec(generation), parent), m_gen(generation) {
     setWindowTitle(QStringLiteral("Aviz Client"));
+    // the header's boxes: the value, the dispatch, the dates and the stock
+    const auto fields = [](std::initializer_list<const char*> l) {
+        QStringList out;
+        for (const char* f : l) out << QString::fromLatin1(f);
+        return out;
+    };
+    putHeaderInBoxes(*this, {{QStringLiteral(" Valoare "), fields({"val_mon_marfa", "val_mon_tva"})},
+                             {QStringLiteral(" Date privind Expeditia "),
+                              fields({"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
+                                      "data_expediere", "transport_mijloc", "transport_nr"})},
+                             {QStringLiteral(" Data "), fields({"data_emitere", "data_listare", "data_anulare",
+                                                                "data_livrare", "data_scadenta", "data_edi",
+                                                                "data_inchidere"})},
+                             {QStringLiteral(" Stoc "),
+                              fields({"magazie_sursa", "magazie_dest", "data_stoc", "da_nu_scazut_total_stoc"})}});
     // the older editor's print images name in full what they print
     for (const auto& [caption, hint] : {std::pair{"cmd_Print DeclConf", "Print Declaratie de Conformitate"},
                                         std::pair{"cmd_Print Transfer", "Print Transfer intre magazii"},

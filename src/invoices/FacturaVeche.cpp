@@ -3,6 +3,7 @@
 #include "app/families/DocPickSources.h"
 #include "core/Session.h"
 #include "app/families/DocRules.h"
+#include "app/families/HeaderBoxes.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/MasterdataKeys.h"
@@ -147,15 +148,6 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     for (DocField& f : s.headerFields)
         if (const auto it = kCaptions.constFind(f.field); it != kCaptions.constEnd())
             f.caption = QString::fromLatin1(it.value());
-    // the banks, currency and the dispatch each in its box
-    s.headerGroups = {{QStringLiteral(" Banci/Conturi/Moneda "),
-                       {QStringLiteral("banca_eu"), QStringLiteral("cont_banca_eu"), QStringLiteral("banca"),
-                        QStringLiteral("cont_banca"), QStringLiteral("moneda"), QStringLiteral("curs")}},
-                      {QStringLiteral(" Date privind expeditia "),
-                       {QStringLiteral("delegat_nume"), QStringLiteral("delegat_ci_serie"),
-                        QStringLiteral("delegat_ci_nr"), QStringLiteral("delegat_ci_eliberat"),
-                        QStringLiteral("data_expediere"), QStringLiteral("transport_mijloc"),
-                        QStringLiteral("transport_nr")}}};
     // the works of the invoice also from the post-calculation entry of its own
     s.menu.append({QStringLiteral("Postcalcul/Comenzi/Lucrari"), false, [](TDocEditorWindow& w) {
                        form<TfrmLucrari>().openOn(w.header(), TfrmLucrari::Opener::InternalInvoice);
@@ -346,6 +338,15 @@ TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     // the older editor's print group and its title
     if (auto* g = findChild<QGroupBox*>(QStringLiteral("cxGroupBox_Print")))
         g->setTitle(QStringLiteral(" FactCI (JavaWebService) "));
+    // the banks, currency and the dispatch each in its box
+    putHeaderInBoxes(*this, {{QStringLiteral(" Banci/Conturi/Moneda "),
+                              {QStringLiteral("banca_eu"), QStringLiteral("cont_banca_eu"), QStringLiteral("banca"),
+                               QStringLiteral("cont_banca"), QStringLiteral("moneda"), QStringLiteral("curs")}},
+                             {QStringLiteral(" Date privind expeditia "),
+                              {QStringLiteral("delegat_nume"), QStringLiteral("delegat_ci_serie"),
+                               QStringLiteral("delegat_ci_nr"), QStringLiteral("delegat_ci_eliberat"),
+                               QStringLiteral("data_expediere"), QStringLiteral("transport_mijloc"),
+                               QStringLiteral("transport_nr")}}});
 
     // a double click on the lines pops up the lines' menu at the grid's top-left corner
     m_lineMenu = new QMenu(this);

@@ -543,14 +543,6 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
              {older ? "DiverseIncasari" : "Diverse Incasari", win::TfrmFactIncasReg_INC_pg,
               win::TfrmFactIncasare_Reg}}) {
         const KeyOf<InvoiceCollectionWindow> cls = older ? olderWindow : window;
-        // the various collections refuse unsaved invoice edits in their own words, after the guard's
-        const bool diverse = QLatin1String(caption).startsWith(QLatin1String("Diverse"));
-        std::function<void(TDocEditorWindow&)> whilePending;
-        if (diverse)
-            whilePending = [](TDocEditorWindow& w) {
-                w.guard();
-                dialogs().message(QStringLiteral("Acceptati/Refuzati intai modificarile de pe factura!"));
-            };
         s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
@@ -560,9 +552,19 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                    fci(w).CalcValFact();
                                    if (fci(w).invoiceChanged) fci(w).invoiceChanged(fci(w));
                                });
-                       },
-                       whilePending});
+                       }});
     }
+    // the various collections also under their own button, which refuses unsaved
+    // invoice edits in its own words after the guard's
+    const QString diverse = older ? QStringLiteral("DiverseIncasari") : QStringLiteral("Diverse Incasari");
+    s.commands.append({diverse, false, [diverse](TDocEditorWindow& w) {
+                           if (w.hasPendingEdits()) {
+                               w.guard();
+                               dialogs().message(QStringLiteral("Acceptati/Refuzati intai modificarile de pe factura!"));
+                               return;
+                           }
+                           w.runMenuItem(diverse);
+                       }});
     // "Incasari Directe": the collections above, offered under the button while something is left to collect
     s.commands.append({QStringLiteral("Incasari Directe"), false, [](TDocEditorWindow& w) {
                            const QStringList items = fci(w).incasariDirecte();

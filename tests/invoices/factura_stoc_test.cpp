@@ -1477,26 +1477,27 @@ TEST_F(FacturaStocTest, VerifScadStocRefusesAnUnoperatedInvoiceAndShowsTheCheckO
         }
 }
 
-// The various collections refuse unsaved invoice edits in their own words
-// after the guard's; the other collections only with the guard's; neither
-// opens its window.
+// The various collections' button refuses unsaved invoice edits in its own
+// words after the guard's; the collections of the menu only with the
+// guard's; none opens its window, the edit stays.
 TEST_F(FacturaStocTest, VariousCollectionsRefuseUnsavedInvoiceEditsInTheirOwnWords) {
     invoice("G1", {{"Serviciu", "1", "50"}});
     const QString guardText = "Tastati Commit sau RollBack";
     const QString own = "Acceptati/Refuzati intai modificarile de pe factura!";
     struct Case {
         bool older;
-        const char* entry;
+        const char* caption;
+        bool button; // the button, else the menu's entry
         bool line; // the pending edit: a line, else the header
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {false, "Diverse Incasari", false, {guardText, own}},
-        {false, "Diverse Incasari", true, {guardText, own}},
-        {true, "DiverseIncasari", false, {guardText, own}},
-        {true, "DiverseIncasari", true, {guardText, own}},
-        {false, "Chitante", true, {guardText}},
-        {true, "Chitante", false, {guardText}},
+        {false, "Diverse Incasari", true, false, {guardText, own}},
+        {false, "Diverse Incasari", true, true, {guardText, own}},
+        {true, "DiverseIncasari", true, false, {guardText, own}},
+        {true, "DiverseIncasari", true, true, {guardText, own}},
+        {false, "Diverse Incasari", false, true, {guardText}},
+        {true, "Chitante", false, false, {guardText}},
     };
     QStringList modals;
     Form::setModalHandler([&modals](Form& f) {
@@ -1504,7 +1505,8 @@ TEST_F(FacturaStocTest, VariousCollectionsRefuseUnsavedInvoiceEditsInTheirOwnWor
         return int(QDialog::Rejected);
     });
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.older ? "older " : "newer ") + c.entry + (c.line ? " line" : " header"));
+        SCOPED_TRACE(std::string(c.older ? "older " : "newer ") + c.caption + (c.button ? " button" : " menu") +
+                     (c.line ? " line" : " header"));
         TfrmClientFacturiInterne_pg& w =
             c.older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>())
                     : form<TfrmClientFacturiInterne_pg>();
@@ -1514,14 +1516,22 @@ TEST_F(FacturaStocTest, VariousCollectionsRefuseUnsavedInvoiceEditsInTheirOwnWor
         d.setValue(c.line ? "detaliu_articol" : "obs_txt", "in lucru");
         dialogs.messages.clear();
         modals.clear();
-        ASSERT_TRUE(w.runMenuItem(c.entry));
+        ASSERT_TRUE(c.button ? w.runCommand(c.caption) : w.runMenuItem(c.caption));
         EXPECT_EQ(dialogs.messages, c.messages);
         EXPECT_TRUE(modals.isEmpty()) << modals.join('|').toStdString();
         EXPECT_TRUE(d.isEditing()); // the edit kept
         d.cancel();
         w.close();
     }
+    // over saved rows the button opens the regularisation window, waiting for it
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.show({kData, "FactCI", "G1"}, OpenMode::Modeless);
+    dialogs.messages.clear();
+    modals.clear();
+    ASSERT_TRUE(w.runCommand("Diverse Incasari"));
+    EXPECT_EQ(modals.size(), 1) << dialogs.messages.join('|').toStdString();
     Form::setModalHandler(nullptr);
+    w.close();
     EXPECT_EQ(fci("G1", "obs_txt"), "");
 }
 

@@ -1145,34 +1145,16 @@ TEST_F(ServiceDocTest, CourierEntriesOfTheSheet) {
     EXPECT_TRUE(menu.contains("AWB FanCourier - Trimite"));
     for (const char* hidden : {"AWB FanCurier -Trimite (Vechi)", "AWB FanCurier -Print"})
         EXPECT_FALSE(menu.contains(hidden)) << hidden;
-    // a pending edit: the Fan Courier sends refuse a pending line in their
-    // own words, the other entries (and a pending header) with the editor's guard
-    struct Case {
-        const char* entry;
-        bool hidden; // the older entry, run by the sheet itself
-        bool line; // the pending edit: a line, else the header
-        const char* message;
-    };
-    for (const Case& c : {Case{"AWB FanCourier - Trimite", false, true, "Tastati Comit sau RollBack.."},
-                          Case{"AWB FanCourier - Trimite", false, false, "Tastati Commit sau RollBack"},
-                          Case{"AWB DPD - Trimite", false, true, "Tastati Commit sau RollBack"},
-                          Case{"AWB FanCurier -Trimite (Vechi)", true, true, "Tastati Comit sau RollBack.."}}) {
-        SCOPED_TRACE(std::string(c.entry) + (c.line ? " line" : " header"));
-        Dataset& d = c.line ? w.lines() : w.header();
-        d.edit();
-        d.setValue(c.line ? "detaliu_text" : "obs_txt", QString("in lucru"));
-        dialogs.messages.clear();
-        if (c.hidden)
-            EXPECT_TRUE(w.runHiddenCourierEntry(c.entry));
-        else
-            EXPECT_TRUE(w.runMenuItem(c.entry));
-        EXPECT_EQ(dialogs.messages, QStringList{c.message});
-        EXPECT_TRUE(d.isEditing()); // the edit kept
-        d.cancel();
-    }
-    EXPECT_TRUE(notes.ran.isEmpty());
+    // a line being edited
     w.lines().edit();
     w.lines().setValue("detaliu_text", QString("in lucru"));
+    dialogs.messages.clear();
+    w.runMenuItem("AWB FanCourier - Trimite");
+    EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Trimite (Vechi)"));
+    // (the menu itself opens only over saved rows: the editor's guard speaks first)
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages.last(), "Tastati Comit sau RollBack..");
+    EXPECT_TRUE(notes.ran.isEmpty());
     // the print of the sheet's notes does not wait for the line
     EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Print"));
     w.lines().cancel();

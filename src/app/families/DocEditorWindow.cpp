@@ -275,72 +275,40 @@ void TDocEditorWindow::buildWidgets() {
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("pnlDoc"));
     m_panel->setFocusPolicy(Qt::StrongFocus);
-    auto* panelColumn = new QVBoxLayout(m_panel);
-    panelColumn->setContentsMargins(2, 2, 2, 2);
-    auto* g = new QGridLayout;
-    g->setContentsMargins(0, 0, 0, 0);
-    panelColumn->addLayout(g);
+    auto* g = new QGridLayout(m_panel);
+    g->setContentsMargins(2, 2, 2, 2);
     m_binder = new FieldBinder(m_header, this);
-    // the boxes of the groups, two to a row below the ungrouped fields
-    QHash<QString, QPair<QGridLayout*, int>> groupOf; // field -> its box's grid and the box's index
-    QList<int> filled; // fields placed in each box
-    auto* boxes = new QGridLayout;
-    boxes->setContentsMargins(0, 0, 0, 0);
-    for (int b = 0; b < m_spec.headerGroups.size(); ++b) {
-        const DocFieldGroup& dg = m_spec.headerGroups[b];
-        auto* box = new QGroupBox(dg.caption, m_panel);
-        box->setObjectName(QStringLiteral("grp_") + QString::number(b));
-        auto* bg = new QGridLayout(box);
-        bg->setContentsMargins(4, 4, 4, 4);
-        boxes->addWidget(box, b / 2, b % 2);
-        filled << 0;
-        for (const QString& f : dg.fields) groupOf.insert(f, {bg, b});
-    }
-    panelColumn->addLayout(boxes);
     int i = 0;
     for (const DocField& f : m_spec.headerFields) {
-        QWidget* parent = m_panel;
-        QGridLayout* into = g;
-        int row = 0, col = 0;
-        if (const auto it = groupOf.constFind(f.field); it != groupOf.constEnd()) {
-            // inside its box: two fields to a row
-            into = it->first;
-            parent = into->parentWidget();
-            const int n = filled[it->second]++;
-            row = n / 2;
-            col = (n % 2) * 3;
-        } else {
-            row = i / 3;
-            col = (i % 3) * 3;
-            ++i;
-        }
-        into->addWidget(new QLabel(grid::operatorCaption(f.caption, f.field), parent), row, col);
+        const int row = i / 3, col = (i % 3) * 3;
+        ++i;
+        g->addWidget(new QLabel(grid::operatorCaption(f.caption, f.field), m_panel), row, col);
         QWidget* ed = nullptr;
         if (f.memo)
-            ed = new QPlainTextEdit(parent);
+            ed = new QPlainTextEdit(m_panel);
         else
-            ed = new QLineEdit(parent);
+            ed = new QLineEdit(m_panel);
         ed->setObjectName(QStringLiteral("ed_") + f.field);
         // wide enough for a date, a document number or a code as typed
         ed->setMinimumWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 14);
         if (f.memo) ed->setMaximumHeight(ed->fontMetrics().height() * 3);
-        into->addWidget(ed, row, col + 1);
-        into->setColumnStretch(col + 1, 1);
+        g->addWidget(ed, row, col + 1);
+        g->setColumnStretch(col + 1, 1);
         m_binder->bind(ed, f.field, f.readOnly);
-        if (!m_editors.contains(f.field)) m_editors.insert(f.field, ed); // a field shown twice: its first box
+        m_editors.insert(f.field, ed);
         for (const DocTypingRefusal& r : m_spec.typingRefusals)
             if (r.field == f.field) ed->installEventFilter(new TypingFilter(this, f.field));
         if (picker(DocPart::Header, f.field)) {
-            auto* b = new QToolButton(parent);
+            auto* b = new QToolButton(m_panel);
             b->setText(QStringLiteral("..."));
             b->setObjectName(QStringLiteral("btn_") + f.field);
             const QString field = f.field;
             connect(b, &QToolButton::clicked, this,
                     [this, field] { runGuarded([this, field] { runPicker(DocPart::Header, field); }); });
-            into->addWidget(b, row, col + 2);
+            g->addWidget(b, row, col + 2);
         } else if (f.datePicker) {
             // shows today until the operator picks a date
-            auto* dp = new QDateEdit(QDate::currentDate(), parent);
+            auto* dp = new QDateEdit(QDate::currentDate(), m_panel);
             dp->setObjectName(QStringLiteral("dp_") + f.field);
             dp->setCalendarPopup(true);
             dp->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -349,7 +317,7 @@ void TDocEditorWindow::buildWidgets() {
             connect(dp, &QDateEdit::dateChanged, this,
                     [this, field](const QDate& d) { runGuarded([this, field, d] { pickDate(field, d); }); });
             m_datePickers.insert(f.field, dp);
-            into->addWidget(dp, row, col + 2);
+            g->addWidget(dp, row, col + 2);
         }
     }
     left->addWidget(new HeaderScroll(m_panel, this));
@@ -419,9 +387,7 @@ void TDocEditorWindow::buildWidgets() {
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, b] {
             runGuarded([this, b] {
-                const bool ownRefusal = std::any_of(m_spec.menu.cbegin(), m_spec.menu.cend(),
-                                                    [](const DocCommand& c) { return c.guarded && c.whilePending; });
-                if (!ownRefusal && !guard()) return;
+                if (!guard()) return;
                 QMenu m(this);
                 fillMenu(m);
                 m.exec(b->mapToGlobal(QPoint(0, b->height())));
@@ -878,7 +844,6 @@ void TDocEditorWindow::cancelDischarge() {
 // ----------------------------------------------------------------- commands
 
 void TDocEditorWindow::runGuardedCommand(const DocCommand& c) {
-    if (c.guarded && c.whilePending && hasPendingEdits()) return c.whilePending(*this);
     if (c.guarded && !guard()) return;
     if (c.run) c.run(*this);
 }
@@ -896,12 +861,9 @@ bool TDocEditorWindow::runCommand(const QString& caption) {
 
 bool TDocEditorWindow::runMenuItem(const QString& caption) {
     return runGuarded([this, caption] {
+        if (!guard()) return; // the menu opens only over saved rows
         for (const DocCommand& c : m_spec.menu)
-            if (c.caption == caption) {
-                // the menu opens only over saved rows, unless the entry words its own refusal
-                if (!(c.guarded && c.whilePending) && !guard()) return;
-                return runGuardedCommand(c);
-            }
+            if (c.caption == caption) return runGuardedCommand(c);
         throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(caption));
     });
 }

@@ -95,13 +95,6 @@ struct DocField {
     bool datePicker = false;
 };
 
-// A titled box of the header panel holding the named fields (in the order
-// the header's fields give them), below the panel's ungrouped fields.
-struct DocFieldGroup {
-    QString caption;
-    QStringList fields;
-};
-
 struct DocColumn {
     DocColumn(const char* field, const char* caption, int width = 0, bool readOnly = false)
         : field(QString::fromLatin1(field)), caption(QString::fromLatin1(caption)), width(width), readOnly(readOnly) {}
@@ -125,10 +118,6 @@ struct DocCommand {
     QString caption;
     bool guarded = true; // refused while the header or a line is pending
     std::function<void(TDocEditorWindow&)> run;
-    // A guarded entry's own refusal of pending edits, in place of the
-    // editor's guard (a menu holding such an entry opens while edits are
-    // pending; its other entries still refuse with the guard).
-    std::function<void(TDocEditorWindow&)> whilePending = {};
 };
 
 struct DocStock {
@@ -167,7 +156,6 @@ struct DocEditorSpec {
     QString linesSql;
     bool workPointLimited = false; // "and eu_punct_lucru = :eu_punct_lucru" for operators bound to theirs
     QList<DocField> headerFields;
-    QList<DocFieldGroup> headerGroups;
     QList<DocColumn> lineColumns;
     QList<QPair<QString, Value>> newHeader, newLine; // constants of the kind
     QList<DocPicker> pickers;

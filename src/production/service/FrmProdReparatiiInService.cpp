@@ -190,12 +190,6 @@ DocEditorSpec repSpec() {
               {QStringLiteral("RepServ Client"), false, [](TDocEditorWindow& w) { rep(w).listareRepServClient(); }},
               {QStringLiteral("RepServ Consum"), false, [](TDocEditorWindow& w) { rep(w).listareRepServConsum(); }}};
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
-    // the Fan Courier send words its own refusal of unsaved lines
-    for (DocCommand& c : s.menu)
-        if (c.caption == QLatin1String("AWB FanCourier - Trimite"))
-            c.whilePending = [](TDocEditorWindow& w) {
-                if (!rep(w).linesPendingRefused()) w.guard();
-            };
     s.menu.append(
         {QStringLiteral("Calculator Transport"), true, [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});
 
