@@ -630,19 +630,19 @@ TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
         for (const char* f : l) out << QString::fromLatin1(f);
         return out;
     };
-    putHeaderInBoxes(*this, {{QStringLiteral(" Valoare "), fields({"val_mon_marfa", "val_mon_tva"})},
-                             {QStringLiteral(" Date privind Expeditia "),
-                              fields({"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
-                                      "data_expediere", "transport_mijloc", "transport_nr"})},
-                             {QStringLiteral(" Data "), fields({"data_emitere", "data_listare", "data_anulare",
-                                                                "data_livrare", "data_scadenta", "data_edi",
-                                                                "data_inchidere"})},
-                             {QStringLiteral(" Stoc "),
-                              fields({"magazie_sursa", "magazie_dest", "data_stoc", "da_nu_scazut_total_stoc"})}});
+    putHeaderInBoxes(*this,
+                     {{QStringLiteral(" Valoare "), fields({"val_mon_marfa", "val_mon_tva"})},
+                      {QStringLiteral(" Date privind Expeditia "),
+                       fields({"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
+                               "data_expediere", "transport_mijloc", "transport_nr"})},
+                      {QStringLiteral(" Data "), fields({"data_emitere", "data_listare", "data_anulare", "data_livrare",
+                                                         "data_scadenta", "data_edi", "data_inchidere"})},
+                      {QStringLiteral(" Stoc "),
+                       fields({"magazie_sursa", "magazie_dest", "data_stoc", "da_nu_scazut_total_stoc"})}});
     // the older editor's print images name in full what they print
-    for (const auto& [caption, hint] : {std::pair{"cmd_Print DeclConf", "Print Declaratie de Conformitate"},
-                                        std::pair{"cmd_Print Transfer", "Print Transfer intre magazii"},
-                                        std::pair{"cmd_Print Aviz", "Print Aviz"}})
+    for (const auto& [caption, hint] :
+         {std::pair{"cmd_Print DeclConf", "Print Declaratie de Conformitate"},
+          std::pair{"cmd_Print Transfer", "Print Transfer intre magazii"}, std::pair{"cmd_Print Aviz", "Print Aviz"}})
         if (auto* b = findChild<QPushButton*>(QString::fromLatin1(caption))) b->setToolTip(QString::fromLatin1(hint));
     m_partener = new Dataset(header().connection(), delivery::partnerSql(), this);
     m_partener->setObjectName(QStringLiteral("dsPartener"));
@@ -1014,11 +1014,12 @@ void TfrmAVZ_C_::pickFromStock() {
     const QString magazie = h.asString(QStringLiteral("magazie_sursa"));
     // roads A and B: the lots of the note's warehouse (and those under it) and
     // of its destination; road C: the articles of the warehouse
-    const auto chosen = roadA || roadB ? pick({win::TfrmStoc_curent_map,
-                                               {.magazie = magazie,
-                                                .magazieDest = h.asString(QStringLiteral("magazie_dest")),
-                                                .lang = profile().gLangParam}})
-                                       : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLangParam}});
+    const auto chosen = roadA || roadB
+                            ? pick({win::TfrmStoc_curent_map,
+                                    {.magazie = magazie,
+                                     .magazieDest = h.asString(QStringLiteral("magazie_dest")),
+                                     .lang = profile().gLangParam}})
+                            : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLangParam}});
     if (chosen) {
         auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {

@@ -339,14 +339,14 @@ TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     if (auto* g = findChild<QGroupBox*>(QStringLiteral("cxGroupBox_Print")))
         g->setTitle(QStringLiteral(" FactCI (JavaWebService) "));
     // the banks, currency and the dispatch each in its box
-    putHeaderInBoxes(*this, {{QStringLiteral(" Banci/Conturi/Moneda "),
-                              {QStringLiteral("banca_eu"), QStringLiteral("cont_banca_eu"), QStringLiteral("banca"),
-                               QStringLiteral("cont_banca"), QStringLiteral("moneda"), QStringLiteral("curs")}},
-                             {QStringLiteral(" Date privind expeditia "),
-                              {QStringLiteral("delegat_nume"), QStringLiteral("delegat_ci_serie"),
-                               QStringLiteral("delegat_ci_nr"), QStringLiteral("delegat_ci_eliberat"),
-                               QStringLiteral("data_expediere"), QStringLiteral("transport_mijloc"),
-                               QStringLiteral("transport_nr")}}});
+    putHeaderInBoxes(
+        *this, {{QStringLiteral(" Banci/Conturi/Moneda "),
+                 {QStringLiteral("banca_eu"), QStringLiteral("cont_banca_eu"), QStringLiteral("banca"),
+                  QStringLiteral("cont_banca"), QStringLiteral("moneda"), QStringLiteral("curs")}},
+                {QStringLiteral(" Date privind expeditia "),
+                 {QStringLiteral("delegat_nume"), QStringLiteral("delegat_ci_serie"), QStringLiteral("delegat_ci_nr"),
+                  QStringLiteral("delegat_ci_eliberat"), QStringLiteral("data_expediere"),
+                  QStringLiteral("transport_mijloc"), QStringLiteral("transport_nr")}}});
 
     // a double click on the lines pops up the lines' menu at the grid's top-left corner
     m_lineMenu = new QMenu(this);

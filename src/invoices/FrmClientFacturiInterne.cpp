@@ -560,7 +560,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.commands.append({diverse, false, [diverse](TDocEditorWindow& w) {
                            if (w.hasPendingEdits()) {
                                w.guard();
-                               dialogs().message(QStringLiteral("Acceptati/Refuzati intai modificarile de pe factura!"));
+                               dialogs().message(
+                                   QStringLiteral("Acceptati/Refuzati intai modificarile de pe factura!"));
                                return;
                            }
                            w.runMenuItem(diverse);

@@ -825,13 +825,13 @@ void TfrmCmd_C::rezervareStoc() {
         // partly reserved: the rest through the lot offer, whose Ok takes the
         // chosen lots and brings the reservation receipt up to date
         contractOf<StockOfferWindow>(win::TfrmOfertaStocFIFO_Pg)
-            .offerDocument({key(), h.asString(QStringLiteral("magazie_sursa")),
-                            h.asString(QStringLiteral("magazie_dest"))},
-                           false, win::TfrmCmd_C.className(), [w = QPointer<TfrmCmd_C>(this)] {
-                               if (!w) return;
-                               w->refreshHeader();
-                               const RefreshAtEnd again(*w, true); // the order's documents and rest
-                           });
+            .offerDocument(
+                {key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))}, false,
+                win::TfrmCmd_C.className(), [w = QPointer<TfrmCmd_C>(this)] {
+                    if (!w) return;
+                    w->refreshHeader();
+                    const RefreshAtEnd again(*w, true); // the order's documents and rest
+                });
         return;
     }
     QString nr;

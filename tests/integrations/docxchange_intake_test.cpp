@@ -472,11 +472,8 @@ TEST(DocXchangeNames, TheWaitingFolderFollowsTheProtocolAndAnUnknownOneIsRefused
         const char* tipConectare;
         const char* folder; // nullptr: refused
     };
-    for (const Case& c : std::vector<Case>{{"FTP", "/out/"},
-                                           {"SFTP", "./out/"},
-                                           {"ftp", nullptr},
-                                           {"FTPS", nullptr},
-                                           {"", nullptr}}) {
+    for (const Case& c :
+         std::vector<Case>{{"FTP", "/out/"}, {"SFTP", "./out/"}, {"ftp", nullptr}, {"FTPS", nullptr}, {"", nullptr}}) {
         SCOPED_TRACE(c.tipConectare);
         if (c.folder) {
             EXPECT_EQ(edi::waitingFolder(c.tipConectare), QString::fromLatin1(c.folder));

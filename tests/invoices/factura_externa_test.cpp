@@ -243,9 +243,10 @@ TEST_F(ExportInvoiceTest, GuaranteesPostingsAndUncertainClientOpenOnTheInvoiceSh
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) "
                          "values (current_date, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
                          {{"n", Value(QString::fromLatin1(nr))}});
-    db().execCommand("insert into doc_contare (data_doc, tip_doc, nr_doc, scv, valoare_db, valoare_cr, valoare_lei) "
-                     "values (current_date, 'FactCE', 'E-G1', 1, 5, 5, 24.88), "
-                     "(current_date, 'FactCE', 'E-G2', 1, 7, 7, 34.83), (current_date, 'FactCE', 'E-G2', 2, 1, 1, 4.98)");
+    db().execCommand(
+        "insert into doc_contare (data_doc, tip_doc, nr_doc, scv, valoare_db, valoare_cr, valoare_lei) "
+        "values (current_date, 'FactCE', 'E-G1', 1, 5, 5, 24.88), "
+        "(current_date, 'FactCE', 'E-G2', 1, 7, 7, 34.83), (current_date, 'FactCE', 'E-G2', 2, 1, 1, 4.98)");
     auto& w = editor();
     struct Case {
         const char* nr;

@@ -1565,8 +1565,7 @@ TEST_F(FacturaStocTest, OlderEditorsHeaderBoxesAndPrintGroup) {
     // the newer editor keeps its print group's title and a flat header
     auto& n = form<TfrmClientFacturiInterne_pg>();
     EXPECT_EQ(n.findChild<QGroupBox*>("cxGroupBox_Print")->title(), "FactCI (WebService) ");
-    for (QGroupBox* g : n.headerPanel()->findChildren<QGroupBox*>())
-        EXPECT_NE(g->title(), " Banci/Conturi/Moneda ");
+    for (QGroupBox* g : n.headerPanel()->findChildren<QGroupBox*>()) EXPECT_NE(g->title(), " Banci/Conturi/Moneda ");
 }
 
 // The marks that follow the header and the captions of each editor.

@@ -51,13 +51,19 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, std::function<v
 
 const AwbFields<DpdShipment>& dpdFields() {
     using D = DpdShipment;
-    static const AwbFields<D> fields = {{"Nume", &D::name1},           {"Persoane de Contact", &D::name2},
-                                        {"Adresa", &D::street},        {"Strada", &D::strada},
+    static const AwbFields<D> fields = {{"Nume", &D::name1},
+                                        {"Persoane de Contact", &D::name2},
+                                        {"Adresa", &D::street},
+                                        {"Strada", &D::strada},
                                         {"Localitate", &D::city},
-                                        {"CodPostal", &D::pcode},      {"Email", &D::email},
-                                        {"Telefon", &D::phone},        {"Observatii", &D::remark},
-                                        {"Greutate", &D::weight},      {"NumarColete", &D::numOfParcel},
-                                        {"TipColete", &D::parcelType}, {"Scop Cod", &D::codPurpose},
+                                        {"CodPostal", &D::pcode},
+                                        {"Email", &D::email},
+                                        {"Telefon", &D::phone},
+                                        {"Observatii", &D::remark},
+                                        {"Greutate", &D::weight},
+                                        {"NumarColete", &D::numOfParcel},
+                                        {"TipColete", &D::parcelType},
+                                        {"Scop Cod", &D::codPurpose},
                                         {"Ramburs", &D::codAmount}};
     return fields;
 }
@@ -295,8 +301,9 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
     numar_awb = o.awb;
     btnVizualizeaza->setEnabled(true);
     if (firma == kFanCourier)
-        dialogs().message(o.detail.isEmpty() ? QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" ,tarif=") + o.tariff
-                                             : o.detail);
+        dialogs().message(o.detail.isEmpty()
+                              ? QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" ,tarif=") + o.tariff
+                              : o.detail);
     else if (firma == kMemex)
         dialogs().message(QStringLiteral("AWB: ") + o.awb);
     else if (firma == kUrgentCurier || firma == kNemoExpres)
@@ -465,7 +472,8 @@ TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
     cbLoco->setObjectName(QStringLiteral("Trimitere LOCO"));
     cbLoco->addItems({QString(), QStringLiteral("Da"), QStringLiteral("Nu")});
     m_form->addRow(QStringLiteral("Trimitere LOCO"), cbLoco);
-    auto* help = makeButton(this, QStringLiteral("help"), [] { openHelpUrl(helpPageUrl(QStringLiteral("frmAWB_DPD_Trimite"))); });
+    auto* help = makeButton(this, QStringLiteral("help"),
+                            [] { openHelpUrl(helpPageUrl(QStringLiteral("frmAWB_DPD_Trimite"))); });
     m_form->addRow(QString(), help);
     addButtons();
     resize(520, 580);
