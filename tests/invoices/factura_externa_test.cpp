@@ -4,6 +4,7 @@
 // from another window.
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowContracts.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
