@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C.h"
+#include "app/families/HeaderBoxes.h"
 #include "app/services/AppService.h"
 #include "app/families/EditorStockViews.h"
 #include "core/Session.h"
@@ -31,6 +32,8 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 #include "integrations/AvizExterne.h"
+#include <QPushButton>
+#include <utility>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -232,7 +235,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)
         s.lineColumns += QList<DocColumn>{{"pret_vanz_lei_initial", "PretVanzLeiInitial", 10, true},
                                           {"cod_art", "CodArt", 10, true},
-                                          {"cod_ean", "CodEan", 13, true}};
+                                          {"cod_ean", "CodEan", 13, true},
+                                          // written by the launches and the outside services: shown only
+                                          {"cant_exceptata_la_lansare", "CantExceptataLaLansare", 10, true},
+                                          {"doc_poz_id_ext_serviciu", "", 12, true}};
     for (DocColumn& c : s.lineColumns) {
         if (c.field == QLatin1String("articol")) c.button = [](TDocEditorWindow& w) { avz(w).pickArticle(); };
         if (c.field == QLatin1String("scv")) c.button = [](TDocEditorWindow& w) { avz(w).pickFromStock(); };
@@ -618,6 +624,26 @@ TfrmAVZ_C_::TfrmAVZ_C_(QWidget* parent) : TfrmAVZ_C_(AvzGeneration::Newer, paren
 TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     : TDocEditorWindow(avzSpec(generation), parent), m_gen(generation) {
     setWindowTitle(QStringLiteral("Aviz Client"));
+    // the header's boxes: the value, the dispatch, the dates and the stock
+    const auto fields = [](std::initializer_list<const char*> l) {
+        QStringList out;
+        for (const char* f : l) out << QString::fromLatin1(f);
+        return out;
+    };
+    putHeaderInBoxes(*this,
+                     {{QStringLiteral(" Valoare "), fields({"val_mon_marfa", "val_mon_tva"})},
+                      {QStringLiteral(" Date privind Expeditia "),
+                       fields({"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
+                               "data_expediere", "transport_mijloc", "transport_nr"})},
+                      {QStringLiteral(" Data "), fields({"data_emitere", "data_listare", "data_anulare", "data_livrare",
+                                                         "data_scadenta", "data_edi", "data_inchidere"})},
+                      {QStringLiteral(" Stoc "),
+                       fields({"magazie_sursa", "magazie_dest", "data_stoc", "da_nu_scazut_total_stoc"})}});
+    // the older editor's print images name in full what they print
+    for (const auto& [caption, hint] :
+         {std::pair{"cmd_Print DeclConf", "Print Declaratie de Conformitate"},
+          std::pair{"cmd_Print Transfer", "Print Transfer intre magazii"}, std::pair{"cmd_Print Aviz", "Print Aviz"}})
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(caption))) b->setToolTip(QString::fromLatin1(hint));
     m_partener = new Dataset(header().connection(), delivery::partnerSql(), this);
     m_partener->setObjectName(QStringLiteral("dsPartener"));
     // the print box: the report service's templates of the kind
@@ -988,11 +1014,12 @@ void TfrmAVZ_C_::pickFromStock() {
     const QString magazie = h.asString(QStringLiteral("magazie_sursa"));
     // roads A and B: the lots of the note's warehouse (and those under it) and
     // of its destination; road C: the articles of the warehouse
-    const auto chosen = roadA || roadB ? pick({win::TfrmStoc_curent_map,
-                                               {.magazie = magazie,
-                                                .magazieDest = h.asString(QStringLiteral("magazie_dest")),
-                                                .lang = profile().gLang}})
-                                       : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLang}});
+    const auto chosen = roadA || roadB
+                            ? pick({win::TfrmStoc_curent_map,
+                                    {.magazie = magazie,
+                                     .magazieDest = h.asString(QStringLiteral("magazie_dest")),
+                                     .lang = profile().gLangParam}})
+                            : pick({win::TfrmStoc_curent_ma, {.magazie = magazie, .lang = profile().gLangParam}});
     if (chosen) {
         auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {

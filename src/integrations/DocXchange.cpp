@@ -95,11 +95,18 @@ static remote::Endpoint connection(Connection& c, QString& tipConectare) {
     return e;
 }
 
+QString waitingFolder(const QString& tipConectare) {
+    if (tipConectare == QLatin1String("FTP")) return QStringLiteral("/out/");
+    if (tipConectare == QLatin1String("SFTP")) return QStringLiteral("./out/");
+    throw UserError(QStringLiteral("TipConectare Necunoscut"));
+}
+
 QStringList DocXchangeIntake::list(const QString& tipFisier) {
     remote::Session s(connection(m_c, tipConectare));
+    const QString folder = waitingFolder(tipConectare);
     QStringList names;
     try {
-        for (const QString& n : s.list(s.endpoint().sftp ? QStringLiteral("./out/") : QStringLiteral("/out/")))
+        for (const QString& n : s.list(folder))
             if (isMessageFile(n, tipFisier)) names << n;
     } catch (const UserError& e) {
         if (s.endpoint().sftp) throw UserError(QStringLiteral("Err SFTP:") + e.text());
@@ -114,7 +121,7 @@ void DocXchangeIntake::takeAdvices(const QStringList& names, const Done& done) {
 void DocXchangeIntake::take(const QStringList& names, bool orders, const Done& done) {
     remote::Session s(connection(m_c, tipConectare));
     const bool sftp = s.endpoint().sftp;
-    const QString folder = sftp ? QStringLiteral("./out/") : QStringLiteral("/out/");
+    const QString folder = waitingFolder(tipConectare);
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
         const QString text = receivedText(s.download(folder + name));

@@ -32,6 +32,11 @@ QString receivedText(const QByteArray& bytes);
 // "RECADV"): the type in front and ".xml" at the end, both case-sensitive.
 bool isMessageFile(const QString& name, const QString& tipFisier);
 
+// The waiting folder of a connection of protocol `tipConectare`: "/out/" on
+// FTP, "./out/" on SFTP; any other protocol is refused (UserError
+// "TipConectare Necunoscut") before anything is listed or taken.
+QString waitingFolder(const QString& tipConectare);
+
 class DocXchangeIntake {
 public:
     DocXchangeIntake(Connection& c, QString emitent) : m_c(c), m_emitent(std::move(emitent)) {}

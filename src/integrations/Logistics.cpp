@@ -137,9 +137,15 @@ int preluareMesajeDsv(Connection& c) {
     } catch (const UserError& err) {
         throw UserError(QStringLiteral("Err SFTP:") + err.text());
     }
+    // a confirmation the function refuses stays pending; the next one is applied
     const Result pending = c.exec(kSqlPending);
-    for (int i = 0; i < pending.rowCount(); ++i)
-        c.exec(kSqlConfirm, {{QStringLiteral("pdatapreluarefisier"), pending.value(i, 0)}});
+    for (int i = 0; i < pending.rowCount(); ++i) {
+        try {
+            c.exec(kSqlConfirm, {{QStringLiteral("pdatapreluarefisier"), pending.value(i, 0)}});
+        } catch (const DbError&) {
+        }
+    }
+    dialogs().message(QStringLiteral("Mesaje Preluate!"));
     return taken;
 }
 

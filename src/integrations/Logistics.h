@@ -36,7 +36,8 @@ QString dsvRemoteName(qint64 docId, const QDateTime& at);
 // trimite_XML_comanda_livrare_DSV: the path written on the provider's server.
 QString trimiteComandaLivrareDsv(Connection& c, const DocumentKey& k);
 
-// preluare_mesaje_DSV: the number of files taken from the provider.
+// preluare_mesaje_DSV: the number of files taken from the provider; tells the
+// operator "Mesaje Preluate!" once the pending confirmations were applied.
 int preluareMesajeDsv(Connection& c);
 
 // The delivery-order file names proposed for a note.

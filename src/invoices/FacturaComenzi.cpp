@@ -116,6 +116,15 @@ bool TfrmClientFacturiInterne_pg::verificarePretStoc() {
         .checkBelowStockPrice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
 }
 
+void TfrmClientFacturiInterne_pg::verifScadStocFereastra() {
+    if (!hasDocument()) return;
+    if (header().isNull(QStringLiteral("data_stoc"))) {
+        dialogs().message(QStringLiteral("Factura nu este operata in STOC ! "));
+        return;
+    }
+    if (!verificarePretStoc()) windowOf(win::TfrmVerifScadStoc).showForm();
+}
+
 // ----------------------------------------------------------------- availability and lots
 
 QStringList TfrmClientFacturiInterne_pg::qzCaptions() {

@@ -824,12 +824,19 @@ void TfrmClientFacturiInterne_pg::importQz() {
 // Not refused on an invoice with lines: the rows are appended.
 void TfrmClientFacturiInterne_pg::importCodLaProducator() {
     if (!hasDocument()) return;
+    m_status->clear();
     if (!stageSheet(win::TfrmImportFacturiClCodProducatorExcel, QStringLiteral("aimport_qz"))) return;
-    try {
-        callImport(conn(), QStringLiteral("o_import_facturi_clienti_cod_la_producator_din_excel"), key());
-    } catch (const DbError& e) {
-        dialogs().message(e.message(), MessageKind::Error);
-        dialogs().message(QStringLiteral("Nu s-a importat nimic!"));
+    {
+        BusyCursor busy;
+        m_status->setText(QStringLiteral("Se incearca scrierea in baza de date QIR"));
+        try {
+            callImport(conn(), QStringLiteral("o_import_facturi_clienti_cod_la_producator_din_excel"), key());
+            m_status->setText(QStringLiteral("Import realizat"));
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            m_status->setText(QStringLiteral("Import nerealizat"));
+            dialogs().message(QStringLiteral("Nu s-a importat nimic!"));
+        }
     }
     dialogs().message(QStringLiteral("GATA!"));
     rereadAll();

@@ -3,6 +3,7 @@
 #include "app/families/DocPickSources.h"
 #include "core/Session.h"
 #include "app/families/DocRules.h"
+#include "app/families/HeaderBoxes.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "app/door/keys/MasterdataKeys.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QKeySequence>
 #include <QLabel>
@@ -146,6 +148,11 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     for (DocField& f : s.headerFields)
         if (const auto it = kCaptions.constFind(f.field); it != kCaptions.constEnd())
             f.caption = QString::fromLatin1(it.value());
+    // the works of the invoice also from the post-calculation entry of its own
+    s.menu.append({QStringLiteral("Postcalcul/Comenzi/Lucrari"), false, [](TDocEditorWindow& w) {
+                       form<TfrmLucrari>().openOn(w.header(), TfrmLucrari::Opener::InternalInvoice);
+                   }});
+    s.menuGroups.insert(QStringLiteral("Postcalcul/Comenzi/Lucrari"), QStringLiteral("Alte Functiuni/Postcalcul"));
     s.menuCaption = QStringLiteral("MenuFactura ");
     // the older captions of the buttons it shares with the newer editor
     static const QHash<QString, QString> kCommandCaptions = {
@@ -328,6 +335,18 @@ void TfrmClientFacturiInterne_UnDoc::FormClose() {
 TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     : TfrmClientFacturiInterne_pg(FciGeneration::Older, parent) {
     header().setParam(QStringLiteral("pl_operator"), Value());
+    // the older editor's print group and its title
+    if (auto* g = findChild<QGroupBox*>(QStringLiteral("cxGroupBox_Print")))
+        g->setTitle(QStringLiteral(" FactCI (JavaWebService) "));
+    // the banks, currency and the dispatch each in its box
+    putHeaderInBoxes(
+        *this, {{QStringLiteral(" Banci/Conturi/Moneda "),
+                 {QStringLiteral("banca_eu"), QStringLiteral("cont_banca_eu"), QStringLiteral("banca"),
+                  QStringLiteral("cont_banca"), QStringLiteral("moneda"), QStringLiteral("curs")}},
+                {QStringLiteral(" Date privind expeditia "),
+                 {QStringLiteral("delegat_nume"), QStringLiteral("delegat_ci_serie"), QStringLiteral("delegat_ci_nr"),
+                  QStringLiteral("delegat_ci_eliberat"), QStringLiteral("data_expediere"),
+                  QStringLiteral("transport_mijloc"), QStringLiteral("transport_nr")}}});
 
     // a double click on the lines pops up the lines' menu at the grid's top-left corner
     m_lineMenu = new QMenu(this);

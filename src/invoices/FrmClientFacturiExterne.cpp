@@ -6,11 +6,13 @@
 #include "app/door/NotAvailable.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/ExportInvoiceLei.h"
+#include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientiContare.h"
 #include "invoices/FrmContareListe.h"
@@ -295,7 +297,7 @@ DocEditorSpec fceSpec() {
     s.menu = {
         {QStringLiteral("Operare in Stoc"), true,
          [](TDocEditorWindow&) {
-             dialogs().message(QStringLiteral("Scaderea/Anularea din Stoc se face la Factura Corespondenta in Lei "));
+             dialogs().message(QStringLiteral("Scaderea/Anulareaa din Stoc se face la Factura Corespondenta in Lei "));
          }},
         // the lines generated from the partner's documents, and taken back
         {QStringLiteral("din Comenzi"), true,
@@ -322,7 +324,25 @@ DocEditorSpec fceSpec() {
     };
     for (const char* c : {"din Comenzi", "din Contracte", "din Facturi de Intocmit", "din Avize Clienti"})
         s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral("Generare Factura Externa"));
+    // " GarantiiFactura": the guarantee due dates (the header read again first) and the guarantees kept in account
+    s.menu.append({QStringLiteral("Scadente Garantii"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument()) return;
+                       w.refreshHeader();
+                       const DocumentKey k = w.key();
+                       auto& g = form<TfrmGarantie>();
+                       g.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, w.header().value(QStringLiteral("val_mon_gar")));
+                       if (g.isVisible()) g.hide();
+                       g.showForm();
+                   }});
     invoices::addGuaranteeInAccountEntry(s);
+    for (const char* c : {"Scadente Garantii", "Garantii in Cont"})
+        s.menuGroups.insert(QString::fromLatin1(c), QStringLiteral(" GarantiiFactura"));
+    // the invoice's extra postings and its uncertain-client accounts, beside the editor
+    s.menu.append(DocumentSideWindow::modelessCommand(QStringLiteral("Alte Contari"), win::TfrmDoc_contare));
+    s.menu.append({QStringLiteral("Client Incert"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument()) return;
+                       form<TfrmDoc_cl_incert>().openOn(w.key());
+                   }});
     // " Postcalcul/C-zi" > "Lucrari/Comenzi": the works window on this invoice, without waiting
     s.menu.append({QStringLiteral("Lucrari/Comenzi"), true, [](TDocEditorWindow& w) {
                        form<TfrmLucrari>().openOn(w.header(), TfrmLucrari::Opener::ExportInvoice);

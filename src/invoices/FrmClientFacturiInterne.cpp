@@ -472,6 +472,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         // the portable-scanner file checked against the invoice, beside the editor
         DocumentSideWindow::modelessCommand(QStringLiteral("Validare PAD"), win::TfrmValidareScaner_PAD),
         {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}}, // its menu (below)
+        // the price check of an operated invoice, shown whatever it finds
+        {QStringLiteral("VerifScadStoc"), true, [](TDocEditorWindow& w) { fci(w).verifScadStocFereastra(); }},
     };
     s.menuCaption = QStringLiteral("Menu Factura");
     s.menu = {
@@ -553,6 +555,18 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                });
                        }});
     }
+    // the various collections also under their own button, which refuses unsaved
+    // invoice edits in its own words after the guard's
+    const QString diverse = older ? QStringLiteral("DiverseIncasari") : QStringLiteral("Diverse Incasari");
+    s.commands.append({diverse, false, [diverse](TDocEditorWindow& w) {
+                           if (w.hasPendingEdits()) {
+                               w.guard();
+                               dialogs().message(
+                                   QStringLiteral("Acceptati/Refuzati intai modificarile de pe factura!"));
+                               return;
+                           }
+                           w.runMenuItem(diverse);
+                       }});
     // "Incasari Directe": the collections above, offered under the button while something is left to collect
     s.commands.append({QStringLiteral("Incasari Directe"), false, [](TDocEditorWindow& w) {
                            const QStringList items = fci(w).incasariDirecte();
@@ -743,6 +757,10 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
     g->addWidget(m_tvaLaIncasare, 4, 0, 1, 2);
     col->insertWidget(at, box);
     invoices::buildPrintPanel(*this, col, at);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setFrameShape(QFrame::StyledPanel);
+    mainColumn()->addWidget(m_status);
 
     // the discount panel (hidden until the price menu brings it)
     m_discountPanel = new QFrame(this);

@@ -73,6 +73,8 @@ public:
     // partner's e-mail address under "Catre :".
     void showHeaderMarks();
     QLabel* tvaLaIncasareLabel() const { return m_tvaLaIncasare; }
+    // The status line at the bottom (the long imports say there what they do).
+    QLabel* statusLine() const { return m_status; }
 
     // --- due days -------------------------------------------------------------------
     // Leaving the due-days box: data_scadenta := data_doc + zile_scadenta.
@@ -138,6 +140,10 @@ public:
     // The price check: true when a line is sold below the price of its lots
     // (the check's window shown with its message).
     bool verificarePretStoc();
+    // "VerifScadStoc": refused on an invoice not operated in stock ("Factura
+    // nu este operata in STOC ! "); otherwise the price check, its window
+    // shown also when no line is sold below its lots' price.
+    void verifScadStocFereastra();
     // "Reoperare in stoc a unei pozitii din factura": the current line's lots.
     void reoperarePozitie();
     // "Verificare documente operate anterior pe articole cu cantitati negative".
@@ -277,6 +283,7 @@ private:
     QLineEdit* m_firmaStocExtern = nullptr;
     QLineEdit* m_barcode = nullptr;
     QLabel* m_tvaLaIncasare = nullptr;
+    QLabel* m_status = nullptr;
     QLineEdit* m_dueDays = nullptr;
     QWidget* m_discountPanel = nullptr;
     QLineEdit* m_discountInitial = nullptr;

@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -158,6 +159,7 @@ DocEditorSpec cmdSpec() {
                       {"conta_doc", "Cont", true},
                       {"reprezentind", "ObsRezervare"},
                       {"data_doc_baza", "DataDocBaza"},
+                      {"nr_doc_baza", "NrDocBaza"},
                       {"nr_doc_baza", "*Order"},
                       {"cod_obs", "CodObs"},
                       {"data_edi", "DataEDI", true},
@@ -434,6 +436,10 @@ void TfrmCmd_C::buildTabs() {
                               {"tip_doc_urm", "TipDocUrm"},
                               {"nr_doc_urm", "NrDocUrm"}},
                              QStringLiteral("Generare Factura din avize"), [this] { genFactDinAvize(); });
+    // the grid's caption above it
+    auto* docsCaption = new QLabel(QStringLiteral("Documente emise din Comanda"), docs->parentWidget());
+    docsCaption->setObjectName(QStringLiteral("lblDocumenteComanda"));
+    docs->insertWidget(0, docsCaption);
     auto* viz = commandButton(this, QStringLiteral("Vizualizare document"), {}, [this] { vizDocument(); });
     docs->insertWidget(1, viz);
     page(m_rest, QStringLiteral("RestDeLivrat"), QStringLiteral("gridRestDeLivrat"),
@@ -826,9 +832,23 @@ void TfrmCmd_C::genNerezervate() {
 void TfrmCmd_C::rezervareStoc() {
     if (!hasDocument()) return;
     const RefreshAtEnd refresh(*this, true);
+    refreshHeader(); // the state as the database has it now
     const Dataset& h = header();
     if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
         dialogs().message(QStringLiteral("Rezervarea este deja facuta (rezervare completa)"));
+        return;
+    }
+    if (!h.isNull(QStringLiteral("data_stoc"))) {
+        // partly reserved: the rest through the lot offer, whose Ok takes the
+        // chosen lots and brings the reservation receipt up to date
+        contractOf<StockOfferWindow>(win::TfrmOfertaStocFIFO_Pg)
+            .offerDocument(
+                {key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))}, false,
+                win::TfrmCmd_C.className(), [w = QPointer<TfrmCmd_C>(this)] {
+                    if (!w) return;
+                    w->refreshHeader();
+                    const RefreshAtEnd again(*w, true); // the order's documents and rest
+                });
         return;
     }
     QString nr;

@@ -97,7 +97,7 @@ public:
     void genComLiv(); // "GenerezComLivDinRez"
     void emitereAvz(); // "Emitere AVZ_C" (refused)
     // --- reservations ------------------------------------------------------------------
-    void rezervareStoc(); // "Rezervare Stoc": first reservation or completion
+    void rezervareStoc(); // "Rezervare Stoc": first reservation, or completion through the lot offer
     void produseNerezervate(); // "Produse din Comanda Nerezervate"
     void anulareRezervare(); // "Anulare Rezervare"
     void rezervariCurente(); // "Verifica Rezervari curente"

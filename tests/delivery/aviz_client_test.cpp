@@ -13,6 +13,8 @@
 #include "app/families/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "masterdata/articles/FrmArticol.h"
@@ -23,6 +25,8 @@
 #include "support/WindowFixture.h"
 #include "delivery/AvzFixture.h"
 #include <QDialog>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -111,6 +115,56 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
 }
 
 // ----------------------------------------------------------------- refusals of the discharge
+
+// The note's header boxes, the newer grid's columns written by other
+// documents (shown, never typed) and the older editor's print hints.
+TEST_F(AvzTest, HeaderBoxesOtherDocumentsColumnsAndPrintHints) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older" : "newer");
+        TfrmAVZ_C_& w = older ? static_cast<TfrmAVZ_C_&>(editor<TfrmAVZ_C>()) : editor();
+        const struct {
+            const char* title;
+            QStringList fields;
+        } boxes[] = {{" Valoare ", {"val_mon_marfa", "val_mon_tva"}},
+                     {" Date privind Expeditia ",
+                      {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "data_expediere",
+                       "transport_mijloc", "transport_nr"}},
+                     {" Data ", {"data_emitere", "data_listare", "data_anulare", "data_livrare", "data_scadenta"}},
+                     {" Stoc ", {"magazie_sursa", "magazie_dest", "data_stoc", "da_nu_scazut_total_stoc"}}};
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.title);
+            QGroupBox* box = nullptr;
+            for (QGroupBox* g : w.headerPanel()->findChildren<QGroupBox*>())
+                if (g->title() == b.title) box = g;
+            ASSERT_TRUE(box);
+            for (const QString& f : b.fields) {
+                QWidget* ed = w.headerEditor(f);
+                ASSERT_TRUE(ed) << f.toStdString();
+                EXPECT_TRUE(box->isAncestorOf(ed)) << f.toStdString();
+            }
+            EXPECT_FALSE(box->isAncestorOf(w.headerEditor("partener")));
+        }
+        // the quantity left out at a launch and the outside service's line id: the newer grid's, read-only
+        grid::GridView& g = w.linesGrid().grid();
+        for (const char* f : {"cant_exceptata_la_lansare", "doc_poz_id_ext_serviciu"}) {
+            const int at = g.columnIndex(f);
+            EXPECT_EQ(at >= 0, !older) << f;
+            if (at >= 0) EXPECT_TRUE(g.column(at).readOnly) << f;
+        }
+        if (!older) EXPECT_EQ(g.column(g.columnIndex("cant_exceptata_la_lansare")).caption, "CantExceptataLaLansare");
+        // what the older print images print, in full
+        const struct {
+            const char* button;
+            const char* hint;
+        } hints[] = {{"cmd_Print DeclConf", "Print Declaratie de Conformitate"},
+                     {"cmd_Print Transfer", "Print Transfer intre magazii"}};
+        for (const auto& h : hints) {
+            auto* b = w.findChild<QPushButton*>(h.button);
+            EXPECT_EQ(b != nullptr, older) << h.button;
+            if (b) EXPECT_EQ(b->toolTip(), h.hint);
+        }
+    }
+}
 
 TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
     receipt("R1", "S1", "A", "10", "12", "L1");

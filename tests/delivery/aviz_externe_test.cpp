@@ -338,7 +338,10 @@ TEST_F(AvizDsvTest, ConfirmationsAreStoredArchivedAndApplied) {
              "<DESADV><Header><DocumentNumber>NUEXISTA</DocumentNumber>"
              "<DocumentDate>2026-11-02</DocumentDate><DeliveredAt>2026-11-03 10:15</DeliveredAt></Header></DESADV>");
     sftp.put("/outbox/STOCK_1.xml", "<STOCK/>");
+    dialogs.messages.clear();
     EXPECT_EQ(logistics::preluareMesajeDsv(db()), 3);
+    // the operator is told once everything pending was applied
+    EXPECT_EQ(dialogs.messages, QStringList{"Mesaje Preluate!"});
     for (const char* f : {"DSV_DESADV_1.xml", "DSV_desadv_2.xml", "STOCK_1.xml"}) {
         EXPECT_FALSE(sftp.exists(QString("/outbox/") + f)) << f;
         EXPECT_TRUE(sftp.exists(QString("/outbox_archive/") + f)) << f;
@@ -357,8 +360,10 @@ TEST_F(AvizDsvTest, ConfirmationsAreStoredArchivedAndApplied) {
     EXPECT_EQ(r.value(0, 3).asString(), "DSV");
     EXPECT_EQ(db().scalar("select data_comanda_livrare::text from doc_stoc_extern where nr_doc = 'AVX1'").asString(),
               "2026-11-03 10:15:00");
-    // nothing new: nothing taken
+    // nothing new: nothing taken, and said the same
+    dialogs.messages.clear();
     EXPECT_EQ(logistics::preluareMesajeDsv(db()), 0);
+    EXPECT_EQ(dialogs.messages, QStringList{"Mesaje Preluate!"});
 }
 
 TEST_F(AvizExterneTest, TheDsvDeliveryListShowsEachLineAndIsExportedUnderTheProvidersId) {

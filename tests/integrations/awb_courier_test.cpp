@@ -4,6 +4,7 @@
 // by DPD, recorded on the lines, its label stored and opened, deleted and
 // confirmed; the refusals of bad input, the couriers' refusals, malformed
 // answers and the time-out, with nothing stored as issued.
+#include "app/services/HelpSite.h"
 #include "app/door/WindowContracts.h"
 #include "core/Result.h"
 #include "integrations/courier/AwbWindows.h"
@@ -208,7 +209,7 @@ TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAn
 
     EXPECT_EQ(modalsShown,
               (QStringList{win::TfrmAWB_Select_PozDoc.className(), win::TfrmAWB_FanCourier_Trimite.className()}));
-    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
+    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 , tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(lineNotes(), (QStringList{"2100123/Fan Courier", "2100123/Fan Courier"}));
     const Result n = db().exec("select tip_flux_awb, tip_awb, loc_emitere_awb, tarif, stare from awb");
     ASSERT_EQ(n.rowCount(), 1);
@@ -365,7 +366,7 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
              static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2);
          },
          {},
-         "Mesaj de la DPD:Parametrul cod postal trebuie completat",
+         "Parametrul cod postal trebuie completat",
          false},
         {"LOCO undecided", win::TfrmAWB_DPD_Trimite, {}, {}, "Selectati Trimitere LOCO!", false},
         {"DPD refuses", win::TfrmAWB_DPD_Trimite,
@@ -374,12 +375,19 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
              dpdCreate = {200, "application/json", R"({"error":{"code":"E12","message":"Cod postal invalid"}})"};
          },
          "Mesaj de la DPD:Cod postal invalid\r", true},
+        // an answer that is no JSON is DPD's: its page after the prefix, once
+        {"DPD answers a page", win::TfrmAWB_DPD_Trimite,
+         [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
+         [this] {
+             dpdCreate = {200, "text/html", "<html>Bad gateway</html>"};
+         },
+         "Mesaj de la DPD:\r<html>Bad gateway</html>", true},
         {"DPD malformed answer", win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
          [this] {
              dpdCreate = {200, "application/json", R"({"shipment":"?"})"};
          },
-         "Mesaj de la DPD:Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=shipment", true},
+         "Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=shipment", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,6 +399,9 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
             c.cls.className().contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_TRUE(sendMessages.last().startsWith(c.message)) << sendMessages.last().toStdString();
+        // DPD's prefix stands once before DPD's own words, never before our refusals
+        EXPECT_EQ(sendMessages.last().count("Mesaj de la DPD:"), c.message.startsWith("Mesaj de la DPD:") ? 1 : 0)
+            << sendMessages.last().toStdString();
         EXPECT_EQ(!server.requests.isEmpty(), c.reachesCourier);
         EXPECT_EQ(notes(), 0);
         EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
@@ -427,7 +438,7 @@ TEST_F(AwbTest, ACourierThatDoesNotAnswerGivesUpAfterTheTimeOutAndTheWindowStays
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
     EXPECT_TRUE(usableMeanwhile);
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "Mesaj de la DPD:Serviciul DPD nu a raspuns in 1 secunde.");
+    EXPECT_EQ(dialogs.messages.last(), "Serviciul DPD nu a raspuns in 1 secunde.");
     EXPECT_EQ(notes(), 0);
     EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
@@ -439,6 +450,20 @@ TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
         EXPECT_EQ(d.text("TipColete"), ""); // the Service profile of an invoice
         EXPECT_EQ(d.text("Ramburs"), "254.10");
         EXPECT_EQ(d.text("Greutate"), "3");
+        // the street alone in its own box; the address sent holds street, number and the rest
+        EXPECT_EQ(d.text("Strada"), "Str. Fabricii");
+        EXPECT_EQ(d.text("Adresa"), "Str. Fabricii 7 ap. 2");
+        // "help": the window's page on the help site
+        QUrl opened;
+        setHelpUrlOpener([&opened](const QUrl& u) {
+            opened = u;
+            return true;
+        });
+        auto* help = d.findChild<QPushButton*>("help");
+        EXPECT_TRUE(help && help->isVisibleTo(&d));
+        if (help) help->click();
+        setHelpUrlOpener(nullptr);
+        EXPECT_TRUE(opened.toString().endsWith("help_qir/frmAWB_DPD_Trimite.htm")) << opened.toString().toStdString();
         d.setText("Nume", "Popescu & Fiii");
         d.cbLoco->setCurrentIndex(1);
     });
@@ -684,37 +709,37 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
              loco(w);
              w.setText("NumarColete", "0");
          },
-         "Mesaj de la DPD:Numarul de colete trebuie sa fie un numar intreg, minim 1"},
+         "Numarul de colete trebuie sa fie un numar intreg, minim 1"},
         {"DPD: a negative parcel count", dpd, false,
          [loco](TAwbSendWindow& w) {
              loco(w);
              w.setText("NumarColete", "-3");
          },
-         "Mesaj de la DPD:Numarul de colete trebuie sa fie un numar intreg, minim 1"},
+         "Numarul de colete trebuie sa fie un numar intreg, minim 1"},
         {"DPD: negative weight", dpd, false,
          [loco](TAwbSendWindow& w) {
              loco(w);
              w.setText("Greutate", "-1");
          },
-         "Mesaj de la DPD:Greutatea nu poate fi negativa, trebuie minim 0.1 "},
+         "Greutatea nu poate fi negativa, trebuie minim 0.1 "},
         {"DPD: negative cash on delivery", dpd, false,
          [loco](TAwbSendWindow& w) {
              loco(w);
              w.setText("Ramburs", "-254.10");
          },
-         "Mesaj de la DPD:Valoarea ramburs nu poate fi negativa"},
+         "Valoarea ramburs nu poate fi negativa"},
         {"DPD: a name of 2,000 characters", dpd, false,
          [loco, longName](TAwbSendWindow& w) {
              loco(w);
              w.setText("Nume", longName);
          },
-         "Mesaj de la DPD:Numele destinatarului este prea lung (maxim 160 caractere)"},
+         "Numele destinatarului este prea lung (maxim 160 caractere)"},
         {"DPD: empty street", dpd, false,
          [loco](TAwbSendWindow& w) {
              loco(w);
              w.setText("Adresa", "");
          },
-         "Mesaj de la DPD:Parametrul strada trebuie completat"},
+         "Parametrul strada trebuie completat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -819,7 +844,7 @@ select o_stoc_scad('2026-12-03', 'FactCI', 'AWB1');
     };
     shipWith(win::TfrmAWB_FanCourier_Trimite, counts);
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
-    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
+    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 , tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(declared, "125.25");
     const Request* create = find("/intern-awb");
     ASSERT_TRUE(create);
@@ -921,6 +946,7 @@ TEST(AwbCourierReadings, AnswersOfTheCouriersAreReadAsTheyMean) {
         CourierOutcome got;
         bool ok;
         QString awb, message;
+        QString status = {}, detail = {}; // the courier's word for the outcome; its own success text
     };
     const std::vector<Case> cases = {
         {"legacy issued", FanCourierClient::readLegacyCreate("1,1,2100777,12.5"), true, "2100777", ""},
@@ -931,19 +957,30 @@ TEST(AwbCourierReadings, AnswersOfTheCouriersAreReadAsTheyMean) {
         {"legacy failure", FanCourierClient::readLegacyCreate("0,cont blocat"), false, "", "0,cont blocat"},
         {"api null number", FanCourierClient::readApiCreate(R"({"response":[{"awbNumber":""}]})"), false, "",
          R"(Eroare, AWB este null, {"awbNumber":""})"},
+        // the API words its success itself (a blank before the comma's word, unlike the legacy upload)
         {"api numeric number", FanCourierClient::readApiCreate(R"({"response":[{"awbNumber":2100123,"tariff":"9"}]})"),
-         true, "2100123", ""},
+         true, "2100123", "", "", "S-a scris nrAWB=2100123 , tarif=9"},
         {"dpd collection without =", DpdClient::readCollection("Reference: fara numar"), true, "", ""},
         {"dpd id, no parcels", DpdClient::readCreate(R"({"id":"55","parcels":[]})", "adr"), true, "55", ""},
         {"dpd not json", DpdClient::readCreate("Service Unavailable", "adr"), false, "",
          "Mesaj de la DPD:\rService Unavailable"},
-        {"dpd cancel unknown", DpdClient::readCancel(R"({"status":"?"})"), false, "", "eroare necunoscuta"},
+        {"dpd cancel unknown", DpdClient::readCancel(R"({"status":"?"})"), false, "", "eroare necunoscuta",
+         "stare necunoscuta"},
+        {"dpd cancel done", DpdClient::readCancel("{}"), true, "", "", "ok"},
+        {"dpd cancel refused", DpdClient::readCancel(R"({"error":{"code":"C1","message":"Preluata"}})"), false, "",
+         "Preluata", "error"},
+        // DPD's refusal of a shipment: its text once after the prefix, then the request
+        {"dpd create refused", DpdClient::readCreate(R"({"error":{"message":"Cod invalid"}})", "adr"), false, "",
+         "Mesaj de la DPD:Cod invalid\radr"},
+        {"dpd page", DpdClient::readCreate("<html>x</html>", "adr"), false, "", "Mesaj de la DPD:\r<html>x</html>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.got.ok, c.ok);
         EXPECT_EQ(c.got.awb, c.awb);
         EXPECT_EQ(c.got.message, c.message);
+        EXPECT_EQ(c.got.status, c.status);
+        EXPECT_EQ(c.got.detail, c.detail);
     }
     EXPECT_EQ(FanCourierClient::csvField("\""), "\"\"\"\"");
     EXPECT_THROW(FanCourierClient::readToken("nu e json"), WebServiceError);

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -573,7 +574,7 @@ TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAn
         {"shipmentRequest/Parcels/Parcel/Weight", "3"},
         {"shipmentRequest/Parcels/Parcel/D", "1"},
         {"shipmentRequest/COD/Amount", "254.10"},
-        {"shipmentRequest/InsuranceAmount", "0.00"},
+        {"shipmentRequest/InsuranceAmount", "0"}, // as the window proposes it
         {"shipmentRequest/LabelFormat", "PDF"},
         {"shipmentRequest/ContentDescription", "Pompa P1, Filtru F1"},
     };
@@ -958,6 +959,11 @@ TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolL
     sel.findChild<QPushButton*>("Proceseaza AWB Pentru Pozitiile Selectate")->click();
     auto& w = form<TfrmAWB>();
     ASSERT_TRUE(w.isVisible());
+    // the older form names the profile choice by the department
+    QStringList labels;
+    for (QLabel* l : w.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains(" Compartiment ")) << labels.join('|').toStdString();
+    EXPECT_FALSE(labels.contains("LocRidicareColete"));
     QStringList shown;
     for (const char* c : {"Nume", "Telefon", "Email", "Judet", "Localitate", "Adresa", "Tip serviciu", "Nr.de colete",
                           "Greutate totala", "Ramburs", "Continut", "Plata expeditie"})

@@ -34,11 +34,13 @@ protected:
         WindowTest::SetUp();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
-    // The locality / street of the DPD window, then its "..." of CodPostal.
+    // The locality / street of the DPD window, then its "..." of CodPostal (the
+    // address box holds more than the street and is not searched by).
     void searchPostalCode(const QString& localitate, const QString& strada) {
         auto& w = form<TfrmAWB_DPD_Trimite>();
         w.setText("Localitate", localitate);
-        w.setText("Adresa", strada);
+        w.setText("Strada", strada);
+        w.setText("Adresa", "ap. 2");
         auto& c = form<TfrmCautaCodPostalOPENAPI>();
         c.search().http().setAddress(server.address());
         c.search().http().addCaCertificates(FakeHttpsServer::trusted());

@@ -465,6 +465,29 @@ TEST_F(DocXchangeTest, TheOrderSearchOpensEveryIntakeWindow) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
+// The waiting folder by the connection's protocol; any other protocol is
+// refused before anything is listed or taken.
+TEST(DocXchangeNames, TheWaitingFolderFollowsTheProtocolAndAnUnknownOneIsRefused) {
+    struct Case {
+        const char* tipConectare;
+        const char* folder; // nullptr: refused
+    };
+    for (const Case& c :
+         std::vector<Case>{{"FTP", "/out/"}, {"SFTP", "./out/"}, {"ftp", nullptr}, {"FTPS", nullptr}, {"", nullptr}}) {
+        SCOPED_TRACE(c.tipConectare);
+        if (c.folder) {
+            EXPECT_EQ(edi::waitingFolder(c.tipConectare), QString::fromLatin1(c.folder));
+            continue;
+        }
+        try {
+            edi::waitingFolder(c.tipConectare);
+            ADD_FAILURE() << "not refused";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), "TipConectare Necunoscut");
+        }
+    }
+}
+
 TEST(DocXchangeNames, TheMessageTypeAndExtensionAreCaseSensitive) {
     struct Case {
         const char* name;

@@ -4,10 +4,13 @@
 // from another window.
 #include "app/families/CodeListWindow.h"
 #include "app/door/WindowContracts.h"
+#include "app/door/keys/StockKeys.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
+#include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/FrmContareListe.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "support/PickRoad.h"
 #include "support/LedgerCheck.h"
@@ -230,6 +233,56 @@ TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
     EXPECT_EQ(w.key().nrDoc, "E-NEW");
     EXPECT_EQ(dialogs.messages.value(0), "Tastati Commit sau RollBack");
     w.cancelHeader();
+}
+
+// The invoice's side windows from its menu, each on the invoice shown and
+// beside the editor: the guarantee due dates with the guarantee value read
+// again from the database, the extra postings and the uncertain-client
+// accounts; the two guarantee entries stand under " GarantiiFactura".
+TEST_F(ExportInvoiceTest, GuaranteesPostingsAndUncertainClientOpenOnTheInvoiceShown) {
+    for (const char* nr : {"E-G1", "E-G2"})
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) "
+                         "values (current_date, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
+                         {{"n", Value(QString::fromLatin1(nr))}});
+    db().execCommand(
+        "insert into doc_contare (data_doc, tip_doc, nr_doc, scv, valoare_db, valoare_cr, valoare_lei) "
+        "values (current_date, 'FactCE', 'E-G1', 1, 5, 5, 24.88), "
+        "(current_date, 'FactCE', 'E-G2', 1, 7, 7, 34.83), (current_date, 'FactCE', 'E-G2', 2, 1, 1, 4.98)");
+    auto& w = editor();
+    struct Case {
+        const char* nr;
+        const char* valMonGar; // written after the editor read the invoice
+        int postings; // rows of the extra postings
+    };
+    for (const Case& c : {Case{"E-G1", "15.5", 1}, Case{"E-G2", "0", 2}}) {
+        SCOPED_TRACE(c.nr);
+        w.show({QDate::currentDate(), "FactCE", c.nr}, OpenMode::Modeless);
+        ASSERT_EQ(w.key().nrDoc, c.nr);
+        db().execCommand("update doc set val_mon_gar = cast(:v as numeric) where tip_doc = 'FactCE' and nr_doc = :n",
+                         {{"v", Value(QString::fromLatin1(c.valMonGar))}, {"n", Value(QString::fromLatin1(c.nr))}});
+        modalsShown.clear();
+        ASSERT_TRUE(w.runMenuItem("Scadente Garantii"));
+        auto& g = form<TfrmGarantie>();
+        EXPECT_TRUE(g.isVisible());
+        EXPECT_EQ(g.totalText(), QString::fromLatin1(c.valMonGar)); // the header read again first
+        ASSERT_TRUE(w.runMenuItem("Alte Contari"));
+        Form* postings = findWindow(win::TfrmDoc_contare);
+        ASSERT_TRUE(postings);
+        EXPECT_TRUE(postings->isVisible());
+        auto* rows = postings->findChild<Dataset*>("dsDoc_Contare");
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->recordCount(), c.postings);
+        ASSERT_TRUE(w.runMenuItem("Client Incert"));
+        EXPECT_TRUE(form<TfrmDoc_cl_incert>().isVisible());
+        EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join('|').toStdString(); // none waits
+        for (Form* f : {static_cast<Form*>(&g), postings, static_cast<Form*>(&form<TfrmDoc_cl_incert>())}) f->close();
+    }
+    for (const char* c : {"Scadente Garantii", "Garantii in Cont"})
+        EXPECT_EQ(w.docSpec().menuGroups.value(c), " GarantiiFactura") << c;
+    // "Operare in Stoc" only says where the stock is operated
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Operare in Stoc"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Scaderea/Anulareaa din Stoc se face la Factura Corespondenta in Lei "});
 }
 
 // The search keeps its own list of the invoices: showing it leaves the editor

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <functional>
 
@@ -1153,6 +1154,18 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     EXPECT_EQ(dialogs.messages.last(), "GATA!");
     EXPECT_EQ(lines("D1"), (QStringList{"Gen A 1 2", "Gen B 2 3", "Gen A 5 10"}));
     EXPECT_EQ(w.lines().recordCount(), 3);
+    // the status line says what came of it: written, refused (the text, then nothing imported), or
+    // cleared when the sheet's window is left
+    ASSERT_TRUE(w.statusLine());
+    EXPECT_EQ(w.statusLine()->text(), "Import realizat");
+    sheet = "Cod_la_producator\tCant\nPA\tdoi\n";
+    w.generareFactura("din Excel CodLaProducator");
+    EXPECT_EQ(w.statusLine()->text(), "Import nerealizat");
+    EXPECT_EQ(dialogs.messages.mid(dialogs.messages.size() - 2), (QStringList{"Nu s-a importat nimic!", "GATA!"}));
+    EXPECT_EQ(w.lines().recordCount(), 3);
+    sheet.clear();
+    w.generareFactura("din Excel CodLaProducator");
+    EXPECT_EQ(w.statusLine()->text(), "");
     // QZ on an empty invoice, a text where the quantity goes
     TfrmClientFacturiInterne_pg& w2 = open(invoice("D2"));
     sheet = "Cod\tCant\nCA\tdoi\n";

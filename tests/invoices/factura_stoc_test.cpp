@@ -14,6 +14,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/FrmQZStocCurent.h"
+#include "stock/StockWindows.h"
 #include "stock/FrmVerifStocTerminaleMobile.h"
 #include "stock/nir/FrmNIRScanari.h"
 #include "support/PickRoad.h"
@@ -1463,6 +1464,134 @@ TEST_F(FacturaStocTest, ThePrintGroupAndTheEditorLieWholeAndApart) {
     }
     test::keepScreenshot(w, QStringLiteral("invoice_editor"));
     w.close();
+}
+
+// "VerifScadStoc" of both editors: refused on an invoice not operated in
+// stock; on an operated one the price check always shows its window, with
+// its message only when a line is sold below the price of its lots.
+TEST_F(FacturaStocTest, VerifScadStocRefusesAnUnoperatedInvoiceAndShowsTheCheckOfAnOperatedOne) {
+    invoice("V1", {{"Marfa", "1", "20"}});
+    invoice("V2", {{"Marfa", "1", "50"}});
+    invoice("V3", {{"Marfa", "1", "5"}});
+    for (const char* nr : {"V2", "V3"})
+        ASSERT_EQ(call(QString("select o_stoc_scad('2026-11-02', 'FactCI', '%1')").arg(nr)), "") << nr;
+    struct Case {
+        const char* nr;
+        QStringList messages;
+        int rows; // of the check's window; -1: not shown
+    };
+    const std::vector<Case> cases = {
+        {"V1", {"Factura nu este operata in STOC ! "}, -1},
+        {"V2", {}, 1},
+        {"V3", {"Aveti articole cu preturi sub/la pretul de stoc (diferenta_pret<0)! "}, 1},
+    };
+    for (const bool older : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(older ? "older " : "newer ") + c.nr);
+            if (Form* check = findWindow(win::TfrmVerifScadStoc)) check->hide();
+            TfrmClientFacturiInterne_pg& w =
+                older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>())
+                      : form<TfrmClientFacturiInterne_pg>();
+            w.show({kData, "FactCI", c.nr}, OpenMode::Modeless);
+            dialogs.messages.clear();
+            ASSERT_TRUE(w.runCommand("VerifScadStoc"));
+            EXPECT_EQ(dialogs.messages, c.messages);
+            auto* check = static_cast<TfrmVerifScadStoc*>(findWindow(win::TfrmVerifScadStoc));
+            EXPECT_EQ(check && check->isVisible(), c.rows >= 0);
+            if (c.rows >= 0 && check) EXPECT_EQ(check->ds().recordCount(), c.rows);
+            w.close();
+        }
+}
+
+// The various collections' button refuses unsaved invoice edits in its own
+// words after the guard's; the collections of the menu only with the
+// guard's; none opens its window, the edit stays.
+TEST_F(FacturaStocTest, VariousCollectionsRefuseUnsavedInvoiceEditsInTheirOwnWords) {
+    invoice("G1", {{"Serviciu", "1", "50"}});
+    const QString guardText = "Tastati Commit sau RollBack";
+    const QString own = "Acceptati/Refuzati intai modificarile de pe factura!";
+    struct Case {
+        bool older;
+        const char* caption;
+        bool button; // the button, else the menu's entry
+        bool line; // the pending edit: a line, else the header
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {false, "Diverse Incasari", true, false, {guardText, own}},
+        {false, "Diverse Incasari", true, true, {guardText, own}},
+        {true, "DiverseIncasari", true, false, {guardText, own}},
+        {true, "DiverseIncasari", true, true, {guardText, own}},
+        {false, "Diverse Incasari", false, true, {guardText}},
+        {true, "Chitante", false, false, {guardText}},
+    };
+    QStringList modals;
+    Form::setModalHandler([&modals](Form& f) {
+        modals << f.objectName();
+        return int(QDialog::Rejected);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.older ? "older " : "newer ") + c.caption + (c.button ? " button" : " menu") +
+                     (c.line ? " line" : " header"));
+        TfrmClientFacturiInterne_pg& w =
+            c.older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>())
+                    : form<TfrmClientFacturiInterne_pg>();
+        w.show({kData, "FactCI", "G1"}, OpenMode::Modeless);
+        Dataset& d = c.line ? w.lines() : w.header();
+        d.edit();
+        d.setValue(c.line ? "detaliu_articol" : "obs_txt", "in lucru");
+        dialogs.messages.clear();
+        modals.clear();
+        ASSERT_TRUE(c.button ? w.runCommand(c.caption) : w.runMenuItem(c.caption));
+        EXPECT_EQ(dialogs.messages, c.messages);
+        EXPECT_TRUE(modals.isEmpty()) << modals.join('|').toStdString();
+        EXPECT_TRUE(d.isEditing()); // the edit kept
+        d.cancel();
+        w.close();
+    }
+    // over saved rows the button opens the regularisation window, waiting for it
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.show({kData, "FactCI", "G1"}, OpenMode::Modeless);
+    dialogs.messages.clear();
+    modals.clear();
+    ASSERT_TRUE(w.runCommand("Diverse Incasari"));
+    EXPECT_EQ(modals.size(), 1) << dialogs.messages.join('|').toStdString();
+    Form::setModalHandler(nullptr);
+    w.close();
+    EXPECT_EQ(fci("G1", "obs_txt"), "");
+}
+
+// The older editor's header: the banks and currency, and the dispatch, each
+// in its titled box; its print group under its own title.
+TEST_F(FacturaStocTest, OlderEditorsHeaderBoxesAndPrintGroup) {
+    auto& v = form<TfrmClientFacturiInterne>();
+    const struct {
+        const char* title;
+        QStringList fields;
+    } boxes[] = {{" Banci/Conturi/Moneda ", {"banca_eu", "cont_banca_eu", "banca", "cont_banca", "moneda", "curs"}},
+                 {" Date privind expeditia ",
+                  {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "data_expediere",
+                   "transport_mijloc", "transport_nr"}}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.title);
+        QGroupBox* box = nullptr;
+        for (QGroupBox* g : v.headerPanel()->findChildren<QGroupBox*>())
+            if (g->title() == b.title) box = g;
+        ASSERT_TRUE(box);
+        for (const QString& f : b.fields) {
+            QWidget* ed = v.headerEditor(f);
+            ASSERT_TRUE(ed) << f.toStdString();
+            EXPECT_TRUE(box->isAncestorOf(ed)) << f.toStdString();
+        }
+        EXPECT_FALSE(box->isAncestorOf(v.headerEditor("partener")));
+    }
+    auto* print = v.findChild<QGroupBox*>("cxGroupBox_Print");
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->title(), " FactCI (JavaWebService) ");
+    // the newer editor keeps its print group's title and a flat header
+    auto& n = form<TfrmClientFacturiInterne_pg>();
+    EXPECT_EQ(n.findChild<QGroupBox*>("cxGroupBox_Print")->title(), "FactCI (WebService) ");
+    for (QGroupBox* g : n.headerPanel()->findChildren<QGroupBox*>()) EXPECT_NE(g->title(), " Banci/Conturi/Moneda ");
 }
 
 // The marks that follow the header and the captions of each editor.

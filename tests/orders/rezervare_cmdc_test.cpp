@@ -8,6 +8,7 @@
 #include "documents/DocFixture.h"
 #include "orders/FrmCmd_C.h"
 #include "orders/reservations/FrmRezervari.h"
+#include "stock/FrmOfertaStocFIFO.h"
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/SessionWait.h"
@@ -612,9 +613,33 @@ TEST_F(ReservationEditorTest, ReserveListAndCancelFromTheOrder) {
     EXPECT_TRUE(w.runCommand("Verifica Rezervari curente"));
     EXPECT_EQ(rez, (QStringList{"Rez A|12|" + nir, "Rez B|3|" + nir}));
 
-    // nothing more to take: the database's refusal, the order as it was
-    EXPECT_FALSE(w.runCommand("Rezervare Stoc"));
-    EXPECT_EQ(dialogs.errors.value(0), "Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate");
+    // the rest of B arrives: the partly reserved order is completed through
+    // the lot offer, which takes nothing before the operator's Ok
+    receipt("2026-11-01", {{"Rez B", "2", "6"}});
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    auto* offer = static_cast<TfrmOfertaStocFIFO_Pg*>(findWindow(win::TfrmOfertaStocFIFO_Pg));
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(offer->isVisible());
+    EXPECT_EQ(state("E1"), "partial");
+    EXPECT_EQ(stock("RS1", "Rez B"), "2/12");
+    offer->cxButton1Click();
+    EXPECT_EQ(dialogs.messages, (QStringList{"S-a operat scaderea stocului "}));
+    // the order complete, as the editor re-read it; the rest received in the reservation warehouse
+    EXPECT_EQ(state("E1"), "complet");
+    EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
+    EXPECT_EQ(stock("RS1", "Rez B"), "0/0");
+    EXPECT_EQ(stock("RZ1", "Rez B"), "5/24");
+    EXPECT_EQ(text("select trim_scale(sum(p.cant)) from doc_poz p join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = "
+                   "(p.data_doc, p.tip_doc, p.nr_doc) where n.tip_doc = 'NIR' and n.nr_doc_baza = 'E1' "
+                   "and n.data_stoc is not null and p.articol = 'Rez B'"),
+              "5");
+    // complete now: refused before any offer
+    offer->hide();
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+    EXPECT_EQ(dialogs.messages, (QStringList{"Rezervarea este deja facuta (rezervare completa)"}));
+    EXPECT_FALSE(offer->isVisible());
 
     // a line pending: refused before anything
     w.lines().edit();
@@ -634,8 +659,8 @@ TEST_F(ReservationEditorTest, ReserveListAndCancelFromTheOrder) {
     EXPECT_TRUE(w.runCommand("Anulare Rezervare"));
     EXPECT_EQ(dialogs.messages, (QStringList{"Nu exista rezervare de anulat"}));
 
-    // completely reserved: the list of what is left refuses
-    receipt("2026-11-01", {{"Rez B", "2", "6"}});
+    // a first reservation again takes everything at once: completely reserved,
+    // and the list of what is left refuses
     EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
     EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
     dialogs.messages.clear();

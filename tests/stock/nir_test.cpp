@@ -154,6 +154,19 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels) {
     EXPECT_EQ(w.dsNIR_poz_doc_sursa_poz().recordCount(), 1);
     EXPECT_EQ(w.dsNIR_poz_alte_chelt().asDecimal("valoare"), Decimal::parse("3"));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    // the hidden caption of the same generation: the same refusal once the lines exist, nothing added
+    auto* proc = w.findChild<QPushButton*>("cmd_Generare pozitii NIR (proc)");
+    ASSERT_TRUE(proc);
+    EXPECT_FALSE(proc->isVisibleTo(&w));
+    for (const char* caption : {" Generare pozitii NIR (proc)", " Generare pozitii NIR"}) {
+        SCOPED_TRACE(caption);
+        dialogs.messages.clear();
+        EXPECT_TRUE(w.runCommand(caption));
+        EXPECT_EQ(dialogs.messages,
+                  (QStringList{"Aveti deja pozitii pe NIR !", "Nu s-au generat pozitii NIR din doc_creare!"}));
+        EXPECT_EQ(lines(nr), "1 A 3.00 11.0000; 2 B 7.00 11.0000");
+    }
+    dialogs.messages.clear();
 
     // operated: the lines are lots, seen in the stock view
     EXPECT_TRUE(w.runCommand(" Operare Stoc"));

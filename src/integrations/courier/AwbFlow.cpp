@@ -206,6 +206,7 @@ DpdShipment AwbFlow::dpdProposal(const QString& profile) const {
     s.name1 = r.nume;
     s.name2 = r.persoanaContact;
     s.street = r.streetAddress();
+    s.strada = r.strada;
     s.city = r.localitate;
     s.pcode = r.codPostal;
     s.email = r.email;

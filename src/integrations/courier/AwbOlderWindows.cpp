@@ -9,6 +9,7 @@
 #include "core/grid/GridWidget.h"
 #include "core/DocumentKeyParams.h"
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,8 @@ TfrmAWB::TfrmAWB(QWidget* parent)
     btnListeaza = button(this, QStringLiteral("Listeaza AWB"), [this] { listeaza(); });
     addButtons({btnListeaza});
     btnVizualizeaza->hide(); // the older form lists the label itself
+    // the older form names the profile by the department the operator works in
+    if (auto* l = qobject_cast<QLabel*>(m_form->labelForField(cbProfil))) l->setText(QStringLiteral(" Compartiment "));
     resize(520, 680);
 }
 

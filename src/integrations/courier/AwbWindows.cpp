@@ -5,6 +5,7 @@
 #include "app/door/WindowRegistry.h"
 #include "integrations/courier/AwbLists.h"
 #include "integrations/courier/PostalCodes.h"
+#include "app/services/HelpSite.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
@@ -50,12 +51,19 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, std::function<v
 
 const AwbFields<DpdShipment>& dpdFields() {
     using D = DpdShipment;
-    static const AwbFields<D> fields = {{"Nume", &D::name1},           {"Persoane de Contact", &D::name2},
-                                        {"Adresa", &D::street},        {"Localitate", &D::city},
-                                        {"CodPostal", &D::pcode},      {"Email", &D::email},
-                                        {"Telefon", &D::phone},        {"Observatii", &D::remark},
-                                        {"Greutate", &D::weight},      {"NumarColete", &D::numOfParcel},
-                                        {"TipColete", &D::parcelType}, {"Scop Cod", &D::codPurpose},
+    static const AwbFields<D> fields = {{"Nume", &D::name1},
+                                        {"Persoane de Contact", &D::name2},
+                                        {"Adresa", &D::street},
+                                        {"Strada", &D::strada},
+                                        {"Localitate", &D::city},
+                                        {"CodPostal", &D::pcode},
+                                        {"Email", &D::email},
+                                        {"Telefon", &D::phone},
+                                        {"Observatii", &D::remark},
+                                        {"Greutate", &D::weight},
+                                        {"NumarColete", &D::numOfParcel},
+                                        {"TipColete", &D::parcelType},
+                                        {"Scop Cod", &D::codPurpose},
                                         {"Ramburs", &D::codAmount}};
     return fields;
 }
@@ -293,7 +301,9 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
     numar_awb = o.awb;
     btnVizualizeaza->setEnabled(true);
     if (firma == kFanCourier)
-        dialogs().message(QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" ,tarif=") + o.tariff);
+        dialogs().message(o.detail.isEmpty()
+                              ? QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" ,tarif=") + o.tariff
+                              : o.detail);
     else if (firma == kMemex)
         dialogs().message(QStringLiteral("AWB: ") + o.awb);
     else if (firma == kUrgentCurier || firma == kNemoExpres)
@@ -462,8 +472,11 @@ TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
     cbLoco->setObjectName(QStringLiteral("Trimitere LOCO"));
     cbLoco->addItems({QString(), QStringLiteral("Da"), QStringLiteral("Nu")});
     m_form->addRow(QStringLiteral("Trimitere LOCO"), cbLoco);
+    auto* help = makeButton(this, QStringLiteral("help"),
+                            [] { openHelpUrl(helpPageUrl(QStringLiteral("frmAWB_DPD_Trimite"))); });
+    m_form->addRow(QString(), help);
     addButtons();
-    resize(520, 560);
+    resize(520, 580);
 }
 
 DpdShipment TfrmAWB_DPD_Trimite::shipment() const {
@@ -484,7 +497,7 @@ void TfrmAWB_DPD_Trimite::FormShow() {
 
 void TfrmAWB_DPD_Trimite::cautaCodPostal() {
     const QString localitate = text(QStringLiteral("Localitate"));
-    const QString strada = text(QStringLiteral("Adresa"));
+    const QString strada = text(QStringLiteral("Strada"));
     if (localitate.isEmpty() && strada.isEmpty()) {
         dialogs().message(QStringLiteral("Trebuie sa completati Localitate sau Strada!"));
         return;
@@ -498,7 +511,7 @@ void TfrmAWB_DPD_Trimite::cautaLaPostaRomana() {
     QUrl url(base + QStringLiteral("/posta-romana/servicii-online/Coduri-postale.html"));
     url.setQuery(
         QStringLiteral("cploc=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Localitate")))) +
-        QStringLiteral("&cpstr=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Adresa")))));
+        QStringLiteral("&cpstr=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Strada")))));
     const int answer = shell().execute(QStringLiteral("open"), url.toString(QUrl::FullyEncoded));
     if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
 }
@@ -513,7 +526,7 @@ void TfrmAWB_DPD_Trimite::send() {
     issueNote(
         kDpd, QString(), [this] { return readCourierAccount(awbConnection(*this), kDpd, profile()); },
         [this, s](const CourierAccount& a, const CourierClient::Done& done) { m_client.create(a, s, done); },
-        s.parcelType, QStringLiteral("Mesaj de la DPD:"));
+        s.parcelType, QString());
 }
 
 // ------------------------------------------------------------ the notes

@@ -45,7 +45,8 @@ struct CourierOutcome {
     QStringList parcels; // DPD
     QByteArray pdf; // a label
     QList<QByteArray> labels; // the labels of a note of several parcels, in order (Memex)
-    QString detail; // a confirmation's text
+    QString detail; // a confirmation's text; a note's success text when the courier words it itself
+    QString status; // the courier's own word for the outcome, where it gives one (DPD's cancel)
 };
 
 // A body that is a PDF, else WebServiceError(Answer) naming the courier.

@@ -11,6 +11,8 @@ namespace qir {
 
 namespace {
 const QString kDpd = QStringLiteral("DPD");
+// before what DPD itself answered (never before our own refusals)
+const QString kFromDpd = QStringLiteral("Mesaj de la DPD:");
 
 // a value inside the query: "&" (and the characters that would end or split
 // a key) escaped; the rest is encoded by the address itself
@@ -52,7 +54,7 @@ std::optional<QJsonObject> replyObject(const QByteArray& reply, CourierOutcome& 
     const QByteArray body = reply.trimmed();
     const QJsonDocument d = body.startsWith('{') ? QJsonDocument::fromJson(body) : QJsonDocument();
     if (d.isObject()) return d.object();
-    o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
+    o.message = kFromDpd + QLatin1Char('\r') + QString::fromUtf8(reply);
     return std::nullopt;
 }
 } // namespace
@@ -105,7 +107,7 @@ CourierOutcome DpdClient::readCreate(const QByteArray& reply, const QString& mas
     if (!answer) return o;
     const QJsonObject& obj = *answer;
     if (obj.contains(QStringLiteral("error"))) {
-        o.message = errorText(obj.value(QStringLiteral("error"))) + QLatin1Char('\r') + maskedAddress;
+        o.message = kFromDpd + errorText(obj.value(QStringLiteral("error"))) + QLatin1Char('\r') + maskedAddress;
         return o;
     }
     if (!obj.contains(QStringLiteral("id")) || text(obj.value(QStringLiteral("id"))).trimmed().isEmpty()) {
@@ -133,12 +135,16 @@ CourierOutcome DpdClient::readCancel(const QByteArray& reply) {
     CourierOutcome o;
     const std::optional<QJsonObject> obj = replyObject(reply, o);
     if (!obj) return o;
-    if (obj->isEmpty())
+    if (obj->isEmpty()) {
         o.ok = true;
-    else if (obj->contains(QStringLiteral("error")))
+        o.status = QStringLiteral("ok");
+    } else if (obj->contains(QStringLiteral("error"))) {
+        o.status = QStringLiteral("error");
         o.message = errorText(obj->value(QStringLiteral("error")));
-    else
+    } else {
+        o.status = QStringLiteral("stare necunoscuta");
         o.message = QStringLiteral("eroare necunoscuta");
+    }
     return o;
 }
 
@@ -162,7 +168,7 @@ CourierOutcome DpdClient::readCollection(const QByteArray& reply) {
     CourierOutcome o;
     const QString t = QString::fromUtf8(reply);
     if (!t.startsWith(QLatin1String("Reference"))) {
-        o.message = QStringLiteral("Mesaj de la DPD:\r") + t;
+        o.message = kFromDpd + QLatin1Char('\r') + t;
         return o;
     }
     const QString rest = t.mid(10);
@@ -228,7 +234,7 @@ void DpdClient::label(const CourierAccount& a, const QString& parcel, Done done)
         [](const WebServiceReply& r) {
             if (r.body.trimmed().startsWith('{'))
                 throw WebServiceError(WebServiceError::Kind::Answer,
-                                      QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(r.body));
+                                      kFromDpd + QLatin1Char('\r') + QString::fromUtf8(r.body));
             CourierOutcome o;
             o.pdf = requirePdf(r.body, kDpd);
             o.ok = true;

@@ -13,7 +13,9 @@
 
 namespace qir {
 
+// `street` is the address sent; `strada` (the street alone) only looks up the postal code.
 struct DpdShipment {
+    QString strada;
     QString name1, name2, street, city, country = QStringLiteral("RO"), pcode, email, phone, remark, weight,
                                         numOfParcel = QStringLiteral("1"), parcelType, codAmount, codPurpose,
                                         serviceId = QStringLiteral("2002");

@@ -172,6 +172,8 @@ CourierOutcome FanCourierClient::readApiCreate(const QByteArray& reply) {
     o.awb = awb.trimmed();
     const QJsonValue t = first.value(QStringLiteral("tariff"));
     o.tariff = t.isDouble() ? QString::number(t.toDouble()) : t.toString();
+    // the API's own wording of the success (the self-service upload's has no blank before the comma's word)
+    o.detail = QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" , tarif=") + o.tariff;
     return o;
 }
 

@@ -99,7 +99,8 @@ QByteArray MemexClient::createRequest(const CourierAccount& a, const MemexShipme
     w.begin(QStringLiteral("COD"));
     w.text(QStringLiteral("Amount"), amountText(amount(s.amount).value_or(Decimal())));
     w.end();
-    w.text(QStringLiteral("InsuranceAmount"), amountText(amount(s.insurance).value_or(Decimal())));
+    // the insured value as typed (the window proposes "0")
+    w.text(QStringLiteral("InsuranceAmount"), decimalText(s.insurance));
     w.text(QStringLiteral("LabelFormat"), QStringLiteral("PDF"));
     w.text(QStringLiteral("ContentDescription"), s.content);
     w.end();

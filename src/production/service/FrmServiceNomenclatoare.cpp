@@ -36,12 +36,12 @@ void TfrmService_defect::reopen() {
     ds().open();
 }
 
-// ----------------------------------------------------------------- reception modes
+// ----------------------------------------------------------------- document groups
 
 static CodeListSpec grDocSpec() {
     CodeListSpec s(QStringLiteral("frmGrDoc"), QStringLiteral("Grupe documente"), QStringLiteral("GrDoc"),
                    QStringLiteral("gr_doc"), {QStringLiteral("gr_doc")});
-    s.columns = {{QStringLiteral("gr_doc"), QStringLiteral("Mod receptie"), 20},
+    s.columns = {{QStringLiteral("gr_doc"), QStringLiteral("GrupaDoc"), 20},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     return s;

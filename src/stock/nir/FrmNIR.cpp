@@ -232,6 +232,8 @@ DocEditorSpec nirSpec() {
         guarded(" Cautare", [](TfrmNIR&) { form<TfrmNir_Cauta>().showForm(); }),
         guarded(" Asociere documente", [](TfrmNIR& w) { w.associateDocument(); }),
         unguarded(" Generare pozitii NIR", [](TfrmNIR& w) { w.generateLines(); }),
+        // the same generation under its procedure's caption, kept hidden
+        unguarded(" Generare pozitii NIR (proc)", [](TfrmNIR& w) { w.generateLines(); }),
         unguarded(" Stergere pozitii NIR", [](TfrmNIR& w) { w.deleteAllReceiptLines(); }),
         guarded(" Listare iesiri", [](TfrmNIR& w) { w.printExits(); }),
         unguarded(" Comisia de Receptie",
@@ -308,6 +310,7 @@ DocEditorSpec nirSpec() {
 
 TfrmNIR::TfrmNIR(QWidget* parent)
     : TStockDocEditor(nirSpec(), {QStringLiteral(" NIR (WebService) "), false, &TfrmNIR::reportRunner()}, parent) {
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("cmd_Generare pozitii NIR (proc)"))) b->hide();
     Connection* c = header().connection();
     auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
         auto* ds = new Dataset(c, sql, this);
