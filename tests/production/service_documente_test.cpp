@@ -1132,9 +1132,10 @@ public:
 };
 } // namespace
 
-// The courier entries of the sheet: none runs over a pending line; the two
-// older Fan Courier entries stay out of the menu and run on the sheet, the
-// older send refused over a pending line with its own text.
+// The courier entries of the sheet: none runs over a pending line; both Fan
+// Courier sends refuse it with the sheet's own text ("Tastati Comit sau
+// RollBack..": the lines only, a header being edited does not stop them); the
+// two older Fan Courier entries stay out of the menu and run on the sheet.
 TEST_F(ServiceDocTest, CourierEntriesOfTheSheet) {
     const QString nr = sheetWithWork();
     auto& w = sheet();
@@ -1151,10 +1152,24 @@ TEST_F(ServiceDocTest, CourierEntriesOfTheSheet) {
     dialogs.messages.clear();
     w.runMenuItem("AWB FanCourier - Trimite");
     EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Trimite (Vechi)"));
-    // (the menu itself opens only over saved rows: the editor's guard speaks first)
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages.last(), "Tastati Comit sau RollBack..");
+    w.runMenuItem("AWB DPD - Trimite");
+    EXPECT_EQ(dialogs.messages, (QStringList{"Tastati Comit sau RollBack..", "Tastati Comit sau RollBack..",
+                                             "Tastati Commit sau RollBack"}));
     EXPECT_TRUE(notes.ran.isEmpty());
+    w.lines().cancel();
+    // a header being edited stops the other entries, not the Fan Courier send
+    w.header().edit();
+    w.header().setValue("obs_txt", QString("in lucru"));
+    dialogs.messages.clear();
+    w.runMenuItem("AWB DPD - Trimite");
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_TRUE(notes.ran.isEmpty());
+    ASSERT_TRUE(w.runMenuItem("AWB FanCourier - Trimite"));
+    EXPECT_EQ(notes.ran, QStringList{"AWB FanCourier - Trimite RepServ " + nr});
+    notes.ran.clear();
+    w.header().cancel();
+    w.lines().edit();
+    w.lines().setValue("detaliu_text", QString("in lucru"));
     // the print of the sheet's notes does not wait for the line
     EXPECT_TRUE(w.runHiddenCourierEntry("AWB FanCurier -Print"));
     w.lines().cancel();

@@ -389,7 +389,7 @@ void TDocEditorWindow::buildWidgets() {
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, b] {
             runGuarded([this, b] {
-                if (!guard()) return;
+                if (m_spec.menuGuarded && !guard()) return;
                 QMenu m(this);
                 fillMenu(m);
                 m.exec(b->mapToGlobal(QPoint(0, b->height())));
@@ -867,7 +867,7 @@ bool TDocEditorWindow::runCommand(const QString& caption) {
 
 bool TDocEditorWindow::runMenuItem(const QString& caption) {
     return runGuarded([this, caption] {
-        if (!guard()) return; // the menu opens only over saved rows
+        if (m_spec.menuGuarded && !guard()) return; // the menu opens only over saved rows
         for (const DocCommand& c : m_spec.menu)
             if (c.caption == caption) return runGuardedCommand(c);
         throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(caption));

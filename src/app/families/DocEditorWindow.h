@@ -187,6 +187,9 @@ struct DocEditorSpec {
     QList<DocCommand> commands; // the command column
     QString menuCaption = QStringLiteral("Menu");
     QList<DocCommand> menu; // the popup of menuCaption
+    // The popup opens only over saved rows; false: it opens over pending
+    // edits too, and each entry keeps its own guard (DocCommand::guarded).
+    bool menuGuarded = true;
     // The sub-menu of a menu entry, by its caption ("Alte Functiuni", a group
     // "A/B" being the sub-menu B of A); an entry not named stands in the menu itself.
     QHash<QString, QString> menuGroups;

@@ -192,6 +192,21 @@ DocEditorSpec repSpec() {
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
     s.menu.append(
         {QStringLiteral("Calculator Transport"), true, [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});
+    // The menu opens over pending edits: sending with Fan Courier waits only
+    // for the lines, in the sheet's own words (a header being edited does not
+    // stop it); every other entry waits for saved rows, as the editor's menu
+    // does.
+    s.menuGuarded = false;
+    for (DocCommand& c : s.menu) {
+        if (c.caption != QLatin1String("AWB FanCourier - Trimite")) {
+            c.guarded = true;
+            continue;
+        }
+        c.guarded = false;
+        c.run = [send = c.run](TDocEditorWindow& w) {
+            if (!rep(w).linesPendingRefused()) send(w);
+        };
+    }
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
         const OperatorProfile& p = w.profile();
