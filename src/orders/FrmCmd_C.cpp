@@ -159,7 +159,6 @@ DocEditorSpec cmdSpec() {
                       {"conta_doc", "Cont", true},
                       {"reprezentind", "ObsRezervare"},
                       {"data_doc_baza", "DataDocBaza"},
-                      {"nr_doc_baza", "NrDocBaza"},
                       {"nr_doc_baza", "*Order"},
                       {"cod_obs", "CodObs"},
                       {"data_edi", "DataEDI", true},
@@ -414,8 +413,9 @@ void TfrmCmd_C::buildTabs() {
         auto* v = new QVBoxLayout(w);
         v->setContentsMargins(4, 4, 4, 4);
         grid::GridWidget* g = readOnlyGrid(w, ds, gridName, cols);
-        // the grid keeps a few rows in sight above its navigator
-        g->setMinimumHeight(g->minimumSizeHint().height() + 4 * (g->fontMetrics().height() + 6));
+        // the grid keeps a row in sight above its navigator, whatever the
+        // lines leave it
+        g->setMinimumHeight(g->minimumSizeHint().height() + (g->fontMetrics().height() + 6));
         v->addWidget(g, 1);
         // its commands on one row under it
         auto* buttons = new QHBoxLayout;
@@ -452,10 +452,10 @@ void TfrmCmd_C::buildTabs() {
           {"cant_livrata_rez", "CantLivrRez"},
           {"cant_rest_de_livrat_rez", "RestRez"}},
          QStringLiteral("Generare Document din rest de livrat in limita stocului"), [this] { genDinRest(); });
-    // the lines get the window's height: the tabs below keep a few rows of
-    // their own and take no more
+    // the lines get the window's height: the tabs below keep a row or two
+    // of their own and take no more
     m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    m_tabs->setMaximumHeight(m_tabs->minimumSizeHint().height());
+    m_tabs->setMaximumHeight(std::max(m_tabs->minimumSizeHint().height(), m_tabs->fontMetrics().height() * 10));
     mainColumn()->addWidget(m_tabs, 0);
 }
 

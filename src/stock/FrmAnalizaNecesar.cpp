@@ -63,7 +63,7 @@ TfrmAnalizaNecesar::TfrmAnalizaNecesar() : Form(QStringLiteral("frmAnalizaNecesa
     addNeedsAnalysisButtons(
         this, buttons, [this] { cauta(); }, [this] { generarePozitii(); });
     addExportButtons(this, buttons, m_grid, QStringLiteral("lblUltimulFisier"));
-    addPrintButton(this, buttons, m_grid, objectName());
+    addPrintButton(this, buttons, m_grid, windowTitle());
     addLayoutButton(this, buttons, m_grid, QStringLiteral("nec"),
                     {QStringLiteral("E&xportGrid"), QStringLiteral("&Deschide"),
                      QStringLiteral("Salvare/Restaurare Mod Prezentare Grid")});

@@ -303,7 +303,7 @@ TEST_F(AvzMeniuriTest, TheNotesLinesExportFromBothEditors) {
         modalsShown.clear();
         ASSERT_TRUE(w.runMenuItem("ExportExcel"));
         EXPECT_EQ(modalsShown, QStringList{"TfrmFactCI_ExportExcel"});
-        EXPECT_EQ(caption, "frmAVZ_C_ExportExcel");
+        EXPECT_EQ(caption, "Export Excel AVZ_C");
         EXPECT_EQ(rows, 2);
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
     }

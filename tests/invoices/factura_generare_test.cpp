@@ -1177,8 +1177,8 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
     EXPECT_EQ(lines("D2"), QStringList{"Gen A 2 10"});
     windows.removeDuplicates();
-    EXPECT_EQ(windows, (QStringList{"frmImportDocPozExcelDELSAROM", "frmImportFacturiClCodProducatorExcel",
-                                    "frm_QZImportDocPozCodExcel"}));
+    EXPECT_EQ(windows, (QStringList{"Import pozitii din Excel DELSAROM", "Import facturi client cu cod producator din Excel",
+                                    "Import pozitii cu cod din Excel"}));
 }
 
 // "Serii produse" on an invoice line: the units tied to the line listed;

@@ -45,7 +45,7 @@ protected:
 // reduced total of the document follows.
 TEST_F(DocSideTest, StornoLinksOfTheReducedDocumentAreListedAndAppended) {
     db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
-                     "tip_doc_negru, nr_doc_negru, val_dimin) values (:r, 'FactCI', 'DSR1', :n, 'FactCI', 'DSN1', 119)",
+                     "tip_doc_negru, nr_doc_negru, val_dimin) values (:r, 'FactCI', 'DSR1', :n, 'FactCI', 'DSN1', 99)",
                      {{"r", d2}, {"n", d1}});
     auto& w = form<TfrmDoc_Diminuate>();
     static_cast<DocumentSideWindow&>(w).openOn({black.dataDoc, black.tipDoc, black.nrDoc});
@@ -56,10 +56,10 @@ TEST_F(DocSideTest, StornoLinksOfTheReducedDocumentAreListedAndAppended) {
     w.ds().setValue("data_doc_rosu", d2);
     w.ds().setValue("tip_doc_rosu", "FactCI");
     w.ds().setValue("nr_doc_rosu", "DSR2");
-    w.ds().setValue("val_dimin", Decimal::parse("238"));
+    w.ds().setValue("val_dimin", Decimal::parse("198"));
     w.ds().post();
     EXPECT_EQ(scalar("select trim_scale(val_mon_dimin_negru) from doc where tip_doc = 'FactCI' and nr_doc = 'DSN1'"),
-              "357");
+              "297");
     EXPECT_EQ(scalar("select string_agg(nr_doc_rosu || '>' || nr_doc_negru, ' ' order by nr_doc_rosu) from doc_dimin "
                      "where nr_doc_negru = 'DSN1'"),
               "DSR1>DSN1 DSR2>DSN1");

@@ -277,8 +277,8 @@ void onLine(TDocEditorWindow& w, bool reoperation) {
     c.reoperation = reoperation;
     // the re-operation changes no quantity: the editor is not re-read
     c.reread = reoperation ? std::function<void()>() : rereadOf(w);
-    c.setWindowTitle(reoperation ? QStringLiteral("frmReoperareInStocPozitieAvzC")
-                                 : QStringLiteral("frmCorectareCantitatePeOPozitieDinAvzC"));
+    c.setWindowTitle(reoperation ? QStringLiteral("Reoperare in stoc pozitie aviz")
+                                 : QStringLiteral("Corectare cantitate pe o pozitie din aviz"));
     if (c.isVisible()) c.hide();
     c.showForm();
 }

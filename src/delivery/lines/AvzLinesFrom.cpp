@@ -41,7 +41,7 @@ TfrmAnalizaNecesarInPerioada::TfrmAnalizaNecesarInPerioada() : Form(QStringLiter
                     {QStringLiteral("E&xportGrid"), QStringLiteral("&Deschide"),
                      QStringLiteral("Salvare/Restaurare Mod Prezentare Grid")});
     addExportButtons(this, buttons, m_grid, QStringLiteral("lblUltimulFisier"));
-    addPrintButton(this, buttons, m_grid, objectName());
+    addPrintButton(this, buttons, m_grid, windowTitle());
     buttons->addStretch();
     root->addLayout(buttons);
 }

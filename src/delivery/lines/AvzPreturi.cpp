@@ -219,6 +219,13 @@ void buildDiscountPanel(TDocEditorWindow& w, QVBoxLayout* column) {
         b->setObjectName(QStringLiteral("cxButton_ModificarePret"));
 }
 
+// The percentage as typed, also when a button is pressed without leaving
+// its box first.
+void readTypedPercent(TDocEditorWindow& w) {
+    if (QFrame* p = panelOf(w))
+        if (auto* binder = p->findChild<FieldBinder*>()) binder->readTyped();
+}
+
 bool panelShown(const TDocEditorWindow& w) {
     const QFrame* p = panelOf(w);
     return p && !p->isHidden();
@@ -234,6 +241,7 @@ bool panelOk(TDocEditorWindow& w) {
     Dataset& h = w.header();
     Dataset& l = w.lines();
     if (l.isEditing()) return w.guard(); // the lines saved first (the guard's text)
+    readTypedPercent(w);
     const Value v = h.value(QStringLiteral("proc_discount_aplicat"));
     if (v.isNull()) {
         dialogs().message(kFaraProcent);
@@ -260,6 +268,8 @@ bool panelOk(TDocEditorWindow& w) {
 }
 
 void panelCancel(TDocEditorWindow& w) {
+    // what was typed stays in the header's edit, as leaving the box keeps it
+    readTypedPercent(w);
     if (QFrame* p = panelOf(w)) p->hide();
 }
 
