@@ -751,6 +751,21 @@ insert into structura (produs, scv, articol_component, cant, um) values
              checkEq(lines(np), QStringLiteral("Luna Raft 3"), "the note's lines");
          }},
 
+        {"Nota de predare: operare anulata, stearsa, emisa din nou, pretuita si operata",
+         {"Nota de predare a lansarii emisa, pretuita si operata"},
+         [&] {
+             const DocumentKey old{lans.date(), "NP", npLansare};
+             cancelOperation(old);
+             c.execCommand("delete from doc where data_doc = :d and tip_doc = 'NP' and nr_doc = :n",
+                           {{"d", old.dataDoc}, {"n", old.nrDoc}});
+             const QString nr = LaunchService(c).generateHandoverNote(lans, emitent, Value(lans.date())).nr;
+             const DocumentKey np{lans.date(), "NP", nr};
+             CostingService(c).updateHandoverPrices(day(1), day(30));
+             operate(np);
+             checkEq(lines(np), QStringLiteral("Luna Raft 3"), "the note's lines");
+             checkEq(stock("PF", "Luna Raft"), D("3"), "Raft handed over");
+         }},
+
         // ---- a metered device: a reading entered, corrected, its voucher and invoice
         {"Citirea contorului LAP1 introdusa",
          {"NIR LR2 de la Furnizor Luna Doi"},
