@@ -409,9 +409,7 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
         {"NIR LN5: \"Anulare Generare\"",
          {"NIR LN5 asociat transferului LT5, pozitii generate"},
          [&] {
-             ReceiptService svc(c);
-             svc.deleteSources(nirBt5);
-             svc.deleteLines(nirBt5);
+             ReceiptService(c).cancelGeneration(nirBt5);
          }},
         {"Transferul LT5 schimbat: operare anulata, 50 -> 40, operat din nou",
          {"NIR LN5: \"Anulare Generare\""},

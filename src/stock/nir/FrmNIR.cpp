@@ -543,10 +543,12 @@ void TfrmNIR::articleCode(const QString& code) {
 void TfrmNIR::deleteAllReceiptLines() {
     if (!guard() || !hasDocument()) return;
     if (refused(docSpec().deleteLinesRefusals)) return;
+    if (!docSpec().deleteLinesQuestion.isEmpty() && !dialogs().question(docSpec().deleteLinesQuestion)) return;
     BusyCursor busy;
-    // the cost shares go with their lines; the associations after them
-    deleteAllLines();
-    ReceiptService(conn()).deleteSources(key());
+    // the lines with their cost shares, then the associations, in one go
+    ReceiptService(conn()).cancelGeneration(key());
+    lines().refresh();
+    refreshLock();
     reopenDetails();
 }
 
@@ -627,10 +629,8 @@ void TfrmNIR::cancelGeneration() {
         return;
     }
     if (refused(docSpec().deleteLinesRefusals)) return;
-    ReceiptService svc(conn());
-    svc.deleteSources(key());
+    ReceiptService(conn()).cancelGeneration(key());
     m_creare->refresh();
-    svc.deleteLines(key());
     lines().refresh();
     reopenDetails();
 }

@@ -190,9 +190,14 @@ std::optional<ReceiptService::ArticleByCode> ReceiptService::articleByCode(const
     return ArticleByCode{r.value(0, 0), r.value(0, 1), r.value(0, 2), r.value(0, 3), r.value(0, 4), r.value(0, 5)};
 }
 
-void ReceiptService::deleteSources(const DocumentKey& k) { docrules::deleteGenerationSources(m_c, k); }
-
 void ReceiptService::deleteLines(const DocumentKey& k) { docrules::deleteDocumentLines(m_c, k); }
+
+void ReceiptService::cancelGeneration(const DocumentKey& k) {
+    Transaction tx(m_c);
+    docrules::deleteDocumentLines(m_c, k);
+    docrules::deleteGenerationSources(m_c, k);
+    tx.commit();
+}
 
 bool ReceiptService::generateFromSources(const DocumentKey& k, const QString& operatorName) {
     return StoredProc(&m_c, QStringLiteral("o_gen_nir_din_doc_creare"))

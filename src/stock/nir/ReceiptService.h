@@ -72,10 +72,12 @@ public:
         Value articol, pretIntrareLei, um, procTva, contsCump, contaCump;
     };
     std::optional<ArticleByCode> articleByCode(const QString& codArt);
-    // The receipt's source documents (doc_creare) forgotten.
-    void deleteSources(const DocumentKey& k);
     // Every line of the receipt deleted (their cost shares go with them).
     void deleteLines(const DocumentKey& k);
+    // "Anulare generare NIR": the generated lines, then the links to the
+    // sources they came from, in one transaction (a link is kept while a
+    // line still comes from its source).
+    void cancelGeneration(const DocumentKey& k);
     // o_gen_nir_din_doc_creare: lines from the associated sources, with
     // their cost shares; whether any were generated.
     bool generateFromSources(const DocumentKey& k, const QString& operatorName);
