@@ -225,9 +225,10 @@ begin
   end if;
 end $$;
 
--- The discharge of a needs document is its reservation, on every road (the
--- reservation's own, the lot offer, a plain call): a take that gives back
--- (the take of a negative line) is refused, naming the line.
+-- The discharge of a reserving document (a needs document, a client order:
+-- o_stoc_tip_rezervare) is its reservation, on every road (the
+-- reservation's own, the lot offer, a plain o_stoc_scad): a take that gives
+-- back (the take of a negative line) is refused, naming the line.
 create function o_rezervare_luare_garda() returns trigger
 language plpgsql as $$
 begin
@@ -236,7 +237,7 @@ begin
     message = format('Pozitia %s are cantitate negativa: se rezerva doar cantitati pozitive', new.scv_e);
 end $$;
 create trigger doc_poz_stoc_rezervare_garda before insert on doc_poz_stoc
-  for each row when (new.tip_doc_e = 'NecCom' and new.cant < 0) execute function o_rezervare_luare_garda();
+  for each row when (new.cant < 0 and o_stoc_tip_rezervare(new.tip_doc_e)) execute function o_rezervare_luare_garda();
 
 -- The reservation's check before it runs: the needs document (or client
 -- order) must exist, be neither cancelled nor closed, have both warehouses,

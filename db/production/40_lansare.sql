@@ -135,6 +135,9 @@ begin
   end if;
   create temp table if not exists tmp_lans_bc (data_doc date, tip_doc varchar, nr_doc varchar) on commit drop;
   delete from tmp_lans_bc;
+  -- every voucher written first, then the lots locked, the materials checked
+  -- and the lines stamped: each voucher is operated with its launch's other
+  -- vouchers and stamped lines in place (o_doc_sursa_verif counts them together)
   for g in
     select t.magazie, case when arg3 then null else t.scv end as scv,
            case when arg3 then null else min(t.com_int) end as com_int
@@ -152,33 +155,36 @@ begin
       from tmp_lans_mat t
      where t.magazie = g.magazie and (arg3 or t.scv = g.scv)
      group by t.articol, t.um, t.com_int;
-    -- the lots locked as the discharge locks them, then every material
-    -- checked against what its warehouse holds
-    perform o_stoc_blocheaza_loturi(arg4, 'BC', vnr);
-    select x.articol, x.cant, x.sold, x.produse, x.nr_produse into r
-      from (select t.articol, sum(t.cant) as cant,
-                   string_agg(distinct t.produs, ', ' order by t.produs) as produse,
-                   count(distinct t.produs) as nr_produse,
-                   (select coalesce(sum(l.cant_sold), 0)
-                      from o_stoc_loturi(t.articol, array(select o_stoc_magazii(g.magazie))) l
-                     where l.cant_sold > 0) as sold
-              from tmp_lans_mat t
-             where t.magazie = g.magazie and (arg3 or t.scv = g.scv)
-             group by t.articol) x
-     where x.cant > x.sold
-     order by x.articol limit 1;
-    if found then
-      raise exception using errcode = 'QR001',
-        message = format('Stoc insuficient in magazia %s pentru materialul %s (%s %s): necesar %s, in stoc %s',
-                         g.magazie, r.articol, case when r.nr_produse > 1 then 'produsele' else 'produsul' end,
-                         r.produse, trim_scale(r.cant), trim_scale(r.sold)),
-        detail = format('Lansarea din %s', to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'));
-    end if;
-    perform o_stoc_scad(arg4, 'BC', vnr);
     insert into tmp_lans_bc values (arg4, 'BC', vnr);
   end loop;
+  -- the lots locked as the discharge locks them, then every material checked
+  -- against what its warehouse holds, for all the vouchers together
+  for g in select b.data_doc, b.tip_doc, b.nr_doc from tmp_lans_bc b order by b.nr_doc loop
+    perform o_stoc_blocheaza_loturi(g.data_doc, g.tip_doc, g.nr_doc);
+  end loop;
+  select x.magazie, x.articol, x.cant, x.sold, x.produse, x.nr_produse into r
+    from (select t.magazie, t.articol, sum(t.cant) as cant,
+                 string_agg(distinct t.produs, ', ' order by t.produs) as produse,
+                 count(distinct t.produs) as nr_produse,
+                 (select coalesce(sum(l.cant_sold), 0)
+                    from o_stoc_loturi(t.articol, array(select o_stoc_magazii(t.magazie))) l
+                   where l.cant_sold > 0) as sold
+            from tmp_lans_mat t
+           group by t.magazie, t.articol) x
+   where x.cant > x.sold
+   order by x.magazie, x.articol limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Stoc insuficient in magazia %s pentru materialul %s (%s %s): necesar %s, in stoc %s',
+                       r.magazie, r.articol, case when r.nr_produse > 1 then 'produsele' else 'produsul' end,
+                       r.produse, trim_scale(r.cant), trim_scale(r.sold)),
+      detail = format('Lansarea din %s', to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'));
+  end if;
   update lans_prod lp set data_emitere_bon = localtimestamp(0)
    where lp.data_lansare = vdata and lp.data_emitere_bon is null;
+  for g in select b.data_doc, b.tip_doc, b.nr_doc from tmp_lans_bc b order by b.nr_doc loop
+    perform o_stoc_scad(g.data_doc, g.tip_doc, g.nr_doc);
+  end loop;
   return query select b.data_doc, b.tip_doc, b.nr_doc from tmp_lans_bc b order by b.nr_doc;
 end $$;
 
@@ -186,8 +192,10 @@ end $$;
 -- operator's destination warehouse (else the source one), one line per
 -- launch line, dated pdata_np, numbered by the database, with the launch
 -- time in data_expediere; not operated and without prices (the
--- post-calculation prices it from the vouchers). Stamps the launch.
--- Refused while a valid voucher of the launch is not operated.
+-- post-calculation prices it from the vouchers). Stamps the launch (the
+-- stamp goes when the note is deleted or cancelled: 65_lansare_legaturi.sql).
+-- Refused while a valid handover note of the launch exists and while a
+-- valid voucher of the launch is not operated.
 create function o_productie_genereaza_np(pdata_lansare timestamp, pemitent text, pdata_np date)
 returns table (ve_nr text, ve_data date)
 language plpgsql as $$
@@ -203,8 +211,11 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Lansarea din %s nu exista.', to_char(pdata_lansare, 'DD.MM.YYYY HH24:MI:SS'));
   end if;
-  if l.data_emitere_bon is not null then
-    raise exception using errcode = 'QR001', message = 'Nota de predare a lansarii a fost deja emisa';
+  -- a valid handover note of the launch (one deleted or cancelled no longer counts)
+  v := o_lansare_documente(l.data_lansare, false);
+  if v is not null then
+    raise exception using errcode = 'QR001', message = 'Nota de predare a lansarii a fost deja emisa',
+      detail = v;
   end if;
   if not exists (select from lans_prod lp where lp.data_lansare = l.data_lansare) then
     raise exception using errcode = 'QR001', message = 'Lansarea nu are produse';
@@ -258,14 +269,22 @@ $$;
 -- launch exists, operated or not) and while a handover note of the launch
 -- exists: changed, the note would hand over products whose materials were
 -- never consumed. Stamping a line (the vouchers' issue) passes. The
--- refusal names the documents.
+-- launch's own stamp (its handover note issued) is not emptied while a valid
+-- handover note of it exists. The refusal names the documents.
 create function o_lansare_garda() returns trigger
 language plpgsql as $$
 declare
   v text;
+  vmutare boolean := true;
 begin
   if tg_table_name = 'lans' then
-    v := o_lansare_documente(old.data_lansare);
+    if tg_op = 'UPDATE' then
+      vmutare := old.data_lansare is distinct from new.data_lansare;
+    end if;
+    -- (its stamp emptied: refused only while a valid handover note exists)
+    if vmutare or o_lansare_documente(old.data_lansare, false) is not null then
+      v := o_lansare_documente(old.data_lansare);
+    end if;
     if v is not null then
       raise exception using errcode = 'QR001',
         message = format('Lansarea din %s are documentele emise %s, nu se poate %s',
@@ -294,7 +313,7 @@ create trigger lans_garda before delete on lans
 create trigger lans_garda_modificare before update on lans
   for each row
   when (old.data_lansare is distinct from new.data_lansare
-        or (old.data_emitere_bon is not null and old.data_emitere_bon is distinct from new.data_emitere_bon))
+        or (old.data_emitere_bon is not null and new.data_emitere_bon is null))
   execute function o_lansare_garda();
 create trigger lans_prod_garda before delete on lans_prod
   for each row execute function o_lansare_garda();
@@ -304,3 +323,28 @@ create trigger lans_prod_garda_modificare before update on lans_prod
         is distinct from (new.data_lansare, new.scv, new.produs, new.cant_lans, new.com_int)
         or (old.data_emitere_bon is not null and old.data_emitere_bon is distinct from new.data_emitere_bon))
   execute function o_lansare_garda();
+
+-- A line is not added to a launch (nor moved onto it) once a valid handover
+-- note of the launch exists: its materials would be consumed by the next
+-- vouchers while its products are never handed over (a launch has one
+-- note). The refusal names the note. The launch is locked first: a note
+-- being issued (o_productie_genereaza_np holds the launch) is waited for and
+-- then seen.
+create function o_lansare_pozitie_noua() returns trigger
+language plpgsql as $$
+declare
+  v text;
+begin
+  perform 1 from lans l where l.data_lansare = new.data_lansare for key share;
+  v := o_lansare_documente(new.data_lansare, false);
+  if v is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Lansarea din %s are documentele emise %s, nu se poate adauga o pozitie',
+                       to_char(new.data_lansare, 'DD.MM.YYYY HH24:MI:SS'), v);
+  end if;
+  return new;
+end $$;
+create trigger lans_prod_adaugare before insert on lans_prod
+  for each row execute function o_lansare_pozitie_noua();
+create trigger lans_prod_mutare before update on lans_prod
+  for each row when (old.data_lansare is distinct from new.data_lansare) execute function o_lansare_pozitie_noua();

@@ -110,7 +110,6 @@ begin
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant)
     select vdata, ptip, vnr, row_number() over (order by t.articol), t.articol, t.um, t.cant
       from tmp_lans_loc t where t.loc is not distinct from g.loc;
-    perform o_stoc_scad(vdata, ptip, vnr);
     insert into tmp_lans_loc_doc values (vdata, ptip, vnr);
     insert into lans_doc (data_lansare, data_doc, tip_doc, nr_doc)
     select distinct l.data_lansare, vdata, ptip, vnr
@@ -120,10 +119,16 @@ begin
      where l.data_pentru_care_se_lanseaza = vdata and lp.data_emitere_bon is null
        and pr.loc is not distinct from g.loc;
   end loop;
+  -- every voucher written, linked and the lines stamped before the first is
+  -- operated: each is operated with the launches' other vouchers and stamped
+  -- lines in place (o_doc_sursa_verif counts them together)
   update lans_prod lp set data_emitere_bon = localtimestamp(0)
     from lans l
    where l.data_lansare = lp.data_lansare and l.data_pentru_care_se_lanseaza = vdata
      and lp.data_emitere_bon is null;
+  for g in select t.data_doc, t.tip_doc, t.nr_doc from tmp_lans_loc_doc t order by t.nr_doc loop
+    perform o_stoc_scad(g.data_doc, g.tip_doc, g.nr_doc);
+  end loop;
   return query select t.data_doc, t.tip_doc, t.nr_doc from tmp_lans_loc_doc t order by t.nr_doc;
 end $$;
 

@@ -98,3 +98,33 @@ begin
 end $$;
 create trigger lans_doc_garda before update or delete on lans_doc
   for each row execute function o_lansare_doc_garda();
+
+-- The launch's stamp (data_emitere_bon: its handover note issued) follows its
+-- valid handover notes: a note of the launch deleted or cancelled empties it
+-- when no other valid note of the launch is left, so a new note can be
+-- issued; a cancelled note made valid again stamps the launch again.
+create function o_lansare_np_marcaj() returns trigger
+language plpgsql as $$
+declare
+  vl timestamp := old.data_expediere;
+begin
+  if tg_op = 'UPDATE' and new.data_anulare is null then
+    update lans l set data_emitere_bon = coalesce(l.data_emitere_bon, localtimestamp(0))
+     where l.data_lansare = vl and l.data_emitere_bon is null;
+    return null;
+  end if;
+  update lans l set data_emitere_bon = null
+   where l.data_lansare = vl and l.data_emitere_bon is not null
+     and not exists (select from doc n
+                      where n.tip_doc = 'NP' and n.data_expediere = vl and n.data_anulare is null
+                        and n.data_expediere is not null);
+  return null;
+end $$;
+create trigger doc_lansare_np_stergere after delete on doc
+  for each row when (old.tip_doc = 'NP' and old.data_expediere is not null)
+  execute function o_lansare_np_marcaj();
+create trigger doc_lansare_np_anulare after update on doc
+  for each row
+  when (old.tip_doc = 'NP' and old.data_expediere is not null
+        and (old.data_anulare is null) <> (new.data_anulare is null))
+  execute function o_lansare_np_marcaj();

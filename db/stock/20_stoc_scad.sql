@@ -422,6 +422,10 @@ begin
   perform o_nir_sursa_trimite_verif(pdata_doc, ptip_doc, pnr_doc);
   -- (the same for a handover note made with a voucher: o_np_bon_trimite_verif)
   perform o_np_bon_trimite_verif(pdata_doc, ptip_doc, pnr_doc);
+  -- a voucher or handover note made from a reading, a repair sheet or a
+  -- launch carries what its source computes now (o_doc_sursa_verif, of the
+  -- production area)
+  perform o_doc_sursa_verif(pdata_doc, ptip_doc, pnr_doc);
   -- a document without lines has nothing to operate: it is not stamped
   if not exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Documentul nu are pozitii, nu se opereaza in stoc',

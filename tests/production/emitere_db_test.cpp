@@ -154,6 +154,7 @@ select o_stoc_scad('2026-12-07', 'NP', 'N1'), o_stoc_scad('2026-12-07', 'NP', 'N
 -- not counted: the note of a launch (its launch's vouchers consumed its materials), an
 -- unoperated note and a cancelled one
 insert into lans (data_lansare, data_pentru_care_se_lanseaza) values ('2026-12-07 06:00', '2026-12-07');
+insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-07 06:00', 1, 'P1', 5);
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, data_expediere, data_anulare) values
   ('2026-12-07', 'NP', 'N5', 'P', 'Lei', 1, '2026-12-07 06:00', null), ('2026-12-07', 'NP', 'N6', 'P', 'Lei', 1, null, null),
   ('2026-12-07', 'NP', 'N7', 'P', 'Lei', 1, null, '2026-12-07');

@@ -1,0 +1,181 @@
+-- A document generated from a production or service source is operated in
+-- stock only with what its source computes at that moment: between
+-- "Anulare Operare Stoc" and its operation again a line lowered, raised,
+-- added or deleted would consume (or hand over) other quantities than the
+-- source bills or needs. Checked at every operation (o_stoc_antet_verificat),
+-- per article:
+--  * the consumption voucher of a metered-device reading
+--    (o_generare_bc_din_citire_contor) carries the reading's consumption
+--    (o_contor_consum_citire);
+--  * the consumption voucher of a repair sheet (o_productie_generare_doc_service:
+--    linked to the sheet, of no single line) carries the sheet's materials;
+--  * the vouchers of a launch (its own, data_expediere its time, and the
+--    collective ones of lans_doc, BC or BT) together carry the materials of
+--    its launched lines (o_productie_materiale); launches served by one
+--    collective voucher are counted together;
+--  * the handover notes of a launch together carry its lines' products.
+-- The source itself does not change while these documents hold it (the
+-- guards of the reading, the sheet's rows and the launch lines). Refusals
+-- follow db/ERRORS.md (QR001).
+
+-- The launch's vouchers and handover notes are found by the launch time they
+-- carry.
+create index doc_lansare on doc (data_expediere) where tip_doc in ('BC', 'NP') and data_expediere is not null;
+
+-- What the source of a generated document computes beside what the document
+-- (for a launch: all its vouchers, or all its notes) carries, per article,
+-- the articles where the two differ; sursa names the source and pe_document
+-- the documents' side for the refusal. No row for a document of no such
+-- source, or one that agrees.
+create function o_doc_sursa_diferente(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (sursa text, pe_document text, articol varchar, cant_sursa numeric, cant_document numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+declare
+  d doc;
+  c obiect_urm_chelt_contor;
+  s doc;
+begin
+  if ptip_doc not in ('BC', 'BT', 'NP') then
+    return;
+  end if;
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  if not found then
+    return;
+  end if;
+
+  -- a metered-device reading's voucher
+  if ptip_doc = 'BC' then
+    select * into c from obiect_urm_chelt_contor r
+     where (r.data_doc_bc, r.tip_doc_bc, r.nr_doc_bc) = (pdata_doc, ptip_doc, pnr_doc)
+     order by r.nr_obiect, r.nr_spira, r.data_citire limit 1;
+    if found then
+      return query
+      select format('citirea din %s a spirei %s a aparatului %s', to_char(c.data_citire, 'DD.MM.YYYY'), c.nr_spira,
+                    c.nr_obiect),
+             'pe document', coalesce(t.articol, b.articol), coalesce(t.cant, 0), coalesce(b.cant, 0)
+        from (select x.articol, sum(x.consum) as cant
+                from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire) x
+               where x.consum <> 0 group by x.articol) t
+        full join (select p.articol, sum(p.cant) as cant from doc_poz p
+                    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                    group by p.articol) b on b.articol = t.articol
+       where coalesce(t.cant, 0) <> coalesce(b.cant, 0)
+       order by 3;
+      return;
+    end if;
+  end if;
+
+  -- a repair sheet's voucher (a single line's documents, doc.scv, excepted)
+  if ptip_doc = 'BC' and d.scv is null then
+    select x.* into s
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and x.tip_doc = 'RepServ'
+     order by x.data_doc, x.nr_doc limit 1;
+    if found then
+      return query
+      select format('fisa %s %s din %s', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY')),
+             'pe document', coalesce(t.articol, b.articol), coalesce(t.cant, 0), coalesce(b.cant, 0)
+        from (select m.articol, sum(m.cant) as cant
+                from doc_poz_component m join articol a on a.articol = m.articol
+               where (m.data_doc, m.tip_doc, m.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc) and not a.da_nu_operatie
+               group by m.articol
+              having sum(coalesce(m.cant, 0)) <> 0) t
+        full join (select p.articol, sum(p.cant) as cant from doc_poz p
+                    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                    group by p.articol) b on b.articol = t.articol
+       where coalesce(t.cant, 0) <> coalesce(b.cant, 0)
+       order by 3;
+      return;
+    end if;
+  end if;
+
+  -- a launch's handover note: the notes of the launch carry its lines
+  if ptip_doc = 'NP' then
+    if d.data_expediere is null or not exists (select from lans l where l.data_lansare = d.data_expediere) then
+      return;
+    end if;
+    return query
+    select format('lansarea din %s', to_char(d.data_expediere, 'DD.MM.YYYY HH24:MI:SS')),
+           'pe notele ei de predare', coalesce(t.articol, b.articol), coalesce(t.cant, 0), coalesce(b.cant, 0)
+      from (select lp.produs as articol, sum(lp.cant_lans) as cant from lans_prod lp
+             where lp.data_lansare = d.data_expediere group by lp.produs) t
+      full join (select p.articol, sum(p.cant) as cant
+                   from doc n join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+                  where n.tip_doc = 'NP' and n.data_expediere = d.data_expediere and n.data_anulare is null
+                  group by p.articol) b on b.articol = t.articol
+     where coalesce(t.cant, 0) <> coalesce(b.cant, 0)
+     order by 3;
+    return;
+  end if;
+
+  -- a launch's voucher: the launches it serves, and those the collective
+  -- vouchers of any of them serve too, counted together; each voucher line
+  -- was written to six decimals
+  if not ((ptip_doc = 'BC' and d.data_expediere is not null
+           and exists (select from lans l where l.data_lansare = d.data_expediere))
+          or exists (select from lans_doc k where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)))
+  then
+    return;
+  end if;
+  return query
+  with recursive lansari (data_lansare) as (
+    select x.data_lansare
+      from (select l.data_lansare from lans l where ptip_doc = 'BC' and l.data_lansare = d.data_expediere
+            union
+            select k.data_lansare from lans_doc k
+             where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) x
+    union
+    select k2.data_lansare
+      from lansari g
+      join lans_doc k1 on k1.data_lansare = g.data_lansare
+      join lans_doc k2 on (k2.data_doc, k2.tip_doc, k2.nr_doc) = (k1.data_doc, k1.tip_doc, k1.nr_doc)
+  ), bonuri as (
+    select b.data_doc, b.tip_doc, b.nr_doc
+      from lansari g join doc b on b.data_expediere = g.data_lansare
+     where b.tip_doc = 'BC' and b.data_expediere is not null and b.data_anulare is null
+    union
+    select b.data_doc, b.tip_doc, b.nr_doc
+      from lansari g
+      join lans_doc k on k.data_lansare = g.data_lansare
+      join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+     where b.data_anulare is null
+  )
+  select (select format('lansarea din %s', to_char(min(g.data_lansare), 'DD.MM.YYYY HH24:MI:SS')) from lansari g),
+         'pe bonurile ei', coalesce(t.articol, b.articol), coalesce(t.cant, 0), coalesce(b.cant, 0)
+    from (select m.articol, sum(m.cantitate) as cant
+            from lansari g
+            join lans_prod lp on lp.data_lansare = g.data_lansare
+           cross join lateral o_productie_materiale(lp.produs, lp.cant_lans, true) m
+            join articol a on a.articol = m.articol
+           where lp.data_emitere_bon is not null and a.da_nu_stocabil
+           group by m.articol) t
+    full join (select p.articol, sum(p.cant) as cant
+                 from bonuri b join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                group by p.articol) b on b.articol = t.articol
+   where abs(coalesce(t.cant, 0) - coalesce(b.cant, 0)) >= 0.00001
+   order by 3;
+end $$;
+
+-- The refusal of a generated document about to be operated whose lines no
+-- longer carry what its source computes (o_doc_sursa_diferente), naming the
+-- source and the first article that differs.
+create function o_doc_sursa_verif(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  if ptip_doc not in ('BC', 'BT', 'NP') then
+    return;
+  end if;
+  select * into r from o_doc_sursa_diferente(pdata_doc, ptip_doc, pnr_doc) limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s nr %s din %s nu mai corespunde cu %s din care a fost emis: articolul %s este %s '
+                       'in sursa si %s %s, nu se opereaza in stoc', ptip_doc, pnr_doc,
+                       to_char(pdata_doc, 'DD.MM.YYYY'), r.sursa, r.articol, trim_scale(r.cant_sursa),
+                       trim_scale(r.cant_document), r.pe_document),
+      hint = 'Readuceti pozitiile documentului la cantitatile sursei';
+  end if;
+end $$;
