@@ -585,7 +585,8 @@ end $$;
 
 -- Black and red copies: the document under the new key (header and lines,
 -- lines keep their scv), issued by emitent for the work point, its state
--- cleared (stock, printing, cancelling, closing), data_crono now; a red copy
+-- cleared (stock, printing, cancelling, closing), data_crono now, due as
+-- many days after its date as the source after its own; a red copy
 -- negates the quantities, points to its source through the base document and
 -- each of its lines to the source line it reverses (data_doc_initial ..
 -- scv_initial): a red receipt sends back the lots of its receipt, a red
@@ -663,6 +664,11 @@ begin
   n.data_anulare := null; n.data_edi := null; n.data_inchidere := null;
   n.data_crono := localtimestamp;
   n.data_doc_baza := null; n.tip_doc_baza := null; n.nr_doc_baza := null;
+  -- the copy's due date is its own: its date plus the source's days to pay
+  -- (a credit note dated after the source's due date falls due after it)
+  if s.data_scadenta is not null then
+    n.data_scadenta := $1 + greatest(s.data_scadenta - s.data_doc, 0);
+  end if;
   select string_agg(quote_ident(a.attname), ', ' order by a.attnum) into vcols
     from pg_attribute a
    where a.attrelid = 'doc'::regclass and a.attnum > 0 and not a.attisdropped and a.attname <> 'doc_id';

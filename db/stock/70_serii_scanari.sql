@@ -223,16 +223,30 @@ $$;
 -- The older generation of a receipt from one source document: the source is
 -- associated with the receipt (doc_creare, with the association's checks)
 -- and each line of a stockable article becomes a receipt line with the
--- source line's number, article, quantity, unit and VAT and its price in lei
--- at the source's rate; lines of other articles are skipped. Refused when the
--- receipt has lines or sources already. All or nothing; the lines written.
+-- source line's number, article, unit and VAT; lines of other articles are
+-- skipped. A supplier's document (or a customs declaration) gives its
+-- quantities, at its prices in lei at its rate. A document of ours (a kind
+-- that takes out of stock: a transfer, a delivery note, an invoice) gives
+-- what its lines took out, as the association does (o_gen_nir_din_doc_creare):
+-- the quantity of their takes, each line's goods share (nir_poz_doc_sursa_poz)
+-- the value of those takes at their lots' value, the unit cost that value
+-- over the quantity; the receipt then operates with exactly what the document
+-- took (o_nir_sursa_trimite_verif). Refused when the receipt has lines or
+-- sources already, and for a document of ours not operated in stock. The
+-- source is locked first (a second receipt from it waits, then finds it
+-- associated). All or nothing; the number of lines written.
 create or replace function o_gen_nir_din_doc_sursa(pdata_doc date, ptip_doc text, pnr_doc text,
     pdata_doc_sursa date, ptip_doc_sursa text, pnr_doc_sursa text) returns integer
 language plpgsql as $$
 declare
   s doc;
+  vgasit boolean;
+  vnostru boolean;
   n integer;
 begin
+  select * into s from doc where data_doc = pdata_doc_sursa and tip_doc = ptip_doc_sursa and nr_doc = pnr_doc_sursa
+     for update;
+  vgasit := found;
   perform o_nir_antet_generare(pdata_doc, ptip_doc, pnr_doc);
   if exists (select from doc_creare where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Anulati Generarea NIR-ului';
@@ -240,21 +254,53 @@ begin
   if exists (select from doc_poz where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Documentul are deja pozitii !!! ';
   end if;
-  select * into s from doc where data_doc = pdata_doc_sursa and tip_doc = ptip_doc_sursa and nr_doc = pnr_doc_sursa;
-  if not found then
+  if not vgasit then
     raise exception using errcode = 'QR001', message = 'Documentul sursa nu exista!',
       detail = format('%s %s %s', pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa);
   end if;
+  vnostru := exists (select from tip_doc t where t.tip_doc = s.tip_doc and t.stoc_iesire);
+  -- a document of ours not discharged has taken nothing: its goods are
+  -- still in its warehouse
+  if vnostru and s.data_stoc is null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu este operat in stoc, nu se genereaza NIR', s.tip_doc, s.nr_doc,
+                       to_char(s.data_doc, 'DD.MM.YYYY'));
+  end if;
   insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
   values (pdata_doc, ptip_doc, pnr_doc, pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa);
-  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, um, pret, proc_tva)
-  select pdata_doc, ptip_doc, pnr_doc, p.scv, p.articol, p.cant, p.um,
-         coalesce(p.pret, 0) * o_nir_curs_doc(s), p.proc_tva
-    from doc_poz p
+  if not vnostru then
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, um, pret, proc_tva)
+    select pdata_doc, ptip_doc, pnr_doc, p.scv, p.articol, p.cant, p.um,
+           coalesce(p.pret, 0) * o_nir_curs_doc(s), p.proc_tva
+      from doc_poz p
+      join articol a on a.articol = p.articol
+     where p.data_doc = pdata_doc_sursa and p.tip_doc = ptip_doc_sursa and p.nr_doc = pnr_doc_sursa
+       and a.da_nu_stocabil
+     order by p.scv;
+    get diagnostics n = row_count;
+    return n;
+  end if;
+  -- what each line of ours took (read under the source's lock)
+  create temp table if not exists tmp_nir_sursa_unica (scv integer, articol varchar, um varchar, cant numeric,
+                                                       proc_tva numeric, valoare numeric, val_mon numeric)
+    on commit drop;
+  delete from tmp_nir_sursa_unica;
+  insert into tmp_nir_sursa_unica
+  select p.scv, p.articol, coalesce(p.um, a.um), t.cant_luata, p.proc_tva, round(t.val_luata, 2),
+         round(t.val_luata / o_nir_curs_doc(s), 2)
+    from o_nir_sursa_trimite(s.data_doc, s.tip_doc, s.nr_doc) t
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.data_doc, s.tip_doc, s.nr_doc, t.scv)
     join articol a on a.articol = p.articol
-   where p.data_doc = pdata_doc_sursa and p.tip_doc = ptip_doc_sursa and p.nr_doc = pnr_doc_sursa
-     and a.da_nu_stocabil
-   order by p.scv;
+   where a.da_nu_stocabil and t.cant_luata <> 0;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta)
+  select pdata_doc, ptip_doc, pnr_doc, t.scv, t.articol, t.um, t.cant, round(t.valoare / t.cant, 6), t.proc_tva,
+         a.conts_cump, a.conta_cump
+    from tmp_nir_sursa_unica t join articol a on a.articol = t.articol
+   order by t.scv;
   get diagnostics n = row_count;
+  insert into nir_poz_doc_sursa_poz (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
+                                     scv_sursa, valoare, val_mon)
+  select pdata_doc, ptip_doc, pnr_doc, t.scv, s.data_doc, s.tip_doc, s.nr_doc, t.scv, t.valoare, t.val_mon
+    from tmp_nir_sursa_unica t order by t.scv;
   return n;
 end $$;

@@ -26,6 +26,7 @@
 #include "invoices/dialogs/FrmMonedaCurs.h"
 #include "invoices/InvoiceHeaderSteps.h"
 #include "core/DocumentKeyParams.h"
+#include <algorithm>
 #include <QCursor>
 #include <QDateTime>
 #include <QFrame>
@@ -72,6 +73,8 @@ const QString kDiscountDinPozitii =
 const QString kFaraProcent = QStringLiteral("Completati procentul de discount, sau folositi \"Cancel\"");
 const QString kProcentGresit = QStringLiteral("Procentul de discount trebuie sa fie intre 0 si 100!");
 const QString kScadenta = QStringLiteral("Data Scadentei trebuie sa fie ulterioara Datei Facturii");
+const QString kScadentaPropusa = QStringLiteral("Data Facturii este ulterioara Datei Scadentei: Data Scadentei devine "
+                                                "%1 (%2 zile de la Data Facturii)");
 
 // the price menu
 const QString kMenuPanel = QStringLiteral("Modificare pret (fara pozitie separata de discount)");
@@ -646,26 +649,43 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
 
     // the due date and the due days follow each other; a due date before the
     // invoice's date is refused: the change is stopped, the due date the
-    // header held before it comes back (the database refuses such a header)
-    auto keptDue = std::make_shared<Value>();
-    auto keepDue = [this, keptDue] {
-        const Dataset& h = header();
-        *keptDue = h.isActive() && (h.isEditing() || !h.isEmpty()) ? h.value(QStringLiteral("data_scadenta")) : Value();
+    // header held before it comes back (the database refuses such a header);
+    // an invoice's date moved past its due date takes a due date again, as
+    // many days after it as the invoice gave to pay, and the operator is told
+    // (the dates the header held before the change: the due date to restore,
+    // and with the invoice's date the days the invoice gave to pay)
+    struct KeptDates {
+        Value due, doc;
     };
-    connect(&header(), &Dataset::currentChanged, this, keepDue);
-    connect(&header(), &Dataset::rowsReset, this, keepDue);
-    connect(&header(), &Dataset::stateChanged, this, keepDue);
-    connect(&header(), &Dataset::fieldChanged, this, [this, keptDue](const QString& f) {
+    auto kept = std::make_shared<KeptDates>();
+    auto keepDates = [this, kept] {
+        const Dataset& h = header();
+        const bool on = h.isActive() && (h.isEditing() || !h.isEmpty());
+        kept->due = on ? h.value(QStringLiteral("data_scadenta")) : Value();
+        kept->doc = on ? h.value(QStringLiteral("data_doc")) : Value();
+    };
+    connect(&header(), &Dataset::currentChanged, this, keepDates);
+    connect(&header(), &Dataset::rowsReset, this, keepDates);
+    connect(&header(), &Dataset::stateChanged, this, keepDates);
+    connect(&header(), &Dataset::fieldChanged, this, [this, kept](const QString& f) {
         if (f != QLatin1String("data_scadenta") && f != QLatin1String("data_doc")) return;
         const QDate doc = header().asDate(QStringLiteral("data_doc"));
         QDate due = header().asDate(QStringLiteral("data_scadenta"));
         if (f == QLatin1String("data_scadenta") && doc.isValid() && due.isValid() && doc > due) {
             dialogs().message(kScadenta);
-            header().setValueQuiet(QStringLiteral("data_scadenta"), *keptDue);
-            due = keptDue->isNull() ? QDate() : keptDue->asDate();
+            header().setValueQuiet(QStringLiteral("data_scadenta"), kept->due);
+            due = kept->due.isNull() ? QDate() : kept->due.asDate();
+        } else if (f == QLatin1String("data_doc") && doc.isValid() && due.isValid() && doc > due) {
+            const QDate before = kept->doc.isNull() ? QDate() : kept->doc.asDate();
+            const int days = before.isValid() ? int(std::max<qint64>(0, before.daysTo(due))) : 0;
+            due = invoices::dueDate(doc, days);
+            header().setValueQuiet(QStringLiteral("data_scadenta"), due);
+            kept->due = Value(due);
+            dialogs().message(kScadentaPropusa.arg(due.toString(QStringLiteral("dd.MM.yyyy"))).arg(days));
         } else if (f == QLatin1String("data_scadenta")) {
-            *keptDue = header().value(QStringLiteral("data_scadenta"));
+            kept->due = header().value(QStringLiteral("data_scadenta"));
         }
+        if (f == QLatin1String("data_doc")) kept->doc = header().value(QStringLiteral("data_doc"));
         m_calcule->edit();
         m_calcule->setValue(QStringLiteral("zile_scadenta"), invoices::dueDays(doc, due));
         m_calcule->post();

@@ -18,6 +18,7 @@
 #include "support/CommissionAgentPick.h"
 #include "support/WindowFixture.h"
 #include "support/HandTotals.h"
+#include "support/MoneyLedger.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -1488,4 +1489,59 @@ TEST_F(InvoiceEditorTest, ADueDateBeforeTheInvoiceDateIsStoppedAndRefused) {
                       before);
         EXPECT_TRUE(ledgerViolations(db()).isEmpty());
     }
+}
+
+// The invoice's date moved past its due date, in either editor: the due
+// date is proposed again, as many days after the new date as the invoice
+// gave to pay, and the operator is told; a date moved within the days to
+// pay keeps the due date (the days follow). The header is saved as shown.
+TEST_F(InvoiceEditorTest, ADateMovedPastTheDueDateTakesTheDaysToPayAgain) {
+    const auto told = [](const char* due, int days) {
+        return QStringLiteral("Data Facturii este ulterioara Datei Scadentei: Data Scadentei devine %1 (%2 zile de la "
+                              "Data Facturii)")
+            .arg(QString::fromLatin1(due))
+            .arg(days);
+    };
+    struct Typed {
+        const char* date; // typed into the invoice's date box
+        const char* due; // the due date shown afterwards
+        int days;
+        bool told;
+    };
+    const std::vector<Typed> steps = {{"20.11.2026", "30.11.2026", 10, true},
+                                      {"25.11.2026", "30.11.2026", 5, false},
+                                      {"30.11.2026", "30.11.2026", 0, false},
+                                      {"01.12.2026", "01.12.2026", 0, true}};
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older editor" : "newer editor");
+        const QString nr = older ? "SDV" : "SDN";
+        invoice(nr, "Client General");
+        db().execCommand("update doc set data_scadenta = '2026-11-12' where tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"n", nr}});
+        TfrmClientFacturiInterne_pg& w =
+            older ? static_cast<TfrmClientFacturiInterne_pg&>(form<TfrmClientFacturiInterne>()) : editor();
+        if (!w.isVisible()) w.showForm();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
+        ASSERT_TRUE(w.hasDocument());
+        if (!older) ASSERT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 10);
+        for (const Typed& t : steps) {
+            SCOPED_TRACE(t.date);
+            dialogs.messages.clear();
+            typeIntoBox(w, "data_doc", t.date);
+            EXPECT_EQ(dialogs.messages, t.told ? QStringList{told(t.due, t.days)} : QStringList());
+            EXPECT_EQ(w.header().asDate("data_scadenta").toString("dd.MM.yyyy"), t.due);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w.headerEditor("data_scadenta"))->text(), t.due);
+            EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), t.days);
+        }
+        w.saveHeader();
+        ASSERT_EQ(w.header().state(), DsState::Browse) << dialogs.errors.join("|").toStdString();
+        EXPECT_EQ(db().scalar("select data_doc || ' ' || data_scadenta from doc where tip_doc = 'FactCI' "
+                              "and nr_doc = :n",
+                              {{"n", nr}})
+                      .asString(),
+                  "2026-12-01 2026-12-01");
+        w.close();
+    }
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+    EXPECT_TRUE(moneyViolations(db()).isEmpty());
 }

@@ -17,6 +17,7 @@
 #include "stock/StockWindows.h"
 #include "stock/FrmVerifStocTerminaleMobile.h"
 #include "stock/nir/FrmNIRScanari.h"
+#include "support/MoneyLedger.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include "support/Screenshot.h"
@@ -553,6 +554,78 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     EXPECT_EQ(dim.ds().asString("nr_doc_rosu"), "R1");
     EXPECT_EQ(dim.ds().value("val_dimin").asDecimal(), D("59.5"));
     dim.close();
+}
+
+// "Copiere Factura" ("Rosu" and "Negru") dated after the source's due date,
+// in SQL and in the editor: the copy falls due as many days after its own
+// date as the source after its own (a source without a due date gives none;
+// a copy dated before the source's due date is the twin). Then the credit
+// notes for goods returned after the due date: one lowered to what came back,
+// operated back into the lots, each reducing its invoice; ledger and money
+// ledger clean.
+TEST_F(FacturaStocTest, CopiesDatedAfterTheDueDateFallDueOnTheirOwn) {
+    invoice("B1", {{"Marfa", "3", "20"}}); // 71.40
+    invoice("B2", {{"Marfa", "2", "20"}}); // 47.60
+    invoice("B3", {{"Serviciu", "1", "50"}});
+    db().execCommand("update doc set data_scadenta = '2026-11-12' where tip_doc = 'FactCI' and nr_doc in ('B1', 'B2')");
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'B1'), o_stoc_scad('2026-11-02', 'FactCI', 'B2')"), "");
+    struct Case {
+        const char* source;
+        bool window, red;
+        QDate data;
+        const char* nr;
+        const char* due; // "" when none
+    };
+    const std::vector<Case> cases = {
+        {"B1", false, true, QDate(2026, 11, 20), "S1", "2026-11-30"},
+        {"B1", false, false, QDate(2026, 11, 20), "N1", "2026-11-30"},
+        {"B2", true, true, QDate(2026, 11, 25), "S2", "2026-12-05"},
+        {"B2", true, false, QDate(2026, 11, 5), "N2", "2026-11-15"},
+        {"B3", false, false, QDate(2026, 11, 20), "N3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr);
+        if (c.window) {
+            auto& w = open(c.source);
+            lists[win::TfrmClientFactCop.className()] = [&c](Form& f) {
+                auto& cop = static_cast<TfrmClientFactCop&>(f);
+                cop.dsCop().setValue("data_doc", c.data);
+                cop.dsCop().setValue("nr_doc", QString::fromLatin1(c.nr));
+                return int(QDialog::Accepted);
+            };
+            dialogs.errors.clear();
+            w.runMenuItem(c.red ? "Rosu" : "Negru");
+            EXPECT_EQ(dialogs.errors, QStringList());
+            ASSERT_EQ(w.key().nrDoc, c.nr);
+            EXPECT_EQ(w.header().asDate("data_scadenta").toString(Qt::ISODate), c.due);
+            EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 10);
+        } else {
+            EXPECT_EQ(call(QStringLiteral("select o_fact_copiere_doc_rosu_negru('%1', 'FactCI', '%2', '2026-11-02', "
+                                          "'FactCI', '%3', 'QIR', null, %4)")
+                               .arg(c.data.toString(Qt::ISODate), c.nr, c.source, c.red ? "true" : "false")),
+                      "");
+        }
+        EXPECT_EQ(fci(c.nr, "data_scadenta", c.data), c.due);
+        EXPECT_EQ(fci(c.nr, "val_mon", c.data), fci(c.source, "val_mon").prepend(c.red ? "-" : ""));
+    }
+    // S1 lowered to the one unit that came back, S2 whole: back into the lots
+    // their invoices took, each reducing its invoice
+    db().execCommand("update doc_poz set cant = -1 where data_doc = '2026-11-20' and tip_doc = 'FactCI' "
+                     "and nr_doc = 'S1'");
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-20', 'FactCI', 'S1'), o_stoc_scad('2026-11-25', 'FactCI', 'S2')"), "");
+    EXPECT_EQ(call("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+                   "nr_doc_negru, val_dimin) values ('2026-11-20', 'FactCI', 'S1', '2026-11-02', 'FactCI', 'B1', "
+                   "23.80), ('2026-11-25', 'FactCI', 'S2', '2026-11-02', 'FactCI', 'B2', 47.60)"),
+              "");
+    EXPECT_EQ(fci("B1", "val_mon_dimin_negru"), "23.8000");
+    EXPECT_EQ(fci("B2", "val_mon_dimin_negru"), "47.6000");
+    // the goods came back: 5 sold, 1 + 2 returned
+    EXPECT_EQ(db().scalar("select trim_scale(sum(cant_sold)) from view_stoc_curent_map where magazie_sursa = 'S1' "
+                          "and articol = 'Marfa'")
+                  .asString(),
+              "9");
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
