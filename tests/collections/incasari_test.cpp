@@ -383,19 +383,24 @@ TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindow
         QString refusal;
         const char* settlements; // nr_doc_fin>nr_doc_com=val_com, the rows of these invoices
     } steps[] = {
-        {"raised past what the client owes", QString("update doc_fin set val_com = 1815, val_fin = 1815 where "
-                                                     "nr_doc_fin = '%1'").arg(a),
+        {"raised past what the client owes",
+         QString("update doc_fin set val_com = 1815, val_fin = 1815 where "
+                 "nr_doc_fin = '%1'")
+             .arg(a),
          "QR004", overRest, "A>TI=1000"},
-        {"raised within it", QString("update doc_fin set val_com = 1500, val_fin = 1500 where nr_doc_fin = '%1'").arg(a),
-         "", "", "A>TI=1500"},
-        {"put on another partner's invoice", QString("update doc_fin set nr_doc_com = 'PP' where nr_doc_fin = '%1'").arg(a),
-         "QR008",
+        {"raised within it",
+         QString("update doc_fin set val_com = 1500, val_fin = 1500 where nr_doc_fin = '%1'").arg(a), "", "",
+         "A>TI=1500"},
+        {"put on another partner's invoice",
+         QString("update doc_fin set nr_doc_com = 'PP' where nr_doc_fin = '%1'").arg(a), "QR008",
          QString("Documentul financiar Ch_INC %1 este al partenerului Client Firma, factura FactCI PP a partenerului "
                  "Client Persoana: se incaseaza numai facturi ale aceluiasi partener!")
              .arg(a),
          "A>TI=1500"},
-        {"put on an invoice of the same partner", QString("update doc_fin set nr_doc_com = 'TJ' where nr_doc_fin = "
-                                                          "'%1'").arg(a),
+        {"put on an invoice of the same partner",
+         QString("update doc_fin set nr_doc_com = 'TJ' where nr_doc_fin = "
+                 "'%1'")
+             .arg(a),
          "", "", "A>TJ=1500"},
         {"inserted over the rest", insertRow("DX", "TJ", "600"), "QR004", overRest, "A>TJ=1500"},
         {"inserted within the rest", insertRow("DX", "TI", "600"), "", "", "A>TJ=1500 DX>TI=600"},
@@ -509,11 +514,11 @@ TEST_F(CollectionDbTest, TwoSettlementsOfTheLastRestAtOnceOneGoesThrough) {
 TEST_F(CollectionDbTest, ATypedCashNumberTheSeriesAlreadyHasIsRefused) {
     const QString insert = "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, emitent) "
                            "values (:d, :t, nullif(:n, ''), 1, 'Lei', 1, 'QIR') returning nr_doc";
-    const QString numbered = db().scalar(insert, {{"d", Value(kData)}, {"t", Value("Ch_INC")}, {"n", Value("")}})
-                                 .asString();
-    const QString next = db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('Ch_PL', 'QIR', null, :d)",
-                                     {{"d", Value(kData)}})
-                             .asString();
+    const QString numbered =
+        db().scalar(insert, {{"d", Value(kData)}, {"t", Value("Ch_INC")}, {"n", Value("")}}).asString();
+    const QString next =
+        db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('Ch_PL', 'QIR', null, :d)", {{"d", Value(kData)}})
+            .asString();
     ASSERT_NE(numbered, next);
     const QString usedBy = QString("Numarul %1 este deja folosit de %2 %3 din 02.11.2026 (aceeasi serie de numere): "
                                    "alegeti alt numar!");
@@ -526,7 +531,8 @@ TEST_F(CollectionDbTest, ATypedCashNumberTheSeriesAlreadyHasIsRefused) {
     const std::vector<Case> cases{
         {"a payment on the day the receipt was numbered", kData, "Ch_PL", numbered,
          usedBy.arg(numbered, "Ch_INC", numbered)},
-        {"a payment later in the year", QDate(2026, 12, 1), "Ch_PL", numbered, usedBy.arg(numbered, "Ch_INC", numbered)},
+        {"a payment later in the year", QDate(2026, 12, 1), "Ch_PL", numbered,
+         usedBy.arg(numbered, "Ch_INC", numbered)},
         {"a payment at the next free number", kData, "Ch_PL", next, ""},
         {"a receipt at the payment's number", QDate(2026, 11, 3), "Ch_INC", next, usedBy.arg(next, "Ch_PL", next)},
         {"a payment in another year", QDate(2025, 12, 30), "Ch_PL", numbered, ""},
@@ -536,9 +542,9 @@ TEST_F(CollectionDbTest, ATypedCashNumberTheSeriesAlreadyHasIsRefused) {
         const long long before = count("select count(*) from doc where tip_doc in ('Ch_INC', 'Ch_PL')");
         QString got;
         try {
-            EXPECT_EQ(db().scalar(insert, {{"d", Value(c.data)}, {"t", Value(c.tip)}, {"n", Value(c.typed)}})
-                          .asString(),
-                      c.typed);
+            EXPECT_EQ(
+                db().scalar(insert, {{"d", Value(c.data)}, {"t", Value(c.tip)}, {"n", Value(c.typed)}}).asString(),
+                c.typed);
         } catch (const DbError& e) {
             got = e.message();
             EXPECT_EQ(e.sqlState(), "QR001");

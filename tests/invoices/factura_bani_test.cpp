@@ -209,15 +209,15 @@ TEST_F(InvoiceMoneyTest, TheLastRoadsToAnInvoicesMoneyAreRefusedAndTheirTwinsPas
         SCOPED_TRACE(st.sql.toStdString());
         const QString owedBefore = owed("RN") + " " + owed("RT") + " " + owed("RC");
         EXPECT_EQ(run(st.sql), st.refusal);
-        EXPECT_EQ(db().scalar(
-                          "select (select string_agg(nr_doc, ',') from doc_poz where tip_doc = 'FactCI' and nr_doc in "
-                          "('RT', 'RI', 'RU')) || '; ' || coalesce((select string_agg(to_char(data_scadenta, "
-                          "'DD.MM.YYYY'), ',') from doc_scadenta where tip_doc = 'FactCI' and nr_doc = 'RI'), '-') || "
-                          "'; ' || string_agg(tip_tratare_tva || ': ' || coalesce(vatex_code, '-') || '/' || "
-                          "coalesce(tip_tratare_tva_sup, '-'), ', ' order by tip_tratare_tva <> 'Normal') "
-                          "from tip_tratare_tva where tip_tratare_tva in ('Normal', 'Nefolosit')")
-                      .asString(),
-                  st.state);
+        EXPECT_EQ(
+            db().scalar("select (select string_agg(nr_doc, ',') from doc_poz where tip_doc = 'FactCI' and nr_doc in "
+                        "('RT', 'RI', 'RU')) || '; ' || coalesce((select string_agg(to_char(data_scadenta, "
+                        "'DD.MM.YYYY'), ',') from doc_scadenta where tip_doc = 'FactCI' and nr_doc = 'RI'), '-') || "
+                        "'; ' || string_agg(tip_tratare_tva || ': ' || coalesce(vatex_code, '-') || '/' || "
+                        "coalesce(tip_tratare_tva_sup, '-'), ', ' order by tip_tratare_tva <> 'Normal') "
+                        "from tip_tratare_tva where tip_tratare_tva in ('Normal', 'Nefolosit')")
+                .asString(),
+            st.state);
         if (*st.refusal) EXPECT_EQ(owed("RN") + " " + owed("RT") + " " + owed("RC"), owedBefore);
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }

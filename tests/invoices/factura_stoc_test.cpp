@@ -647,11 +647,10 @@ TEST_F(FacturaStocTest, TheDiminutionOfAReverseChargeCreditNoteTakesWhatItsClien
         }
         EXPECT_EQ(count(QString("select count(*) from doc_dimin where nr_doc_rosu = '%1'").arg(red)),
                   *c.proposed ? 1 : 0);
-        EXPECT_EQ(db().scalar("select o_incas_rest_factura(:d, 'FactCI', :n)", {{"d", kData}, {"n", black}})
-                      .asDecimal(),
-                  D(c.blackRest));
-        EXPECT_EQ(db().scalar("select o_incas_rest_factura(:d, 'FactCI', :n)", {{"d", kData}, {"n", red}})
-                      .asDecimal(),
+        EXPECT_EQ(
+            db().scalar("select o_incas_rest_factura(:d, 'FactCI', :n)", {{"d", kData}, {"n", black}}).asDecimal(),
+            D(c.blackRest));
+        EXPECT_EQ(db().scalar("select o_incas_rest_factura(:d, 'FactCI', :n)", {{"d", kData}, {"n", red}}).asDecimal(),
                   D(c.redRest));
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }

@@ -378,8 +378,9 @@ select o_incas_repartizeaza('2026-11-04', 'Ch_INC', 'CI2', '2026-11-02', 'FactCI
         QString sql;
         const char *refusal, *links, *rests;
     } steps[] = {
-        {link("TR1", "TI1", "1815"), "Factura FactCI TI1 din 02.11.2026 ar fi diminuata cu 1815, peste valoarea ei "
-                                     "(1500)!",
+        {link("TR1", "TI1", "1815"),
+         "Factura FactCI TI1 din 02.11.2026 ar fi diminuata cu 1815, peste valoarea ei "
+         "(1500)!",
          "", "TI1=1500.00 TI2=0.00 TI3=315.00 TR1=-1500.00 TR2=-1500.00 TR3=-1500.00"},
         {link("TR1", "TI1", "1500"), "", "TR1>TI1=1500",
          "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
@@ -387,16 +388,19 @@ select o_incas_repartizeaza('2026-11-04', 'Ch_INC', 'CI2', '2026-11-02', 'FactCI
          "Factura FactCI TI1 din 02.11.2026 ar fi diminuata cu 1500.01, peste valoarea ei (1500)!", "TR1>TI1=1500",
          "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
         // the red copy gives what its client owes, not its VAT
-        {link("TR1", "TI3", "1"), "Factura in rosu FactCI TR1 din 03.11.2026 ar diminua cu 1501, peste valoarea ei "
-                                  "(1500)!",
+        {link("TR1", "TI3", "1"),
+         "Factura in rosu FactCI TR1 din 03.11.2026 ar diminua cu 1501, peste valoarea ei "
+         "(1500)!",
          "TR1>TI1=1500", "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
         // collected in full: nothing left to reduce
-        {link("TR2", "TI2", "315"), "Factura FactCI TI2 din 02.11.2026 ar fi diminuata cu 315, peste valoarea ei "
-                                    "(1500) din care s-au incasat deja 1500!",
+        {link("TR2", "TI2", "315"),
+         "Factura FactCI TI2 din 02.11.2026 ar fi diminuata cu 315, peste valoarea ei "
+         "(1500) din care s-au incasat deja 1500!",
          "TR1>TI1=1500", "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
         // 1,185.00 collected: 315.00 left, and no more
-        {link("TR3", "TI3", "315.01"), "Factura FactCI TI3 din 02.11.2026 ar fi diminuata cu 315.01, peste valoarea "
-                                       "ei (1500) din care s-au incasat deja 1185!",
+        {link("TR3", "TI3", "315.01"),
+         "Factura FactCI TI3 din 02.11.2026 ar fi diminuata cu 315.01, peste valoarea "
+         "ei (1500) din care s-au incasat deja 1185!",
          "TR1>TI1=1500", "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
         {link("TR3", "TI3", "315"), "", "TR1>TI1=1500 TR3>TI3=315",
          "TI1=0.00 TI2=0.00 TI3=0.00 TR1=0.00 TR2=-1500.00 TR3=-1185.00"},
