@@ -188,7 +188,9 @@ begin
   return o_incas_rest_factura(pdata_doc_com, ptip_doc_com, pnr_doc_com, pcu_previz, true);
 end $$;
 
--- A settlement of a client invoice written or changed straight in doc_fin
+-- A settlement of a client invoice by a collection of the kinds the
+-- collection windows write (o_incas_tip_incasare, and the regularisation
+-- Reg_INC) written or changed straight in doc_fin
 -- is checked as o_incas_repartizeaza checks it (o_incas_verifica, with its
 -- defaults: the foreseen collections counted, nothing past the rest), under
 -- the invoice's row lock: a row inserted, put on another invoice or another
@@ -258,7 +260,8 @@ begin
 end $$;
 
 create trigger doc_fin_incasare before insert or update on doc_fin
-  for each row when (new.tip_doc_com in ('FactCI', 'FactCE'))
+  for each row when (new.tip_doc_com in ('FactCI', 'FactCE')
+                     and (o_incas_tip_incasare(new.tip_doc_fin) or new.tip_doc_fin = 'Reg_INC'))
   execute function o_incas_doc_fin_verifica();
 
 -- The legal cash ceiling of the cash document (Ch_INC or Ch_PL, found by its
