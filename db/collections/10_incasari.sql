@@ -20,6 +20,11 @@
 --   QR005 'Nu aveti completat cursul BNR!'                        currency document without a rate
 --   QR006 'Documentul financiar este repartizat pe facturi si nu se poate modifica!'
 --   QR007 'Documentul financiar nu exista!'
+--   QR008 'Documentul financiar <tip> <nr> este al partenerului <p>, factura <tip> <nr> a partenerului <p>: se
+--          incaseaza numai facturi ale aceluiasi partener!'
+-- o_incas_verifica holds them all but QR001 'Factura nu exista!' and QR007; a
+-- settlement written straight in doc_fin meets the same (trigger
+-- doc_fin_incasare).
 
 -- Debtors and creditors: a partner's settlement accounts (the settlement
 -- collection posts the invoice against the debtor's account).
@@ -44,20 +49,20 @@ $$;
 
 -- The rest to collect of an invoice from its kept totals, in its currency:
 -- value - collected - foreseen (when pcu_previz) + paid back - reduced +
--- reducing, rounded to 2 decimals half to even; under reverse charge
--- ("Taxare Inversa", when pfara_tva_inversa) without its VAT, rounded again.
+-- reducing, rounded to 2 decimals half to even; then, when
+-- pfara_tva_inversa, less what its client does not owe of its value (the
+-- VAT of a reverse-charge invoice, o_fact_valoare_datorata), rounded again.
 -- A negative rest is a payment still due to the client.
 create function o_incas_rest(pfel text, pval_mon numeric, pval_mon_tva numeric, pinc numeric, pinc_previz numeric,
                              ppl numeric, pdimin_negru numeric, pdimin_rosu numeric,
                              pcu_previz boolean default true, pfara_tva_inversa boolean default true)
 returns numeric
 language sql immutable parallel safe as $$
-  select case when pfara_tva_inversa and pfel = 'Taxare Inversa'
-              then o_round_half_even(o_round_half_even(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
-                                                       + ppl - pdimin_negru + pdimin_rosu, 2) - pval_mon_tva, 2)
-              else o_round_half_even(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
-                                     + ppl - pdimin_negru + pdimin_rosu, 2)
-         end
+  select o_round_half_even(o_round_half_even(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
+                                             + ppl - pdimin_negru + pdimin_rosu, 2)
+                           - case when pfara_tva_inversa
+                                  then pval_mon - o_fact_valoare_datorata(pfel, pval_mon, pval_mon_tva)
+                                  else 0 end, 2)
 $$;
 
 -- The same for one invoice by its key (null when there is none); 0 for a
@@ -75,6 +80,67 @@ language sql stable as $$
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
 $$;
 
+-- The checks of one settlement row (doc_fin) of the client invoice d (its
+-- row locked by the caller) by the financial document f, for pval_com in the
+-- invoice's currency (pval_fin in the document's), against prest, the
+-- invoice's rest without this row. One check for every road that writes a
+-- settlement: o_incas_repartizeaza (the collection windows) and a row
+-- inserted or changed straight in doc_fin (trigger doc_fin_incasare). In
+-- order: a cancelled invoice or financial document, an amount of zero or
+-- below, a date in the closed accounting period, a currency document
+-- without a rate, a financial document of another partner, an amount over
+-- the rest. The amount is compared rounded to 2 decimals (half to even), as
+-- the windows compare it. Card payments, gift vouchers, meal tickets and
+-- vouchers may be taken for more than the rest when ppeste_rest says so (the
+-- client paid with what he had: the invoice is then collected past its
+-- total); cash, promissory notes and cheques never.
+create function o_incas_verifica(d doc, f doc, pval_fin numeric, pval_com numeric, prest numeric,
+                                 ppeste_rest boolean)
+returns void
+language plpgsql as $$
+declare
+  vdata_co date;
+begin
+  -- a cancelled invoice is collected nothing
+  if d.data_anulare is not null then
+    perform o_doc_anulat_refuz(d, 'Documentul %s %s din %s este anulat: nu se mai incaseaza!');
+  end if;
+  -- a cancelled receipt collects nothing: a settlement on it would count nothing
+  if f.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Documentul financiar este anulat!',
+      detail = format('%s %s %s', f.data_doc, f.tip_doc, f.nr_doc);
+  end if;
+  if coalesce(pval_com, 0) <= 0 or coalesce(pval_fin, 0) <= 0 then
+    raise exception using errcode = 'QR002', message = 'Valoarea incasarii trebuie sa fie mai mare decat zero!',
+      detail = format('val_fin %s val_com %s', pval_fin, pval_com);
+  end if;
+  select data_co into vdata_co from aplicatie where aplicatie = 'Contabilitate';
+  if vdata_co is not null and f.data_doc < vdata_co then
+    raise exception using errcode = 'QR003', message = 'Data incasarii nu poate fi mai mica decat data Contabilitatii!',
+      detail = format('data %s, inchis pana la %s', f.data_doc, vdata_co);
+  end if;
+  if coalesce(f.moneda, 'Lei') <> 'Lei' and coalesce(f.curs, 0) <= 0 then
+    raise exception using errcode = 'QR005', message = 'Nu aveti completat cursul BNR!',
+      detail = format('moneda %s la %s', f.moneda, f.data_doc);
+  end if;
+  if f.partener is distinct from d.partener then
+    raise exception using errcode = 'QR008',
+      message = format('Documentul financiar %s %s este al partenerului %s, factura %s %s a partenerului %s: se '
+                       'incaseaza numai facturi ale aceluiasi partener!', f.tip_doc, f.nr_doc,
+                       coalesce(f.partener, '-'), d.tip_doc, d.nr_doc, coalesce(d.partener, '-')),
+      detail = format('%s %s %s -> %s %s %s', f.data_doc, f.tip_doc, f.nr_doc, d.data_doc, d.tip_doc, d.nr_doc);
+  end if;
+  if ppeste_rest and f.tip_doc in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') then
+    if d.val_mon < 0 then
+      raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
+        detail = format('plata pe o factura negativa: rest %s, incasare %s', prest, pval_com);
+    end if;
+  elsif o_round_half_even(pval_com, 2) > abs(prest) or (d.val_mon >= 0) <> (prest >= 0) then
+    raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
+      detail = format('rest %s, incasare %s', prest, pval_com);
+  end if;
+end $$;
+
 -- Settles the financial document (already inserted in this transaction)
 -- against the invoice for pval_com in the invoice's currency (pval_fin in
 -- the document's). The invoice's row is locked first, so two collections of
@@ -83,13 +149,10 @@ $$;
 -- one of o_incas_rest, the one the windows propose and the posting debits
 -- the client with: a reverse-charge invoice asks its client for no VAT, so
 -- its VAT is never collected; pcu_previz false leaves the foreseen
--- collections out of it (the settlement through a debtor).
--- The amount is compared rounded to 2 decimals (half to even), as the
--- windows compare it. Card payments, gift vouchers, meal tickets and
--- vouchers may be taken for more than the rest when ppeste_rest says so
--- (the client paid with what he had: the invoice is then collected past its
--- total); cash, promissory notes and cheques never. Returns the rest after
--- the collection.
+-- collections out of it (the settlement through a debtor), ppeste_rest lets
+-- a card payment or vouchers past it (o_incas_verifica, whose refusals are
+-- this function's; the row it inserts is not checked again by the trigger).
+-- Returns the rest after the collection.
 create function o_incas_repartizeaza(pdata_doc_fin date, ptip_doc_fin text, pnr_doc_fin text,
                                      pdata_doc_com date, ptip_doc_com text, pnr_doc_com text,
                                      pval_fin numeric, pval_com numeric, pdata_repartizare date,
@@ -99,8 +162,6 @@ language plpgsql as $$
 declare
   f doc%rowtype;
   d doc%rowtype;
-  vdata_co date;
-  vrest numeric;
 begin
   select * into d from doc
    where data_doc = pdata_doc_com and tip_doc = ptip_doc_com and nr_doc = pnr_doc_com
@@ -114,45 +175,94 @@ begin
     raise exception using errcode = 'QR007', message = 'Documentul financiar nu exista!',
       detail = format('%s %s %s', pdata_doc_fin, ptip_doc_fin, pnr_doc_fin);
   end if;
-  -- a cancelled invoice is collected nothing
-  if d.data_anulare is not null then
-    perform o_doc_anulat_refuz(d, 'Documentul %s %s din %s este anulat: nu se mai incaseaza!');
-  end if;
-  -- a cancelled receipt collects nothing: a settlement on it would count nothing
-  if f.data_anulare is not null then
-    raise exception using errcode = 'QR001', message = 'Documentul financiar este anulat!',
-      detail = format('%s %s %s', pdata_doc_fin, ptip_doc_fin, pnr_doc_fin);
-  end if;
-  if coalesce(pval_com, 0) <= 0 or coalesce(pval_fin, 0) <= 0 then
-    raise exception using errcode = 'QR002', message = 'Valoarea incasarii trebuie sa fie mai mare decat zero!',
-      detail = format('val_fin %s val_com %s', pval_fin, pval_com);
-  end if;
-  select data_co into vdata_co from aplicatie where aplicatie = 'Contabilitate';
-  if vdata_co is not null and pdata_doc_fin < vdata_co then
-    raise exception using errcode = 'QR003', message = 'Data incasarii nu poate fi mai mica decat data Contabilitatii!',
-      detail = format('data %s, inchis pana la %s', pdata_doc_fin, vdata_co);
-  end if;
-  if coalesce(f.moneda, 'Lei') <> 'Lei' and coalesce(f.curs, 0) <= 0 then
-    raise exception using errcode = 'QR005', message = 'Nu aveti completat cursul BNR!',
-      detail = format('moneda %s la %s', f.moneda, pdata_doc_fin);
-  end if;
-  vrest := o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
-                        d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, true);
-  if ppeste_rest and ptip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') then
-    if d.val_mon < 0 then
-      raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
-        detail = format('plata pe o factura negativa: rest %s, incasare %s', vrest, pval_com);
-    end if;
-  elsif o_round_half_even(pval_com, 2) > abs(vrest) or (d.val_mon >= 0) <> (vrest >= 0) then
-    raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
-      detail = format('rest %s, incasare %s', vrest, pval_com);
-  end if;
+  perform o_incas_verifica(d, f, pval_fin, pval_com,
+                           o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz,
+                                        d.val_mon_pl, d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, true),
+                           ppeste_rest);
+  perform set_config('qir.incas_verificat', 'on', true);
   insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin,
                        val_fin, val_com, da_nu_garantie, data_repartizare)
   values (pdata_doc_com, ptip_doc_com, pnr_doc_com, pdata_doc_fin, ptip_doc_fin, pnr_doc_fin,
           pval_fin, pval_com, false, pdata_repartizare);
+  perform set_config('qir.incas_verificat', '', true);
   return o_incas_rest_factura(pdata_doc_com, ptip_doc_com, pnr_doc_com, pcu_previz, true);
 end $$;
+
+-- A settlement of a client invoice by a collection of the kinds the
+-- collection windows write (o_incas_tip_incasare, and the regularisation
+-- Reg_INC) written or changed straight in doc_fin
+-- is checked as o_incas_repartizeaza checks it (o_incas_verifica, with its
+-- defaults: the foreseen collections counted, nothing past the rest), under
+-- the invoice's row lock: a row inserted, put on another invoice or another
+-- financial document, its amount raised, or a guarantee retention turned
+-- into a collection. The rest it is checked against leaves the row's old
+-- amount out when it stays on its invoice. Lowering an amount, marking a
+-- retention, and a row moved along with its renamed document (the old key
+-- is gone) are not checked again.
+create function o_incas_doc_fin_verifica() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+  f doc;
+  vinc numeric := 0;
+  vprevz numeric := 0;
+  vpl numeric := 0;
+  vsens_pl boolean;
+  vfin_previz boolean;
+begin
+  if current_setting('qir.incas_verificat', true) = 'on' then
+    return new; -- o_incas_repartizeaza's own row, checked by it
+  end if;
+  if tg_op = 'UPDATE' then
+    if ((old.data_doc_com, old.tip_doc_com, old.nr_doc_com) <> (new.data_doc_com, new.tip_doc_com, new.nr_doc_com)
+        and not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc)
+                                                = (old.data_doc_com, old.tip_doc_com, old.nr_doc_com)))
+       or ((old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin) <> (new.data_doc_fin, new.tip_doc_fin, new.nr_doc_fin)
+           and not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc)
+                                                   = (old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin))) then
+      return new;
+    end if;
+    if (old.data_doc_com, old.tip_doc_com, old.nr_doc_com, old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin)
+         = (new.data_doc_com, new.tip_doc_com, new.nr_doc_com, new.data_doc_fin, new.tip_doc_fin, new.nr_doc_fin)
+       and new.val_com <= old.val_com and (new.val_com = old.val_com or new.val_com > 0)
+       and (new.val_fin = old.val_fin or new.val_fin > 0)
+       and (new.da_nu_garantie or not old.da_nu_garantie) then
+      return new;
+    end if;
+  end if;
+  select * into d from doc
+   where data_doc = new.data_doc_com and tip_doc = new.tip_doc_com and nr_doc = new.nr_doc_com
+     for update;
+  select * into f from doc where data_doc = new.data_doc_fin and tip_doc = new.tip_doc_fin and nr_doc = new.nr_doc_fin;
+  if d.nr_doc is null or f.nr_doc is null then
+    return new; -- a missing document: its foreign key refuses the row
+  end if;
+  -- the row's old amount, while it counts on this invoice, is not part of the rest it is checked against
+  if tg_op = 'UPDATE' and (old.data_doc_com, old.tip_doc_com, old.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and not old.da_nu_garantie
+     and not coalesce(o_doc_fin_anulat(old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin), true) then
+    select coalesce(t.sens_fin = 'PL', false), t.da_nu_fin_previz into vsens_pl, vfin_previz
+      from tip_doc t where t.tip_doc = old.tip_doc_fin;
+    if coalesce(vfin_previz, false) then
+      vprevz := case when coalesce(vsens_pl, false) then 0 else old.val_com end;
+    elsif coalesce(vsens_pl, false) then
+      vpl := old.val_com;
+    else
+      vinc := old.val_com;
+    end if;
+  end if;
+  perform o_incas_verifica(d, f, new.val_fin, new.val_com,
+                           o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc - vinc,
+                                        d.val_mon_inc_previz - vprevz, d.val_mon_pl - vpl, d.val_mon_dimin_negru,
+                                        d.val_mon_dimin_rosu, true, true),
+                           false);
+  return new;
+end $$;
+
+create trigger doc_fin_incasare before insert or update on doc_fin
+  for each row when (new.tip_doc_com in ('FactCI', 'FactCE')
+                     and (o_incas_tip_incasare(new.tip_doc_fin) or new.tip_doc_fin = 'Reg_INC'))
+  execute function o_incas_doc_fin_verifica();
 
 -- The legal cash ceiling of the cash document (Ch_INC or Ch_PL, found by its
 -- date and number whichever kind is passed): the cash documents of the same

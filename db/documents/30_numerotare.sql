@@ -161,11 +161,38 @@ begin
   vser_nr_doc := o_doc_nr_text(s.vserie, vnr_doc, s.vlatime);
 end $$;
 
+-- A number typed for a kind numbered in a series of several kinds (the cash
+-- receipts and payments) that another kind of the series already has in the
+-- year: refused, naming that document. pold: the header's row before an
+-- update (itself is not counted), null on insert.
+create function o_doc_nr_folosit_refuz(pnew doc, pold doc, ptip_serie text, pan integer, pnr bigint)
+returns void
+language plpgsql set enable_seqscan = off as $$
+declare
+  x record;
+begin
+  select d.data_doc, d.tip_doc, d.nr_doc into x
+    from doc d
+   where d.tip_doc = any (o_tip_doc_serie_tipuri(ptip_serie)) and d.tip_doc <> pnew.tip_doc
+     and o_an(d.data_doc) = pan and o_nr_doc_serie(d.nr_doc) = o_nr_doc_serie(pnew.nr_doc)
+     and o_nr_doc_numar(d.nr_doc) = pnr
+     and (pold is null or (d.data_doc, d.tip_doc, d.nr_doc) <> (pold.data_doc, pold.tip_doc, pold.nr_doc))
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Numarul %s este deja folosit de %s %s din %s (aceeasi serie de numere): alegeti alt numar!',
+                       pnew.nr_doc, x.tip_doc, x.nr_doc, to_char(x.data_doc, 'DD.MM.YYYY')),
+      detail = format('%s %s din %s', pnew.tip_doc, pnew.nr_doc, to_char(pnew.data_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
 -- Numbers of headers (trigger doc_numerotare, before insert, and
 -- doc_numerotare_modif, before an update that changes the key):
 --  * an empty or null nr_doc gets the next number of its series;
 --  * a typed number that ends in digits locks its series, so that no other
---    session hands out the same number meanwhile.
+--    session hands out the same number meanwhile; in a series of several
+--    kinds it is refused when another kind of the series has it in the year
+--    (o_doc_nr_folosit_refuz).
 -- On insert the same call applies the rules of a new header (stamps, totals
 -- from zero; see doc_stampila in 40_reguli.sql), so a header costs one
 -- trigger call.
@@ -184,6 +211,7 @@ declare
   van integer := extract(year from new.data_doc)::integer;
   vnr bigint;
   vtext text;
+  vserie_comuna boolean;
 begin
   if tg_op = 'INSERT' and (new.nr_doc is null or btrim(new.nr_doc) = '') then
     if new.data_doc is null then
@@ -213,11 +241,18 @@ begin
     end if;
     new.nr_doc := vtext;
   else
-    select t.val_din_pozitii, coalesce(t.serie_tip_doc, t.tip_doc) into vdin_pozitii, vtip_serie
+    select t.val_din_pozitii, coalesce(t.serie_tip_doc, t.tip_doc),
+           t.serie_tip_doc is not null or exists (select from tip_doc k where k.serie_tip_doc = t.tip_doc)
+      into vdin_pozitii, vtip_serie, vserie_comuna
       from tip_doc t where t.tip_doc = new.tip_doc;
     vnr := o_nr_doc_numar(new.nr_doc);
     if vnr is not null then
       perform o_doc_serie_blocheaza(coalesce(vtip_serie, new.tip_doc), van, o_nr_doc_serie(new.nr_doc));
+      -- a series of several kinds: a number typed is free in all of them
+      -- (read under the series' lock)
+      if vserie_comuna then
+        perform o_doc_nr_folosit_refuz(new, case when tg_op = 'UPDATE' then old end, vtip_serie, van, vnr);
+      end if;
     end if;
     if tg_op = 'UPDATE' then
       return new;

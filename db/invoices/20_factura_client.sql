@@ -746,13 +746,25 @@ $$;
 alter table eu_punct_lucru add column if not exists eu_punct_lucru_procesare varchar(50)
   references eu_punct_lucru on update cascade;
 
+-- What the client of a client invoice owes on it, in its currency, signed
+-- (a red invoice's is negative): its value, less its VAT under reverse charge
+-- (kind "Taxare Inversa": the client accounts for that VAT himself, so it is
+-- never collected, settled or reduced). The one rule every rest of a client
+-- invoice reads: collections and settlements (o_incas_rest), the editor's
+-- rest (o_fact_rest_de_incasat), the storno links and their windows.
+create or replace function o_fact_valoare_datorata(ptip_doc_fel text, pval_mon numeric, pval_mon_tva numeric)
+returns numeric
+language sql immutable parallel safe as $$
+  select case when ptip_doc_fel = 'Taxare Inversa' then pval_mon - pval_mon_tva else pval_mon end
+$$;
+
 -- What is still to collect of an invoice, in its currency, 2 decimals half
--- to even: its value (without VAT under reverse charge) less the collected
+-- to even: what its client owes (o_fact_valoare_datorata) less the collected
 -- and the reduced amounts.
 create or replace function o_fact_rest_de_incasat(ptip_doc_fel text, pval_mon numeric, pval_mon_marfa numeric,
                                                   pincasari numeric, pdiminuari numeric) returns numeric
 language sql immutable as $$
-  select o_round_half_even(case when ptip_doc_fel = 'Taxare Inversa' then coalesce(pval_mon_marfa, 0)
-                                else coalesce(pval_mon, 0) end
+  select o_round_half_even(o_fact_valoare_datorata(ptip_doc_fel, coalesce(pval_mon, 0),
+                                                   coalesce(pval_mon, 0) - coalesce(pval_mon_marfa, 0))
                            - coalesce(pincasari, 0) - coalesce(pdiminuari, 0), 2)
 $$;

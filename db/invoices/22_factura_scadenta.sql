@@ -1,8 +1,10 @@
 -- The due date of a client invoice is never before its date: the editors
 -- say "Data Scadentei trebuie sa fie ulterioara Datei Facturii" when it is
 -- typed, and the header is refused here on every road (an insert, an update
--- of either date, a statement of its own). A header stored before this rule
--- keeps its dates until one of them is changed.
+-- of either date, a statement of its own). So is every instalment of its
+-- due dates (doc_scadenta, stated as payment terms on the e-invoice), also
+-- when the invoice's date moves past it. A header or instalment stored
+-- before this rule keeps its dates until one of them is changed.
 create or replace function o_doc_scadenta_verifica() returns trigger
 language plpgsql as $$
 begin
@@ -18,5 +20,10 @@ end $$;
 
 drop trigger if exists doc_factura_scadenta on doc;
 create trigger doc_factura_scadenta before insert or update of data_doc, data_scadenta, tip_doc on doc
+  for each row when (new.tip_doc in ('FactCI', 'FactCE') and new.data_scadenta < new.data_doc)
+  execute function o_doc_scadenta_verifica();
+
+drop trigger if exists doc_scadenta_factura on doc_scadenta;
+create trigger doc_scadenta_factura before insert or update of data_doc, data_scadenta, tip_doc on doc_scadenta
   for each row when (new.tip_doc in ('FactCI', 'FactCE') and new.data_scadenta < new.data_doc)
   execute function o_doc_scadenta_verifica();

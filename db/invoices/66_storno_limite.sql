@@ -18,13 +18,22 @@
 -- compared with its value, so a second link of the same red invoice waits
 -- for the first and counts it. A link ties two invoices of one partner and
 -- one currency, neither of them cancelled; a red invoice whose value drops
--- under what its links take is refused at the end of the transaction, as a
--- reduced one is.
+-- under what its links take, or is no longer negative, is refused at the
+-- end of the transaction, as a reduced one is.
+--
+-- The value of either invoice is what its client owes on it
+-- (o_fact_valoare_datorata: a reverse-charge invoice's VAT is never owed,
+-- so never reduced either). A new or raised link also leaves room for what
+-- the reduced invoice has collected already: its rest never goes below 0
+-- by a link.
 --
 -- Refusals (QR001):
 --   "Valoarea diminuata trebuie sa fie pozitiva!"
---   "Factura <tip> <nr> din <data> ar fi diminuata cu <total>, peste valoarea ei (<val_mon>)!"
---   "Factura in rosu <tip> <nr> din <data> ar diminua cu <total>, peste valoarea ei (<val_mon>)!"
+--   "Factura <tip> <nr> din <data> ar fi diminuata cu <total>, peste valoarea ei (<valoare>)!"
+--   "Factura <tip> <nr> din <data> ar fi diminuata cu <total>, peste valoarea ei (<valoare>) din care s-au
+--    incasat deja <incasat>!"
+--   "Factura in rosu <tip> <nr> din <data> ar diminua cu <total>, peste valoarea ei (<valoare>)!"
+--   "Factura <tip> <nr> din <data> nu este in rosu (valoarea ei <valoare>): doar facturile in rosu diminueaza!"
 --   "Factura in rosu <tip> <nr> este in <moneda>, factura diminuata <tip> <nr> in <moneda>: se diminueaza numai
 --    facturi in aceeasi moneda!"
 --   "Factura in rosu <tip> <nr> este a partenerului <p>, factura diminuata <tip> <nr> a partenerului <p>: se
@@ -36,6 +45,8 @@ declare
   n doc;
   r doc;
   vtotal numeric;
+  vvaloare numeric;
+  vincasat numeric;
 begin
   if new.val_dimin < 0 then
     raise exception using errcode = 'QR001', message = 'Valoarea diminuata trebuie sa fie pozitiva!';
@@ -66,10 +77,19 @@ begin
                                       m.tip_doc_negru, m.nr_doc_negru)
                                      = (old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu, old.data_doc_negru,
                                         old.tip_doc_negru, old.nr_doc_negru));
-    if vtotal > abs(n.val_mon) then
+    vvaloare := o_fact_valoare_datorata(n.tip_doc_fel, n.val_mon, n.val_mon_tva);
+    if vtotal > vvaloare then
       raise exception using errcode = 'QR001',
         message = format('Factura %s %s din %s ar fi diminuata cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
-                         to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(abs(n.val_mon)));
+                         to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(vvaloare));
+    end if;
+    -- what its collections took (the rest's terms: collected, foreseen, paid back)
+    vincasat := n.val_mon_inc + n.val_mon_inc_previz - n.val_mon_pl;
+    if vincasat > 0 and vtotal + vincasat > vvaloare then
+      raise exception using errcode = 'QR001',
+        message = format('Factura %s %s din %s ar fi diminuata cu %s, peste valoarea ei (%s) din care s-au incasat '
+                         'deja %s!', n.tip_doc, n.nr_doc, to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal),
+                         trim_scale(vvaloare), trim_scale(vincasat));
     end if;
   end if;
   if r.tip_doc in ('FactCI', 'FactCE') then
@@ -98,10 +118,16 @@ begin
                                       m.tip_doc_negru, m.nr_doc_negru)
                                      = (old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu, old.data_doc_negru,
                                         old.tip_doc_negru, old.nr_doc_negru));
-    if vtotal > abs(r.val_mon) then
+    vvaloare := o_fact_valoare_datorata(r.tip_doc_fel, r.val_mon, r.val_mon_tva);
+    if vvaloare >= 0 then
+      raise exception using errcode = 'QR001',
+        message = format('Factura %s %s din %s nu este in rosu (valoarea ei %s): doar facturile in rosu diminueaza!',
+                         r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), trim_scale(vvaloare));
+    end if;
+    if vtotal > -vvaloare then
       raise exception using errcode = 'QR001',
         message = format('Factura in rosu %s %s din %s ar diminua cu %s, peste valoarea ei (%s)!', r.tip_doc,
-                         r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(abs(r.val_mon)));
+                         r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(-vvaloare));
     end if;
   end if;
   return new;
@@ -111,7 +137,8 @@ drop trigger if exists doc_dimin_verifica on doc_dimin;
 create trigger doc_dimin_verifica before insert or update on doc_dimin
   for each row execute function o_doc_dimin_verifica();
 
--- A reduced or red invoice's value against its links, when its value changes.
+-- A reduced or red invoice's value against its links, when its value (or
+-- the VAT its client owes, by its kind) changes: a red one stays negative.
 -- Deferred: the header's totals are rebuilt statement by statement (a
 -- renamed header starts again from 0), only the end of the transaction
 -- counts.
@@ -119,27 +146,36 @@ create or replace function o_doc_dimin_valoare_verifica() returns trigger
 language plpgsql as $$
 declare
   n doc;
+  vvaloare numeric;
 begin
   select * into n from doc where data_doc = new.data_doc and tip_doc = new.tip_doc and nr_doc = new.nr_doc;
-  if found and n.val_mon_dimin_negru > abs(n.val_mon) then
+  if not found then
+    return null;
+  end if;
+  vvaloare := o_fact_valoare_datorata(n.tip_doc_fel, n.val_mon, n.val_mon_tva);
+  if n.val_mon_dimin_negru <> 0 and n.val_mon_dimin_negru > vvaloare then
     raise exception using errcode = 'QR001',
       message = format('Factura %s %s din %s ar fi diminuata cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
-                       to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_negru),
-                       trim_scale(abs(n.val_mon)));
+                       to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_negru), trim_scale(vvaloare));
   end if;
-  if found and n.val_mon_dimin_rosu > abs(n.val_mon) then
+  if n.val_mon_dimin_rosu > 0 and vvaloare >= 0 then
+    raise exception using errcode = 'QR001',
+      message = format('Factura %s %s din %s nu este in rosu (valoarea ei %s): doar facturile in rosu diminueaza!',
+                       n.tip_doc, n.nr_doc, to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(vvaloare));
+  end if;
+  if n.val_mon_dimin_rosu <> 0 and n.val_mon_dimin_rosu > -vvaloare then
     raise exception using errcode = 'QR001',
       message = format('Factura in rosu %s %s din %s ar diminua cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
-                       to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_rosu),
-                       trim_scale(abs(n.val_mon)));
+                       to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_rosu), trim_scale(-vvaloare));
   end if;
   return null;
 end $$;
 
 drop trigger if exists doc_dimin_valoare_verifica on doc;
-create constraint trigger doc_dimin_valoare_verifica after update of val_mon on doc
+create constraint trigger doc_dimin_valoare_verifica after update of val_mon, val_mon_tva, tip_doc_fel on doc
   deferrable initially deferred
   for each row
   when (new.tip_doc in ('FactCI', 'FactCE') and (new.val_mon_dimin_negru <> 0 or new.val_mon_dimin_rosu <> 0)
-        and old.val_mon is distinct from new.val_mon)
+        and (old.val_mon, old.val_mon_tva, old.tip_doc_fel) is distinct from (new.val_mon, new.val_mon_tva,
+                                                                               new.tip_doc_fel))
   execute function o_doc_dimin_valoare_verifica();

@@ -6,11 +6,16 @@
 -- long as such a treatment carries VAT only on a reverse-charge invoice: a
 -- line of another kind (FactCI, FactCE) with an "AE" treatment and a VAT
 -- rate above 0 is refused, whether the line or the header's treatment or
--- kind changes. With a rate of 0 every road reads the same amounts.
+-- kind changes, or the line is moved onto another invoice. With a rate of 0
+-- every road reads the same amounts. A treatment that invoices use keeps its
+-- VATEX code and the treatment above it (whose code it inherits): a changed
+-- code would change what their postings read while their rest stays.
 --
 -- Refusals (QR001):
 --   "Pozitia <scv> (<articol>): tratarea TVA <tratare> este taxare inversa; cu TVA <cota>% se foloseste numai
 --    pe facturi de tipul Taxare Inversa!"
+--   "Tratarea TVA <tratare> este folosita pe factura <tip> <nr> din <data>: codul VATEX si tratarea superioara nu
+--    se mai modifica!"
 
 -- The first line of the invoice (or only line pscv, when given) that mixes
 -- the two markers; refuses it.
@@ -52,7 +57,8 @@ begin
 end $$;
 
 drop trigger if exists doc_poz_taxare_inversa on doc_poz;
-create trigger doc_poz_taxare_inversa after insert or update of proc_tva, tip_tratare_tva on doc_poz
+create trigger doc_poz_taxare_inversa after insert or update of proc_tva, tip_tratare_tva, data_doc, tip_doc, nr_doc
+  on doc_poz
   for each row when (new.tip_doc in ('FactCI', 'FactCE') and new.proc_tva > 0)
   execute function o_factura_taxare_inversa_poz();
 
@@ -68,3 +74,45 @@ create trigger doc_taxare_inversa after update of tip_doc_fel, tip_tratare_tva o
   for each row when (new.tip_doc in ('FactCI', 'FactCE')
                      and (old.tip_doc_fel, old.tip_tratare_tva) is distinct from (new.tip_doc_fel, new.tip_tratare_tva))
   execute function o_factura_taxare_inversa_antet();
+
+-- A treatment's VATEX code or upper treatment changed while an invoice (its
+-- header or a line) uses it, or uses a treatment below it that inherits its
+-- code: refused, naming the first such invoice.
+create or replace function o_tratare_tva_folosita_refuz() returns trigger
+language plpgsql as $$
+declare
+  vtratari text[];
+  r record;
+begin
+  -- the upper treatment renamed (its key's cascade): the same treatment
+  if old.vatex_code is not distinct from new.vatex_code and old.tip_tratare_tva_sup is not null
+     and not exists (select from tip_tratare_tva u where u.tip_tratare_tva = old.tip_tratare_tva_sup) then
+    return new;
+  end if;
+  select array[old.tip_tratare_tva::text] || coalesce(array_agg(c.tip_tratare_tva::text), '{}') into vtratari
+    from tip_tratare_tva c
+   where c.tip_tratare_tva_sup = old.tip_tratare_tva and c.vatex_code is null;
+  select x.data_doc, x.tip_doc, x.nr_doc into r
+    from (select p.data_doc, p.tip_doc, p.nr_doc from doc_poz p
+           where p.tip_doc in ('FactCI', 'FactCE') and p.tip_tratare_tva = any (vtratari)
+          union all
+          select d.data_doc, d.tip_doc, d.nr_doc from doc d
+           where d.tip_doc in ('FactCI', 'FactCE') and d.tip_tratare_tva = any (vtratari)) x
+   order by x.data_doc, x.tip_doc, x.nr_doc
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Tratarea TVA %s este folosita pe factura %s %s din %s: codul VATEX si tratarea superioara '
+                       'nu se mai modifica!', old.tip_tratare_tva, r.tip_doc, r.nr_doc,
+                       to_char(r.data_doc, 'DD.MM.YYYY')),
+      hint = 'Definiti o tratare TVA noua pentru facturile urmatoare',
+      detail = format('vatex_code %s -> %s, tip_tratare_tva_sup %s -> %s', old.vatex_code, new.vatex_code,
+                      old.tip_tratare_tva_sup, new.tip_tratare_tva_sup);
+  end if;
+  return new;
+end $$;
+
+drop trigger if exists tip_tratare_tva_folosita on tip_tratare_tva;
+create trigger tip_tratare_tva_folosita before update of vatex_code, tip_tratare_tva_sup on tip_tratare_tva
+  for each row when ((old.vatex_code, old.tip_tratare_tva_sup) is distinct from (new.vatex_code, new.tip_tratare_tva_sup))
+  execute function o_tratare_tva_folosita_refuz();

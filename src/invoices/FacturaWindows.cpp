@@ -546,8 +546,7 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
   from doc left join partener on doc.partener = partener.partener
  cross join lateral (
    select case when doc.data_anulare is not null then 0
-               else case when doc.tip_doc_fel = 'Taxare Inversa' then coalesce(doc.val_mon_marfa, 0)
-                         else coalesce(doc.val_mon, 0) end
+               else o_fact_valoare_datorata(doc.tip_doc_fel, coalesce(doc.val_mon, 0), coalesce(doc.val_mon_tva, 0))
                     - coalesce(doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz, 0)
                     - coalesce(doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu, 0) end as rest
    offset 0) r

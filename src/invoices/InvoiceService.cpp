@@ -13,12 +13,11 @@ namespace qir::invoices {
 namespace {
 QString restSql() {
     return QStringLiteral(R"(
-round(coalesce(d.val_mon, 0)
-      + case when d.tip_doc in ('FactFI', 'FactFE')
-             then - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
-             else - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
-      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0)
-      - case when d.tip_doc_fel = 'Taxare_inversa' and coalesce(d.val_mon, 0) < 0 then coalesce(d.val_mon_tva, 0) else 0 end,
+round(case when d.tip_doc in ('FactFI', 'FactFE')
+           then coalesce(d.val_mon, 0) - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
+           else o_fact_valoare_datorata(d.tip_doc_fel, coalesce(d.val_mon, 0), coalesce(d.val_mon_tva, 0))
+                - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
+      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0),
       2)::numeric(18,2))");
 }
 const QString kDocumentRest =

@@ -104,8 +104,9 @@ public:
     std::optional<Source> firstGenerationSource(const DocumentKey& k);
     // The rest of a document `d` as the storno links read it: what is left
     // after collections, payments and reductions, 2 decimals (supplier kinds
-    // swap the collected and paid signs; a reverse-charge red document also
-    // leaves out its VAT). An SQL expression over `doc d`.
+    // swap the collected and paid signs; a client document starts from what
+    // its client owes, o_fact_valoare_datorata: a reverse-charge one, black or
+    // red, leaves out its VAT). An SQL expression over `doc d`.
     static QString documentRestSql();
     // A document's key as a dataset's values.
     struct DocValues {

@@ -353,6 +353,221 @@ TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {
     (void)i;
 }
 
+// A settlement written or changed straight in doc_fin is checked as the
+// collection windows' function checks it: an amount raised past what a
+// reverse-charge invoice's client owes, a row put on another partner's
+// invoice, a row inserted over the rest, on a cancelled receipt or for
+// nothing are refused with the function's texts and change nothing; the
+// same change within the rest, on an invoice of the same partner, lowered
+// or kept as a guarantee goes through. The money ledger holds after every
+// step.
+TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindowsCheckThem) {
+    invoice("TI", "1815", "Client Firma", "Lei", "Taxare Inversa", "315");
+    invoice("TJ", "1815", "Client Firma", "Lei", "Taxare Inversa", "315");
+    invoice("PP", "500", "Client Persoana");
+    const QString a = collect(db(), "TI", "Ch_INC", "1000").nrDoc;
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener, data_anulare) "
+                     "values (current_date, 'Ch_INC', 'DX', 600, 'Lei', 1, 'Client Firma', null), "
+                     "(current_date, 'Ch_INC', 'DY', 100, 'Lei', 1, 'Client Persoana', null), "
+                     "(current_date, 'Ch_INC', 'DW', 100, 'Lei', 1, 'Client Firma', localtimestamp)");
+    const auto insertRow = [](const char* fin, const char* com, const char* val) {
+        return QString("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                       "nr_doc_fin, val_fin, val_com, data_repartizare) values ('2026-11-02', 'FactCI', '%2', "
+                       "current_date, 'Ch_INC', '%1', %3, %3, current_date)")
+            .arg(fin, com, val);
+    };
+    const QString overRest = "Valoare incasare mai mare decat restul de incasat!";
+    const struct {
+        QString what, sql;
+        const char* state;
+        QString refusal;
+        const char* settlements; // nr_doc_fin>nr_doc_com=val_com, the rows of these invoices
+    } steps[] = {
+        {"raised past what the client owes",
+         QString("update doc_fin set val_com = 1815, val_fin = 1815 where "
+                 "nr_doc_fin = '%1'")
+             .arg(a),
+         "QR004", overRest, "A>TI=1000"},
+        {"raised within it",
+         QString("update doc_fin set val_com = 1500, val_fin = 1500 where nr_doc_fin = '%1'").arg(a), "", "",
+         "A>TI=1500"},
+        {"put on another partner's invoice",
+         QString("update doc_fin set nr_doc_com = 'PP' where nr_doc_fin = '%1'").arg(a), "QR008",
+         QString("Documentul financiar Ch_INC %1 este al partenerului Client Firma, factura FactCI PP a partenerului "
+                 "Client Persoana: se incaseaza numai facturi ale aceluiasi partener!")
+             .arg(a),
+         "A>TI=1500"},
+        {"put on an invoice of the same partner",
+         QString("update doc_fin set nr_doc_com = 'TJ' where nr_doc_fin = "
+                 "'%1'")
+             .arg(a),
+         "", "", "A>TJ=1500"},
+        {"inserted over the rest", insertRow("DX", "TJ", "600"), "QR004", overRest, "A>TJ=1500"},
+        {"inserted within the rest", insertRow("DX", "TI", "600"), "", "", "A>TJ=1500 DX>TI=600"},
+        {"another partner's receipt", insertRow("DY", "TI", "100"), "QR008",
+         "Documentul financiar Ch_INC DY este al partenerului Client Persoana, factura FactCI TI a partenerului "
+         "Client Firma: se incaseaza numai facturi ale aceluiasi partener!",
+         "A>TJ=1500 DX>TI=600"},
+        {"a cancelled receipt", insertRow("DW", "TI", "100"), "QR001", "Documentul financiar este anulat!",
+         "A>TJ=1500 DX>TI=600"},
+        {"nothing", insertRow("DX", "TJ", "0"), "QR002", "Valoarea incasarii trebuie sa fie mai mare decat zero!",
+         "A>TJ=1500 DX>TI=600"},
+        {"moved onto the invoice it already fills", "update doc_fin set nr_doc_com = 'TJ' where nr_doc_fin = 'DX'",
+         "QR004", overRest, "A>TJ=1500 DX>TI=600"},
+        {"lowered", "update doc_fin set val_com = 500, val_fin = 500 where nr_doc_fin = 'DX'", "", "",
+         "A>TJ=1500 DX>TI=500"},
+        {"lowered to nothing", "update doc_fin set val_com = 0, val_fin = 0 where nr_doc_fin = 'DX'", "QR002",
+         "Valoarea incasarii trebuie sa fie mai mare decat zero!", "A>TJ=1500 DX>TI=500"},
+        {"kept as a guarantee", "update doc_fin set da_nu_garantie = true where nr_doc_fin = 'DX'", "", "",
+         "A>TJ=1500 DX>TI=500"},
+    };
+    const auto rows = [&] {
+        return db()
+            .scalar("select string_agg(case when nr_doc_fin = :a then 'A' else nr_doc_fin end || '>' || nr_doc_com "
+                    "|| '=' || trim_scale(val_com), ' ' order by nr_doc_fin <> :a, nr_doc_fin) from doc_fin "
+                    "where nr_doc_com in ('TI', 'TJ', 'PP')",
+                    {{"a", Value(a)}})
+            .asString();
+    };
+    const auto totals = [&] {
+        return db()
+            .scalar("select string_agg(nr_doc || ':' || trim_scale(val_mon_inc + val_mon_inc_gar), ' ' order by "
+                    "nr_doc) from doc where tip_doc = 'FactCI' and nr_doc in ('TI', 'TJ', 'PP')")
+            .asString();
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what.toStdString());
+        const QString before = totals();
+        QString got, state;
+        try {
+            db().execCommand(st.sql);
+        } catch (const DbError& e) {
+            got = e.message();
+            state = e.sqlState();
+        }
+        EXPECT_EQ(got, st.refusal);
+        EXPECT_EQ(state, QString(st.state));
+        EXPECT_EQ(rows(), st.settlements);
+        if (!st.refusal.isEmpty()) EXPECT_EQ(totals(), before);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(rest("TI"), D("1500.00")); // the guarantee is not collected
+    EXPECT_EQ(rest("TJ"), D("0.00"));
+}
+
+// Two operators settle the last rest of one invoice at once, through the
+// collection function or straight in doc_fin: the second waits on the
+// invoice's row (seen in pg_stat_activity), then is refused when the first
+// commits and goes through when it rolls back.
+TEST_F(CollectionDbTest, TwoSettlementsOfTheLastRestAtOnceOneGoesThrough) {
+    const QString direct = "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                           "nr_doc_fin, val_fin, val_com, data_repartizare) values ('2026-11-02', 'FactCI', '%1', "
+                           "current_date, 'Ch_INC', '%2', 100, 100, current_date)";
+    const QString function = "select o_incas_repartizeaza(current_date, 'Ch_INC', '%2', '2026-11-02', 'FactCI', '%1', "
+                             "100, 100, current_date)";
+    struct Case {
+        const char* what;
+        QString first, second;
+        bool commit;
+        const char* refusal;
+    };
+    const std::vector<Case> cases{
+        {"both straight in doc_fin", direct, direct, true, "Valoare incasare mai mare decat restul de incasat!"},
+        {"the function, then straight", function, direct, true, "Valoare incasare mai mare decat restul de incasat!"},
+        {"straight, then the function", direct, function, true, "Valoare incasare mai mare decat restul de incasat!"},
+        {"the first rolled back", direct, direct, false, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = invoice(QString("L%1").arg(++n), "100");
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener) values "
+                         "(current_date, 'Ch_INC', 'SA' || :n, 100, 'Lei', 1, 'Client Firma'), "
+                         "(current_date, 'Ch_INC', 'SB' || :n, 100, 'Lei', 1, 'Client Firma')",
+                         {{"n", Value(n)}});
+        auto a = newConnection();
+        auto b = newConnection();
+        const int pidB = backendPid(*b);
+        a->begin();
+        a->exec(c.first.arg(nr, QString("SA%1").arg(n)));
+        SessionThread other([&] { b->exec(c.second.arg(nr, QString("SB%1").arg(n))); });
+        const bool waited = waitsForLock(db(), pidB, other.finished());
+        if (c.commit)
+            a->commit();
+        else
+            a->rollback();
+        const std::optional<QString> refused = other.join();
+        EXPECT_TRUE(waited) << "the second did not wait for the first";
+        EXPECT_EQ(refused.value_or(QString()), QString(c.refusal));
+        if (*c.refusal) EXPECT_EQ(other.state(), "QR004");
+        EXPECT_EQ(inv(nr, "val_mon_inc"), "100.0000");
+        EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 1);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+// A number typed for a cash receipt or payment that the other kind of the
+// one cash series already has in the year is refused, naming that document,
+// whether typed on the day it was numbered or later, or given by a
+// renumbering; nothing is stored. A free number of the series, and the same
+// number in another year, go through.
+TEST_F(CollectionDbTest, ATypedCashNumberTheSeriesAlreadyHasIsRefused) {
+    const QString insert = "insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, emitent) "
+                           "values (:d, :t, nullif(:n, ''), 1, 'Lei', 1, 'QIR') returning nr_doc";
+    const QString numbered =
+        db().scalar(insert, {{"d", Value(kData)}, {"t", Value("Ch_INC")}, {"n", Value("")}}).asString();
+    const QString next =
+        db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('Ch_PL', 'QIR', null, :d)", {{"d", Value(kData)}})
+            .asString();
+    ASSERT_NE(numbered, next);
+    const QString usedBy = QString("Numarul %1 este deja folosit de %2 %3 din 02.11.2026 (aceeasi serie de numere): "
+                                   "alegeti alt numar!");
+    struct Case {
+        const char* what;
+        QDate data;
+        const char* tip;
+        QString typed, refusal;
+    };
+    const std::vector<Case> cases{
+        {"a payment on the day the receipt was numbered", kData, "Ch_PL", numbered,
+         usedBy.arg(numbered, "Ch_INC", numbered)},
+        {"a payment later in the year", QDate(2026, 12, 1), "Ch_PL", numbered,
+         usedBy.arg(numbered, "Ch_INC", numbered)},
+        {"a payment at the next free number", kData, "Ch_PL", next, ""},
+        {"a receipt at the payment's number", QDate(2026, 11, 3), "Ch_INC", next, usedBy.arg(next, "Ch_PL", next)},
+        {"a payment in another year", QDate(2025, 12, 30), "Ch_PL", numbered, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long before = count("select count(*) from doc where tip_doc in ('Ch_INC', 'Ch_PL')");
+        QString got;
+        try {
+            EXPECT_EQ(
+                db().scalar(insert, {{"d", Value(c.data)}, {"t", Value(c.tip)}, {"n", Value(c.typed)}}).asString(),
+                c.typed);
+        } catch (const DbError& e) {
+            got = e.message();
+            EXPECT_EQ(e.sqlState(), "QR001");
+        }
+        EXPECT_EQ(got, c.refusal);
+        EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Ch_INC', 'Ch_PL')"),
+                  before + (c.refusal.isEmpty() ? 1 : 0));
+    }
+    // renumbered onto the receipt's number
+    try {
+        db().execCommand("update doc set nr_doc = :n where tip_doc = 'Ch_PL' and nr_doc = :p and data_doc = :d",
+                         {{"n", Value(numbered)}, {"p", Value(next)}, {"d", Value(kData)}});
+        ADD_FAILURE() << "renumbered onto a number of the series";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), usedBy.arg(numbered, "Ch_INC", numbered));
+    }
+    EXPECT_EQ(count(QString("select count(*) from doc where tip_doc = 'Ch_PL' and nr_doc = '%1' and data_doc = "
+                            "'2026-11-02'")
+                        .arg(next)),
+              1);
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+}
+
 // A reverse-charge invoice asks its client for its value without the VAT
 // (1,815.00 of which VAT 315.00: 1,500.00): cash, a settlement through a
 // debtor, a promissory note and a cheque take no more than that, in one

@@ -228,7 +228,7 @@ TEST_F(BackOfficeTest, WhatEachDocumentSends) {
     server.requests.clear();
     EXPECT_EQ(exportDoc("OP_INC", "999"),
               "Web_Service err(QIR): data_doc=07.03.2026 tip_doc=OP_INC nr_doc=999 inexistent in doc");
-    financial("Ch_PL", "252", "Ion Pop", "10", {"V1:10"});
+    financial("OP_PL", "252", "Ion Pop", "10", {"V1:10"});
     db().execCommand("update doc set tip_doc = 'Reg_PL' where nr_doc = '252'");
     EXPECT_EQ(exportDoc("Reg_PL", "252"),
               "Web_Service err(QIR): data_doc=07.03.2026 tip_doc=Reg_PL nr_doc=252 nu se poate "

@@ -143,6 +143,90 @@ TEST_F(InvoiceMoneyTest, EveryRoadToAReverseChargeTreatmentWithVatOnAnotherKindI
     EXPECT_EQ(owed("RI"), "121.00/121.00");
 }
 
+// The last roads to an invoice's money, each refused with its text and
+// nothing of it stored, and beside each the same change where nothing holds
+// it, which goes through: a reverse-charge line with VAT moved onto an
+// "Intern" invoice (as its insert is refused); an instalment due before the
+// invoice (as the header's due date is), also when the invoice's date moves
+// past it; the VATEX code or upper treatment of a VAT treatment that an
+// invoice uses (its postings would read another amount than its rest).
+TEST_F(InvoiceMoneyTest, TheLastRoadsToAnInvoicesMoneyAreRefusedAndTheirTwinsPass) {
+    header("RT", "Taxare Inversa");
+    ASSERT_EQ(run(line("RT", "21", "TaxInv")), "");
+    header("RI", "Intern");
+    header("RU", "Taxare Inversa");
+    header("RN", "Intern", "Normal");
+    ASSERT_EQ(run(line("RN", "21", "")), "");
+    // Copil has no code of its own: it reads Parinte's, which no invoice names
+    db().execCommand("insert into tip_tratare_tva (tip_tratare_tva, den_tip_tratare_tva, vatex_code) values "
+                     "('Nefolosit', 'x', null), ('Parinte', 'y', 'VATEX-EU-O')");
+    db().execCommand("insert into tip_tratare_tva (tip_tratare_tva, den_tip_tratare_tva, tip_tratare_tva_sup) values "
+                     "('Copil', 'z', 'Parinte')");
+    header("RC", "Intern", "Copil");
+    ASSERT_EQ(run(line("RC", "0", "")), "");
+    const char* before = "Data Scadentei trebuie sa fie ulterioara Datei Facturii";
+    const char* held = "Tratarea TVA Normal este folosita pe factura FactCI RN din 02.11.2026: codul VATEX si tratarea "
+                       "superioara nu se mai modifica!";
+    const struct {
+        QString sql;
+        const char* refusal;
+        const char* state; // the line of RT, the instalments of RI, the codes of Normal and Nefolosit
+    } steps[] = {
+        {"update doc_poz set nr_doc = 'RI' where tip_doc = 'FactCI' and nr_doc = 'RT'", kMixed,
+         "RT; -; Normal: -/-, Nefolosit: -/-"},
+        {"update doc_poz set nr_doc = 'RU' where tip_doc = 'FactCI' and nr_doc = 'RT'", "",
+         "RU; -; Normal: -/-, Nefolosit: -/-"},
+        {"update doc_poz set nr_doc = 'RT' where tip_doc = 'FactCI' and nr_doc = 'RU'", "",
+         "RT; -; Normal: -/-, Nefolosit: -/-"},
+        {"insert into doc_scadenta (data_doc, tip_doc, nr_doc, data_scadenta, val_mon_scadenta) values "
+         "('2026-11-02', 'FactCI', 'RI', '2026-11-01', 10)",
+         before, "RT; -; Normal: -/-, Nefolosit: -/-"},
+        {"insert into doc_scadenta (data_doc, tip_doc, nr_doc, data_scadenta, val_mon_scadenta) values "
+         "('2026-11-02', 'FactCI', 'RI', '2026-11-02', 10)",
+         "", "RT; 02.11.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update doc_scadenta set data_scadenta = '2026-10-30' where tip_doc = 'FactCI' and nr_doc = 'RI'", before,
+         "RT; 02.11.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update doc set data_doc = '2026-11-03' where tip_doc = 'FactCI' and nr_doc = 'RI'", before,
+         "RT; 02.11.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update doc_scadenta set data_scadenta = '2026-12-02' where tip_doc = 'FactCI' and nr_doc = 'RI'", "",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update tip_tratare_tva set vatex_code = 'VATEX-EU-AE' where tip_tratare_tva = 'Normal'", held,
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update tip_tratare_tva set tip_tratare_tva_sup = 'TaxInv' where tip_tratare_tva = 'Normal'", held,
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        // the treatment above one an invoice uses, whose code it reads
+        {"update tip_tratare_tva set vatex_code = 'VATEX-EU-AE' where tip_tratare_tva = 'Parinte'",
+         "Tratarea TVA Parinte este folosita pe factura FactCI RC din 02.11.2026: codul VATEX si tratarea superioara "
+         "nu se mai modifica!",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update tip_tratare_tva set den_tip_tratare_tva = 'Normala' where tip_tratare_tva = 'Normal'", "",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update tip_tratare_tva set vatex_code = 'VATEX-EU-AE', tip_tratare_tva_sup = 'Normal' "
+         "where tip_tratare_tva = 'Nefolosit'",
+         "", "RT; 02.12.2026; Normal: -/-, Nefolosit: VATEX-EU-AE/Normal"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.toStdString());
+        const QString owedBefore = owed("RN") + " " + owed("RT") + " " + owed("RC");
+        EXPECT_EQ(run(st.sql), st.refusal);
+        EXPECT_EQ(
+            db().scalar("select (select string_agg(nr_doc, ',') from doc_poz where tip_doc = 'FactCI' and nr_doc in "
+                        "('RT', 'RI', 'RU')) || '; ' || coalesce((select string_agg(to_char(data_scadenta, "
+                        "'DD.MM.YYYY'), ',') from doc_scadenta where tip_doc = 'FactCI' and nr_doc = 'RI'), '-') || "
+                        "'; ' || string_agg(tip_tratare_tva || ': ' || coalesce(vatex_code, '-') || '/' || "
+                        "coalesce(tip_tratare_tva_sup, '-'), ', ' order by tip_tratare_tva <> 'Normal') "
+                        "from tip_tratare_tva where tip_tratare_tva in ('Normal', 'Nefolosit')")
+                .asString(),
+            st.state);
+        if (*st.refusal) EXPECT_EQ(owed("RN") + " " + owed("RT") + " " + owed("RC"), owedBefore);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(owed("RN"), "121.00/121.00");
+    EXPECT_EQ(owed("RT"), "100.00/100.00");
+    EXPECT_EQ(db().scalar("select vatex_code from tip_tratare_tva where tip_tratare_tva = 'Parinte'").asString(),
+              "VATEX-EU-O");
+}
+
 // The editor words the same refusal: a line of an "AE" treatment with VAT
 // on an "Intern" invoice is not saved.
 TEST_F(InvoiceMoneyTest, TheEditorDoesNotSaveAReverseChargeLineWithVatOnAnotherKind) {

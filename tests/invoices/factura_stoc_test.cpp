@@ -628,6 +628,106 @@ TEST_F(FacturaStocTest, CopiesDatedAfterTheDueDateFallDueOnTheirOwn) {
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
+// "Diminueaza" on the red copy of a reverse-charge invoice (1,815.00 of
+// which VAT 315.00, which its client never owes): the black invoice is
+// offered with what its client owes still to collect, the link proposed is
+// that much and never the VAT, and both rests end at what was collected. A
+// black invoice collected in full is not offered, and an amount typed on it
+// is refused by the window and, in SQL, by the database.
+TEST_F(FacturaStocTest, TheDiminutionOfAReverseChargeCreditNoteTakesWhatItsClientOwes) {
+    struct Case {
+        const char* collected; // on the black invoice before the link
+        const char* offered; // the black invoice's rest in the look-up; empty: not offered
+        const char *proposed, *redRestAfter, *blackRest, *redRest;
+    };
+    const std::vector<Case> cases{
+        {"0", "1500.00", "1500", "0.00", "0.00", "0.00"},
+        {"1000", "500.00", "500", "-1000.00", "0.00", "-1000.00"},
+        {"1500", "", "", "", "0.00", "-1500.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("collected ") + c.collected);
+        const QString black = QString("TI%1").arg(++n), red = QString("TR%1").arg(n);
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel) values (:d, 'FactCI', :nr, 'QIR', 'QIR', 'Client General', 'Lei', 1, "
+                         "'Taxare Inversa')",
+                         {{"d", kData}, {"nr", black}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                         "values (:d, 'FactCI', :nr, 'Serviciu', 'BUC', 1, 1500, 21)",
+                         {{"d", kData}, {"nr", black}});
+        db().exec("select o_fact_copiere_doc_rosu_negru(:d, 'FactCI', :r, :d, 'FactCI', :b, 'QIR', null, true)",
+                  {{"d", kData}, {"r", red}, {"b", black}});
+        if (QString(c.collected) != "0") {
+            db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener, emitent) "
+                             "values (:d, 'Ch_INC', :nr, :v::numeric, 'Lei', 1, 'Client General', 'QIR')",
+                             {{"d", kData}, {"nr", "CI" + black}, {"v", c.collected}});
+            db().exec("select o_incas_repartizeaza(:d, 'Ch_INC', :f, :d, 'FactCI', :b, :v::numeric, :v::numeric, :d)",
+                      {{"d", kData}, {"f", "CI" + black}, {"b", black}, {"v", c.collected}});
+        }
+        auto& w = open(red);
+        ASSERT_EQ(w.header().value("val_mon").asDecimal(), D("-1815"));
+        QString offered, proposed, redRest, refusal;
+        lists[win::TfrmDoc_LookUp_pg.className()] = [&](Form& f) {
+            auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
+            if (!q.ds().locate("nr_doc", Value(black))) return int(QDialog::Rejected);
+            offered = q.ds().value("rest").asDecimal().toString();
+            return test::chooseRow("nr_doc", black)(f);
+        };
+        lists[win::TfrmDoc_Dimin_pg.className()] = [&](Form& f) {
+            auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
+            d.dsDimin().append();
+            if (d.pickBlackDocument()) {
+                proposed = d.dsDimin().value("val_dimin").asDecimal().toString();
+                d.dsDimin().post();
+                redRest = d.restText();
+                return int(QDialog::Accepted);
+            }
+            // typed as the operator would: the black invoice and the VAT left after the collection
+            d.dsDimin().setValue("data_doc_negru", kData);
+            d.dsDimin().setValue("tip_doc_negru", "FactCI");
+            d.dsDimin().setValue("nr_doc_negru", black);
+            d.dsDimin().setValue("data_doc_rosu", kData);
+            d.dsDimin().setValue("tip_doc_rosu", "FactCI");
+            d.dsDimin().setValue("nr_doc_rosu", red);
+            d.dsDimin().setValue("val_dimin", D("315"));
+            try {
+                d.dsDimin().post();
+            } catch (const UserError& e) {
+                refusal = e.text();
+            }
+            d.dsDimin().cancel();
+            return int(QDialog::Rejected);
+        };
+        dialogs.messages.clear();
+        w.runMenuItem("Diminueaza");
+        EXPECT_EQ(offered, c.offered);
+        if (*c.proposed) {
+            EXPECT_EQ(D(proposed.toLatin1().constData()), D(c.proposed));
+            EXPECT_EQ(D(redRest.toLatin1().constData()), D(c.redRestAfter));
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(proposed, "");
+            EXPECT_EQ(refusal, "Valoarea diminuata depaseste restul facturii diminuate (0.00)!");
+            EXPECT_EQ(call(QString("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                                   "tip_doc_negru, nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', '%1', "
+                                   "'2026-11-02', 'FactCI', '%2', 315)")
+                               .arg(red, black)),
+                      QString("Factura FactCI %1 din 02.11.2026 ar fi diminuata cu 315, peste valoarea ei (1500) din "
+                              "care s-au incasat deja 1500!")
+                          .arg(black));
+        }
+        EXPECT_EQ(count(QString("select count(*) from doc_dimin where nr_doc_rosu = '%1'").arg(red)),
+                  *c.proposed ? 1 : 0);
+        EXPECT_EQ(
+            db().scalar("select o_incas_rest_factura(:d, 'FactCI', :n)", {{"d", kData}, {"n", black}}).asDecimal(),
+            D(c.blackRest));
+        EXPECT_EQ(db().scalar("select o_incas_rest_factura(:d, 'FactCI', :n)", {{"d", kData}, {"n", red}}).asDecimal(),
+                  D(c.redRest));
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
 TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
     ts.profile().gDataCOContabilitate = QDate(2026, 11, 1);
     ts.profile().gDataBlocareClienti = QDate(2026, 11, 2);

@@ -343,6 +343,114 @@ TEST_F(StornoLimitTest, TheLinesOfALinkedInvoiceReplacedInOneTransactionCommit) 
     }
 }
 
+// A reverse-charge invoice (1,815.00 of which VAT 315.00, which its client
+// never owes) and its red copy reduce each other by what the client owes,
+// 1,500.00, and never by the VAT; a link also leaves room for what the
+// reduced invoice has collected already: after 1,500.00 collected nothing is
+// left to reduce, after 1,185.00 exactly 315.00. Every refusal leaves the
+// links as they were; the rests and the money ledger hold after every step.
+TEST_F(StornoLimitTest, AReverseChargeCreditNoteReducesWhatItsClientOwes) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'TI1', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-02', 'FactCI', 'TI2', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-02', 'FactCI', 'TI3', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'FactCI', 'TI1', 1, 'A', 'BUC', 1, 1500, 21),
+  ('2026-11-02', 'FactCI', 'TI2', 1, 'A', 'BUC', 1, 1500, 21),
+  ('2026-11-02', 'FactCI', 'TI3', 1, 'A', 'BUC', 1, 1500, 21);
+select o_fact_copiere_doc_rosu_negru('2026-11-03', 'FactCI', 'TR' || n, '2026-11-02', 'FactCI', 'TI' || n, 'QIR',
+                                     null, true) from generate_series(1, 3) n;
+insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener, emitent) values
+  ('2026-11-04', 'Ch_INC', 'CI2', 1500, 'Lei', 1, 'Client Storno', 'QIR'),
+  ('2026-11-04', 'Ch_INC', 'CI3', 1185, 'Lei', 1, 'Client Storno', 'QIR');
+select o_incas_repartizeaza('2026-11-04', 'Ch_INC', 'CI2', '2026-11-02', 'FactCI', 'TI2', 1500, 1500, '2026-11-04'),
+       o_incas_repartizeaza('2026-11-04', 'Ch_INC', 'CI3', '2026-11-02', 'FactCI', 'TI3', 1185, 1185, '2026-11-04');
+)");
+    ASSERT_EQ(head("2026-11-03", "FactCI", "TR1", "val_mon"), "-1815.0000");
+    const auto rests = [&] {
+        return db()
+            .scalar("select string_agg(nr_doc || '=' || o_incas_rest_factura(data_doc, tip_doc, nr_doc), ' ' "
+                    "order by nr_doc) from doc where tip_doc = 'FactCI' and nr_doc like 'T%'")
+            .asString();
+    };
+    const struct {
+        QString sql;
+        const char *refusal, *links, *rests;
+    } steps[] = {
+        {link("TR1", "TI1", "1815"),
+         "Factura FactCI TI1 din 02.11.2026 ar fi diminuata cu 1815, peste valoarea ei "
+         "(1500)!",
+         "", "TI1=1500.00 TI2=0.00 TI3=315.00 TR1=-1500.00 TR2=-1500.00 TR3=-1500.00"},
+        {link("TR1", "TI1", "1500"), "", "TR1>TI1=1500",
+         "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
+        {"update doc_dimin set val_dimin = 1500.01 where nr_doc_rosu = 'TR1'",
+         "Factura FactCI TI1 din 02.11.2026 ar fi diminuata cu 1500.01, peste valoarea ei (1500)!", "TR1>TI1=1500",
+         "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
+        // the red copy gives what its client owes, not its VAT
+        {link("TR1", "TI3", "1"),
+         "Factura in rosu FactCI TR1 din 03.11.2026 ar diminua cu 1501, peste valoarea ei "
+         "(1500)!",
+         "TR1>TI1=1500", "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
+        // collected in full: nothing left to reduce
+        {link("TR2", "TI2", "315"),
+         "Factura FactCI TI2 din 02.11.2026 ar fi diminuata cu 315, peste valoarea ei "
+         "(1500) din care s-au incasat deja 1500!",
+         "TR1>TI1=1500", "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
+        // 1,185.00 collected: 315.00 left, and no more
+        {link("TR3", "TI3", "315.01"),
+         "Factura FactCI TI3 din 02.11.2026 ar fi diminuata cu 315.01, peste valoarea "
+         "ei (1500) din care s-au incasat deja 1185!",
+         "TR1>TI1=1500", "TI1=0.00 TI2=0.00 TI3=315.00 TR1=0.00 TR2=-1500.00 TR3=-1500.00"},
+        {link("TR3", "TI3", "315"), "", "TR1>TI1=1500 TR3>TI3=315",
+         "TI1=0.00 TI2=0.00 TI3=0.00 TR1=0.00 TR2=-1500.00 TR3=-1185.00"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.toStdString());
+        EXPECT_EQ(run(st.sql), st.refusal);
+        EXPECT_EQ(links(), st.links);
+        EXPECT_EQ(rests(), st.rests);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// A red invoice keeps reducing only while it is red: its line turned
+// positive, or deleted, is refused when the transaction ends (it would go on
+// reducing its black invoice while its own rest is positive); a link from
+// an invoice that is not red is refused. Lowered further it stays red and
+// goes through. Nothing of a refusal stays.
+TEST_F(StornoLimitTest, ARedInvoiceTurnedPositiveNoLongerReduces) {
+    ASSERT_EQ(run(link("R3", "B1", "40")), "");
+    factura("B2", "1", "100");
+    const struct {
+        QString sql;
+        const char* refusal;
+        const char* r3; // R3's value after
+    } steps[] = {
+        {"update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = 'R3'",
+         "Factura FactCI R3 din 03.11.2026 nu este in rosu (valoarea ei 59.5): doar facturile in rosu diminueaza!",
+         "-59.5000"},
+        {"delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'R3'",
+         "Factura FactCI R3 din 03.11.2026 nu este in rosu (valoarea ei 0): doar facturile in rosu diminueaza!",
+         "-59.5000"},
+        {"insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+         "nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', 'B1', '2026-11-02', 'FactCI', 'B2', 10)",
+         "Factura FactCI B1 din 02.11.2026 nu este in rosu (valoarea ei 119): doar facturile in rosu diminueaza!",
+         "-59.5000"},
+        {"update doc_poz set cant = -2 where tip_doc = 'FactCI' and nr_doc = 'R3'", "", "-119.0000"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.toStdString());
+        EXPECT_EQ(run(st.sql), st.refusal);
+        EXPECT_EQ(head("2026-11-03", "FactCI", "R3", "val_mon"), st.r3);
+        EXPECT_EQ(links(), "R3>B1=40");
+        EXPECT_EQ(reduced(), "40.0000");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // A second red copy of an invoice would reverse its lines twice: refused,
 // also when two operators make the copies at once; a cancelled copy
 // reverses nothing.

@@ -8,7 +8,8 @@
 //    plus what it reduces: never below 0, to the ban, unless a card
 //    payment or vouchers settled it (they may be taken past the rest);
 //  * a red (negative) invoice gives through its storno links no more than
-//    its own value;
+//    its own value (without the VAT on a reverse-charge invoice), and an
+//    invoice that is not negative gives nothing through them;
 //  * a cancelled invoice carries no settlement and no storno link;
 //  * a storno link ties two invoices of one partner and one currency.
 #include "core/Connection.h"
@@ -55,8 +56,12 @@ select 'factura ' || tip_doc || ' ' || nr_doc || ': rest '
              + diminueaza, 2) < 0
 union all
 select 'factura in rosu ' || tip_doc || ' ' || nr_doc || ': diminueaza ' || diminueaza || ', peste valoarea '
-       || abs(total)
-  from f where total < 0 and diminueaza > abs(total)
+       || -(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end)
+  from f where total < 0 and diminueaza > -(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end)
+union all
+select 'factura ' || tip_doc || ' ' || nr_doc || ': diminueaza ' || diminueaza || ', dar valoarea ei ' || total
+       || ' nu este negativa'
+  from f where total >= 0 and diminueaza > 0
 union all
 select 'factura anulata ' || tip_doc || ' ' || nr_doc || ': incasat ' || incasat || ', legaturi storno '
        || (n_negru + n_rosu)
