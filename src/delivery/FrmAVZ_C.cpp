@@ -60,6 +60,7 @@ const QString kOperatNuSeAnuleaza = QStringLiteral("Document operat in stoc. Nu 
 const QString kDejaAnulat = QStringLiteral("Documentul este deja anulat...");
 const QString kFaraDrept = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document!");
 const QString kFaraCurs = QStringLiteral("Completati cursul valutar al monedei la data documentului!");
+const QString kCursLei = QStringLiteral("Avizul este in Lei: cursul %1 nu se pastreaza, se salveaza cursul 1.");
 const QString kFaraPreturi =
     QStringLiteral("Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
 const QString kInhibata = QStringLiteral("Functia este inhibata, folositi meniul nou de Aviz !");
@@ -795,11 +796,16 @@ bool TfrmAVZ_C_::ownCompanyIn(const QStringList& codes) const {
 void TfrmAVZ_C_::beforeHeaderPost(Dataset& h) {
     // the older editor numbers every new note at its save (an empty number is numbered by the database)
     if (older() && h.state() == DsState::Insert) h.setValue(QStringLiteral("nr_doc"), Value());
-    if (emptyValue(h.value(QStringLiteral("moneda")))) {
-        h.setValue(QStringLiteral("moneda"), kLei);
+    if (emptyValue(h.value(QStringLiteral("moneda")))) h.setValue(QStringLiteral("moneda"), kLei);
+    if (h.asString(QStringLiteral("moneda")) == kLei) {
+        // a note in lei is kept at the rate 1: a rate typed otherwise is
+        // replaced, and the operator is told so
+        const Value typed = h.value(QStringLiteral("curs"));
+        if (!typed.isNull() && compare(typed.asDecimal(), Decimal(1)) != 0)
+            dialogs().message(
+                kCursLei.arg(typed.asDecimal().normalized().toString().replace(QLatin1Char('.'), QLatin1Char(','))));
         h.setValue(QStringLiteral("curs"), Decimal(1));
     }
-    if (h.asString(QStringLiteral("moneda")) == kLei) h.setValue(QStringLiteral("curs"), Decimal(1));
     if (h.isNull(QStringLiteral("da_nu_contare"))) h.setValue(QStringLiteral("da_nu_contare"), true);
     if (h.isNull(QStringLiteral("da_nu_jurnal_tva")) && (older() || ownCompanyIn(AvzCompanyLists::get().jurnalTva)))
         h.setValue(QStringLiteral("da_nu_jurnal_tva"), true);

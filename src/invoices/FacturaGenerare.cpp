@@ -574,7 +574,7 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
         try {
             invoices::InvoiceGenerationService(conn()).generateAutomaticallyFromDeliveryNotes(key());
         } catch (const DbError& e) {
-            throw UserError(QStringLiteral("Error Message") + e.message());
+            throw UserError(QStringLiteral("Factura nu s-a putut genera din avize: ") + e.message());
         }
         rereadAll();
         return;

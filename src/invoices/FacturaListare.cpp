@@ -76,7 +76,7 @@ bool priceCheck(TDocEditorWindow& w, bool askLoss) {
     try {
         pnr = InvoicePrintService(c).checkPricesBelowStock(w.key());
     } catch (const DbError& e) {
-        throw UserError(QStringLiteral("Error Message") + e.message());
+        throw UserError(QStringLiteral("Verificarea pretului de stoc nu s-a putut face: ") + e.message());
     }
     w.setProperty(kPnr, pnr);
     if (!askLoss || pnr <= 0) return true;
@@ -667,10 +667,11 @@ bool printFacturaVeche(TDocEditorWindow& w) {
     if (!chosen) return false;
     const TipizatAles& tpl = *chosen;
     if (tpl.da_nu_r_java_service) {
+        // printed as the menu's editor prints it: on the workstation when the
+        // template has a layout of its own, else by the report service
         serviceMarks = true;
-        TfrmProcedures& p = ensureFrmProcedures(w.session());
-        return reported(p.printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl.r_java_service,
-                                       QStringLiteral("FactCI_") + k.nrDoc, QStringLiteral("open"), 1));
+        return reported(
+            printStep(w, tpl.r_java_service, QStringLiteral("FactCI_") + k.nrDoc, true, QStringLiteral("open"), 1));
     }
     static const QStringList kChitanta = {QStringLiteral("RL_Fact_Ch"), QStringLiteral("Prompt_Fact_Ch"),
                                           QStringLiteral("Prompt_Val_R_Ch")};
@@ -708,9 +709,12 @@ bool previewVeche(TDocEditorWindow& w) {
     const std::optional<TipizatAles> chosen = olderTemplate(w, rows);
     if (!chosen) return false;
     const TipizatAles& tpl = *chosen;
-    if (tpl.da_nu_r_java_service)
+    if (tpl.da_nu_r_java_service) {
+        if (localReport(tpl.r_java_service))
+            return reported(printStep(w, tpl.r_java_service, printFileName(w), false, QStringLiteral("Open"), 1));
         return reported(
             ensureFrmProcedures(w.session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl.r_java_service));
+    }
     return reported(printLocalVeche(w, tpl.raport, {}));
 }
 
@@ -721,9 +725,7 @@ bool printServiciuVeche(TDocEditorWindow& w) {
     QComboBox* list = templateList(w);
     const QString tpl = list ? list->currentText() : QString();
     if (tpl.isEmpty()) throw UserError(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
-    const DocumentKey k = w.key();
-    return reported(ensureFrmProcedures(w.session())
-                        .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, tpl, QStringLiteral("Open"), 1));
+    return reported(printStep(w, tpl, tpl, true, QStringLiteral("Open"), 1));
 }
 
 bool mailImagineVeche(TDocEditorWindow& w) {

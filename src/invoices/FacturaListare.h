@@ -113,8 +113,9 @@ void showPrintButtons(TDocEditorWindow& w);
 // "Atentie ! Data contract depasita!" for an invoice dated after its services
 // contract, the listing check, then the template of the invoice's currency
 // class (none: the local "Report1"; one: taken; several: the chooser): a
-// report-service template by printDocNume ("FactCI_" + number, marked by the
-// service), a local one with the report parameters mdv (the discount text),
+// report-service template as "Print" of the menu's editor prints it (on the
+// workstation when Rv_FactCI.rpt has its layout, else by printDocNume;
+// "FactCI_" + number, marked), a local one with the report parameters mdv (the discount text),
 // SumaInLitere, SumaInLitere2, SumaInLitere3 (amounts in words in the cash
 // receipt's currency) and, for "BelmorTexgar", ref (refused without a
 // reference currency). The printed mark is written once the choice has
@@ -129,10 +130,12 @@ bool printFacturaVeche(TDocEditorWindow& w);
 // workstation's mail program for an issuer who sends through it; a sent
 // invoice logged in doc_email under the operator.
 bool mailImagineVeche(TDocEditorWindow& w);
-// "Preview": the same choice; nothing marked, no report parameter.
+// "Preview": the same choice (a report-service template with a layout of
+// its own on the workstation); nothing marked, no report parameter.
 bool previewVeche(TDocEditorWindow& w);
-// "Print" of the report-service group: the combo's template, marked by the
-// service; "Nu aveti nici un tipizat pentru raport!" without one.
+// "Print" of the report-service group: the combo's template printed and
+// marked as "Print" of the menu's editor prints it;
+// "Nu aveti nici un tipizat pentru raport!" without one.
 bool printServiciuVeche(TDocEditorWindow& w);
 // The discount text of the older print (mdv): "Valoare Discount: " + the
 // goods' value x p / (100 - p) (thousands separated, 2 decimals) +

@@ -20,6 +20,7 @@
 #include "core/DocumentKeyParams.h"
 #include <QDir>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <memory>
 #include <vector>
@@ -119,23 +120,32 @@ void tellOutcome(int outcome, const QString& sent, const QString& pdf) {
 } // namespace
 
 void TfrmCmd_C::buildLocalPrintButtons() {
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addStretch(1);
-    auto add = [this, row, h](const QString& caption, const QString& name, void (TfrmCmd_C::*run)()) {
-        auto* b = commandButton(row, caption, name, [this, run] { (this->*run)(); });
+    // two rows at the right, each whole on the smaller screens: the prints
+    // in lei, then those in the chosen language
+    auto* rows = new QWidget(this);
+    auto* v = new QVBoxLayout(rows);
+    v->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* h = nullptr;
+    const auto newRow = [v, &h] {
+        h = new QHBoxLayout;
+        h->addStretch(1);
+        v->addLayout(h);
+    };
+    auto add = [this, rows, &h](const QString& caption, const QString& name, void (TfrmCmd_C::*run)()) {
+        auto* b = commandButton(rows, caption, name, [this, run] { (this->*run)(); });
         h->addWidget(b);
     };
+    newRow();
     add(QStringLiteral("Print Factura Proforma"), QStringLiteral("btnPrintFacturaProforma"), &TfrmCmd_C::printProforma);
     add(QStringLiteral("E_mail Factura Proforma"), QStringLiteral("btnEmailFacturaProforma"), &TfrmCmd_C::mailProforma);
     add(QStringLiteral("Print DispozitieLivrare"), QStringLiteral("btnPrintDispozitieLivrare"),
         &TfrmCmd_C::printDispozitieLivrare);
+    newRow();
     add(QStringLiteral("Print Factura Proforma Limba Straina"), QStringLiteral("btnPrintProformaLimbaStraina"),
         &TfrmCmd_C::printProformaLimbaStraina);
     add(QStringLiteral("E_mail Factura Proforma Limba Straina"), QStringLiteral("btnEmailProformaLimbaStraina"),
         &TfrmCmd_C::mailProformaLimbaStraina);
-    printPage()->addWidget(row);
+    printPage()->addWidget(rows);
     printPage()->addStretch(1);
 }
 

@@ -1250,7 +1250,12 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     m_grid->setReadOnly(true);
     m_grid->setFilterRowVisible(true);
     root->addWidget(m_grid, 1);
+    // the buttons in three rows, each whole on the smaller screens: the
+    // platforms' intake windows in two, the grid's own tools in the third
+    auto* intake = new QHBoxLayout;
+    auto* intakeMore = new QHBoxLayout;
     auto* bottom = new QHBoxLayout;
+    int shown = 0;
     // the intake windows of the order platforms, when this build has them
     for (const auto& [caption, cls] :
          QList<QPair<const char*, AnyWindowKey>>{{"Comenzi DocXchange", win::TfrmComenziDocXchange},
@@ -1269,18 +1274,22 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
                 if (Form* f = windowOrNotAvailable(c, cap)) f->showForm();
             });
         });
-        bottom->addWidget(b);
+        (shown++ < 4 ? intake : intakeMore)->addWidget(b);
     }
     auto* dev = new QPushButton(QStringLiteral("NirClient ExpSup (Api)"), this);
     dev->setAutoDefault(false);
     connect(dev, &QPushButton::clicked, this,
             [] { dialogs().message(QStringLiteral("Functie in curs de dezvoltare.")); });
-    bottom->addWidget(dev);
+    intakeMore->addWidget(dev);
     auto* vend = new QPushButton(QStringLiteral("Comenzi Vendrixa(Api)"), this);
     vend->setAutoDefault(false);
     connect(vend, &QPushButton::clicked, this,
             [] { dialogs().message(QStringLiteral("Folositi programul QIR Vendrixa")); });
-    bottom->addWidget(vend);
+    intakeMore->addWidget(vend);
+    intake->addStretch();
+    intakeMore->addStretch();
+    root->addLayout(intake);
+    root->addLayout(intakeMore);
     // the grid's layout store, export and the exported file
     GridButtonCaptions caps;
     caps.layout = QStringLiteral("Salvare/Restaurare Mod Prezentare Grid");

@@ -40,7 +40,7 @@ QList<QueryColumn> hiding(QList<QueryColumn> c, const QStringList& hidden) {
 const char* const hintLansare = "Setati perioada pentru care s-a lansat, apoi apasati lupa!";
 const char* const hintAnaliza = "Setati perioada de analiza, apoi click dreapta pe lupa!";
 const char* const atentieGreutate =
-    "ATENTIE: Analiza se face doar pentru produsele care au completata greutate_neta in Articol !";
+    "ATENTIE: Analiza se face doar pentru produsele care au completata Greutatea neta in Articol !";
 
 DateRange perioadaImplicita(const OperatorProfile& p) {
     if (p.gDataIncepPerioadaImplicita.isValid() && p.gDataSfPerioadaImplicita.isValid())

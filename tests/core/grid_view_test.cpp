@@ -368,6 +368,62 @@ TEST(GridWidget, HeaderDragFilterRowAndPanel) {
     EXPECT_EQ(w.recordCounter(), "Inreg. 1 din 2");
 }
 
+// What the operator reads names a column by the header over it, also for a
+// column given only its field's name: a typed cell that does not read as
+// its column's type, and the filter bar's conditions.
+TEST(GridWidget, RefusalsAndTheFilterBarNameTheColumnsHeader) {
+    test::FakeDialogs dlg;
+    Dataset ds;
+    ds.addField("nr_doc", FieldType::Text);
+    ds.addField("cant", FieldType::Decimal);
+    ds.addField("scv", FieldType::Int);
+    ds.addField("data_doc", FieldType::Date);
+    ds.addField("pret", FieldType::Decimal, "PretUnitar");
+    ds.loadRows({{Value("NR7-001"), Value(Decimal(2)), Value(1), Value(QDate(2026, 11, 2)), Value(Decimal(3))},
+                 {Value("NR8-001"), Value(Decimal(5)), Value(2), Value(QDate(2026, 11, 3)), Value(Decimal(4))}});
+    GridWidget w;
+    w.setDataset(&ds);
+    const auto column = [&](const char* name) {
+        for (int c = 0; c < w.model().columnCount(); ++c)
+            if (w.model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QLatin1String(name)) return c;
+        ADD_FAILURE() << "no column headed " << name;
+        return -1;
+    };
+    struct Case {
+        const char* header;
+        const char* typed;
+        QString told;
+    } cases[] = {
+        {"Cantitate", "1e15",
+         "Valoarea \"1e15\" din coloana \"Cantitate\" nu este un numar. Scrieti zecimalele dupa virgula (de exemplu "
+         "12,5)."},
+        {"PretUnitar", "doi",
+         "Valoarea \"doi\" din coloana \"PretUnitar\" nu este un numar. Scrieti zecimalele dupa "
+         "virgula (de exemplu 12,5)."},
+        {"Nr. crt.", "1,5", "Valoarea \"1,5\" din coloana \"Nr. crt.\" nu este un numar intreg."},
+        {"Data", "31.02.2026",
+         "Data \"31.02.2026\" din coloana \"Data\" nu poate fi citita. Scrieti data ca zz.ll.aaaa (de exemplu "
+         "20.12.2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int col = column(c.header);
+        ASSERT_GE(col, 0);
+        const QVariant before = w.model().data(w.model().index(0, col), Qt::DisplayRole);
+        dlg.errors.clear();
+        EXPECT_FALSE(w.model().setData(w.model().index(0, col), QString::fromLatin1(c.typed), Qt::EditRole));
+        EXPECT_EQ(dlg.errors, QStringList{c.told});
+        EXPECT_EQ(w.model().data(w.model().index(0, col), Qt::DisplayRole), before);
+    }
+    // a condition on a column named only by its field, and on one with a header of its own
+    w.grid().filter().add("nr_doc", FilterOp::Like, Value("NR7-001%"));
+    w.grid().filter().add("pret", FilterOp::Less, Value(Decimal(4)));
+    w.grid().filter().setActive(true);
+    w.grid().applyFilter();
+    EXPECT_EQ(w.grid().rowCount(), 1);
+    EXPECT_EQ(w.filterPanelText(), "(Numar LIKE NR7-001%) AND (PretUnitar < 4)");
+}
+
 TEST(GridWidget, PickButtonDropDownAndMemoEditors) {
     test::FakeDialogs dlg;
     auto ds = test::makeArticles();

@@ -81,4 +81,40 @@ TEST_F(AvzHeaderTyping, ARefusedDateIsKeptForCorrectionAndRollBackShowsTheStored
     EXPECT_EQ(date->text(), "");
 }
 
+// The rate of a note in lei is 1: a rate typed on it is replaced at the
+// save and the operator is told so; on a note in a foreign currency the
+// typed rate is kept without a word.
+TEST_F(AvzHeaderTyping, ARateTypedOnANoteInLeiIsToldAndReplaced) {
+    note("L1", "Client Avz", {});
+    note("E1", "Client Avz", {});
+    db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'AVZ_C' and nr_doc = 'E1'");
+    struct Case {
+        const char* nr;
+        const char* keys;
+        const char* stored;
+        QString told;
+    };
+    const Case cases[] = {
+        {"L1", "4,97", "1", "Avizul este in Lei: cursul 4,97 nu se pastreaza, se salveaza cursul 1."},
+        {"L1", "1", "1", ""},
+        {"E1", "4,97", "4.97", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.nr) + " " + c.keys);
+        TfrmAVZ_C_& w = open(c.nr);
+        auto* rate = w.findChild<QLineEdit*>("ed_curs");
+        ASSERT_TRUE(rate);
+        ASSERT_FALSE(rate->isReadOnly());
+        dialogs.messages.clear();
+        typeOver(*rate, QString::fromLatin1(c.keys));
+        leaveBox(*rate);
+        ASSERT_TRUE(clickButton(w, "Commit"));
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+        EXPECT_EQ(dialogs.messages, c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        EXPECT_FALSE(w.header().isEditing());
+        EXPECT_EQ(Decimal::parse(headAvz(c.nr, "curs")), Decimal::parse(QString::fromLatin1(c.stored)));
+        EXPECT_EQ(Decimal::parse(rate->text().replace(',', '.')), Decimal::parse(QString::fromLatin1(c.stored)));
+    }
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include "delivery/AvzFixture.h"
 #include "support/ReportServiceStandIn.h"
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace qir;
 using namespace qir::test;
@@ -50,6 +53,31 @@ TEST_F(AvzMailTest, AListedNoteGoesToTheMailProgramAsItsPdf) {
     EXPECT_EQ(headAvz("123", "data_listare"), listed);
     EXPECT_EQ(emailLogRows(), 0);
     EXPECT_TRUE(dialogs.messages.isEmpty() && dialogs.errors.isEmpty());
+}
+
+// Without a mail program the operator reads, in Romanian, that none was
+// found and where the note's PDF was saved; nothing is marked or logged.
+TEST_F(AvzMailTest, WithoutAMailProgramTheOperatorReadsWhereThePdfIs) {
+    note("124", "AB CDEF GH", {"A:1"});
+    db().execCommand("update doc set data_listare = '2026-11-02 10:00' where tip_doc = 'AVZ_C' and nr_doc = '124'");
+    TfrmAVZ_C_& w = open("124");
+    const QString listed = headAvz("124", "data_listare");
+    shell.mailAnswer = -1;
+    ASSERT_TRUE(w.runCommand("ClientMail"));
+    ASSERT_EQ(shell.mails.size(), 1);
+    const QString kNoProgram = "Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost "
+                               "trimis.\nFisierul PDF a fost salvat in: ";
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join("|").toStdString();
+    ASSERT_TRUE(dialogs.messages[0].startsWith(kNoProgram)) << dialogs.messages[0].toStdString();
+    const QString named = QDir::fromNativeSeparators(dialogs.messages[0].mid(kNoProgram.size()));
+    EXPECT_EQ(named, QFileInfo(temp.filePath("AVZC_124_ABCDEF.pdf.pdf")).absoluteFilePath());
+    EXPECT_EQ(named, QFileInfo(shell.mails[0].draft.attachment).absoluteFilePath());
+    QFile saved(named);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << named.toStdString();
+    EXPECT_EQ(saved.readAll(), report.pdf);
+    EXPECT_EQ(headAvz("124", "data_listare"), listed);
+    EXPECT_EQ(emailLogRows(), 0);
+    EXPECT_TRUE(shell.calls.isEmpty());
 }
 
 TEST_F(AvzMailTest, ASlashInTheNumberAndAPartnerWithoutAddress) {

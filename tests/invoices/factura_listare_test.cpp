@@ -18,6 +18,8 @@
 #include "support/TestSession.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QNetworkProxy>
@@ -223,6 +225,28 @@ TEST_F(InvoiceListingTest, PrintingWithLossLinesAsksThroughTheLossWindowAndTheMa
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+// A price check that fails (here the check's table refuses its rows) stops
+// the print with the database's reason, worded in Romanian; nothing printed
+// or marked.
+TEST_F(InvoiceListingTest, AFailingPriceCheckStopsThePrintWithItsReason) {
+    invoice("F1", {{"Marfa", "4", "8"}});
+    db().execScript(R"(
+update config_qir set da_nu_verif_pret_la_listare_factura = true;
+create function t_tverif_refuz() returns trigger language plpgsql as $$
+begin
+  raise exception using errcode = 'QR001', message = 'Tabela verificarii este blocata';
+end $$;
+create trigger tverif_refuz before delete on tverif_facturi for each statement execute function t_tverif_refuz();
+)");
+    auto& w = open("F1");
+    w.runCommand("Print");
+    EXPECT_EQ(dialogs.errors,
+              QStringList{"Verificarea pretului de stoc nu s-a putut face: Tabela verificarii este blocata"});
+    EXPECT_EQ(prints(), 0);
+    EXPECT_TRUE(shell.calls.isEmpty());
+    EXPECT_FALSE(listed("F1"));
+}
+
 TEST_F(InvoiceListingTest, TheTransportCodeQuestionOnlyForTheListedFirmAndOnlyWhenPrinting) {
     invoice("F1", {{"Serviciu", "1", "100"}});
     auto& w = open("F1");
@@ -344,6 +368,23 @@ TEST_F(InvoiceListingTest, ClientMailHandsThePdfToTheMailProgram) {
     EXPECT_EQ(shell.mails[0].attachment, report.pdf);
     // the mail's own print does not mark, opens nothing
     EXPECT_EQ(report.requests.last().operation()->child("paramsCall")->childText("marcheazaListare"), "false");
+    EXPECT_TRUE(shell.calls.isEmpty());
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura trebuie listata inainte de a fi transmisa prin e-mail"});
+    // without a mail program: the operator reads that none was found and
+    // where the PDF the mail would have carried was saved
+    shell.mailAnswer = -1;
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("ClientMail"));
+    ASSERT_EQ(shell.mails.size(), 2);
+    const QString kNoProgram = "Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost "
+                               "trimis.\nFisierul PDF a fost salvat in: ";
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join("|").toStdString();
+    ASSERT_TRUE(dialogs.messages[0].startsWith(kNoProgram)) << dialogs.messages[0].toStdString();
+    const QString named = QDir::fromNativeSeparators(dialogs.messages[0].mid(kNoProgram.size()));
+    EXPECT_EQ(named, QFileInfo(temp.filePath("FactCI_F1_CLIENT.pdf")).absoluteFilePath());
+    QFile saved(named);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << named.toStdString();
+    EXPECT_EQ(saved.readAll(), report.pdf);
     EXPECT_TRUE(shell.calls.isEmpty());
 }
 
@@ -596,6 +637,46 @@ TEST_F(InvoiceListingTest, ThePostalBulletinsPrintWithoutMarkingTheInvoice) {
 } // namespace
 
 // ----------------------------------------------------------------- the older editor's own print
+
+// The one-invoice window the order's "Vizualizare document" opens (the older
+// editor) prints the demo's invoice template, marked for the report service,
+// as the menu's editor prints it: its layout of its own in Rv_FactCI.rpt is
+// written on the workstation by "Preview" (not marked), "Print Factura" and
+// the group's "Print" (marked); the report service is not asked.
+TEST_F(InvoiceListingTest, TheOlderEditorPrintsATemplateWithItsOwnLayoutOnTheWorkstation) {
+    db().execCommand("delete from raport_tipizate where tipizat = 'FactCI' and not da_nu_valuta and "
+                     "r_java_service is distinct from 'FacturaCI'");
+    ASSERT_TRUE(db().scalar("select da_nu_r_java_service from raport_tipizate where tipizat = 'FactCI' and "
+                            "r_java_service = 'FacturaCI'")
+                    .asBool());
+    ASSERT_TRUE(invoices::localReport("FacturaCI").has_value());
+    invoice("U1", {{"Serviciu", "2", "50"}});
+    auto& w = form<TfrmClientFacturiInterne_UnDoc>();
+    w.show({kData, "FactCI", "U1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    QComboBox* t = invoices::templateList(w);
+    ASSERT_NE(t, nullptr);
+    t->clear();
+    t->addItem("FacturaCI");
+    struct Step {
+        const char* command;
+        bool marked; // the invoice listed afterwards
+    } steps[] = {{"Preview", false}, {"Print Factura", true}, {"Print", true}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.command);
+        const qsizetype before = shell.calls.size();
+        ASSERT_TRUE(w.runCommand(st.command));
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+        ASSERT_EQ(shell.calls.size(), before + 1);
+        EXPECT_TRUE(shell.calls.last().file.endsWith(".pdf")) << shell.calls.last().file.toStdString();
+        const QString text = pdfText(shell.calls.last().content);
+        EXPECT_TRUE(text.contains("Nr. U1 din 02.11.2026")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Client General")) << text.toStdString();
+        EXPECT_EQ(listed("U1"), st.marked);
+        EXPECT_EQ(w.header().isNull("data_listare"), !st.marked);
+    }
+    EXPECT_EQ(prints(), 0);
+}
 
 // The discount text of the older print: the goods' value over the rest of 100 %.
 TEST(OlderInvoiceDiscountText, ValueBeforeTheDiscountAndThePercentage) {

@@ -1636,6 +1636,17 @@ TEST_F(FacturaStocTest, ThePrintGroupAndTheEditorLieWholeAndApart) {
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
     test::keepScreenshot(w, QStringLiteral("invoice_editor"));
+    // the check reaches into the scrolled header: a box left out of the
+    // header's layout lies over the boxes and is named
+    auto* header = w.findChild<QWidget*>("pnlDoc");
+    ASSERT_NE(header, nullptr);
+    auto* stray = new QLineEdit(header);
+    stray->setObjectName("edStray");
+    stray->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(test::layoutFaults(w).join('\n').contains("QLineEdit edStray"))
+        << test::layoutFaults(w).join('\n').toStdString();
+    delete stray;
     w.close();
 }
 

@@ -1680,6 +1680,56 @@ TEST_F(OrderEditorTest, TheLinesGridGetsTheHeightTheTabsTakeTheRest) {
 
 namespace {
 
+// The order's "Listare" tab at the sizes the program runs at: both print
+// groups and the five local prints each whole inside the tab, none over
+// another, with the sales contract's buttons shown.
+TEST_F(OrderEditorTest, ThePrintTabLiesWholeAndApart) {
+    TfrmCmd_C& w = newOrder("L1");
+    auto* tabs = w.findChild<QTabWidget*>("tabsComanda");
+    ASSERT_NE(tabs, nullptr);
+    auto* page = w.findChild<QWidget*>("tabListare");
+    ASSERT_NE(page, nullptr);
+    tabs->setCurrentIndex(tabs->indexOf(page));
+    for (const char* b : {"btnAnexaEditabil", "btnContractVanzari"})
+        if (auto* x = w.findChild<QWidget*>(b)) x->show();
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        QApplication::processEvents();
+        for (auto* b : page->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_TRUE(page->rect().contains(QRect(b->mapTo(page, QPoint(0, 0)), b->size())));
+            EXPECT_GE(b->width(), b->minimumSizeHint().width()); // its caption whole
+        }
+        const QStringList faults = test::layoutFaults(*tabs);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        test::keepScreenshot(w, QStringLiteral("order_print_%1").arg(size.width()));
+    }
+}
+
+// "Cautare Comenzi Client" at the sizes the program runs at: every button
+// whole inside the window, none over another.
+TEST_F(OrderEditorTest, TheOrderSearchsButtonsLieWholeAndApart) {
+    auto& s = form<TfrmCmd_Cauta>();
+    s.showForm();
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        s.resize(size);
+        QApplication::processEvents();
+        for (auto* b : s.findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(&s)) continue;
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_TRUE(s.rect().contains(QRect(b->mapTo(&s, QPoint(0, 0)), b->size())));
+            EXPECT_GE(b->width(), b->minimumSizeHint().width());
+        }
+        const QStringList faults = test::layoutFaults(s);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        test::keepScreenshot(s, QStringLiteral("order_search_%1").arg(size.width()));
+    }
+    s.close();
+}
+
 // The database gone while the editor first opens: the error is shown, the
 // window still opens at the size that shows its header; chosen again once the
 // database is back, it reads its documents as a first showing does.

@@ -15,6 +15,7 @@
 #include "production/service/FrmServiceAlegeri.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
+#include <QRegularExpression>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPrinter>
@@ -83,6 +84,9 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
         EXPECT_TRUE(menu.dispatch(c.entry));
         TQueryWindow& w = window(c.window);
         EXPECT_TRUE(w.isVisible());
+        // its notes read in the operator's words, never a column's name
+        for (const QLabel* l : w.findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains(QRegularExpression("\\b[a-z]+_[a-z_]+\\b"))) << l->text().toStdString();
         if (c.waitsFor) {
             ASSERT_NE(w.waitLabel(), nullptr);
             EXPECT_TRUE(w.waitLabel()->text().contains(c.waitsFor)) << w.waitLabel()->text().toStdString();

@@ -337,6 +337,57 @@ TEST_F(ProductionHolds, WhatNoDocumentHoldsStaysWritable) {
     EXPECT_FALSE(scalar("select o_generare_bc_din_citire_contor('HAP', 'A', 'HS', 'QIR', '2026-12-10', '')").isEmpty());
 }
 
+// Quantities under one are quantities too: a needs document of a quarter of
+// a product computes half of its material; lines of half and a quarter of a
+// kilo are reserved, taken from the source and received in the reservation
+// warehouse as they are; only a line below zero is refused, however small.
+TEST_F(ProductionHolds, FractionalNeedsAreComputedReservedAndTakenAsTheyAre) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, magazie_dest, moneda, curs, emitent, operator) values
+  ('2026-12-02', 'NecCom', 'HN4', 'HS', 'HR', 'Lei', 1, 'QIR', 'QIR');
+insert into doc_necesar_produse (data_doc, tip_doc, nr_doc, scv, produs, cant)
+values ('2026-12-02', 'NecCom', 'HN4', 1, 'HP1', 0.25);
+update doc_poz set cant = -0.25 where tip_doc = 'NecCom' and nr_doc = 'HN1' and scv = 2;
+)");
+    const QString negative = "Pozitia 2 (HKG) are cantitate negativa: se rezerva doar cantitati pozitive";
+    expectRefused(
+        {{"a line of minus a quarter reserved", "select o_rezervare_verif('2026-12-02', 'NecCom', 'HN1')", negative},
+         {"a line of minus a quarter discharged", "select o_stoc_scad('2026-12-02', 'NecCom', 'HN1')", negative}});
+    const QString before = scalar(kStock);
+    ASSERT_TRUE(before.contains("HS HKG 44 528") && before.contains("HR HKG 6 72")) << before.toStdString();
+    db().execCommand("update doc_poz set cant = 0.5 where tip_doc = 'NecCom' and nr_doc = 'HN1' and scv = 1");
+    db().execCommand("update doc_poz set cant = 0.25 where tip_doc = 'NecCom' and nr_doc = 'HN1' and scv = 2");
+    const Step steps[] = {
+        {"the needs of a quarter of a product",
+         "select o_productie_calcul_necesar('2026-12-02', 'NecCom', 'HN4', 'QIR')", ""},
+        {"half a material reserved", "select o_rezervare_verif('2026-12-02', 'NecCom', 'HN4')", ""},
+        {"half a material taken", "select o_stoc_scad('2026-12-02', 'NecCom', 'HN4')", ""},
+        {"half and a quarter of a kilo reserved", "select o_rezervare_verif('2026-12-02', 'NecCom', 'HN1')", ""},
+        {"half and a quarter of a kilo taken", "select o_stoc_scad('2026-12-02', 'NecCom', 'HN1')", ""},
+        {"the reservation received",
+         "select o_gen_generare_nir('2026-12-02', 'NIR', 'HR1', 'HR', 'QIR', 'QIR', '2026-12-02', 'NecCom', 'HN1')",
+         ""},
+        {"the reservation's receipt operated", "select o_stoc_scad('2026-12-02', 'NIR', 'HR1')", ""},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.road);
+        EXPECT_EQ(refusal(st.sql), st.text);
+    }
+    EXPECT_EQ(scalar("select string_agg(articol || ' ' || trim_scale(cant), ', ' order by scv) from doc_poz "
+                     "where tip_doc = 'NecCom' and nr_doc = 'HN4'"),
+              "HM1 0.5");
+    // what each line took: its own quantity, none rounded
+    EXPECT_EQ(scalar("select string_agg(nr_doc_e || '/' || scv_e || ' ' || trim_scale(cant), ', ' "
+                     "order by nr_doc_e, scv_e) from doc_poz_stoc where tip_doc_e = 'NecCom' and nr_doc_e in "
+                     "('HN1', 'HN4')"),
+              "HN1/1 0.5, HN1/2 0.25, HN4/1 0.5");
+    const QString after = scalar(kStock);
+    EXPECT_TRUE(after.contains("HS HKG 43.25 519")) << after.toStdString();
+    EXPECT_TRUE(after.contains("HR HKG 6.75 81")) << after.toStdString();
+    const QStringList v = ledgerViolations(db());
+    EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+}
+
 // The invoice of a reading is being operated while a second operator issues
 // the reading's voucher: the voucher waits for the invoice and is then
 // refused naming it; the materials leave stock once.

@@ -7,9 +7,11 @@
 #include "report_fixture.h"
 #include "support/FakeDialogs.h"
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
@@ -713,6 +715,25 @@ TEST(ReportPreview, ShowsPagesZoomsPrintsAndSaves) {
     EXPECT_TRUE(saved[0].contains("CHITANTA"));
     w->saveAs(dir.filePath("saved.txt"));
     EXPECT_TRUE(QFile::exists(dir.filePath("saved.txt")));
+    w->close();
+}
+
+// The preview opens within the free area of its screen, frame and all (a
+// page's height of 1000 px does not fit an 800 px screen: the page scrolls),
+// and takes most of that area.
+TEST(ReportPreview, OpensWithinTheScreensFreeArea) {
+    test::FakeDialogs dlg;
+    Receipt rc;
+    const Report r = loadProject("Rv_ListareCh_INC").report("CH_INC");
+    ReportPreview* w = ReportPreview::show(r, rc.data);
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents();
+    ASSERT_NE(w->screen(), nullptr);
+    const QRect free = w->screen()->availableGeometry();
+    ASSERT_LT(free.height(), 1000) << "the test screen has room for the whole page";
+    EXPECT_TRUE(free.contains(w->geometry()))
+        << w->geometry().width() << "x" << w->geometry().height() << " on " << free.width() << "x" << free.height();
+    EXPECT_GE(w->height(), free.height() * 3 / 4);
     w->close();
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // A window's layout as the operator sees it: every visible widget lies whole
 // inside its parent and overlaps none of its visible siblings. The inside of
-// Qt's own composite widgets (scroll areas, combo, spin and date boxes, tab
-// bars, line edits, buttons) is theirs and is not walked; a tab widget is
-// walked into its current page only; a dialog's size grip is left out.
+// Qt's own composite widgets (item views, text boxes, combo, spin and date
+// boxes, tab bars, line edits, buttons) is theirs and is not walked; a scroll
+// area is walked into the widget it scrolls (which may be larger than what
+// it shows: the operator scrolls to the rest), a tab widget into its current
+// page only; a dialog's size grip is left out.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSizeGrip>
 #include <QStackedWidget>
 #include <QStringList>
@@ -36,6 +39,11 @@ inline bool opaque(const QWidget* w) {
 }
 
 inline void walk(const QWidget* parent, QStringList& faults) {
+    // a scroll area's own content: what it scrolls, laid out like any panel
+    if (const auto* area = qobject_cast<const QScrollArea*>(parent)) {
+        if (QWidget* content = area->widget(); content && content->isVisible()) walk(content, faults);
+        return;
+    }
     if (opaque(parent)) return;
     if (const auto* tabs = qobject_cast<const QTabWidget*>(parent)) {
         if (QWidget* page = tabs->currentWidget()) {

@@ -16,6 +16,29 @@ std::optional<QColor> hookedColor(const ColorHook& column, const ColorHook& row,
     if (row) return row(g, r);
     return std::nullopt;
 }
+// What the operator reads when a typed cell does not read as its column's
+// type: the text typed and the column's header, as the header boxes word it.
+QString unreadableCellText(const QString& typed, FieldType t, const QString& column) {
+    switch (t) {
+        case FieldType::Date:
+        case FieldType::Timestamp:
+            return QStringLiteral("Data \"%1\" din coloana \"%2\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
+                                  "(de exemplu 20.12.2026).")
+                .arg(typed, column);
+        case FieldType::Int:
+        case FieldType::BigInt:
+            return QStringLiteral("Valoarea \"%1\" din coloana \"%2\" nu este un numar intreg.").arg(typed, column);
+        case FieldType::Decimal:
+        case FieldType::Double:
+            return QStringLiteral("Valoarea \"%1\" din coloana \"%2\" nu este un numar. "
+                                  "Scrieti zecimalele dupa virgula (de exemplu 12,5).")
+                .arg(typed, column);
+        case FieldType::Bool:
+            return QStringLiteral("Valoare incorecta in coloana \"%1\": \"%2\". Scrieti Da sau Nu.").arg(column, typed);
+        default:
+            return QStringLiteral("Valoarea \"%1\" din coloana \"%2\" nu poate fi citita.").arg(typed, column);
+    }
+}
 } // namespace
 
 QString dateEditFormat() { return QStringLiteral("dd.MM.yyyy"); }
@@ -262,12 +285,7 @@ bool GridModel::setData(const QModelIndex& idx, const QVariant& value, int role)
                 // an emptied cell is null, whatever the column's type
                 v = value.toString().isEmpty() ? Value() : Value::fromText(value.toString(), t);
             } catch (const std::exception&) {
-                if (t == FieldType::Date || t == FieldType::Timestamp)
-                    dialogs().error(QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
-                                                   "(de exemplu 20.12.2026).")
-                                        .arg(value.toString()));
-                else
-                    dialogs().error(QStringLiteral("Valoare incorecta: %1").arg(value.toString()));
+                dialogs().error(unreadableCellText(value.toString(), t, operatorCaption(col.caption, col.fieldName)));
                 return false;
             }
         } else {

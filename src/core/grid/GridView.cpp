@@ -1,4 +1,5 @@
 #include "core/grid/GridView.h"
+#include "core/grid/OperatorHeaders.h"
 #include "core/grid/FilterScan.h"
 #include <QScopedValueRollback>
 #include "core/grid/DisplayFormat.h"
@@ -294,14 +295,15 @@ QStringList GridView::sortColumns() const {
 // --- filter -------------------------------------------------------------------
 
 QString GridView::filterText() const {
+    // each condition under the header the operator reads over its column
     return m_filter.describe([this](const QString& f) {
         int i = columnIndex(f);
         if (i < 0) {
             for (auto& c : m_cols)
-                if (c.fieldName.compare(f, Qt::CaseInsensitive) == 0) return c.caption;
-            return f;
+                if (c.fieldName.compare(f, Qt::CaseInsensitive) == 0) return operatorCaption(c.caption, c.fieldName);
+            return operatorCaption(QString(), f);
         }
-        return m_cols[i].caption;
+        return operatorCaption(m_cols[i].caption, m_cols[i].fieldName);
     });
 }
 

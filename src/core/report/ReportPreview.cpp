@@ -1,12 +1,14 @@
 #include "core/report/ReportPreview.h"
 #include "core/Dialogs.h"
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -64,8 +66,24 @@ ReportPreview::ReportPreview(RecordedReport pages, QWidget* parent)
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignHCenter);
     lay->addWidget(m_scroll);
-    resize(900, 1000);
+    fitScreen();
     updatePage();
+}
+
+void ReportPreview::fitScreen() {
+    // a page's height when the screen has room; on a smaller screen what its
+    // free area holds, the frame included (the page scrolls)
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    QSize size(900, 1000);
+    if (!screen) {
+        resize(size);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    const QMargins frame(8, 32, 8, 8); // the title bar and borders the window manager adds
+    size = size.boundedTo(free.marginsRemoved(frame).size());
+    resize(size);
+    move(free.left() + std::max(0, (free.width() - size.width() - frame.left() - frame.right()) / 2), free.top());
 }
 
 void ReportPreview::setPage(int page) {

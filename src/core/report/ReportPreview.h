@@ -34,6 +34,8 @@ public:
     static ReportPreview* show(const Report& report, const ReportData& data, QWidget* parent = nullptr);
 
 private:
+    // The window's size and place: 900 x 1000 within the free area of its screen.
+    void fitScreen();
     void printClicked();
     void saveClicked();
     void updatePage();

@@ -175,11 +175,19 @@ TfrmCurs::TfrmCurs(QWidget* parent) : TCodeListWindow(cursSpec(), parent) {
     grid().setSort(QStringLiteral("data_curs"), grid::SortDir::Asc);
 }
 
-void TfrmCurs::arataCurs(const Value& moneda) {
+void TfrmCurs::arataCurs(const Value& moneda, const Form* caller) {
     TfrmCurs& c = form<TfrmCurs>();
     c.ds().setParam(QStringLiteral("moneda"), moneda);
     // already on screen: it does not show again, so it reads the new currency now
     if (c.isVisible() && c.ds().isActive()) c.ds().refresh();
+    // asked for from a window that waits (a pick list), it waits too: shown
+    // without waiting it would lie behind the caller's modality, neither
+    // active nor closable
+    if (caller && (caller->isShowingModal() || caller->isModal()) && !c.isShowingModal()) {
+        CaptionHook::apply(&c); // titled as every window the operator works in
+        c.showModal();
+        return;
+    }
     c.showForm();
 }
 

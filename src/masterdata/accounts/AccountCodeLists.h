@@ -78,7 +78,8 @@ public:
     explicit TfrmCurs(QWidget* parent = nullptr);
 
     // Shows the rates of a currency; already on screen, it reads them anew.
-    static void arataCurs(const Value& moneda);
+    // From a `caller` that waits (a pick list) the rates window waits too.
+    static void arataCurs(const Value& moneda, const Form* caller = nullptr);
     // An open rates window reads the rates anew (not while a row is edited).
     static void reciteste();
 };

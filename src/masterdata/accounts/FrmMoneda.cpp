@@ -140,7 +140,7 @@ void TfrmMoneda::refreshCurs() {
     TfrmCurs::reciteste();
 }
 
-void TfrmMoneda::showCurs() { TfrmCurs::arataCurs(value(QStringLiteral("moneda"))); }
+void TfrmMoneda::showCurs() { TfrmCurs::arataCurs(value(QStringLiteral("moneda")), this); }
 
 QIR_REGISTER_WINDOW(TfrmMoneda)
 

@@ -4,6 +4,8 @@
 // transaction).
 #include "qir_paths.h"
 #include "support/TestSession.h"
+#include "app/door/Pick.h"
+#include "app/door/WindowKeys.h"
 #include "app/services/Traducere.h"
 #include "core/grid/GridWidget.h"
 #include "integrations/CursBnr.h"
@@ -13,6 +15,7 @@
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QPushButton>
 
@@ -137,6 +140,46 @@ TEST_F(MonedaCursTest, OpenRatesWindowShowsTheImportedDay) {
     for (int r = 0; r < c.grid().rowCount(); ++r)
         EXPECT_EQ(c.ds().valueAt(c.grid().datasetRow(r), "moneda").asString(), "USD");
     EXPECT_GT(c.grid().rowCount(), 0);
+}
+
+// "Curs" of the currency list asked for as a pick list (the way every editor
+// reaches it): the rates window waits as the list does, so the operator can
+// use and close it; it carries the database's name in its title as every
+// window does, and closing it goes back to the list.
+TEST_F(MonedaCursTest, RatesOfThePickListWaitTitledAndClose) {
+    CaptionHook::install([] { return QStringLiteral("qir1"); });
+    struct Uninstall {
+        ~Uninstall() { CaptionHook::uninstall(); }
+    } uninstall;
+    window();
+    QStringList shown;
+    QString title;
+    bool closed = false;
+    Form::setModalHandler([&](Form& f) {
+        shown << f.objectName();
+        if (auto* m = qobject_cast<TfrmMoneda*>(&f)) {
+            EXPECT_TRUE(m->ds().locate("moneda", Value("EUR")));
+            press(*m, "btnCurs");
+            EXPECT_TRUE(m->isVisible()); // back on the list
+            return int(QDialog::Rejected);
+        }
+        if (auto* c = qobject_cast<TfrmCurs*>(&f)) {
+            title = c->windowTitle();
+            EXPECT_GT(c->grid().rowCount(), 0);
+            for (int r = 0; r < c->grid().rowCount(); ++r)
+                EXPECT_EQ(c->ds().valueAt(c->grid().datasetRow(r), "moneda").asString(), "EUR");
+            c->close(); // the window's close button
+            closed = !c->isVisible();
+            return int(QDialog::Rejected);
+        }
+        ADD_FAILURE() << "unexpected window " << f.objectName().toStdString();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(pick({win::TfrmMoneda}).has_value());
+    EXPECT_EQ(shown, QStringList({"frmMoneda", "frmCurs"}));
+    EXPECT_EQ(title, "QIR1 - Curs");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
 }
 
 TEST_F(MonedaCursTest, ImportingADayTwiceUpdatesInsteadOfDuplicating) {

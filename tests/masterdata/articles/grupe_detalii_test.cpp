@@ -13,6 +13,9 @@
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/CodeListFixture.h"
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -420,10 +423,26 @@ TEST_F(GrupeDetaliiTest, ColourPanelExciseNumberingAndOwnCaenCodes) {
     struct Colour {
         const char* code;
         int value;
+        QColor painted; // what the operator sees on the panel
     };
-    for (const Colour& k : {Colour{"FF0000", 255}, Colour{"0000FF", 16711680}, Colour{"808080", 8421504}}) {
+    const Colour colours[] = {{"FF0000", 255, QColor(255, 0, 0)},
+                              {"0000FF", 16711680, QColor(0, 0, 255)},
+                              {"808080", 8421504, QColor(128, 128, 128)},
+                              {"FF0000", 255, QColor(255, 0, 0)}};
+    ASSERT_NE(c.panel(), nullptr);
+    for (const Colour& k : colours) {
+        SCOPED_TRACE(k.code);
         ASSERT_TRUE(focusRow(c, "cod_culoare", k.code));
-        EXPECT_EQ(c.panelColor(), k.value) << k.code;
+        EXPECT_EQ(c.panelColor(), k.value);
+        // the panel shown, painted in the code's colour all over
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.panel()->isVisible());
+        ASSERT_FALSE(c.panel()->geometry().isEmpty());
+        const QImage shot = c.panel()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        for (const QPoint at :
+             {QPoint(1, 1), QPoint(shot.width() / 2, shot.height() / 2), QPoint(shot.width() - 2, shot.height() - 2)})
+            EXPECT_EQ(shot.pixelColor(at).rgb(), k.painted.rgb()) << at.x() << "," << at.y();
     }
     // a code in use is not deleted
     db().execCommand("update articol set cod_culoare = '0000FF' where articol = (select min(articol) from articol)");
