@@ -211,8 +211,7 @@ TEST_F(NirSursaUnicaTest, ANoteDischargedAgainAfterTheGenerationIsGeneratedAgain
         "generarea !");
     EXPECT_FALSE(operated(n));
     ReceiptService svc(db());
-    svc.deleteSources(n);
-    svc.deleteLines(n);
+    svc.cancelGeneration(n);
     svc.generateFromOneSource(n, s);
     EXPECT_EQ(brought(n), "1 WA 1 x 7.00 | 1 7.00");
     EXPECT_EQ(scad(n), std::nullopt);
