@@ -352,8 +352,9 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     auto& ret = form<TfrmVerificariReturFacturi>();
     ASSERT_TRUE(ret.ds().isActive());
     ASSERT_EQ(ret.ds().recordCount(), 1);
-    EXPECT_EQ(ret.ds().asString("nr_doc"), "P2");
-    EXPECT_EQ(ret.ds().value("cant").asDecimal(), D("2"));
+    EXPECT_EQ(ret.ds().valueAt(0, "nr_doc").asString(), "P2");
+    EXPECT_EQ(ret.ds().valueAt(0, "cant").asDecimal(), D("2"));
+    EXPECT_LT(ret.ds().recNo(), 0); // its group folded: no row drawn as current, no record current
     ret.close();
 }
 
