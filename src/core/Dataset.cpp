@@ -269,6 +269,14 @@ void Dataset::prior() {
 
 void Dataset::moveTo(int row) {
     requireActive("moveTo");
+    // -1: no current record while the rows stay (a grid that draws none of
+    // them as current): value() reads null, edit() and remove() refuse, and
+    // any move makes a row current again
+    if (row == -1 && m_cur >= 0) {
+        checkBrowseMode();
+        setCurrent(-1);
+        return;
+    }
     if (row < 0 || row >= int(m_visible.size())) return;
     if (row == m_cur) return;
     checkBrowseMode();

@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C_Cauta.h"
+#include "app/door/RowChosen.h"
 #include "core/Session.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -110,7 +111,7 @@ void TAvzCauta::followRow() {
 }
 
 void TAvzCauta::editeaza() {
-    if (!ds().isActive() || ds().isEmpty()) return;
+    if (!rowChosen(ds())) return; // the row drawn as current, or a word that none is
     TfrmAVZ_C_& e = form<TfrmAVZ_C_>();
     e.show({ds().value(QStringLiteral("data_doc")).asDate(), ds().value(QStringLiteral("tip_doc")).asString(),
             ds().value(QStringLiteral("nr_doc")).asString()},

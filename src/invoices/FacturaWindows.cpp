@@ -1,4 +1,5 @@
 #include "invoices/FacturaWindows.h"
+#include "app/door/RowChosen.h"
 #include "app/families/WindowDataset.h"
 #include "invoices/DetailGrids.h"
 #include "core/Session.h"
@@ -683,7 +684,7 @@ void TfrmClientFacturiInterne_Cauta::FormShow() {
 void TfrmClientFacturiInterne_Cauta::FormClose() {}
 
 void TfrmClientFacturiInterne_Cauta::editeaza() {
-    if (!ds().isActive() || ds().isEmpty()) return;
+    if (!rowChosen(ds())) return; // the row drawn as current, or a word that none is
     const DocumentKey current{ds().value(QStringLiteral("data_doc")).asDate(), QStringLiteral("FactCI"),
                               ds().asString(QStringLiteral("nr_doc"))};
     if (m_older) {
@@ -702,7 +703,7 @@ void TfrmClientFacturiInterne_Cauta::editeaza() {
 }
 
 void TfrmClientFacturiInterne_Cauta::emailuri() {
-    if (!ds().isActive() || ds().isEmpty()) return;
+    if (!rowChosen(ds())) return; // the row drawn as current, or a word that none is
     auto& m = form<TfrmDoc_email>();
     m.setDocument(ds().value(QStringLiteral("data_doc")).asDate(), ds().asString(QStringLiteral("tip_doc")),
                   ds().asString(QStringLiteral("nr_doc")));

@@ -353,8 +353,9 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     auto& ret = form<TfrmVerificariReturFacturi>();
     ASSERT_TRUE(ret.ds().isActive());
     ASSERT_EQ(ret.ds().recordCount(), 1);
-    EXPECT_EQ(ret.ds().asString("nr_doc"), "P2");
-    EXPECT_EQ(ret.ds().value("cant").asDecimal(), D("2"));
+    EXPECT_EQ(ret.ds().valueAt(0, "nr_doc").asString(), "P2");
+    EXPECT_EQ(ret.ds().valueAt(0, "cant").asDecimal(), D("2"));
+    EXPECT_LT(ret.ds().recNo(), 0); // its group folded: no row drawn as current, no record current
     ret.close();
 }
 
@@ -985,6 +986,40 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     auto& ed = form<TfrmClientFacturiInterne_pg>();
     EXPECT_TRUE(ed.isVisible());
     EXPECT_EQ(ed.key().nrDoc, "900");
+}
+
+// After a search in the " Filtru " box, the row it leaves is drawn as
+// current; clicked, "Editeaza" opens that invoice, not the one current before
+// the search. When the search leaves no row, "Editeaza" says none is chosen.
+TEST_F(FacturaStocTest, InvoiceSearchEditeazaOpensTheRowTheSearchLeft) {
+    const QDate today = QDate::currentDate();
+    invoice("EF0001", {{"Serviciu", "1", "100"}}, {}, today);
+    invoice("RVZ0005", {{"Serviciu", "1", "200"}}, {}, today);
+    auto& q = form<TfrmClientFacturiInterne_Cauta>();
+    q.showForm();
+    QCoreApplication::processEvents();
+    QLineEdit* box = nullptr;
+    for (QGroupBox* g : q.findChildren<QGroupBox*>())
+        if (g->title() == " Filtru ") box = g->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
+    q.setSearchColumn("nr_doc");
+    ASSERT_TRUE(clickRow(q.gridWidget(), "nr_doc", "EF0001"));
+    QTest::keyClicks(box, "RVZ0005");
+    EXPECT_EQ(q.gridWidget().recordCounter(), "Inreg. 1 din 1");
+    ASSERT_TRUE(clickRow(q.gridWidget(), "nr_doc", "RVZ0005"));
+    ASSERT_TRUE(clickButton(q, "Editeaza"));
+    auto& ed = form<TfrmClientFacturiInterne_pg>();
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(ed.key().nrDoc, "RVZ0005");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    ed.close();
+
+    // a search that leaves nothing: no invoice opens
+    QTest::keyClicks(box, "X");
+    EXPECT_EQ(q.gridWidget().recordCounter(), "Inreg. 0 din 0");
+    ASSERT_TRUE(clickButton(q, "Editeaza"));
+    EXPECT_FALSE(ed.isVisible());
+    EXPECT_EQ(dialogs.messages, QStringList{"Nu ati ales nici un rand din lista!"});
 }
 
 // A line from the current stock (the "..." of scv), by the own company's

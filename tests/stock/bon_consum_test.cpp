@@ -157,6 +157,54 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete) {
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = :n", {{"n", nr}}), "0");
 }
 
+// A lot chosen in the "Stoc curent" list after the operator narrowed it by
+// its "Articol" cell, so that the list's first lot (the current one until
+// then) is hidden: the row drawn as current, clicked, then "Ok", is the line's
+// article and price, and the discharge takes from that lot.
+TEST_F(BonConsumTest, LotChosenInTheFilteredStockListIsTheLinesAndTheDischargesLot) {
+    receipt(d1, "R1", "S1", {{"A", "5", "4.35"}});
+    receipt(d1, "R2", "S1", {{"B", "5", "20"}});
+    TfrmBonConsum& w = editor();
+    w.newDocument();
+    Dataset& h = w.header();
+    h.setValue("data_doc", d3);
+    lists[win::TfrmMagazie] = choose("magazie", "S1");
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "magazie_sursa"));
+    w.saveHeader();
+    const DocumentKey k{d3, "BC", h.asString("nr_doc")};
+
+    w.newLine();
+    QString shownFirst; // the article of the list's current row before the filter
+    lists[win::TfrmStoc_curent_map] = [&](Form& f) {
+        QCoreApplication::processEvents(); // the list shows what its data read
+        auto& list = dynamic_cast<TQueryWindow&>(f);
+        grid::GridWidget& g = list.gridWidget();
+        shownFirst = list.ds().asString("articol");
+        const int art = g.grid().columnIndex("articol");
+        QLineEdit* cell = g.filterRowEditor(g.model().modelColumn(art));
+        EXPECT_NE(cell, nullptr);
+        if (!cell) return int(QDialog::Rejected);
+        QTest::keyClicks(cell, "B");
+        // the first row left is drawn as current: the operator clicks it and presses "Ok"
+        EXPECT_EQ(g.grid().cell(g.grid().focusedRow(), art).asString(), "B");
+        EXPECT_TRUE(clickRow(g, "articol", "B"));
+        EXPECT_TRUE(pressListOk(f));
+        return f.result();
+    };
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "scv"));
+    EXPECT_EQ(shownFirst, "A"); // the lot the filter hid
+    EXPECT_EQ(w.lines().asString("articol"), "B");
+    EXPECT_EQ(w.lines().asDecimal("pret"), Decimal::parse("20"));
+    w.lines().setValue("cant", Decimal::parse("1"));
+    w.saveLine();
+
+    EXPECT_TRUE(w.runCommand("Operare Stoc"));
+    EXPECT_EQ(takes(k, 1), QStringList({"R2/1=1"}));
+    EXPECT_EQ(sold("R1", 1), "5");
+    EXPECT_EQ(sold("R2", 1), "4");
+    EXPECT_TRUE(ledgerViolations().isEmpty()) << ledgerViolations().join("\n").toStdString();
+}
+
 // The operated voucher's print carries the retail side of each lot: pieces
 // per unit (1 when the article has none), pieces, the retail price of the
 // voucher's stamp year (the year's price before the new one applies, the

@@ -1,14 +1,22 @@
 #include "app/door/Pick.h"
+#include "app/door/RowChosen.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
+#include "core/Dialogs.h"
 
 namespace qir {
 
 PickedRow PickedRow::of(const Dataset& ds) {
     QHash<QString, Value> row;
-    if (ds.isActive() && !ds.isEmpty())
+    if (ds.isActive() && ds.recNo() >= 0)
         for (const QString& f : ds.fieldNames()) row.insert(f.toLower(), ds.value(f));
     return PickedRow(std::move(row));
+}
+
+bool rowChosen(const Dataset& ds) {
+    if (ds.isActive() && ds.recNo() >= 0) return true;
+    dialogs().message(QStringLiteral("Nu ati ales nici un rand din lista!"), MessageKind::Warning);
+    return false;
 }
 
 std::optional<PickedRow> pick(const PickRequest& request) {

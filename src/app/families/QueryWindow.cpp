@@ -1,4 +1,5 @@
 #include "app/families/QueryWindow.h"
+#include "app/door/RowChosen.h"
 #include "app/services/AppService.h"
 #include "app/windows/FrmExportGrid.h"
 #include "app/windows/FrmGridStyle.h"
@@ -355,8 +356,12 @@ std::optional<PickedRow> TQueryWindow::pickRow(const PickParams& params) {
 }
 
 void TQueryWindow::done(int r) {
-    // the row as the operator chose it, before the list closes its data
-    if (r == QDialog::Accepted) m_chosen = PickedRow::of(*m_ds);
+    // the row as the operator chose it (the row drawn as current), before
+    // the list closes its data; without one the list stays open
+    if (r == QDialog::Accepted) {
+        if (m_spec.picker && !rowChosen(*m_ds)) return;
+        m_chosen = PickedRow::of(*m_ds);
+    }
     Form::done(r);
 }
 

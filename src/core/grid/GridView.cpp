@@ -1,4 +1,5 @@
 #include "core/grid/GridView.h"
+#include "core/Dialogs.h"
 #include "core/grid/OperatorHeaders.h"
 #include "core/grid/FilterScan.h"
 #include <QScopedValueRollback>
@@ -8,6 +9,80 @@
 #include <numeric>
 
 namespace qir::grid {
+
+namespace {
+// Grids moving their datasets to their own current rows (a grid never moves
+// a dataset back because another grid of it moved it).
+int g_gridMoves = 0;
+// Dataset signals being handled by grids: their datasets are still at work,
+// so a grid follows them and moves them only once they are done.
+int g_datasetSignals = 0;
+// Grids with a reconciliation of their current row posted.
+QSet<const GridView*>& pendingReconciles() {
+    static QSet<const GridView*> s;
+    return s;
+}
+
+// Whether a data row is drawn: the grid shows it and, grouped, every group
+// above it is expanded.
+bool rowShown(const GridView& g, int row) {
+    if (row < 0 || row >= g.rowCount()) return false;
+    if (!g.isGrouped()) return true;
+    const auto& groups = g.groups();
+    const std::vector<int>* level = &g.topGroups();
+    while (true) {
+        int found = -1;
+        for (int x : *level)
+            if (row >= groups[x].first && row < groups[x].first + groups[x].count) {
+                found = x;
+                break;
+            }
+        if (found < 0 || !g.isExpanded(found)) return false;
+        if (groups[found].children.empty()) return true;
+        level = &groups[found].children;
+    }
+}
+
+int firstShownRow(const GridView& g) {
+    if (g.rowCount() == 0) return -1;
+    if (!g.isGrouped()) return 0;
+    const auto& groups = g.groups();
+    const std::function<int(const std::vector<int>&)> first = [&](const std::vector<int>& level) {
+        for (int x : level) {
+            if (!g.isExpanded(x)) continue;
+            if (groups[x].children.empty()) return groups[x].count > 0 ? groups[x].first : -1;
+            if (const int r = first(groups[x].children); r >= 0) return r;
+        }
+        return -1;
+    };
+    return first(g.topGroups());
+}
+
+// The row drawn as current after a change of what is shown: the row being
+// edited; else the record `keepDsRow` when still drawn; else the dataset's
+// current row when drawn; else the first row drawn; -1 when none is.
+int chooseFocus(const GridView& g, int keepDsRow) {
+    const Dataset* ds = g.dataset();
+    if (ds && ds->isEditing())
+        if (const int r = g.rowOfDatasetRow(ds->recNo()); r >= 0) return r;
+    for (const int d : {keepDsRow, ds ? ds->recNo() : -1})
+        if (const int r = g.rowOfDatasetRow(d); r >= 0 && rowShown(g, r)) return r;
+    return firstShownRow(g);
+}
+
+// Moves the grid's dataset to the record of the grid's row `focused` (no
+// record for -1), unless it is being edited; `syncing` is the grid's flag
+// of its own moves.
+void moveDatasetTo(const GridView& g, int focused, bool& syncing) {
+    Dataset* ds = g.dataset();
+    if (!ds || !ds->isActive() || ds->isEditing()) return;
+    const int want = focused >= 0 && focused < g.rowCount() ? g.datasetRow(focused) : -1;
+    if (ds->recNo() == want) return;
+    const QScopedValueRollback<bool> own(syncing, true);
+    const QScopedValueRollback<int> moving(g_gridMoves, g_gridMoves + 1);
+    ds->moveTo(want);
+}
+} // namespace
 
 QString summaryKindName(SummaryKind k) {
     switch (k) {
@@ -40,7 +115,7 @@ bool summaryKindFromName(const QString& n, SummaryKind& k) {
 ColumnKind GridColumn::effectiveKind() const { return kind; }
 
 GridView::GridView(QObject* parent) : QObject(parent) {}
-GridView::~GridView() = default;
+GridView::~GridView() { pendingReconciles().remove(this); }
 
 void GridView::setDataset(Dataset* ds, bool createColumns) {
     for (auto& c : m_dsConns) disconnect(c);
@@ -48,19 +123,24 @@ void GridView::setDataset(Dataset* ds, bool createColumns) {
     m_ds = ds;
     m_selected.clear();
     if (ds) {
-        auto re = [this] { rebuild(); };
-        m_dsConns << connect(ds, &Dataset::rowsReset, this, [this] {
+        // the dataset is still at work while it signals: the grid follows
+        // it, and moves it only once it is done (onDatasetCurrent)
+        auto re = [this] {
+            const QScopedValueRollback<int> inSignal(g_datasetSignals, g_datasetSignals + 1);
+            rebuild();
+        };
+        m_dsConns << connect(ds, &Dataset::rowsReset, this, [this, re] {
             if (m_cols.empty() && m_ds && m_ds->fieldCount() > 0) createColumnsFromFields();
             m_selected.clear();
-            rebuild();
+            re();
         });
-        m_dsConns << connect(ds, &Dataset::rowInserted, this, [this](int) {
+        m_dsConns << connect(ds, &Dataset::rowInserted, this, [this, re](int) {
             m_selected.clear();
-            rebuild();
+            re();
         });
-        m_dsConns << connect(ds, &Dataset::rowRemoved, this, [this](int) {
+        m_dsConns << connect(ds, &Dataset::rowRemoved, this, [this, re](int) {
             m_selected.clear();
-            rebuild();
+            re();
         });
         m_dsConns << connect(ds, &Dataset::rowChanged, this, [this, re](int dsRow) {
             // while a row is edited only its cells are repainted; the row
@@ -647,9 +727,11 @@ void GridView::rebuild() {
         std::vector<int> used;
         for (const auto& c : f.conds)
             if (!readsSourceBytes(c, ds)) used.push_back(c.col);
-        for (int gc : m_groupCols) used.push_back(m_cols[gc].fieldIndex);
+        // (a key ranked on libpq's bytes is read once per order: not kept)
+        for (int gc : m_groupCols)
+            if (!ranksSourceBytes(ds, m_cols[gc].fieldIndex)) used.push_back(m_cols[gc].fieldIndex);
         for (const GridColumn& c : m_cols)
-            if (c.sortDir != SortDir::None) used.push_back(c.fieldIndex);
+            if (c.sortDir != SortDir::None && !ranksSourceBytes(ds, c.fieldIndex)) used.push_back(c.fieldIndex);
         for (const auto* list : {&m_footerSums, &m_groupSums})
             for (const SummaryItem& s : *list) {
                 const int ci = columnIndex(s.field);
@@ -704,11 +786,12 @@ void GridView::rebuild() {
     computeGroups();
     computeSummaries();
 
-    int focus = rowOfDatasetRow(oldFocusDs);
-    if (focus < 0) focus = rowOfDatasetRow(ds.recNo());
-    if (focus < 0 && !m_rows.empty()) focus = 0;
-    m_focused = focus;
+    m_focused = chooseFocus(*this, oldFocusDs);
     emit rowsChanged();
+    if (g_datasetSignals == 0)
+        moveDatasetTo(*this, m_focused, m_syncing);
+    else if (m_ds->recNo() != (m_focused >= 0 ? m_rows[m_focused] : -1))
+        onDatasetCurrent(m_ds->recNo()); // followed once the dataset is done
 }
 
 void GridView::computeGroups() {
@@ -767,6 +850,13 @@ void GridView::setExpanded(int g, bool on) {
     } else {
         m_collapsedSet.insert(p);
         m_expandedSet.remove(p);
+        // the row drawn as current folded away: its group row is current now
+        if (m_focused >= 0 && !rowShown(*this, m_focused)) {
+            incSearchCancel();
+            m_focused = -1;
+            moveDatasetTo(*this, m_focused, m_syncing);
+            emit focusChanged(-1);
+        }
     }
 }
 
@@ -774,7 +864,11 @@ void GridView::expandAll(bool on) {
     m_expandDefault = on;
     m_expandedSet.clear();
     m_collapsedSet.clear();
+    const int before = m_focused;
+    m_focused = chooseFocus(*this, before >= 0 && before < int(m_rows.size()) ? m_rows[before] : -1);
+    if (m_focused != before) incSearchCancel();
     emit rowsChanged();
+    moveDatasetTo(*this, m_focused, m_syncing);
 }
 
 // --- focus, counter, selection -------------------------------------------------------
@@ -784,26 +878,47 @@ void GridView::setFocusedRow(int row) {
     if (!m_incMoving && row != m_focused) incSearchCancel();
     m_focused = row;
     if (m_ds && m_ds->recNo() != m_rows[row]) {
-        m_syncing = true;
-        try {
-            m_ds->moveTo(m_rows[row]);
-        } catch (...) {
-            m_syncing = false;
-            throw;
-        }
-        m_syncing = false;
+        const QScopedValueRollback<bool> syncing(m_syncing, true);
+        const QScopedValueRollback<int> moving(g_gridMoves, g_gridMoves + 1);
+        m_ds->moveTo(m_rows[row]);
     }
     emit focusChanged(row);
 }
 
 void GridView::onDatasetCurrent(int dsRow) {
     if (m_syncing) return;
-    int r = rowOfDatasetRow(dsRow);
-    if (r >= 0 && r != m_focused) {
-        incSearchCancel();
-        m_focused = r;
-        emit focusChanged(r);
+    const int r = rowOfDatasetRow(dsRow);
+    if ((r >= 0 && rowShown(*this, r)) || (dsRow < 0 && m_ds && m_ds->isActive())) {
+        // the grid follows the dataset: its row, or none when no record is
+        // current (a group row made current, the rows gone)
+        if (r != m_focused) {
+            incSearchCancel();
+            m_focused = r;
+            emit focusChanged(r);
+        }
+        return;
     }
+    // a row the grid does not draw: once the dataset is done moving, the row
+    // drawn as current decides - unless another grid of the same dataset
+    // moved it to its own current row
+    if (g_gridMoves > 0 || dsRow < 0 || pendingReconciles().contains(this)) return;
+    pendingReconciles().insert(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pendingReconciles().remove(this);
+            if (!m_ds || !m_ds->isActive() || m_ds->isEditing()) return;
+            const int before = m_focused;
+            // the dataset's own choice when drawn, else the row drawn as current
+            const int own = rowOfDatasetRow(m_ds->recNo());
+            m_focused = own >= 0 && rowShown(*this, own)
+                            ? own
+                            : chooseFocus(*this, before >= 0 && before < int(m_rows.size()) ? m_rows[before] : -1);
+            if (m_focused != before) incSearchCancel();
+            runGuarded([this] { moveDatasetTo(*this, m_focused, m_syncing); });
+            if (m_focused != before) emit focusChanged(m_focused);
+        },
+        Qt::QueuedConnection);
 }
 
 QString GridView::recordCounterText() const {

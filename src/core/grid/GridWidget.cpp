@@ -526,7 +526,14 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
         if (!m_inReset) m_grid->setExpanded(m_model->groupOf(i), true);
     });
     connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
-        if (!m_inReset) m_grid->setExpanded(m_model->groupOf(i), false);
+        if (m_inReset) return;
+        const int before = m_grid->focusedRow();
+        runGuarded([&] { m_grid->setExpanded(m_model->groupOf(i), false); });
+        if (before >= 0 && m_grid->focusedRow() < 0) { // the current row folded: its group row is current
+            m_inReset = true;
+            m_view->setCurrentIndex(i);
+            m_inReset = false;
+        }
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_inReset = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -537,9 +544,14 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
             [this](const QModelIndex& cur, const QModelIndex& prev) {
                 if (m_inReset) return;
                 const int row = m_model->dataRow(cur);
-                if (row < 0 || row == m_grid->focusedRow()) return;
+                Dataset* ds = m_grid->dataset();
+                // a group row made current: no record is; a data row: its
+                // record, also when the row was drawn as current already
+                if (row < 0 && (!cur.isValid() || m_grid->focusedRow() < 0)) return;
+                if (row >= 0 && row == m_grid->focusedRow() &&
+                    (!ds || !ds->isActive() || ds->recNo() == m_grid->datasetRow(row)))
+                    return;
                 const bool ok = runGuarded([&] {
-                    Dataset* ds = m_grid->dataset();
                     if (prev.isValid() && m_model->dataRow(prev) != row) {
                         if (QWidget* ed = m_view->indexWidget(prev)) {
                             // an editor still open on the row being left: its text first
@@ -547,7 +559,10 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
                         }
                     }
                     if (ds && ds->isEditing() && m_model->dataRow(prev) != row) ds->post();
-                    m_grid->setFocusedRow(row);
+                    if (row >= 0)
+                        m_grid->setFocusedRow(row);
+                    else if (ds && ds->isActive())
+                        ds->moveTo(-1); // no record current: the grid follows
                 });
                 if (!ok && prev.isValid()) { // the pending row could not be posted: stay on it
                     QPersistentModelIndex back(prev);

@@ -1,6 +1,7 @@
 #include "core/grid/SortKeys.h"
 #include "core/Dataset.h"
 #include "core/PackedRows.h"
+#include "core/Result.h"
 #include "core/grid/GridFilter.h"
 #include <QHash>
 #include <algorithm>
@@ -45,8 +46,31 @@ uint32_t assignRanks(const std::vector<uint32_t>& sorted, std::vector<uint32_t>&
     return r + 1;
 }
 
+// Ranks of values already in their order, or in the reverse one (rows read
+// in a key's order come so): one pass, no sort. False when they are not.
+template <class T>
+bool rankSorted(const std::vector<std::pair<T, uint32_t>>& v, std::vector<uint32_t>& rank, uint32_t& count) {
+    const size_t n = v.size();
+    bool up = true, down = true;
+    for (size_t i = 1; i < n && (up || down); ++i) {
+        if (v[i].first < v[i - 1].first) up = false;
+        if (v[i - 1].first < v[i].first) down = false;
+    }
+    if (!up && !down) return false;
+    uint32_t r = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const size_t i = up ? j : n - 1 - j; // in ascending order
+        const size_t before = up ? i - 1 : i + 1;
+        if (j == 0 || v[before].first < v[i].first) ++r;
+        rank[v[i].second] = r;
+    }
+    count = r + 1;
+    return true;
+}
+
 template <class T>
 uint32_t rankPairs(std::vector<std::pair<T, uint32_t>>& v, std::vector<uint32_t>& rank) {
+    if (uint32_t count = 0; rankSorted(v, rank, count)) return count;
     std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     uint32_t r = 0;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -140,13 +164,227 @@ __int128 pow10(int n) {
     return p;
 }
 
+// Ranks of texts (case-folded, `start` their beginnings in `chars`) at the
+// positions `pos`.
+void rankTexts(std::u16string& chars, std::vector<size_t>& start, const std::vector<uint32_t>& pos, RankedKey& k) {
+    const size_t nn = pos.size();
+    start.push_back(chars.size());
+    std::vector<std::u16string_view> text(nn);
+    for (size_t i = 0; i < nn; ++i) text[i] = std::u16string_view(chars.data() + start[i], start[i + 1] - start[i]);
+    // few distinct texts (a look at the first ones tells): equal texts
+    // share an id and only the distinct ones are sorted
+    size_t seen = 0;
+    {
+        QHash<QStringView, char> probe;
+        const size_t look = std::min<size_t>(nn, 2048);
+        for (size_t i = 0; i < look; ++i) probe[QStringView(text[i].data(), qsizetype(text[i].size()))] = 1;
+        seen = size_t(probe.size());
+        if (look > 0 && seen * 4 > look) seen = 0; // mostly distinct: sort them all
+    }
+    std::vector<uint32_t> idOf(nn);
+    std::vector<std::u16string_view> distinct;
+    if (seen > 0) {
+        QHash<QStringView, uint32_t> ids;
+        ids.reserve(qsizetype(seen * 2));
+        for (size_t i = 0; i < nn; ++i) {
+            if (i > 0 && text[i] == text[i - 1]) { // runs of one text: no look-up
+                idOf[i] = idOf[i - 1];
+                continue;
+            }
+            uint32_t& id = ids[QStringView(text[i].data(), qsizetype(text[i].size()))];
+            if (id == 0) {
+                distinct.push_back(text[i]);
+                id = uint32_t(distinct.size());
+            }
+            idOf[i] = id - 1;
+        }
+    } else {
+        distinct = text;
+        std::iota(idOf.begin(), idOf.end(), 0u);
+    }
+    std::vector<TextItem> items(distinct.size());
+    for (size_t i = 0; i < items.size(); ++i) items[i].id = uint32_t(i);
+    sortTexts(items.data(), items.data() + items.size(), distinct, 0);
+    std::vector<uint32_t> rankOfId(distinct.size());
+    uint32_t r = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i == 0 || distinct[items[i].id] != distinct[items[i - 1].id]) ++r;
+        rankOfId[items[i].id] = r;
+    }
+    for (size_t i = 0; i < nn; ++i) k.rank[pos[i]] = rankOfId[idOf[i]];
+    k.count = r + 1;
+}
+
+// A cell of libpq's text form, case-folded as appendCaseFolded folds it: an
+// ASCII byte is its own code unit; other texts are decoded first.
+void appendFoldedPgText(const char* p, int len, std::u16string& out) {
+    const size_t at = out.size();
+    out.resize(at + size_t(len));
+    char16_t* o = out.data() + at;
+    for (int i = 0; i < len; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(p[i]);
+        if (ch >= 0x80) {
+            out.resize(at);
+            appendCaseFolded(QString::fromUtf8(p, len), out);
+            return;
+        }
+        o[i] = ch >= 'A' && ch <= 'Z' ? char16_t(ch + 32) : char16_t(ch);
+    }
+}
+
+// A decimal in libpq's text form ("-12.340"): its units at its scale. False
+// for what is not plain digits (NaN, infinities) or does not fit.
+bool parsePgDecimal(const char* p, int len, __int128& units, int& scale) {
+    int i = 0;
+    const bool neg = len > 0 && p[0] == '-';
+    if (neg) ++i;
+    __int128 u = 0;
+    int digits = 0, frac = -1;
+    for (; i < len; ++i) {
+        const char ch = p[i];
+        if (ch == '.' && frac < 0) {
+            frac = 0;
+            continue;
+        }
+        if (ch < '0' || ch > '9' || ++digits > 36) return false;
+        u = u * 10 + (ch - '0');
+        if (frac >= 0) ++frac;
+    }
+    if (digits == 0) return false;
+    units = neg ? -u : u;
+    scale = frac < 0 ? 0 : frac;
+    return true;
+}
+
+bool parsePgInt(const char* p, int len, qint64& out) {
+    int i = 0;
+    const bool neg = len > 0 && p[0] == '-';
+    if (neg) ++i;
+    if (i >= len || len - i > 18) return false; // 18 digits never overflow
+    qint64 v = 0;
+    for (; i < len; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    out = neg ? -v : v;
+    return true;
+}
+
+// rankColumn on libpq's bytes (ranksSourceBytes); rows that hold their own
+// values are read as values. False when a cell is not one this reads (the
+// caller then reads the column as values).
+bool rankSource(const Dataset& ds, const std::vector<int>& rows, int field, RankedKey& k) {
+    const Result& res = *ds.sourceResult();
+    const FieldType type = ds.fieldDef(field).type;
+    const size_t m = rows.size();
+    std::vector<int> src;
+    const bool identity = ds.packedRows(src);
+    std::vector<uint32_t> pos;
+    pos.reserve(m);
+    Value tmp;
+    if (type == FieldType::Text) {
+        std::u16string chars;
+        std::vector<size_t> start;
+        start.reserve(m + 1);
+        for (size_t r = 0; r < m; ++r) {
+            const int s = identity ? rows[r] : src[size_t(rows[r])];
+            if (s >= 0) {
+                const int len = res.rawLength(s, field);
+                if (len == 0 && res.isNull(s, field)) continue;
+                start.push_back(chars.size());
+                appendFoldedPgText(res.rawText(s, field), len, chars);
+            } else {
+                const Value& v = ds.valueRefAt(rows[r], field, tmp);
+                if (v.isNull()) continue;
+                if (v.type() != FieldType::Text) return false;
+                start.push_back(chars.size());
+                appendCaseFolded(std::get<QString>(v.storage()), chars);
+            }
+            pos.push_back(uint32_t(r));
+        }
+        rankTexts(chars, start, pos, k);
+        return true;
+    }
+    std::vector<std::pair<__int128, uint32_t>> v;
+    v.reserve(m);
+    if (type == FieldType::Decimal) {
+        // every value brought to the largest scale, when that fits
+        std::vector<uint8_t> scales;
+        scales.reserve(m);
+        int top = 0;
+        for (size_t r = 0; r < m; ++r) {
+            const int s = identity ? rows[r] : src[size_t(rows[r])];
+            __int128 u = 0;
+            int sc = 0;
+            if (s >= 0) {
+                const int len = res.rawLength(s, field);
+                if (len == 0 && res.isNull(s, field)) continue;
+                if (!parsePgDecimal(res.rawText(s, field), len, u, sc)) return false;
+            } else {
+                const Value& x = ds.valueRefAt(rows[r], field, tmp);
+                if (x.isNull()) continue;
+                if (x.type() != FieldType::Decimal) return false;
+                u = std::get<Decimal>(x.storage()).units();
+                sc = std::get<Decimal>(x.storage()).scale();
+                if (sc < 0 || sc > 36) return false;
+            }
+            top = std::max(top, sc);
+            scales.push_back(uint8_t(sc));
+            v.emplace_back(u, uint32_t(r));
+        }
+        const __int128 limit = pow10(36);
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (scales[i] == top) continue;
+            const __int128 f = pow10(top - scales[i]);
+            if (v[i].first > limit / f || v[i].first < -limit / f) return false;
+            v[i].first *= f;
+        }
+    } else {
+        for (size_t r = 0; r < m; ++r) {
+            const int s = identity ? rows[r] : src[size_t(rows[r])];
+            qint64 x = 0;
+            if (s >= 0) {
+                const int len = res.rawLength(s, field);
+                if (len == 0 && res.isNull(s, field)) continue;
+                if (!parsePgInt(res.rawText(s, field), len, x)) return false;
+            } else {
+                const Value& val = ds.valueRefAt(rows[r], field, tmp);
+                if (val.isNull()) continue;
+                if (val.type() == FieldType::Int)
+                    x = std::get<int>(val.storage());
+                else if (val.type() == FieldType::BigInt)
+                    x = std::get<long long>(val.storage());
+                else
+                    return false;
+            }
+            v.emplace_back(x, uint32_t(r));
+        }
+    }
+    if (!rankSorted(v, k.rank, k.count) && !denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
+    return true;
+}
+
 } // namespace
+
+bool ranksSourceBytes(const Dataset& ds, int field) {
+    const Result* res = ds.sourceResult();
+    if (!res || field < 0 || field >= ds.fieldCount() || field >= res->columnCount() || ds.packedColumn(field))
+        return false;
+    const FieldType t = ds.fieldDef(field).type;
+    return res->columnType(field) == t &&
+           (t == FieldType::Text || t == FieldType::Decimal || t == FieldType::Int || t == FieldType::BigInt);
+}
 
 RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field, bool descending) {
     RankedKey k;
     k.desc = descending;
     const size_t m = rows.size();
     k.rank.assign(m, 0);
+    if (ranksSourceBytes(ds, field)) {
+        if (rankSource(ds, rows, field, k)) return k;
+        std::fill(k.rank.begin(), k.rank.end(), 0u);
+        k.count = 1;
+    }
     Kind kind = kindOf(ds.fieldDef(field).type);
 
     // read every cell once into a typed array (positions of non-null cells)
@@ -256,51 +494,9 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
 
     const size_t nn = pos.size();
     switch (kind) {
-        case Kind::Text: {
-            start.push_back(chars.size());
-            std::vector<std::u16string_view> text(nn);
-            for (size_t i = 0; i < nn; ++i)
-                text[i] = std::u16string_view(chars.data() + start[i], start[i + 1] - start[i]);
-            // few distinct texts (a look at the first ones tells): equal texts
-            // share an id and only the distinct ones are sorted
-            size_t seen = 0;
-            {
-                QHash<QStringView, char> probe;
-                const size_t look = std::min<size_t>(nn, 2048);
-                for (size_t i = 0; i < look; ++i) probe[QStringView(text[i].data(), qsizetype(text[i].size()))] = 1;
-                seen = size_t(probe.size());
-                if (look > 0 && seen * 4 > look) seen = 0; // mostly distinct: sort them all
-            }
-            std::vector<uint32_t> idOf(nn);
-            std::vector<std::u16string_view> distinct;
-            if (seen > 0) {
-                QHash<QStringView, uint32_t> ids;
-                ids.reserve(qsizetype(seen * 2));
-                for (size_t i = 0; i < nn; ++i) {
-                    uint32_t& id = ids[QStringView(text[i].data(), qsizetype(text[i].size()))];
-                    if (id == 0) {
-                        distinct.push_back(text[i]);
-                        id = uint32_t(distinct.size());
-                    }
-                    idOf[i] = id - 1;
-                }
-            } else {
-                distinct = text;
-                std::iota(idOf.begin(), idOf.end(), 0u);
-            }
-            std::vector<TextItem> items(distinct.size());
-            for (size_t i = 0; i < items.size(); ++i) items[i].id = uint32_t(i);
-            sortTexts(items.data(), items.data() + items.size(), distinct, 0);
-            std::vector<uint32_t> rankOfId(distinct.size());
-            uint32_t r = 0;
-            for (size_t i = 0; i < items.size(); ++i) {
-                if (i == 0 || distinct[items[i].id] != distinct[items[i - 1].id]) ++r;
-                rankOfId[items[i].id] = r;
-            }
-            for (size_t i = 0; i < nn; ++i) k.rank[pos[i]] = rankOfId[idOf[i]];
-            k.count = r + 1;
+        case Kind::Text:
+            rankTexts(chars, start, pos, k);
             break;
-        }
         case Kind::Dec: {
             // exact: every value brought to the largest scale, when that fits
             int scale = 0;
@@ -318,7 +514,7 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
                     v[i] = {u * f, pos[i]};
             }
             if (fits) {
-                if (!denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
+                if (!rankSorted(v, k.rank, k.count) && !denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
             } else {
                 std::vector<uint32_t> idx(nn);
                 std::iota(idx.begin(), idx.end(), 0u);
@@ -348,7 +544,7 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
         case Kind::Int: {
             std::vector<std::pair<__int128, uint32_t>> v(nn);
             for (size_t i = 0; i < nn; ++i) v[i] = {ints[i], pos[i]};
-            if (!denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
+            if (!rankSorted(v, k.rank, k.count) && !denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
             break;
         }
         case Kind::Generic: {

@@ -32,6 +32,11 @@ struct RankedKey {
 // Ranks of a dataset field over the dataset's visible rows `rows`.
 RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field, bool descending);
 
+// Whether rankColumn reads the field on libpq's own bytes of the rows read
+// from the database (a text, decimal or integer column not kept converted):
+// the caller need not keep it converted for the ranks alone.
+bool ranksSourceBytes(const Dataset& ds, int field);
+
 // The positions 0..n-1 in the stable order of the keys (first key first).
 std::vector<int> orderByKeys(const std::vector<RankedKey>& keys, size_t n);
 
