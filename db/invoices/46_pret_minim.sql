@@ -49,6 +49,15 @@ begin
     detail = format('pret %s, curs %s, operator %s', new.pret, vcurs, qir_emitent());
 end $$;
 
+-- (fired only for a priced sale line of a client invoice, and on an update
+-- only when its price, quantity or article changes: other lines pay nothing)
 drop trigger if exists doc_poz_pret_minim on doc_poz;
-create trigger doc_poz_pret_minim before insert or update on doc_poz
-  for each row execute function o_doc_poz_pret_minim();
+drop trigger if exists doc_poz_pret_minim_modif on doc_poz;
+create trigger doc_poz_pret_minim before insert on doc_poz
+  for each row when (new.tip_doc = 'FactCI' and new.cant > 0 and new.pret is not null)
+  execute function o_doc_poz_pret_minim();
+create trigger doc_poz_pret_minim_modif before update on doc_poz
+  for each row
+  when (new.tip_doc = 'FactCI' and new.cant > 0 and new.pret is not null
+        and (old.pret, old.cant, old.articol) is distinct from (new.pret, new.cant, new.articol))
+  execute function o_doc_poz_pret_minim();

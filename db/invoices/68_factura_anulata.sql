@@ -66,9 +66,24 @@ begin
   return null;
 end $$;
 
+-- (fired only for lines of client invoices, and on an update only when a
+-- column the refusal watches changes: other documents' lines pay nothing)
 drop trigger if exists doc_poz_factura_anulata on doc_poz;
-create trigger doc_poz_factura_anulata before insert or update or delete on doc_poz
-  for each row execute function o_factura_anulata_poz();
+drop trigger if exists doc_poz_factura_anulata_modif on doc_poz;
+drop trigger if exists doc_poz_factura_anulata_sterge on doc_poz;
+create trigger doc_poz_factura_anulata before insert on doc_poz
+  for each row when (new.tip_doc in ('FactCI', 'FactCE')) execute function o_factura_anulata_poz();
+create trigger doc_poz_factura_anulata_modif before update on doc_poz
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE')
+        and (old.articol, old.um, old.cant, old.pret, old.pret_mon, old.proc_tva, old.proc_tva_inclus,
+             old.val_lei_acciza, old.tip_tratare_tva, old.da_nu_avans)
+            is distinct from
+            (new.articol, new.um, new.cant, new.pret, new.pret_mon, new.proc_tva, new.proc_tva_inclus,
+             new.val_lei_acciza, new.tip_tratare_tva, new.da_nu_avans))
+  execute function o_factura_anulata_poz();
+create trigger doc_poz_factura_anulata_sterge before delete on doc_poz
+  for each row when (old.tip_doc in ('FactCI', 'FactCE')) execute function o_factura_anulata_poz();
 
 -- The header of a cancelled client invoice.
 create or replace function o_factura_anulata_antet() returns trigger

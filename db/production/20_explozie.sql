@@ -17,7 +17,11 @@
 -- da_nu_semifabricat) that is not the root stays a leaf: it is taken from
 -- stock as it is and made by its own launch (the launch checks treat it so).
 -- Without JIT: the planner's estimates of a recursive query are far above
--- what it reads, and compiling it costs more than running it.
+-- what it reads, and compiling it costs more than running it. Without bitmap
+-- scans: the article names' trigram index (gin) answers an equality too, and
+-- the planner takes it for the components' look-up at a fraction of its
+-- cost; each look-up then reads the trigrams the whole catalogue shares
+-- (milliseconds per component where the primary key takes microseconds).
 -- A quantity of a structure written for a lot of plot units, per unit of the
 -- product (a lot of 1, 0 or none leaves it as it is, without a division).
 create function o_productie_pe_lot(pcant numeric, plot numeric) returns numeric
@@ -28,7 +32,7 @@ $$;
 create function o_productie_explozie(pprodus text, pcant numeric, psemifabricat_frunza boolean)
 returns table (root varchar, produs varchar, articol_component varchar, nivel integer,
                cantitate numeric, frunza boolean, cale bigint[])
-language plpgsql stable set jit = off as $$
+language plpgsql stable set jit = off set enable_bitmapscan = off as $$
 #variable_conflict use_column
 declare
   r record;

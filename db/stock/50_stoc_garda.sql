@@ -161,7 +161,8 @@ end $$;
 -- row by row: deleted lines, and lines whose key changes (moved to another
 -- document or renumbered; the cascade of a header's renaming passes)
 create trigger doc_poz_stoc_garda before delete on doc_poz
-  for each row execute function o_stoc_garda_doc_poz();
+  for each row when (current_setting('qir.stoc_operare', true) is distinct from 'da')
+  execute function o_stoc_garda_doc_poz();
 create trigger doc_poz_stoc_garda_cheie before update on doc_poz
   for each row
   when ((old.data_doc, old.tip_doc, old.nr_doc, old.scv) is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv))
@@ -307,8 +308,10 @@ begin
                     to_char(old.data_doc_i, 'DD.MM.YYYY'), old.scv_i);
 end $$;
 
+-- (the stock functions' own writes of takes call nothing)
 create trigger doc_poz_stoc_scriere_garda before update or delete on doc_poz_stoc
-  for each row execute function o_stoc_garda_doc_poz_stoc();
+  for each row when (current_setting('qir.stoc_operare', true) is distinct from 'da')
+  execute function o_stoc_garda_doc_poz_stoc();
 
 create function o_stoc_garda_doc_poz_stoc_ins() returns trigger
 language plpgsql as $$

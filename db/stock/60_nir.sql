@@ -171,7 +171,8 @@ begin
 end $$;
 
 create trigger doc_creare_nir_asociere before insert on doc_creare
-  for each row execute function o_nir_asociere_verif();
+  for each row when (new.tip_doc = 'NIR' and new.tip_doc_sursa in ('FactFI', 'FactFE', 'AVZ_F', 'AVZ_C', 'BT', 'DVI'))
+  execute function o_nir_asociere_verif();
 
 -- The receipt header for a generation: locked, not operated, not in a closed period.
 create function o_nir_antet_generare(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
