@@ -10,12 +10,14 @@
 --     included) and the storno documents linked to it (doc_dimin, either
 --     side).
 -- What is held:
---   * always: its key (data_doc, tip_doc, nr_doc: the links go by key), its
---     cancellation, its deletion, its base document (data/tip/nr_doc_baza,
---     once set) and its own generation links (doc_creare);
+--   * always: its key (data_doc, tip_doc, nr_doc: the links go by key; the
+--     settlements and storno links follow a renamed key by their cascades),
+--     its cancellation, its base document (data/tip/nr_doc_baza, once set:
+--     not cleared) and its own generation links (doc_creare);
 --   * for a settlement, a storno link or an invoice made from it: also its
 --     partner, currency, rate and kind (tip_doc_fel);
---   * for goods taken, received or delivered from it: the held lines'
+--   * for goods taken, received or delivered from it (by an operated holder,
+--     an invoice, a return or a take): the held lines'
 --     article, quantity, value (pret, pret_mon, val_stoc) and number, their
 --     deletion, and its stock operation (not cancelled: an invoice, a
 --     document whose lines name its lines or took its lots, an operated
@@ -38,7 +40,7 @@
 -- Refusals: errcode QR008 (a window that sent the change takes its stored
 -- values back), the text naming the holder:
 --   "Documentul <tip> nr <nr> din <data> este detinut de <holder>: <what> nu se mai modifica"
---   "Documentul <tip> nr <nr> din <data> este detinut de <holder>: nu se poate anula|sterge"
+--   "Documentul <tip> nr <nr> din <data> este detinut de <holder>: nu se poate anula"
 --   "Pozitia <scv> (<articol>) a documentului ... este detinuta de <holder>: ..."
 --   "Legatura documentului ... cu ... nu se poate sterge|modifica: ..."
 -- (plpgsql: the tables it reads are created by the areas loaded after this
@@ -47,6 +49,8 @@
 -- The first holder of a document for what is asked, named as a refusal
 -- names it ("FactCI nr 12 din 05.03.2026"); null when none holds it.
 --   pce 'antet'  any holder
+--   pce 'cheie'  a holder whose link names its key (settlements and storno
+--                links follow a renamed key by their cascades)
 --   pce 'bani'   a settlement, a storno link, an invoice made from it
 --   pce 'stoc'   a holder of its stock operation
 create function o_doc_detinator(pdata_doc date, ptip_doc varchar, pnr_doc varchar, pce text) returns text
@@ -76,7 +80,7 @@ begin
   end if;
   select h.denumire into v
     from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc) h
-   where pce = 'antet'
+   where pce in ('antet', 'cheie')
       or h.tip_doc like 'Fact%'
       or (pce = 'stoc' and (h.rol in ('pozitie', 'retur', 'consum') or h.operat))
    order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
@@ -103,23 +107,32 @@ begin
   if old.tip_doc <> new.tip_doc and not exists (select from tip_doc t where t.tip_doc = old.tip_doc) then
     return new;
   end if;
-  if (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc)
-     or old.data_anulare is distinct from new.data_anulare
-     or (old.nr_doc_baza is not null
-         and (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)
-             is distinct from (new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza)) then
+  if (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc) then
+    v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'cheie');
+    if v is not null then
+      perform o_doc_detinut_refuz(old, v, 'data, tipul si numarul nu se mai modifica');
+    end if;
+  end if;
+  if old.data_anulare is distinct from new.data_anulare then
     v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'antet');
     if v is not null then
-      perform o_doc_detinut_refuz(old, v,
-        case when (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc)
-               then 'data, tipul si numarul nu se mai modifica'
-             when old.data_anulare is distinct from new.data_anulare then 'nu se poate anula'
-             else 'documentul de baza nu se mai modifica' end);
+      perform o_doc_detinut_refuz(old, v, 'nu se poate anula');
     end if;
-    -- an operated document keeps the base its goods came from
-    if old.nr_doc_baza is not null and old.data_stoc is not null and old.data_anulare is null
-       and (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)
-           is distinct from (new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza) then
+  end if;
+  -- the base document: not cleared on a held document (nor changed on a
+  -- voucher, which its handover note finds by the base they share), nor
+  -- changed on an operated one, whose goods came from it; a generation that
+  -- adds a source (o_gen_link) moves it to the new source
+  if old.nr_doc_baza is not null and old.data_anulare is null
+     and (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)
+         is distinct from (new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza) then
+    if new.nr_doc_baza is null or old.tip_doc = 'BC' then
+      v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'antet');
+      if v is not null then
+        perform o_doc_detinut_refuz(old, v, 'documentul de baza nu se mai modifica');
+      end if;
+    end if;
+    if old.data_stoc is not null then
       raise exception using errcode = 'QR008',
         message = format('Documentul %s nr %s din %s este operat in stoc din %s nr %s din %s: documentul de baza nu '
                          'se mai modifica', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),
@@ -157,21 +170,6 @@ create trigger doc_tinut_garda before update on doc
         or (old.data_stoc is not null and new.data_stoc is null))
   execute function o_doc_detinut_antet();
 
-create function o_doc_detinut_stergere() returns trigger
-language plpgsql as $$
-declare
-  v text;
-begin
-  v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'antet');
-  if v is not null then
-    perform o_doc_detinut_refuz(old, v, 'nu se poate sterge');
-  end if;
-  return old;
-end $$;
-
-create trigger doc_tinut_garda_stergere before delete on doc
-  for each row execute function o_doc_detinut_stergere();
-
 -- A line: whether anything may hold it, read by the indexes alone (a line
 -- nobody names pays nothing more); then its holders.
 create function o_doc_poz_detinator(pdata_doc date, ptip_doc varchar, pnr_doc varchar, pscv integer) returns text
@@ -194,8 +192,12 @@ begin
           or ptip_doc in ('RepServ', 'BC')) then
     return null;
   end if;
+  -- goods taken, received or delivered: by an operated holder (a receipt or
+  -- note not operated yet checks what it is made from when it is operated),
+  -- an invoice, a return or a take
   select h.denumire into v
     from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc, pscv) h
+   where h.operat or h.tip_doc like 'Fact%' or h.rol in ('retur', 'consum')
    order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
   return v;
 end $$;
@@ -237,8 +239,9 @@ create trigger doc_poz_tinut_garda before update on doc_poz
         (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.cant, new.pret, new.pret_mon, new.val_stoc))
   execute function o_doc_poz_detinut();
 
--- Deleted lines, once per statement (the cascade of a header's deletion
--- included: a held header is refused before it).
+-- Deleted lines, once per statement (not the cascade of their header's
+-- deletion: a document's deletion takes its lines and links with it, as its
+-- own kind's guards allow).
 create function o_doc_poz_detinut_stergere() returns trigger
 language plpgsql as $$
 declare
@@ -247,7 +250,8 @@ declare
 begin
   for r in
     select o.* from vechi o
-     where exists (select from doc_poz q
+     where exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc))
+       and (exists (select from doc_poz q
                     where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
                           = (o.data_doc, o.tip_doc, o.nr_doc, o.scv))
         or exists (select from nir_poz_doc_sursa_poz n
@@ -256,8 +260,7 @@ begin
         or exists (select from doc h
                     where (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (o.data_doc, o.tip_doc, o.nr_doc)
                       and h.nr_doc_baza is not null and h.scv = o.scv)
-        or (o.tip_doc in ('RepServ', 'BC')
-            and exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc)))
+            or o.tip_doc in ('RepServ', 'BC'))
      order by o.data_doc, o.tip_doc, o.nr_doc, o.scv
   loop
     v := o_doc_poz_detinator(r.data_doc, r.tip_doc, r.nr_doc, r.scv);

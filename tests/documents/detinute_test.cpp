@@ -69,9 +69,13 @@ public:
     QString header(const QDate& d, const QString& tip, const QString& nr, const QString& mag = {},
                    const QString& partener = "Client H") {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
-                         "moneda, curs, tip_doc_fel) values (:d, :t, :n, 'QIR', 'QIR', :p, nullif(:m, ''), 'Lei', 1, "
-                         "case when :t = 'FactCI' then 'Intern' end)",
-                         {{"d", Value(d)}, {"t", Value(tip)}, {"n", Value(nr)}, {"p", Value(partener)}, {"m", Value(mag)}});
+                         "moneda, curs, tip_doc_fel) values (:d, :t, :n, 'QIR', 'QIR', :p, nullif(:m, ''), 'Lei', 1, :f)",
+                         {{"d", Value(d)},
+                          {"t", Value(tip)},
+                          {"n", Value(nr)},
+                          {"p", Value(partener)},
+                          {"m", Value(mag)},
+                          {"f", tip == "FactCI" ? Value("Intern") : Value()}});
         return nr;
     }
     void line(const QDate& d, const QString& tip, const QString& nr, const QString& articol, const QString& cant,
@@ -219,15 +223,14 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"order line number", orderScene(), "update doc_poz set scv = 7" + kWhere, "numarul pozitiei"},
         {"order line quantity", orderScene(), "update doc_poz set cant = 3" + kWhere, "cantitatea"},
         {"order line price", orderScene(), "update doc_poz set pret = 11" + kWhere, "valoarea"},
-        // an invoice a cash receipt settles: its partner, currency, rate, kind, key, deletion
+        // an invoice a cash receipt settles: its partner, currency, rate, kind
         {"invoice currency", invoiceScene(), "update doc set moneda = 'EUR', curs = 4.97" + kWhere, "moneda"},
         {"invoice rate", invoiceScene(), "update doc set curs = 2" + kWhere, "cursul"},
         {"invoice partner", invoiceScene(), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
         {"invoice kind", invoiceScene(), "update doc set tip_doc_fel = 'Taxare Inversa'" + kWhere,
          "felul documentului"},
-        {"invoice date", invoiceScene(), "update doc set data_doc = data_doc + 1" + kWhere, "data, tipul si numarul"},
-        {"invoice deleted", invoiceScene(), "delete from doc" + kWhere, "nu se poate sterge"},
-        // a note its invoice holds: its discharge, its partner
+        // a note its invoice holds: its discharge, its partner, its line's price
+        {"note line price", noteScene(), "update doc_poz set pret = 12" + kWhere, "valoarea"},
         {"note discharge cancelled", noteScene(), "select o_stoc_scad_anul('QIR', :d, :t, :n)",
          "operarea in stoc nu se poate anula"},
         {"note partner", noteScene(), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
