@@ -62,28 +62,34 @@ public:
             db().exec(sql, p);
             return std::nullopt;
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.sqlState().toStdString() << " " << e.message().toStdString();
+            EXPECT_TRUE(e.sqlState().startsWith("QR"))
+                << e.sqlState().toStdString() << " " << e.message().toStdString();
             return e.message();
         }
     }
     QString header(const QDate& d, const QString& tip, const QString& nr, const QString& mag = {},
                    const QString& partener = "Client H") {
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
-                         "moneda, curs, tip_doc_fel) values (:d, :t, :n, 'QIR', 'QIR', :p, nullif(:m, ''), 'Lei', 1, :f)",
-                         {{"d", Value(d)},
-                          {"t", Value(tip)},
-                          {"n", Value(nr)},
-                          {"p", Value(partener)},
-                          {"m", Value(mag)},
-                          {"f", tip == "FactCI" ? Value("Intern") : Value()}});
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+            "moneda, curs, tip_doc_fel) values (:d, :t, :n, 'QIR', 'QIR', :p, nullif(:m, ''), 'Lei', 1, :f)",
+            {{"d", Value(d)},
+             {"t", Value(tip)},
+             {"n", Value(nr)},
+             {"p", Value(partener)},
+             {"m", Value(mag)},
+             {"f", tip == "FactCI" ? Value("Intern") : Value()}});
         return nr;
     }
     void line(const QDate& d, const QString& tip, const QString& nr, const QString& articol, const QString& cant,
               const QString& pret) {
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                          "values (:d, :t, :n, :a, 'BUC', :c::numeric, :p::numeric, 21)",
-                         {{"d", Value(d)}, {"t", Value(tip)}, {"n", Value(nr)}, {"a", Value(articol)},
-                          {"c", Value(cant)}, {"p", Value(pret)}});
+                         {{"d", Value(d)},
+                          {"t", Value(tip)},
+                          {"n", Value(nr)},
+                          {"a", Value(articol)},
+                          {"c", Value(cant)},
+                          {"p", Value(pret)}});
     }
     QString madeFrom(const QString& tip, const Scene& s) {
         return text("select nr_doc from doc where tip_doc = :t and (data_doc_baza, tip_doc_baza, nr_doc_baza) = "
@@ -155,8 +161,7 @@ public:
         exec("select o_stoc_scad(:d, 'BT', :n)", {{"d", Value(kDoc)}, {"n", Value(p + "T")}});
         exec("select o_gen_generare_nir(:d, 'NIR', :n, 'H2', 'QIR', 'QIR', :ds, 'BT', :t)",
              {{"d", Value(kLater)}, {"n", Value(p + "N")}, {"ds", Value(kDoc)}, {"t", Value(p + "T")}});
-        if (!held)
-            exec("delete from doc_poz where tip_doc = 'NIR' and nr_doc = :n", {{"n", Value(p + "N")}});
+        if (!held) exec("delete from doc_poz where tip_doc = 'NIR' and nr_doc = :n", {{"n", Value(p + "N")}});
         return {"NIR", p + "N", kLater, held ? "pozitiile lui provin din sursa" : QString()};
     }
     // "Emitere NP, BC" from note p+"P" of 1 Produs H: its voucher (held by
@@ -170,7 +175,8 @@ public:
             exec("select mesaj from o_generare_np_bc_din_avz_c(:d, 'AVZ_C', :n, 'QIR')",
                  {{"d", Value(kDoc)}, {"n", Value(src.nr)}});
             const QString np = madeFrom("NP", src);
-            return {tip, madeFrom(tip, src), kDoc, tip == "BC" ? "NP nr " + np : "operat in stoc din AVZ_C nr " + src.nr};
+            return {tip, madeFrom(tip, src), kDoc,
+                    tip == "BC" ? "NP nr " + np : "operat in stoc din AVZ_C nr " + src.nr};
         }
         const QString nr = header(kDoc, tip, p + tip, "H1");
         exec("update doc set data_doc_baza = :d, tip_doc_baza = 'AVZ_C', nr_doc_baza = :s "
@@ -201,11 +207,21 @@ struct Case {
     QString says;
 };
 
-Build orderScene() { return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.order(p, h); }; }
-Build invoiceScene() { return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.invoice(p, h); }; }
-Build noteScene() { return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.note(p, h); }; }
-Build receiptScene() { return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.receipt(p, h); }; }
-Build voucherScene() { return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.voucher(p, h); }; }
+Build orderScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.order(p, h); };
+}
+Build invoiceScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.invoice(p, h); };
+}
+Build noteScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.note(p, h); };
+}
+Build receiptScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.receipt(p, h); };
+}
+Build voucherScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.voucher(p, h); };
+}
 Build pairScene(const char* tip) {
     return [tip](HeldDocumentsTest& t, const QString& p, bool h) { return t.pair(p, tip, h); };
 }
@@ -236,8 +252,7 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"note partner", noteScene(), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
         // a receipt generated from a transfer: its generation link
         {"receipt link deleted", receiptScene(),
-         "delete from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n",
-         "Legatura documentului NIR"},
+         "delete from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n", "Legatura documentului NIR"},
         // "Emitere NP, BC": the voucher's and the handover note's base, the voucher's operation
         {"voucher base cleared", pairScene("BC"), clearBase, "documentul de baza"},
         {"handover note base cleared", pairScene("NP"), clearBase, "documentul de baza"},

@@ -198,8 +198,7 @@ const std::vector<Generation> kGenerations = {
      "select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', "
      "'FI{s}')",
      kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
-    {"PeriodicContractToInvoice",
-     kPeriodicContract,
+    {"PeriodicContractToInvoice", kPeriodicContract,
      "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', "
      "'QIR')",
      kInvoicesMade, QString("Contractul CT1 este deja facturat pe luna 11.2026 in factura FI1!")},

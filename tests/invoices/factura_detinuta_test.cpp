@@ -118,7 +118,8 @@ TEST_F(HeldInvoiceEditorTest, ACollectedInvoiceKeepsItsCurrencyAndPartnerAndTheB
             if (paid) {
                 ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.messages.join("|").toStdString();
                 EXPECT_TRUE(dialogs.errors[0].contains(c.refused)) << dialogs.errors[0].toStdString();
-                EXPECT_TRUE(dialogs.errors[0].contains("detinut de Ch_INC nr C" + nr)) << dialogs.errors[0].toStdString();
+                EXPECT_TRUE(dialogs.errors[0].contains("detinut de Ch_INC nr C" + nr))
+                    << dialogs.errors[0].toStdString();
                 EXPECT_FALSE(w.header().isEditing());
                 EXPECT_EQ(w.header().asString(c.field), before);
                 EXPECT_EQ(box->text(), before);
