@@ -18,10 +18,11 @@
 --     partner, currency, rate and kind (tip_doc_fel);
 --   * for goods taken, received or delivered from it (by an operated holder,
 --     an invoice, a return or a take): the held lines'
---     article, quantity, value (pret, pret_mon, val_stoc) and number, their
+--     article, quantity (not raised: more is left to deliver or bill), value
+--     (pret, pret_mon, val_stoc) and number, their
 --     deletion, and its stock operation (not cancelled: an invoice, a
 --     document whose lines name its lines or took its lots, an operated
---     document made from it);
+--     receipt of what it sent);
 --   * what no holder reads stays editable (remarks, delivery address, a due
 --     date within the rules ...).
 -- A generation link (doc_creare) of a valid document is not removed while it
@@ -82,7 +83,9 @@ begin
     from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc) h
    where pce in ('antet', 'cheie')
       or h.tip_doc like 'Fact%'
-      or (pce = 'stoc' and (h.rol in ('pozitie', 'retur', 'consum') or h.operat))
+      or (pce = 'stoc'
+          and (h.rol in ('pozitie', 'retur', 'consum')
+               or (h.operat and exists (select from tip_doc t where t.tip_doc = h.tip_doc and t.stoc_intrare))))
    order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
   return v;
 end $$;
@@ -222,6 +225,14 @@ begin
      and current_setting('qir.stoc_operare', true) is distinct from 'da'
      and exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
                                      and d.data_stoc is not null) then
+    return new;
+  end if;
+  -- a quantity raised leaves more to deliver or to bill: only a lower one
+  -- (or another sign) is held
+  if (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.pret, old.pret_mon, old.val_stoc)
+     is not distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.pret, new.pret_mon,
+                           new.val_stoc)
+     and sign(old.cant) = sign(new.cant) and abs(new.cant) >= abs(old.cant) then
     return new;
   end if;
   v := o_doc_poz_detinator(old.data_doc, old.tip_doc, old.nr_doc, old.scv);

@@ -237,7 +237,6 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"order cancelled", orderScene(), "update doc set data_anulare = localtimestamp" + kWhere, "nu se poate anula"},
         {"order line article", orderScene(), "update doc_poz set articol = 'Alta marfa H'" + kWhere, "articolul"},
         {"order line number", orderScene(), "update doc_poz set scv = 7" + kWhere, "numarul pozitiei"},
-        {"order line quantity", orderScene(), "update doc_poz set cant = 3" + kWhere, "cantitatea"},
         {"order line price", orderScene(), "update doc_poz set pret = 11" + kWhere, "valoarea"},
         // an invoice a cash receipt settles: its partner, currency, rate, kind
         {"invoice currency", invoiceScene(), "update doc set moneda = 'EUR', curs = 4.97" + kWhere, "moneda"},
@@ -308,6 +307,8 @@ TEST_F(HeldDocumentsTest, WhatNoHolderReadsStaysEditable) {
     EXPECT_EQ(refusal("update doc_poz set cant = 1" + kWhere,
                       {{"d", Value(u.data)}, {"t", Value(u.tip)}, {"n", Value(u.nr)}}),
               std::nullopt);
+    // a delivered order line raised: more is left to deliver
+    EXPECT_EQ(refusal("update doc_poz set cant = 3" + kWhere, ko), std::nullopt);
     EXPECT_EQ(ledgerViolations(db()), QStringList());
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
