@@ -82,9 +82,9 @@ begin
   select h.denumire into v
     from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc) h
    where pce in ('antet', 'cheie')
-      or h.tip_doc like 'Fact%'
+      or (h.tip_doc like 'Fact%' and (pce = 'bani' or h.rol <> 'retur'))
       or (pce = 'stoc'
-          and (h.rol in ('pozitie', 'retur', 'consum')
+          and ((h.rol in ('pozitie', 'consum') and h.tip_doc <> 'BC')
                or (h.operat and exists (select from tip_doc t where t.tip_doc = h.tip_doc and t.stoc_intrare))))
    order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
   return v;
@@ -196,11 +196,12 @@ begin
     return null;
   end if;
   -- goods taken, received or delivered: by an operated holder (a receipt or
-  -- note not operated yet checks what it is made from when it is operated),
-  -- an invoice, a return or a take
+  -- note not operated yet checks what it is made from when it is operated;
+  -- a voucher takes the materials of what it names, which is priced from
+  -- it), an invoice, a return or a take
   select h.denumire into v
     from o_doc_detinatori(pdata_doc, ptip_doc, pnr_doc, pscv) h
-   where h.operat or h.tip_doc like 'Fact%' or h.rol in ('retur', 'consum')
+   where (h.operat and h.tip_doc <> 'BC') or h.tip_doc like 'Fact%' or h.rol in ('retur', 'consum')
    order by h.data_doc, h.tip_doc, h.nr_doc limit 1;
   return v;
 end $$;
@@ -218,6 +219,12 @@ language plpgsql as $$
 declare
   v text;
 begin
+  -- the cascade of its header's renaming (the header passed its own guard)
+  if (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc)
+     and not exists (select from doc d
+                      where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)) then
+    return new;
+  end if;
   -- an operated document's lines: the stock guard refuses the change itself,
   -- once per statement, with its own text
   if (old.articol, old.cant, old.data_doc, old.tip_doc, old.nr_doc)
@@ -308,15 +315,6 @@ begin
     v := 'documentul este detinut de ' || v;
   elsif d.data_stoc is not null then
     v := 'documentul este operat in stoc';
-  elsif exists (select from doc_poz q
-                 where (q.data_doc, q.tip_doc, q.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-                   and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial)
-                       = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa))
-        or exists (select from nir_poz_doc_sursa_poz n
-                    where (n.data_doc, n.tip_doc, n.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-                      and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
-                          = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa)) then
-    v := 'pozitiile lui provin din sursa, stergeti-le intai';
   end if;
   if v is not null then
     raise exception using errcode = 'QR008',
@@ -334,3 +332,39 @@ create trigger doc_creare_tinut_garda before update on doc_creare
   execute function o_doc_creare_detinut();
 create trigger doc_creare_tinut_garda_stergere before delete on doc_creare
   for each row execute function o_doc_creare_detinut();
+
+-- A generation link deleted while its document still carries what came from
+-- the source (its lines naming the source's lines, or its shares of the
+-- source's costs): checked when the transaction ends, so a generation undone
+-- removes its lines and links in any order.
+create function o_doc_creare_sursa_verif() returns trigger
+language plpgsql as $$
+begin
+  if exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+                                 and d.data_anulare is null)
+     and exists (select from doc s where (s.data_doc, s.tip_doc, s.nr_doc)
+                                         = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa))
+     and not exists (select from doc_creare c
+                      where (c.data_doc, c.tip_doc, c.nr_doc, c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
+                            = (old.data_doc, old.tip_doc, old.nr_doc, old.data_doc_sursa, old.tip_doc_sursa,
+                               old.nr_doc_sursa))
+     and (exists (select from doc_poz q
+                   where (q.data_doc, q.tip_doc, q.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+                     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial)
+                         = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa))
+          or exists (select from nir_poz_doc_sursa_poz n
+                      where (n.data_doc, n.tip_doc, n.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+                        and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
+                            = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa))) then
+    raise exception using errcode = 'QR008',
+      message = format('Legatura documentului %s nr %s din %s cu sursa %s nr %s din %s nu se poate sterge: '
+                       'pozitiile lui provin din sursa, stergeti-le intai', old.tip_doc, old.nr_doc,
+                       to_char(old.data_doc, 'DD.MM.YYYY'), old.tip_doc_sursa, old.nr_doc_sursa,
+                       to_char(old.data_doc_sursa, 'DD.MM.YYYY'));
+  end if;
+  return null;
+end $$;
+
+create constraint trigger doc_creare_tinut_garda_sursa after delete on doc_creare
+  deferrable initially deferred
+  for each row execute function o_doc_creare_sursa_verif();

@@ -627,10 +627,11 @@ void TfrmNIR::cancelGeneration() {
         return;
     }
     if (refused(docSpec().deleteLinesRefusals)) return;
+    // the lines (and their cost shares) first: the links go when nothing of their sources is left
     ReceiptService svc(conn());
+    svc.deleteLines(key());
     svc.deleteSources(key());
     m_creare->refresh();
-    svc.deleteLines(key());
     lines().refresh();
     reopenDetails();
 }
