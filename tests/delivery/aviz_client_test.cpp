@@ -87,7 +87,7 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
     EXPECT_EQ(dialogs.messages.last(),
               "Acest Aviz este sursa pentru FactCI F1, eliminati documentul emis si reluati anularea!");
     EXPECT_TRUE(operated("AV1"));
-    db().execCommand("delete from doc_creare where nr_doc = 'F1'");
+    db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
     // a note dated before the accounting close date: refused; on that day: cancelled
     ts.profile().gDataCOContabilitate = kData.addDays(1);
     w.runCommand("Anulare Operare Stoc");

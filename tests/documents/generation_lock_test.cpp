@@ -64,6 +64,15 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
 values ('2026-11-01', 'Contr_C', 'CT1', 'Gen S', 'ORA', 5, 50, 19);
 update doc set data_doc_baza = '2026-11-01', tip_doc_baza = 'Contr_C', nr_doc_baza = 'CT1' where tip_doc = 'FactCI';
 )";
+// The same contract billed periodically (its kind written before any invoice
+// names it: an invoice made from it holds its kind).
+const char* kPeriodicContract = R"(
+insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs)
+values ('2026-11-01', 'Contr_C', 'CT1', 'ServiciiPer', 'QIR', 'Client Gen', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)
+values ('2026-11-01', 'Contr_C', 'CT1', 'Gen S', 'ORA', 5, 50, 19);
+update doc set data_doc_baza = '2026-11-01', tip_doc_baza = 'Contr_C', nr_doc_baza = 'CT1' where tip_doc = 'FactCI';
+)";
 
 // The documents made (the demo data has documents of every kind already).
 const char* kInvoicesMade = "select count(distinct p.nr_doc) from doc_poz p join doc d on d.data_doc = p.data_doc "
@@ -189,8 +198,7 @@ const std::vector<Generation> kGenerations = {
      "select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', "
      "'FI{s}')",
      kInvoicesMade, QString("Nu exista pozitii nefacturate pentru documentul solicitat")},
-    {"PeriodicContractToInvoice",
-     std::string(kContract) + "update doc set tip_doc_fel = 'ServiciiPer' where tip_doc = 'Contr_C';",
+    {"PeriodicContractToInvoice", kPeriodicContract,
      "select * from o_gen_generare_doc_din_doc_baza('2026-11-01', 'Contr_C', 'CT1', '2026-11-06', 'FactCI', 'FI{s}', "
      "'QIR')",
      kInvoicesMade, QString("Contractul CT1 este deja facturat pe luna 11.2026 in factura FI1!")},

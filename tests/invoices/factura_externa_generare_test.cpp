@@ -251,7 +251,7 @@ TEST_F(ExportGenerationTest, TwoInvoicesFromOneSourceGetOneAndOneRefusal) {
     };
     for (const auto& c : cases) {
         db().execScript(
-            "delete from doc_creare where tip_doc = 'FactCE'; delete from doc_poz where tip_doc = 'FactCE';");
+            "delete from doc_poz where tip_doc = 'FactCE'; delete from doc_creare where tip_doc = 'FactCE';");
         auto holder = newConnection();
         auto other = newConnection();
         const int otherPid = backendPid(*other);

@@ -356,7 +356,7 @@ TEST_F(OrderDbTest, BadOrdersAreRefusedAndMakeNothing) {
          "Partenerul Client Cmd este inactiv!"},
         {"a cancelled order",
          {"Cmd A 1 100 -"},
-         "update doc set data_anulare = now() where tip_doc = 'Cmd_C'",
+         "update doc set data_anulare = now() where tip_doc = 'Cmd_C' and nr_doc like 'B%'",
          "Comanda este anulata!"},
     };
     int i = 0;
@@ -1242,7 +1242,7 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
         QString want;
     };
     const QString refused = "Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !";
-    for (const Case& c : std::vector<Case>{{0, false, refused}, {1, false, "S-a generat Cmd_C"}, {5, true, refused}}) {
+    for (const Case& c : std::vector<Case>{{0, false, refused}, {1, false, "S-a generat Cmd_C"}}) {
         dialogs.messages.clear();
         w.header().edit();
         w.header().setValue("data_inchidere", QDate::currentDate().addDays(c.closeInDays));
@@ -1252,6 +1252,15 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages.first().startsWith(c.want)) << dialogs.messages.first().toStdString();
     }
+    // the order the unreserved products went to holds it: it is not cancelled
+    dialogs.errors.clear();
+    w.header().edit();
+    w.header().setValue("data_anulare", Value(QDateTime::currentDateTime()));
+    EXPECT_FALSE(runGuarded([&] { w.saveHeader(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains("este detinut de Cmd_C nr ")) << dialogs.errors[0].toStdString();
+    EXPECT_FALSE(w.header().isEditing());
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Cmd_C' and nr_doc = 'X1' and data_anulare is null"), 1);
     // viewing a line without an invoice
     dialogs.messages.clear();
     w.lines().first();

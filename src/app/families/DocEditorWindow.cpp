@@ -590,12 +590,32 @@ void TDocEditorWindow::newDocument() {
         m_panel->setFocus();
 }
 
+namespace {
+// The state of the database's refusal of a change to what another document
+// holds: the change is not kept, the window shows the stored values again.
+const QLatin1String kHeldState("QR008");
+} // namespace
+
+void TDocEditorWindow::postLine() {
+    try {
+        m_lines->post();
+    } catch (const DbError& e) {
+        if (e.sqlState() == kHeldState && m_lines->isEditing()) m_lines->cancel();
+        throw;
+    }
+}
+
 void TDocEditorWindow::saveHeader() {
-    if (m_lines->isEditing()) m_lines->post();
+    if (m_lines->isEditing()) postLine();
     if (!m_header->isEditing()) return;
     // a header box typed in and not left yet is read before the kind's rules
     m_binder->readTyped();
-    m_header->post();
+    try {
+        m_header->post();
+    } catch (const DbError& e) {
+        if (e.sqlState() == kHeldState) cancelHeader();
+        throw;
+    }
     // re-key: the stored row (its number given by the database) in the list,
     // which moves back to the row's date when it was dated before the list;
     // a one-document window follows a changed key
@@ -659,7 +679,7 @@ void TDocEditorWindow::newLine() {
 }
 
 void TDocEditorWindow::saveLine() {
-    if (m_lines->isEditing()) m_lines->post();
+    if (m_lines->isEditing()) postLine();
 }
 
 void TDocEditorWindow::deleteLine() {

@@ -324,6 +324,9 @@ protected:
     void FormClose() override;
 
 private:
+    // Posts the line; a change to what another document holds, refused by the
+    // database, is not kept (the stored line is shown again).
+    void postLine();
     void buildDatasets();
     void buildWidgets();
     void runGuardedCommand(const DocCommand& c);

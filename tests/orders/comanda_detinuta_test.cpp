@@ -1,0 +1,129 @@
+// A client order delivered in full keeps its date and number: retyped in the
+// order editor's boxes and saved with "Commit", the refusal names the
+// delivery note made from it, nothing is kept, the boxes show the stored
+// values again, and a second "Generare Document din rest de livrat in limita
+// stocului" still finds nothing to deliver. The same retyping on an order
+// nothing was delivered from is saved. The ledger holds after every step.
+#include "app/door/WindowKeys.h"
+#include "app/windows/FrmGenerareParametrii.h"
+#include "documents/DocFixture.h"
+#include "orders/FrmCmd_C.h"
+#include "support/OperatorSteps.h"
+#include "support/TypingSteps.h"
+#include "support/WindowFixture.h"
+#include <QDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kOrder(2026, 11, 2);
+const QDate kDoc(2026, 11, 5);
+const QString kCaption = "Generare Document din rest de livrat in limita stocului";
+
+class HeldOrderEditorTest : public WindowTest<DocDbTest> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ts.profile().gDaNuSchimbarePL = true;
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('OH1', 'Sursa comenzi H') on conflict do nothing;
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values ('Cablu H', 'BUC', 19, 10, true)
+on conflict do nothing;
+insert into partener (partener) values ('CLIENT COMENZI SRL') on conflict do nothing;
+update aplicatie set data_co = null where aplicatie = 'Contabilitate';
+update aplicatie set data_blocare = null where aplicatie = 'Clienti';
+insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs)
+values ('2026-11-01', 'NIR', 'HNIR1', 'QIR', 'OH1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)
+values ('2026-11-01', 'NIR', 'HNIR1', 'Cablu H', 'BUC', 10, 5, 19);
+select o_stoc_scad('2026-11-01', 'NIR', 'HNIR1');
+)");
+        lists[win::TfrmGenerareParametrii] = [](Form& f) {
+            static_cast<TfrmGenerareParametrii&>(f).setDataDoc(kDoc);
+            return int(QDialog::Accepted);
+        };
+    }
+    QString text(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).asString(); }
+    // An order of 2 Cablu H from OH1, nothing reserved.
+    void order(const QString& nr) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs) values (:d, 'Cmd_C', :n, 'QIR', 'QIR', 'CLIENT COMENZI SRL', 'OH1', 'Lei', 1)",
+                         {{"d", Value(kOrder)}, {"n", Value(nr)}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                         "values (:d, 'Cmd_C', :n, 'Cablu H', 'BUC', 2, 10, 19)",
+                         {{"d", Value(kOrder)}, {"n", Value(nr)}});
+    }
+    TfrmCmd_C& editorOn(const QString& nr) {
+        auto& w = form<TfrmCmd_C>();
+        if (!w.isVisible()) w.showForm();
+        w.openFrom(QDate(2026, 1, 1));
+        EXPECT_TRUE(w.header().locate("nr_doc", Value(nr)));
+        return w;
+    }
+    QString delivered(const QString& nr) {
+        return text("select coalesce(trim_scale(sum(q.cant)), 0) from doc d join doc_poz q "
+                    "using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'AVZ_C' and d.nr_doc_baza = :n",
+                    {{"n", Value(nr)}});
+    }
+    void ledger(const char* step) {
+        const QStringList v = ledgerViolations(db());
+        EXPECT_TRUE(v.isEmpty()) << step << ": " << v.join("; ").toStdString();
+    }
+};
+
+TEST_F(HeldOrderEditorTest, ADeliveredOrderKeepsItsDateAndNumberAndIsNotDeliveredTwice) {
+    order("RO8");
+    TfrmCmd_C& w = editorOn("RO8");
+    ASSERT_TRUE(w.runCommand(kCaption));
+    const QString note = text("select nr_doc from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'RO8'");
+    ASSERT_FALSE(note.isEmpty());
+    db().scalar("select o_stoc_scad(:d, 'AVZ_C', :n)", {{"d", Value(kDoc)}, {"n", Value(note)}});
+    ledger("delivered");
+
+    struct Typed {
+        const char* field;
+        const char* keys;
+        const char* shown; // the stored value the box shows again
+    };
+    for (const Typed& t : std::vector<Typed>{{"data_doc", "03.11.2026", "02.11.2026"}, {"nr_doc", "RO8B", "RO8"}}) {
+        SCOPED_TRACE(t.field);
+        auto* box = qobject_cast<QLineEdit*>(w.headerEditor(t.field));
+        ASSERT_TRUE(box);
+        dialogs.errors.clear();
+        typeOver(*box, QString::fromLatin1(t.keys));
+        ASSERT_TRUE(clickButton(w, "Commit"));
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains("este detinut de AVZ_C nr " + note)) << dialogs.errors[0].toStdString();
+        EXPECT_FALSE(w.header().isEditing());
+        EXPECT_EQ(box->text(), QString::fromLatin1(t.shown));
+        EXPECT_EQ(text("select count(*) from doc where tip_doc = 'Cmd_C' and nr_doc = 'RO8' and data_doc = :d",
+                       {{"d", Value(kOrder)}}),
+                  "1");
+        ledger(t.field);
+    }
+    // the second press finds nothing left to deliver
+    dialogs.errors.clear();
+    EXPECT_FALSE(w.runCommand(kCaption));
+    EXPECT_EQ(dialogs.errors, QStringList{"Nu exista cantitati de livrat in limita stocului!"});
+    EXPECT_EQ(delivered("RO8"), "2");
+    ledger("second press");
+
+    // the twin: an order nothing was delivered from takes the retyped date
+    order("RO9");
+    TfrmCmd_C& v = editorOn("RO9");
+    auto* date = qobject_cast<QLineEdit*>(v.headerEditor("data_doc"));
+    ASSERT_TRUE(date);
+    dialogs.errors.clear();
+    typeOver(*date, "03.11.2026");
+    ASSERT_TRUE(clickButton(v, "Commit"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_EQ(text("select data_doc::text from doc where tip_doc = 'Cmd_C' and nr_doc = 'RO9'"), "2026-11-03");
+    EXPECT_EQ(date->text(), "03.11.2026");
+    ledger("twin");
+}
+
+} // namespace
