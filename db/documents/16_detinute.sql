@@ -38,7 +38,7 @@
 -- are named to run after the narrower guards, whose texts say more
 -- (triggers of one event run in name order).
 --
--- Refusals: errcode QR008 (a window that sent the change takes its stored
+-- Refusals: errcode QRH01 (a window that sent the change takes its stored
 -- values back), the text naming the holder:
 --   "Documentul <tip> nr <nr> din <data> este detinut de <holder>: <what> nu se mai modifica"
 --   "Documentul <tip> nr <nr> din <data> este detinut de <holder>: nu se poate anula"
@@ -93,7 +93,7 @@ end $$;
 create function o_doc_detinut_refuz(d doc, pholder text, pce text) returns void
 language plpgsql stable as $$
 begin
-  raise exception using errcode = 'QR008',
+  raise exception using errcode = 'QRH01',
     message = format('Documentul %s nr %s din %s este detinut de %s: %s', d.tip_doc, d.nr_doc,
                      to_char(d.data_doc, 'DD.MM.YYYY'), pholder, pce),
     detail = concat_ws('; ', format('%s %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY')),
@@ -136,7 +136,7 @@ begin
       end if;
     end if;
     if old.data_stoc is not null then
-      raise exception using errcode = 'QR008',
+      raise exception using errcode = 'QRH01',
         message = format('Documentul %s nr %s din %s este operat in stoc din %s nr %s din %s: documentul de baza nu '
                          'se mai modifica', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),
                          old.tip_doc_baza, old.nr_doc_baza, to_char(old.data_doc_baza, 'DD.MM.YYYY'));
@@ -209,7 +209,7 @@ end $$;
 create function o_doc_poz_detinut_refuz(p doc_poz, pholder text, pce text) returns void
 language plpgsql stable as $$
 begin
-  raise exception using errcode = 'QR008',
+  raise exception using errcode = 'QRH01',
     message = format('Pozitia %s (%s) a documentului %s nr %s din %s este detinuta de %s: %s', p.scv, p.articol,
                      p.tip_doc, p.nr_doc, to_char(p.data_doc, 'DD.MM.YYYY'), pholder, pce);
 end $$;
@@ -283,7 +283,7 @@ begin
   loop
     v := o_doc_poz_detinator(r.data_doc, r.tip_doc, r.nr_doc, r.scv);
     if v is not null then
-      raise exception using errcode = 'QR008',
+      raise exception using errcode = 'QRH01',
         message = format('Pozitia %s (%s) a documentului %s nr %s din %s nu se poate sterge: este detinuta de %s',
                          r.scv, r.articol, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), v);
     end if;
@@ -317,7 +317,7 @@ begin
     v := 'documentul este operat in stoc';
   end if;
   if v is not null then
-    raise exception using errcode = 'QR008',
+    raise exception using errcode = 'QRH01',
       message = format('Legatura documentului %s nr %s din %s cu sursa %s nr %s din %s %s: %s',
                        d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'), old.tip_doc_sursa, old.nr_doc_sursa,
                        to_char(old.data_doc_sursa, 'DD.MM.YYYY'), vce, v);
@@ -356,7 +356,7 @@ begin
                       where (n.data_doc, n.tip_doc, n.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
                         and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
                             = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa))) then
-    raise exception using errcode = 'QR008',
+    raise exception using errcode = 'QRH01',
       message = format('Legatura documentului %s nr %s din %s cu sursa %s nr %s din %s nu se poate sterge: '
                        'pozitiile lui provin din sursa, stergeti-le intai', old.tip_doc, old.nr_doc,
                        to_char(old.data_doc, 'DD.MM.YYYY'), old.tip_doc_sursa, old.nr_doc_sursa,

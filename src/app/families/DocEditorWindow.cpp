@@ -593,7 +593,7 @@ void TDocEditorWindow::newDocument() {
 namespace {
 // The state of the database's refusal of a change to what another document
 // holds: the change is not kept, the window shows the stored values again.
-const QLatin1String kHeldState("QR008");
+const QLatin1String kHeldState("QRH01");
 } // namespace
 
 void TDocEditorWindow::postLine() {
