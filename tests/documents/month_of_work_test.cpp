@@ -5,8 +5,7 @@
 // charge, a return by lots, a repair sheet, a product's needs and launch, a
 // metered device and a stock take. Each step is named; after each, the stock
 // ledger and the money ledger are read. Every step is expected to pass; the
-// refusal the month meets on purpose (a transfer changed under its receipt)
-// is a step that expects it, naming the receipt. A
+// refusals the month meets on purpose are steps that expect their text. A
 // step runs in one transaction: a refused step leaves nothing behind, the
 // steps that need it are skipped, and every other step still runs, so one run
 // names every step that fails and the database's text.
@@ -145,10 +144,9 @@ insert into partener (partener, da_nu_persoana_juridica) values
     static QString str(const QString& s) { return s; }
     static QString str(const Decimal& d) { return d.toString(); }
 
-    // A refusal the month meets on purpose: the statements must be refused
-    // with a text naming the document that holds what they change, and write
-    // nothing (their own savepoint).
-    void expectRefusedNaming(const std::function<void()>& run, const QString& holder) {
+    // A refusal the month meets on purpose: the statement must be refused
+    // with this text, and writes nothing (its own savepoint).
+    void expectRefused(const std::function<void()>& run, const QString& text) {
         QString got;
         try {
             Transaction t(db());
@@ -157,8 +155,8 @@ insert into partener (partener, da_nu_persoana_juridica) values
         } catch (const DbError& e) {
             got = e.message();
         }
-        check(!got.isEmpty(), "accepted; expected a refusal naming " + holder);
-        check(got.contains(holder), "the refusal \"" + got + "\" does not name " + holder);
+        check(!got.isEmpty(), "accepted; expected the refusal \"" + text + "\"");
+        checkEq(got, text, "the refusal");
     }
 
     QString text(const QString& sql, const Params& p = {}) {
@@ -393,36 +391,29 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              associate(nirBt5, bt5);
              check(ReceiptService(c).generateFromSources(nirBt5, op), "no line generated");
          }},
-        {"Transferul LT5 schimbat sub NIR-ul LN5: refuzat, numind NIR-ul",
-         {"NIR LN5 asociat transferului LT5, pozitii generate"},
-         [&] {
-             expectRefusedNaming(
-                 [&] {
-                     cancelOperation(bt5);
-                     retype(bt5, 1, "40");
-                     operate(bt5);
-                 },
-                 "NIR nr LN5 din 05.11.2026");
-             checkEq(lines(bt5), QStringLiteral("Luna Surub 50"), "the transfer's lines");
-             check(operated(bt5), "the transfer is not operated");
-         }},
-        {"NIR LN5: \"Anulare Generare\"",
-         {"NIR LN5 asociat transferului LT5, pozitii generate"},
-         [&] {
-             ReceiptService(c).cancelGeneration(nirBt5);
-         }},
         {"Transferul LT5 schimbat: operare anulata, 50 -> 40, operat din nou",
-         {"NIR LN5: \"Anulare Generare\""},
+         {"NIR LN5 asociat transferului LT5, pozitii generate"},
          [&] {
              cancelOperation(bt5);
              retype(bt5, 1, "40");
              operate(bt5);
          }},
-        {"NIR LN5 asociat si generat din nou, operat",
+        {"NIR LN5 operat dupa schimbarea transferului: refuzat",
          {"Transferul LT5 schimbat: operare anulata, 50 -> 40, operat din nou"},
          [&] {
+             expectRefused([&] { AppService::operateNir(c, nirBt5.dataDoc, nirBt5.nrDoc); },
+                           "NIR generat incorect! Documentul BT LT5 din 03.11.2026 din care provine scoate acum din "
+                           "stoc la pozitia 1 (Luna Surub) 40 (valoare 20.00), NIR-ul aduce 50 (valoare 25.00): "
+                           "stergeti pozitiile NIR-ului si reluati generarea !");
+             check(!operated(nirBt5), "the receipt is operated");
+         }},
+        {"NIR LN5: \"Anulare Generare\", asociat si generat din nou, operat",
+         {"NIR LN5 operat dupa schimbarea transferului: refuzat"},
+         [&] {
+             ReceiptService svc(c);
+             svc.cancelGeneration(nirBt5);
              associate(nirBt5, bt5);
-             check(ReceiptService(c).generateFromSources(nirBt5, op), "no line generated");
+             check(svc.generateFromSources(nirBt5, op), "no line generated");
              AppService::operateNir(c, nirBt5.dataDoc, nirBt5.nrDoc);
              checkEq(lines(nirBt5), QStringLiteral("Luna Surub 40"), "the receipt's lines");
          }},

@@ -90,6 +90,24 @@ QString StockTest::scalar(const QString& sql, const Params& p) {
     return r.rowCount() ? r.value(0, 0).asString() : QString();
 }
 
+std::optional<QString> StockTest::run(const QString& sql, const Params& p) {
+    try {
+        db().exec(sql, p);
+        return std::nullopt;
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
+QString StockTest::snapshot() {
+    return scalar("select md5(string_agg(x, E'\\n' order by x)) from ("
+                  " select 'd' || d::text as x from doc d"
+                  " union all select 'p' || p::text from doc_poz p"
+                  " union all select 's' || s::text from doc_poz_stoc s"
+                  " union all select 'c' || c::text from doc_creare c"
+                  " union all select 'n' || n::text from nir_poz_doc_sursa_poz n) t");
+}
+
 QString StockTest::sold(const QString& nrLot, int scv) {
     return scalar("select trim_scale(o_stoc_lot_sold(p.data_doc, p.tip_doc, p.nr_doc, p.scv))::text "
                   "from doc_poz p where p.nr_doc = :n and p.scv = :s",

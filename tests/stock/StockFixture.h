@@ -47,6 +47,11 @@ protected:
     bool total(const DocumentKey& k); // da_nu_scazut_total_stoc
     bool operated(const DocumentKey& k); // data_stoc set
     QString scalar(const QString& sql, const Params& p = {});
+    // Runs a statement; the database's message when it is refused.
+    std::optional<QString> run(const QString& sql, const Params& p = {});
+    // A digest of every stock document row a refused command could have
+    // written (headers, lines, takes, creation links, receipts' cost shares).
+    QString snapshot();
 
     // Every violation of the ledger (support/LedgerCheck.h), run after every test.
     QStringList ledgerViolations();

@@ -36,23 +36,8 @@ public:
     using StockTest::scad;
     using StockTest::scalar;
 
-    std::optional<QString> run(const QString& sql, const Params& p = {}) {
-        try {
-            db().exec(sql, p);
-            return std::nullopt;
-        } catch (const DbError& e) {
-            return e.message();
-        }
-    }
-    // Everything a refused generation could have written.
-    QString snapshot() {
-        return scalar("select md5(string_agg(x, E'\\n' order by x)) from ("
-                      " select 'd' || d::text as x from doc d"
-                      " union all select 'p' || p::text from doc_poz p"
-                      " union all select 's' || s::text from doc_poz_stoc s"
-                      " union all select 'c' || c::text from doc_creare c"
-                      " union all select 'n' || n::text from nir_poz_doc_sursa_poz n) t");
-    }
+    using StockTest::run;
+    using StockTest::snapshot;
     // The case's own article p+"A", and two lots of it in S1: 3 at 7
     // (p+R1, first out) and 3 at 9 (p+R2).
     QString twoLots(const QString& p) {
