@@ -22,6 +22,15 @@
 -- carry.
 create index doc_lansare on doc (data_expediere) where tip_doc in ('BC', 'NP') and data_expediere is not null;
 
+-- What a document carries, per article: the quantities of its lines summed.
+create function o_doc_cant_pe_articol(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (articol varchar, cant numeric)
+language sql stable as $$
+  select p.articol, sum(p.cant) from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+   group by p.articol
+$$;
+
 -- What the source of a generated document computes beside what the document
 -- (for a launch: all its vouchers, or all its notes) carries, per article,
 -- the articles where the two differ; sursa names the source and pe_document
@@ -57,9 +66,7 @@ begin
         from (select x.articol, sum(x.consum) as cant
                 from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire) x
                where x.consum <> 0 group by x.articol) t
-        full join (select p.articol, sum(p.cant) as cant from doc_poz p
-                    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                    group by p.articol) b on b.articol = t.articol
+        full join o_doc_cant_pe_articol(pdata_doc, ptip_doc, pnr_doc) b on b.articol = t.articol
        where coalesce(t.cant, 0) <> coalesce(b.cant, 0)
        order by 3;
       return;
@@ -82,9 +89,7 @@ begin
                where (m.data_doc, m.tip_doc, m.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc) and not a.da_nu_operatie
                group by m.articol
               having sum(coalesce(m.cant, 0)) <> 0) t
-        full join (select p.articol, sum(p.cant) as cant from doc_poz p
-                    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-                    group by p.articol) b on b.articol = t.articol
+        full join o_doc_cant_pe_articol(pdata_doc, ptip_doc, pnr_doc) b on b.articol = t.articol
        where coalesce(t.cant, 0) <> coalesce(b.cant, 0)
        order by 3;
       return;
