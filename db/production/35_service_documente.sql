@@ -118,8 +118,9 @@ end $$;
 --  * NIR: the parts those materials replaced, taken back as defective parts
 --    without value into mag (the defects warehouse).
 -- Linked to the sheet (base document and doc_creare). Refused when the sheet
--- is cancelled, already has its BC / NIR (generated or linked; the documents
--- of single lines, such as a disassembly, do not count), has a quantity not
+-- is cancelled, already has its BC / NIR (generated or linked, not
+-- cancelled; the documents of single lines, such as a disassembly, do not
+-- count: a deleted or cancelled one frees the sheet), has a quantity not
 -- above zero and when it has no material.
 -- With operarestoc the document is operated in stock. Returns the number.
 create function o_productie_generare_doc_service(data_doc date, tip_doc text, nr_doc text, mag text, emitent text,
@@ -140,7 +141,7 @@ begin
   s := o_service_fisa_emitere($10, $11, $12);
   if exists (select from doc_creare c join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
               where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (s.data_doc, s.tip_doc, s.nr_doc)
-                and c.tip_doc = vtip and d.scv is null) then
+                and c.tip_doc = vtip and d.scv is null and d.data_anulare is null) then
     raise exception using errcode = 'QR001', message = format('Exista deja un %s generat din acest document', vtip);
   end if;
   if coalesce(btrim($4), '') = '' then

@@ -42,7 +42,13 @@ create table obiect_urm_chelt_contor (
   data_doc_factci date,
   tip_doc_factci varchar(7),
   nr_doc_factci varchar(15),
-  constraint obiect_urm_chelt_contor_pk primary key (nr_obiect, nr_spira, data_citire)
+  constraint obiect_urm_chelt_contor_pk primary key (nr_obiect, nr_spira, data_citire),
+  -- the reading's documents: a renamed document is followed, a deleted one
+  -- frees the reading to issue it again (a cancelled one too: below)
+  constraint obiect_urm_chelt_contor_bc_fk foreign key (data_doc_bc, tip_doc_bc, nr_doc_bc)
+    references doc on update cascade on delete set null,
+  constraint obiect_urm_chelt_contor_factci_fk foreign key (data_doc_factci, tip_doc_factci, nr_doc_factci)
+    references doc on update cascade on delete set null
 );
 -- the readings an invoice was made from (asked at every discharge of an invoice)
 create index obiect_urm_chelt_contor_factci on obiect_urm_chelt_contor (data_doc_factci, tip_doc_factci, nr_doc_factci)
@@ -344,3 +350,109 @@ end $$;
 
 create trigger obiect_urm_chelt_contor_det_garda before insert or update or delete on obiect_urm_chelt_contor_det
   for each row execute function o_contor_citire_det_garda_trg();
+
+-- Every document issued for a reading, kept also once the reading no longer
+-- names it: a reading's document that is cancelled frees the reading (its
+-- columns are emptied, and it issues the document again); made valid again
+-- while the reading names another one, it would take out or bill the
+-- reading a second time, and is refused naming the reading. Made valid
+-- again while the reading names none, the reading takes it back.
+create table obiect_urm_chelt_contor_doc (
+  nr_obiect varchar(20) not null,
+  nr_spira varchar(7) not null,
+  data_citire date not null,
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  factura boolean not null,
+  constraint obiect_urm_chelt_contor_doc_pk
+    primary key (data_doc, tip_doc, nr_doc, nr_obiect, nr_spira, data_citire, factura),
+  constraint obiect_urm_chelt_contor_doc_citire foreign key (nr_obiect, nr_spira, data_citire)
+    references obiect_urm_chelt_contor on update cascade on delete cascade,
+  constraint obiect_urm_chelt_contor_doc_doc foreign key (data_doc, tip_doc, nr_doc)
+    references doc on update cascade on delete cascade
+);
+create index obiect_urm_chelt_contor_doc_citire on obiect_urm_chelt_contor_doc (nr_obiect, nr_spira, data_citire);
+
+-- A document written into a reading's columns is recorded (not the cascade
+-- of a renamed document: its record follows by its own cascade).
+create function o_contor_citire_doc_inreg() returns trigger
+language plpgsql as $$
+begin
+  insert into obiect_urm_chelt_contor_doc (nr_obiect, nr_spira, data_citire, data_doc, tip_doc, nr_doc, factura)
+  select new.nr_obiect, new.nr_spira, new.data_citire, x.data_doc, x.tip_doc, x.nr_doc, x.factura
+    from (values (new.data_doc_bc, new.tip_doc_bc, new.nr_doc_bc, false,
+                  case when tg_op = 'UPDATE' then old.data_doc_bc end, case when tg_op = 'UPDATE' then old.tip_doc_bc end,
+                  case when tg_op = 'UPDATE' then old.nr_doc_bc end),
+                 (new.data_doc_factci, new.tip_doc_factci, new.nr_doc_factci, true,
+                  case when tg_op = 'UPDATE' then old.data_doc_factci end,
+                  case when tg_op = 'UPDATE' then old.tip_doc_factci end,
+                  case when tg_op = 'UPDATE' then old.nr_doc_factci end))
+         x (data_doc, tip_doc, nr_doc, factura, vdata, vtip, vnr)
+   where x.nr_doc is not null and x.data_doc is not null and x.tip_doc is not null
+     and (x.data_doc, x.tip_doc, x.nr_doc) is distinct from (x.vdata, x.vtip, x.vnr)
+     and (x.vnr is null
+          or exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.vdata, x.vtip, x.vnr)))
+  on conflict do nothing;
+  return null;
+end $$;
+
+create trigger obiect_urm_chelt_contor_doc_inreg after insert or update of data_doc_bc, tip_doc_bc, nr_doc_bc,
+  data_doc_factci, tip_doc_factci, nr_doc_factci on obiect_urm_chelt_contor
+  for each row execute function o_contor_citire_doc_inreg();
+
+-- A cancelled document frees the readings that name it.
+create function o_contor_citire_doc_anulat() returns trigger
+language plpgsql as $$
+begin
+  update obiect_urm_chelt_contor c set data_doc_bc = null, tip_doc_bc = null, nr_doc_bc = null
+   where (c.data_doc_bc, c.tip_doc_bc, c.nr_doc_bc) = (new.data_doc, new.tip_doc, new.nr_doc);
+  update obiect_urm_chelt_contor c set data_doc_factci = null, tip_doc_factci = null, nr_doc_factci = null
+   where (c.data_doc_factci, c.tip_doc_factci, c.nr_doc_factci) = (new.data_doc, new.tip_doc, new.nr_doc);
+  return null;
+end $$;
+
+create trigger doc_contor_anulare after update of data_anulare on doc
+  for each row when (old.data_anulare is null and new.data_anulare is not null)
+  execute function o_contor_citire_doc_anulat();
+
+-- A reading's cancelled document made valid again: refused while the
+-- reading names another document in its place; else the reading names it
+-- again.
+create function o_contor_citire_doc_reactivat() returns trigger
+language plpgsql as $$
+declare
+  r record;
+begin
+  for r in
+    select h.factura, c.nr_obiect, c.nr_spira, c.data_citire,
+           case when h.factura then c.data_doc_factci else c.data_doc_bc end as data_doc,
+           case when h.factura then c.tip_doc_factci else c.tip_doc_bc end as tip_doc,
+           case when h.factura then c.nr_doc_factci else c.nr_doc_bc end as nr_doc
+      from obiect_urm_chelt_contor_doc h
+      join obiect_urm_chelt_contor c using (nr_obiect, nr_spira, data_citire)
+     where (h.data_doc, h.tip_doc, h.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+     order by c.nr_obiect, c.nr_spira, c.data_citire, h.factura
+  loop
+    if r.nr_doc is not null and (r.data_doc, r.tip_doc, r.nr_doc) <> (old.data_doc, old.tip_doc, old.nr_doc) then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s nr %s din %s a fost emis pentru citirea din %s a spirei %s a aparatului %s, '
+                         'care are acum %s nr %s din %s: nu se poate reveni asupra anularii', old.tip_doc,
+                         old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'), to_char(r.data_citire, 'DD.MM.YYYY'),
+                         r.nr_spira, r.nr_obiect, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+    end if;
+    if r.nr_doc is null and r.factura then
+      update obiect_urm_chelt_contor c
+         set data_doc_factci = old.data_doc, tip_doc_factci = old.tip_doc, nr_doc_factci = old.nr_doc
+       where (c.nr_obiect, c.nr_spira, c.data_citire) = (r.nr_obiect, r.nr_spira, r.data_citire);
+    elsif r.nr_doc is null then
+      update obiect_urm_chelt_contor c set data_doc_bc = old.data_doc, tip_doc_bc = old.tip_doc, nr_doc_bc = old.nr_doc
+       where (c.nr_obiect, c.nr_spira, c.data_citire) = (r.nr_obiect, r.nr_spira, r.data_citire);
+    end if;
+  end loop;
+  return new;
+end $$;
+
+create trigger doc_contor_reactivare before update of data_anulare on doc
+  for each row when (old.data_anulare is not null and new.data_anulare is null)
+  execute function o_contor_citire_doc_reactivat();

@@ -184,3 +184,106 @@ begin
       hint = 'Readuceti pozitiile documentului la cantitatile sursei';
   end if;
 end $$;
+
+-- A repair sheet's own voucher or receipt (doc_creare from the sheet, of no
+-- single line: doc.scv empty) keeps the link by which its source check finds
+-- the sheet while it is valid and has lines: the link is not deleted nor
+-- moved (checked when the transaction ends: a document deleted or cancelled
+-- in it, or its lines deleted first, passes), its base document is not
+-- changed away from the sheet and it is not turned into a single line's
+-- document (doc.scv). A cancelled one made valid again is refused while the
+-- sheet has another valid document of its kind in its place. The refusals
+-- name the sheet. (A disassembly's documents get doc.scv before they have
+-- lines.)
+
+-- The repair sheet whose own document (of no single line) the document is;
+-- null when none.
+create function o_doc_fisa_sursa(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language sql stable as $$
+  select s.*
+    from doc_creare k
+    join doc s on (s.data_doc, s.tip_doc, s.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+   where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and s.tip_doc = 'RepServ'
+   order by s.data_doc, s.nr_doc limit 1
+$$;
+
+create function o_doc_fisa_legatura_garda() returns trigger
+language plpgsql as $$
+declare
+  s doc;
+  v text;
+  vdoc text := format('%s nr %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'));
+begin
+  if old.tip_doc not in ('BC', 'NIR') or old.scv is not null then
+    return new;
+  end if;
+  s := o_doc_fisa_sursa(old.data_doc, old.tip_doc, old.nr_doc);
+  if s.nr_doc is null then
+    return new;
+  end if;
+  -- made valid again
+  if old.data_anulare is not null and new.data_anulare is null then
+    select format('%s nr %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY')) into v
+      from doc_creare k
+      join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+     where (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa) = (s.data_doc, s.tip_doc, s.nr_doc)
+       and d.tip_doc = old.tip_doc and d.scv is null and d.data_anulare is null
+       and (d.data_doc, d.tip_doc, d.nr_doc) <> (old.data_doc, old.tip_doc, old.nr_doc)
+     order by d.data_doc, d.nr_doc limit 1;
+    if v is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s este emis din fisa %s %s din %s, care are acum %s: nu se poate reveni asupra '
+                         'anularii', vdoc, s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), v);
+    end if;
+  end if;
+  if new.data_anulare is null and old.data_anulare is null
+     and ((new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza) is distinct from (s.data_doc, s.tip_doc, s.nr_doc)
+          and (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
+          or new.scv is not null)
+     and exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc))
+  then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s este emis din fisa %s %s din %s si are pozitiile ei: %s', vdoc, s.tip_doc,
+                       s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
+                       case when new.scv is not null then 'nu devine documentul unei singure pozitii a fisei'
+                            else 'documentul de baza nu se mai modifica' end);
+  end if;
+  return new;
+end $$;
+
+create trigger doc_fisa_legatura_garda before update on doc
+  for each row
+  when (old.tip_doc in ('BC', 'NIR') and old.scv is null
+        and ((old.data_anulare is not null and new.data_anulare is null)
+             or new.scv is not null
+             or (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)
+                is distinct from (new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza)))
+  execute function o_doc_fisa_legatura_garda();
+
+create function o_doc_creare_fisa_verif() returns trigger
+language plpgsql as $$
+begin
+  if exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+                                 and d.tip_doc in ('BC', 'NIR') and d.scv is null and d.data_anulare is null)
+     and exists (select from doc s where (s.data_doc, s.tip_doc, s.nr_doc)
+                                         = (old.data_doc_sursa, old.tip_doc_sursa, old.nr_doc_sursa))
+     and not exists (select from doc_creare c
+                      where (c.data_doc, c.tip_doc, c.nr_doc, c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
+                            = (old.data_doc, old.tip_doc, old.nr_doc, old.data_doc_sursa, old.tip_doc_sursa,
+                               old.nr_doc_sursa))
+     and exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc))
+  then
+    raise exception using errcode = 'QR001',
+      message = format('Legatura documentului %s nr %s din %s cu fisa %s %s din %s nu se poate %s: documentul are '
+                       'pozitiile fisei, stergeti-l sau anulati-l', old.tip_doc, old.nr_doc,
+                       to_char(old.data_doc, 'DD.MM.YYYY'), old.tip_doc_sursa, old.nr_doc_sursa,
+                       to_char(old.data_doc_sursa, 'DD.MM.YYYY'),
+                       case when tg_op = 'DELETE' then 'sterge' else 'modifica' end);
+  end if;
+  return null;
+end $$;
+
+create constraint trigger doc_creare_fisa_garda after delete or update on doc_creare
+  deferrable initially deferred
+  for each row when (old.tip_doc_sursa = 'RepServ')
+  execute function o_doc_creare_fisa_verif();

@@ -200,3 +200,37 @@ begin
       detail = format('NP %s din %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
 end $$;
+
+-- A valid receipt's line that names a line of its note of ours (a source
+-- linked by doc_creare, of a kind that leaves stock in full) keeps naming
+-- it: stripped of it, the line (and then the link and the base document)
+-- would make the receipt a plain one, operated whatever the note sends. To
+-- undo the generation its lines are deleted ("Anulare generare NIR").
+create function o_nir_poz_sursa_garda() returns trigger
+language plpgsql as $$
+begin
+  if exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+                                 and d.data_anulare is null)
+     and exists (select from doc_creare k
+                   join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                   join tip_doc t on t.tip_doc = x.tip_doc
+                  where (k.data_doc, k.tip_doc, k.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
+                    and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                        = (old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial)
+                    and t.stoc_iesire and t.da_nu_scadere_completa_stoc) then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s) a documentului %s nr %s din %s provine din %s %s din %s: legatura ei cu sursa '
+                       'nu se modifica, stergeti pozitia', old.scv, old.articol, old.tip_doc, old.nr_doc,
+                       to_char(old.data_doc, 'DD.MM.YYYY'), old.tip_doc_initial, old.nr_doc_initial,
+                       to_char(old.data_doc_initial, 'DD.MM.YYYY'));
+  end if;
+  return new;
+end $$;
+
+create trigger doc_poz_nir_sursa_garda before update of data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial
+  on doc_poz
+  for each row
+  when (old.tip_doc = 'NIR' and old.nr_doc_initial is not null
+        and (old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
+            is distinct from (new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
+  execute function o_nir_poz_sursa_garda();

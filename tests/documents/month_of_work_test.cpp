@@ -679,6 +679,21 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
                      "the invoice's lines");
          }},
 
+        {"Fisa LS1: BC LSB1 anulat si emis din nou (LSB2)",
+         {"Fisa LS1: \"Emitere Factura\""},
+         [&] {
+             const DocumentKey bc1{day(19), "BC", "LSB1"}, bc2{day(19), "BC", "LSB2"};
+             const Decimal before = stock("MP", "Termostat frigider");
+             cancelOperation(bc1);
+             c.execCommand("update doc set data_anulare = :a where data_doc = :d and tip_doc = 'BC' and nr_doc = :n",
+                           {{"a", QDateTime(day(19), QTime(12, 0))}, {"d", bc1.dataDoc}, {"n", bc1.nrDoc}});
+             RepairSheetService(c).issueDocument(fisa, {bc2, Value("MP"), emitent, emitent, Value(), Value(), Value()});
+             checkEq(lines(bc2), QStringLiteral("Freon R600a 420 g 1, Termostat frigider 2"),
+                     "the new voucher's lines");
+             check(operated(bc2), "the new voucher is not operated");
+             checkEq(stock("MP", "Termostat frigider"), before, "Termostat consumed once");
+         }},
+
         // ---- production: a structure, needs and their reservation, a launch changed before its vouchers
         {"Structura produsului Luna Raft",
          {},
@@ -800,6 +815,20 @@ insert into structura (produs, scv, articol_component, cant, um) values
                  text("select nr_doc_factci from obiect_urm_chelt_contor where nr_obiect = 'LAP1' and nr_spira = 'A'");
              check(!nr.isEmpty(), "the reading has no invoice");
              checkEq(lines({day(22), "FactCI", nr}), QStringLiteral("Luna Cafea 33"), "the invoice's lines");
+         }},
+
+        {"Bonul LCB1 al citirii LAP1 sters si emis din nou (LCB2)",
+         {"Factura citirii LAP1"},
+         [&] {
+             const DocumentKey bc1{day(21), "BC", "LCB1"};
+             const Decimal before = stock("LM1", "Luna Cafea");
+             cancelOperation(bc1);
+             c.execCommand("delete from doc where data_doc = :d and tip_doc = 'BC' and nr_doc = :n",
+                           {{"d", bc1.dataDoc}, {"n", bc1.nrDoc}});
+             MeteredDeviceService(c).issueVoucher(citire, Value("LM1"), emitent, "LCB2");
+             checkEq(text("select nr_doc_bc from obiect_urm_chelt_contor where nr_obiect = 'LAP1' and nr_spira = 'A'"),
+                     QStringLiteral("LCB2"), "the reading's voucher");
+             checkEq(stock("LM1", "Luna Cafea"), before, "Cafea consumed once");
          }},
 
         // ---- the stock take of the workshop: the shortage consumed, the surplus received

@@ -228,6 +228,9 @@ int TfrmAparateContor::generareBonConsum() {
     Connection& c = *m_citiri->connection();
     const Value obiect = m_obiect->value(QStringLiteral("nr_obiect"));
     const Value magazie = m_obiect->value(QStringLiteral("magazie"));
+    // the readings as they are now: a voucher deleted or cancelled since
+    // (in its editor) left its reading free
+    if (!m_citiri->isEditing()) m_citiri->refresh();
     int issued = 0;
     try {
         for (int i = 0; i < m_citiri->recordCount(); ++i) {
@@ -254,6 +257,7 @@ int TfrmAparateContor::generareBonConsum() {
 
 void TfrmAparateContor::generareFactura() {
     if (!m_obiect->isActive() || m_obiect->isEmpty()) return;
+    if (!m_citiri->isEditing()) m_citiri->refresh();
     for (int i = 0; i < m_citiri->recordCount(); ++i) {
         if (!m_citiri->valueAt(i, QStringLiteral("data_doc_factci")).isNull()) continue;
         const Value data = m_citiri->valueAt(i, QStringLiteral("data_citire"));

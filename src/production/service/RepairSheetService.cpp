@@ -16,7 +16,7 @@ const QString kHasDocument =
     QStringLiteral("select exists (select from doc_creare c join doc d on d.data_doc = c.data_doc and "
                    "d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc where c.data_doc_sursa = :data_doc and "
                    "c.tip_doc_sursa = :tip_doc and c.nr_doc_sursa = :nr_doc and c.tip_doc = :vtip_doc and "
-                   "d.scv is null)");
+                   "d.scv is null and d.data_anulare is null)");
 const QString kIssueDocument =
     QStringLiteral("select o_productie_generare_doc_service(:data_doc, :tip_doc, :nr_doc, :mag, :emitent, "
                    ":operator, :com_int, :loc, :eu_punct_lucru, :data_doc_sursa, :tip_doc_sursa, "

@@ -26,7 +26,7 @@ public:
     // Whether the sheet's materials hold an article that is no operation.
     bool hasMaterials(const DocumentKey& sheet);
     // Whether the sheet has its own document of the kind (generated or
-    // linked); the documents of single lines do not count.
+    // linked, not cancelled); the documents of single lines do not count.
     bool hasDocument(const DocumentKey& sheet, const QString& tipDoc);
     // o_productie_generare_doc_service: the sheet's voucher (BC, of its
     // materials) or receipt (NIR, of the replaced parts), operated.
