@@ -287,3 +287,34 @@ create constraint trigger doc_creare_fisa_garda after delete or update on doc_cr
   deferrable initially deferred
   for each row when (old.tip_doc_sursa = 'RepServ')
   execute function o_doc_creare_fisa_verif();
+
+-- A launch's cancelled handover note made valid again while the launch has
+-- another valid note in its place (issued once the first was cancelled):
+-- refused naming the launch and that note.
+create function o_lansare_np_reactivare_garda() returns trigger
+language plpgsql as $$
+declare
+  v text;
+begin
+  if not exists (select from lans l where l.data_lansare = old.data_expediere) then
+    return new;
+  end if;
+  select format('NP nr %s din %s', n.nr_doc, to_char(n.data_doc, 'DD.MM.YYYY')) into v
+    from doc n
+   where n.tip_doc = 'NP' and n.data_expediere = old.data_expediere and n.data_anulare is null
+     and (n.data_doc, n.tip_doc, n.nr_doc) <> (old.data_doc, old.tip_doc, old.nr_doc)
+   order by n.data_doc, n.nr_doc limit 1;
+  if v is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul NP nr %s din %s este emis pentru lansarea din %s, care are acum %s: nu se poate '
+                       'reveni asupra anularii', old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),
+                       to_char(old.data_expediere, 'DD.MM.YYYY HH24:MI:SS'), v);
+  end if;
+  return new;
+end $$;
+
+create trigger doc_lansare_np_reactivare before update of data_anulare on doc
+  for each row
+  when (old.tip_doc = 'NP' and old.data_expediere is not null and old.data_anulare is not null
+        and new.data_anulare is null)
+  execute function o_lansare_np_reactivare_garda();

@@ -98,7 +98,8 @@ select md5(string_agg(t, '|' order by t)) from (
 // One road: the steps that lead to it (each passes), then the step under
 // test, refused with `text` (its database state unchanged) or, when `text`
 // is empty, passing; `check` then answers `expect`. %BC5%: the voucher of the
-// launch; %TODAY%: today as the refusals write it.
+// launch; %NPA% and %NPV%: its cancelled and its valid handover note;
+// %TODAY%: today as the refusals write it.
 struct Road {
     const char* name;
     QStringList steps;
@@ -118,6 +119,7 @@ const QString kVoucherOfB = "select o_generare_bc_din_citire_contor('GAP', 'B', 
 const QString kSheetOutOfOperation = "select o_stoc_scad_anul(current_date, 'BC', 'HBS')";
 const QString kSheetAgain = "select o_productie_generare_doc_service(current_date, 'BC', 'HBS2', 'MP', 'QIR', 'QIR', "
                             "null, null, null, current_date, 'RepServ', 'HRS', true)";
+const QString kNote = "select ve_nr from o_productie_genereaza_np('2026-12-05 08:00', 'QIR', '2026-12-05')";
 const QString kSheetHolds = "Documentul BC nr HBS din %TODAY% este emis din fisa RepServ HRS din %TODAY% si are "
                             "pozitiile ei: ";
 
@@ -279,6 +281,21 @@ const Road kRoads[] = {
      QString(kStock).arg("GS", "GM1"),
      "88"},
 
+    // a launch's note cancelled and issued again: the first one made valid
+    // again would hand the products over twice
+    {"LaunchNoteMadeValidAgainAfterAnother",
+     {kNote, "update doc set data_anulare = now() where tip_doc = 'NP' and data_expediere = '2026-12-05 08:00'", kNote},
+     "update doc set data_anulare = null where tip_doc = 'NP' and data_anulare is not null",
+     "Documentul NP nr %NPA% din 05.12.2026 este emis pentru lansarea din 05.12.2026 08:00:00, care are acum NP nr "
+     "%NPV% din 05.12.2026: nu se poate reveni asupra anularii"},
+    {"LaunchNoteMadeValidAgainInItsPlace",
+     {kNote, "update doc set data_anulare = now() where tip_doc = 'NP' and data_expediere = '2026-12-05 08:00'"},
+     "update doc set data_anulare = null where tip_doc = 'NP' and data_anulare is not null",
+     "",
+     "select count(*) || ' ' || bool_and(l.data_emitere_bon is not null) from doc n join lans l "
+     "on l.data_lansare = n.data_expediere where n.tip_doc = 'NP' and n.data_anulare is null",
+     "1 true"},
+
     // ---- a receipt generated from a transfer keeps its lines' source
     {"ReceiptLinesStripped",
      {},
@@ -308,7 +325,12 @@ protected:
         bc5 = scalar("select nr_doc from doc where tip_doc = 'BC' and data_expediere = '2026-12-05 08:00'");
         ASSERT_FALSE(bc5.isEmpty());
     }
-    QString fill(QString s) const { return s.replace("%BC5%", bc5).replace("%TODAY%", today.toString("dd.MM.yyyy")); }
+    QString fill(QString s) {
+        if (s.contains("%NP"))
+            s.replace("%NPA%", scalar("select nr_doc from doc where tip_doc = 'NP' and data_anulare is not null"))
+                .replace("%NPV%", scalar("select nr_doc from doc where tip_doc = 'NP' and data_anulare is null"));
+        return s.replace("%BC5%", bc5).replace("%TODAY%", today.toString("dd.MM.yyyy"));
+    }
     // The step's refusal; empty when it passes.
     QString refusal(const QString& sql) {
         try {
