@@ -3,11 +3,10 @@
 // twice, once held (a delivery note made from an order, a cash receipt of an
 // invoice, a red invoice and the invoice it reduces, linked, an invoice
 // made from a note, a receipt generated from a transfer, the handover note
-// made with a voucher) and once as its
-// legitimate twin (the same document nobody holds); the same change is
-// refused on the first with a text naming the holder and nothing written,
-// and passes on the second. The stock and money ledgers hold after every
-// case.
+// made with a voucher) and once as its legitimate twin (the same document
+// nobody holds); the same change is refused on the first with a text
+// naming the holder and nothing written, and passes on the second. The
+// stock and money ledgers hold after every case.
 #include "documents/DocFixture.h"
 #include "support/MoneyLedger.h"
 #include <functional>
