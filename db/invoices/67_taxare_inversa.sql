@@ -9,13 +9,16 @@
 -- kind changes, or the line is moved onto another invoice. With a rate of 0
 -- every road reads the same amounts. A treatment that invoices use keeps its
 -- VATEX code and the treatment above it (whose code it inherits): a changed
--- code would change what their postings read while their rest stays.
+-- code would change what their postings read while their rest stays. It
+-- keeps its own code (the key) too while an invoice names it: the invoice
+-- would name no treatment; the treatments below it follow a renamed one.
 --
 -- Refusals (QR001):
 --   "Pozitia <scv> (<articol>): tratarea TVA <tratare> este taxare inversa; cu TVA <cota>% se foloseste numai
 --    pe facturi de tipul Taxare Inversa!"
 --   "Tratarea TVA <tratare> este folosita pe factura <tip> <nr> din <data>: codul VATEX si tratarea superioara nu
 --    se mai modifica!"
+--   "Tratarea TVA <tratare> este folosita pe factura <tip> <nr> din <data>: codul ei nu se mai modifica!"
 
 -- The first line of the invoice (or only line pscv, when given) that mixes
 -- the two markers; refuses it.
@@ -77,21 +80,27 @@ create trigger doc_taxare_inversa after update of tip_doc_fel, tip_tratare_tva o
 
 -- A treatment's VATEX code or upper treatment changed while an invoice (its
 -- header or a line) uses it, or uses a treatment below it that inherits its
--- code: refused, naming the first such invoice.
+-- code; or its key changed while an invoice names it: refused, naming the
+-- first such invoice.
 create or replace function o_tratare_tva_folosita_refuz() returns trigger
 language plpgsql as $$
 declare
-  vtratari text[];
+  vcod boolean;
+  vtratari text[] := array[old.tip_tratare_tva::text];
   r record;
 begin
   -- the upper treatment renamed (its key's cascade): the same treatment
-  if old.vatex_code is not distinct from new.vatex_code and old.tip_tratare_tva_sup is not null
-     and not exists (select from tip_tratare_tva u where u.tip_tratare_tva = old.tip_tratare_tva_sup) then
+  vcod := (old.vatex_code, old.tip_tratare_tva_sup) is distinct from (new.vatex_code, new.tip_tratare_tva_sup)
+          and not (old.vatex_code is not distinct from new.vatex_code and old.tip_tratare_tva_sup is not null
+                   and not exists (select from tip_tratare_tva u where u.tip_tratare_tva = old.tip_tratare_tva_sup));
+  if not vcod and old.tip_tratare_tva = new.tip_tratare_tva then
     return new;
   end if;
-  select array[old.tip_tratare_tva::text] || coalesce(array_agg(c.tip_tratare_tva::text), '{}') into vtratari
-    from tip_tratare_tva c
-   where c.tip_tratare_tva_sup = old.tip_tratare_tva and c.vatex_code is null;
+  if vcod then
+    select vtratari || coalesce(array_agg(c.tip_tratare_tva::text), '{}') into vtratari
+      from tip_tratare_tva c
+     where c.tip_tratare_tva_sup = old.tip_tratare_tva and c.vatex_code is null;
+  end if;
   select x.data_doc, x.tip_doc, x.nr_doc into r
     from (select p.data_doc, p.tip_doc, p.nr_doc from doc_poz p
            where p.tip_doc in ('FactCI', 'FactCE') and p.tip_tratare_tva = any (vtratari)
@@ -102,17 +111,20 @@ begin
    limit 1;
   if found then
     raise exception using errcode = 'QR001',
-      message = format('Tratarea TVA %s este folosita pe factura %s %s din %s: codul VATEX si tratarea superioara '
-                       'nu se mai modifica!', old.tip_tratare_tva, r.tip_doc, r.nr_doc,
-                       to_char(r.data_doc, 'DD.MM.YYYY')),
+      message = format('Tratarea TVA %s este folosita pe factura %s %s din %s: %s nu se mai modifica!',
+                       old.tip_tratare_tva, r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'),
+                       case when vcod then 'codul VATEX si tratarea superioara' else 'codul ei' end),
       hint = 'Definiti o tratare TVA noua pentru facturile urmatoare',
-      detail = format('vatex_code %s -> %s, tip_tratare_tva_sup %s -> %s', old.vatex_code, new.vatex_code,
+      detail = format('tip_tratare_tva %s -> %s, vatex_code %s -> %s, tip_tratare_tva_sup %s -> %s',
+                      old.tip_tratare_tva, new.tip_tratare_tva, old.vatex_code, new.vatex_code,
                       old.tip_tratare_tva_sup, new.tip_tratare_tva_sup);
   end if;
   return new;
 end $$;
 
 drop trigger if exists tip_tratare_tva_folosita on tip_tratare_tva;
-create trigger tip_tratare_tva_folosita before update of vatex_code, tip_tratare_tva_sup on tip_tratare_tva
-  for each row when ((old.vatex_code, old.tip_tratare_tva_sup) is distinct from (new.vatex_code, new.tip_tratare_tva_sup))
+create trigger tip_tratare_tva_folosita before update of tip_tratare_tva, vatex_code, tip_tratare_tva_sup
+  on tip_tratare_tva
+  for each row when ((old.tip_tratare_tva, old.vatex_code, old.tip_tratare_tva_sup)
+                     is distinct from (new.tip_tratare_tva, new.vatex_code, new.tip_tratare_tva_sup))
   execute function o_tratare_tva_folosita_refuz();

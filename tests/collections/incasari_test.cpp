@@ -356,11 +356,11 @@ TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {
 // A settlement written or changed straight in doc_fin is checked as the
 // collection windows' function checks it: an amount raised past what a
 // reverse-charge invoice's client owes, a row put on another partner's
-// invoice, a row inserted over the rest, on a cancelled receipt or for
-// nothing are refused with the function's texts and change nothing; the
-// same change within the rest, on an invoice of the same partner, lowered
-// or kept as a guarantee goes through. The money ledger holds after every
-// step.
+// invoice, a row inserted over the rest (by a ban too), on a cancelled
+// receipt or for nothing are refused with the function's texts and change
+// nothing; the same change within the rest (exactly the rest too), on an
+// invoice of the same partner, lowered or kept as a guarantee goes through.
+// The money ledger holds after every step.
 TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindowsCheckThem) {
     invoice("TI", "1815", "Client Firma", "Lei", "Taxare Inversa", "315");
     invoice("TJ", "1815", "Client Firma", "Lei", "Taxare Inversa", "315");
@@ -369,6 +369,7 @@ TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindow
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener, data_anulare) "
                      "values (current_date, 'Ch_INC', 'DX', 600, 'Lei', 1, 'Client Firma', null), "
                      "(current_date, 'Ch_INC', 'DY', 100, 'Lei', 1, 'Client Persoana', null), "
+                     "(current_date, 'Ch_INC', 'DZ', 500, 'Lei', 1, 'Client Persoana', null), "
                      "(current_date, 'Ch_INC', 'DW', 100, 'Lei', 1, 'Client Firma', localtimestamp)");
     const auto insertRow = [](const char* fin, const char* com, const char* val) {
         return QString("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
@@ -420,6 +421,9 @@ TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindow
          "Valoarea incasarii trebuie sa fie mai mare decat zero!", "A>TJ=1500 DX>TI=500"},
         {"kept as a guarantee", "update doc_fin set da_nu_garantie = true where nr_doc_fin = 'DX'", "", "",
          "A>TJ=1500 DX>TI=500"},
+        // the rest of PP is 500.00: a ban over it, then exactly it
+        {"inserted for the rest and a ban", insertRow("DZ", "PP", "500.01"), "QR004", overRest, "A>TJ=1500 DX>TI=500"},
+        {"inserted for exactly the rest", insertRow("DZ", "PP", "500"), "", "", "A>TJ=1500 DX>TI=500 DZ>PP=500"},
     };
     const auto rows = [&] {
         return db()
@@ -453,6 +457,7 @@ TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindow
     }
     EXPECT_EQ(rest("TI"), D("1500.00")); // the guarantee is not collected
     EXPECT_EQ(rest("TJ"), D("0.00"));
+    EXPECT_EQ(rest("PP"), D("0.00"));
 }
 
 // Two operators settle the last rest of one invoice at once, through the

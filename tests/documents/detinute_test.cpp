@@ -1,12 +1,12 @@
 // What another document holds does not change, on every road that writes it.
 // One table of (held field or step x holder): each case builds its document
 // twice, once held (a delivery note made from an order, a cash receipt of an
-// invoice, an invoice made from a note, a receipt generated from a
-// transfer, the handover note made with a voucher) and once as its
-// legitimate twin (the same document nobody holds); the same change is
-// refused on the first with a text naming the holder and nothing written,
-// and passes on the second. The stock and money ledgers hold after every
-// case.
+// invoice, a red invoice and the invoice it reduces, linked, an invoice
+// made from a note, a receipt generated from a transfer, the handover note
+// made with a voucher) and once as its legitimate twin (the same document
+// nobody holds); the same change is refused on the first with a text
+// naming the holder and nothing written, and passes on the second. The
+// stock and money ledgers hold after every case.
 #include "documents/DocFixture.h"
 #include "support/MoneyLedger.h"
 #include <functional>
@@ -137,6 +137,20 @@ public:
         }
         return s;
     }
+    // Invoice p+"F" of 121.00 lei and red invoice p+"R" of -60.50 lei, one
+    // client; held: the red one reduces the other by 60.50 (a credit link).
+    // The change acts on the red one or on the one it reduces.
+    Scene creditLink(const QString& p, bool red, bool held) {
+        header(kDoc, "FactCI", p + "F");
+        line(kDoc, "FactCI", p + "F", "Marfa H", "1", "100");
+        header(kDoc, "FactCI", p + "R");
+        line(kDoc, "FactCI", p + "R", "Marfa H", "-1", "50");
+        if (held)
+            exec("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+                 "nr_doc_negru, val_dimin, data_repartizare) values (:d, 'FactCI', :r, :d, 'FactCI', :f, 60.5, :d)",
+                 {{"d", Value(kDoc)}, {"r", Value(p + "R")}, {"f", Value(p + "F")}});
+        return {"FactCI", red ? p + "R" : p + "F", kDoc, held ? "FactCI nr " + p + (red ? "F" : "R") : QString()};
+    }
     // Delivery note p+"V" of 1 Marfa H, discharged; held: its invoice made from it.
     Scene note(const QString& p, bool held) {
         Scene s{"AVZ_C", header(kDoc, "AVZ_C", p + "V", "H1"), kDoc, {}};
@@ -213,6 +227,9 @@ Build orderScene() {
 Build invoiceScene() {
     return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.invoice(p, h); };
 }
+Build creditScene(bool red) {
+    return [red](HeldDocumentsTest& t, const QString& p, bool h) { return t.creditLink(p, red, h); };
+}
 Build noteScene() {
     return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.note(p, h); };
 }
@@ -240,10 +257,17 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"order line price", orderScene(), "update doc_poz set pret = 11" + kWhere, "valoarea"},
         // an invoice a cash receipt settles: its partner, currency, rate, kind
         {"invoice currency", invoiceScene(), "update doc set moneda = 'EUR', curs = 4.97" + kWhere, "moneda"},
+        {"invoice currency alone", invoiceScene(), "update doc set moneda = 'EUR'" + kWhere, "moneda"},
         {"invoice rate", invoiceScene(), "update doc set curs = 2" + kWhere, "cursul"},
         {"invoice partner", invoiceScene(), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
         {"invoice kind", invoiceScene(), "update doc set tip_doc_fel = 'Taxare Inversa'" + kWhere,
          "felul documentului"},
+        // a red invoice and the invoice it reduces: each holds the other's partner and currency
+        {"red invoice partner", creditScene(true), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
+        {"red invoice currency", creditScene(true), "update doc set moneda = 'EUR'" + kWhere, "moneda"},
+        {"reduced invoice partner", creditScene(false), "update doc set partener = 'Alt client H'" + kWhere,
+         "partenerul"},
+        {"reduced invoice currency", creditScene(false), "update doc set moneda = 'EUR'" + kWhere, "moneda"},
         // a note its invoice holds: its discharge, its partner, its line's price
         {"note line price", noteScene(), "update doc_poz set pret = 12" + kWhere, "valoarea"},
         {"note discharge cancelled", noteScene(), "select o_stoc_scad_anul('QIR', :d, :t, :n)",

@@ -149,7 +149,9 @@ TEST_F(InvoiceMoneyTest, EveryRoadToAReverseChargeTreatmentWithVatOnAnotherKindI
 // "Intern" invoice (as its insert is refused); an instalment due before the
 // invoice (as the header's due date is), also when the invoice's date moves
 // past it; the VATEX code or upper treatment of a VAT treatment that an
-// invoice uses (its postings would read another amount than its rest).
+// invoice uses (its postings would read another amount than its rest), and
+// the code of one an invoice names (it would name none), while the
+// treatment above one in use is renamed (key and name) freely.
 TEST_F(InvoiceMoneyTest, TheLastRoadsToAnInvoicesMoneyAreRefusedAndTheirTwinsPass) {
     header("RT", "Taxare Inversa");
     ASSERT_EQ(run(line("RT", "21", "TaxInv")), "");
@@ -199,6 +201,18 @@ TEST_F(InvoiceMoneyTest, TheLastRoadsToAnInvoicesMoneyAreRefusedAndTheirTwinsPas
          "Tratarea TVA Parinte este folosita pe factura FactCI RC din 02.11.2026: codul VATEX si tratarea superioara "
          "nu se mai modifica!",
          "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        // the code an invoice names: that invoice would name no treatment
+        {"update tip_tratare_tva set tip_tratare_tva = 'Normal2' where tip_tratare_tva = 'Normal'",
+         "Tratarea TVA Normal este folosita pe factura FactCI RN din 02.11.2026: codul ei nu se mai modifica!",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        // the treatment above one in use renamed (its key, its name) and back: the one below follows, and reads
+        // the same code
+        {"update tip_tratare_tva set tip_tratare_tva = 'Parinte2' where tip_tratare_tva = 'Parinte'", "",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update tip_tratare_tva set den_tip_tratare_tva = 'Parintele' where tip_tratare_tva = 'Parinte2'", "",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
+        {"update tip_tratare_tva set tip_tratare_tva = 'Parinte' where tip_tratare_tva = 'Parinte2'", "",
+         "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
         {"update tip_tratare_tva set den_tip_tratare_tva = 'Normala' where tip_tratare_tva = 'Normal'", "",
          "RT; 02.12.2026; Normal: -/-, Nefolosit: -/-"},
         {"update tip_tratare_tva set vatex_code = 'VATEX-EU-AE', tip_tratare_tva_sup = 'Normal' "
@@ -223,8 +237,11 @@ TEST_F(InvoiceMoneyTest, TheLastRoadsToAnInvoicesMoneyAreRefusedAndTheirTwinsPas
     }
     EXPECT_EQ(owed("RN"), "121.00/121.00");
     EXPECT_EQ(owed("RT"), "100.00/100.00");
-    EXPECT_EQ(db().scalar("select vatex_code from tip_tratare_tva where tip_tratare_tva = 'Parinte'").asString(),
-              "VATEX-EU-O");
+    EXPECT_EQ(db().scalar("select vatex_code || ' ' || den_tip_tratare_tva || ', ' || (select tip_tratare_tva_sup "
+                          "from tip_tratare_tva where tip_tratare_tva = 'Copil') from tip_tratare_tva "
+                          "where tip_tratare_tva = 'Parinte'")
+                  .asString(),
+              "VATEX-EU-O Parintele, Parinte");
 }
 
 // The editor words the same refusal: a line of an "AE" treatment with VAT

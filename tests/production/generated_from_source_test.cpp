@@ -1,6 +1,7 @@
 // A document generated from a source is operated only with what its source
 // computes: the voucher of a metered-device reading, of a repair sheet, of a
-// launch, and a launch's handover note, edited between "Anulare Operare
+// launch (its own, or the collective one of several launches, counted
+// together), and a launch's handover note, edited between "Anulare Operare
 // Stoc" and their operation again, are refused naming their source; the same
 // steps without the edit pass. A launch takes no line once its handover
 // note exists, and issues a new note once its note was deleted or
@@ -97,7 +98,8 @@ select md5(string_agg(t, '|' order by t)) from (
 // with `text` (its database state unchanged) or, when `text` is empty,
 // passing; `check` then answers `expect`. %BC5%: the voucher of the launch of
 // 05.12; %BC6% and %NP6%: the voucher and the note of the launch of 06.12;
-// %TODAY%: today as the refusals write it.
+// %BC7%: the collective voucher of 07.12, %BC7L%: the own voucher of its
+// launch of 08:00; %TODAY%: today as the refusals write it.
 struct Road {
     const char* name;
     QStringList steps;
@@ -110,6 +112,29 @@ struct Road {
 const QString kReadingAgain = "select o_stoc_scad('2026-12-03', 'BC', 'GB1')";
 const QString kSheetAgain = "select o_stoc_scad(current_date, 'BC', 'HBS')";
 const QString kLaunchAgain = "select o_stoc_scad('2026-12-05', 'BC', '%BC5%')";
+// Two launches of 07.12 (1 GP1 each) issued on one collective voucher
+// (%BC7%, 4 GM1), then its operation cancelled.
+const QStringList kCollective = {"insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values "
+                                 "('2026-12-07 08:00', '2026-12-07', 'QIR'), ('2026-12-07 09:00', '2026-12-07', 'QIR')",
+                                 "insert into lans_prod (data_lansare, scv, produs, cant_lans) values "
+                                 "('2026-12-07 08:00', 1, 'GP1', 1), ('2026-12-07 09:00', 1, 'GP1', 1)",
+                                 "select * from o_productie_lansare_bc_cumulat_loc('2026-12-07', 'QIR')",
+                                 "select o_stoc_scad_anul('2026-12-07', 'BC', '%BC7%')"};
+const QString kCollectiveAgain = "select o_stoc_scad('2026-12-07', 'BC', '%BC7%')";
+// The launch of 07.12 08:00 issued its first line on a voucher of its own
+// (%BC7L%, 2 GM1); then its second line and the launch of 09:00 (1 GP1
+// each) on one collective voucher (4 GM1); then its own voucher's operation
+// cancelled. Its vouchers carry 6 GM1 only with the launch of 09:00 counted.
+const QStringList kOwnAndCollective = {
+    "insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values "
+    "('2026-12-07 08:00', '2026-12-07', 'QIR'), ('2026-12-07 09:00', '2026-12-07', 'QIR')",
+    "insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-07 08:00', 1, 'GP1', 1)",
+    "select * from o_productie_lansare('2026-12-07 08:00', 'QIR', true, '2026-12-07')",
+    "insert into lans_prod (data_lansare, scv, produs, cant_lans) values "
+    "('2026-12-07 08:00', 2, 'GP1', 1), ('2026-12-07 09:00', 1, 'GP1', 1)",
+    "select * from o_productie_lansare_bc_cumulat_loc('2026-12-07', 'QIR')",
+    "select o_stoc_scad_anul('2026-12-07', 'BC', '%BC7L%')"};
+const QString kOwnAgain = "select o_stoc_scad('2026-12-07', 'BC', '%BC7L%')";
 const QString kNoteOperated = "select o_stoc_scad('2026-12-06', 'NP', '%NP6%')";
 const QString kNoteAgain = "select ve_nr from o_productie_genereaza_np('2026-12-06 08:00', 'QIR', '2026-12-07')";
 // The valid notes of the launch of 06.12, and its stamp.
@@ -164,6 +189,21 @@ const Road kRoads[] = {
      "",
      QString(kStock).arg("GS", "GM1"),
      "96"},
+    // a collective voucher of two launches: 4 materials needed, the 2 of one launch consumed
+    {"CollectiveVoucherLowered",
+     kCollective + QStringList{"update doc_poz set cant = 2 where tip_doc = 'BC' and nr_doc = '%BC7%'"},
+     kCollectiveAgain,
+     "Documentul BC nr %BC7% din 07.12.2026 nu mai corespunde cu lansarea din 07.12.2026 08:00:00 din care a fost "
+     "emis: articolul GM1 este 4 in sursa si 2 pe bonurile ei, nu se opereaza in stoc"},
+    {"CollectiveVoucherOperatedAgain", kCollective, kCollectiveAgain, "", QString(kStock).arg("GS", "GM1"), "92"},
+    // a launch's own voucher beside the collective one it shares with another launch
+    {"OwnVoucherBesideACollectiveOneLowered",
+     kOwnAndCollective + QStringList{"update doc_poz set cant = 1 where tip_doc = 'BC' and nr_doc = '%BC7L%'"},
+     kOwnAgain,
+     "Documentul BC nr %BC7L% din 07.12.2026 nu mai corespunde cu lansarea din 07.12.2026 08:00:00 din care a fost "
+     "emis: articolul GM1 este 6 in sursa si 5 pe bonurile ei, nu se opereaza in stoc"},
+    {"OwnVoucherBesideACollectiveOneOperatedAgain", kOwnAndCollective, kOwnAgain, "", QString(kStock).arg("GS", "GM1"),
+     "90"},
     // a launch's handover note: 99 products for the materials of 1
     {"NoteRaised",
      {kNoteOperated, "select o_stoc_scad_anul('2026-12-06', 'NP', '%NP6%')",
@@ -229,7 +269,14 @@ protected:
         np6 = scalar("select nr_doc from doc where tip_doc = 'NP' and data_expediere = '2026-12-06 08:00'");
         ASSERT_FALSE(bc5.isEmpty() || bc6.isEmpty() || np6.isEmpty());
     }
-    QString fill(QString s) const {
+    // %BC7%: the collective voucher of 07.12, %BC7L%: the own voucher of its
+    // launch of 08:00, once issued.
+    QString fill(QString s) {
+        if (s.contains("%BC7%"))
+            s.replace("%BC7%", scalar("select nr_doc from lans_doc where data_lansare = '2026-12-07 09:00'"));
+        if (s.contains("%BC7L%"))
+            s.replace("%BC7L%",
+                      scalar("select nr_doc from doc where tip_doc = 'BC' and data_expediere = '2026-12-07 08:00'"));
         return s.replace("%BC5%", bc5)
             .replace("%BC6%", bc6)
             .replace("%NP6%", np6)

@@ -155,6 +155,46 @@ TEST_F(ProductieDb, ExplosionMultipliesExactlyDownTheTree) {
               "SA/M1=0.75;SA/M2=0.0625;P2/SF=0.5");
 }
 
+// The explosion reads each component by its key (articol_pkey), never
+// through the trigram index of the article list's search: that index
+// answers an equality too, and while its own statistics are those of a
+// catalogue loaded since its last vacuum the planner takes it for the
+// components' look-up at a fraction of what it reads (the trigrams the whole
+// catalogue shares). Whether a given database tempts the planner so depends
+// on when autovacuum last ran, so the function itself runs without bitmap
+// scans (the only way a gin index is read): its settings say so, and one
+// explosion of an analysed tree of 254 lines over 7 levels, in a
+// transaction of its own, reads the key index once per component and the
+// search index never (index scans counted, whatever the machine's speed).
+TEST_F(ProductieDb, ExplosionReadsComponentsByTheirKeyNotTheSearchIndex) {
+    EXPECT_EQ(scalar("select array_to_string(proconfig, ' ') from pg_proc "
+                     "where oid = 'o_productie_explozie(text, numeric, boolean)'::regprocedure"),
+              "jit=off enable_bitmapscan=off");
+    db().execScript(R"(
+insert into articol (articol, um)
+select 'EX_' || k || '_' || i, 'BUC' from generate_series(0, 7) k, generate_series(0, (2 ^ k)::int - 1) i;
+insert into produs (produs, um)
+select 'EX_' || k || '_' || i, 'BUC' from generate_series(0, 6) k, generate_series(0, (2 ^ k)::int - 1) i;
+insert into structura (produs, scv, articol_component, cant, um)
+select 'EX_' || k || '_' || (i / 2), i % 2 + 1, 'EX_' || (k + 1) || '_' || i, 1.5, 'BUC'
+  from generate_series(0, 6) k, generate_series(0, (2 ^ (k + 1))::int - 1) i;
+analyze articol, produs, structura;
+)");
+    // index scans of the article name's search index and of its key
+    const QString scans = "select pg_stat_get_xact_numscans('articol_trgm_articol'::regclass) || ' ' || "
+                          "pg_stat_get_xact_numscans('articol_pkey'::regclass)";
+    db().begin();
+    const QStringList before = scalar(scans).split(' ');
+    // 128 leaves of 2 x 1.5^7 each
+    EXPECT_EQ(scalar("select count(*) || ' x ' || trim_scale(sum(cantitate)) "
+                     "from o_productie_materiale('EX_0_0', 2, true)"),
+              "128 x 4374");
+    const QStringList after = scalar(scans).split(' ');
+    db().rollback();
+    EXPECT_EQ(after[0].toLongLong() - before[0].toLongLong(), 0);
+    EXPECT_GE(after[1].toLongLong() - before[1].toLongLong(), 254);
+}
+
 TEST_F(ProductieDb, RefusalsSayWhy) {
     needs("NX", {});
     needs("NR", {{"P1", "1"}}, "");
