@@ -82,8 +82,8 @@ create function o_stoc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text) re
 language sql as $$ select o_cmdc_rezervare($1, $2, $3, null) $$;
 
 -- "Anulare Rezervare": the reservation receipts cancelled and deleted, then
--- the order's takes (o_rezervare_anul), the order locked first; once other
--- documents took from the reservation, line by line
+-- the order's takes (o_rezervare_anul), the order locked first; once goods
+-- came back to the reservation by a return, line by line
 -- (o_cmdc_rezervare_anul_pozitie). The
 -- receipts of a reservation are cancelled only this way (o_stoc_scad_anul
 -- refuses them otherwise); the stock cancellation's own refusals hold, so a
@@ -94,14 +94,16 @@ declare
   vscv integer;
 begin
   perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
-  -- once other documents took from the reservation, line by line: each line
-  -- still holding goods there is cancelled as "Anuleaza Rezervarea
-  -- pozitiei" cancels it (a line delivered from, nothing of it come back,
-  -- keeps the whole cancellation refused)
+  -- once goods delivered from the reservation came back to it by a return,
+  -- line by line: each line still holding goods there is cancelled as
+  -- "Anuleaza Rezervarea pozitiei" cancels it (a line delivered from,
+  -- nothing of it come back, keeps the whole cancellation refused); a
+  -- reservation delivered from with nothing come back is refused whole below
   if exists (select from doc n
                join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (n.data_doc, n.tip_doc, n.nr_doc)
               where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
-                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)) then
+                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
+                and s.cant < 0) then
     for vscv in
       select z.scv from doc_poz_rez z
        where (z.data_doc, z.tip_doc, z.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
