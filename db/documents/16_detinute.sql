@@ -19,7 +19,9 @@
 --   * for goods taken, received or delivered from it (by an operated holder,
 --     an invoice, a return or a take): the held lines'
 --     article, quantity (not raised: more is left to deliver or bill), value
---     (pret, pret_mon, val_stoc) and number, their
+--     (pret, pret_mon, val_stoc) and number (a client order's line: its
+--     article and number; lowered down to what was delivered, and what is
+--     left of it repriced), their
 --     deletion, and its stock operation (not cancelled: an invoice, a
 --     document whose lines name its lines or took its lots, an operated
 --     receipt of what it sent);
@@ -28,8 +30,9 @@
 -- A generation link (doc_creare) of a valid document is not removed while it
 -- still carries something: the document is held or operated, or its lines
 -- still name the source's lines (or share its costs); a generation undone
--- removes those lines first. A base document is not changed away on a held
--- or operated document either.
+-- removes those lines first. A base document is not cleared on a held
+-- document, nor changed on an operated one while it names one of our
+-- documents (a supplier's number typed as base is corrected).
 -- Renaming a kind, a partner or a currency carries its documents along: the
 -- old name no longer exists, and nothing is refused. The cascades of a
 -- document's own deletion or renaming pass (the old key no longer exists).
@@ -100,6 +103,13 @@ begin
                        o_doc_detinatori_text(d.data_doc, d.tip_doc, d.nr_doc));
 end $$;
 
+-- A base document named with what it has ("FactFI nr 12 din 05.03.2026",
+-- "nr FL-X" when only its number was typed).
+create function o_doc_baza_text(ptip_doc varchar, pnr_doc varchar, pdata_doc date) returns text
+language sql immutable as $$
+  select concat_ws(' ', nullif(ptip_doc, ''), 'nr ' || pnr_doc, 'din ' || to_char(pdata_doc, 'DD.MM.YYYY'))
+$$;
+
 -- The header.
 create function o_doc_detinut_antet() returns trigger
 language plpgsql as $$
@@ -124,8 +134,10 @@ begin
   end if;
   -- the base document: not cleared on a held document (nor changed on a
   -- voucher, which its handover note finds by the base they share), nor
-  -- changed on an operated one, whose goods came from it; a generation that
-  -- adds a source (o_gen_link) moves it to the new source
+  -- changed on an operated one when it names one of our documents, whose
+  -- goods came from it (a base typed that names none of ours, a supplier's
+  -- invoice number, is corrected; nor is one of ours put in its place); a
+  -- generation that adds a source (o_gen_link) moves it to the new source
   if old.nr_doc_baza is not null and old.data_anulare is null
      and (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)
          is distinct from (new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza) then
@@ -135,11 +147,21 @@ begin
         perform o_doc_detinut_refuz(old, v, 'documentul de baza nu se mai modifica');
       end if;
     end if;
-    if old.data_stoc is not null then
+    if old.data_stoc is not null
+       and exists (select from doc b where (b.data_doc, b.tip_doc, b.nr_doc)
+                                           = (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)) then
       raise exception using errcode = 'QRH01',
-        message = format('Documentul %s nr %s din %s este operat in stoc din %s nr %s din %s: documentul de baza nu '
-                         'se mai modifica', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),
-                         old.tip_doc_baza, old.nr_doc_baza, to_char(old.data_doc_baza, 'DD.MM.YYYY'));
+        message = format('Documentul %s nr %s din %s este operat in stoc din %s: documentul de baza nu se mai '
+                         'modifica', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),
+                         o_doc_baza_text(old.tip_doc_baza, old.nr_doc_baza, old.data_doc_baza));
+    end if;
+    if old.data_stoc is not null
+       and exists (select from doc b where (b.data_doc, b.tip_doc, b.nr_doc)
+                                           = (new.data_doc_baza, new.tip_doc_baza, new.nr_doc_baza)) then
+      raise exception using errcode = 'QRH01',
+        message = format('Documentul %s nr %s din %s este operat in stoc: documentul de baza nu devine %s',
+                         old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),
+                         o_doc_baza_text(new.tip_doc_baza, new.nr_doc_baza, new.data_doc_baza));
     end if;
   end if;
   if old.tip_doc_fel is distinct from new.tip_doc_fel or old.curs is distinct from new.curs
@@ -240,6 +262,20 @@ begin
      is not distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.pret, new.pret_mon,
                            new.val_stoc)
      and sign(old.cant) = sign(new.cant) and abs(new.cant) >= abs(old.cant) then
+    return new;
+  end if;
+  -- a client order's line: what was made from it took its article and
+  -- quantity and keeps its own price; the line is lowered down to what was
+  -- delivered of it (doc_poz_cmdc_sub_livrat) and what is left of it is
+  -- repriced, as long as something is left
+  if old.tip_doc = 'Cmd_C'
+     and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.val_stoc)
+         is not distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.val_stoc)
+     and old.cant > 0 and new.cant > 0
+     and ((old.pret, old.pret_mon) is not distinct from (new.pret, new.pret_mon)
+          or new.cant > (select r.cant_livrata + r.cant_mutata from view_cmdc_poz_rest r
+                          where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)))
+  then
     return new;
   end if;
   v := o_doc_poz_detinator(old.data_doc, old.tip_doc, old.nr_doc, old.scv);

@@ -31,16 +31,23 @@ alter table config_qir add column if not exists da_nu_cmdc_stoc_pe_lot boolean n
 
 -- One row per line of a client order or contract (the base documents of a
 -- generation): its quantity, what was delivered, handed over by production
--- and reserved, what moved to an order of the unreserved products (a client
+-- and reserved (less what a cancelled reservation sent back to the source
+-- warehouse by a transfer naming the line), what moved to an order of the
+-- unreserved products (a client
 -- order whose line names this order line, not cancelled: that order delivers
--- it now), and the rest to deliver (less what was delivered and what moved).
+-- it now), and the rest to deliver (less what was delivered and what moved;
+-- none once the order is closed: its "Data Inchid", data_inchidere, reached).
 create view view_doc_baza_poz_rest as
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.proc_tva, p.pret,
        coalesce(p.cant, 0) as cant,
        coalesce(g.livrat, 0) as cant_livrata,
        coalesce(g.predat, 0) as cant_predata,
-       coalesce(g.rezervat, 0) as cant_rez,
-       coalesce(p.cant, 0) - coalesce(g.livrat, 0) - coalesce(g.mutat, 0) as cant_rest,
+       coalesce(g.rezervat, 0) - coalesce(g.eliberat, 0) as cant_rez,
+       case when p.tip_doc = 'Cmd_C'
+                 and exists (select from doc h
+                              where (h.data_doc, h.tip_doc, h.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+                                and h.data_inchidere <= current_date) then 0
+            else coalesce(p.cant, 0) - coalesce(g.livrat, 0) - coalesce(g.mutat, 0) end as cant_rest,
        coalesce(g.mutat, 0) as cant_mutata
   from doc_poz p
   -- grouped by the order line (the key of an order reaches into the grouping)
@@ -49,12 +56,13 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.p
            sum(x.cant) filter (where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) as livrat,
            sum(x.cant) filter (where x.tip_doc = 'NP') as predat,
            sum(x.cant) filter (where x.tip_doc = 'NIR') as rezervat,
+           sum(x.cant) filter (where x.tip_doc = 'BT') as eliberat,
            sum(x.cant) filter (where x.tip_doc = 'Cmd_C') as mutat
       from (
         select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
                x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
           from doc_poz x
-         where x.tip_doc_initial in ('Cmd_C', 'Contr_C') and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
+         where x.tip_doc_initial in ('Cmd_C', 'Contr_C') and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR', 'BT')
         union all
         -- an order of the unreserved products takes its lines over from an order's lines
         select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
@@ -370,8 +378,20 @@ begin
                                    join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
                                   where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
                                         = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv)
+                                    and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'BT') and g.data_anulare is null
+                                    and g.magazie_sursa = o.magazie_dest), 0)
+                     -- what came back to the reservation by returns of those documents
+                     + coalesce((select sum(-x.cant) from doc_poz q
+                                   join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                                      x.scv_initial) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                                                 and x.tip_doc = q.tip_doc and x.cant < 0
+                                   join doc y on (y.data_doc, y.tip_doc, y.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+                                  where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                        = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv)
                                     and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null
-                                    and g.magazie_sursa = o.magazie_dest), 0);
+                                    and y.data_anulare is null and g.magazie_sursa = o.magazie_dest
+                                    and y.magazie_sursa = o.magazie_dest), 0);
       end if;
       vpart := least(vcant, greatest(vrez, 0));
       if vpart > 0 then

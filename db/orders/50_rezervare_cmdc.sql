@@ -82,14 +82,41 @@ create function o_stoc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text) re
 language sql as $$ select o_cmdc_rezervare($1, $2, $3, null) $$;
 
 -- "Anulare Rezervare": the reservation receipts cancelled and deleted, then
--- the order's takes (o_rezervare_anul), the order locked first. The
+-- the order's takes (o_rezervare_anul), the order locked first; once goods
+-- came back to the reservation by a return, line by line
+-- (o_cmdc_rezervare_anul_pozitie). The
 -- receipts of a reservation are cancelled only this way (o_stoc_scad_anul
 -- refuses them otherwise); the stock cancellation's own refusals hold, so a
 -- receipt whose lots were delivered since keeps the whole reservation.
 create function o_cmdc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
 language plpgsql as $$
+declare
+  vscv integer;
 begin
   perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  -- once goods delivered from the reservation came back to it by a return,
+  -- line by line: each line still holding goods there is cancelled as
+  -- "Anuleaza Rezervarea pozitiei" cancels it (a line delivered from,
+  -- nothing of it come back, keeps the whole cancellation refused); a
+  -- reservation delivered from with nothing come back is refused whole below
+  if exists (select from doc n
+               join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (n.data_doc, n.tip_doc, n.nr_doc)
+              where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
+                and s.cant < 0) then
+    for vscv in
+      select z.scv from doc_poz_rez z
+       where (z.data_doc, z.tip_doc, z.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       group by z.scv having sum(z.cant_rez_sold) > 0
+       order by z.scv
+    loop
+      perform o_cmdc_rezervare_anul_pozitie(pdata_doc, ptip_doc, pnr_doc, vscv);
+    end loop;
+    if vscv is null then
+      raise exception using errcode = 'QR001', message = 'Nu exista rezervare de anulat';
+    end if;
+    return true;
+  end if;
   perform set_config('qir.rezervare_anulare', 'da', true);
   perform o_rezervare_anul(pdata_doc, ptip_doc, pnr_doc);
   perform set_config('qir.rezervare_anulare', '', true);
@@ -140,10 +167,16 @@ select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd,
 -- they came from: each lot gets back exactly what it gave, at its own value.
 -- A receipt left without lines is deleted. The order is stamped again: not
 -- reserved when nothing of it stays taken, partly reserved otherwise.
+-- Once other documents took from the line's reservation, its lots stay:
+-- when goods came back to them by a return (a client that no longer wants
+-- them), what the line still holds in the reservation warehouse goes back to
+-- the source warehouse by a transfer made from the order, with its receipt
+-- there (o_cmdc_rezervare_elibereaza); the order's takes and reservation
+-- receipts stay for what was delivered.
 -- Refused with nothing changed (QR001) when the line holds no reservation (a
 -- second operator cancelling the same line waits for the order the first
 -- holds, then finds nothing to cancel), when something was delivered from the
--- line's reservation since, and in a locked period.
+-- line's reservation since and nothing came back, and in a locked period.
 -- Lock order: the order (the source) first, then the receipts' headers, the
 -- order line and the receipt lines, then the source lots.
 create function o_cmdc_rezervare_anul_pozitie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
@@ -151,6 +184,7 @@ create function o_cmdc_rezervare_anul_pozitie(pdata_doc date, ptip_doc text, pnr
 language plpgsql as $$
 declare
   d doc;
+  r record;
 begin
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
   if not found then
@@ -186,16 +220,26 @@ begin
            where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv))
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
-  -- what the reservation warehouse received for the line must all be there
-  if exists (select from doc_poz q
-               join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-               join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-              where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
-                and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                    = (pdata_doc, ptip_doc, pnr_doc, pscv)
-                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)) then
+  -- what the reservation warehouse received for the line must all be there;
+  -- taken by other documents, only goods that came back by a return let the
+  -- line go: what it still holds there goes back by a transfer
+  select coalesce(bool_or(s.cant < 0), false) as intors, count(s.cant) as luari into r
+    from doc_poz q
+    join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+    join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+         = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i);
+  if r.luari > 0 and not r.intors then
     raise exception using errcode = 'QR001',
       message = format('Rezervarea pozitiei %s a fost consumata de alte documente; anulati intai documentele emise', pscv);
+  end if;
+  if r.luari > 0 then
+    perform o_cmdc_rezervare_elibereaza(d, pscv, coalesce(pemitent, qir_emitent()));
+    perform o_actiuni_doc_ins(coalesce(pemitent, qir_emitent()), format('anulare rezervare pozitia %s', pscv),
+                              pdata_doc, ptip_doc, pnr_doc);
+    return true;
   end if;
 
   perform set_config('qir.stoc_operare', 'da', true);
@@ -223,4 +267,65 @@ begin
                             pdata_doc, ptip_doc, pnr_doc);
   perform set_config('qir.stoc_operare', '', true);
   return true;
+end $$;
+
+-- What a line of an order still holds in its reservation warehouse, once
+-- other documents took from it, goes back to the order's source warehouse:
+-- a transfer note (BT) made from the order, from the reservation warehouse
+-- to the source, one line per reservation lot with a balance, taking that
+-- lot's balance at its value and naming the order line (what it carries is
+-- no longer reserved for it: view_doc_baza_poz_rest.cant_rez), and the
+-- receipt (NIR) in the source warehouse made from the transfer at the value
+-- of its takes; both operated, dated today. The caller holds the order, its
+-- reservation receipts and their lines. Refused when nothing is left there.
+create function o_cmdc_rezervare_elibereaza(d doc, pscv integer, pemitent text) returns text
+language plpgsql as $$
+declare
+  vzi date := current_date;
+  vbt text;
+  vnir text;
+  q record;
+  n integer := 0;
+begin
+  if o_stoc_perioada_blocata(vzi, 'BT') or o_stoc_perioada_blocata(vzi, 'NIR') then
+    raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
+  end if;
+  vbt := o_nir_antet_nou(vzi, 'BT', null, d.magazie_dest, d.magazie_sursa, pemitent, pemitent, d.com_int, d.loc,
+                         d.eu_punct_lucru, d);
+  perform set_config('qir.stoc_operare', 'da', true);
+  for q in
+    select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.proc_tva, p.lot, p.data_expirare,
+           p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                               where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+                                     = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0) as sold,
+           o_stoc_lot_pret(p.data_doc, p.tip_doc, p.nr_doc, p.scv) as pret
+      from doc_poz p
+      join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+     where h.tip_doc = 'NIR' and h.data_stoc is not null
+       and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+           = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
+       and p.cant > 0
+     order by p.data_doc, p.nr_doc, p.scv
+  loop
+    continue when q.sold <= 0;
+    n := n + 1;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, data_expirare,
+                         data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
+    values (vzi, 'BT', vbt, n, q.articol, q.um, q.sold, q.pret, q.proc_tva, q.lot, q.data_expirare,
+            d.data_doc, d.tip_doc, d.nr_doc, pscv);
+    insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+    values (vzi, 'BT', vbt, n, q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.sold);
+  end loop;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = format('Pozitia %s nu are rezervare de anulat', pscv);
+  end if;
+  update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true
+   where (data_doc, tip_doc, nr_doc) = (vzi, 'BT', vbt);
+  perform set_config('qir.stoc_operare', '', true);
+  perform o_gen_generare_nir(vzi, 'NIR', '', d.magazie_sursa, pemitent, pemitent, vzi, 'BT', vbt);
+  select h.nr_doc into vnir from doc h
+   where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (vzi, 'BT', vbt);
+  perform o_stoc_scad(vzi, 'NIR', vnir);
+  return vbt;
 end $$;

@@ -584,6 +584,17 @@ begin
   return true;
 end $$;
 
+-- What valid red lines of the same kind (red copies, returns) naming a
+-- line reversed of it already, as a positive quantity.
+create function o_doc_poz_stornat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select coalesce(sum(-x.cant), 0)
+    from doc_poz x
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and x.tip_doc = ptip_doc and x.cant < 0 and d.data_anulare is null
+$$;
+
 -- Black and red copies: the document under the new key (header and lines,
 -- lines keep their scv), issued by emitent for the work point, its state
 -- cleared (stock, printing, cancelling, closing), data_crono now, due as
@@ -592,11 +603,15 @@ end $$;
 -- each of its lines to the source line it reverses (data_doc_initial ..
 -- scv_initial): a red receipt sends back the lots of its receipt, a red
 -- invoice returns to the lots its invoice took, at their value.
+-- A red copy of an invoice partly reversed already (by valid red lines
+-- naming its lines) reverses only what is left of it: each line by its
+-- quantity less what was reversed, a line reversed in full not at all.
 -- Refused when the new key exists, for a red copy of a receipt whose lots
 -- other documents took (the goods are no longer there to send back), of a
--- document whose goods an operated receipt made from it holds, and for
--- a red copy of an invoice or a delivery note one of whose lines was
--- reversed already (by a red copy or a return naming it).
+-- document whose goods an operated receipt made from it holds, for a red
+-- copy of an invoice reversed in full already, and of a delivery note one
+-- of whose lines was reversed already (by a red copy or a return naming
+-- it).
 create function o_fact_copiere_doc_rosu_negru(data_doc date, tip_doc text, nr_doc text, data_doc_sursa date,
                                               tip_doc_sursa text, nr_doc_sursa text, emitent text,
                                               eu_punct_lucru text, da_nu_rosu boolean) returns boolean
@@ -606,6 +621,7 @@ declare
   n doc;
   r record;
   vcols text;
+  vrest boolean := false;
 begin
   -- the source first: a second red copy of it waits, then counts the first
   select * into s from doc d where d.data_doc = $4 and d.tip_doc = $5 and d.nr_doc = $6 for update;
@@ -627,7 +643,13 @@ begin
      group by p.scv, p.articol, p.cant
     having coalesce(sum(-x.cant), 0) > 0 -- the copy reverses the whole line again
      order by p.scv limit 1;
-    if found and s.tip_doc = 'AVZ_C' then
+    -- an invoice with something left to reverse: the copy takes the rest
+    if found and s.tip_doc <> 'AVZ_C'
+       and exists (select from doc_poz p
+                    where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc
+                      and p.cant > 0 and p.cant > o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv)) then
+      vrest := true;
+    elsif found and s.tip_doc = 'AVZ_C' then
       raise exception using errcode = 'QR001',
         message = format('Avizul %s din %s este deja stornat: pozitia %s (%s) ar fi stornata cu %s, '
                          'peste cantitatea ei (%s)!', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,
@@ -682,6 +704,25 @@ begin
                  'case when $7 then -p.cant else p.cant end, %s from doc_poz p '
                  'where p.data_doc = $4 and p.tip_doc = $5 and p.nr_doc = $6 order by p.scv', vcols, vcols)
     using $1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc, coalesce($9, false);
+  -- only what is left to reverse: a line reversed in full goes, a line
+  -- reversed in part takes its rest (counted under the source's lock, before
+  -- the copy's own lines name it)
+  if vrest then
+    delete from doc_poz p
+     using doc_poz o
+     where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
+       and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
+       and ((o.cant > 0 and o.cant <= o_doc_poz_stornat(o.data_doc, o.tip_doc, o.nr_doc, o.scv))
+            or (o.cant <= 0 and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
+                                         where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                                x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                                           and x.tip_doc = o.tip_doc and d.data_anulare is null)));
+    update doc_poz p set cant = -(o.cant - o_doc_poz_stornat(o.data_doc, o.tip_doc, o.nr_doc, o.scv))
+      from doc_poz o
+     where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
+       and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
+       and o.cant > 0 and o_doc_poz_stornat(o.data_doc, o.tip_doc, o.nr_doc, o.scv) > 0;
+  end if;
   -- every red line names the line it reverses: in stock it sends back (or
   -- returns) exactly what that line moved, at its value
   if coalesce($9, false) then

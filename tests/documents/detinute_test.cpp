@@ -198,6 +198,18 @@ public:
              {{"d", Value(kDoc)}, {"s", Value(src.nr)}, {"t", Value(tip)}, {"n", Value(nr)}});
         return {tip, nr, kDoc, {}};
     }
+    // Credit note p+"K" (an invoice of -2 Marfa H, not operated); held: its
+    // red copy, whose line names the credit line.
+    Scene credit(const QString& p, bool held) {
+        Scene s{"FactCI", header(kDoc, "FactCI", p + "K"), kDoc, {}};
+        line(kDoc, "FactCI", s.nr, "Marfa H", "-2", "10");
+        if (held) {
+            exec("select o_fact_copiere_doc_rosu_negru(:d2, 'FactCI', :c, :d, 'FactCI', :n, 'QIR', null, true)",
+                 {{"d2", Value(kLater)}, {"c", Value(p + "R")}, {"d", Value(kDoc)}, {"n", Value(s.nr)}});
+            s.holder = "FactCI nr " + p + "R";
+        }
+        return s;
+    }
     // A voucher issued from a note: with its handover note ("Emitere NP,
     // BC"), or alone ("Emitere BC din Aviz"); both operated.
     Scene voucher(const QString& p, bool held) {
@@ -239,6 +251,9 @@ Build receiptScene() {
 Build voucherScene() {
     return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.voucher(p, h); };
 }
+Build creditScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.credit(p, h); };
+}
 Build pairScene(const char* tip) {
     return [tip](HeldDocumentsTest& t, const QString& p, bool h) { return t.pair(p, tip, h); };
 }
@@ -273,6 +288,8 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"note discharge cancelled", noteScene(), "select o_stoc_scad_anul('QIR', :d, :t, :n)",
          "operarea in stoc nu se poate anula"},
         {"note partner", noteScene(), "update doc set partener = 'Alt client H'" + kWhere, "partenerul"},
+        // a credit note's line its red copy names: lowered in size, it is no larger quantity
+        {"negative line lowered in size", creditScene(), "update doc_poz set cant = -1" + kWhere, "cantitatea"},
         // a receipt generated from a transfer: its generation link
         {"receipt link deleted", receiptScene(),
          "delete from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n", "Legatura documentului NIR"},
@@ -310,7 +327,8 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
 // the delivery address of a delivered order, the due date of a paid invoice,
 // a delivered order's lower line... the rest of what a month of work writes:
 // a note edited before its invoice exists, an order line lowered before
-// delivery.
+// delivery, a delivered line lowered back to what was delivered and what is
+// left of it repriced, a credit line raised in size.
 TEST_F(HeldDocumentsTest, WhatNoHolderReadsStaysEditable) {
     const Scene o = order("E1", true);
     const Params ko{{"d", Value(o.data)}, {"t", Value(o.tip)}, {"n", Value(o.nr)}};
@@ -333,8 +351,52 @@ TEST_F(HeldDocumentsTest, WhatNoHolderReadsStaysEditable) {
               std::nullopt);
     // a delivered order line raised: more is left to deliver
     EXPECT_EQ(refusal("update doc_poz set cant = 3" + kWhere, ko), std::nullopt);
+    // ... then lowered back to what was delivered, and what is left repriced
+    EXPECT_EQ(refusal("update doc_poz set cant = 2.5, pret = 12" + kWhere, ko), std::nullopt);
+    EXPECT_EQ(refusal("update doc_poz set cant = 2" + kWhere, ko), std::nullopt);
+    EXPECT_EQ(text("select trim_scale(cant) || ' x ' || trim_scale(pret) from doc_poz" + kWhere, ko), "2 x 12");
+    // a held credit line raised in size: more to give back
+    const Scene k = credit("E5", true);
+    EXPECT_EQ(refusal("update doc_poz set cant = -3" + kWhere,
+                      {{"d", Value(k.data)}, {"t", Value(k.tip)}, {"n", Value(k.nr)}}),
+              std::nullopt);
     EXPECT_EQ(ledgerViolations(db()), QStringList());
     EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// The base typed on an operated receipt: a supplier's invoice number that
+// names no document of ours is corrected (or cleared); one of our documents
+// is neither put in its place nor, once the base, changed away. The refusals
+// name only the parts of the base that are there.
+TEST_F(HeldDocumentsTest, AReceiptsTypedBaseIsCorrectedAndOneOfOursStays) {
+    const QString n = header(kIn, "NIR", "HB1", "H1");
+    exec("update doc set nr_doc_baza = 'FL-X' where tip_doc = 'NIR' and nr_doc = :n", {{"n", Value(n)}});
+    line(kIn, "NIR", n, "Marfa H", "3", "5");
+    exec("select o_stoc_scad(:d, 'NIR', :n)", {{"d", Value(kIn)}, {"n", Value(n)}});
+    const QString f = header(kIn, "FactFI", "FL-Z", {}, "Client H");
+    const Params k{{"d", Value(kIn)}, {"t", Value("NIR")}, {"n", Value(n)}};
+    EXPECT_EQ(refusal("update doc set nr_doc_baza = 'FL-Y'" + kWhere, k), std::nullopt);
+    EXPECT_EQ(text("select nr_doc_baza from doc" + kWhere, k), "FL-Y");
+    const QString before = snapshot();
+    EXPECT_EQ(refusal("update doc set data_doc_baza = :d, tip_doc_baza = 'FactFI', nr_doc_baza = 'FL-Z'" + kWhere, k),
+              "Documentul NIR nr HB1 din 01.11.2026 este operat in stoc: documentul de baza nu devine FactFI nr FL-Z "
+              "din 01.11.2026");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(refusal("update doc set data_doc_baza = null, nr_doc_baza = null" + kWhere, k), std::nullopt);
+    // a receipt operated from one of our documents keeps it
+    const QString m = header(kIn, "NIR", "HB2", "H1");
+    exec("update doc set data_doc_baza = :d, tip_doc_baza = 'FactFI', nr_doc_baza = :f "
+         "where tip_doc = 'NIR' and nr_doc = :n",
+         {{"d", Value(kIn)}, {"f", Value(f)}, {"n", Value(m)}});
+    line(kIn, "NIR", m, "Marfa H", "3", "5");
+    exec("select o_stoc_scad(:d, 'NIR', :n)", {{"d", Value(kIn)}, {"n", Value(m)}});
+    const QString kept = snapshot();
+    EXPECT_EQ(refusal("update doc set nr_doc_baza = 'FL-Z1'" + kWhere,
+                      {{"d", Value(kIn)}, {"t", Value("NIR")}, {"n", Value(m)}}),
+              "Documentul NIR nr HB2 din 01.11.2026 este operat in stoc din FactFI nr FL-Z din 01.11.2026: "
+              "documentul de baza nu se mai modifica");
+    EXPECT_EQ(snapshot(), kept);
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // Road of a delivered order: with its date retyped the rest to deliver would

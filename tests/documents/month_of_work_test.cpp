@@ -297,6 +297,11 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
         nirBt5{day(5), "NIR", "LN5"};
     const DocumentKey cmd{day(5), "Cmd_C", "LC1"};
     DocumentKey avz1, avz2, avz3; // the order's notes
+    const DocumentKey cmd2{day(5), "Cmd_C", "LC2"}, cmd3{day(5), "Cmd_C", "LC3"};
+    DocumentKey avzC2, avzC3; // their notes
+    const DocumentKey retC3{day(8), "AVZ_C", "LRET3"}, saleC3{day(8), "AVZ_C", "LV3"};
+    const DocumentKey f7{day(12), "FactCI", "LF7"}, fr4{day(13), "FactCI", "LFR4"}, fr5{day(14), "FactCI", "LFR5"};
+    const DocumentKey nir4{day(2), "NIR", "LR4"};
     const DocumentKey avz5{day(10), "AVZ_C", "LA5"};
     const DocumentKey f1{day(11), "FactCI", "LF1"}, f2{day(11), "FactCI", "LF2"}, f3{day(11), "FactCI", "LF3"},
         f4{day(11), "FactCI", "LF4"}, f5{day(12), "FactCI", "LF5"}, f6{day(12), "FactCI", "LF6"};
@@ -472,6 +477,75 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              checkEq(stock("LMR", "Luna Tabla"), D("0"), "Tabla left reserved");
          }},
 
+        // ---- an order delivered in part: what is left lowered and repriced, then the order closed
+        {"Comanda LC2 livrata partial (4 din 10 Profil)",
+         {"NIR LR2 de la Furnizor Luna Doi"},
+         [&] {
+             header(cmd2, "Client Luna", "LM1");
+             line(cmd2, 1, "Luna Profil", "10", "30");
+             const QString nr = ClientOrderService(c).documentFromRest(cmd2, op, day(7), Value("AVZ_C"), Value("Lei"));
+             avzC2 = {day(7), "AVZ_C", nr.section(',', 0, 0).trimmed()};
+             retype(avzC2, 1, "4");
+             delivery::dischargeNote(c, avzC2, emitent);
+         }},
+        {"Comanda LC2: restul scazut (10 -> 7) si repretuit (30 -> 32)",
+         {"Comanda LC2 livrata partial (4 din 10 Profil)"},
+         [&] {
+             retype(cmd2, 1, "7", "32");
+             checkEq(number("select cant_rest from view_cmdc_poz_rest where nr_doc = 'LC2'"), D("3"), "the rest");
+         }},
+        {"Comanda LC2 inchisa (\"Data Inchid\"): restul nu se mai livreaza",
+         {"Comanda LC2: restul scazut (10 -> 7) si repretuit (30 -> 32)"},
+         [&] {
+             c.execCommand("update doc set data_inchidere = :i where data_doc = :d and tip_doc = 'Cmd_C' "
+                           "and nr_doc = :n",
+                           {{"i", day(14)}, {"d", cmd2.dataDoc}, {"n", cmd2.nrDoc}});
+             checkEq(number("select cant_rest from view_cmdc_poz_rest where nr_doc = 'LC2'"), D("0"), "the rest");
+         }},
+
+        // ---- a reserved order's goods sent back by the client, freed by the reservation's cancellation
+        {"Comanda LC3 rezervata (30 Surub) si livrata",
+         {"NIR LR1 de la Furnizor Luna Unu"},
+         [&] {
+             header(cmd3, "Client Luna", "LM1", "LMR");
+             line(cmd3, 1, "Luna Surub", "30", "2");
+             ClientOrderService svc(c);
+             svc.reserve(cmd3, op);
+             const QString nr = svc.documentFromRest(cmd3, op, day(7), Value("AVZ_C"), Value("Lei"));
+             avzC3 = {day(7), "AVZ_C", nr.section(',', 0, 0).trimmed()};
+             delivery::dischargeNote(c, avzC3, emitent);
+             checkEq(stock("LMR", "Luna Surub"), D("0"), "Surub left reserved");
+         }},
+        {"\"Generare Aviz de Retur pe Loturi\" din avizul comenzii LC3 (10 Surub)",
+         {"Comanda LC3 rezervata (30 Surub) si livrata"},
+         [&] {
+             delivery::prepareReturnCandidates(c, "AVZ_C", Value("Client Luna"));
+             c.execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :n) "
+                           "where session_key = qir_session_key()",
+                           {{"n", avzC3.nrDoc}});
+             delivery::prepareReturnLots(c);
+             c.execCommand("update temp_genavzretur set cant_retur = 10 where session_key = qir_session_key()");
+             header(retC3, "Client Luna", "LMR");
+             delivery::generateReturn(c, retC3);
+             checkEq(stock("LMR", "Luna Surub"), D("10"), "Surub back in the reservation");
+         }},
+        {"Comanda LC3: \"Anuleaza Rezervarea pozitiei\" elibereaza ce s-a returnat",
+         {"\"Generare Aviz de Retur pe Loturi\" din avizul comenzii LC3 (10 Surub)"},
+         [&] {
+             const Decimal before = stock("LM1", "Luna Surub");
+             ClientOrderService(c).cancelLineReservation(cmd3, 1, op);
+             checkEq(stock("LMR", "Luna Surub"), D("0"), "Surub left reserved");
+             checkEq(stock("LM1", "Luna Surub") - before, D("10"), "Surub back in LM1");
+         }},
+        {"Surubul eliberat vandut altui client (avizul LV3)",
+         {"Comanda LC3: \"Anuleaza Rezervarea pozitiei\" elibereaza ce s-a returnat"},
+         [&] {
+             header(saleC3, "Client Luna TI", "LM1");
+             line(saleC3, 1, "Luna Surub", "10", "2");
+             delivery::dischargeNote(c, saleC3, emitent);
+             check(operated(saleC3), "the note is not operated");
+         }},
+
         // ---- a note edited and operated again before its invoice
         {"Avizul LA5 operat, operare anulata, linia schimbata, operat din nou",
          {"NIR LR1 de la Furnizor Luna Unu", "NIR LR2 de la Furnizor Luna Doi"},
@@ -572,6 +646,38 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
         {"LF6 stinsa de cele doua facturi rosii",
          {"LFR1 diminueaza LF6", "Factura rosie LFR2 tastata pentru rest (6 Tabla), operata, diminueaza LF6"},
          [&] { checkEq(rest(f6), D("0"), "LF6's rest"); }},
+
+        // ---- a red copy of an invoice reversed in part already proposes the rest
+        {"Factura LF7 (10 Tabla) operata, \"Copiere Factura Rosu\" LFR4 scazuta la 3, operata",
+         {"NIR LR1 de la Furnizor Luna Unu"},
+         [&] {
+             header(f7, "Client Luna", "LM1", {}, "Intern", day(27));
+             line(f7, 1, "Luna Tabla", "10", "50");
+             operate(f7);
+             invoices::InvoiceService(c).copyRedBlack(fr4.dataDoc, fr4.nrDoc, f7, emitent, Value(), true);
+             retype(fr4, 1, "-3");
+             operate(fr4);
+         }},
+        {"A doua \"Copiere Factura Rosu\" din LF7 (LFR5) propune restul (7), operata",
+         {"Factura LF7 (10 Tabla) operata, \"Copiere Factura Rosu\" LFR4 scazuta la 3, operata"},
+         [&] {
+             invoices::InvoiceService(c).copyRedBlack(fr5.dataDoc, fr5.nrDoc, f7, emitent, Value(), true);
+             checkEq(lines(fr5), QStringLiteral("Luna Tabla -7"), "the red copy's lines");
+             operate(fr5);
+         }},
+
+        // ---- a receipt whose typed supplier invoice number is corrected after its operation
+        {"NIR LR4 cu factura furnizorului FL-123 tastata, operat, numarul corectat in FL-132",
+         {},
+         [&] {
+             header(nir4, "Furnizor Luna Unu", "LM1");
+             c.execCommand("update doc set nr_doc_baza = 'FL-123' where tip_doc = 'NIR' and nr_doc = 'LR4'");
+             line(nir4, 1, "Luna Cafea", "10", "1");
+             AppService::operateNir(c, nir4.dataDoc, nir4.nrDoc);
+             c.execCommand("update doc set nr_doc_baza = 'FL-132' where tip_doc = 'NIR' and nr_doc = 'LR4'");
+             checkEq(text("select nr_doc_baza from doc where tip_doc = 'NIR' and nr_doc = 'LR4'"),
+                     QStringLiteral("FL-132"), "the base");
+         }},
 
         // ---- reverse charge: one invoice collected in full, one reduced in full by its red copy
         {"Facturi \"Taxare Inversa\" LTI1 si LTI2 (1.815,00 cu TVA 315,00) operate",

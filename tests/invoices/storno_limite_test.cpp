@@ -483,4 +483,62 @@ TEST_F(StornoLimitTest, AnInvoiceIsReversedByRedCopiesOnce) {
     EXPECT_EQ(count("select -sum(cant) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'C4'"), 2);
 }
 
+// A red copy of an invoice partly reversed already (a first red copy lowered
+// to part of a line) reverses only what is left: the line reversed in full
+// is not copied, the other one takes its rest; operated in stock, it gives
+// back to the invoice's lot what it took and no more. Once nothing is left,
+// a further copy is refused with what it would reverse.
+TEST_F(StornoLimitTest, ARedCopyOfAPartlyReversedInvoiceReversesWhatIsLeft) {
+    db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('SL1', 'Storno') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Storno S', 'BUC', 19, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'SN1', 'QIR', 'QIR', 'SL1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'SN1', 1, 'Storno S', 'BUC', 20, 5, 19);
+select o_stoc_scad('2026-11-01', 'NIR', 'SN1');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'FactCI', 'B6', 'QIR', 'QIR', 'Client Storno', 'SL1', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'FactCI', 'B6', 1, 'Storno S', 'BUC', 6, 10, 19),
+  ('2026-11-02', 'FactCI', 'B6', 2, 'Storno S', 'BUC', 3, 10, 19);
+select o_stoc_scad('2026-11-02', 'FactCI', 'B6');
+)");
+    auto copy = [](const char* nr, const char* data) {
+        return QStringLiteral("select o_fact_copiere_doc_rosu_negru('%2', 'FactCI', '%1', '2026-11-02', 'FactCI', "
+                              "'B6', 'QIR', null, true)")
+            .arg(QString::fromLatin1(nr), QString::fromLatin1(data));
+    };
+    auto lines = [this](const char* nr) {
+        return db()
+            .scalar(QStringLiteral("select string_agg(scv || ':' || trim_scale(cant) || '<' || scv_initial, ' ' "
+                                   "order by scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = '%1'")
+                        .arg(QString::fromLatin1(nr)))
+            .asString();
+    };
+    auto stock = [this] {
+        return db()
+            .scalar("select trim_scale(sum(cant_sold)) from view_stoc_lot where magazie_sursa = 'SL1' "
+                    "and articol = 'Storno S'")
+            .asString();
+    };
+    // the first red copy keeps 2 of line 1 and all of line 2
+    ASSERT_EQ(run(copy("C1", "2026-11-03")), "");
+    db().execCommand("update doc_poz set cant = -2 where tip_doc = 'FactCI' and nr_doc = 'C1' and scv = 1");
+    ASSERT_EQ(run("select o_stoc_scad('2026-11-03', 'FactCI', 'C1')"), "");
+    EXPECT_EQ(stock(), "16");
+    // the second one proposes the rest: 4 of line 1
+    ASSERT_EQ(run(copy("C2", "2026-11-04")), "");
+    EXPECT_EQ(lines("C2"), "1:-4<1");
+    EXPECT_EQ(head("2026-11-04", "FactCI", "C2", "val_mon"), "-47.6000");
+    ASSERT_EQ(run("select o_stoc_scad('2026-11-04', 'FactCI', 'C2')"), "");
+    EXPECT_EQ(stock(), "20");
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    // nothing left
+    EXPECT_EQ(run(copy("C3", "2026-11-05")), "Factura FactCI B6 din 02.11.2026 este deja stornata: pozitia 1 "
+                                             "(Storno S) ar fi stornata cu 12, peste cantitatea ei (6)!");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = 'C3'"), 0);
+}
+
 } // namespace

@@ -126,4 +126,92 @@ TEST_F(HeldOrderEditorTest, ADeliveredOrderKeepsItsDateAndNumberAndIsNotDelivere
     ledger("twin");
 }
 
+// A client order partly delivered: in the editor's grid its line is lowered
+// (to no less than what was delivered) and what is left of it repriced, and
+// saved with "Commit"; lowered below what was delivered, or given another
+// article, it is refused, the grid shows the stored line again and nothing
+// is kept; with nothing left, its price stays. "Data Inchid" typed and
+// saved ends what is left to deliver: the rest reads 0 and the generation
+// finds nothing. The ledger holds after every step.
+TEST_F(HeldOrderEditorTest, APartlyDeliveredLineIsLoweredAndRepricedAndAClosedOrderHasNoRest) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values ('Cablu H2', 'BUC', 19, 10, true)
+on conflict do nothing;
+)");
+    order("RP1");
+    db().execCommand("update doc_poz set cant = 4 where tip_doc = 'Cmd_C' and nr_doc = 'RP1'");
+    TfrmCmd_C& w = editorOn("RP1");
+    ASSERT_TRUE(w.runCommand(kCaption));
+    const QString note = text("select nr_doc from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'RP1'");
+    ASSERT_FALSE(note.isEmpty());
+    // the note delivers 1 of the 4
+    db().execCommand("update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(note)}});
+    db().scalar("select o_stoc_scad(:d, 'AVZ_C', :n)", {{"d", Value(kDoc)}, {"n", Value(note)}});
+    ledger("delivered");
+    auto stored = [&] {
+        return text("select articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret) from doc_poz "
+                    "where tip_doc = 'Cmd_C' and nr_doc = 'RP1'");
+    };
+    auto rest = [&](const QString& nr) {
+        return text("select trim_scale(cant_rest) from view_cmdc_poz_rest where tip_doc = 'Cmd_C' and nr_doc = :n",
+                    {{"n", Value(nr)}});
+    };
+    struct Edit {
+        const char* what;
+        const char* field;
+        Value value;
+        const char* refusal; // empty: saved
+        const char* after; // the stored line
+    };
+    const std::vector<Edit> edits{
+        {"lowered above what was delivered", "cant", Value(Decimal(3)), "", "Cablu H 3 x 10"},
+        {"repriced", "pret", Value(Decimal(12)), "", "Cablu H 3 x 12"},
+        {"lowered below what was delivered", "cant", Value(Decimal::parse("0.5")),
+         "Pozitia 1 (Cablu H): cantitatea 0.5 este mai mica decat cantitatea deja livrata (1)", "Cablu H 3 x 12"},
+        {"another article", "articol", Value("Cablu H2"), "este detinuta de AVZ_C nr ", "Cablu H 3 x 12"},
+        {"lowered to what was delivered", "cant", Value(Decimal(1)), "", "Cablu H 1 x 12"},
+        {"repriced with nothing left", "pret", Value(Decimal(13)), "valoarea si numarul pozitiei nu se mai modifica",
+         "Cablu H 1 x 12"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        dialogs.errors.clear();
+        ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+        w.lines().edit();
+        w.lines().setValue(QString::fromLatin1(e.field), e.value);
+        ASSERT_TRUE(clickButton(w, "Commit"));
+        if (QString::fromLatin1(e.refusal).isEmpty()) {
+            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+        } else {
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors[0].contains(QString::fromLatin1(e.refusal))) << dialogs.errors[0].toStdString();
+            if (w.lines().isEditing()) w.lines().cancel();
+        }
+        EXPECT_EQ(stored(), QString::fromLatin1(e.after));
+        EXPECT_FALSE(w.lines().isEditing());
+        ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+        EXPECT_EQ(w.lines().asString("articol") + " " + w.lines().value("cant").asDecimal().normalized().toString() +
+                      " x " + w.lines().value("pret").asDecimal().normalized().toString(),
+                  QString::fromLatin1(e.after));
+        ledger(e.what);
+    }
+    EXPECT_EQ(rest("RP1"), "0");
+
+    // "Data Inchid": what is left is no longer delivered
+    order("RP2");
+    TfrmCmd_C& v = editorOn("RP2");
+    EXPECT_EQ(rest("RP2"), "2");
+    auto* closing = qobject_cast<QLineEdit*>(v.headerEditor("data_inchidere"));
+    ASSERT_TRUE(closing);
+    dialogs.errors.clear();
+    typeOver(*closing, QDate::currentDate().toString("dd.MM.yyyy"));
+    ASSERT_TRUE(clickButton(v, "Commit"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    EXPECT_EQ(rest("RP2"), "0");
+    EXPECT_FALSE(v.runCommand(kCaption));
+    EXPECT_EQ(dialogs.errors, QStringList{"Nu exista cantitati de livrat in limita stocului!"});
+    EXPECT_EQ(delivered("RP2"), "0");
+    ledger("closed");
+}
+
 } // namespace

@@ -535,6 +535,95 @@ TEST_F(ReservationOwnerTest, GeneratedNoteDeliversTheReservedGoodsAndOnlyTheRest
     ledger("delivered");
 }
 
+// Goods the client sends back from a note delivered out of a reservation go
+// back into the reservation's lots, where only the order's documents take
+// them: a transfer to the free warehouse finds no stock. The line's
+// reservation cancelled ("Anuleaza Rezervarea pozitiei") sends what the line
+// still holds there back to the source warehouse, by a transfer made from
+// the order and its receipt: no longer reserved for the order, sold freely.
+// "Anulare Rezervare" of the whole order does the same, line by line. The
+// ledger holds after every step.
+TEST_F(ReservationOwnerTest, GoodsReturnedToAReservationAreFreedByItsCancellation) {
+    order("T1", {"Rez A 5"});
+    ASSERT_FALSE(reserve("T1").startsWith("!")); // 5 at 5
+    const QString note = text("select pnumere from o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', 'AVZ_C', "
+                              "'Lei', '2026-11-02', 'Cmd_C', 'T1')");
+    ASSERT_FALSE(operate("AVZ_C", note));
+    // the client sends 2 back, by lots
+    auto giveBack = [&](const QString& from, const QString& nr, const QString& cant) {
+        insertDoc("2026-11-06", "AVZ_C", nr, "RZ1");
+        db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                         {{"n", Value(nr)}});
+        db().scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Rez')");
+        db().execCommand("update temp_selectie_avize_retur set selectat = true "
+                         "where session_key = qir_session_key() and nr_doc = :n",
+                         {{"n", Value(from)}});
+        db().scalar("select o_aviz_retur_loturi()");
+        db().execCommand("update temp_genavzretur set cant_retur = :c::numeric where session_key = qir_session_key()",
+                         {{"c", Value(cant)}});
+        return refusal("select o_aviz_retur_pe_loturi('2026-11-06', 'AVZ_C', :n)", {{"n", Value(nr)}});
+    };
+    ASSERT_FALSE(giveBack(note, "T1R", "2"));
+    auto line = [&](const QString& nr) {
+        return text("select trim_scale(cant_livrata) || '/' || trim_scale(cant_rez) || '/' || trim_scale(cant_rest) "
+                    "from view_cmdc_poz_rest where tip_doc = 'Cmd_C' and nr_doc = :n",
+                    {{"n", Value(nr)}});
+    };
+    EXPECT_EQ(line("T1"), "3/5/2"); // delivered / reserved / rest
+    EXPECT_EQ(stock("RZ1", "Rez A"), "2/10");
+    EXPECT_EQ(held("T1"), "2/10");
+    ledger("returned");
+    // only the order's documents take them
+    const QString bt = insertDoc("2026-11-07", "BT", "TB1", "RZ1");
+    db().execCommand("update doc set magazie_dest = 'RS1' where tip_doc = 'BT' and nr_doc = :n", {{"n", Value(bt)}});
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-07', 'BT', :n, 'Rez A', 'BUC', 2, 5, 19)",
+                     {{"n", Value(bt)}});
+    EXPECT_EQ(operate("BT", bt, "2026-11-07").value_or("(accepted)"), "Stoc insuficient la pozitia 1 (Rez A)");
+    db().execCommand("delete from doc where tip_doc = 'BT' and nr_doc = :n", {{"n", Value(bt)}});
+
+    // the line's reservation cancelled: the 2 go back to the source
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'T1', 1)").value_or("(accepted)"),
+              "(accepted)");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez A"), "17/105"); // 10 at 7, 5 at 5, the 2 back at 5
+    EXPECT_EQ(held("T1"), "0/0");
+    EXPECT_EQ(line("T1"), "3/3/2");
+    EXPECT_EQ(text("select string_agg(d.tip_doc || ' ' || d.magazie_sursa || '>' || coalesce(d.magazie_dest, '') || "
+                   "' ' || d.tip_doc_baza || ' ' || (d.data_stoc is not null), ', ' order by d.tip_doc) from doc d "
+                   "where d.tip_doc in ('BT', 'NIR') and (d.nr_doc_baza = 'T1' and d.tip_doc_baza = 'Cmd_C' "
+                   "and d.tip_doc = 'BT' or d.tip_doc_baza = 'BT')"),
+              "BT RZ1>RS1 Cmd_C true, NIR RS1> BT true");
+    ledger("freed");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'T1', 1)").value_or("(accepted)"),
+              "Pozitia 1 nu are rezervare de anulat");
+    // sold freely: another client's note takes all of the source's A
+    const QString sale = insertDoc("2026-11-08", "AVZ_C", "TS1", "RS1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-08', 'AVZ_C', :n, 'Rez A', 'BUC', 17, 100, 19)",
+                     {{"n", Value(sale)}});
+    EXPECT_EQ(operate("AVZ_C", sale, "2026-11-08").value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(stock("RS1", "Rez A"), "0/0");
+    ledger("sold");
+
+    // the whole order's cancellation, after a return of 1 of B's 3
+    order("T2", {"Rez B 3"});
+    ASSERT_FALSE(reserve("T2").startsWith("!")); // 3 at 4
+    const QString noteB = text("select pnumere from o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', 'AVZ_C', "
+                               "'Lei', '2026-11-02', 'Cmd_C', 'T2')");
+    ASSERT_FALSE(operate("AVZ_C", noteB));
+    ASSERT_FALSE(giveBack(noteB, "T2R", "1"));
+    EXPECT_EQ(stock("RZ1", "Rez B"), "1/4");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'T2')").value_or("(accepted)"),
+              "(accepted)");
+    EXPECT_EQ(stock("RZ1", "Rez B"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez B"), "1/4");
+    EXPECT_EQ(line("T2"), "2/2/1");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'T2')").value_or("(accepted)"),
+              "Nu exista rezervare de anulat");
+    ledger("order cancelled");
+}
+
 // ----------------------------------------------------------------- the editor's reservation commands
 
 class ReservationEditorTest : public ReservationDbTest {
