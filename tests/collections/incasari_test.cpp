@@ -72,8 +72,9 @@ insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
                     const QString& tip = "FactCI") {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
                          "eu_punct_lucru, banca_eu, cont_banca_eu, conts_doc, conta_doc) "
-                         "values (:d, :tip, :nr, 'QIR', :p, :m, "
-                         "coalesce((select curs_bnr from curs where moneda = :m and data_curs = :d), 1), :fel, "
+                         "values (:d, :tip, :nr, 'QIR', :p, cast(:m as varchar), "
+                         "coalesce((select curs_bnr from curs where moneda = cast(:m as varchar) and data_curs = "
+                         "cast(:d as date)), 1), :fel, "
                          "'SEDIUL CENTRAL', 'Banca Transilvania', 'RO89BTRL01301202A12345XX', '4111', '4111')",
                          {{"d", Value(kData)},
                           {"tip", Value(tip)},
@@ -1027,7 +1028,11 @@ TEST_F(CollectionWindowTest, CashReceiptInAnotherCurrencySettlesAtTheDayRates) {
         w.Genereaza();
         ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
         EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
-        const Result r = finDoc("Ch_INC");
+        const Result r =
+            db().exec("select d.moneda, d.curs, d.val_mon, f.val_fin, f.val_com from doc d join doc_fin f "
+                      "on (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                      "where f.nr_doc_com = :n",
+                      {{"n", Value(nr)}});
         ASSERT_EQ(r.rowCount(), 1);
         EXPECT_EQ(r.value(0, "moneda").asString(), desk.moneda);
         EXPECT_EQ(r.value(0, "curs").asDecimal(), rr);
@@ -1398,7 +1403,7 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
                       c.message ? QString(c.message) : QString("S-a generat %1!").arg(kind));
         }
         // foreseen until cashed
-        EXPECT_EQ(inv(nr, "val_mon_inc_previz"), "100.0040");
+        EXPECT_EQ(inv(nr, "val_mon_inc_previz"), "100.0000"); // stored with two decimals, as compared
         EXPECT_EQ(inv(nr, "val_mon_inc"), "0.0000");
         EXPECT_EQ(rest(nr), D("0"));
         const Result r = finDoc(kind);
