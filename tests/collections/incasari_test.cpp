@@ -1109,6 +1109,46 @@ TEST_F(CollectionWindowTest, CashReceiptAgreedRateIsAskedThenWritten) {
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
+// The other windows where the two currencies can differ convert the same
+// way: a lei promissory note and a card on a lei terminal account, on EUR
+// invoices, are proposed the rest in lei and settle it in EUR at the day's
+// rates.
+TEST_F(CollectionWindowTest, LeiInstrumentsOnACurrencyInvoiceSettleAtTheDayRates) {
+    invoice("E1", "315.81", "Client Firma", "EUR");
+    invoice("E2", "100", "Client Firma", "EUR");
+    auto& bo = open<TfrmFactIncasBO_INC_pg>("E1");
+    EXPECT_EQ(bo.valoare->text(), "1571.15"); // 315.81 x 4.975 = 1571.15475
+    bo.nr->setText("BO-E1");
+    bo.codNonCash->setText("NC-7");
+    bo.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat BO_INC!");
+    auto& card = open<TfrmFactIncasCard_pg>("E2");
+    EXPECT_EQ(card.monedaCont->text(), "Lei");
+    EXPECT_EQ(card.valoareCard->text(), "497.5");
+    EXPECT_EQ(card.valComerciala->text(), "100");
+    card.valoareCard->setText("248.75"); // a part: 50 EUR
+    card.valoareCard->editingFinished();
+    EXPECT_EQ(card.valComerciala->text(), "50");
+    card.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
+    const Result r = db().exec("select f.nr_doc_com, d.moneda, d.curs, f.val_fin, f.val_com from doc_fin f join doc d "
+                               "on (d.data_doc, d.tip_doc, d.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) "
+                               "where f.nr_doc_com in ('E1', 'E2') order by f.nr_doc_com");
+    ASSERT_EQ(r.rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.value(i, "moneda").asString(), "Lei");
+        EXPECT_EQ(r.value(i, "curs").asDecimal(), D("1"));
+    }
+    EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("1571.15"));
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("315.81"));
+    EXPECT_EQ(r.value(1, "val_fin").asDecimal(), D("248.75"));
+    EXPECT_EQ(r.value(1, "val_com").asDecimal(), D("50"));
+    EXPECT_EQ(rest("E1"), D("0"));
+    EXPECT_EQ(rest("E2"), D("50"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
 // The receipt's template: none listed prints the project's receipt, one is
 // taken without asking, among several the operator's choice, cancelled
 // prints nothing.
