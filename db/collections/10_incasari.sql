@@ -22,6 +22,11 @@
 --   QR007 'Documentul financiar nu exista!'
 --   QR008 'Documentul financiar <tip> <nr> este al partenerului <p>, factura <tip> <nr> a partenerului <p>: se
 --          incaseaza numai facturi ale aceluiasi partener!'
+--   QR009 'Factura <tip> <nr> este in rosu (<valoare>): <tip> <nr> de <suma> ar mari ce i se datoreaza
+--          clientului; se stinge cu o plata sau cu o regularizare negativa, pana la 0!'   a collection on a
+--                                                                 credit note
+--         'Factura <tip> <nr> nu este in rosu (<valoare>): plata <tip> <nr> de <suma> ar mari ce datoreaza
+--          clientul; pe ea se fac numai incasari!'             a payment on a black invoice
 -- o_incas_verifica holds them all but QR001 'Factura nu exista!' and QR007; a
 -- settlement written straight in doc_fin meets the same (trigger
 -- doc_fin_incasare).
@@ -88,9 +93,17 @@ $$;
 -- inserted or changed straight in doc_fin (trigger doc_fin_incasare). In
 -- order: a cancelled invoice or financial document, an amount of zero or
 -- below, a date in the closed accounting period, a currency document
--- without a rate, a financial document of another partner, an amount over
--- the rest. The amount is compared rounded to 2 decimals (half to even), as
--- the windows compare it. Card payments, gift vouchers, meal tickets and
+-- without a rate, a financial document of another partner, a settlement
+-- that would move the rest away from 0, an amount over the rest. The
+-- amount is compared rounded to 2 decimals (half to even), as the windows
+-- compare it.
+-- A settlement moves the rest by its kind's direction (tip_doc.sens_fin):
+-- a collection ('INC') lowers it by val_com, a payment ('PL') raises it. A
+-- black invoice (val_mon >= 0) is settled by collections, a red one (a
+-- credit note: the client is owed) by payments, or by a regularisation
+-- (Reg_INC) of a negative amount, the invoice's own sign; either way to 0
+-- and never past it. The amounts are positive but for that regularisation,
+-- and val_fin carries the sign of val_com. Card payments, gift vouchers, meal tickets and
 -- vouchers may be taken for more than the rest when ppeste_rest says so (the
 -- client paid with what he had: the invoice is then collected past its
 -- total); cash, promissory notes and cheques never.
@@ -100,6 +113,8 @@ returns void
 language plpgsql as $$
 declare
   vdata_co date;
+  vplata boolean;
+  vrosie boolean := d.val_mon < 0;
 begin
   -- a cancelled invoice is collected nothing
   if d.data_anulare is not null then
@@ -110,7 +125,8 @@ begin
     raise exception using errcode = 'QR001', message = 'Documentul financiar este anulat!',
       detail = format('%s %s %s', f.data_doc, f.tip_doc, f.nr_doc);
   end if;
-  if coalesce(pval_com, 0) <= 0 or coalesce(pval_fin, 0) <= 0 then
+  if coalesce(pval_com, 0) = 0 or coalesce(pval_fin, 0) = 0 or sign(pval_com) <> sign(pval_fin)
+     or (pval_com < 0 and not (f.tip_doc = 'Reg_INC' and vrosie)) then
     raise exception using errcode = 'QR002', message = 'Valoarea incasarii trebuie sa fie mai mare decat zero!',
       detail = format('val_fin %s val_com %s', pval_fin, pval_com);
   end if;
@@ -130,12 +146,30 @@ begin
                        coalesce(f.partener, '-'), d.tip_doc, d.nr_doc, coalesce(d.partener, '-')),
       detail = format('%s %s %s -> %s %s %s', f.data_doc, f.tip_doc, f.nr_doc, d.data_doc, d.tip_doc, d.nr_doc);
   end if;
+  -- the direction: what the row does to the rest against what the invoice asks
+  select coalesce(t.sens_fin = 'PL', false) into vplata from tip_doc t where t.tip_doc = f.tip_doc;
+  vplata := coalesce(vplata, false);
+  if vrosie and not vplata and pval_com > 0 then
+    raise exception using errcode = 'QR009',
+      message = format('Factura %s %s este in rosu (%s): %s %s de %s ar mari ce i se datoreaza clientului; se stinge '
+                       'cu o plata sau cu o regularizare negativa, pana la 0!', d.tip_doc, d.nr_doc,
+                       to_char(d.val_mon, 'FM999999999990.00'), f.tip_doc, f.nr_doc,
+                       to_char(pval_com, 'FM999999999990.00')),
+      detail = format('%s %s %s -> %s %s %s', f.data_doc, f.tip_doc, f.nr_doc, d.data_doc, d.tip_doc, d.nr_doc);
+  end if;
+  if not vrosie and vplata then
+    raise exception using errcode = 'QR009',
+      message = format('Factura %s %s nu este in rosu (%s): plata %s %s de %s ar mari ce datoreaza clientul; pe ea se '
+                       'fac numai incasari!', d.tip_doc, d.nr_doc, to_char(d.val_mon, 'FM999999999990.00'),
+                       f.tip_doc, f.nr_doc, to_char(pval_com, 'FM999999999990.00')),
+      detail = format('%s %s %s -> %s %s %s', f.data_doc, f.tip_doc, f.nr_doc, d.data_doc, d.tip_doc, d.nr_doc);
+  end if;
   if ppeste_rest and f.tip_doc in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') then
     if d.val_mon < 0 then
       raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
         detail = format('plata pe o factura negativa: rest %s, incasare %s', prest, pval_com);
     end if;
-  elsif o_round_half_even(pval_com, 2) > abs(prest) or (d.val_mon >= 0) <> (prest >= 0) then
+  elsif o_round_half_even(abs(pval_com), 2) > abs(prest) or (d.val_mon >= 0) <> (prest >= 0) then
     raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
       detail = format('rest %s, incasare %s', prest, pval_com);
   end if;
@@ -196,9 +230,9 @@ end $$;
 -- the invoice's row lock: a row inserted, put on another invoice or another
 -- financial document, its amount raised, or a guarantee retention turned
 -- into a collection. The rest it is checked against leaves the row's old
--- amount out when it stays on its invoice. Lowering an amount, marking a
--- retention, and a row moved along with its renamed document (the old key
--- is gone) are not checked again.
+-- amount out when it stays on its invoice. An amount brought nearer to 0
+-- in its own sign, marking a retention, and a row moved along with its
+-- renamed document (the old key is gone) are not checked again.
 create function o_incas_doc_fin_verifica() returns trigger
 language plpgsql as $$
 declare
@@ -224,8 +258,9 @@ begin
     end if;
     if (old.data_doc_com, old.tip_doc_com, old.nr_doc_com, old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin)
          = (new.data_doc_com, new.tip_doc_com, new.nr_doc_com, new.data_doc_fin, new.tip_doc_fin, new.nr_doc_fin)
-       and new.val_com <= old.val_com and (new.val_com = old.val_com or new.val_com > 0)
-       and (new.val_fin = old.val_fin or new.val_fin > 0)
+       and (new.val_com = old.val_com
+            or (sign(new.val_com) = sign(old.val_com) and abs(new.val_com) < abs(old.val_com)))
+       and (new.val_fin = old.val_fin or (new.val_fin <> 0 and sign(new.val_fin) = sign(new.val_com)))
        and (new.da_nu_garantie or not old.da_nu_garantie) then
       return new;
     end if;

@@ -163,8 +163,9 @@ end $$;
 
 -- A number typed for a kind numbered in a series of several kinds (the cash
 -- receipts and payments) that another kind of the series already has in the
--- year: refused, naming that document. pold: the header's row before an
--- update (itself is not counted), null on insert.
+-- year: refused, naming that document. The series is read whatever its
+-- case ("chq0002" is CHQ0002). pold: the header's row before an update
+-- (itself is not counted), null on insert.
 create function o_doc_nr_folosit_refuz(pnew doc, pold doc, ptip_serie text, pan integer, pnr bigint)
 returns void
 language plpgsql set enable_seqscan = off as $$
@@ -174,8 +175,8 @@ begin
   select d.data_doc, d.tip_doc, d.nr_doc into x
     from doc d
    where d.tip_doc = any (o_tip_doc_serie_tipuri(ptip_serie)) and d.tip_doc <> pnew.tip_doc
-     and o_an(d.data_doc) = pan and o_nr_doc_serie(d.nr_doc) = o_nr_doc_serie(pnew.nr_doc)
-     and o_nr_doc_numar(d.nr_doc) = pnr
+     and o_an(d.data_doc) = pan and o_nr_doc_numar(d.nr_doc) = pnr
+     and upper(o_nr_doc_serie(d.nr_doc)) = upper(o_nr_doc_serie(pnew.nr_doc))
      and (pold is null or (d.data_doc, d.tip_doc, d.nr_doc) <> (pold.data_doc, pold.tip_doc, pold.nr_doc))
    limit 1;
   if found then
@@ -249,8 +250,12 @@ begin
     if vnr is not null then
       perform o_doc_serie_blocheaza(coalesce(vtip_serie, new.tip_doc), van, o_nr_doc_serie(new.nr_doc));
       -- a series of several kinds: a number typed is free in all of them
-      -- (read under the series' lock)
+      -- (read under the series' lock, the one of its upper-case spelling
+      -- for a series typed in another case)
       if vserie_comuna then
+        if upper(o_nr_doc_serie(new.nr_doc)) <> o_nr_doc_serie(new.nr_doc) then
+          perform o_doc_serie_blocheaza(coalesce(vtip_serie, new.tip_doc), van, upper(o_nr_doc_serie(new.nr_doc)));
+        end if;
         perform o_doc_nr_folosit_refuz(new, case when tg_op = 'UPDATE' then old end, vtip_serie, van, vnr);
       end if;
     end if;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QHash>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -48,6 +49,7 @@ const QString kLei = QStringLiteral("Lei");
 const QString kPesteRest = QStringLiteral("Valoare incasare mai mare decat restul de incasat!");
 const QString kDataContabilitate = QStringLiteral("Data incasarii nu poate fi mai mica decat data Contabilitatii!");
 const QString kDataFactura = QStringLiteral("Data incasarii nu poate fi mai mica decat data Facturii!");
+const QString kFaraCursFactura = QStringLiteral("Nu aveti completat cursul BNR pentru moneda facturii !");
 
 QString text(const Decimal& d) { return d.normalized().toString(); }
 
@@ -56,6 +58,15 @@ Decimal amountOf(const QLineEdit* box) {
     const auto v = collections::parseAmount(box->text());
     if (!v) throw UserError(QStringLiteral("'%1' nu este un numar valid").arg(box->text()));
     return *v;
+}
+
+// A money box read as an amount: two decimals, half to even.
+Decimal moneyOf(const QLineEdit* box) { return collections::moneyAmount(amountOf(box)); }
+
+// A money box takes an amount of at most two decimals as it is typed.
+void moneyBox(QLineEdit* box) {
+    static const QRegularExpression amount(QStringLiteral("-?[0-9]*([.,][0-9]{0,2})?"));
+    box->setValidator(new QRegularExpressionValidator(amount, box));
 }
 
 QDate dateOf(const QLineEdit* box) {
@@ -271,6 +282,17 @@ std::optional<collections::Written> TFactIncasWindow::store(const std::function<
     return std::nullopt;
 }
 
+std::optional<collections::CollectionRates> TFactIncasWindow::leiRates(const QDate& d, bool say) {
+    auto r = collections::collectionRates(conn(), kLei, m_inv.moneda, d);
+    if (!r && say) dialogs().message(kFaraCursFactura);
+    return r;
+}
+
+Decimal TFactIncasWindow::restInLei(const QDate& d) {
+    const auto r = leiRates(d, false);
+    return r ? r->toDocument(m_inv.rest) : m_inv.rest;
+}
+
 bool TFactIncasWindow::notBeforeInvoice(const QDate& d) {
     if (m_inv.dataDoc <= d) return true;
     dialogs().message(kDataFactura);
@@ -304,6 +326,8 @@ TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg(const QString& name, bool older)
     ech->addWidget(monedaFactura);
     ech->addWidget(new QLabel(QStringLiteral("(Verificati/Completati)"), this));
     m_form->addRow(QStringLiteral("Echivalent in Moneda Facturii"), ech);
+    moneyBox(valoare);
+    moneyBox(echivalent);
     cursIntermonede = addBox(QStringLiteral("Curs Intermonede Rezultat"), QStringLiteral("cxTextEditCursInter"), true);
     cursIntermonede->setStyleSheet(QStringLiteral("color: red"));
     cursIntermonede->setToolTip(QStringLiteral("(IncasMonedaChitanta/IncasMonedaFactura)"));
@@ -350,11 +374,9 @@ void TfrmFactIncasCh_INC_pg::prepare() {
     echivalent->setText(text(r));
     m_equivalent = r;
     monedaFactura->setText(m_inv.moneda);
-    recomputeRate();
-    if (const auto rate = collections::bnrRate(conn(), m_inv.moneda, data->date()))
-        cursFactura->setText(text(*rate));
-    else
-        dialogs().message(QStringLiteral("Nu aveti completat cursul BNR pentru moneda facturii !"));
+    readInvoiceRate();
+    // the amount in the invoice's currency at the day's rates
+    recomputeEquivalent();
     m_proposed =
         collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), p.gEmitent, m_inv.magazieSursa, data->date());
     nr->setText(m_proposed);
@@ -372,6 +394,42 @@ bool TfrmFactIncasCh_INC_pg::readReceiptRate() {
     return true;
 }
 
+bool TfrmFactIncasCh_INC_pg::readInvoiceRate() {
+    // the rate of the receipt's day: a day without one converts nothing
+    cursFactura->clear();
+    const auto rate = collections::bnrRate(conn(), m_inv.moneda, data->date());
+    if (!rate) {
+        dialogs().message(kFaraCursFactura);
+        return false;
+    }
+    cursFactura->setText(text(*rate));
+    return true;
+}
+
+Decimal TfrmFactIncasCh_INC_pg::absRest() const { return m_inv.rest.sign() < 0 ? -m_inv.rest : m_inv.rest; }
+
+std::optional<collections::CollectionRates> TfrmFactIncasCh_INC_pg::rates() const {
+    collections::CollectionRates r;
+    r.docCurrency = moneda->text().trimmed();
+    r.invoiceCurrency = m_inv.moneda.trimmed();
+    if (r.sameCurrency()) return r;
+    const auto doc = collections::parseAmount(cursChitanta->text());
+    const auto inv = collections::parseAmount(cursFactura->text());
+    if (!doc || !inv || doc->sign() <= 0 || inv->sign() <= 0) return std::nullopt;
+    r.docRate = *doc;
+    r.invoiceRate = *inv;
+    return r;
+}
+
+void TfrmFactIncasCh_INC_pg::recomputeEquivalent() {
+    if (moneda->text().trimmed().isEmpty()) return;
+    const auto r = rates();
+    if (!r) return; // a rate missing: the operator completes the equivalent
+    m_equivalent = r->toInvoice(m_amount, absRest());
+    echivalent->setText(r->sameCurrency() ? valoare->text() : text(m_equivalent));
+    recomputeRate();
+}
+
 void TfrmFactIncasCh_INC_pg::recomputeRate() {
     // what the rate shows for nothing left to collect is left empty
     if (m_equivalent.isZero()) {
@@ -387,7 +445,7 @@ void TfrmFactIncasCh_INC_pg::setCasa(const QString& c, const QString& m, const Q
     moneda->setText(m);
     conts->setText(s);
     conta->setText(a);
-    readReceiptRate();
+    if (readReceiptRate()) recomputeEquivalent();
 }
 
 void TfrmFactIncasCh_INC_pg::pickCasa() {
@@ -398,11 +456,8 @@ void TfrmFactIncasCh_INC_pg::pickCasa() {
 }
 
 void TfrmFactIncasCh_INC_pg::amountLeft() {
-    m_amount = amountOf(valoare);
-    if (moneda->text().trimmed() == kLei) {
-        echivalent->setText(valoare->text());
-        m_equivalent = m_amount;
-    }
+    m_amount = moneyOf(valoare);
+    recomputeEquivalent();
     recomputeRate();
 }
 
@@ -416,7 +471,9 @@ void TfrmFactIncasCh_INC_pg::dateEditing() {
         dialogs().message(QStringLiteral("Alegeti mai intai o casa!"));
         return;
     }
-    readReceiptRate();
+    if (!readReceiptRate()) return;
+    readInvoiceRate();
+    recomputeEquivalent();
 }
 
 void TfrmFactIncasCh_INC_pg::dateLeft() {
@@ -429,8 +486,21 @@ void TfrmFactIncasCh_INC_pg::dateLeft() {
 void TfrmFactIncasCh_INC_pg::Genereaza() {
     const QDate d = data->date();
     if (!notBeforeBooks(d)) return;
-    const Decimal amount = amountOf(valoare);
+    if (moneda->text().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Alegeti mai intai o casa!"));
+        return;
+    }
+    const Decimal amount = moneyOf(valoare);
     const Decimal rate = amountOf(cursChitanta);
+    const Decimal equivalent = moneyOf(echivalent);
+    // another currency than the invoice's: the equivalent at the day's
+    // rates, or an agreed one the operator confirms
+    const auto r = rates();
+    if (!r) {
+        dialogs().message(kFaraCursFactura);
+        return;
+    }
+    if (!collections::confirmAgreedEquivalent(*r, amount, equivalent, absRest())) return;
     BusyCursor busy;
     const QString tip = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
     const Value jurnal = collections::operatorCashJournal(conn(), profile().gEmitent);
@@ -446,7 +516,7 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
                     {QStringLiteral("conta_direct_coresp"), orNull(m_inv.contaDoc)},
                     {QStringLiteral("com_int"), orNull(comInt->text())}} +
                 documentColumns(profile(), m_inv, amount, moneda->text().trimmed(), rate, factCi(m_inv), true),
-            amount, amountOf(echivalent), collections::allocationDate(m_inv.dataDoc, d));
+            amount, equivalent, collections::allocationDate(m_inv.dataDoc, d));
         c.checkCashCeiling = !older(); // the older window commits without asking
         return c;
     });
@@ -472,6 +542,7 @@ TfrmFactIncasDecont_pg::TfrmFactIncasDecont_pg(const QString& name, bool older)
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("NrChitanta"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare"), QStringLiteral("cxTextEditValoare"));
+    moneyBox(valoare);
     debitor = addPickBox(QStringLiteral("Debitor"), QStringLiteral("cxTextEditDebitor"), [this] { pickDebitor(); });
     addAccountRow(QString(), conts, conta);
     m_genereaza->setDefault(true);
@@ -545,6 +616,7 @@ TFactIncasEfect::TFactIncasEfect(const QString& name, const QString& tipDoc, boo
     nr = addBox(tipDoc == QLatin1String("CEC_INC") ? QStringLiteral("Nr_CEC") : QStringLiteral("Nr_Bilet_la_Ordin"),
                 QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare"), QStringLiteral("cxTextEditValoare"));
+    moneyBox(valoare);
     scadenta = addBox(QStringLiteral("Data Scadenta"), QStringLiteral("cxTextEditScadenta"));
     codNonCash = addBox(QStringLiteral("Cod non Cash"), QStringLiteral("cxTextEditCod"));
     observatii = addBox(QStringLiteral("observatii"), QStringLiteral("cxTextEditObs"));
@@ -588,7 +660,7 @@ QString TFactIncasEfect::refusal(const Invoice& inv) {
 void TFactIncasEfect::prepare() {
     const QString day = proposedDate().toString(QStringLiteral("dd.MM.yyyy"));
     data->setText(day);
-    valoare->setText(text(m_inv.rest));
+    valoare->setText(text(restInLei(proposedDate())));
     scadenta->setText(day);
     nr->clear();
     codNonCash->clear();
@@ -609,12 +681,16 @@ void TFactIncasEfect::Genereaza() {
         dialogs().message(QStringLiteral("Cod Incasare Eronat!"));
         return;
     }
-    const Decimal v = amountOf(valoare);
-    if (v.rounded(2, Decimal::Rounding::HalfEven) > m_inv.rest) {
+    // a lei instrument: its amount in the invoice's currency at the day's rates
+    const Decimal v = moneyOf(valoare);
+    const QDate d = dateOf(data);
+    const auto r = leiRates(d);
+    if (!r) return;
+    const Decimal vc = r->toInvoice(v, m_inv.rest);
+    if (vc > m_inv.rest) {
         dialogs().message(kPesteRest);
         return;
     }
-    const QDate d = dateOf(data);
     const QDate due = dateOf(scadenta);
     const auto w = store([&] {
         // the rule's accounts and, with a rule, the kind's journal
@@ -625,7 +701,7 @@ void TFactIncasEfect::Genereaza() {
                     {QStringLiteral("conta_direct_coresp"), rule.conta},
                     {QStringLiteral("jurnal"), rule.found ? collections::kindJournal(conn(), m_tip) : Value()}} +
                 bankCollectionColumns(profile(), m_inv, observatii->text(), due, v),
-            v, v, d);
+            v, vc, d);
     });
     if (w) reportWritten(QStringLiteral("S-a generat %1!").arg(m_tip));
     if (isVisible()) accept();
@@ -644,8 +720,18 @@ TfrmFactIncasCard_pg::TfrmFactIncasCard_pg(const QString& name, bool older)
     monedaCont = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
     valoareCard = addBox(QStringLiteral("ValoareCard"), QStringLiteral("cxTextEditValoareCard"));
     valComerciala = addBox(QStringLiteral("ValComerciala"), QStringLiteral("cxTextEditValComerciala"));
+    moneyBox(valoareCard);
+    moneyBox(valComerciala);
     risc = new QCheckBox(QStringLiteral("RiscEvaziuneFiscala"), this);
     m_form->addRow(QString(), risc);
+    // the commercial value follows the card amount, the account and the day
+    if (!older) {
+        connect(valoareCard, &QLineEdit::editingFinished, this,
+                [this] { runGuarded([this] { recomputeCommercial(); }); });
+        connect(data, &QDateEdit::dateChanged, this, [this] {
+            if (isVisible()) runGuarded([this] { recomputeCommercial(); });
+        });
+    }
     if (older) {
         // the older card window: the invoice's own bank account, no terminal, no commercial value, no fiscal risk
         for (QWidget* w : std::initializer_list<QWidget*>{banca, monedaCont, valComerciala, risc})
@@ -669,12 +755,26 @@ void TfrmFactIncasCard_pg::setCont(const QString& b, const QString& cont, const 
     banca->setText(b);
     iban->setText(cont);
     monedaCont->setText(m);
-    if (m_inv.moneda == m) valComerciala->setText(valoareCard->text());
+    recomputeCommercial();
+}
+
+void TfrmFactIncasCard_pg::recomputeCommercial() {
+    const QString m = monedaCont->text().trimmed();
+    const auto v = collections::parseAmount(valoareCard->text());
+    if (m.isEmpty() || !v) return;
+    const auto r = collections::collectionRates(conn(), m, m_inv.moneda, data->date());
+    if (!r) return; // a rate missing: the operator completes it
+    valComerciala->setText(r->sameCurrency() ? valoareCard->text()
+                                             : text(r->toInvoice(collections::moneyAmount(*v), m_inv.rest)));
 }
 
 void TfrmFactIncasCard_pg::prepare() {
-    data->setDate(QDate::currentDate());
-    valoareCard->setText(text(m_inv.rest));
+    {
+        const QSignalBlocker b(data);
+        data->setDate(QDate::currentDate());
+    }
+    // the older card is a lei document: the rest in lei
+    valoareCard->setText(text(older() ? restInLei(data->date()) : m_inv.rest));
     if (older()) {
         m_proposed =
             collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
@@ -685,11 +785,14 @@ void TfrmFactIncasCard_pg::prepare() {
     m_proposed =
         collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
     nr->setText(m_proposed);
-    // the card terminal's own account
-    if (const auto a = collections::cardTerminalAccount(conn()))
+    // the card terminal's own account; the rest proposed in its currency
+    if (const auto a = collections::cardTerminalAccount(conn())) {
+        if (const auto r = collections::collectionRates(conn(), a->moneda, m_inv.moneda, data->date()))
+            valoareCard->setText(text(r->toDocument(m_inv.rest)));
         setCont(a->banca, a->cont, a->moneda);
-    else
+    } else {
         setCont(QString(), QString(), QString());
+    }
     risc->setChecked(false);
 }
 
@@ -701,21 +804,25 @@ void TfrmFactIncasCard_pg::pickCont() {
 }
 
 void TfrmFactIncasCard_pg::genereazaOlder() {
-    const Decimal v = amountOf(valoareCard);
-    if (v.rounded(2) > m_inv.rest.rounded(2)) {
+    // a lei document: its amount in the invoice's currency at the day's rates
+    const Decimal v = moneyOf(valoareCard);
+    const QDate d = data->date();
+    const auto r = leiRates(d);
+    if (!r) return;
+    const Decimal vc = r->toInvoice(v, m_inv.rest);
+    if (vc > m_inv.rest.rounded(2)) {
         dialogs().message(kPesteRest);
         return;
     }
     const auto w = store([&] {
         const collections::BankPosting acc = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu);
-        const QDate d = data->date();
         return collection(d, QStringLiteral("CardINC"),
                           nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
                           Columns{{QStringLiteral("conts_doc"), acc.conts},
                                   {QStringLiteral("conta_doc"), acc.conta},
                                   {QStringLiteral("jurnal"), acc.jurnal}} +
                               bankCollectionColumns(profile(), m_inv, observatii->text(), d, v),
-                          v, v, d);
+                          v, vc, d);
     });
     if (w) nr->setText(w->nrDoc);
     if (isVisible()) accept();
@@ -726,10 +833,27 @@ void TfrmFactIncasCard_pg::Genereaza() {
         genereazaOlder();
         return;
     }
+    // another currency than the invoice's: the commercial value at the day's
+    // rates, or an agreed one the operator confirms (boxes that are not
+    // numbers are the generation's conversion error below)
+    const auto typed = collections::parseAmount(valoareCard->text());
+    const auto typedCom = collections::parseAmount(valComerciala->text());
+    if (typed && typedCom && !monedaCont->text().trimmed().isEmpty()) {
+        QString missing;
+        const auto r = collections::collectionRates(conn(), monedaCont->text(), m_inv.moneda, data->date(), &missing);
+        if (!r) {
+            dialogs().message(missing == m_inv.moneda.trimmed() ? kFaraCursFactura
+                                                                : QStringLiteral("Nu aveti completat cursul BNR!"));
+            return;
+        }
+        if (!collections::confirmAgreedEquivalent(*r, collections::moneyAmount(*typed),
+                                                  collections::moneyAmount(*typedCom), m_inv.rest))
+            return;
+    }
     const auto w = store(
         [&] {
-            const Decimal v = amountOf(valoareCard);
-            const Decimal vc = amountOf(valComerciala);
+            const Decimal v = moneyOf(valoareCard);
+            const Decimal vc = moneyOf(valComerciala);
             const Value jurnal = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu).jurnal;
             const QDate d = data->date();
             const Value rate = monedaCont->text() == kLei
@@ -792,6 +916,7 @@ TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc, bool ol
     data = addDate(QStringLiteral("Data_incasarii"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
+    moneyBox(valoare);
     if (older) {
         addAccountRow(
             QStringLiteral("Cont"), conts, conta, false, [this] { pickCont(); }, QStringLiteral("btnCont"));
@@ -844,7 +969,7 @@ void TFactIncasBon::Genereaza() {
     const QDate d = data->date();
     if (!notBeforeInvoice(d)) return;
     const auto w = store([&] {
-        const Decimal v = amountOf(valoare);
+        const Decimal v = moneyOf(valoare);
         Collection c = collection(
             d, m_tip, k.proposed && nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed(),
             bookEntryColumns(profile(), m_inv, conts, conta, v, m_inv.moneda, Decimal(1),
@@ -871,6 +996,7 @@ TfrmFactIncasReg_INC_pg::TfrmFactIncasReg_INC_pg(const QString& name, bool older
     data = addBox(QStringLiteral("Data_doc_reg"), QStringLiteral("cxTextEditData"));
     nr = addBox(QStringLiteral("Nr_doc_reg"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_Reg"), QStringLiteral("cxTextEditValoare"));
+    moneyBox(valoare);
     monedaFactura = addBox(QStringLiteral("MonedaFactura"), QStringLiteral("cxTextEditMonedaFactura"), older);
     curs = addBox(QStringLiteral("CursMonFactLaDataReg"), QStringLiteral("cxTextEditCurs"));
     // the account: typed in the newer window, only picked in the older one
@@ -922,6 +1048,7 @@ TfrmFactIncasare_Reg_Ext::TfrmFactIncasare_Reg_Ext()
     data = addBox(QStringLiteral("Data_doc_reg"), QStringLiteral("cxTextEditData"));
     nr = addBox(QStringLiteral("Nr_doc_Reg"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_Reg"), QStringLiteral("cxTextEditValoare"));
+    moneyBox(valoare);
     moneda = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
     curs = addBox(QStringLiteral("Curs"), QStringLiteral("cxTextEditCurs"));
     addAccountRow(
@@ -964,7 +1091,7 @@ void TfrmFactIncasare_Reg_Ext::Genereaza() {
     const QDate d = dateOf(data);
     if (!notBeforeInvoice(d)) return;
     store([&] {
-        const Decimal amount = amountOf(valoare);
+        const Decimal amount = moneyOf(valoare);
         // the box as it stands: empty sends no rate
         const Value rate = curs->text().trimmed().isEmpty() ? Value() : Value(amountOf(curs));
         Collection c = collection(d, kRegInc, nr->text().trimmed(),
@@ -996,15 +1123,29 @@ void TfrmFactIncasReg_INC_pg::Genereaza() {
     const QDate d = dateOf(data);
     if (!notBeforeInvoice(d)) return;
     const auto w = store([&] {
-        const Decimal amount = amountOf(valoare);
-        const bool lei = monedaCont->text().trimmed() == kLei;
-        const Decimal rate = lei && m_inv.moneda == kLei ? Decimal(1) : amountOf(curs);
-        // a lei regularisation of a currency invoice: the amount at the rate
-        const Decimal valFin = lei ? amount * rate : amount;
+        const Decimal amount = moneyOf(valoare);
+        // the regularisation's currency is its account's: the amount, in the
+        // invoice's currency at the rate box, converted to it (the account's
+        // own rate of the day when it is a third currency)
+        collections::CollectionRates r;
+        r.docCurrency = monedaCont->text().trimmed();
+        r.invoiceCurrency = m_inv.moneda.trimmed();
+        if (!r.sameCurrency() || r.docCurrency != kLei) {
+            r.invoiceRate = r.invoiceCurrency == kLei ? Decimal(1) : amountOf(curs);
+            if (r.docCurrency == kLei) {
+                r.docRate = Decimal(1);
+            } else if (r.sameCurrency()) {
+                r.docRate = r.invoiceRate;
+            } else {
+                const auto rate = collections::bnrRate(conn(), r.docCurrency, d);
+                if (!rate || rate->sign() <= 0) throw UserError(QStringLiteral("Nu aveti completat cursul BNR!"));
+                r.docRate = *rate;
+            }
+        }
+        const Decimal valFin = r.toDocument(amount);
         Collection c = collection(d, kRegInc, nr->text().trimmed(),
-                                  bookEntryColumns(profile(), m_inv, conts, conta, valFin, monedaCont->text().trimmed(),
-                                                   lei ? Decimal(1) : rate, factCi(m_inv), contare->isChecked(),
-                                                   jurnal),
+                                  bookEntryColumns(profile(), m_inv, conts, conta, valFin, r.docCurrency, r.docRate,
+                                                   factCi(m_inv), contare->isChecked(), jurnal),
                                   valFin, amount, d);
         c.garantie = garantie->isChecked();
         if (c.garantie) c.dataScadentaGar = dateOf(scadentaGar);

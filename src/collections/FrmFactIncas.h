@@ -87,6 +87,12 @@ protected:
     // The date checks of the generation: not before the invoice, not before
     // the books' closing date; false (the message shown) when refused.
     bool notBeforeInvoice(const QDate& d);
+    // A lei instrument on the invoice: lei and the invoice's currency at the
+    // rates of `d`; nothing (said when `say`) when the invoice's currency
+    // has no rate that day.
+    std::optional<collections::CollectionRates> leiRates(const QDate& d, bool say = true);
+    // The rest to collect in lei at the rates of `d` (as it is without a rate).
+    Decimal restInLei(const QDate& d);
     bool notBeforeBooks(const QDate& d);
 
 private:
@@ -121,6 +127,14 @@ protected:
 
 private:
     bool readReceiptRate();
+    bool readInvoiceRate();
+    // the two currencies with the rates in the boxes; nothing when a rate is missing
+    std::optional<collections::CollectionRates> rates() const;
+    // the rest to collect as the receipt proposes it (a payment's as a positive amount)
+    Decimal absRest() const;
+    // the equivalent in the invoice's currency at the day's rates (the desk,
+    // the amount or the date changed)
+    void recomputeEquivalent();
     void recomputeRate();
     QString m_proposed;
     Decimal m_amount, m_equivalent;
@@ -194,6 +208,8 @@ protected:
 
 private:
     void setCont(const QString& banca, const QString& cont, const QString& moneda);
+    // the commercial value at the day's rates (the account, the amount or the day changed)
+    void recomputeCommercial();
     void genereazaOlder();
     QString m_proposed;
 };

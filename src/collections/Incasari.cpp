@@ -131,6 +131,53 @@ std::optional<Decimal> bnrRate(Connection& c, const QString& moneda, const QDate
     return v.asDecimal();
 }
 
+bool CollectionRates::sameCurrency() const { return docCurrency.trimmed() == invoiceCurrency.trimmed(); }
+
+Decimal CollectionRates::toInvoice(const Decimal& amount, const std::optional<Decimal>& whole) const {
+    if (sameCurrency()) return amount;
+    if (whole && amount == toDocument(*whole)) return *whole;
+    return Decimal::divide(amount * docRate, invoiceRate, 2, Decimal::Rounding::HalfEven);
+}
+
+Decimal CollectionRates::toDocument(const Decimal& invoiceAmount) const {
+    if (sameCurrency()) return invoiceAmount;
+    return Decimal::divide(invoiceAmount * invoiceRate, docRate, 2, Decimal::Rounding::HalfEven);
+}
+
+std::optional<CollectionRates> collectionRates(Connection& c, const QString& docCurrency,
+                                               const QString& invoiceCurrency, const QDate& data, QString* missing) {
+    CollectionRates r;
+    r.docCurrency = docCurrency.trimmed();
+    r.invoiceCurrency = invoiceCurrency.trimmed();
+    if (r.sameCurrency()) return r;
+    for (auto [currency, rate] : {std::pair{r.docCurrency, &r.docRate}, std::pair{r.invoiceCurrency, &r.invoiceRate}}) {
+        const std::optional<Decimal> v = bnrRate(c, currency, data);
+        if (!v || v->sign() <= 0) {
+            if (missing) *missing = currency;
+            return std::nullopt;
+        }
+        *rate = *v;
+    }
+    return r;
+}
+
+bool confirmAgreedEquivalent(const CollectionRates& r, const Decimal& amount, const Decimal& typed,
+                             const std::optional<Decimal>& whole) {
+    if (r.sameCurrency()) return true;
+    const Decimal day = r.toInvoice(amount, whole);
+    const Decimal diff = typed - day;
+    if ((diff.sign() < 0 ? -diff : diff) <= Decimal::parse(QStringLiteral("0.01"))) return true;
+    const auto money = [](const Decimal& d) { return d.rounded(2, Decimal::Rounding::HalfEven).toString(); };
+    const auto rate = [](const Decimal& d) { return d.normalized().toString(); };
+    return dialogs().question(
+        QStringLiteral("Echivalentul tastat %1 %2 difera de cel la cursurile BNR ale zilei: %3 %4 x %5 / %6 = %7 %2. "
+                       "Generati cu echivalentul tastat (curs convenit)?")
+            .arg(money(typed), r.invoiceCurrency, money(amount), r.docCurrency, rate(r.docRate), rate(r.invoiceRate),
+                 money(day)));
+}
+
+Decimal moneyAmount(const Decimal& typed) { return typed.rounded(2, Decimal::Rounding::HalfEven); }
+
 QDate allocationDate(const QDate& invoiceDate, const QDate& docDate) {
     return invoiceDate > docDate ? invoiceDate : docDate;
 }

@@ -55,6 +55,37 @@ QString proposeNumber(Connection& c, const QString& tipDoc, const QString& emite
 // The central-bank rate of `moneda` at `data`: 1 for "Lei"; nothing when missing.
 std::optional<Decimal> bnrRate(Connection& c, const QString& moneda, const QDate& data);
 
+// The two currencies of a collection: the financial document's and the
+// invoice's, each with its central-bank rate of the collection's day. Every
+// collection window where the two can differ converts through here.
+struct CollectionRates {
+    QString docCurrency, invoiceCurrency;
+    Decimal docRate = Decimal(1), invoiceRate = Decimal(1);
+    bool sameCurrency() const;
+    // An amount of the document in the invoice's currency: the amount itself
+    // in one currency, else amount x document rate / invoice rate, 2
+    // decimals half to even. The amount `whole` (the rest to collect)
+    // converts to settles `whole` itself: a cent of the document's currency
+    // may be worth several bani of the invoice's.
+    Decimal toInvoice(const Decimal& amount, const std::optional<Decimal>& whole = std::nullopt) const;
+    // An amount of the invoice in the document's currency (the amount a
+    // document in another currency is proposed for), the same way back.
+    Decimal toDocument(const Decimal& invoiceAmount) const;
+};
+// Both rates of `data`; nothing (and the rate that misses named in `missing`)
+// when one of the two currencies has no rate that day.
+std::optional<CollectionRates> collectionRates(Connection& c, const QString& docCurrency,
+                                               const QString& invoiceCurrency, const QDate& data,
+                                               QString* missing = nullptr);
+// An equivalent the operator typed (an agreed rate) is his: when it differs
+// from the amount at the day's rates by more than a ban, he is asked once,
+// with both amounts and both rates, before anything is written; true goes
+// on (also when nothing differs).
+bool confirmAgreedEquivalent(const CollectionRates& r, const Decimal& amount, const Decimal& typed,
+                             const std::optional<Decimal>& whole = std::nullopt);
+// An amount of a money box: two decimals, half to even.
+Decimal moneyAmount(const Decimal& typed);
+
 // The allocation date of a cash receipt or settlement: the later of the invoice's and the receipt's.
 QDate allocationDate(const QDate& invoiceDate, const QDate& docDate);
 

@@ -11,14 +11,17 @@
 namespace qir::invoices {
 
 namespace {
+// A client document's rest is the collections' own (o_incas_rest: the
+// foreseen collections counted, a reverse-charge document's VAT left out),
+// so that the storno links and the collection windows read one rest.
 QString restSql() {
     return QStringLiteral(R"(
-round(case when d.tip_doc in ('FactFI', 'FactFE')
-           then coalesce(d.val_mon, 0) - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
-           else o_fact_valoare_datorata(d.tip_doc_fel, coalesce(d.val_mon, 0), coalesce(d.val_mon_tva, 0))
-                - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
-      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0),
-      2)::numeric(18,2))");
+(case when d.tip_doc in ('FactFI', 'FactFE')
+      then o_round_half_even(coalesce(d.val_mon, 0) - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
+                             - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0), 2)
+      else o_incas_rest(d.tip_doc_fel, coalesce(d.val_mon, 0), coalesce(d.val_mon_tva, 0), coalesce(d.val_mon_inc, 0),
+                        coalesce(d.val_mon_inc_previz, 0), coalesce(d.val_mon_pl, 0),
+                        coalesce(d.val_mon_dimin_negru, 0), coalesce(d.val_mon_dimin_rosu, 0)) end)::numeric(18,2))");
 }
 const QString kDocumentRest =
     QStringLiteral("select %1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, :t, :n)").arg(restSql());

@@ -103,10 +103,11 @@ public:
     };
     std::optional<Source> firstGenerationSource(const DocumentKey& k);
     // The rest of a document `d` as the storno links read it: what is left
-    // after collections, payments and reductions, 2 decimals (supplier kinds
-    // swap the collected and paid signs; a client document starts from what
-    // its client owes, o_fact_valoare_datorata: a reverse-charge one, black or
-    // red, leaves out its VAT). An SQL expression over `doc d`.
+    // after collections, payments and reductions, 2 decimals half to even
+    // (supplier kinds swap the collected and paid signs; a client document's
+    // is the collections' o_incas_rest, from what its client owes: a
+    // reverse-charge one, black or red, leaves out its VAT). An SQL
+    // expression over `doc d`.
     static QString documentRestSql();
     // A document's key as a dataset's values.
     struct DocValues {

@@ -18,6 +18,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/InvoiceService.h"
 #include "support/PickRoad.h"
 #include "support/FakeDialogs.h"
 #include "support/MoneyLedger.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -63,14 +65,17 @@ insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
   on conflict do nothing;
 )");
     }
-    // An invoice of `partener` with the amounts given as its kept totals.
+    // An invoice of `partener` with the amounts given as its kept totals, at
+    // its currency's rate of its day.
     QString invoice(const QString& nr, const QString& valMon, const QString& partener = "Client Firma",
                     const QString& moneda = "Lei", const QString& fel = "Intern", const QString& tva = "0",
                     const QString& tip = "FactCI") {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
                          "eu_punct_lucru, banca_eu, cont_banca_eu, conts_doc, conta_doc) "
-                         "values (:d, :tip, :nr, 'QIR', :p, :m, 1, :fel, 'SEDIUL CENTRAL', 'Banca Transilvania', "
-                         "'RO89BTRL01301202A12345XX', '4111', '4111')",
+                         "values (:d, :tip, :nr, 'QIR', :p, cast(:m as varchar), "
+                         "coalesce((select curs_bnr from curs where moneda = cast(:m as varchar) and data_curs = "
+                         "cast(:d as date)), 1), :fel, "
+                         "'SEDIUL CENTRAL', 'Banca Transilvania', 'RO89BTRL01301202A12345XX', '4111', '4111')",
                          {{"d", Value(kData)},
                           {"tip", Value(tip)},
                           {"nr", Value(nr)},
@@ -327,6 +332,143 @@ TEST_F(CollectionDbTest, CancelledReceiptNoLongerCountsAsCollected) {
     EXPECT_EQ(rest("F2"), D("100.00"));
 }
 
+// A red invoice (a credit note: the client is owed) is settled in its own
+// sign, to 0 and never past it: by a payment, or by a regularisation of a
+// negative amount (the rest the regularisation window proposes). A
+// collection on it, a regularisation of the wrong sign or past 0, and a
+// payment on a black invoice are refused, whether written by the collection
+// function or straight in doc_fin, and write nothing; each beside its twin
+// that passes.
+TEST_F(CollectionDbTest, ACreditNoteIsSettledInItsOwnSignToZero) {
+    const QString past = "Valoare incasare mai mare decat restul de incasat!";
+    const QString zero = "Valoarea incasarii trebuie sa fie mai mare decat zero!";
+    const QString red = "Factura FactCI %1 este in rosu (-205.70): %2 %3 de %4 ar mari ce i se datoreaza clientului; "
+                        "se stinge cu o plata sau cu o regularizare negativa, pana la 0!";
+    const QString black = "Factura FactCI %1 nu este in rosu (100.00): plata %2 %3 de %4 ar mari ce datoreaza "
+                          "clientul; pe ea se fac numai incasari!";
+    struct Case {
+        const char* what;
+        const char* total; // the invoice's
+        const char *tip, *amount;
+        const char* state; // "" passes
+        const char* restAfter;
+    };
+    const std::vector<Case> cases{
+        {"a regularisation of the whole credit note, in its sign", "-205.70", "Reg_INC", "-205.70", "", "0.00"},
+        {"a regularisation of a part, in its sign", "-205.70", "Reg_INC", "-100", "", "-105.70"},
+        {"a regularisation past 0", "-205.70", "Reg_INC", "-205.71", "QR004", "-205.70"},
+        {"a regularisation of the wrong sign", "-205.70", "Reg_INC", "205.70", "QR009", "-205.70"},
+        {"a cash payment of the credit note", "-205.70", "Ch_PL", "205.70", "", "0.00"},
+        {"a cash payment past 0", "-205.70", "Ch_PL", "205.71", "QR004", "-205.70"},
+        {"a negative cash payment", "-205.70", "Ch_PL", "-10", "QR002", "-205.70"},
+        {"a collection on the credit note", "-205.70", "Ch_INC", "50", "QR009", "-205.70"},
+        {"a card payment on the credit note, let past the rest", "-205.70", "CardINC", "50", "QR009", "-205.70"},
+        {"a payment on a black invoice", "100", "Ch_PL", "10", "QR009", "100.00"},
+        {"a collection on the black invoice", "100", "Ch_INC", "10", "", "90.00"},
+        {"a negative regularisation of a black invoice", "100", "Reg_INC", "-10", "QR002", "100.00"},
+        {"a regularisation of a black invoice", "100", "Reg_INC", "100", "", "0.00"},
+    };
+    // the two roads: the collection function (as the windows write), a row straight in doc_fin
+    const auto function = [&](const QString& nr, const Case& c) { return collect(db(), nr, c.tip, c.amount).nrDoc; };
+    const auto straight = [&](const QString& nr, const Case& c) {
+        Transaction tx(db());
+        const QString fin = db().scalar("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener, "
+                                        "emitent) values (current_date, :t, null, :v::numeric, 'Lei', 1, "
+                                        "'Client Firma', 'QIR') returning nr_doc",
+                                        {{"t", Value(c.tip)}, {"v", Value(c.amount)}})
+                                .asString();
+        db().execCommand(
+            "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+            "nr_doc_fin, val_fin, val_com, data_repartizare) values (:d, 'FactCI', :n, current_date, :t, "
+            ":f, :v::numeric, :v::numeric, current_date)",
+            {{"d", Value(kData)}, {"n", Value(nr)}, {"t", Value(c.tip)}, {"f", Value(fin)}, {"v", Value(c.amount)}});
+        tx.commit();
+        return fin;
+    };
+    int n = 0;
+    for (const bool direct : {false, true}) {
+        for (const Case& c : cases) {
+            const QString nr = invoice(QString("CN%1").arg(++n), c.total);
+            SCOPED_TRACE((nr + " " + c.what + (direct ? " (doc_fin)" : " (function)")).toStdString());
+            ASSERT_EQ(inv(nr, "val_mon"), QString(c.total).startsWith("-") ? "-205.7000" : "100.0000");
+            const long long docs = count("select count(*) from doc where tip_doc in ('Reg_INC', 'Ch_PL', 'Ch_INC', "
+                                         "'CardINC')");
+            QString state, message;
+            try {
+                direct ? straight(nr, c) : function(nr, c);
+            } catch (const DbError& e) {
+                state = e.sqlState();
+                message = e.message();
+            }
+            EXPECT_EQ(state, QString(c.state)) << message.toStdString();
+            EXPECT_EQ(rest(nr), D(c.restAfter));
+            if (*c.state) {
+                EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 0);
+                EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Reg_INC', 'Ch_PL', 'Ch_INC', 'CardINC')"),
+                          docs);
+                if (state == "QR004") EXPECT_EQ(message, past);
+                if (state == "QR002") EXPECT_EQ(message, zero);
+                if (state == "QR009")
+                    EXPECT_TRUE(message.startsWith(QString(c.total).startsWith("-") ? red.arg(nr).section(':', 0, 0)
+                                                                                    : black.arg(nr).section(':', 0, 0)))
+                        << message.toStdString();
+            }
+        }
+    }
+    // the texts in full, with their numbers
+    const QString r1 = invoice("CNR", "-205.70");
+    try {
+        collect(db(), r1, "Reg_INC", "205.7");
+        ADD_FAILURE() << "a regularisation of the wrong sign";
+    } catch (const DbError& e) {
+        const QString fin = e.detail().section(' ', 2, 2);
+        EXPECT_EQ(e.message(), red.arg(r1, "Reg_INC", fin, "205.70"));
+    }
+    const QString b1 = invoice("CNB", "100");
+    try {
+        collect(db(), b1, "Ch_PL", "10");
+        ADD_FAILURE() << "a payment on a black invoice";
+    } catch (const DbError& e) {
+        const QString fin = e.detail().section(' ', 2, 2);
+        EXPECT_EQ(e.message(), black.arg(b1, "Ch_PL", fin, "10.00"));
+    }
+    // a settled credit note's regularisation raised past 0 straight in doc_fin: refused; lowered toward 0: kept
+    const QString r2 = invoice("CNL", "-205.70");
+    const QString reg = collect(db(), r2, "Reg_INC", "-100").nrDoc;
+    EXPECT_THROW(db().execCommand("update doc_fin set val_com = -205.71, val_fin = -205.71 where nr_doc_fin = :f",
+                                  {{"f", Value(reg)}}),
+                 DbError);
+    EXPECT_EQ(rest(r2), D("-105.70"));
+    db().execCommand("update doc_fin set val_com = -205.70, val_fin = -205.70 where nr_doc_fin = :f",
+                     {{"f", Value(reg)}});
+    db().execCommand("update doc_fin set val_com = -50, val_fin = -50 where nr_doc_fin = :f", {{"f", Value(reg)}});
+    EXPECT_EQ(rest(r2), D("-155.70"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// The rest of an invoice collected with a fraction of a ban is one rest,
+// however it is read: the storno links' (InvoiceService::documentRestSql)
+// and the collections' (o_incas_rest, half to even) agree.
+TEST_F(CollectionDbTest, ARestWithAFractionOfABanIsOneRest) {
+    struct Case {
+        const char *total, *collected, *rest;
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"100", "99.995", "0.00"}, // 0.005: half to even
+                                           {"100", "10.015", "89.98"}, // 89.985
+                                           {"100", "10.025", "89.98"}, // 89.975
+                                           {"100", "30", "70.00"}}) {
+        const QString nr = invoice(QString("FB%1").arg(++n), c.total);
+        SCOPED_TRACE((nr + " " + c.collected).toStdString());
+        collect(db(), nr, "Ch_INC", c.collected);
+        const std::optional<Decimal> links =
+            invoices::InvoiceService(db()).documentRest({Value(kData), Value("FactCI"), Value(nr)});
+        ASSERT_TRUE(links.has_value());
+        EXPECT_EQ(*links, rest(nr));
+        EXPECT_EQ(rest(nr), D(c.rest));
+    }
+}
+
 // Two operators collect the same invoice at once: the second waits for the
 // first and is then refused, so the invoice is never collected past its total.
 TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {
@@ -525,6 +667,12 @@ TEST_F(CollectionDbTest, ATypedCashNumberTheSeriesAlreadyHasIsRefused) {
         db().scalar("select vser_nr_doc from o_gen_calc_nr_doc('Ch_PL', 'QIR', null, :d)", {{"d", Value(kData)}})
             .asString();
     ASSERT_NE(numbered, next);
+    ASSERT_NE(numbered.toLower(), numbered) << "the series has letters";
+    // a free number of the series, ten after the next
+    const QString serie = numbered.left(numbered.indexOf(QRegularExpression("[0-9]+$")));
+    const QString digits = next.mid(serie.size());
+    const QString otherLower =
+        (serie + QString::number(digits.toLongLong() + 10).rightJustified(digits.size(), '0')).toLower();
     const QString usedBy = QString("Numarul %1 este deja folosit de %2 %3 din 02.11.2026 (aceeasi serie de numere): "
                                    "alegeti alt numar!");
     struct Case {
@@ -539,6 +687,10 @@ TEST_F(CollectionDbTest, ATypedCashNumberTheSeriesAlreadyHasIsRefused) {
         {"a payment later in the year", QDate(2026, 12, 1), "Ch_PL", numbered,
          usedBy.arg(numbered, "Ch_INC", numbered)},
         {"a payment at the next free number", kData, "Ch_PL", next, ""},
+        // the series typed in lower case is the same series
+        {"a payment at the receipt's number in lower case", kData, "Ch_PL", numbered.toLower(),
+         usedBy.arg(numbered.toLower(), "Ch_INC", numbered)},
+        {"a payment at another number in lower case", kData, "Ch_PL", otherLower, ""},
         {"a receipt at the payment's number", QDate(2026, 11, 3), "Ch_INC", next, usedBy.arg(next, "Ch_PL", next)},
         {"a payment in another year", QDate(2025, 12, 30), "Ch_PL", numbered, ""},
     };
@@ -824,6 +976,182 @@ TEST_F(CollectionWindowTest, CashReceiptEndToEndWithThePrintedReceipt) {
     EXPECT_TRUE(printed.contains("omie Lei 00 %")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Client Firma"));
     EXPECT_TRUE(printed.contains("reprezentind FactCI F1/02.11.2026"));
+}
+
+// A cash receipt in another currency than its invoice's settles what its
+// amount is worth at the day's rates: {EUR invoice, lei invoice} x {a desk in
+// the invoice's currency, in the other} x {the whole rest, a part}. The
+// equivalent follows the desk and the amount; the stored equivalent times
+// the invoice's rate is the amount times the receipt's, to the ban (the
+// whole rest paid in a currency whose cent is worth several bani of the
+// invoice's settles the rest itself, within half that cent).
+TEST_F(CollectionWindowTest, CashReceiptInAnotherCurrencySettlesAtTheDayRates) {
+    struct Desk {
+        const char *casa, *moneda, *conts, *conta;
+    };
+    const Desk lei{"Casa Lei", "Lei", "5311", "5311"}, eur{"Casa Valuta", "EUR", "5314", "5314.EUR"};
+    struct Case {
+        const char *moneda, *total;
+        bool otherDesk, whole;
+        const char* part; // the amount typed when not the whole rest, in the desk's currency
+    };
+    const std::vector<Case> cases{
+        {"EUR", "315.81", false, true, ""},  {"EUR", "315.81", false, false, "100"},
+        {"EUR", "315.81", true, true, ""},   {"EUR", "315.81", true, false, "300"},
+        {"Lei", "1379.50", false, true, ""}, {"Lei", "1379.50", false, false, "1000"},
+        {"Lei", "1379.50", true, true, ""},  {"Lei", "1379.50", true, false, "100"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("CV%1").arg(++n), c.total, "Client Persoana", c.moneda);
+        SCOPED_TRACE(
+            (nr + " " + c.moneda + (c.otherDesk ? " other desk" : " own desk") + (c.whole ? " whole rest" : " a part"))
+                .toStdString());
+        auto& w = open<TfrmFactIncasCh_INC_pg>(nr);
+        // the desk of the invoice's currency is proposed, its equivalent the rest
+        EXPECT_EQ(w.moneda->text(), c.moneda);
+        EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.total));
+        const bool eurDesk = (QString(c.moneda) == "EUR") != c.otherDesk;
+        const Desk& desk = eurDesk ? eur : lei;
+        if (c.otherDesk) w.setCasa(desk.casa, desk.moneda, desk.conts, desk.conta);
+        const Decimal rr = Decimal::parse(w.cursChitanta->text());
+        const Decimal ir = Decimal::parse(w.cursFactura->text());
+        EXPECT_EQ(rr, D(eurDesk ? "4.975" : "1"));
+        EXPECT_EQ(ir, D(QString(c.moneda) == "EUR" ? "4.975" : "1"));
+        // the amount: the whole rest in the desk's currency, or a part
+        const Decimal amount =
+            c.whole ? Decimal::divide(D(c.total) * ir, rr, 2, Decimal::Rounding::HalfEven) : D(c.part);
+        w.valoare->setText(amount.toString());
+        w.amountLeft();
+        const Decimal equivalent = Decimal::parse(w.echivalent->text());
+        if (c.whole)
+            EXPECT_EQ(equivalent, D(c.total));
+        else if (!c.otherDesk)
+            EXPECT_EQ(equivalent, amount);
+        else
+            EXPECT_EQ(equivalent, Decimal::divide(amount * rr, ir, 2, Decimal::Rounding::HalfEven));
+        w.Genereaza();
+        ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+        EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
+        const Result r =
+            db().exec("select d.moneda, d.curs, d.val_mon, f.val_fin, f.val_com from doc d join doc_fin f "
+                      "on (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                      "where f.nr_doc_com = :n",
+                      {{"n", Value(nr)}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, "moneda").asString(), desk.moneda);
+        EXPECT_EQ(r.value(0, "curs").asDecimal(), rr);
+        EXPECT_EQ(r.value(0, "val_mon").asDecimal(), amount);
+        EXPECT_EQ(r.value(0, "val_fin").asDecimal(), amount);
+        EXPECT_EQ(r.value(0, "val_com").asDecimal(), equivalent);
+        // val_com x invoice rate = val_fin x receipt rate, in the invoice's currency to the ban
+        const Decimal atRates = Decimal::divide(amount * rr, ir, 6);
+        const Decimal diff = r.value(0, "val_com").asDecimal() - atRates;
+        const Decimal tolerance = D("0.005") + (c.whole ? Decimal::divide(D("0.005") * rr, ir, 6) : Decimal(0));
+        EXPECT_LE(diff.sign() < 0 ? -diff : diff, tolerance) << atRates.toString().toStdString();
+        EXPECT_EQ(rest(nr), c.whole ? D("0") : D(c.total) - equivalent);
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// The equivalent box stays the operator's: an agreed rate typed in it is
+// asked once, with both amounts and both rates, before anything is written;
+// "No" writes nothing, "Yes" writes the agreed equivalent. One within a ban
+// of the day's is not asked. The equivalent follows the date's rates.
+TEST_F(CollectionWindowTest, CashReceiptAgreedRateIsAskedThenWritten) {
+    invoice("E1", "315.81", "Client Persoana", "EUR");
+    auto& w = open<TfrmFactIncasCh_INC_pg>("E1");
+    w.setCasa("Casa Lei", "Lei", "5311", "5311");
+    w.valoare->setText("300");
+    w.amountLeft();
+    EXPECT_EQ(w.echivalent->text(), "60.3"); // 300 x 1 / 4.975 = 60.301
+    // another day, another rate: the equivalent follows
+    db().execCommand("insert into curs (data_curs, moneda, curs_bnr) values (current_date - 1, 'EUR', 5) "
+                     "on conflict (data_curs, moneda) do update set curs_bnr = 5");
+    w.data->setDate(QDate::currentDate().addDays(-1));
+    w.dateEditing();
+    EXPECT_EQ(w.cursFactura->text(), "5");
+    EXPECT_EQ(w.echivalent->text(), "60");
+    w.data->setDate(QDate::currentDate());
+    w.dateEditing();
+    EXPECT_EQ(w.echivalent->text(), "60.3");
+    const auto receipts = [&] { return count("select count(*) from doc where tip_doc = 'Ch_INC'"); };
+    const long long before = receipts();
+    // an agreed equivalent: asked; "No" writes nothing
+    w.echivalent->setText("60.50");
+    w.equivalentLeft();
+    dialogs.answers.enqueue(false);
+    w.Genereaza();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const QString asked = dialogs.questions.takeFirst();
+    for (const char* part : {"60.50 EUR", "300.00 Lei", "4.975", "60.30 EUR"})
+        EXPECT_TRUE(asked.contains(part)) << part << ": " << asked.toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(receipts(), before);
+    EXPECT_EQ(rest("E1"), D("315.81"));
+    // "Yes": the agreed equivalent is written
+    dialogs.answers.enqueue(true);
+    w.Genereaza();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    const Result r = finDoc("Ch_INC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("300"));
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("60.50"));
+    EXPECT_EQ(rest("E1"), D("255.31"));
+    // within a ban of the day's: not asked
+    dialogs.questions.clear();
+    auto& again = open<TfrmFactIncasCh_INC_pg>("E1");
+    again.setCasa("Casa Lei", "Lei", "5311", "5311");
+    again.valoare->setText("100");
+    again.amountLeft();
+    EXPECT_EQ(again.echivalent->text(), "20.1"); // 100 / 4.975 = 20.1005
+    again.echivalent->setText("20.11");
+    again.Genereaza();
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(rest("E1"), D("235.20"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// The other windows where the two currencies can differ convert the same
+// way: a lei promissory note and a card on a lei terminal account, on EUR
+// invoices, are proposed the rest in lei and settle it in EUR at the day's
+// rates.
+TEST_F(CollectionWindowTest, LeiInstrumentsOnACurrencyInvoiceSettleAtTheDayRates) {
+    invoice("E1", "315.81", "Client Firma", "EUR");
+    invoice("E2", "100", "Client Firma", "EUR");
+    auto& bo = open<TfrmFactIncasBO_INC_pg>("E1");
+    EXPECT_EQ(bo.valoare->text(), "1571.15"); // 315.81 x 4.975 = 1571.15475
+    bo.nr->setText("BO-E1");
+    bo.codNonCash->setText("NC-7");
+    bo.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat BO_INC!");
+    auto& card = open<TfrmFactIncasCard_pg>("E2");
+    EXPECT_EQ(card.monedaCont->text(), "Lei");
+    EXPECT_EQ(card.valoareCard->text(), "497.5");
+    EXPECT_EQ(card.valComerciala->text(), "100");
+    card.valoareCard->setText("248.75"); // a part: 50 EUR
+    card.valoareCard->editingFinished();
+    EXPECT_EQ(card.valComerciala->text(), "50");
+    card.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
+    const Result r = db().exec("select f.nr_doc_com, d.moneda, d.curs, f.val_fin, f.val_com from doc_fin f join doc d "
+                               "on (d.data_doc, d.tip_doc, d.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) "
+                               "where f.nr_doc_com in ('E1', 'E2') order by f.nr_doc_com");
+    ASSERT_EQ(r.rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.value(i, "moneda").asString(), "Lei");
+        EXPECT_EQ(r.value(i, "curs").asDecimal(), D("1"));
+    }
+    EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("1571.15"));
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("315.81"));
+    EXPECT_EQ(r.value(1, "val_fin").asDecimal(), D("248.75"));
+    EXPECT_EQ(r.value(1, "val_com").asDecimal(), D("50"));
+    EXPECT_EQ(rest("E1"), D("0"));
+    EXPECT_EQ(rest("E2"), D("50"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 // The receipt's template: none listed prints the project's receipt, one is
@@ -1120,7 +1448,7 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
                       c.message ? QString(c.message) : QString("S-a generat %1!").arg(kind));
         }
         // foreseen until cashed
-        EXPECT_EQ(inv(nr, "val_mon_inc_previz"), "100.0040");
+        EXPECT_EQ(inv(nr, "val_mon_inc_previz"), "100.0000"); // stored with two decimals, as compared
         EXPECT_EQ(inv(nr, "val_mon_inc"), "0.0000");
         EXPECT_EQ(rest(nr), D("0"));
         const Result r = finDoc(kind);
@@ -1757,6 +2085,26 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
                     "'Reg_INC' "
                     "and da_nu_garantie and val_fin = 100"),
               1);
+}
+
+// "Diverse Incasari" on a credit note proposes its negative rest and
+// settles it to 0; the same amount typed positive is refused with its text
+// and writes nothing.
+TEST_F(CollectionWindowTest, RegularisationOfACreditNoteInItsOwnSign) {
+    invoice("R1", "-205.70");
+    invoice("R2", "-205.70");
+    auto& w = open<TfrmFactIncasReg_INC_pg>("R2");
+    EXPECT_EQ(w.valoare->text(), "-205.7");
+    w.valoare->setText("205.7");
+    w.Genereaza();
+    EXPECT_TRUE(dialogs.messages.takeLast().startsWith("Factura FactCI R2 este in rosu (-205.70): Reg_INC "));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Reg_INC'"), 0);
+    EXPECT_EQ(rest("R2"), D("-205.70"));
+    auto& again = open<TfrmFactIncasReg_INC_pg>("R1");
+    again.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasarea prin Reg_INC!");
+    EXPECT_EQ(rest("R1"), D("0.00"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 TEST_F(CollectionWindowTest, RegularisationInLeiAndOfACurrencyInvoice) {

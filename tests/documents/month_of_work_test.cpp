@@ -937,6 +937,41 @@ insert into structura (produs, scv, articol_component, cant, um) values
              checkEq(stock("LM1", "Luna Cafea"), before, "Cafea consumed once");
          }},
 
+        // ---- a EUR invoice paid in lei cash: settled at the day's rate
+        {"Factura LFE1 in EUR (121,00 EUR) incasata in numerar in lei la cursul zilei",
+         {},
+         [&] {
+             const DocumentKey fe{day(23), "FactCI", "LFE1"};
+             c.execCommand("insert into curs (data_curs, moneda, curs_bnr) values (:d, 'EUR', 4.9750) "
+                           "on conflict do nothing",
+                           {{"d", fe.dataDoc}});
+             header(fe, "Client Luna", {});
+             // the editor's currency picker: EUR at the day's rate
+             c.execCommand("update doc set moneda = 'EUR', curs = (select curs_bnr from curs where moneda = 'EUR' "
+                           "and data_curs = :d) where data_doc = :d and tip_doc = 'FactCI' and nr_doc = 'LFE1'",
+                           {{"d", fe.dataDoc}});
+             line(fe, 1, "Luna Montaj", "1", "100");
+             const collections::Invoice i = collections::readInvoice(c, fe.dataDoc, fe.tipDoc, fe.nrDoc);
+             checkEq(i.rest, D("121"), "the rest to collect in EUR");
+             const std::optional<collections::CollectionRates> r =
+                 collections::collectionRates(c, "Lei", "EUR", fe.dataDoc);
+             check(r.has_value(), "the day's rates");
+             // the rest in lei, and back: the whole rest
+             const Decimal lei = r->toDocument(i.rest);
+             checkEq(lei, D("601.98"), "the rest in lei");
+             collections::Collection col;
+             col.dataDoc = fe.dataDoc;
+             col.tipDoc = "Ch_INC";
+             col.columns = {{"partener", Value(i.partener)}, {"moneda", Value("Lei")},    {"curs", Value(Decimal(1))},
+                            {"val_mon", Value(lei)},         {"casa", Value("Casa Lei")}, {"emitent", Value(op)}};
+             col.valFin = lei;
+             col.valCom = r->toInvoice(lei, i.rest);
+             col.dataRepartizare = fe.dataDoc;
+             checkEq(collections::writeCollection(c, i, col).rest, D("0"), "the rest after the receipt");
+             checkEq(number("select val_com from doc_fin where nr_doc_com = 'LFE1'"), D("121"),
+                     "the equivalent settled in EUR");
+         }},
+
         // ---- the stock take of the workshop: the shortage consumed, the surplus received
         {"Inventarul atelierului LM2",
          {"NIR LN1 din transferul LT1 prin \"Emitere NIR\""},

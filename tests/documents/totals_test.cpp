@@ -128,14 +128,18 @@ TEST_F(Totals, ClientWritesNeverReplaceKeptTotals) {
 TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
     insertDoc("2030-03-01", "FactCI", "F1");
     insertLine("2030-03-01", "FactCI", "F1", "1", "1000", "0");
+    // a payment settles a red invoice (a black one takes only collections)
+    insertDoc("2030-03-01", "FactCI", "R1");
+    insertLine("2030-03-01", "FactCI", "R1", "-1", "1000", "0");
     struct Case {
         const char* kind;
         bool guarantee;
         const char* column;
+        const char* invoice = "F1";
     };
     const Case cases[] = {
         {"Ch_INC", false, "val_mon_inc"},         {"CardINC", false, "val_mon_inc"},
-        {"Ch_PL", false, "val_mon_pl"},           {"BO_INC", false, "val_mon_inc_previz"},
+        {"Ch_PL", false, "val_mon_pl", "R1"},     {"BO_INC", false, "val_mon_inc_previz"},
         {"CEC_INC", false, "val_mon_inc_previz"}, {"Reg_INC", true, "val_mon_inc_gar"},
         {"Reg_PL", true, "val_mon_pl_gar"},
     };
@@ -149,20 +153,20 @@ TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
                          {{"k", Value(c.kind)}, {"nr", Value(nr)}});
         db().execCommand(
             "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
-            "val_fin, val_com, da_nu_garantie) values ('2030-03-01', 'FactCI', 'F1', '2030-03-05', :k, :nr, 10, 10, "
+            "val_fin, val_com, da_nu_garantie) values ('2030-03-01', 'FactCI', :f, '2030-03-05', :k, :nr, 10, 10, "
             ":g)",
-            {{"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}});
+            {{"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}, {"f", Value(c.invoice)}});
         for (const char* col : all)
-            EXPECT_EQ(head("2030-03-01", "FactCI", "F1", col),
+            EXPECT_EQ(head("2030-03-01", "FactCI", c.invoice, col),
                       QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000")
                 << col;
         // Changing the amount moves the total; deleting the financial document lowers it again.
         db().execCommand("update doc_fin set val_com = 12.5 where nr_doc_fin = :nr", {{"nr", Value(nr)}});
-        EXPECT_EQ(head("2030-03-01", "FactCI", "F1", c.column), "12.5000");
+        EXPECT_EQ(head("2030-03-01", "FactCI", c.invoice, c.column), "12.5000");
         db().execCommand("delete from doc where tip_doc = :k and nr_doc = :nr",
                          {{"k", Value(c.kind)}, {"nr", Value(nr)}});
-        EXPECT_EQ(head("2030-03-01", "FactCI", "F1", c.column), "0.0000");
-        EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1'"), 0);
+        EXPECT_EQ(head("2030-03-01", "FactCI", c.invoice, c.column), "0.0000");
+        EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(c.invoice)), 0);
     }
 }
 

@@ -18,6 +18,36 @@
 
 namespace qir::test {
 
+// A settlement whose two amounts disagree with the day's rates of its two
+// documents (doc.curs; 1 for lei) by more than 1 %: val_fin in the financial
+// document's currency against val_com in the invoice's, or, in one currency,
+// the two amounts themselves. The fixtures type no agreed rate.
+inline QStringList settlementRateViolations(Connection& c) {
+    const Result r = c.exec(QStringLiteral(R"(
+with s as (
+  select f.tip_doc_fin, f.nr_doc_fin, f.tip_doc_com, f.nr_doc_com, f.val_fin, f.val_com,
+         coalesce(nullif(x.moneda, ''), 'Lei') as m_fin, coalesce(nullif(d.moneda, ''), 'Lei') as m_com,
+         case when coalesce(nullif(x.moneda, ''), 'Lei') = 'Lei' then 1 else nullif(x.curs, 0) end as c_fin,
+         case when coalesce(nullif(d.moneda, ''), 'Lei') = 'Lei' then 1 else nullif(d.curs, 0) end as c_com
+    from doc_fin f
+    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin)
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (f.data_doc_com, f.tip_doc_com, f.nr_doc_com)
+), v as (
+  select s.*, case when m_fin = m_com then val_fin else val_fin * c_fin end as a,
+         case when m_fin = m_com then val_com else val_com * c_com end as b
+    from s
+)
+select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com || ' ' || nr_doc_com || ': '
+       || trim_scale(val_fin) || ' ' || m_fin || ' x ' || coalesce(trim_scale(c_fin)::text, '?') || ' <> '
+       || trim_scale(val_com) || ' ' || m_com || ' x ' || coalesce(trim_scale(c_com)::text, '?')
+  from v
+ where a is not null and b is not null and abs(a - b) > 0.01 * greatest(abs(a), abs(b))
+)"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
 inline QStringList moneyViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
 with fin as (
@@ -78,6 +108,7 @@ select 'legatura ' || m.nr_doc_rosu || ' -> ' || m.nr_doc_negru || ': ' || coale
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    out << settlementRateViolations(c);
     return out;
 }
 
