@@ -38,15 +38,25 @@ create trigger doc_stampila_modif before update on doc
   for each row when (pg_trigger_depth() = 0) execute function o_doc_stampila();
 
 -- A document whose stock operation is in force (data_stoc set) cannot be
--- deleted; any other deletion takes its lines and links with it (cascades).
+-- deleted, nor one that a valid document holds (16_detinute.sql: a
+-- settlement, a storno link either side, a document generated or associated
+-- from it, lines naming its lines), as it cannot be cancelled: the refusal
+-- (QRH01) names the holder, which goes first. Any other deletion takes its
+-- lines and links with it (cascades).
 create function o_doc_stergere() returns trigger
 language plpgsql as $$
+declare
+  v text;
 begin
   if old.data_stoc is not null then
     raise exception using errcode = 'QR001',
       message = 'Document operat in stoc! Anulati operarea in stoc inainte de stergere.',
       detail = concat_ws('; ', format('%s %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY')),
                          o_doc_detinatori_text(old.data_doc, old.tip_doc, old.nr_doc));
+  end if;
+  v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'antet');
+  if v is not null then
+    perform o_doc_detinut_refuz(old, v, 'nu se poate sterge');
   end if;
   return old;
 end $$;
