@@ -24,7 +24,11 @@
 --     own sign: a black invoice 0 <= rest <= what it owes, a red one what it
 --     owes <= rest <= 0. A card payment or vouchers may be taken past the
 --     rest (o_incas_verifica): a black invoice they settle may stay below 0
---     by no more than they bring.
+--     by no more than they bring; a settlement through a debtor leaves the
+--     foreseen collections out of its rest (o_incas_repartizeaza
+--     pcu_previz false): an invoice it settles may stay below 0 by no more
+--     than they bring.
+--   * an invoice without a partner yet is not tied to its notes' partner.
 -- An invoice nothing settles or reduces pays nothing for a change of its
 -- lines (the triggers' when clauses read the header's kept totals); one
 -- cancelled is the cancellation's guards' (db/invoices/68_factura_anulata.sql).
@@ -86,7 +90,8 @@ begin
     join doc s on (s.data_doc, s.tip_doc, s.nr_doc) = (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
    where (c.data_doc, c.tip_doc, c.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
      and c.tip_doc_sursa = 'AVZ_C' and s.data_anulare is null
-     and (s.partener is distinct from d.partener or coalesce(nullif(s.moneda, ''), 'Lei') <> vmoneda)
+     and ((d.partener is not null and s.partener is distinct from d.partener)
+          or coalesce(nullif(s.moneda, ''), 'Lei') <> vmoneda)
    order by s.data_doc, s.nr_doc limit 1;
   if found then
     raise exception using errcode = 'QRH01',
@@ -153,13 +158,17 @@ begin
                      o_bani_text(d.val_mon_dimin_negru), o_bani_text(d.val_mon_dimin_rosu));
   if vdatorat >= 0 then
     if vrest < 0 then
-      -- what card payments and vouchers bring may pass the rest
-      select coalesce(sum(x.val_com), 0) into vpeste
+      -- what card payments and vouchers bring may pass the rest; so may the
+      -- foreseen collections when a settlement through a debtor (which
+      -- leaves them out of its rest) settles the invoice
+      select coalesce(sum(x.val_com) filter (where x.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')), 0)
+             + case when bool_or(f.deb_cred is not null and f.deb_cred <> '') then d.val_mon_inc_previz else 0 end
+        into vpeste
         from doc_fin x
         join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
        where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
-         and x.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') and not x.da_nu_garantie
-         and f.data_anulare is null;
+         and not x.da_nu_garantie and f.data_anulare is null;
+      vpeste := coalesce(vpeste, 0);
       if -vrest > vpeste then
         raise exception using errcode = 'QRH01',
           message = format('Factura %s ar ramane cu %s incasat peste valoarea ei (%s)', vden, o_bani_text(-vrest),

@@ -128,14 +128,19 @@ TEST_F(Totals, ClientWritesNeverReplaceKeptTotals) {
 TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
     insertDoc("2030-03-01", "FactCI", "F1");
     insertLine("2030-03-01", "FactCI", "F1", "1", "1000", "0");
+    // (a payment goes back to the client of a negative invoice: on F1,
+    // which nothing collected, it would leave more to collect than F1 is worth)
+    insertDoc("2030-03-01", "FactCI", "F2");
+    insertLine("2030-03-01", "FactCI", "F2", "-1", "1000", "0");
     struct Case {
         const char* kind;
         bool guarantee;
         const char* column;
+        const char* invoice = "F1";
     };
     const Case cases[] = {
         {"Ch_INC", false, "val_mon_inc"},         {"CardINC", false, "val_mon_inc"},
-        {"Ch_PL", false, "val_mon_pl"},           {"BO_INC", false, "val_mon_inc_previz"},
+        {"Ch_PL", false, "val_mon_pl", "F2"},     {"BO_INC", false, "val_mon_inc_previz"},
         {"CEC_INC", false, "val_mon_inc_previz"}, {"Reg_INC", true, "val_mon_inc_gar"},
         {"Reg_PL", true, "val_mon_pl_gar"},
     };
@@ -147,22 +152,23 @@ TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
         const QString nr = QStringLiteral("P%1").arg(++i);
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon) values ('2030-03-05', :k, :nr, 10)",
                          {{"k", Value(c.kind)}, {"nr", Value(nr)}});
+        const QString f = QString::fromLatin1(c.invoice);
         db().execCommand(
             "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
-            "val_fin, val_com, da_nu_garantie) values ('2030-03-01', 'FactCI', 'F1', '2030-03-05', :k, :nr, 10, 10, "
+            "val_fin, val_com, da_nu_garantie) values ('2030-03-01', 'FactCI', :f, '2030-03-05', :k, :nr, 10, 10, "
             ":g)",
-            {{"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}});
+            {{"f", Value(f)}, {"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}});
         for (const char* col : all)
-            EXPECT_EQ(head("2030-03-01", "FactCI", "F1", col),
+            EXPECT_EQ(head("2030-03-01", "FactCI", f, col),
                       QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000")
                 << col;
         // Changing the amount moves the total; deleting the financial document lowers it again.
         db().execCommand("update doc_fin set val_com = 12.5 where nr_doc_fin = :nr", {{"nr", Value(nr)}});
-        EXPECT_EQ(head("2030-03-01", "FactCI", "F1", c.column), "12.5000");
+        EXPECT_EQ(head("2030-03-01", "FactCI", f, c.column), "12.5000");
         db().execCommand("delete from doc where tip_doc = :k and nr_doc = :nr",
                          {{"k", Value(c.kind)}, {"nr", Value(nr)}});
-        EXPECT_EQ(head("2030-03-01", "FactCI", "F1", c.column), "0.0000");
-        EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1'"), 0);
+        EXPECT_EQ(head("2030-03-01", "FactCI", f, c.column), "0.0000");
+        EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = '" + f + "'"), 0);
     }
 }
 
@@ -187,6 +193,8 @@ TEST_F(Totals, StornoLinksFillBothHeaders) {
     db().execCommand("update doc_dimin set val_dimin = 20 where nr_doc_rosu = 'R1'");
     EXPECT_EQ(head("2030-03-01", "FactCI", "N1", "val_mon_dimin_negru"), "32.2500");
     EXPECT_EQ(head("2030-03-02", "FactCI", "R1", "val_mon_dimin_rosu"), "20.0000");
+    // (a red invoice linked to the one it reduces is held by it: its link goes first)
+    db().execCommand("delete from doc_dimin where nr_doc_rosu = 'R2'");
     db().execCommand("delete from doc where nr_doc = 'R2' and tip_doc = 'FactCI'");
     EXPECT_EQ(head("2030-03-01", "FactCI", "N1", "val_mon_dimin_negru"), "20.0000");
 }
