@@ -159,8 +159,7 @@ TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
             ":g)",
             {{"f", Value(f)}, {"k", Value(c.kind)}, {"nr", Value(nr)}, {"g", Value(c.guarantee)}});
         for (const char* col : all)
-            EXPECT_EQ(head("2030-03-01", "FactCI", f, col),
-                      QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000")
+            EXPECT_EQ(head("2030-03-01", "FactCI", f, col), QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000")
                 << col;
         // Changing the amount moves the total; deleting the financial document lowers it again.
         db().execCommand("update doc_fin set val_com = 12.5 where nr_doc_fin = :nr", {{"nr", Value(nr)}});
