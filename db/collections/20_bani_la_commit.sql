@@ -28,7 +28,7 @@
 --     foreseen collections out of its rest (o_incas_repartizeaza
 --     pcu_previz false): an invoice it settles may stay below 0 by no more
 --     than they bring.
---   * an invoice without a partner yet is not tied to its notes' partner.
+--   * an invoice or a note without a partner yet is not tied by partner.
 -- An invoice nothing settles or reduces pays nothing for a change of its
 -- lines (the triggers' when clauses read the header's kept totals); one
 -- cancelled is the cancellation's guards' (db/invoices/68_factura_anulata.sql).
@@ -90,7 +90,7 @@ begin
     join doc s on (s.data_doc, s.tip_doc, s.nr_doc) = (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
    where (c.data_doc, c.tip_doc, c.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
      and c.tip_doc_sursa = 'AVZ_C' and s.data_anulare is null
-     and ((d.partener is not null and s.partener is distinct from d.partener)
+     and (s.partener <> d.partener
           or coalesce(nullif(s.moneda, ''), 'Lei') <> vmoneda)
    order by s.data_doc, s.nr_doc limit 1;
   if found then
