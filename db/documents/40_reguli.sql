@@ -38,7 +38,8 @@ create trigger doc_stampila_modif before update on doc
   for each row when (pg_trigger_depth() = 0) execute function o_doc_stampila();
 
 -- A document whose stock operation is in force (data_stoc set) cannot be
--- deleted; any other deletion takes its lines and links with it (cascades).
+-- deleted, nor one that a valid document holds (below); any other deletion
+-- takes its lines and links with it (cascades).
 create function o_doc_stergere() returns trigger
 language plpgsql as $$
 begin
@@ -53,6 +54,26 @@ end $$;
 
 create trigger doc_stergere before delete on doc
   for each row execute function o_doc_stergere();
+
+-- A document that a valid document holds (16_detinute.sql: a settlement, a
+-- storno link either side, a document generated or associated from it,
+-- lines naming its lines) is not deleted, as it is not cancelled: the
+-- refusal (QRH01) names the holder, which goes first. (Named to run after
+-- the narrower guards of a kind, whose texts say more: doc_stergere_cmdc.)
+create function o_doc_tinut_stergere() returns trigger
+language plpgsql as $$
+declare
+  v text;
+begin
+  v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'antet');
+  if v is not null then
+    perform o_doc_detinut_refuz(old, v, 'nu se poate sterge');
+  end if;
+  return old;
+end $$;
+
+create trigger doc_tinut_stergere before delete on doc
+  for each row execute function o_doc_tinut_stergere();
 
 -- Lines (trigger doc_poz_scv, before insert or update):
 --  * a line inserted without scv gets the document's largest scv + 1. The

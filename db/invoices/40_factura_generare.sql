@@ -34,6 +34,10 @@
 --   "Documentul <tip> <nr> din <data> este deja facturat in <nr factura>!"   (a note or an invoice to
 --                                                  draw up already linked to another valid invoice)
 --   "Documentul <tip> <nr> din <data> este anulat!"
+--   "Avizul <tip> <nr> din <data> este al partenerului <p>, in <moneda>, factura ...: se factureaza numai
+--    avizele aceluiasi partener, in aceeasi moneda!"     (o_gen_factci_din_avz_c; every generation from
+--                                                  notes meets the same at commit, QRH01:
+--                                                  db/collections/20_bani_la_commit.sql)
 --   "Anulati operarea in stoc a facturii client!" (undo of an invoice operated in stock)
 --   "Data document anterioara perioadei contabile!" (undo of an invoice in a closed period)
 --   "Pozitiile acestei facturi nu au fost create prin generare" (undo without links)
@@ -404,10 +408,20 @@ returns boolean
 language plpgsql as $$
 declare
   f doc;
+  s doc;
 begin
-  -- the note before the invoice; its rest is read under its lock
-  perform o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c, true);
+  -- the note before the invoice; its rest, partner and currency are read under its lock
+  s := o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c, true);
   f := o_gen_fact_antet(pdatafactci, ptipfactci, pnrfactci);
+  if s.partener is distinct from f.partener
+     or coalesce(nullif(s.moneda, ''), 'Lei') <> coalesce(nullif(f.moneda, ''), 'Lei') then
+    raise exception using errcode = 'QR001',
+      message = format('Avizul %s %s din %s este al partenerului %s, in %s, factura %s %s a partenerului %s, in %s: '
+                       'se factureaza numai avizele aceluiasi partener, in aceeasi moneda!', s.tip_doc, s.nr_doc,
+                       to_char(s.data_doc, 'DD.MM.YYYY'), coalesce(s.partener, '-'),
+                       coalesce(nullif(s.moneda, ''), 'Lei'), f.tip_doc, f.nr_doc, coalesce(f.partener, '-'),
+                       coalesce(nullif(f.moneda, ''), 'Lei'));
+  end if;
   perform o_gen_fact_surse_goale();
   insert into tmp_gen_fact_surse
   select r.data_doc, r.tip_doc, r.nr_doc, r.scv, r.cant_rest, 1 from view_avzc_poz_rest_de_facturat r

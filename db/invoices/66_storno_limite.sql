@@ -142,16 +142,13 @@ create trigger doc_dimin_verifica before insert or update on doc_dimin
 -- Deferred: the header's totals are rebuilt statement by statement (a
 -- renamed header starts again from 0), only the end of the transaction
 -- counts.
-create or replace function o_doc_dimin_valoare_verifica() returns trigger
+-- (o_doc_dimin_valoare_refuz: the same for the invoice n, as the check of
+-- every invoice at commit asks it, db/collections/20_bani_la_commit.sql)
+create or replace function o_doc_dimin_valoare_refuz(n doc) returns void
 language plpgsql as $$
 declare
-  n doc;
   vvaloare numeric;
 begin
-  select * into n from doc where data_doc = new.data_doc and tip_doc = new.tip_doc and nr_doc = new.nr_doc;
-  if not found then
-    return null;
-  end if;
   vvaloare := o_fact_valoare_datorata(n.tip_doc_fel, n.val_mon, n.val_mon_tva);
   if n.val_mon_dimin_negru <> 0 and n.val_mon_dimin_negru > vvaloare then
     raise exception using errcode = 'QR001',
@@ -167,6 +164,17 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Factura in rosu %s %s din %s ar diminua cu %s, peste valoarea ei (%s)!', n.tip_doc, n.nr_doc,
                        to_char(n.data_doc, 'DD.MM.YYYY'), trim_scale(n.val_mon_dimin_rosu), trim_scale(-vvaloare));
+  end if;
+end $$;
+
+create or replace function o_doc_dimin_valoare_verifica() returns trigger
+language plpgsql as $$
+declare
+  n doc;
+begin
+  select * into n from doc where data_doc = new.data_doc and tip_doc = new.tip_doc and nr_doc = new.nr_doc;
+  if found then
+    perform o_doc_dimin_valoare_refuz(n);
   end if;
   return null;
 end $$;

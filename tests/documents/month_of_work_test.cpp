@@ -714,6 +714,25 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              checkEq(rest(ti2r), D("0"), "LTI2R's rest");
          }},
 
+        // ---- a collected invoice's line lowered: refused when the transaction ends
+        {"Factura LF9 (0,75 ore montaj) incasata integral; linia scazuta la 0,5: refuzat",
+         {},
+         [&] {
+             const DocumentKey f9{day(27), "FactCI", "LF9"};
+             header(f9, "Client Luna", {}, {}, "Intern", day(30));
+             line(f9, 1, "Luna Montaj", "0.75", "100");
+             checkEq(collectRest(f9, day(27)).rest, D("0"), "the rest after the collection");
+             expectRefused(
+                 [&] {
+                     retype(f9, 1, "0.5");
+                     c.execCommand("set constraints all immediate"); // what the commit checks
+                 },
+                 "Factura FactCI nr LF9 din 27.11.2026 ar ramane cu 30,25 incasat peste valoarea ei (valoarea "
+                 "60,50, incasat 90,75, restituit 0,00, diminuat 0,00, diminueaza 0,00)");
+             checkEq(lines(f9), QStringLiteral("Luna Montaj 0.75"), "the invoice's line");
+             checkEq(rest(f9), D("0"), "the rest");
+         }},
+
         // ---- a return by lots of a note, and its red invoice
         {"\"Generare Aviz de Retur pe Loturi\" din LA5 (2 Surub)",
          {"Avizul LA5 operat, operare anulata, linia schimbata, operat din nou"},

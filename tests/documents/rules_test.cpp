@@ -54,14 +54,19 @@ TEST_F(Rules, DeletingADocumentTakesItsDependants) {
     insertDoc("2030-04-02", "BC", "E1");
     insertLine("2030-04-02", "BC", "E1", "4", "5", "0");
     insertDoc("2030-04-03", "Ch_INC", "R1");
-    db().execScript("insert into doc_poz_stoc values ('2030-04-02', 'BC', 'E1', 1, '2030-04-01', 'NIR', 'I1', 1, 4);"
+    // (the settlement's receipt and the storno link's other side cancelled:
+    // a valid one would hold the document, which is then not deleted)
+    insertDoc("2030-04-01", "NIR", "K1");
+    db().execScript("update doc set data_anulare = '2030-04-04' where nr_doc = 'K1';"
+                    "insert into doc_poz_stoc values ('2030-04-02', 'BC', 'E1', 1, '2030-04-01', 'NIR', 'I1', 1, 4);"
                     "insert into doc_scadenta values ('2030-04-02', 'BC', 'E1', '2030-05-01', 10, null);"
                     "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
                     "nr_doc_fin, val_fin, val_com) "
                     "  values ('2030-04-02', 'BC', 'E1', '2030-04-03', 'Ch_INC', 'R1', 1, 1);"
+                    "update doc set data_anulare = '2030-04-04' where nr_doc = 'R1';"
                     "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
                     "nr_doc_negru, val_dimin) "
-                    "  values ('2030-04-02', 'BC', 'E1', '2030-04-01', 'NIR', 'I1', 1);");
+                    "  values ('2030-04-02', 'BC', 'E1', '2030-04-01', 'NIR', 'K1', 1);");
     db().scalar("select o_gen_link('2030-04-02', 'BC', 'E1', '2030-04-01', 'NIR', 'I1')");
 
     // The entry line whose lot was consumed cannot go while its consumer exists.
@@ -75,7 +80,7 @@ TEST_F(Rules, DeletingADocumentTakesItsDependants) {
                           "select count(*) from doc_creare where nr_doc = 'E1'"};
     for (const char* sql : left) EXPECT_EQ(count(sql), 0) << sql;
     EXPECT_EQ(count("select count(*) from doc where nr_doc in ('I1', 'R1')"), 2);
-    EXPECT_EQ(head("2030-04-01", "NIR", "I1", "val_mon_dimin_negru"), "0.0000");
+    EXPECT_EQ(head("2030-04-01", "NIR", "K1", "val_mon_dimin_negru"), "0.0000");
     db().execCommand("delete from doc where tip_doc = 'NIR' and nr_doc = 'I1'");
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'I1'"), 0);
 }

@@ -2,7 +2,10 @@
 // in the invoice editor the operator picks EUR, or another client, from the
 // lists and presses "Commit"; the refusal names the receipt, nothing of the
 // change is kept and the boxes show the stored values again. The same picks
-// on an invoice nobody settles are saved. The money ledger holds after each.
+// on an invoice nobody settles are saved. So for a line's price lowered past
+// what was collected, for the partner of an invoice made from a note, and
+// for deleting a collected invoice (the refusal names the receipt). The
+// money ledger holds after each.
 #include "app/door/WindowKeys.h"
 #include "app/families/CardListWindow.h"
 #include "app/families/CodeListWindow.h"
@@ -133,6 +136,127 @@ TEST_F(HeldInvoiceEditorTest, ACollectedInvoiceKeepsItsCurrencyAndPartnerAndTheB
             }
             EXPECT_EQ(moneyViolations(db()), QStringList());
         }
+    }
+}
+
+// A collected invoice's line lowered past what its receipt collected: the
+// line is refused when it is saved, the grid shows the stored price again
+// and nothing is lost; on an invoice nobody settles the same price is saved.
+TEST_F(HeldInvoiceEditorTest, ACollectedInvoicesPriceLoweredIsRefusedAndTheLineShowsItsStoredPrice) {
+    for (const bool paid : {true, false}) {
+        SCOPED_TRACE(paid ? "paid" : "unpaid");
+        const QString nr = paid ? "HP1" : "HP2";
+        invoice(nr, paid);
+        TfrmClientFacturiInterne_pg& w = editorOn(nr);
+        ASSERT_TRUE(w.hasDocument());
+        ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+        w.lines().edit();
+        w.lines().setValue("pret", Decimal::parse("50"));
+        dialogs.errors.clear();
+        const bool saved = runGuarded([&] { w.saveLine(); });
+        if (paid) {
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors[0].contains(
+                "Factura FactCI nr HP1 din 02.11.2026 ar ramane cu 39,50 incasat peste valoarea ei"))
+                << dialogs.errors[0].toStdString();
+            EXPECT_FALSE(w.lines().isEditing());
+            EXPECT_EQ(w.lines().value("pret").asDecimal(), Decimal::parse("100"));
+            EXPECT_EQ(stored(nr, "val_mon"), "121.0000");
+            EXPECT_EQ(stored(nr, "val_mon_inc"), "100.0000");
+        } else {
+            EXPECT_TRUE(saved);
+            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+            EXPECT_EQ(stored(nr, "val_mon"), "60.5000");
+        }
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+// An invoice made from a client's delivery note keeps the note's partner:
+// the partner picked from the list and "Commit" are refused, the box shows
+// the stored partner again; an invoice typed by hand takes the new partner.
+TEST_F(HeldInvoiceEditorTest, AnInvoiceMadeFromANoteKeepsItsPartner) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'HV1', 'QIR', 'Client Platitor', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)
+values ('2026-11-02', 'AVZ_C', 'HV1', 'Lucrare H', 'BUC', 1, 100, 21);
+)");
+    for (const bool fromNote : {true, false}) {
+        SCOPED_TRACE(fromNote ? "from a note" : "typed");
+        const QString nr = fromNote ? "HN1" : "HN2";
+        if (fromNote) {
+            db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, "
+                             "tip_doc_fel) values (:d, 'FactCI', :n, 'QIR', 'Client Platitor', 'Lei', 1, 'Intern')",
+                             {{"d", Value(kData)}, {"n", Value(nr)}});
+            db().exec("select o_gen_factci_din_avz_c(:d, 'FactCI', :n, :d, 'AVZ_C', 'HV1')",
+                      {{"d", Value(kData)}, {"n", Value(nr)}});
+        } else {
+            invoice(nr, false);
+        }
+        TfrmClientFacturiInterne_pg& w = editorOn(nr);
+        ASSERT_TRUE(w.hasDocument());
+        pickPartner(lists, "Alt Client");
+        dialogs.errors.clear();
+        ASSERT_TRUE(clickHeaderButton(w, "partener"));
+        ASSERT_EQ(w.header().asString("partener"), "Alt Client");
+        ASSERT_TRUE(clickButton(w, "Commit"));
+        auto* box = qobject_cast<QLineEdit*>(w.headerEditor("partener"));
+        ASSERT_TRUE(box);
+        if (fromNote) {
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors[0].contains("este facturata din AVZ_C nr HV1 din 02.11.2026 al partenerului "
+                                                   "Client Platitor, in Lei: partenerul si moneda facturii raman ale "
+                                                   "avizului"))
+                << dialogs.errors[0].toStdString();
+            EXPECT_FALSE(w.header().isEditing());
+            EXPECT_EQ(box->text(), "Client Platitor");
+            EXPECT_EQ(stored(nr, "partener"), "Client Platitor");
+        } else {
+            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+            EXPECT_EQ(stored(nr, "partener"), "Alt Client");
+        }
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+// "Stergeti inregistrarea?" -> yes on a collected invoice: the refusal names
+// the receipt; the invoice, its line and its settlement stay and the editor
+// still shows it. An invoice nobody settles is deleted.
+TEST_F(HeldInvoiceEditorTest, ACollectedInvoiceIsNotDeletedAndTheRefusalNamesTheReceipt) {
+    for (const bool paid : {true, false}) {
+        SCOPED_TRACE(paid ? "paid" : "unpaid");
+        const QString nr = paid ? "HD1" : "HD2";
+        invoice(nr, paid);
+        TfrmClientFacturiInterne_pg& w = editorOn(nr);
+        ASSERT_TRUE(w.hasDocument());
+        dialogs.errors.clear();
+        dialogs.answers.enqueue(true); // "Stergeti inregistrarea?"
+        const bool done = runGuarded([&] { w.deleteHeader(); });
+        const auto rows = [&](const char* table, const char* column) {
+            return db()
+                .scalar(QString("select count(*) from %1 where %2 = :n").arg(table, column), {{"n", Value(nr)}})
+                .asInt64();
+        };
+        if (paid) {
+            EXPECT_FALSE(done);
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors[0].contains("Documentul FactCI nr HD1 din 02.11.2026 este detinut de Ch_INC nr "
+                                                   "CHD1 din 02.11.2026: nu se poate sterge"))
+                << dialogs.errors[0].toStdString();
+            EXPECT_EQ(rows("doc", "nr_doc"), 1);
+            EXPECT_EQ(rows("doc_poz", "nr_doc"), 1);
+            EXPECT_EQ(rows("doc_fin", "nr_doc_com"), 1);
+            EXPECT_EQ(stored(nr, "val_mon_inc"), "100.0000");
+            EXPECT_TRUE(w.hasDocument());
+            EXPECT_EQ(w.header().asString("nr_doc"), nr);
+        } else {
+            EXPECT_TRUE(done);
+            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+            EXPECT_EQ(rows("doc", "nr_doc"), 0);
+        }
+        EXPECT_EQ(moneyViolations(db()), QStringList());
     }
 }
 

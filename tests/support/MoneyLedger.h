@@ -7,6 +7,9 @@
 //    documents not cancelled, foreseen ones included) less what reduces it
 //    plus what it reduces: never below 0, to the ban, unless a card
 //    payment or vouchers settled it (they may be taken past the rest);
+//  * nor beyond what it owes, in its own sign: a black invoice's rest (what
+//    is paid back counted back) never above its value, a red one's
+//    between its value and 0;
 //  * a red (negative) invoice gives through its storno links no more than
 //    its own value (without the VAT on a reverse-charge invoice), and an
 //    invoice that is not negative gives nothing through them;
@@ -64,7 +67,7 @@ with fin as (
   select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, sum(val_dimin) as v, count(*) as n
     from doc_dimin group by 1, 2, 3
 ), f as (
-  select d.tip_doc, d.nr_doc, d.data_anulare, d.tip_doc_fel,
+  select d.data_doc, d.tip_doc, d.nr_doc, d.data_anulare, d.tip_doc_fel,
          l.val_mon as total, l.val_mon_tva as tva,
          coalesce(fin.v, 0) as incasat, coalesce(fin.peste_rest, false) as peste_rest,
          coalesce(negru.v, 0) as diminuat, coalesce(negru.n, 0) as n_negru,
@@ -105,6 +108,21 @@ select 'legatura ' || m.nr_doc_rosu || ' -> ' || m.nr_doc_negru || ': ' || coale
  where r.tip_doc in ('FactCI', 'FactCE')
    and (coalesce(nullif(n.moneda, ''), 'Lei') <> coalesce(nullif(r.moneda, ''), 'Lei')
         or n.partener is distinct from r.partener)
+union all
+select 'factura ' || x.tip_doc || ' ' || x.nr_doc || ': rest ' || x.rest || ' dincolo de ce datoreaza ' || x.datorat
+  from (select f.tip_doc, f.nr_doc,
+               round(case when f.tip_doc_fel = 'Taxare Inversa' then f.total - f.tva else f.total end, 2) as datorat,
+               round(case when f.tip_doc_fel = 'Taxare Inversa' then f.total - f.tva else f.total end - f.incasat
+                     + 2 * coalesce((select sum(p.val_com) from doc_fin p
+                                       join doc y on (y.data_doc, y.tip_doc, y.nr_doc)
+                                                     = (p.data_doc_fin, p.tip_doc_fin, p.nr_doc_fin)
+                                       join tip_doc t on t.tip_doc = p.tip_doc_fin
+                                      where (p.data_doc_com, p.tip_doc_com, p.nr_doc_com)
+                                            = (f.data_doc, f.tip_doc, f.nr_doc)
+                                        and y.data_anulare is null and t.sens_fin = 'PL'), 0)
+                     - f.diminuat + f.diminueaza, 2) as rest
+          from f where f.data_anulare is null) x
+ where (x.datorat >= 0 and x.rest > x.datorat) or (x.datorat < 0 and (x.rest > 0 or x.rest < x.datorat))
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();

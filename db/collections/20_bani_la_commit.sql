@@ -1,0 +1,270 @@
+-- What a client invoice owes and what settles it agree at every commit.
+--
+-- One check, when the transaction ends, for every client invoice (FactCI,
+-- FactCE) whose money the transaction changed: its lines (they reach the
+-- header's kept totals, db/documents/20_valori.sql, so a line's price,
+-- quantity, deletion or move to another invoice is a change of val_mon),
+-- its kind, its settlements (doc_fin), its storno links (doc_dimin), its
+-- partner, currency or rate, and its generation links to delivery notes.
+-- Whatever wrote it (a window, a function, plain SQL, in any order), the
+-- invoice's row is locked (for update: another session's change of it is
+-- waited for and read as committed) and then:
+--   * the storno links' limits, with their own texts (o_doc_dimin_valoare_refuz,
+--     db/invoices/66_storno_limite.sql);
+--   * every valid settlement is of a financial document of the invoice's
+--     partner, and one in another currency is changed at a rate: the same
+--     amount on both sides of two currencies whose rates differ ("100 lei
+--     counted as 100 EUR") is refused;
+--   * every valid storno link ties it to an invoice of its partner and its
+--     currency;
+--   * an invoice made from delivery notes (doc_creare, AVZ_C) is of their
+--     partner and in their currency;
+--   * the rest (o_incas_rest: foreseen collections counted, without the VAT
+--     its client does not owe) stays within what is owed, in the invoice's
+--     own sign: a black invoice 0 <= rest <= what it owes, a red one what it
+--     owes <= rest <= 0. A card payment or vouchers may be taken past the
+--     rest (o_incas_verifica): a black invoice they settle may stay below 0
+--     by no more than they bring; a settlement through a debtor leaves the
+--     foreseen collections out of its rest (o_incas_repartizeaza
+--     pcu_previz false): an invoice it settles may stay below 0 by no more
+--     than they bring.
+--   * an invoice or a note without a partner yet is not tied by partner.
+-- An invoice nothing settles or reduces pays nothing for a change of its
+-- lines (the triggers' when clauses read the header's kept totals); one
+-- cancelled is the cancellation's guards' (db/invoices/68_factura_anulata.sql).
+--
+-- Refusals: errcode QRH01 (what settles an invoice holds its value, partner
+-- and currency; a document editor that meets it takes the stored values
+-- back), the texts:
+--   "Factura <tip> nr <nr> din <data> ar ramane cu <suma> incasat peste valoarea ei (...)"
+--   "Factura <tip> nr <nr> din <data> ar ramane cu <suma> restituit peste ce s-a incasat pe ea (...)"
+--   "Factura in rosu <tip> nr <nr> din <data> ar ramane cu <suma> restituit peste valoarea ei (...)"
+--   "Factura in rosu <tip> nr <nr> din <data> ar ramane cu <suma> incasat in loc de restituit (...)"
+--   "Factura <tip> nr <nr> din <data> a partenerului <p> este incasata prin <tip> nr <nr> din <data> al
+--    partenerului <p>: ..."
+--   "Factura <tip> nr <nr> din <data> in <moneda> este incasata prin <tip> nr <nr> din <data> in <moneda> cu
+--    aceeasi suma (<suma>), neschimbata la curs ..."
+--   "Factura <tip> nr <nr> din <data> este legata de <tip> nr <nr> din <data> a partenerului <p>, in <moneda>: ..."
+--   "Factura <tip> nr <nr> din <data> este facturata din <tip> nr <nr> din <data> al partenerului <p>, in
+--    <moneda>: partenerul si moneda facturii raman ale avizului"
+
+-- An amount as the refusals write it: 2 decimals, a decimal comma ("443,30").
+create function o_bani_text(pv numeric) returns text
+language sql immutable parallel safe as $$
+  select replace(to_char(o_round_half_even(coalesce(pv, 0), 2), 'FM999999999999990.00'), '.', ',')
+$$;
+
+-- The rate of a document to lei (1 for lei, and for a rate not given).
+create function o_bani_curs(pmoneda text, pcurs numeric) returns numeric
+language sql immutable parallel safe as $$
+  select case when coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' then 1 else coalesce(nullif(pcurs, 0), 1) end
+$$;
+
+-- The check of one client invoice (nothing when it is gone or cancelled).
+create function o_fact_bani_verifica(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+declare
+  d doc;
+  r record;
+  vden text;
+  vmoneda text;
+  vdatorat numeric;
+  vrest numeric;
+  vpeste numeric;
+  vdetalii text;
+begin
+  select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc
+     for update;
+  if not found or d.data_anulare is not null then
+    return;
+  end if;
+  vden := format('%s nr %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'));
+  vmoneda := coalesce(nullif(d.moneda, ''), 'Lei');
+  -- the storno links' own limits first: their texts say more
+  if d.val_mon_dimin_negru <> 0 or d.val_mon_dimin_rosu <> 0 then
+    perform o_doc_dimin_valoare_refuz(d);
+  end if;
+  -- the notes it was made from
+  select s.tip_doc, s.nr_doc, s.data_doc, s.partener, coalesce(nullif(s.moneda, ''), 'Lei') as moneda into r
+    from doc_creare c
+    join doc s on (s.data_doc, s.tip_doc, s.nr_doc) = (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
+   where (c.data_doc, c.tip_doc, c.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and c.tip_doc_sursa = 'AVZ_C' and s.data_anulare is null
+     and (s.partener <> d.partener
+          or coalesce(nullif(s.moneda, ''), 'Lei') <> vmoneda)
+   order by s.data_doc, s.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QRH01',
+      message = format('Factura %s este facturata din %s nr %s din %s al partenerului %s, in %s: partenerul si '
+                       'moneda facturii raman ale avizului (factura: %s, in %s)', vden, r.tip_doc, r.nr_doc,
+                       to_char(r.data_doc, 'DD.MM.YYYY'), coalesce(r.partener, '-'), r.moneda,
+                       coalesce(d.partener, '-'), vmoneda);
+  end if;
+  -- the valid settlements: one partner, and a rate between two currencies
+  select f.tip_doc, f.nr_doc, f.data_doc, f.partener, coalesce(nullif(f.moneda, ''), 'Lei') as moneda, f.curs,
+         x.val_fin, x.val_com into r
+    from doc_fin x
+    join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
+   where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and f.data_anulare is null
+     and (f.partener is distinct from d.partener
+          or (coalesce(nullif(f.moneda, ''), 'Lei') <> vmoneda and x.val_fin = x.val_com and x.val_com <> 0
+              and o_bani_curs(f.moneda, f.curs) <> o_bani_curs(d.moneda, d.curs)))
+   order by f.partener is distinct from d.partener desc, f.data_doc, f.tip_doc, f.nr_doc limit 1;
+  if found then
+    if r.partener is distinct from d.partener then
+      raise exception using errcode = 'QRH01',
+        message = format('Factura %s a partenerului %s este incasata prin %s nr %s din %s al partenerului %s: se '
+                         'incaseaza numai facturi ale aceluiasi partener!', vden, coalesce(d.partener, '-'),
+                         r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), coalesce(r.partener, '-'));
+    end if;
+    raise exception using errcode = 'QRH01',
+      message = format('Factura %s in %s este incasata prin %s nr %s din %s in %s cu aceeasi suma (%s), neschimbata '
+                       'la curs (%s / %s): o incasare in alta moneda se schimba la curs!', vden, vmoneda, r.tip_doc,
+                       r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), r.moneda, o_bani_text(r.val_com),
+                       trim_scale(o_bani_curs(r.moneda, r.curs)),
+                       trim_scale(o_bani_curs(d.moneda, d.curs)));
+  end if;
+  -- the storno links: one partner, one currency, either side
+  if d.val_mon_dimin_negru <> 0 or d.val_mon_dimin_rosu <> 0
+     or exists (select from doc_dimin m where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru)
+                                              = (d.data_doc, d.tip_doc, d.nr_doc))
+     or exists (select from doc_dimin m where (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
+                                              = (d.data_doc, d.tip_doc, d.nr_doc)) then
+    select o.tip_doc, o.nr_doc, o.data_doc, o.partener, coalesce(nullif(o.moneda, ''), 'Lei') as moneda into r
+      from (select m.data_doc_rosu as data_doc, m.tip_doc_rosu as tip_doc, m.nr_doc_rosu as nr_doc from doc_dimin m
+             where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)
+            union all
+            select m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru from doc_dimin m
+             where (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu) = (d.data_doc, d.tip_doc, d.nr_doc)) k
+      join doc o on (o.data_doc, o.tip_doc, o.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+     where o.tip_doc in ('FactCI', 'FactCE') and o.data_anulare is null
+       and (o.partener is distinct from d.partener or coalesce(nullif(o.moneda, ''), 'Lei') <> vmoneda)
+     order by o.data_doc, o.tip_doc, o.nr_doc limit 1;
+    if found then
+      raise exception using errcode = 'QRH01',
+        message = format('Factura %s este legata storno de %s nr %s din %s a partenerului %s, in %s: factura %s, in '
+                         '%s, pastreaza partenerul si moneda facturii legate', vden, r.tip_doc, r.nr_doc,
+                         to_char(r.data_doc, 'DD.MM.YYYY'), coalesce(r.partener, '-'), r.moneda,
+                         coalesce(d.partener, '-'), vmoneda);
+    end if;
+  end if;
+  -- the rest, in the invoice's own sign
+  vdatorat := o_round_half_even(o_fact_valoare_datorata(d.tip_doc_fel, d.val_mon, d.val_mon_tva), 2);
+  vrest := o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
+                        d.val_mon_dimin_negru, d.val_mon_dimin_rosu, true, true);
+  vdetalii := format('valoarea %s, incasat %s, restituit %s, diminuat %s, diminueaza %s', o_bani_text(vdatorat),
+                     o_bani_text(d.val_mon_inc + d.val_mon_inc_previz), o_bani_text(d.val_mon_pl),
+                     o_bani_text(d.val_mon_dimin_negru), o_bani_text(d.val_mon_dimin_rosu));
+  if vdatorat >= 0 then
+    if vrest < 0 then
+      -- what card payments and vouchers bring may pass the rest; so may the
+      -- foreseen collections when a settlement through a debtor (which
+      -- leaves them out of its rest) settles the invoice
+      select coalesce(sum(x.val_com) filter (where x.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')), 0)
+             + case when bool_or(f.deb_cred is not null and f.deb_cred <> '') then d.val_mon_inc_previz else 0 end
+        into vpeste
+        from doc_fin x
+        join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
+       where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+         and not x.da_nu_garantie and f.data_anulare is null;
+      vpeste := coalesce(vpeste, 0);
+      if -vrest > vpeste then
+        raise exception using errcode = 'QRH01',
+          message = format('Factura %s ar ramane cu %s incasat peste valoarea ei (%s)', vden, o_bani_text(-vrest),
+                           vdetalii),
+          detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
+      end if;
+    elsif vrest > vdatorat then
+      raise exception using errcode = 'QRH01',
+        message = format('Factura %s ar ramane cu %s restituit peste ce s-a incasat pe ea (%s)', vden,
+                         o_bani_text(vrest - vdatorat), vdetalii),
+        detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
+    end if;
+  else
+    if vrest > 0 then
+      raise exception using errcode = 'QRH01',
+        message = format('Factura in rosu %s ar ramane cu %s restituit peste valoarea ei (%s)', vden,
+                         o_bani_text(vrest), vdetalii),
+        detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
+    elsif vrest < vdatorat then
+      raise exception using errcode = 'QRH01',
+        message = format('Factura in rosu %s ar ramane cu %s incasat in loc de restituit (%s)', vden,
+                         o_bani_text(vdatorat - vrest), vdetalii),
+        detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
+    end if;
+  end if;
+end $$;
+
+-- The triggers' one function: the client invoices the changed row names.
+create function o_fact_bani_la_commit() returns trigger
+language plpgsql as $$
+declare
+  r record;
+begin
+  if tg_table_name = 'doc' then
+    if new.tip_doc in ('FactCI', 'FactCE') then
+      perform o_fact_bani_verifica(new.data_doc, new.tip_doc, new.nr_doc);
+    end if;
+    -- a financial document's partner, currency or rate: the invoices it settles
+    if (old.partener, old.moneda, old.curs) is distinct from (new.partener, new.moneda, new.curs) then
+      for r in select distinct x.data_doc_com, x.tip_doc_com, x.nr_doc_com from doc_fin x
+                where (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin) = (new.data_doc, new.tip_doc, new.nr_doc)
+                  and x.tip_doc_com in ('FactCI', 'FactCE')
+                order by 1, 2, 3
+      loop
+        perform o_fact_bani_verifica(r.data_doc_com, r.tip_doc_com, r.nr_doc_com);
+      end loop;
+    end if;
+  elsif tg_table_name = 'doc_fin' then
+    if new.tip_doc_com in ('FactCI', 'FactCE') then
+      perform o_fact_bani_verifica(new.data_doc_com, new.tip_doc_com, new.nr_doc_com);
+    end if;
+  elsif tg_table_name = 'doc_dimin' then
+    if new.tip_doc_negru in ('FactCI', 'FactCE') then
+      perform o_fact_bani_verifica(new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru);
+    end if;
+    if new.tip_doc_rosu in ('FactCI', 'FactCE') then
+      perform o_fact_bani_verifica(new.data_doc_rosu, new.tip_doc_rosu, new.nr_doc_rosu);
+    end if;
+  elsif tg_table_name = 'doc_creare' then
+    perform o_fact_bani_verifica(new.data_doc, new.tip_doc, new.nr_doc);
+  end if;
+  return null;
+end $$;
+
+-- A client invoice's money changed: its value or kind while something
+-- settles or reduces it, what settles or reduces it, its partner, currency
+-- or rate; and any document's partner, currency or rate (a financial
+-- document's settlements). Lines reach it through the kept totals.
+create constraint trigger doc_bani_la_commit after update on doc
+  deferrable initially deferred
+  for each row
+  when ((new.tip_doc in ('FactCI', 'FactCE') and new.data_anulare is null
+         and (new.val_mon_inc <> 0 or new.val_mon_inc_previz <> 0 or new.val_mon_pl <> 0
+              or new.val_mon_dimin_negru <> 0 or new.val_mon_dimin_rosu <> 0)
+         and (old.val_mon, old.val_mon_tva, old.tip_doc_fel, old.val_mon_inc, old.val_mon_inc_previz, old.val_mon_pl,
+              old.val_mon_dimin_negru, old.val_mon_dimin_rosu)
+             is distinct from
+             (new.val_mon, new.val_mon_tva, new.tip_doc_fel, new.val_mon_inc, new.val_mon_inc_previz, new.val_mon_pl,
+              new.val_mon_dimin_negru, new.val_mon_dimin_rosu))
+        or (old.partener, old.moneda, old.curs) is distinct from (new.partener, new.moneda, new.curs))
+  execute function o_fact_bani_la_commit();
+
+-- A settlement written or changed (put on another invoice, on another
+-- financial document ...): the invoice it settles now.
+create constraint trigger doc_fin_bani_la_commit after insert or update on doc_fin
+  deferrable initially deferred
+  for each row when (new.tip_doc_com in ('FactCI', 'FactCE'))
+  execute function o_fact_bani_la_commit();
+
+-- A storno link written or changed: both its invoices.
+create constraint trigger doc_dimin_bani_la_commit after insert or update on doc_dimin
+  deferrable initially deferred
+  for each row execute function o_fact_bani_la_commit();
+
+-- An invoice linked to a delivery note (a generation).
+create constraint trigger doc_creare_bani_la_commit after insert or update on doc_creare
+  deferrable initially deferred
+  for each row when (new.tip_doc in ('FactCI', 'FactCE') and new.tip_doc_sursa = 'AVZ_C')
+  execute function o_fact_bani_la_commit();
