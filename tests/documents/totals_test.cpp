@@ -191,6 +191,8 @@ TEST_F(Totals, StornoLinksFillBothHeaders) {
     db().execCommand("update doc_dimin set val_dimin = 20 where nr_doc_rosu = 'R1'");
     EXPECT_EQ(head("2030-03-01", "FactCI", "N1", "val_mon_dimin_negru"), "32.2500");
     EXPECT_EQ(head("2030-03-02", "FactCI", "R1", "val_mon_dimin_rosu"), "20.0000");
+    // (a red invoice linked to the one it reduces is held by it: its link goes first)
+    db().execCommand("delete from doc_dimin where nr_doc_rosu = 'R2'");
     db().execCommand("delete from doc where nr_doc = 'R2' and tip_doc = 'FactCI'");
     EXPECT_EQ(head("2030-03-01", "FactCI", "N1", "val_mon_dimin_negru"), "20.0000");
 }
