@@ -58,16 +58,36 @@ $$;
 -- pfara_tva_inversa, less what its client does not owe of its value (the
 -- VAT of a reverse-charge invoice, o_fact_valoare_datorata), rounded again.
 -- A negative rest is a payment still due to the client.
+--
+-- o_incas_rest_rotunjit(prest, pscazut) is the rounding of that rest:
+-- o_round_half_even(o_round_half_even(prest, 2) - pscazut, 2). Written as
+-- such, the outer rounding is a call per row: the planner does not inline a
+-- function whose argument it reads more than once when that argument costs
+-- more than ten operators, and the inner rounding, inlined, does. So the
+-- outer one is only called when pscazut has fractions of a cent; with
+-- nothing left out the rest is the inner rounding, and with a whole number
+-- of cents left out (the VAT of kept totals, summed from rounded lines) the
+-- difference is already on the cent and round() only gives it its 2
+-- decimals. Both functions are then inlined into the query that reads the
+-- rest, which computes it in its own expressions with no call per row.
+create function o_incas_rest_rotunjit(prest numeric, pscazut numeric) returns numeric
+language sql immutable parallel safe as $$
+  select case when pscazut = 0 then o_round_half_even(prest, 2)
+              when pscazut = trunc(pscazut, 2) then round(o_round_half_even(prest, 2) - pscazut, 2)
+              else o_round_half_even(o_round_half_even(prest, 2) - pscazut, 2)
+         end
+$$;
+
 create function o_incas_rest(pfel text, pval_mon numeric, pval_mon_tva numeric, pinc numeric, pinc_previz numeric,
                              ppl numeric, pdimin_negru numeric, pdimin_rosu numeric,
                              pcu_previz boolean default true, pfara_tva_inversa boolean default true)
 returns numeric
 language sql immutable parallel safe as $$
-  select o_round_half_even(o_round_half_even(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
-                                             + ppl - pdimin_negru + pdimin_rosu, 2)
-                           - case when pfara_tva_inversa
-                                  then pval_mon - o_fact_valoare_datorata(pfel, pval_mon, pval_mon_tva)
-                                  else 0 end, 2)
+  select o_incas_rest_rotunjit(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
+                               + ppl - pdimin_negru + pdimin_rosu,
+                               case when pfara_tva_inversa
+                                    then pval_mon - o_fact_valoare_datorata(pfel, pval_mon, pval_mon_tva)
+                                    else 0 end)
 $$;
 
 -- The same for one invoice by its key (null when there is none); 0 for a

@@ -8,6 +8,18 @@
 -- line values; nothing is rounded again, so the header's total is the one
 -- amount the invoice states everywhere (paper, rest to collect, e-invoice).
 
+-- Half to even: a value exactly half-way at the first dropped digit goes to
+-- the even neighbour (0.125 -> 0.12, 0.135 -> 0.14, -0.125 -> -0.12), any
+-- other value to the nearer one. With x = pv * 2 * 10^ps, a half-way value
+-- makes x an odd integer, and its truncation to ps decimals is even exactly
+-- when x is one more than a multiple of 4 (|x mod 4| = 1): then the
+-- truncation is the answer; round() (halves away from zero) gives every
+-- other answer (for any ps from -16 up, where 10^ps is exact). The result
+-- has the scale of trunc() and round().
+-- pv is read twice, once in the test and once in the answer: the planner
+-- inlines the call only when an argument it reads more than once costs at
+-- most ten operators, and a caller's expression in pv's place is evaluated
+-- once per reading.
 -- Not declared strict (a null argument gives null all the same: every branch
 -- of the case is null then): the planner never inlines a strict function
 -- whose body is a case, and a call per row costs the invoice search about
@@ -15,9 +27,7 @@
 create function o_round_half_even(pv numeric, ps integer) returns numeric
 language sql immutable parallel safe as $$
   select case
-           when abs(pv - trunc(pv, ps)) * 2 = power(10::numeric, -ps)
-                and mod(trunc(pv, ps) * power(10::numeric, ps), 2) = 0
-           then trunc(pv, ps)
+           when abs(mod(pv * trim_scale(2 * power(10::numeric, ps)), 4)) = 1 then trunc(pv, ps)
            else round(pv, ps)
          end
 $$;

@@ -135,7 +135,11 @@ TEST_F(CollectionDbTest, RestToCollectHalfToEvenReverseChargeForeseenAndPayments
              {"Intern", "119", "19", "50", "20", "0", "0", "0", false, "69.00"}, // settlement: foreseen left out
              {"Taxare Inversa", "119", "19", "0", "0", "0", "0", "0", true, "100.00"},
              {"Intern", "-100", "0", "0", "0", "40", "0", "0", true, "-60.00"}, // a payment still due
-             {"Intern", "100", "0", "10", "0", "0", "30", "5", true, "65.00"}}) { // reduced, reducing
+             {"Intern", "100", "0", "10", "0", "0", "30", "5", true, "65.00"}, // reduced, reducing
+             {"Taxare Inversa", "119.125", "19", "0", "0", "0", "0", "0", true, "100.12"}, // 119.12 - 19
+             {"Taxare Inversa", "10.13", "0.005", "0", "0", "0", "0", "0", true, "10.12"}, // 10.125 -> 10.12
+             {"Taxare Inversa", "10.14", "0.005", "0", "0", "0", "0", "0", true, "10.14"}, // 10.135 -> 10.14
+             {"Taxare Inversa", "10.135", "0.0049", "0", "0", "0", "0", "0", true, "10.14"}}) { // 10.14 - 0.0049
         const QString got =
             db().scalar("select o_incas_rest(:fel, :v::numeric, :t::numeric, :i::numeric, :p::numeric, :pl::numeric, "
                         ":n::numeric, :r::numeric, :cp)::text",
@@ -151,6 +155,79 @@ TEST_F(CollectionDbTest, RestToCollectHalfToEvenReverseChargeForeseenAndPayments
                 .asString();
         EXPECT_EQ(D(got.toLatin1().constData()), D(c.want)) << c.fel << " " << c.valMon << " " << c.inc;
     }
+}
+
+// The rest is its definition: the rest rounded, less what the client does
+// not owe, rounded again (o_incas_rest's comment), for every mix of kept
+// totals, flags and nulls, VATs with fractions of a cent and halves among
+// them; compared as text, so the scale is the same too.
+TEST_F(CollectionDbTest, RestIsItsDefinitionOverATableOfValues) {
+    const Result r = db().exec(R"(
+with fel(f) as (values ('Intern'), ('Taxare Inversa'), (null)),
+     vm(v) as (select unnest(array[119, 100.125, -100.135, 0.005, 1000.1250, null]::numeric[])),
+     tva(t) as (select unnest(array[19, 0, 19.005, 19.015, -19.005, 0.0001, 19.1234, null]::numeric[])),
+     inc(i) as (select unnest(array[0, 50.0049, 0.01]::numeric[])),
+     prv(p) as (select unnest(array[0, 20.125]::numeric[])),
+     pl(l) as (select unnest(array[0, 0.0050]::numeric[])),
+     dn(n) as (select unnest(array[0, 10.135]::numeric[])),
+     dr(r) as (select unnest(array[0, 0.0150, null]::numeric[])),
+     fl(cp, ft) as (select a, b from unnest(array[true, false, null]) a, unnest(array[true, false, null]) b),
+     x as (select o_incas_rest(f, v, t, i, p, l, n, r, cp, ft)::text as got,
+                  o_round_half_even(o_round_half_even(v - i - case when cp then p else 0 end + l - n + r, 2)
+                                    - case when ft then v - o_fact_valoare_datorata(f, v, t) else 0 end, 2)::text
+                    as want,
+                  f, t, ft
+             from fel, vm, tva, inc, prv, pl, dn, dr, fl)
+select count(*), count(*) filter (where got is distinct from want), count(got),
+       count(got) filter (where f = 'Taxare Inversa' and ft and t <> trunc(t, 2)),
+       string_agg(got || ' <> ' || want, ', ') filter (where got is distinct from want)
+  from x)");
+    EXPECT_EQ(r.value(0, 0).asInt(), 3 * 6 * 8 * 3 * 2 * 2 * 2 * 3 * 9);
+    EXPECT_EQ(r.value(0, 1).asInt(), 0) << r.value(0, 4).asString().toStdString();
+    EXPECT_GT(r.value(0, 2).asInt(), 10000); // rests that are not null
+    EXPECT_GT(r.value(0, 3).asInt(), 1000); // of them, reverse charge with a VAT of fractions of a cent
+}
+
+// A list reads the rest of each of its invoices in its own query: the rest's
+// functions are inlined into it, with no function called per invoice (a
+// call per row made a list's rests cost twice their arithmetic). The one
+// call left is the second rounding of a reverse-charge invoice whose VAT
+// has fractions of a cent, and the function counters show it.
+TEST_F(CollectionDbTest, RestOfAListIsComputedInItsQueryWithNoCallPerInvoice) {
+    const TestCluster& cluster = TestCluster::get();
+    ConnectionSettings superuser;
+    superuser.host = cluster.socketDir;
+    superuser.port = cluster.port;
+    superuser.user = cluster.adminUser;
+    superuser.database = database().name();
+    superuser.sslMode = "disable";
+    Connection admin("admin"); // the function counters are a superuser's setting
+    admin.configure(superuser);
+    admin.begin();
+    admin.execScript("set local track_functions = 'all'");
+    admin.execScript("create temp table r on commit drop as "
+                     "select case when g % 3 = 0 then 'Taxare Inversa' else 'Intern' end as fel, 100 + g / 8.0 as v, "
+                     "       g % 19 + 0.01 as t, g % 7 + 0.125 as i, g % 5 * 0.5 as p "
+                     "  from generate_series(1, 200) g");
+    const auto calls = [&] {
+        return admin
+            .scalar("select coalesce(string_agg(funcname || '=' || calls, ' ' order by funcname), '') "
+                    "from pg_stat_xact_user_functions")
+            .asString()
+            .toStdString();
+    };
+    const Result sums = admin.exec(
+        "select sum(o_incas_rest(fel, v, t, i, p, 0, 0, 0)), sum(o_incas_rest(fel, v, t, i, p, 0, 0, 0, false, true)), "
+        "       sum(o_incas_rest(fel, v, t, i, p, 0, 0, 0, true, false)), "
+        "       sum(o_fact_rest_de_incasat(fel, v, v - t, i, p)) "
+        "  from r");
+    ASSERT_EQ(sums.rowCount(), 1);
+    EXPECT_FALSE(sums.value(0, 0).isNull());
+    admin.exec("select sum(rest_mon_com) from view_doc_com_rest_curent_cu_previz");
+    EXPECT_EQ(calls(), "");
+    admin.exec("select o_incas_rest(fel, v, t + 0.005, i, p, 0, 0, 0) from r where fel = 'Taxare Inversa' limit 1");
+    EXPECT_EQ(calls(), "o_round_half_even=1");
+    admin.rollback();
 }
 
 // ----------------------------------------------------------------- the database's refusals

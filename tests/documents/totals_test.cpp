@@ -91,6 +91,77 @@ TEST_F(Totals, RoundingIsHalfToEvenPerLine) {
     }
 }
 
+// The rounding every amount goes through (o_round_half_even): exact halves
+// to the even neighbour, signed, at any scale, the result at the asked scale,
+// null in null out; then a sweep of values at the scales money, prices and
+// quantities use, against the client's own half-to-even rounding (Decimal).
+TEST_F(Totals, RoundHalfEvenOverATableOfValues) {
+    struct Case {
+        const char* value;
+        const char* scale;
+        const char* want; // null: SQL null
+    };
+    const Case cases[] = {
+        {"0.125", "2", "0.12"},
+        {"0.135", "2", "0.14"},
+        {"-0.125", "2", "-0.12"},
+        {"-0.135", "2", "-0.14"},
+        {"0.005", "2", "0.00"},
+        {"-0.005", "2", "0.00"},
+        {"0.015", "2", "0.02"},
+        {"-0.015", "2", "-0.02"},
+        {"0.1251", "2", "0.13"},
+        {"0.1249999999999999999999", "2", "0.12"},
+        {"0.1250000000000000000001", "2", "0.13"},
+        {"2.5", "0", "2"},
+        {"3.5", "0", "4"},
+        {"-2.5", "0", "-2"},
+        {"1.5", "2", "1.50"}, // fewer decimals than asked: the asked scale
+        {"12.34565", "4", "12.3456"},
+        {"12.34575", "4", "12.3458"},
+        {"123456789012345678901234.125", "2", "123456789012345678901234.12"},
+        {"-123456789012345678901234.135", "2", "-123456789012345678901234.14"},
+        {"0.0000000000000000000005", "21", "0.000000000000000000000"}, // a half at the 22nd decimal
+        {"0.0000000000000000000015", "21", "0.000000000000000000002"},
+        {"125", "-1", "120"}, // to tens
+        {"135", "-1", "140"},
+        {"-125", "-1", "-120"},
+        {"1350", "-2", "1400"},
+        {nullptr, "2", nullptr},
+        {"0.125", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 to %2").arg(c.value ? c.value : "null", c.scale ? c.scale : "null").toStdString());
+        const Value got =
+            db().scalar("select o_round_half_even(:v::numeric, :s::integer)::text",
+                        {{"v", c.value ? Value(c.value) : Value()}, {"s", c.scale ? Value(c.scale) : Value()}});
+        if (c.want)
+            EXPECT_EQ(got.asString(), c.want);
+        else
+            EXPECT_TRUE(got.isNull()) << got.asString().toStdString();
+    }
+    // every value of 4 decimals from -3 to 3, and of 6 decimals around a few halves, to 0..4 decimals
+    int rows = 0, differ = 0;
+    db().execRows("select v::text, s, o_round_half_even(v, s)::text "
+                  "from (select g / 10000.0 as v from generate_series(-30000, 30000) g "
+                  "      union all select (h + g / 1000000.0) * k from generate_series(-50, 50) g, "
+                  "        unnest(array[0.005, 0.015, 2.5, 1234.565]) h, unnest(array[1, -1]) k) x, "
+                  "     generate_series(0, 4) s",
+                  {}, [&](const Result& r) {
+                      if (r.rowCount() == 0) return; // the last result: the columns only
+                      ++rows;
+                      const Decimal v = Decimal::parse(r.value(0, 0).asString());
+                      const QString want = v.rounded(r.value(0, 1).asInt(), Decimal::Rounding::HalfEven).toString();
+                      if (r.value(0, 2).asString() != want && ++differ <= 5)
+                          ADD_FAILURE() << r.value(0, 0).asString().toStdString() << " to " << r.value(0, 1).asInt()
+                                        << ": " << r.value(0, 2).asString().toStdString() << ", expected "
+                                        << want.toStdString();
+                  });
+    EXPECT_EQ(rows, (60001 + 101 * 4 * 2) * 5);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(Totals, AdvanceAndExciseLinesHaveTheirOwnTotals) {
     insertDoc("2030-03-01", "FactCI", "A1");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, da_nu_avans, "
