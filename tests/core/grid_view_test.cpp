@@ -74,7 +74,7 @@ TEST(GridView, GroupsAndSummariesFollowTheFilter) {
     g.filter().add("discontinued", FilterOp::Equal, Value("False"));
     g.applyFilter();
     ASSERT_EQ(g.topGroups().size(), 2u);
-    EXPECT_EQ(g.groupRowText(g.topGroups()[0]), "Grupa : Chimice (sum Cant=3.25, count Articol=2)");
+    EXPECT_EQ(g.groupRowText(g.topGroups()[0]), "Grupa : Chimice (Suma Cant=3.25, Numar Articol=2)");
     EXPECT_EQ(g.groupSummaryText(g.topGroups()[1], 0), "14.50");
     EXPECT_EQ(g.footerText(0), "17.75");
     EXPECT_EQ(g.footerText(1), "4");
