@@ -319,7 +319,14 @@ TEST_F(GridFilterShown, FilterDialogAndGroupedGridAtBothScreenSizes) {
 // from the moment it shows.
 TEST_F(GridFilterShown, TheProformasPreviewIsTitledWithTheDatabaseLikeEveryWindow) {
     CaptionHook::install([this] { return profile().gBazaDate; });
-    const report::Report r = report::loadProject("Rv_CMD_C_Factura_Proforma").report("StandardQirProforma");
+    const report::Report proforma = report::loadProject("Rv_CMD_C_Factura_Proforma").report("StandardQirProforma");
+    ASSERT_EQ(proforma.title, "Factura proforma");
+    // a page under the proforma's title (its own bands read the order's data)
+    const report::Report r = report::parseProject("report P title=\"" + proforma.title +
+                                                      "\"\n  band title height=10\n    text x=0 y=0 "
+                                                      "w=90 h=5 \"FACTURA PROFORMA\"\n",
+                                                  "p.rpt")
+                                 .reports.at(0);
     report::ReportPreview* w = nullptr;
     runGuarded([&] { w = report::ReportPreview::show(r, report::ReportData()); });
     ASSERT_NE(w, nullptr);

@@ -377,7 +377,10 @@ TEST_F(MasterDetailTest, MasterMovePostsThePendingDetailEdit) {
         SCOPED_TRACE(mv.name);
         db().execScript("delete from det; insert into det values ('buc', 1), ('buc', 2), ('kg', 3)");
         ASSERT_TRUE(master.locate("um", mv.from));
-        detail.refresh();
+        if (detail.isActive())
+            detail.refresh();
+        else
+            detail.open();
         // a refused write: the master stays, the edit stays pending
         detail.edit();
         detail.setValue("n", 500); // refused by the check constraint

@@ -106,7 +106,7 @@ TEST(GridView, NestedGroupsInTheItemModel) {
     ASSERT_EQ(m.rowCount(), 3);
     const QModelIndex fer = m.index(2, 0);
     EXPECT_EQ(m.rowKind(fer), GridModel::RowKind::Group);
-    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (sum Cant=114.5)");
+    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (Suma Cant=114.5)");
     ASSERT_EQ(m.rowCount(fer), 3); // inactive=False, inactive=True, footer
     const QModelIndex activ = m.index(0, 0, fer);
     EXPECT_EQ(m.rowKind(activ), GridModel::RowKind::Group);
