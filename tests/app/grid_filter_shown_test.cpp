@@ -324,7 +324,7 @@ TEST_F(GridFilterShown, TheProformasPreviewIsTitledWithTheDatabaseLikeEveryWindo
     // a page under the proforma's title (its own bands read the order's data)
     const report::Report r = report::parseProject("report P title=\"" + proforma.title +
                                                       "\"\n  band title height=10\n    text x=0 y=0 "
-                                                      "w=90 h=5 \"FACTURA PROFORMA\"\n",
+                                                      "w=90 h=5 \"FACTURA PROFORMA\"\nend\n",
                                                   "p.rpt")
                                  .reports.at(0);
     report::ReportPreview* w = nullptr;
