@@ -179,7 +179,7 @@ TEST(GridExport, GroupedExpandedOrAsShown) {
     auto rows = readHtmlRows(dir.filePath("e.html"));
     // header + 3 groups + 6 rows + 3 group footers + footer
     EXPECT_EQ(rows.size(), 14);
-    EXPECT_EQ(rows[1].value(0), "Grupa :  (sum Cant=7.00)");
+    EXPECT_EQ(rows[1].value(0), "Grupa :  (Suma Cant=7.00)");
     f.g.setExpanded(f.g.topGroups()[1], true); // only Chimice open
     GridExporter(f.g, ExportFormat::Html, false).write(dir.filePath("c.html"));
     rows = readHtmlRows(dir.filePath("c.html"));

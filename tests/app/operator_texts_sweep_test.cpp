@@ -12,6 +12,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
+#include "support/FilterDialogSteps.h"
 #include "support/FakeShell.h"
 #include "MenuFixture.h"
 #include <QComboBox>
@@ -20,6 +21,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QToolButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimer>
 
 using namespace qir;
 
@@ -46,6 +52,25 @@ bool identifierHeader(const QString& header, const QString& field) {
     const QString h = header.trimmed();
     return h.isEmpty() || (!field.isEmpty() && h == field && field.contains(QLatin1Char('_'))) ||
            identifier.match(h).hasMatch();
+}
+
+// The columns "Filtru..." of a grid offers (the dialog opened and closed).
+QStringList filterDialogColumns(grid::GridWidget& g) {
+    QStringList out;
+    test::inFilterDialog(
+        g, [&](QDialog& d) { out = test::filterDialogColumns(d); }, false);
+    return out;
+}
+
+// The totals a header's menu offers ("Total in subsol", "Total pe grupa").
+QStringList totalsOffered(grid::GridWidget& g, int modelColumn) {
+    QMenu menu;
+    g.fillHeaderMenu(menu, modelColumn);
+    QStringList out;
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text().startsWith(QLatin1String("Total")))
+            for (QAction* s : a->menu()->actions()) out << s->text();
+    return out;
 }
 
 class OperatorTexts : public test::MenuDbTest, public ::testing::WithParamInterface<int> {
@@ -78,6 +103,19 @@ protected:
                 if (identifierHeader(shown, col.fieldName))
                     wrong << name + ": header \"" + shown + "\" of " + gw->objectName();
             }
+            // the group-by box names the grouped columns by their headers
+            if (auto* box = gw->findChild<QLabel*>(QStringLiteral("groupByBox")); box && g.isGrouped())
+                for (const QString& h : box->text().section(QStringLiteral(": "), 1).split(QStringLiteral(" > ")))
+                    if (identifierHeader(h, QString()))
+                        wrong << name + ": group-by box \"" + box->text() + "\" of " + gw->objectName();
+            // "Filtru..." offers the columns by their headers
+            for (const QString& c : filterDialogColumns(*gw))
+                if (identifierHeader(c, QString())) wrong << name + ": Filtru... column \"" + c + "\"";
+            // the header menu's totals are Romanian words
+            static const QStringList totals = {"Suma", "Numar", "Minim", "Maxim", "Medie", "Fara"};
+            if (const QList<int> vis = g.visibleColumns(); !vis.isEmpty())
+                if (totalsOffered(*gw, gw->model().modelColumn(vis.first())) != totals + totals)
+                    wrong << name + ": totals \"" + totalsOffered(*gw, 0).join(", ") + "\"";
         }
         for (QLabel* l : f.findChildren<QLabel*>()) {
             if (!l->isVisibleTo(&f)) continue;
@@ -231,5 +269,54 @@ TEST_P(RegisteredWindowTexts, EveryRegisteredWindowShowsAnOperatorTitleAndHeader
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, RegisteredWindowTexts, ::testing::Range(0, 4));
+
+// The shared grid in the invoice search: "Filtru..." names the columns by
+// their headers, the totals of a header's menu are Romanian words, and a
+// grouping by partner reads "Grupare: Partener" with group rows in the
+// same words.
+class GridTexts : public test::MenuDbTest {
+protected:
+    test::QuietDialogs dlg;
+};
+
+TEST_F(GridTexts, FiltruTotalsAndGroupsNameColumnsByTheirHeaders) {
+    Form* f = nullptr;
+    runGuarded([&] { f = WindowRegistry::instance("TfrmClientFacturiInterne_Cauta"); });
+    ASSERT_NE(f, nullptr);
+    f->showForm();
+    QCoreApplication::processEvents();
+    grid::GridWidget* gw = f->findChild<grid::GridWidget*>();
+    ASSERT_NE(gw, nullptr);
+    grid::GridView& g = gw->grid();
+    const QStringList cols = filterDialogColumns(*gw);
+    EXPECT_TRUE(cols.contains("Numar")) << cols.join(", ").toStdString();
+    EXPECT_TRUE(cols.contains("Partener"));
+    EXPECT_TRUE(cols.contains("Nr proforma"));
+    for (const QString& c : cols) EXPECT_FALSE(identifierHeader(c, QString())) << c.toStdString();
+    const int valMon = gw->model().modelColumn(g.columnIndex("val_mon"));
+    const QStringList words = {"Suma", "Numar", "Minim", "Maxim", "Medie", "Fara"};
+    EXPECT_EQ(totalsOffered(*gw, valMon), words + words);
+    // a group total chosen in the menu, then grouped by partner
+    QMenu menu;
+    gw->fillHeaderMenu(menu, valMon);
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text() == "Total pe grupa") a->menu()->actions().front()->trigger();
+    ASSERT_EQ(g.groupSummaries().size(), 1);
+    g.addGroupColumn("partener");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gw->findChild<QLabel*>("groupByBox")->text(), "Grupare: Partener");
+    if (!g.topGroups().empty()) {
+        const QString row = g.groupRowText(g.topGroups().front());
+        EXPECT_TRUE(row.startsWith("Partener : ")) << row.toStdString();
+        EXPECT_TRUE(row.contains("(Suma Valoare=")) << row.toStdString();
+    }
+    // the columns' menu lists the headers too
+    QStringList shownCols;
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text() == "Coloane")
+            for (QAction* c : a->menu()->actions()) shownCols << c->text();
+    EXPECT_TRUE(shownCols.contains("Numar"));
+    for (const QString& c : shownCols) EXPECT_FALSE(identifierHeader(c, QString())) << c.toStdString();
+}
 
 } // namespace

@@ -353,25 +353,53 @@ protected:
 };
 
 // Moving the master writes a pending detail edit instead of dropping it; a
-// refused write keeps the master where it was and the edit in place.
+// refused write keeps the master where it was and the edit in place. Every
+// way of moving the master does so, "no row" (a grid that draws none of the
+// master's rows as current) included.
 TEST_F(MasterDetailTest, MasterMovePostsThePendingDetailEdit) {
-    master.first();
-    detail.edit();
-    detail.setValue("n", 10);
-    master.next();
-    EXPECT_EQ(db().scalar("select string_agg(n::text, ',' order by n) from det where um = 'buc'").asString(), "2,10");
-    EXPECT_EQ(master.asString("um"), "kg");
-    EXPECT_EQ(detail.asInt("n"), 3);
-
-    detail.edit();
-    detail.setValue("n", 500); // refused by the check constraint
-    EXPECT_THROW(master.next(), DbError);
-    EXPECT_EQ(master.asString("um"), "kg");
-    EXPECT_EQ(detail.state(), DsState::Edit);
-    EXPECT_EQ(detail.asInt("n"), 500);
-    detail.cancel();
-    master.next();
-    EXPECT_EQ(master.asString("um"), "l");
+    struct Move {
+        const char* name;
+        const char* from; // the master's row when the detail is edited
+        std::function<void(Dataset&)> move;
+        const char* to; // the master's row after the move; "" for none
+    };
+    const std::vector<Move> moves = {
+        {"next", "buc", [](Dataset& m) { m.next(); }, "kg"},
+        {"prior", "kg", [](Dataset& m) { m.prior(); }, "buc"},
+        {"first", "kg", [](Dataset& m) { m.first(); }, "buc"},
+        {"last", "buc", [](Dataset& m) { m.last(); }, "l"},
+        {"moveTo a row", "buc", [](Dataset& m) { m.moveTo(2); }, "l"},
+        {"locate", "buc", [](Dataset& m) { ASSERT_TRUE(m.locate("um", "kg")); }, "kg"},
+        {"moveTo no row", "buc", [](Dataset& m) { m.moveTo(-1); }, ""},
+    };
+    auto masterRow = [&] { return master.recNo() >= 0 ? master.asString("um") : QString(); };
+    for (const Move& mv : moves) {
+        SCOPED_TRACE(mv.name);
+        db().execScript("delete from det; insert into det values ('buc', 1), ('buc', 2), ('kg', 3)");
+        ASSERT_TRUE(master.locate("um", mv.from));
+        if (detail.isActive())
+            detail.refresh();
+        else
+            detail.open();
+        // a refused write: the master stays, the edit stays pending
+        detail.edit();
+        detail.setValue("n", 500); // refused by the check constraint
+        EXPECT_THROW(mv.move(master), DbError);
+        EXPECT_EQ(masterRow(), mv.from);
+        EXPECT_EQ(detail.state(), DsState::Edit);
+        EXPECT_EQ(detail.asInt("n"), 500);
+        // an accepted one is written before the master moves
+        detail.setValue("n", 10);
+        mv.move(master);
+        EXPECT_EQ(masterRow(), mv.to);
+        EXPECT_EQ(detail.state(), DsState::Browse);
+        const int first = QString::fromLatin1(mv.from) == "buc" ? 1 : 3;
+        EXPECT_EQ(db().scalar("select string_agg(n::text, ',' order by n) from det where um = :um",
+                              {{"um", Value(QString::fromLatin1(mv.from))}})
+                      .asString(),
+                  first == 1 ? "2,10" : "10");
+        EXPECT_EQ(db().scalar("select count(*) from det where n = :n", {{"n", Value(first)}}).asInt(), 0);
+    }
 }
 
 // A master row inserted and posted gets its key from the database; the

@@ -428,3 +428,26 @@ TEST(GridFilterSemantics, PackedScanKeepsThePerCellMatchTableOfCases) {
     EXPECT_TRUE(std::find(want.begin(), want.end(), 7) != want.end());
     ds->cancel();
 }
+
+// A layout restored over a grid numbers its conditions after the grid's
+// earlier ones: a search box holding the id of its old condition, typed in
+// again, replaces only its own condition, never one the layout brought.
+TEST(GridFilterSemantics, ARestoredLayoutNeverGivesAnOwnersIdToAnotherCondition) {
+    auto ds = test::makeArticles();
+    GridView saved;
+    saved.setDataset(ds.get());
+    saved.filter().add("discontinued", FilterOp::Equal, Value(false), "False");
+    saved.filter().add("grupa", FilterOp::Like, Value("%"));
+    const QByteArray layout = saved.saveLayout();
+
+    GridView g;
+    g.setDataset(ds.get());
+    SearchBoxFilter box(&g);
+    box.setColumn("articol");
+    box.setText("s");
+    g.restoreLayout(layout); // the box's condition is not in the layout
+    ASSERT_EQ(g.filter().conditions().size(), 2);
+    box.setText("su");
+    EXPECT_EQ(g.filterText(), "(Inactiv = Nu) AND (Grupa LIKE %) AND (Articol LIKE su%)");
+    EXPECT_EQ(test::columnTexts(g, "articol"), (QStringList{"Surub M6", "surub m8"}));
+}

@@ -382,3 +382,55 @@ TEST(GridSortOrder, LongTextsSharingBeginningsOrderAsCompared) {
         EXPECT_EQ(got, expected) << (dir == SortDir::Asc ? "ascending" : "descending");
     }
 }
+
+// Rows read from the database are ranked on libpq's own bytes (texts,
+// decimals, integers): the grid's order is the order of comparing the values
+// themselves, row against row, whatever the scales of the decimals, the case
+// of the texts or their lengths, nulls first, a descending key reversing it.
+TEST_F(GridConvertedDbTest, DatabaseRowsSortAsTheirValuesCompare) {
+    struct Case {
+        const char* name;
+        const char* type; // the column's type
+        QStringList values; // SQL literals, in the order the rows are read
+    };
+    const std::vector<Case> cases = {
+        {"decimals of mixed scales", "numeric", {"1.5", "1.25", "10", "null", "0.5", "-2.75", "10.000", "1.50"}},
+        {"decimals, one scale each", "numeric", {"10", "9", "1.25", "100", "1.3"}},
+        {"decimals read in order", "numeric", {"-1", "1.25", "1.5", "10"}},
+        {"decimals read in reverse", "numeric", {"10", "1.5", "1.25", "null"}},
+        {"texts of one length, mixed case", "text", {"'Zeta'", "'alfa'", "'Beta'", "null", "'beta'", "'ALFA'"}},
+        {"texts sharing a beginning", "text", {"'ab'", "'A'", "'abc'", "''", "'Ab'", "'B'"}},
+        {"texts beyond ASCII", "text", {"'Știft'", "'stift'", "'Surub'", "'șa'", "'Sa'"}},
+        {"integers", "integer", {"10", "9", "-1", "null", "100", "9"}},
+        {"big integers", "bigint", {"10000000000", "-3", "7", "10000000000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execScript(
+            QStringLiteral("drop table if exists sort_db; create table sort_db (id int, v %1);").arg(c.type));
+        for (int i = 0; i < c.values.size(); ++i)
+            db().execCommand(QStringLiteral("insert into sort_db values (%1, %2)").arg(i).arg(c.values[i]));
+        Dataset ds(&db(), "select id, v from sort_db order by id");
+        ds.open();
+        const int v = ds.fieldIndex("v");
+        ASSERT_TRUE(ranksSourceBytes(ds, v)); // the bytes are what is ranked
+        GridView g;
+        g.setDataset(&ds);
+        for (SortDir dir : {SortDir::Asc, SortDir::Desc}) {
+            g.setSort("v", dir);
+            EXPECT_EQ(gridOrder(g), referenceOrder(ds, {qMakePair(v, dir == SortDir::Desc)}))
+                << (dir == SortDir::Asc ? "ascending" : "descending");
+        }
+        // grouped on the column: one group per distinct value, in that order
+        g.clearSort();
+        g.groupBy({"v"});
+        const std::vector<int> ref = referenceOrder(ds, {qMakePair(v, false)});
+        EXPECT_EQ(gridOrder(g), ref);
+        int distinct = 0;
+        for (size_t r = 0; r < ref.size(); ++r) {
+            const Value a = r ? ds.valueAt(ref[r - 1], v) : Value(), b = ds.valueAt(ref[r], v);
+            distinct += r == 0 || a.isNull() != b.isNull() || (!a.isNull() && compareValues(a, b, true) != 0);
+        }
+        EXPECT_EQ(int(g.topGroups().size()), distinct);
+    }
+}

@@ -74,7 +74,7 @@ TEST(GridView, GroupsAndSummariesFollowTheFilter) {
     g.filter().add("discontinued", FilterOp::Equal, Value("False"));
     g.applyFilter();
     ASSERT_EQ(g.topGroups().size(), 2u);
-    EXPECT_EQ(g.groupRowText(g.topGroups()[0]), "Grupa : Chimice (sum Cant=3.25, count Articol=2)");
+    EXPECT_EQ(g.groupRowText(g.topGroups()[0]), "Grupa : Chimice (Suma Cant=3.25, Numar Articol=2)");
     EXPECT_EQ(g.groupSummaryText(g.topGroups()[1], 0), "14.50");
     EXPECT_EQ(g.footerText(0), "17.75");
     EXPECT_EQ(g.footerText(1), "4");
@@ -106,7 +106,7 @@ TEST(GridView, NestedGroupsInTheItemModel) {
     ASSERT_EQ(m.rowCount(), 3);
     const QModelIndex fer = m.index(2, 0);
     EXPECT_EQ(m.rowKind(fer), GridModel::RowKind::Group);
-    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (sum Cant=114.5)");
+    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (Suma Cant=114.5)");
     ASSERT_EQ(m.rowCount(fer), 3); // inactive=False, inactive=True, footer
     const QModelIndex activ = m.index(0, 0, fer);
     EXPECT_EQ(m.rowKind(activ), GridModel::RowKind::Group);

@@ -149,8 +149,21 @@ int TCardListWindow::applyContainsFilter(grid::GridView& g, const QString& field
                          Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
     f.setCaseInsensitive(true);
     f.setActive(true);
+    m_filtruCond = id;
+    if (m_filtruGrid != &g) {
+        if (m_filtruGrid) disconnect(m_filtruGrid, nullptr, this, nullptr);
+        m_filtruGrid = &g;
+        connect(&g, &grid::GridView::filterChanged, this, [this] { followGridFilter(); });
+    }
     g.applyFilter();
     return id;
+}
+
+void TCardListWindow::followGridFilter() {
+    if (!m_filtru || !m_filtruCond || !m_filtruGrid || m_filtruGrid->filter().find(m_filtruCond)) return;
+    m_filtruCond = 0;
+    const QSignalBlocker quiet(m_filtru);
+    m_filtru->clear();
 }
 
 QLineEdit* TCardListWindow::addFiltru(QBoxLayout* top, const QString& objectName) {
@@ -158,6 +171,7 @@ QLineEdit* TCardListWindow::addFiltru(QBoxLayout* top, const QString& objectName
     auto* layout = new QHBoxLayout(box);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(objectName);
+    m_filtru = edit;
     layout->addWidget(edit);
     top->addWidget(box, 1);
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { runGuarded([&] { setFiltru(t); }); });

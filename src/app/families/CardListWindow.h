@@ -24,6 +24,7 @@
 #include "app/door/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -156,6 +157,12 @@ private:
     SearchBox m_box;
     QLabel* m_meniu = nullptr;
     QMenu* m_menu = nullptr;
+    // The " Filtru " box and the condition its text set: the box is emptied
+    // once the grid no longer has that condition.
+    QLineEdit* m_filtru = nullptr;
+    int m_filtruCond = 0;
+    QPointer<grid::GridView> m_filtruGrid;
+    void followGridFilter();
 };
 
 } // namespace qir

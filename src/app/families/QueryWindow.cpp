@@ -126,6 +126,10 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent) : Form(spec.na
     m_grid->setNavigatorButtons(0);
     m_grid->setFilterRowVisible(m_spec.filterRow);
     m_grid->grid().filter().setCaseInsensitive(true);
+    // the box shows its condition while the grid has it: taken out of the
+    // filter (the filter panel, "Filtru...", another condition set while
+    // the filter was off), the box is emptied
+    connect(&m_grid->grid(), &grid::GridView::filterChanged, this, [this] { followGridFilter(); });
     lay->addWidget(m_grid, 1);
     for (const QueryDetail& d : m_spec.details) {
         Detail det;
@@ -393,6 +397,21 @@ void TQueryWindow::setSearchText(const QString& text) {
     refilter(grid(), m_searchCond);
     for (int i = 0; i < m_details.size(); ++i)
         if (m_spec.details.at(i).followsFilter) refilter(m_details[i].grid->grid(), m_details[i].searchCond);
+}
+
+void TQueryWindow::followGridFilter() {
+    if (!m_searchEdit || !m_searchCond || grid().filter().find(m_searchCond)) return;
+    m_searchCond = 0;
+    {
+        const QSignalBlocker quiet(m_searchEdit);
+        m_searchEdit->clear();
+    }
+    for (Detail& d : m_details)
+        if (d.searchCond) {
+            d.grid->grid().filter().remove(d.searchCond);
+            d.searchCond = 0;
+            d.grid->grid().applyFilter();
+        }
 }
 
 void TQueryWindow::exportGrid() { exportGridInto(grid(), m_lblExport); }

@@ -198,6 +198,7 @@ protected:
 private:
     void applyCompanyColumns();
     void applyPeriod();
+    void followGridFilter();
     void loadDetails();
     struct Detail {
         Dataset* ds = nullptr;

@@ -115,6 +115,12 @@ int compareValues(const Value& a, const Value& b, bool ci) {
 }
 
 int GridFilter::add(const QString& field, FilterOp op, const Value& value, const QString& displayText) {
+    // conditions switched off are gone once another is set: they never come
+    // back unseen behind the new one
+    if (!m_active) {
+        m_conds.clear();
+        m_active = true;
+    }
     FilterCondition c;
     c.id = m_nextId++;
     c.field = field;

@@ -49,9 +49,15 @@ QString sqlLikePattern(const QString& pattern);
 // setting, dates by date. Values of different kinds compare by their text.
 int compareValues(const Value& a, const Value& b, bool caseInsensitive);
 
+// Whatever filters a list is what the filter panel shows: the conditions in
+// force, or - switched off with the panel's box - the conditions it would
+// apply when ticked again (shown unticked, filtering nothing). A condition
+// added while the filter is off (the filter row, a search box, a window's
+// own filter) replaces those: unticked conditions are gone then, and the
+// filter is on with the new one.
 class GridFilter {
 public:
-    // Adds a condition; returns its id.
+    // Adds a condition (in force; see above when the filter is off); returns its id.
     int add(const QString& field, FilterOp op, const Value& value, const QString& displayText = {});
     bool remove(int id);
     void removeField(const QString& field); // every condition on a column

@@ -267,11 +267,14 @@ void GridView::restoreLayout(const QByteArray& layout) {
     std::sort(groupOrder.begin(), groupOrder.end());
     m_groupCols.clear();
     for (auto& [gi, ci] : groupOrder) m_groupCols.push_back(ci);
-    filter.setActive(secs[0].getBool("FilterActive", true));
-    filter.setCaseInsensitive(secs[0].getBool("FilterCaseInsensitive", true));
-    m_filter = filter;
+    // the layout's conditions numbered after the ones this grid gave before,
+    // so that an owner holding an older condition's id never finds a new one
+    m_filter.clear();
+    m_filter.setActive(true);
+    for (const FilterCondition& c : filter.conditions()) m_filter.add(c.field, c.op, c.value, c.displayText);
+    m_filter.setActive(secs[0].getBool("FilterActive", true));
+    m_filter.setCaseInsensitive(secs[0].getBool("FilterCaseInsensitive", true));
     m_filterRowIds.clear();
-    m_filterRowTexts.clear();
     m_footerSums = footer;
     m_groupSums = group;
     m_groupFooters = secs[0].getBool("GroupFootersAlwaysVisible", m_groupFooters);

@@ -102,6 +102,24 @@ QString summaryKindName(SummaryKind k) {
     return QStringLiteral("none");
 }
 
+QString summaryKindCaption(SummaryKind k) {
+    switch (k) {
+        case SummaryKind::Sum:
+            return QStringLiteral("Suma");
+        case SummaryKind::Count:
+            return QStringLiteral("Numar");
+        case SummaryKind::Min:
+            return QStringLiteral("Minim");
+        case SummaryKind::Max:
+            return QStringLiteral("Maxim");
+        case SummaryKind::Average:
+            return QStringLiteral("Medie");
+        case SummaryKind::None:
+            break;
+    }
+    return QStringLiteral("Fara");
+}
+
 bool summaryKindFromName(const QString& n, SummaryKind& k) {
     for (SummaryKind x : {SummaryKind::None, SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max,
                           SummaryKind::Average})
@@ -374,6 +392,11 @@ QStringList GridView::sortColumns() const {
 
 // --- filter -------------------------------------------------------------------
 
+QString GridView::columnHeader(int i) const {
+    if (i < 0 || i >= int(m_cols.size())) return {};
+    return operatorCaption(m_cols[i].caption, m_cols[i].fieldName);
+}
+
 QString GridView::filterText() const {
     // each condition under the header the operator reads over its column
     return m_filter.describe([this](const QString& f) {
@@ -391,7 +414,6 @@ void GridView::setFilterRowText(const QString& columnName, const QString& text) 
     const QString key = columnName.toLower();
     if (int id = m_filterRowIds.value(key)) m_filter.remove(id);
     m_filterRowIds.remove(key);
-    m_filterRowTexts.remove(key);
     const GridColumn* c = nullptr;
     int ci = columnIndex(columnName);
     if (ci >= 0) c = &m_cols[ci];
@@ -406,16 +428,17 @@ void GridView::setFilterRowText(const QString& columnName, const QString& text) 
             id = m_filter.add(c->fieldName, FilterOp::Equal, Value(text), text);
         }
         m_filterRowIds.insert(key, id);
-        m_filterRowTexts.insert(key, text);
     }
     applyFilter();
 }
 
 QString GridView::filterRowText(const QString& columnName) const {
     const QString key = columnName.toLower();
-    int id = m_filterRowIds.value(key);
+    // the cell shows its condition while the filter has it, as the filter
+    // panel and "Filtru..." show it (changed there, the cell follows)
+    const int id = m_filterRowIds.value(key);
     for (auto& c : m_filter.conditions())
-        if (c.id == id) return m_filterRowTexts.value(key);
+        if (c.id == id) return c.displayText;
     return {};
 }
 
@@ -677,12 +700,12 @@ QString GridView::groupFooterText(int g, int col) const {
 QString GridView::groupRowText(int g) const {
     const Group& gr = m_groups.at(g);
     const GridColumn& c = m_cols[gr.column];
-    QString t = c.caption + QStringLiteral(" : ") + formatValue(gr.key, c.displayFormat);
+    QString t = columnHeader(gr.column) + QStringLiteral(" : ") + formatValue(gr.key, c.displayFormat);
     QStringList sums;
     for (int i = 0; i < m_groupSums.size(); ++i) {
-        int ci = columnIndex(m_groupSums[i].field);
-        QString cap = ci >= 0 ? m_cols[ci].caption : m_groupSums[i].field;
-        sums << QStringLiteral("%1 %2=%3").arg(summaryKindName(m_groupSums[i].kind), cap, groupSummaryText(g, i));
+        const int ci = columnIndex(m_groupSums[i].field);
+        const QString cap = ci >= 0 ? columnHeader(ci) : operatorHeader(m_groupSums[i].field);
+        sums << QStringLiteral("%1 %2=%3").arg(summaryKindCaption(m_groupSums[i].kind), cap, groupSummaryText(g, i));
     }
     if (!sums.isEmpty()) t += QStringLiteral(" (") + sums.join(QStringLiteral(", ")) + u')';
     return t;

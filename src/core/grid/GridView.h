@@ -23,7 +23,9 @@ namespace qir::grid {
 enum class ColumnKind { Auto, Text, Check, Memo, DropDown, Button };
 enum class SortDir { None, Asc, Desc };
 enum class SummaryKind { None, Sum, Count, Min, Max, Average };
-QString summaryKindName(SummaryKind k); // "sum", "count", "min", "max", "avg"
+QString summaryKindName(SummaryKind k); // "sum", "count", "min", "max", "avg" (layouts keep these)
+// What the operator reads for a summary: "Suma", "Numar", "Minim", "Maxim", "Medie", "Fara" (none).
+QString summaryKindCaption(SummaryKind k);
 bool summaryKindFromName(const QString& n, SummaryKind& k);
 
 class GridView;
@@ -92,6 +94,11 @@ public:
     void setColumnVisible(const QString& name, bool visible);
     void setColumnWidth(int i, int width);
     void setColumnCaption(int i, const QString& caption);
+    // The header the operator reads over a column: its caption, or the
+    // Romanian header of its field when the caption is only a name
+    // ("nr_doc" -> "Numar"). Group rows, the group-by box, the filter panel
+    // and the filter dialog name columns by it.
+    QString columnHeader(int i) const;
     QList<int> visibleColumns() const; // indices, in display order (without grouped columns when hidden)
     // Column visibility per role: (column, visible) pairs as the role table gives them.
     void applyColumnVisibility(const QList<QPair<QString, bool>>& rows);
@@ -271,7 +278,6 @@ private:
     std::vector<GridColumn> m_cols;
     GridFilter m_filter;
     QHash<QString, int> m_filterRowIds; // column name (lower) -> condition id
-    QHash<QString, QString> m_filterRowTexts;
     std::vector<int> m_groupCols; // grid column indices, in grouping order
     QList<SummaryItem> m_footerSums, m_groupSums;
     std::vector<Value> m_footerVals;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -385,6 +386,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     lay->setSpacing(0);
 
     m_groupBox = new QLabel(this);
+    m_groupBox->setObjectName(QStringLiteral("groupByBox"));
     m_groupBox->setAutoFillBackground(true);
     QPalette gp = m_groupBox->palette();
     gp.setColor(QPalette::Window, st.element("GroupByBox").background);
@@ -942,7 +944,7 @@ void GridWidget::rebuildChrome() {
 
     // group-by box
     QStringList g;
-    for (const QString& c : m_grid->groupColumns()) g << m_grid->column(c)->caption;
+    for (const QString& c : m_grid->groupColumns()) g << m_grid->columnHeader(m_grid->columnIndex(c));
     m_groupBox->setText(g.isEmpty() ? QStringLiteral("Trageti aici capul de coloana pentru grupare")
                                     : QStringLiteral("Grupare: ") + g.join(QStringLiteral(" > ")));
 
@@ -1025,9 +1027,15 @@ bool GridWidget::eventFilter(QObject* o, QEvent* e) {
 }
 
 void GridWidget::headerMenu(const QPoint& pos) {
-    const int mc = m_view->header()->logicalIndexAt(pos);
-    const int gc = m_model->gridColumn(mc);
     QMenu menu(this);
+    fillHeaderMenu(menu, m_view->header()->logicalIndexAt(pos));
+    menu.exec(m_view->header()->mapToGlobal(pos));
+}
+
+void GridWidget::fillHeaderMenu(QMenu& menu, int modelColumn) {
+    const int gc = m_model->gridColumn(modelColumn);
+    const SummaryKind kinds[] = {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max,
+                                 SummaryKind::Average};
     if (gc >= 0) {
         const QString name = m_grid->column(gc).name;
         menu.addAction(QStringLiteral("Sorteaza crescator"), this,
@@ -1039,21 +1047,24 @@ void GridWidget::headerMenu(const QPoint& pos) {
         menu.addAction(QStringLiteral("Grupeaza dupa aceasta coloana"), this,
                        [this, name] { m_grid->addGroupColumn(name); });
         QMenu* sums = menu.addMenu(QStringLiteral("Total in subsol"));
-        for (SummaryKind k :
-             {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
-            sums->addAction(summaryKindName(k), this, [this, name, k] { m_grid->addFooterSummary(name, k); });
-        sums->addAction(QStringLiteral("none"), this, [this, name] {
+        for (SummaryKind k : kinds)
+            sums->addAction(summaryKindCaption(k), this, [this, name, k] { m_grid->addFooterSummary(name, k); });
+        sums->addAction(summaryKindCaption(SummaryKind::None), this, [this, name] {
             m_grid->footerSummaries().removeIf(
                 [&](const SummaryItem& s) { return s.field.compare(name, Qt::CaseInsensitive) == 0; });
             m_grid->rebuild();
         });
         QMenu* gsums = menu.addMenu(QStringLiteral("Total pe grupa"));
-        for (SummaryKind k :
-             {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
-            gsums->addAction(summaryKindName(k), this, [this, name, k] {
+        for (SummaryKind k : kinds)
+            gsums->addAction(summaryKindCaption(k), this, [this, name, k] {
                 m_grid->addGroupSummary(name, k);
                 m_grid->setGroupFootersAlwaysVisible(true);
             });
+        gsums->addAction(summaryKindCaption(SummaryKind::None), this, [this, name] {
+            m_grid->groupSummaries().removeIf(
+                [&](const SummaryItem& s) { return s.field.compare(name, Qt::CaseInsensitive) == 0; });
+            m_grid->rebuild();
+        });
         if (m_grid->column(gc).hideable)
             menu.addAction(QStringLiteral("Ascunde coloana"), this,
                            [this, name] { m_grid->setColumnVisible(name, false); });
@@ -1065,7 +1076,7 @@ void GridWidget::headerMenu(const QPoint& pos) {
     for (int i = 0; i < m_grid->columnCount(); ++i) {
         const GridColumn& c = m_grid->column(i);
         if (!c.hideable) continue;
-        QAction* a = cols->addAction(c.caption);
+        QAction* a = cols->addAction(m_grid->columnHeader(i));
         a->setCheckable(true);
         a->setChecked(c.visible);
         const QString name = c.name;
@@ -1075,31 +1086,41 @@ void GridWidget::headerMenu(const QPoint& pos) {
                                  : QStringLiteral("Arata randul de filtrare"),
                    this, [this] { setFilterRowVisible(!m_filterRowOn); });
     menu.addAction(QStringLiteral("Filtru..."), this, [this] { editFilter(); });
-    menu.exec(m_view->header()->mapToGlobal(pos));
 }
 
 void GridWidget::editFilter() {
     QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlgFiltru"));
     dlg.setWindowTitle(QStringLiteral("Filtru"));
     auto* lay = new QVBoxLayout(&dlg);
     auto* table = new QTableWidget(0, 3, &dlg);
+    table->setObjectName(QStringLiteral("tblConditii"));
     table->setHorizontalHeaderLabels(
         {QStringLiteral("Coloana"), QStringLiteral("Operator"), QStringLiteral("Valoare")});
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
     lay->addWidget(table);
     const FilterOp ops[] = {FilterOp::Equal,   FilterOp::NotEqual,     FilterOp::Less, FilterOp::LessEqual,
                             FilterOp::Greater, FilterOp::GreaterEqual, FilterOp::Like, FilterOp::NotLike,
                             FilterOp::IsNull,  FilterOp::NotNull};
+    // the columns by the headers the grid shows, in the grid's order
+    QList<int> shown = m_grid->visibleColumns();
+    for (int i = 0; i < m_grid->columnCount(); ++i)
+        if (!shown.contains(i)) shown << i;
     auto addRow = [&](const FilterCondition* c) {
         const int r = table->rowCount();
         table->insertRow(r);
         auto* colBox = new QComboBox(table);
-        for (int i = 0; i < m_grid->columnCount(); ++i)
-            colBox->addItem(m_grid->column(i).caption, m_grid->column(i).fieldName);
+        for (int i : shown)
+            if (!m_grid->column(i).fieldName.isEmpty())
+                colBox->addItem(m_grid->columnHeader(i), m_grid->column(i).fieldName);
         auto* opBox = new QComboBox(table);
         for (FilterOp o : ops) opBox->addItem(filterOpName(o));
         table->setCellWidget(r, 0, colBox);
         table->setCellWidget(r, 1, opBox);
-        table->setItem(r, 2, new QTableWidgetItem(c ? c->displayText : QString()));
+        auto* value = new QTableWidgetItem(c ? c->displayText : QString());
+        value->setData(Qt::UserRole, c ? c->id : 0); // the condition the row shows
+        table->setItem(r, 2, value);
         if (c) {
             int ci = colBox->findData(c->field, Qt::UserRole, Qt::MatchFixedString);
             colBox->setCurrentIndex(qMax(0, ci));
@@ -1121,19 +1142,54 @@ void GridWidget::editFilter() {
         if (table->currentRow() >= 0) table->removeRow(table->currentRow());
     });
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    bb->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
+    bb->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Renunta"));
     lay->addWidget(bb);
     connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    table->resizeColumnsToContents();
+    table->setColumnWidth(0, qMax(table->columnWidth(0), 220));
+    table->setColumnWidth(1, qMax(table->columnWidth(1), 110));
+    dlg.resize(640, 320);
     if (dlg.exec() != QDialog::Accepted) return;
+    // Conditions left as they were keep their identity (the filter row's
+    // cell or a window's search box that made them still owns them); a row
+    // taken out of the dialog is a condition gone.
     GridFilter& f = m_grid->filter();
-    f.clear();
+    QList<int> kept;
+    struct Row {
+        int id;
+        QString field;
+        FilterOp op;
+        QString text;
+    };
+    QList<Row> rows;
     for (int r = 0; r < table->rowCount(); ++r) {
         auto* colBox = static_cast<QComboBox*>(table->cellWidget(r, 0));
         auto* opBox = static_cast<QComboBox*>(table->cellWidget(r, 1));
-        FilterOp op;
+        FilterOp op = FilterOp::Equal;
         filterOpFromName(opBox->currentText(), op);
-        const QString text = table->item(r, 2) ? table->item(r, 2)->text() : QString();
-        f.add(colBox->currentData().toString(), op, text.isEmpty() ? Value() : Value(text), text);
+        const QTableWidgetItem* it = table->item(r, 2);
+        rows << Row{it ? it->data(Qt::UserRole).toInt() : 0, colBox->currentData().toString(), op,
+                    it ? it->text() : QString()};
+        if (rows.last().id) kept << rows.last().id;
+    }
+    QList<int> gone;
+    for (const FilterCondition& c : f.conditions())
+        if (!kept.contains(c.id)) gone << c.id;
+    for (int id : gone) f.remove(id);
+    f.setActive(true); // what the dialog shows is what filters
+    for (const Row& r : rows) {
+        FilterCondition* c = r.id ? f.find(r.id) : nullptr;
+        if (!c) {
+            f.add(r.field, r.op, r.text.isEmpty() ? Value() : Value(r.text), r.text);
+            continue;
+        }
+        if (c->field == r.field && c->op == r.op && c->displayText == r.text) continue;
+        c->field = r.field;
+        c->op = r.op;
+        c->value = r.text.isEmpty() ? Value() : Value(r.text);
+        c->displayText = r.text;
     }
     m_grid->applyFilter();
 }

@@ -17,6 +17,7 @@ class QToolButton;
 class QPrinter;
 class QHBoxLayout;
 class QKeyEvent;
+class QMenu;
 
 namespace qir::grid {
 
@@ -95,6 +96,12 @@ public:
     bool isNavEnabled(NavButton b) const;
     QString recordCounter() const { return m_grid->recordCounterText(); }
     QString filterPanelText() const;
+    // The header's menu of a column (model column; -1: the menu of no column):
+    // sorting, grouping, totals, columns shown, the filter row and "Filtru...".
+    void fillHeaderMenu(QMenu& menu, int modelColumn);
+    // "Filtru...": the grid's conditions in a dialog (columns by their
+    // headers); what it holds when accepted is the grid's filter, in force.
+    void editFilter();
     // The "..." or drop-down button drawn in a cell (viewport coordinates):
     // shown in the focused row of an editable "..." / drop-down column,
     // empty elsewhere. A click on it opens the list.
@@ -125,7 +132,6 @@ private:
     void focusNewRow();
     void applyExpansion();
     void headerMenu(const QPoint& pos);
-    void editFilter();
 
     GridView* m_grid;
     GridModel* m_model;

@@ -1,5 +1,6 @@
 #include "core/report/ReportPreview.h"
 #include "core/Dialogs.h"
+#include "core/Window.h"
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -156,6 +157,9 @@ ReportPreview* ReportPreview::show(const Report& report, const ReportData& data,
     const QStringList unprintable = pages.unprintable;
     auto* w = new ReportPreview(std::move(pages), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // titled as every window the operator works in ("QIR1 - Factura proforma"),
+    // from the start, not only once the window manager activates it
+    CaptionHook::apply(w);
     w->QWidget::show();
     tellUnprintable(unprintable);
     return w;
