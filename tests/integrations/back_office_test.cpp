@@ -56,6 +56,17 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda,
   ('2026-03-01', 'FactCI', 'V1', 'QIR', 'Vexa', 'Agenția "Soare" & Co', 'Lei', 1, 1001, '2026-03-31'),
   ('2026-03-02', 'FactCI', 'V2', 'QIR', 'Vexa', 'Agenția "Soare" & Co', 'EUR', 4.9, 1002, '2026-04-01'),
   ('2026-03-02', 'FactCI', 'N1', 'QIR', null, 'Agenția "Soare" & Co', 'Lei', 1, null, '2026-04-01');
+-- what the invoices are worth: the settlements below never pass it
+insert into articol (articol, um) values ('Servicii Vexa', 'BUC') on conflict do nothing;
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-03-01', 'FactCI', 'V1', 'Servicii Vexa', 'BUC', 1, 1000, 0),
+  ('2026-03-02', 'FactCI', 'V2', 'Servicii Vexa', 'BUC', 1, 1000, 0),
+  ('2026-03-02', 'FactCI', 'N1', 'Servicii Vexa', 'BUC', 1, 1000, 0);
+-- V2 already collected in part, so that a negative settlement (a compensation) leaves it owing no more than it is worth
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) values
+  ('2026-03-03', 'OP_INC', 'VC1', 'QIR', 'Agenția "Soare" & Co', 'EUR', 4.9, 100);
+insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_com, val_fin)
+  values ('2026-03-02', 'FactCI', 'V2', '2026-03-03', 'OP_INC', 'VC1', 100, 100);
 insert into web_service (web_service, wsdl_address, user_name) values ('VexaImportDocFin', 'http://127.0.0.1:9/vexa/plugins', 'qir');
 )");
         db().exec("select o_web_service_seteaza_parola('VexaImportDocFin', 'parola&secreta', 'cheia-testului')");
@@ -67,7 +78,8 @@ insert into web_service (web_service, wsdl_address, user_name) values ('VexaImpo
     void setAddress(const QString& a) {
         db().execCommand("update web_service set wsdl_address = :a where web_service = 'VexaImportDocFin'", {{"a", a}});
     }
-    // A financial document of kData settling the invoices given (number:value).
+    // A financial document of kData (in lei) settling the invoices given (number:value in the invoice's
+    // currency; the lei it takes at the invoice's rate).
     void financial(const QString& tip, const QString& nr, const QString& partener, const QString& value,
                    const QStringList& links, const QString& op = {}) {
         db().execCommand(
@@ -79,7 +91,8 @@ insert into web_service (web_service, wsdl_address, user_name) values ('VexaImpo
             db().execCommand(
                 "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
                 "nr_doc_fin, val_com, val_fin) select data_doc, tip_doc, nr_doc, :d, :t, :n, :v::numeric, "
-                ":v::numeric from doc where tip_doc = 'FactCI' and nr_doc = :c",
+                ":v::numeric * case when coalesce(moneda, 'Lei') = 'Lei' then 1 else curs end from doc "
+                "where tip_doc = 'FactCI' and nr_doc = :c",
                 {{"d", kData}, {"t", tip}, {"n", nr}, {"c", l.section(':', 0, 0)}, {"v", l.section(':', 1)}});
     }
     QString exportDoc(const QString& tip, const QString& nr, int timeoutMs = 60000) {
