@@ -52,6 +52,16 @@ language sql immutable parallel safe as $$
   select ptip_doc in ('Ch_INC', 'Ch_PL', 'BO_INC', 'CEC_INC', 'CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')
 $$;
 
+-- The settlements the collection checks hold to the invoice's partner and
+-- rest: the kinds the collection windows write, and the regularisation. The
+-- kinds other parts of the suite write (OP_INC, OP_PL, B_CasaF, DI_Casa,
+-- Reg_PL) may be another partner's: the back office records a person's
+-- payment of an agency's invoice.
+create function o_incas_tip_verificat(ptip_doc text) returns boolean
+language sql immutable parallel safe as $$
+  select o_incas_tip_incasare(ptip_doc) or ptip_doc = 'Reg_INC'
+$$;
+
 -- The rest to collect of an invoice from its kept totals, in its currency:
 -- value - collected - foreseen (when pcu_previz) + paid back - reduced +
 -- reducing, rounded to 2 decimals half to even; then, when
@@ -316,7 +326,7 @@ end $$;
 
 create trigger doc_fin_incasare before insert or update on doc_fin
   for each row when (new.tip_doc_com in ('FactCI', 'FactCE')
-                     and (o_incas_tip_incasare(new.tip_doc_fin) or new.tip_doc_fin = 'Reg_INC'))
+                     and o_incas_tip_verificat(new.tip_doc_fin))
   execute function o_incas_doc_fin_verifica();
 
 -- The legal cash ceiling of the cash document (Ch_INC or Ch_PL, found by its

@@ -60,16 +60,6 @@ language sql immutable parallel safe as $$
   select case when coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' then 1 else coalesce(nullif(pcurs, 0), 1) end
 $$;
 
--- The settlements that must be of the invoice's partner: the collections
--- the collection windows write (and the regularisation). The kinds other
--- parts of the suite write (OP_INC, OP_PL, B_CasaF, DI_Casa, Reg_PL) may be
--- another partner's: the back office records a person's payment of an
--- agency's invoice.
-create function o_bani_incasare_partener(ptip_doc text) returns boolean
-language sql immutable parallel safe as $$
-  select o_incas_tip_incasare(ptip_doc) or ptip_doc = 'Reg_INC'
-$$;
-
 -- The check of one client invoice (nothing when it is gone or cancelled).
 create function o_fact_bani_verifica(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql as $$
@@ -117,13 +107,13 @@ begin
     join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
    where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
      and f.data_anulare is null
-     and ((f.partener is distinct from d.partener and o_bani_incasare_partener(f.tip_doc))
+     and ((f.partener is distinct from d.partener and o_incas_tip_verificat(f.tip_doc))
           or (coalesce(nullif(f.moneda, ''), 'Lei') <> vmoneda and x.val_fin = x.val_com and x.val_com <> 0
               and o_bani_curs(f.moneda, f.curs) <> o_bani_curs(d.moneda, d.curs)))
-   order by f.partener is distinct from d.partener and o_bani_incasare_partener(f.tip_doc) desc, f.data_doc,
+   order by f.partener is distinct from d.partener and o_incas_tip_verificat(f.tip_doc) desc, f.data_doc,
             f.tip_doc, f.nr_doc limit 1;
   if found then
-    if r.partener is distinct from d.partener and o_bani_incasare_partener(r.tip_doc) then
+    if r.partener is distinct from d.partener and o_incas_tip_verificat(r.tip_doc) then
       raise exception using errcode = 'QRH01',
         message = format('Factura %s a partenerului %s este incasata prin %s nr %s din %s al partenerului %s: se '
                          'incaseaza numai facturi ale aceluiasi partener!', vden, coalesce(d.partener, '-'),
