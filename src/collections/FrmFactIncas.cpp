@@ -137,6 +137,32 @@ Collection collection(const QDate& d, const QString& tip, const QString& nr, con
                       .dataScadentaGar = {}};
 }
 
+// An equivalent box in the invoice's currency beside an amount box, at the
+// rates `r`. In one currency there is no rate to agree on: the equivalent is
+// the amount, shown and not editable. In two it is the amount at the day's
+// rates (the rest to collect, `whole`, converts to itself), the operator's
+// to check or agree. A missing rate (or currency) leaves it to the operator,
+// and an amount that is not a number leaves it as it is.
+void followAmount(QLineEdit* equivalent, const QLineEdit* amount, const std::optional<collections::CollectionRates>& r,
+                  const Decimal& whole) {
+    const bool one = r && r->sameCurrency();
+    equivalent->setReadOnly(one);
+    if (!r) return;
+    if (one) {
+        equivalent->setText(amount->text());
+        return;
+    }
+    if (const auto a = collections::parseAmount(amount->text()))
+        equivalent->setText(text(r->toInvoice(collections::moneyAmount(*a), whole)));
+}
+
+// What a collection of `amount` settles on the invoice: in one currency the
+// amount itself, whatever the equivalent box holds; in two, the box (the
+// day's equivalent or an agreed one).
+Decimal settledEquivalent(const collections::CollectionRates& r, const Decimal& amount, const QLineEdit* equivalent) {
+    return r.sameCurrency() ? amount : moneyOf(equivalent);
+}
+
 // A database refusal or a conversion error, as the operator reads it.
 QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
 
@@ -423,10 +449,11 @@ std::optional<collections::CollectionRates> TfrmFactIncasCh_INC_pg::rates() cons
 
 void TfrmFactIncasCh_INC_pg::recomputeEquivalent() {
     if (moneda->text().trimmed().isEmpty()) return;
-    const auto r = rates();
-    if (!r) return; // a rate missing: the operator completes the equivalent
-    m_equivalent = r->toInvoice(m_amount, absRest());
-    echivalent->setText(r->sameCurrency() ? valoare->text() : text(m_equivalent));
+    // the amount as the box holds it now (typed, and the desk or the date changed before it was left)
+    if (const auto a = collections::parseAmount(valoare->text())) m_amount = collections::moneyAmount(*a);
+    // a rate missing: the operator completes the equivalent
+    followAmount(echivalent, valoare, rates(), absRest());
+    if (const auto e = collections::parseAmount(echivalent->text())) m_equivalent = *e;
     recomputeRate();
 }
 
@@ -462,6 +489,11 @@ void TfrmFactIncasCh_INC_pg::amountLeft() {
 }
 
 void TfrmFactIncasCh_INC_pg::equivalentLeft() {
+    // in one currency the box is the amount: anything else put in it goes back
+    if (const auto r = rates(); r && r->sameCurrency()) {
+        recomputeEquivalent();
+        return;
+    }
     m_equivalent = amountOf(echivalent);
     recomputeRate();
 }
@@ -492,14 +524,16 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
     }
     const Decimal amount = moneyOf(valoare);
     const Decimal rate = amountOf(cursChitanta);
-    const Decimal equivalent = moneyOf(echivalent);
     // another currency than the invoice's: the equivalent at the day's
-    // rates, or an agreed one the operator confirms
+    // rates, or an agreed one the operator confirms; in one currency the
+    // amount itself, as the box shows it
     const auto r = rates();
     if (!r) {
         dialogs().message(kFaraCursFactura);
         return;
     }
+    if (r->sameCurrency()) recomputeEquivalent();
+    const Decimal equivalent = settledEquivalent(*r, amount, echivalent);
     if (!collections::confirmAgreedEquivalent(*r, amount, equivalent, absRest())) return;
     BusyCursor busy;
     const QString tip = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
@@ -760,12 +794,10 @@ void TfrmFactIncasCard_pg::setCont(const QString& b, const QString& cont, const 
 
 void TfrmFactIncasCard_pg::recomputeCommercial() {
     const QString m = monedaCont->text().trimmed();
-    const auto v = collections::parseAmount(valoareCard->text());
-    if (m.isEmpty() || !v) return;
-    const auto r = collections::collectionRates(conn(), m, m_inv.moneda, data->date());
-    if (!r) return; // a rate missing: the operator completes it
-    valComerciala->setText(r->sameCurrency() ? valoareCard->text()
-                                             : text(r->toInvoice(collections::moneyAmount(*v), m_inv.rest)));
+    // no account yet, or a rate missing: the operator completes it
+    followAmount(valComerciala, valoareCard,
+                 m.isEmpty() ? std::nullopt : collections::collectionRates(conn(), m, m_inv.moneda, data->date()),
+                 m_inv.rest);
 }
 
 void TfrmFactIncasCard_pg::prepare() {
@@ -835,25 +867,30 @@ void TfrmFactIncasCard_pg::Genereaza() {
     }
     // another currency than the invoice's: the commercial value at the day's
     // rates, or an agreed one the operator confirms (boxes that are not
-    // numbers are the generation's conversion error below)
+    // numbers are the generation's conversion error below); in one currency
+    // the commercial value is the card amount, as the box shows it
     const auto typed = collections::parseAmount(valoareCard->text());
-    const auto typedCom = collections::parseAmount(valComerciala->text());
-    if (typed && typedCom && !monedaCont->text().trimmed().isEmpty()) {
+    std::optional<collections::CollectionRates> r;
+    if (!monedaCont->text().trimmed().isEmpty()) {
         QString missing;
-        const auto r = collections::collectionRates(conn(), monedaCont->text(), m_inv.moneda, data->date(), &missing);
-        if (!r) {
-            dialogs().message(missing == m_inv.moneda.trimmed() ? kFaraCursFactura
-                                                                : QStringLiteral("Nu aveti completat cursul BNR!"));
-            return;
+        r = collections::collectionRates(conn(), monedaCont->text(), m_inv.moneda, data->date(), &missing);
+        if (r && r->sameCurrency()) recomputeCommercial();
+        const auto typedCom = collections::parseAmount(valComerciala->text());
+        if (typed && typedCom) {
+            if (!r) {
+                dialogs().message(missing == m_inv.moneda.trimmed() ? kFaraCursFactura
+                                                                    : QStringLiteral("Nu aveti completat cursul BNR!"));
+                return;
+            }
+            if (!collections::confirmAgreedEquivalent(*r, collections::moneyAmount(*typed),
+                                                      collections::moneyAmount(*typedCom), m_inv.rest))
+                return;
         }
-        if (!collections::confirmAgreedEquivalent(*r, collections::moneyAmount(*typed),
-                                                  collections::moneyAmount(*typedCom), m_inv.rest))
-            return;
     }
     const auto w = store(
         [&] {
             const Decimal v = moneyOf(valoareCard);
-            const Decimal vc = moneyOf(valComerciala);
+            const Decimal vc = r ? settledEquivalent(*r, v, valComerciala) : moneyOf(valComerciala);
             const Value jurnal = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu).jurnal;
             const QDate d = data->date();
             const Value rate = monedaCont->text() == kLei
@@ -1090,7 +1127,7 @@ void TfrmFactIncasare_Reg_Ext::pickJurnal() { pickJournalInto(jurnal); }
 void TfrmFactIncasare_Reg_Ext::Genereaza() {
     const QDate d = dateOf(data);
     if (!notBeforeInvoice(d)) return;
-    store([&] {
+    const auto w = store([&] {
         const Decimal amount = moneyOf(valoare);
         // the box as it stands: empty sends no rate
         const Value rate = curs->text().trimmed().isEmpty() ? Value() : Value(amountOf(curs));
@@ -1104,7 +1141,8 @@ void TfrmFactIncasare_Reg_Ext::Genereaza() {
         c.garantie = garantie->isChecked();
         return c;
     });
-    if (isVisible()) accept();
+    // a refusal (shown by store) leaves the window open with what was typed, to be corrected
+    if (w && isVisible()) accept();
 }
 
 void TfrmFactIncasReg_INC_pg::pickCont() {
@@ -1151,7 +1189,9 @@ void TfrmFactIncasReg_INC_pg::Genereaza() {
         if (c.garantie) c.dataScadentaGar = dateOf(scadentaGar);
         return c;
     });
-    if (w) reportWritten(QStringLiteral("S-a generat incasarea prin Reg_INC!"));
+    // a refusal (shown by store) leaves the window open with what was typed, to be corrected
+    if (!w) return;
+    reportWritten(QStringLiteral("S-a generat incasarea prin Reg_INC!"));
     if (isVisible()) accept();
 }
 

@@ -133,7 +133,7 @@ private:
     // the rest to collect as the receipt proposes it (a payment's as a positive amount)
     Decimal absRest() const;
     // the equivalent in the invoice's currency at the day's rates (the desk,
-    // the amount or the date changed)
+    // the amount or the date changed); in one currency the amount itself
     void recomputeEquivalent();
     void recomputeRate();
     QString m_proposed;
@@ -208,7 +208,8 @@ protected:
 
 private:
     void setCont(const QString& banca, const QString& cont, const QString& moneda);
-    // the commercial value at the day's rates (the account, the amount or the day changed)
+    // the commercial value at the day's rates (the account, the amount or
+    // the day changed); in one currency the card amount itself
     void recomputeCommercial();
     void genereazaOlder();
     QString m_proposed;
@@ -281,8 +282,8 @@ protected:
 // central-bank rate of the regularisation date, on the first revenue account
 // (class 7) or the one picked, in the journal of Reg_PL or the one picked;
 // optionally kept as a guarantee. No message after a stored document (the
-// editor's values are the sign of it); the window closes after every attempt
-// that passes the date check.
+// editor's values are the sign of it); the window closes after a stored
+// document, a refusal leaves it open with what was typed.
 class TfrmFactIncasare_Reg_Ext : public TFactIncasWindow {
     Q_OBJECT
 public:

@@ -1058,10 +1058,12 @@ TEST_F(CollectionWindowTest, CashReceiptEndToEndWithThePrintedReceipt) {
 // A cash receipt in another currency than its invoice's settles what its
 // amount is worth at the day's rates: {EUR invoice, lei invoice} x {a desk in
 // the invoice's currency, in the other} x {the whole rest, a part}. The
-// equivalent follows the desk and the amount; the stored equivalent times
-// the invoice's rate is the amount times the receipt's, to the ban (the
-// whole rest paid in a currency whose cent is worth several bani of the
-// invoice's settles the rest itself, within half that cent).
+// equivalent follows the desk and the amount, in either order: a part typed
+// first at the proposed desk follows the desk changed after it (to the
+// other currency's, and back). The stored equivalent times the invoice's
+// rate is the amount times the receipt's, to the ban (the whole rest paid in
+// a currency whose cent is worth several bani of the invoice's settles the
+// rest itself, within half that cent).
 TEST_F(CollectionWindowTest, CashReceiptInAnotherCurrencySettlesAtTheDayRates) {
     struct Desk {
         const char *casa, *moneda, *conts, *conta;
@@ -1071,42 +1073,78 @@ TEST_F(CollectionWindowTest, CashReceiptInAnotherCurrencySettlesAtTheDayRates) {
         const char *moneda, *total;
         bool otherDesk, whole;
         const char* part; // the amount typed when not the whole rest, in the desk's currency
+        bool amountFirst = false; // the part typed before the desk is changed
+        bool back = false; // the desk changed to the other currency's, then back to the invoice's
     };
     const std::vector<Case> cases{
-        {"EUR", "315.81", false, true, ""},  {"EUR", "315.81", false, false, "100"},
-        {"EUR", "315.81", true, true, ""},   {"EUR", "315.81", true, false, "300"},
-        {"Lei", "1379.50", false, true, ""}, {"Lei", "1379.50", false, false, "1000"},
-        {"Lei", "1379.50", true, true, ""},  {"Lei", "1379.50", true, false, "100"},
+        {"EUR", "315.81", false, true, ""},
+        {"EUR", "315.81", false, false, "100"},
+        {"EUR", "315.81", true, true, ""},
+        {"EUR", "315.81", true, false, "300"},
+        {"Lei", "1379.50", false, true, ""},
+        {"Lei", "1379.50", false, false, "1000"},
+        {"Lei", "1379.50", true, true, ""},
+        {"Lei", "1379.50", true, false, "100"},
+        {"Lei", "1379.50", true, false, "100", true},
+        {"Lei", "1379.50", true, false, "100", true, true},
+        {"EUR", "315.81", true, false, "100", true},
+        {"EUR", "315.81", true, false, "100", true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         const QString nr = invoice(QString("CV%1").arg(++n), c.total, "Client Persoana", c.moneda);
-        SCOPED_TRACE(
-            (nr + " " + c.moneda + (c.otherDesk ? " other desk" : " own desk") + (c.whole ? " whole rest" : " a part"))
-                .toStdString());
+        SCOPED_TRACE((nr + " " + c.moneda + (c.otherDesk ? " other desk" : " own desk") +
+                      (c.whole ? " whole rest" : " a part") + (c.amountFirst ? ", amount first" : "") +
+                      (c.back ? ", desk back" : ""))
+                         .toStdString());
         auto& w = open<TfrmFactIncasCh_INC_pg>(nr);
         // the desk of the invoice's currency is proposed, its equivalent the rest
         EXPECT_EQ(w.moneda->text(), c.moneda);
         EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.total));
-        const bool eurDesk = (QString(c.moneda) == "EUR") != c.otherDesk;
+        const bool invoiceEur = QString(c.moneda) == "EUR";
+        const Desk& own = invoiceEur ? eur : lei;
+        const Desk& other = invoiceEur ? lei : eur;
+        if (c.amountFirst) {
+            w.valoare->setText(c.part);
+            w.amountLeft();
+            EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.part));
+        }
+        if (c.otherDesk) {
+            w.setCasa(other.casa, other.moneda, other.conts, other.conta);
+            // the part typed before follows the new desk: lei -> EUR x 4.975, EUR -> lei / 4.975
+            if (c.amountFirst)
+                EXPECT_EQ(Decimal::parse(w.echivalent->text()),
+                          invoiceEur ? Decimal::divide(D(c.part), D("4.975"), 2, Decimal::Rounding::HalfEven)
+                                     : D(c.part) * D("4.975"));
+        }
+        if (c.back) {
+            w.setCasa(own.casa, own.moneda, own.conts, own.conta);
+            EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.part));
+        }
+        const bool otherDesk = c.otherDesk && !c.back;
+        const bool eurDesk = invoiceEur != otherDesk;
         const Desk& desk = eurDesk ? eur : lei;
-        if (c.otherDesk) w.setCasa(desk.casa, desk.moneda, desk.conts, desk.conta);
+        EXPECT_EQ(w.moneda->text(), desk.moneda);
         const Decimal rr = Decimal::parse(w.cursChitanta->text());
         const Decimal ir = Decimal::parse(w.cursFactura->text());
         EXPECT_EQ(rr, D(eurDesk ? "4.975" : "1"));
-        EXPECT_EQ(ir, D(QString(c.moneda) == "EUR" ? "4.975" : "1"));
+        EXPECT_EQ(ir, D(invoiceEur ? "4.975" : "1"));
         // the amount: the whole rest in the desk's currency, or a part
         const Decimal amount =
             c.whole ? Decimal::divide(D(c.total) * ir, rr, 2, Decimal::Rounding::HalfEven) : D(c.part);
-        w.valoare->setText(amount.toString());
-        w.amountLeft();
+        if (!c.amountFirst) {
+            w.valoare->setText(amount.toString());
+            w.amountLeft();
+        }
         const Decimal equivalent = Decimal::parse(w.echivalent->text());
         if (c.whole)
             EXPECT_EQ(equivalent, D(c.total));
-        else if (!c.otherDesk)
+        else if (!otherDesk)
             EXPECT_EQ(equivalent, amount);
         else
             EXPECT_EQ(equivalent, Decimal::divide(amount * rr, ir, 2, Decimal::Rounding::HalfEven));
+        // the box is the operator's only in two currencies
+        EXPECT_EQ(w.echivalent->isReadOnly(), !otherDesk);
         w.Genereaza();
         ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
         EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
@@ -1188,6 +1226,130 @@ TEST_F(CollectionWindowTest, CashReceiptAgreedRateIsAskedThenWritten) {
     EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
     EXPECT_EQ(rest("E1"), D("235.20"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// In one currency there is no rate to agree on: the cash receipt's
+// equivalent is its amount. The box follows the amount typed and the date,
+// and takes no typing; another equivalent put in it (left, or still in it at
+// "Genereaza") goes back to the amount, and the receipt settles what it is
+// worth, asking nothing: {a lei invoice at the lei desk, a EUR one at the EUR
+// desk} x {the newer window, the older}. The twins in two currencies keep
+// their box: the amount at the day's rates, or what the operator typed.
+TEST_F(CollectionWindowTest, CashReceiptInOneCurrencyTheEquivalentIsTheAmount) {
+    struct Case {
+        bool older;
+        const char* moneda; // the invoice's
+        bool otherDesk; // the desk of the other currency
+        const char* typed; // put in the equivalent box after the amount ("": nothing)
+        bool leave; // the box left before "Genereaza"
+        const char *day, *settles; // the equivalent of 100 at the day's rates; the val_com written
+    };
+    const std::vector<Case> cases{
+        {false, "Lei", false, "200", true, "100", "100"},        {false, "Lei", false, "200", false, "100", "100"},
+        {true, "Lei", false, "200", true, "100", "100"},         {false, "EUR", false, "200", true, "100", "100"},
+        {true, "EUR", false, "200", false, "100", "100"},        {false, "Lei", true, "", false, "497.5", "497.5"},
+        {false, "Lei", true, "497.51", true, "497.5", "497.51"}, // within a ban: not asked
+        {true, "EUR", true, "", false, "20.1", "20.1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("OC%1").arg(++n), "1000", "Client Persoana", c.moneda);
+        SCOPED_TRACE((nr + (c.older ? " older " : " newer ") + c.moneda + (c.otherDesk ? " other desk" : "") +
+                      " typed " + c.typed + (c.leave ? " left" : ""))
+                         .toStdString());
+        TfrmFactIncasCh_INC_pg& w = c.older ? static_cast<TfrmFactIncasCh_INC_pg&>(open<TfrmFactIncasare>(nr))
+                                            : open<TfrmFactIncasCh_INC_pg>(nr);
+        const bool one = !c.otherDesk;
+        if (c.otherDesk) {
+            if (QString(c.moneda) == "Lei")
+                w.setCasa("Casa Valuta", "EUR", "5314", "5314.EUR");
+            else
+                w.setCasa("Casa Lei", "Lei", "5311", "5311");
+        }
+        EXPECT_EQ(w.echivalent->isReadOnly(), one);
+        w.valoare->setText("100");
+        w.amountLeft();
+        EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.day));
+        // another day (with its rates): the box follows
+        w.data->setDate(kData);
+        w.dateEditing();
+        EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.day));
+        EXPECT_EQ(w.echivalent->isReadOnly(), one);
+        if (*c.typed) {
+            w.echivalent->setText(c.typed);
+            if (c.leave) {
+                w.equivalentLeft();
+                EXPECT_EQ(Decimal::parse(w.echivalent->text()), one ? D("100") : D(c.typed));
+            }
+        }
+        w.Genereaza();
+        EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
+        ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+        // the box shows what was written
+        EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.settles));
+        const Result r = db().exec("select d.moneda, d.val_mon, f.val_fin, f.val_com from doc d join doc_fin f "
+                                   "on (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) = (d.data_doc, d.tip_doc, "
+                                   "d.nr_doc) where f.nr_doc_com = :n",
+                                   {{"n", Value(nr)}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, "moneda").asString() == c.moneda, one);
+        EXPECT_EQ(r.value(0, "val_mon").asDecimal(), D("100"));
+        EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("100"));
+        EXPECT_EQ(r.value(0, "val_com").asDecimal(), D(c.settles));
+        EXPECT_EQ(rest(nr), D("1000") - D(c.settles));
+    }
+    EXPECT_EQ(count("select count(*) from doc_fin f join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = "
+                    "(f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) join doc i on (i.data_doc, i.tip_doc, i.nr_doc) = "
+                    "(f.data_doc_com, f.tip_doc_com, f.nr_doc_com) where d.moneda = i.moneda and f.val_fin <> "
+                    "f.val_com"),
+              0);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// The newer card window the same way: on an account in the invoice's
+// currency the commercial value is the card amount, follows it and takes no
+// typing, and the payment settles the amount itself with no question; on an
+// account in another currency it converts at the day's rates and stays the
+// operator's (a typed value within a ban of the day's is written, unasked).
+TEST_F(CollectionWindowTest, CardInOneCurrencyTheCommercialValueIsTheAmount) {
+    struct Case {
+        const char *moneda, *total; // the invoice's (the terminal's account is in lei)
+        const char *card, *day; // the card amount typed, its commercial value at the day's rates
+        const char *typed, *settles; // typed in the commercial value; val_com written
+    };
+    const std::vector<Case> cases{
+        {"Lei", "150", "120", "120", "200", "120"},
+        {"EUR", "100", "248.75", "50", "", "50"},
+        {"EUR", "100", "248.75", "50", "50.01", "50.01"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("OK%1").arg(++n), c.total, "Client Firma", c.moneda);
+        SCOPED_TRACE((nr + " " + c.moneda + " typed " + c.typed).toStdString());
+        auto& card = open<TfrmFactIncasCard_pg>(nr);
+        ASSERT_EQ(card.monedaCont->text(), "Lei");
+        const bool one = QString(c.moneda) == "Lei";
+        EXPECT_EQ(card.valComerciala->isReadOnly(), one);
+        EXPECT_EQ(Decimal::parse(card.valComerciala->text()), D(c.total));
+        card.valoareCard->setText(c.card);
+        card.valoareCard->editingFinished();
+        EXPECT_EQ(Decimal::parse(card.valComerciala->text()), D(c.day));
+        if (*c.typed) card.valComerciala->setText(c.typed);
+        card.Genereaza();
+        EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
+        ASSERT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+        EXPECT_EQ(Decimal::parse(card.valComerciala->text()), D(c.settles));
+        const Result r = db().exec("select d.moneda, f.val_fin, f.val_com from doc d join doc_fin f "
+                                   "on (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) = (d.data_doc, d.tip_doc, "
+                                   "d.nr_doc) where f.nr_doc_com = :n",
+                                   {{"n", Value(nr)}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, "moneda").asString(), "Lei");
+        EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D(c.card));
+        EXPECT_EQ(r.value(0, "val_com").asDecimal(), D(c.settles));
+        EXPECT_EQ(rest(nr), D(c.total) - D(c.settles));
+    }
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
@@ -2184,6 +2346,98 @@ TEST_F(CollectionWindowTest, RegularisationOfACreditNoteInItsOwnSign) {
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
+// "Diverse Incasari" refused by the database (more than the rest) shows the
+// refusal and stays open with what was typed, writing nothing; the amount
+// corrected, the next try goes through and closes it: the newer and the
+// older invoice editor's button, and an export invoice's regularisation.
+TEST_F(CollectionWindowTest, RegularisationRefusedStaysOpenWithWhatWasTyped) {
+    invoice("D1", "100");
+    invoice("D2", "100");
+    invoice("D3", "100", "Client Firma", "EUR", "Extern", "0", "FactCE");
+    struct Case {
+        const char *nr, *tip, *command;
+        std::function<TfrmClientFacturiInterne_pg&()> internal; // null: the export invoice's editor
+    };
+    const std::vector<Case> cases{
+        {"D1", "FactCI", "Diverse Incasari",
+         []() -> TfrmClientFacturiInterne_pg& { return form<TfrmClientFacturiInterne_pg>(); }},
+        {"D2", "FactCI", "DiverseIncasari",
+         []() -> TfrmClientFacturiInterne_pg& { return form<TfrmClientFacturiInterne>(); }},
+        {"D3", "FactCE", " ReglariIncasari", {}},
+    };
+    const auto regularisations = [this](const char* nr) {
+        return count(
+            QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin = 'Reg_INC'").arg(nr));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString typedNr = QString("RG-%1").arg(c.nr);
+        int shown = 0;
+        onModal = [&](Form& f) {
+            ++shown;
+            auto* w = dynamic_cast<TFactIncasWindow*>(&f);
+            EXPECT_NE(w, nullptr) << f.objectName().toStdString();
+            if (!w) return int(QDialog::Rejected);
+            QLineEdit *data = nullptr, *nr = nullptr, *valoare = nullptr;
+            if (auto* reg = dynamic_cast<TfrmFactIncasReg_INC_pg*>(w)) {
+                data = reg->data, nr = reg->nr, valoare = reg->valoare;
+            } else if (auto* ext = dynamic_cast<TfrmFactIncasare_Reg_Ext*>(w)) {
+                data = ext->data, nr = ext->nr, valoare = ext->valoare;
+            }
+            EXPECT_NE(valoare, nullptr);
+            if (!valoare) return int(QDialog::Rejected);
+            EXPECT_EQ(Decimal::parse(valoare->text()), D("100"));
+            data->setText("03.11.2026");
+            nr->setText(typedNr);
+            valoare->setText("150");
+            dialogs.messages.clear();
+            w->genereazaButton()->click();
+            EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join("; ").toStdString();
+            EXPECT_TRUE(dialogs.messages.value(0).startsWith("Valoare incasare mai mare decat restul de incasat!"))
+                << dialogs.messages.join("; ").toStdString();
+            // still open, with what was typed; nothing written
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(data->text(), "03.11.2026");
+            EXPECT_EQ(nr->text(), typedNr);
+            EXPECT_EQ(valoare->text(), "150");
+            EXPECT_EQ(regularisations(c.nr), 0);
+            EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Reg_INC' and nr_doc = '" + typedNr + "'"), 0);
+            // corrected, it goes through and closes
+            valoare->setText("60");
+            w->genereazaButton()->click();
+            EXPECT_FALSE(w->isVisible());
+            return f.result();
+        };
+        if (c.internal) {
+            TfrmClientFacturiInterne_pg& editor = c.internal();
+            editor.show({kData, c.tip, c.nr}, OpenMode::Modeless);
+            ASSERT_TRUE(editor.runCommand(c.command));
+            editor.close();
+        } else {
+            auto& editor = form<TfrmClientFacturiExterne>();
+            editor.show({kData, c.tip, c.nr}, OpenMode::Modeless);
+            ASSERT_TRUE(editor.runCommand(c.command));
+            editor.close();
+        }
+        onModal = nullptr;
+        EXPECT_EQ(shown, 1);
+        const Result r = db().exec("select d.data_doc, d.nr_doc, f.val_fin, f.val_com from doc d join doc_fin f "
+                                   "on (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) = (d.data_doc, d.tip_doc, "
+                                   "d.nr_doc) where d.tip_doc = 'Reg_INC' and f.nr_doc_com = :n",
+                                   {{"n", Value(c.nr)}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, "data_doc").asDate(), QDate(2026, 11, 3));
+        EXPECT_EQ(r.value(0, "nr_doc").asString(), typedNr);
+        EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("60"));
+        EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("60"));
+        EXPECT_EQ(db().scalar("select o_incas_rest_factura(:d, :t, :n, false)",
+                              {{"d", Value(kData)}, {"t", Value(c.tip)}, {"n", Value(c.nr)}})
+                      .asDecimal(),
+                  D("40"));
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
 TEST_F(CollectionWindowTest, RegularisationInLeiAndOfACurrencyInvoice) {
     db().execScript(R"(
 insert into conta (conts, conta, moneda, den_conta) values ('658', '658.01', 'Lei', 'Alte cheltuieli'),
@@ -2196,6 +2450,7 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
     invoice("F1", "100");
     invoice("E1", "200", "Client Firma", "EUR");
     invoice("E2", "50", "Client Firma", "EUR");
+    invoice("F2", "100");
     struct Case {
         const char* nr;
         std::function<void(TfrmFactIncasReg_INC_pg&)> fill;
@@ -2221,6 +2476,13 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
              w.scadentaGar->setText("31.12.2027");
          },
          "S-a generat incasarea prin Reg_INC!", "Lei", "1", "60", "60", true},
+        // a Lei invoice on the Lei account: one currency, the rate box changed converts nothing
+        {"F2",
+         [](TfrmFactIncasReg_INC_pg& w) {
+             w.valoare->setText("10");
+             w.curs->setText("2");
+         },
+         "S-a generat incasarea prin Reg_INC!", "Lei", "1", "10", "10", false},
         // a EUR invoice on the Lei account: the amount at the rate in the document, the EUR amount on the invoice
         {"E1", [](TfrmFactIncasReg_INC_pg& w) { w.valoare->setText("100"); }, "S-a generat incasarea prin Reg_INC!",
          "Lei", "1", "497.5", "100", false},
@@ -2276,6 +2538,7 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
     o.Genereaza();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
     EXPECT_EQ(rest("F9"), D("0.00"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 } // namespace
