@@ -207,7 +207,12 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 --     reversed them first. A note line whose invoices no red line reverses
 --     keeps its returns' credits as they are (a return may be invoiced
 --     before the note).
--- A red invoice made valid again is checked as well.
+-- Either is refused only when the value reversed (quantity x price, each
+-- line at its own) also passes what was billed: a red line that lowers a
+-- price (a discount on the whole quantity, an advance deducted in parts at
+-- quantity -1) reverses less than the goods.
+-- (A cancelled invoice is never made valid again:
+-- db/invoices/68_factura_anulata.sql.)
 -- Refusal (QR001):
 --   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu <n>, peste
 --    cantitatea facturata (<m>)[: stornata deja prin <tip> nr <nr> din <data>]!"
@@ -220,6 +225,7 @@ declare
   n doc_poz;
   k record;
   vstornat numeric;
+  vval numeric;
   vfacturat numeric;
   vpoz doc_poz;
   vprin text;
@@ -258,15 +264,18 @@ begin
   end if;
   if i.nr_doc is not null then
     perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc) for update;
-    vstornat := o_doc_poz_stornat_direct(i.data_doc, i.tip_doc, i.nr_doc, i.scv);
-    if vstornat > i.cant then
+    select coalesce(sum(-y.cant), 0), coalesce(sum(-y.cant * coalesce(y.pret, 0)), 0) into vstornat, vval
+      from doc_poz y join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
+     where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+       and y.tip_doc = i.tip_doc and y.cant < 0 and e.data_anulare is null;
+    if vstornat > i.cant and vval > i.cant * coalesce(i.pret, 0) then
       vpoz := i;
       vfacturat := i.cant;
     end if;
   end if;
   if vpoz.nr_doc is null and n.nr_doc is not null then
     k := o_doc_poz_stornare_sursa(n.data_doc, n.tip_doc, n.nr_doc, n.scv);
-    if k.stornat > 0 and k.stornat + k.creditat > k.facturat then
+    if k.stornat > 0 and k.stornat + k.creditat > k.facturat and k.val_stornat + k.val_creditat > k.val_facturat then
       vpoz := n;
       vstornat := k.stornat + k.creditat;
       vfacturat := k.facturat;
@@ -304,20 +313,8 @@ end $$;
 
 create or replace function o_doc_poz_storno_verifica() returns trigger
 language plpgsql as $$
-declare
-  r record;
 begin
-  if tg_table_name = 'doc' then
-    for r in select p.scv from doc_poz p
-              where (p.data_doc, p.tip_doc, p.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
-                and p.cant < 0 and p.tip_doc_initial is not null
-              order by p.scv
-    loop
-      perform o_doc_poz_storno_refuz(new.data_doc, new.tip_doc, new.nr_doc, r.scv);
-    end loop;
-  else
-    perform o_doc_poz_storno_refuz(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
-  end if;
+  perform o_doc_poz_storno_refuz(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
   return null;
 end $$;
 
@@ -328,11 +325,4 @@ create constraint trigger doc_poz_storno_verifica
   deferrable initially deferred
   for each row
   when (new.tip_doc in ('FactCI', 'FactCE') and new.cant < 0 and new.tip_doc_initial is not null)
-  execute function o_doc_poz_storno_verifica();
-
-drop trigger if exists doc_storno_verifica on doc;
-create constraint trigger doc_storno_verifica after update of data_anulare on doc
-  deferrable initially deferred
-  for each row
-  when (new.tip_doc in ('FactCI', 'FactCE') and old.data_anulare is not null and new.data_anulare is null)
   execute function o_doc_poz_storno_verifica();

@@ -597,12 +597,13 @@ language sql stable as $$
 $$;
 
 -- The goods of a line that client invoices were made from (a delivery
--- note's line), by every road that bills or credits them:
+-- note's line), by every road that bills or credits them, as quantities and
+-- as values (quantity x price, each line at its own price):
 --   facturat  what valid client invoices billed of it (their lines naming
 --             it, positive quantities);
 --   stornat   what valid red lines reversed of those invoice lines directly
---             (o_doc_poz_stornat_direct: red copies, red invoices typed
---             against them);
+--             (as o_doc_poz_stornat_direct counts: red copies, red invoices
+--             typed against them);
 --   creditat  what valid client invoices credited of it otherwise: their
 --             negative lines naming it, or naming a line of a valid return
 --             of it (a line of its kind with a negative quantity naming it:
@@ -613,24 +614,26 @@ $$;
 create function o_doc_poz_stornare_sursa(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
                                          pexcept_data date default null, pexcept_tip text default null,
                                          pexcept_nr text default null,
-                                         out facturat numeric, out stornat numeric, out creditat numeric)
-language sql stable as $$
-  select (select coalesce(sum(i.cant), 0)
-            from doc_poz i join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
-           where (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial)
-                 = (pdata_doc, ptip_doc, pnr_doc, pscv)
-             and i.tip_doc in ('FactCI', 'FactCE') and i.cant > 0 and d.data_anulare is null),
-         (select coalesce(sum(o_doc_poz_stornat_direct(i.data_doc, i.tip_doc, i.nr_doc, i.scv)), 0)
-            from doc_poz i join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
-           where (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial)
-                 = (pdata_doc, ptip_doc, pnr_doc, pscv)
-             and i.tip_doc in ('FactCI', 'FactCE') and i.cant > 0 and d.data_anulare is null),
-         (select coalesce(sum(greatest(0, -(x.cant + coalesce(
-                   (select sum(y.cant) from doc_poz y
-                      join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
-                     where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
-                           = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
-                       and y.tip_doc in ('FactCI', 'FactCE') and e.data_anulare is null), 0)))), 0)
+                                         out facturat numeric, out stornat numeric, out creditat numeric,
+                                         out val_facturat numeric, out val_stornat numeric,
+                                         out val_creditat numeric)
+language plpgsql stable as $$
+begin
+  select coalesce(sum(i.cant), 0), coalesce(sum(i.cant * coalesce(i.pret, 0)), 0) into facturat, val_facturat
+    from doc_poz i join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
+   where (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and i.tip_doc in ('FactCI', 'FactCE') and i.cant > 0 and d.data_anulare is null;
+  select coalesce(sum(-y.cant), 0), coalesce(sum(-y.cant * coalesce(y.pret, 0)), 0) into stornat, val_stornat
+    from doc_poz i
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
+    join doc_poz y on (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
+                      = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
+    join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
+   where (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and i.tip_doc in ('FactCI', 'FactCE') and i.cant > 0 and d.data_anulare is null
+     and y.tip_doc = i.tip_doc and y.cant < 0 and e.data_anulare is null;
+  select coalesce(sum(greatest(0, q.c)), 0), coalesce(sum(greatest(0, q.v)), 0) into creditat, val_creditat
+    from (select -(x.cant + coalesce(z.c, 0)) as c, -(x.cant * coalesce(x.pret, 0) + coalesce(z.v, 0)) as v
             from (select r.data_doc, r.tip_doc, r.nr_doc, r.scv from doc_poz r
                    where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
                   union all
@@ -642,9 +645,17 @@ language sql stable as $$
             join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
                               = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
             join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+            cross join lateral (
+              select sum(y.cant) as c, sum(y.cant * coalesce(y.pret, 0)) as v
+                from doc_poz y
+                join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
+               where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
+                     = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+                 and y.tip_doc in ('FactCI', 'FactCE') and e.data_anulare is null) z
            where x.tip_doc in ('FactCI', 'FactCE') and x.cant < 0 and dx.data_anulare is null
-             and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr)))
-$$;
+             and (pexcept_nr is null
+                  or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))) q;
+end $$;
 
 -- What is reversed already of a line, as a positive quantity: its valid
 -- red lines (o_doc_poz_stornat_direct); for a client invoice's line made

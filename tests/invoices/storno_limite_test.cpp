@@ -614,16 +614,16 @@ select '2026-11-04', 'FactCI', 'RI%1', '2026-11-03', 'FactCI', 'RF%1', -val_mon 
         return QStringLiteral("update doc_poz set cant = -%2 where tip_doc = 'FactCI' and nr_doc = 'RC%1'")
             .arg("%1", QString::fromLatin1(q));
     }
-    // A red invoice RT<k> typed against RF<k>'s line for q.
-    static QString tastata(const char* q) {
+    // A red invoice RT<k> typed against RF<k>'s line: its line scv of -q at pret.
+    static QString tastata(const char* q, const char* pret = "50", const char* scv = "1") {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
   ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern') on conflict do nothing;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
                      tip_doc_initial, nr_doc_initial, scv_initial) values
-  ('2026-11-04', 'FactCI', 'RT%1', 1, 'Retur A', 'BUC', -%2, 50, 21, '2026-11-03', 'FactCI', 'RF%1', 1);
+  ('2026-11-04', 'FactCI', 'RT%1', %4, 'Retur A', 'BUC', -%2, %3, 21, '2026-11-03', 'FactCI', 'RF%1', 1);
 )")
-            .arg("%1", QString::fromLatin1(q));
+            .arg("%1", QString::fromLatin1(q), QString::fromLatin1(pret), QString::fromLatin1(scv));
     }
     static QString withRow(const char* text, const QString& k) {
         const QString t = QString::fromLatin1(text);
@@ -706,6 +706,19 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
          "1:-6<RF%1", "0"},
         {"nothing reversed: the red copy takes the whole invoice",
          {{copie(), ""}}, "1:-10<RF%1", "0"},
+        {"twin: a return's red invoice, then a discount typed on the whole quantity (10 at 5): less than the goods",
+         {{retur(), ""}, {facturaRetur(), ""}, {tastata("10", "5"), ""}},
+         "", "302.5"},
+        {"twin: the invoice's line lowered in price by two red lines (10 at 10, 10 at 20): less than the goods",
+         {{tastata("10", "10"), ""}, {tastata("10", "20", "2"), ""}},
+         "", "242"},
+        {"twin: the return added to the invoice itself (10 and -4), then the red copy reverses both lines",
+         {{retur(), ""},
+          {"select o_gen_factura_din_surse('2026-11-03', 'FactCI', 'RF%1', 'separat', '[{\"data_doc\": "
+           "\"2026-11-04\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RR%1\"}]')",
+           ""},
+          {copie(), ""}},
+         "1:-10<RF%1 2:4<RF%1", "0"},
     };
     int n = 0, returns = 0;
     for (const Row& r : rows) {
@@ -714,13 +727,13 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
         noteAndInvoice(k);
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), "605.0000");
         for (const Step& st : r.steps) {
-            SCOPED_TRACE(st.sql.arg(k).toStdString());
+            SCOPED_TRACE(st.sql.arg(k).trimmed().toStdString());
             const QString got = script(st.sql.arg(k));
             EXPECT_EQ(got, withRow(st.refusal, k));
             if (st.sql == retur() && got.isEmpty()) ++returns;
         }
         EXPECT_EQ(copyLines(k), withRow(r.copy, k));
-        EXPECT_EQ(net(k), r.net);
+        EXPECT_EQ(net(k), QString::fromLatin1(r.net));
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
@@ -780,7 +793,7 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
                                        "'RI%1')")
                             .arg(k)),
                   1);
-        EXPECT_EQ(net(k), c.net);
+        EXPECT_EQ(net(k), QString::fromLatin1(c.net));
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
