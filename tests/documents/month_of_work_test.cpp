@@ -307,7 +307,7 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
         f4{day(11), "FactCI", "LF4"}, f5{day(12), "FactCI", "LF5"}, f6{day(12), "FactCI", "LF6"};
     const DocumentKey fr1{day(24), "FactCI", "LFR1"}, fr2{day(26), "FactCI", "LFR2"};
     const DocumentKey ti1{day(13), "FactCI", "LTI1"}, ti2{day(13), "FactCI", "LTI2"}, ti2r{day(16), "FactCI", "LTI2R"};
-    const DocumentKey ret{day(17), "AVZ_C", "LRET"}, fret{day(17), "FactCI", "LFR3"};
+    const DocumentKey ret{day(17), "AVZ_C", "LRET"}, fret{day(17), "FactCI", "LFR3"}, fr6{day(18), "FactCI", "LFR6"};
     const DocumentKey fisa{day(18), "RepServ", "LS1"};
     const DocumentKey nec{day(19), "NecCom", "LNC1"};
     const QDateTime lans(day(20), QTime(8, 0));
@@ -754,6 +754,25 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              header(fret, "Client Luna", {}, {}, "Intern", day(17));
              invoices::InvoiceGenerationService(c).generateFromDeliveryNote(fret, ret);
              checkEq(reduce(fret, f5), D("5.08"), "the amount proposed");
+         }},
+        {"\"Copiere Factura Rosu\" din LF5 dupa returul facturat (LFR6): propune restul, creditat o data",
+         {"Factura rosie LFR3 din avizul de retur, diminueaza LF5"},
+         [&] {
+             invoices::InvoiceService(c).copyRedBlack(fr6.dataDoc, fr6.nrDoc, f5, emitent, Value(), true);
+             checkEq(lines(fr6), QStringLiteral("Luna Surub -78, Luna Tabla -3"), "the red copy's lines");
+             // posted for the whole note line: the 2 Surub would be credited twice
+             expectRefused(
+                 [&] {
+                     retype(fr6, 1, "-80");
+                     c.execCommand("set constraints all immediate"); // what the commit checks
+                 },
+                 "Pozitia 1 (Luna Surub) a avizului AVZ_C nr LA5 din 10.11.2026 ar fi stornata cu 82, peste "
+                 "cantitatea facturata (80): stornata deja prin FactCI nr LFR3 din 17.11.2026!");
+             checkEq(lines(fr6), QStringLiteral("Luna Surub -78, Luna Tabla -3"), "the red copy's lines");
+             checkEq(reduce(fr6, f5), D("379.70"), "the amount proposed");
+             checkEq(rest(f5), D("0"), "LF5's rest");
+             checkEq(rest(fr6), D("0"), "LFR6's rest: nothing left to pay back");
+             checkEq(rest(fret), D("0"), "LFR3's rest: nothing left to pay back");
          }},
 
         // ---- the workshop: a repair sheet changed before its documents, its voucher and invoice

@@ -541,4 +541,262 @@ select o_stoc_scad('2026-11-02', 'FactCI', 'B6');
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactCI' and nr_doc = 'C3'"), 0);
 }
 
+
+// The goods of an invoice made from a delivery note (RF: 10 at 50 + 21 %
+// VAT, 605.00, from the note RA) are reversed once, whatever came first: a
+// red copy (RC), a return by lots of 4 from the note (RR) and the red
+// invoice made from it (RI, -242.00, reducing RF), a red invoice typed
+// against the invoice (RT). The red copy proposes what is left; more is
+// refused when it is posted, naming the document that reversed the goods
+// first; each refusal beside its twin that passes. After every row the
+// partner's invoices net to what the client kept, and the stock and money
+// ledgers hold.
+class StornoReturTest : public StornoLimitTest {
+protected:
+    void SetUp() override {
+        StornoLimitTest::SetUp();
+        db().execScript(R"(
+insert into partener (partener) values ('Client Retur') on conflict do nothing;
+insert into magazie (magazie, den_magazie) values ('SR1', 'Retur') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur A', 'BUC', 21, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'RN1', 'QIR', 'QIR', 'SR1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'RN1', 1, 'Retur A', 'BUC', 200, 30, 21);
+select o_stoc_scad('2026-11-01', 'NIR', 'RN1');
+)");
+    }
+    // The note RA<k> of 10, discharged, and its invoice RF<k>.
+    void noteAndInvoice(const QString& k) {
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RA%1', 1, 'Retur A', 'BUC', 10, 50, 21);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RA%1', 'QIR');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RF%1', '2026-11-02', 'AVZ_C', 'RA%1');
+)")
+                            .arg(k));
+    }
+    // "Generare Aviz de Retur pe Loturi": 4 of RA<k> back into its lot, by RR<k>.
+    static QString retur() {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
+  ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
+select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
+update temp_selectie_avize_retur set selectat = (nr_doc = 'RA%1') where session_key = qir_session_key();
+select o_aviz_retur_loturi();
+update temp_genavzretur set cant_retur = 4 where session_key = qir_session_key();
+select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', 'RR%1');
+)");
+    }
+    // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth.
+    static QString facturaRetur() {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RI%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', 'RI%1', '2026-11-04', 'AVZ_C', 'RR%1');
+insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin)
+select '2026-11-04', 'FactCI', 'RI%1', '2026-11-03', 'FactCI', 'RF%1', -val_mon from doc
+ where tip_doc = 'FactCI' and nr_doc = 'RI%1';
+)");
+    }
+    // "Copiere Factura Rosu" of RF<k> as <nr><k>.
+    static QString copie(const char* nr = "RC") {
+        return QStringLiteral("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', '%2%1', '2026-11-03', "
+                              "'FactCI', 'RF%1', 'QIR', null, true)")
+            .arg("%1", QString::fromLatin1(nr));
+    }
+    // The red copy's line posted with -q.
+    static QString copieLa(const char* q) {
+        return QStringLiteral("update doc_poz set cant = -%2 where tip_doc = 'FactCI' and nr_doc = 'RC%1'")
+            .arg("%1", QString::fromLatin1(q));
+    }
+    // A red invoice RT<k> typed against RF<k>'s line: its line scv of -q at pret.
+    static QString tastata(const char* q, const char* pret = "50", const char* scv = "1") {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern') on conflict do nothing;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RT%1', %4, 'Retur A', 'BUC', -%2, %3, 21, '2026-11-03', 'FactCI', 'RF%1', 1);
+)")
+            .arg("%1", QString::fromLatin1(q), QString::fromLatin1(pret), QString::fromLatin1(scv));
+    }
+    static QString withRow(const char* text, const QString& k) {
+        const QString t = QString::fromLatin1(text);
+        return t.contains("%1") ? t.arg(k) : t;
+    }
+    QString script(const QString& sql) {
+        try {
+            db().execScript(sql);
+            return {};
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
+            return e.message();
+        }
+    }
+    QString copyLines(const QString& k) {
+        return db()
+            .scalar(QStringLiteral("select coalesce(string_agg(scv || ':' || trim_scale(cant) || '<' || nr_doc_initial, "
+                                   "' ' order by scv), '') from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RC%1'")
+                        .arg(k))
+            .asString();
+    }
+    // What the client is billed, net, on the row's documents (valid client invoices).
+    QString net(const QString& k) {
+        return db()
+            .scalar(QStringLiteral("select trim_scale(coalesce(sum(val_mon), 0)) from doc where tip_doc = 'FactCI' "
+                                   "and data_anulare is null and nr_doc in ('RF%1', 'RI%1', 'RC%1', 'RT%1')")
+                        .arg(k))
+            .asString();
+    }
+};
+
+TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
+    struct Step {
+        QString sql;
+        const char* refusal; // "" accepted; %1 is the row
+    };
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+        const char* copy; // the red copy's lines at the end
+        const char* net; // what the client is billed, net, at the end
+    };
+    const char* overReturn = "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste "
+                             "cantitatea facturata (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!";
+    const std::vector<Row> rows{
+        {"a return's red invoice, then the red copy: it proposes the rest, the whole is refused",
+         {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}, {copieLa("10"), overReturn}},
+         "1:-6<RF%1", "0"},
+        {"twin: a partial return, then a red copy posted for exactly the rest",
+         {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}, {copieLa("5"), ""}, {copieLa("6"), ""}},
+         "1:-6<RF%1", "0"},
+        {"a red copy, then a return of its goods: the goods come back, the return's red invoice is refused",
+         {{copie(), ""},
+          {retur(), ""},
+          {facturaRetur(), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste "
+                           "cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!"}},
+         "1:-10<RF%1", "0"},
+        {"twin: a red copy of 6, then a return of the 4 not reversed yet and its red invoice",
+         {{copie(), ""}, {copieLa("6"), ""}, {retur(), ""}, {facturaRetur(), ""}},
+         "1:-6<RF%1", "0"},
+        {"a red invoice typed against the invoice (3), then the red copy: it proposes 7, 8 are refused",
+         {{tastata("3"), ""},
+          {copie(), ""},
+          {copieLa("8"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 11, peste "
+                         "cantitatea facturata (10): stornata deja prin FactCI nr RT%1 din 04.11.2026!"}},
+         "1:-7<RF%1", "0"},
+        {"a return's red invoice, then a red invoice typed for more than is left (7), then for the rest (6)",
+         {{retur(), ""},
+          {facturaRetur(), ""},
+          {tastata("7"), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 11, peste "
+                         "cantitatea facturata (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!"},
+          {tastata("6"), ""}},
+         "", "0"},
+        {"a return's red invoice and a red copy of the rest: a second red copy counts both",
+         {{retur(), ""},
+          {facturaRetur(), ""},
+          {copie(), ""},
+          {copie("RD"), "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi stornata cu "
+                        "20, peste cantitatea ei (10)!"}},
+         "1:-6<RF%1", "0"},
+        {"nothing reversed: the red copy takes the whole invoice",
+         {{copie(), ""}}, "1:-10<RF%1", "0"},
+        {"twin: a return's red invoice, then a discount typed on the whole quantity (10 at 5): less than the goods",
+         {{retur(), ""}, {facturaRetur(), ""}, {tastata("10", "5"), ""}},
+         "", "302.5"},
+        {"twin: the invoice's line lowered in price by two red lines (10 at 10, 10 at 20): less than the goods",
+         {{tastata("10", "10"), ""}, {tastata("10", "20", "2"), ""}},
+         "", "242"},
+        {"twin: the return added to the invoice itself (10 and -4), then the red copy reverses both lines",
+         {{retur(), ""},
+          {"select o_gen_factura_din_surse('2026-11-03', 'FactCI', 'RF%1', 'separat', '[{\"data_doc\": "
+           "\"2026-11-04\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RR%1\"}]')",
+           ""},
+          {copie(), ""}},
+         "1:-10<RF%1 2:4<RF%1", "0"},
+    };
+    int n = 0, returns = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString k = QString::number(++n);
+        noteAndInvoice(k);
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), "605.0000");
+        for (const Step& st : r.steps) {
+            SCOPED_TRACE(st.sql.arg(k).trimmed().toStdString());
+            const QString got = script(st.sql.arg(k));
+            EXPECT_EQ(got, withRow(st.refusal, k));
+            if (st.sql == retur() && got.isEmpty()) ++returns;
+        }
+        EXPECT_EQ(copyLines(k), withRow(r.copy, k));
+        EXPECT_EQ(net(k), QString::fromLatin1(r.net));
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    // the returns brought their goods back at the lot's value
+    EXPECT_EQ(db()
+                  .scalar("select trim_scale(sum(cant_sold)) from view_stoc_lot where magazie_sursa = 'SR1' and "
+                          "articol = 'Retur A'")
+                  .asString(),
+              QString::number(200 - 10 * n + 4 * returns));
+}
+
+// Two operators at once: a red copy of the invoice and the red invoice of
+// a return of its note. The copy locks the note first; the return's red
+// invoice waits on it when it is checked, then counts the copy and is
+// refused; when the copy is rolled back it goes through.
+TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
+    const struct {
+        const char* what;
+        bool commit;
+        const char* refusal;
+        const char* net;
+    } cases[] = {
+        {"the copy committed", true,
+         "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
+         "(10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
+         "0"},
+        {"the copy rolled back", false, "", "363"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString k = QStringLiteral("S%1").arg(++n);
+        noteAndInvoice(k);
+        ASSERT_EQ(script(retur().arg(k)), "");
+        db().execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, "
+                                        "moneda, curs, tip_doc_fel) values ('2026-11-04', 'FactCI', 'RI%1', 'QIR', "
+                                        "'QIR', 'Client Retur', 'Lei', 1, 'Intern')")
+                             .arg(k));
+        auto first = newConnection();
+        auto second = newConnection();
+        const int secondPid = backendPid(*second);
+        first->execCommand("begin");
+        first->exec(copie().arg(k));
+        SessionThread other([&] {
+            second->exec(QStringLiteral("select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', 'RI%1', '2026-11-04', "
+                                        "'AVZ_C', 'RR%1')")
+                             .arg(k));
+        });
+        const bool waited = waitsForLock(db(), secondPid, other.finished());
+        first->execCommand(c.commit ? "commit" : "rollback");
+        const std::optional<QString> refusal = other.join();
+        EXPECT_TRUE(waited) << "the return's red invoice did not wait for the copy";
+        EXPECT_EQ(refusal.value_or(QString()), withRow(c.refusal, k));
+        if (*c.refusal) EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
+        // one credit: the copy's or the return's
+        EXPECT_EQ(count(QStringLiteral("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc in ('RC%1', "
+                                       "'RI%1')")
+                            .arg(k)),
+                  1);
+        EXPECT_EQ(net(k), QString::fromLatin1(c.net));
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
 } // namespace
