@@ -31,8 +31,9 @@
 -- still carries something: the document is held or operated, or its lines
 -- still name the source's lines (or share its costs); a generation undone
 -- removes those lines first. A base document is not cleared on a held
--- document, nor changed on an operated one while it names one of our
--- documents (a supplier's number typed as base is corrected).
+-- document, nor changed on an operated one whose goods came from it
+-- (o_doc_din_baza); a base that only names a document (a supplier's number,
+-- one of our documents typed afterwards) is the operator's text, corrected.
 -- Renaming a kind, a partner or a currency carries its documents along: the
 -- old name no longer exists, and nothing is refused. The cascades of a
 -- document's own deletion or renaming pass (the old key no longer exists).
@@ -110,6 +111,43 @@ language sql immutable as $$
   select concat_ws(' ', nullif(ptip_doc, ''), 'nr ' || pnr_doc, 'din ' || to_char(pdata_doc, 'DD.MM.YYYY'))
 $$;
 
+-- Whether a document's goods came from its base document: a generation or
+-- an association ties the two (doc_creare, either way: the handover notes of
+-- a collective voucher have the voucher as base), its lines name the base's
+-- lines, its cost shares name the base, or it took from the base's lots. A
+-- base that ties nothing was typed: the operator's text, whatever it names.
+create function o_doc_din_baza(d doc) returns boolean
+language plpgsql stable as $$
+begin
+  if d.nr_doc_baza is null
+     or not exists (select from doc b where (b.data_doc, b.tip_doc, b.nr_doc)
+                                            = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)) then
+    return false;
+  end if;
+  return exists (select from doc_creare k
+                  where (k.data_doc, k.tip_doc, k.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+                    and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                        = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza))
+      or exists (select from doc_creare k
+                  where (k.data_doc, k.tip_doc, k.nr_doc) = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)
+                    and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa) = (d.data_doc, d.tip_doc, d.nr_doc))
+      or exists (select from doc_poz q
+                  where (q.data_doc, q.tip_doc, q.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+                    and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial)
+                        = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza))
+      or exists (select from nir_poz_doc_sursa_poz n
+                  where (n.data_doc, n.tip_doc, n.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+                    and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
+                        = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza))
+      or exists (select from nir_poz_alte_chelt n
+                  where (n.data_doc, n.tip_doc, n.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+                    and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa)
+                        = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza))
+      or exists (select from doc_poz_stoc s
+                  where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (d.data_doc, d.tip_doc, d.nr_doc)
+                    and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza));
+end $$;
+
 -- The header.
 create function o_doc_detinut_antet() returns trigger
 language plpgsql as $$
@@ -134,9 +172,9 @@ begin
   end if;
   -- the base document: not cleared on a held document (nor changed on a
   -- voucher, which its handover note finds by the base they share), nor
-  -- changed on an operated one when it names one of our documents, whose
-  -- goods came from it (a base typed that names none of ours, a supplier's
-  -- invoice number, is corrected; nor is one of ours put in its place); a
+  -- changed on an operated one whose goods came from it (a base typed, a
+  -- supplier's invoice number or one of our documents named afterwards, is
+  -- corrected; nor is one of ours put in place of a typed one); a
   -- generation that adds a source (o_gen_link) moves it to the new source
   if old.nr_doc_baza is not null and old.data_anulare is null
      and (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)
@@ -147,9 +185,7 @@ begin
         perform o_doc_detinut_refuz(old, v, 'documentul de baza nu se mai modifica');
       end if;
     end if;
-    if old.data_stoc is not null
-       and exists (select from doc b where (b.data_doc, b.tip_doc, b.nr_doc)
-                                           = (old.data_doc_baza, old.tip_doc_baza, old.nr_doc_baza)) then
+    if old.data_stoc is not null and o_doc_din_baza(old) then
       raise exception using errcode = 'QRH01',
         message = format('Documentul %s nr %s din %s este operat in stoc din %s: documentul de baza nu se mai '
                          'modifica', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'),

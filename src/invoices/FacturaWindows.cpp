@@ -661,22 +661,37 @@ QString TfrmClientFacturiInterne_Cauta::statement() const {
     return querySpec().sql.arg(restriction);
 }
 
-void TfrmClientFacturiInterne_Cauta::cauta() {
+void TfrmClientFacturiInterne_Cauta::cauta() { read(false); }
+
+void TfrmClientFacturiInterne_Cauta::read(bool keepRow) {
     setParam("pDataIncep", m_from->date());
     setParam("pDataSf", m_to->date());
     const OperatorProfile& p = profile();
     if (!p.gDaNuSchimbarePL) setParam("pEuPunctLucru", p.gEuPunctLucru);
+    const bool had = keepRow && ds().isActive() && !ds().isEmpty();
+    const QStringList key{QStringLiteral("data_doc"), QStringLiteral("nr_doc")};
+    const QList<Value> row = had ? QList<Value>{ds().value(key[0]), ds().value(key[1])} : QList<Value>{};
     try {
-        if (ds().isActive()) ds().close();
+        if (!keepRow && ds().isActive()) ds().close();
         load();
+        if (had) ds().locate(key, row);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
 }
 
 void TfrmClientFacturiInterne_Cauta::FormShow() {
-    if (ds().isActive()) return; // the list of the first showing is kept
     const QDate today = QDate::currentDate();
+    if (ds().isActive()) {
+        // shown again: the list is read again for the operator's range (an
+        // end left on the day of the last showing follows today); the
+        // " Filtru " box and the invoice the operator was on stay
+        if (m_to->date() == m_shownOn && today > m_shownOn) m_to->setDate(today);
+        m_shownOn = today;
+        read(true);
+        return;
+    }
+    m_shownOn = today;
     setRange(QDate(today.year(), today.month(), 1), today);
     cauta();
 }

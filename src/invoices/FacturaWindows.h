@@ -292,12 +292,18 @@ public:
 
 protected:
     QString statement() const override;
+    // The first showing reads the month to date; a showing again reads the
+    // list again for the range the boxes hold.
     void FormShow() override;
     void FormClose() override;
 
 private:
+    // The list read for the range; with `keepRow` the open list is refreshed
+    // and stays on its invoice when still listed ("Cauta" reads it anew).
+    void read(bool keepRow);
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
+    QDate m_shownOn; // the day of the last showing
     bool m_older = false;
 };
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace qir;
@@ -210,6 +211,27 @@ public:
         }
         return s;
     }
+    // Receipt p+"N" into H2 of 2 Marfa H from supplier invoice p+"S",
+    // operated. Held: generated from the invoice ("Generare NIR"); the twin:
+    // written by hand without a base, and the invoice's number typed as its
+    // base after the operation.
+    Scene supplierReceipt(const QString& p, bool held) {
+        const QString f = header(kDoc, "FactFI", p + "S");
+        line(kDoc, "FactFI", f, "Marfa H", "2", "5");
+        const Params k{{"d", Value(kDoc)}, {"n", Value(p + "N")}, {"f", Value(f)}};
+        if (held) {
+            exec("select o_gen_generare_nir(:d, 'NIR', :n, 'H2', 'QIR', 'QIR', :d, 'FactFI', :f)", k);
+        } else {
+            header(kDoc, "NIR", p + "N", "H2");
+            line(kDoc, "NIR", p + "N", "Marfa H", "2", "5");
+        }
+        exec("select o_stoc_scad(:d, 'NIR', :n)", k);
+        if (!held)
+            exec("update doc set data_doc_baza = :d, tip_doc_baza = 'FactFI', nr_doc_baza = :f "
+                 "where tip_doc = 'NIR' and nr_doc = :n",
+                 k);
+        return {"NIR", p + "N", kDoc, held ? "operat in stoc din FactFI nr " + f : QString()};
+    }
     // A voucher issued from a note: with its handover note ("Emitere NP,
     // BC"), or alone ("Emitere BC din Aviz"); both operated.
     Scene voucher(const QString& p, bool held) {
@@ -254,6 +276,9 @@ Build voucherScene() {
 Build creditScene() {
     return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.credit(p, h); };
 }
+Build supplierReceiptScene() {
+    return [](HeldDocumentsTest& t, const QString& p, bool h) { return t.supplierReceipt(p, h); };
+}
 Build pairScene(const char* tip) {
     return [tip](HeldDocumentsTest& t, const QString& p, bool h) { return t.pair(p, tip, h); };
 }
@@ -297,6 +322,11 @@ TEST_F(HeldDocumentsTest, WhatIsHeldIsRefusedNamingTheHolderAndTheSameChangeOnAn
         {"voucher base cleared", pairScene("BC"), clearBase, "documentul de baza"},
         {"handover note base cleared", pairScene("NP"), clearBase, "documentul de baza"},
         {"voucher operation cancelled", voucherScene(), "select o_stoc_scad_anul('QIR', :d, :t, :n)", "predate prin"},
+        // an operated receipt: the base its goods came from; a base typed afterwards is the operator's text
+        {"receipt base corrected", supplierReceiptScene(),
+         "update doc set data_doc_baza = null, tip_doc_baza = null, nr_doc_baza = 'FL-H'" + kWhere,
+         "documentul de baza nu se mai modifica"},
+        {"receipt base cleared", supplierReceiptScene(), clearBase, "documentul de baza nu se mai modifica"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -364,16 +394,19 @@ TEST_F(HeldDocumentsTest, WhatNoHolderReadsStaysEditable) {
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
-// The base typed on an operated receipt: a supplier's invoice number that
-// names no document of ours is corrected (or cleared); one of our documents
-// is neither put in its place nor, once the base, changed away. The refusals
-// name only the parts of the base that are there.
-TEST_F(HeldDocumentsTest, AReceiptsTypedBaseIsCorrectedAndOneOfOursStays) {
+// The base typed on an operated receipt: a supplier's invoice number, or one
+// of our documents named before or after the operation, is the operator's
+// text, corrected or cleared; one of ours is not put in place of a typed
+// one. The base a receipt's goods came from (generated from the supplier
+// invoice) stays, its lines' source links changed since or not. The
+// refusals name only the parts of the base that are there.
+TEST_F(HeldDocumentsTest, AReceiptsTypedBaseIsCorrectedAndTheBaseItCameFromStays) {
     const QString n = header(kIn, "NIR", "HB1", "H1");
     exec("update doc set nr_doc_baza = 'FL-X' where tip_doc = 'NIR' and nr_doc = :n", {{"n", Value(n)}});
     line(kIn, "NIR", n, "Marfa H", "3", "5");
     exec("select o_stoc_scad(:d, 'NIR', :n)", {{"d", Value(kIn)}, {"n", Value(n)}});
     const QString f = header(kIn, "FactFI", "FL-Z", {}, "Client H");
+    line(kIn, "FactFI", f, "Marfa H", "3", "5");
     const Params k{{"d", Value(kIn)}, {"t", Value("NIR")}, {"n", Value(n)}};
     EXPECT_EQ(refusal("update doc set nr_doc_baza = 'FL-Y'" + kWhere, k), std::nullopt);
     EXPECT_EQ(text("select nr_doc_baza from doc" + kWhere, k), "FL-Y");
@@ -383,20 +416,49 @@ TEST_F(HeldDocumentsTest, AReceiptsTypedBaseIsCorrectedAndOneOfOursStays) {
               "din 01.11.2026");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(refusal("update doc set data_doc_baza = null, nr_doc_baza = null" + kWhere, k), std::nullopt);
-    // a receipt operated from one of our documents keeps it
+    // the invoice typed afterwards on the receipt without a base, then corrected
+    EXPECT_EQ(refusal("update doc set data_doc_baza = :d, tip_doc_baza = 'FactFI', nr_doc_baza = 'FL-Z'" + kWhere, k),
+              std::nullopt);
+    EXPECT_EQ(refusal("update doc set data_doc_baza = null, tip_doc_baza = null, nr_doc_baza = 'FL-Z1'" + kWhere, k),
+              std::nullopt);
+    EXPECT_EQ(text("select concat_ws(' ', data_doc_baza, tip_doc_baza, nr_doc_baza) from doc" + kWhere, k), "FL-Z1");
+    // typed before the operation on a receipt written by hand: corrected too
     const QString m = header(kIn, "NIR", "HB2", "H1");
-    exec("update doc set data_doc_baza = :d, tip_doc_baza = 'FactFI', nr_doc_baza = :f "
-         "where tip_doc = 'NIR' and nr_doc = :n",
-         {{"d", Value(kIn)}, {"f", Value(f)}, {"n", Value(m)}});
+    const Params km{{"d", Value(kIn)}, {"t", Value("NIR")}, {"n", Value(m)}};
+    exec("update doc set data_doc_baza = :d, tip_doc_baza = 'FactFI', nr_doc_baza = 'FL-Z'" + kWhere, km);
     line(kIn, "NIR", m, "Marfa H", "3", "5");
-    exec("select o_stoc_scad(:d, 'NIR', :n)", {{"d", Value(kIn)}, {"n", Value(m)}});
-    const QString kept = snapshot();
-    EXPECT_EQ(refusal("update doc set nr_doc_baza = 'FL-Z1'" + kWhere,
-                      {{"d", Value(kIn)}, {"t", Value("NIR")}, {"n", Value(m)}}),
-              "Documentul NIR nr HB2 din 01.11.2026 este operat in stoc din FactFI nr FL-Z din 01.11.2026: "
-              "documentul de baza nu se mai modifica");
-    EXPECT_EQ(snapshot(), kept);
+    exec("select o_stoc_scad(:d, 'NIR', :n)", km);
+    EXPECT_EQ(refusal("update doc set tip_doc_baza = null, nr_doc_baza = 'FL-Z1'" + kWhere, km), std::nullopt);
+    EXPECT_EQ(text("select concat_ws(' ', data_doc_baza, tip_doc_baza, nr_doc_baza) from doc" + kWhere, km),
+              "2026-11-01 FL-Z1");
+    // generated from an invoice and operated: its base stays, whether its
+    // lines name the invoice's lines (HB3) or no longer do (HB4: their
+    // source link taken off before the operation; the generation link stays)
+    header(kIn, "FactFI", "FL-W", {}, "Client H");
+    line(kIn, "FactFI", "FL-W", "Marfa H", "2", "5");
+    const std::vector<std::pair<QString, QString>> generated{{"HB3", "FL-Z"}, {"HB4", "FL-W"}};
+    for (const auto& [g, source] : generated) {
+        SCOPED_TRACE(g.toStdString());
+        const Params kg{{"d", Value(kIn)}, {"t", Value("NIR")}, {"n", Value(g)}, {"f", Value(source)}};
+        exec("select o_gen_generare_nir(:d, 'NIR', :n, 'H2', 'QIR', 'QIR', :d, 'FactFI', :f)", kg);
+        if (g == "HB4")
+            EXPECT_EQ(refusal("update doc_poz set data_doc_initial = null, tip_doc_initial = null, "
+                              "nr_doc_initial = null, scv_initial = null" +
+                                  kWhere,
+                              kg),
+                      std::nullopt);
+        exec("select o_stoc_scad(:d, 'NIR', :n)", kg);
+        const QString kept = snapshot();
+        const QString held = QString("Documentul NIR nr %1 din 01.11.2026 este operat in stoc din FactFI nr %2 din "
+                                     "01.11.2026: documentul de baza nu se mai modifica")
+                                 .arg(g, source);
+        EXPECT_EQ(refusal("update doc set nr_doc_baza = 'FL-Z1'" + kWhere, kg), held);
+        EXPECT_EQ(refusal("update doc set data_doc_baza = null, tip_doc_baza = null, nr_doc_baza = null" + kWhere, kg),
+                  held);
+        EXPECT_EQ(snapshot(), kept);
+    }
     EXPECT_EQ(ledgerViolations(db()), QStringList());
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 // Road of a delivered order: with its date retyped the rest to deliver would

@@ -303,6 +303,31 @@ const Road kRoads[] = {
      "where tip_doc = 'NIR' and nr_doc = 'GN1'",
      "Pozitia 1 (GM1) a documentului NIR nr GN1 din 07.12.2026 provine din BT GT1 din 07.12.2026: legatura ei cu "
      "sursa nu se modifica, stergeti pozitia"},
+    // ... as one generated from a delivery note of ours; one generated from a
+    // supplier's invoice (which sends nothing out of our stock) is a plain
+    // receipt: its lines' source link is the operator's to change
+    {"NoteReceiptLinesStripped",
+     {"insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa, moneda, curs) "
+      "values ('2026-12-07', 'AVZ_C', 'GV1', 'Client Aparat G', 'GS', 'Lei', 1)",
+      "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+      "values ('2026-12-07', 'AVZ_C', 'GV1', 1, 'GM1', 'BUC', 5, 4)",
+      "select o_stoc_scad('2026-12-07', 'AVZ_C', 'GV1')",
+      "select o_gen_generare_nir('2026-12-07', 'NIR', 'GN3', 'GP', 'QIR', 'QIR', '2026-12-07', 'AVZ_C', 'GV1')"},
+     "update doc_poz set data_doc_initial = null, tip_doc_initial = null, nr_doc_initial = null, scv_initial = null "
+     "where tip_doc = 'NIR' and nr_doc = 'GN3'",
+     "Pozitia 1 (GM1) a documentului NIR nr GN3 din 07.12.2026 provine din AVZ_C GV1 din 07.12.2026: legatura ei cu "
+     "sursa nu se modifica, stergeti pozitia"},
+    {"SupplierInvoiceReceiptLinesStripped",
+     {"insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs) "
+      "values ('2026-12-07', 'FactFI', 'GFF1', 'Client Aparat G', 'Lei', 1)",
+      "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+      "values ('2026-12-07', 'FactFI', 'GFF1', 1, 'GM1', 'BUC', 4, 3)",
+      "select o_gen_generare_nir('2026-12-07', 'NIR', 'GN2', 'GP', 'QIR', 'QIR', '2026-12-07', 'FactFI', 'GFF1')"},
+     "update doc_poz set data_doc_initial = null, tip_doc_initial = null, nr_doc_initial = null, scv_initial = null "
+     "where tip_doc = 'NIR' and nr_doc = 'GN2'",
+     "",
+     "select count(*) || ' ' || count(nr_doc_initial) from doc_poz where tip_doc = 'NIR' and nr_doc = 'GN2'",
+     "1 0"},
     {"ReceiptGenerationUndone",
      {"delete from doc_poz where tip_doc = 'NIR' and nr_doc = 'GN1'"},
      "delete from doc_creare where tip_doc = 'NIR' and nr_doc = 'GN1'",

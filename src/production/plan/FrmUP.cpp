@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintDialog>
@@ -436,7 +437,15 @@ void TfrmUP_Cauta::applyFilter() {
 
 void TfrmUP_Cauta::FormShow() {
     if (m_ds->isActive()) {
+        // shown again: read again (a line written meanwhile is listed), on
+        // the line it was on; the editor stays where it is
+        const QScopedValueRollback<bool> quiet(m_quiet, true);
+        QList<Value> at;
+        if (!m_ds->isEmpty())
+            for (const QString& k : kLineKey) at << m_ds->value(k);
+        m_ds->refresh();
         applyFilter();
+        if (!at.isEmpty()) m_ds->locate(kLineKey, at);
         return;
     }
     // first showing: the editor moves once, to the first line listed

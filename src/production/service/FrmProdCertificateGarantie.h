@@ -7,6 +7,7 @@
 // an article's serial numbers.
 #include "app/families/DocEditorWindow.h"
 #include "app/families/CodeListWindow.h"
+#include <QDate>
 
 class QDateEdit;
 
@@ -44,11 +45,17 @@ public:
     Dataset& dsCauta() { return *m_ds; }
 
 protected:
+    // The first showing proposes the period; a showing after a search reads
+    // the list again, on the certificate it was on.
     void FormShow() override;
 
 private:
+    // The list read for the boxes' period, the editor's with it; `again`: on
+    // a showing, kept on its certificate.
+    void read(bool again);
     Dataset* m_ds = nullptr; // its own list of the period; the editor follows its current row
     grid::GridWidget* m_grid = nullptr;
+    QDate m_shownOn; // the day of the last showing
 };
 
 // The serial numbers of one article (the pick's `articol`).

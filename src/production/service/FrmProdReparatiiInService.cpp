@@ -657,9 +657,38 @@ TfrmProdRepServCauta::TfrmProdRepServCauta(QWidget* parent) : Form(QStringLitera
 }
 
 void TfrmProdRepServCauta::FormShow() {
+    const QDate today = QDate::currentDate();
+    if (dsdoc.isActive()) {
+        // shown again after a search: read again for the period the boxes
+        // hold (an end left on the day of the last showing follows today),
+        // on the sheet it was on; the editor stays where it is
+        if (deDataSf->date() == m_shownOn && today > m_shownOn) deDataSf->setDate(today);
+        m_shownOn = today;
+        readAgain();
+        return;
+    }
+    m_shownOn = today;
     m_daNuCautare = false;
-    deDataIncep->setDate(QDate::currentDate().addDays(-profile().gNrZilePrezentareDoc));
-    deDataSf->setDate(QDate::currentDate());
+    deDataIncep->setDate(today.addDays(-profile().gNrZilePrezentareDoc));
+    deDataSf->setDate(today);
+}
+
+void TfrmProdRepServCauta::readAgain() {
+    BusyCursor busy;
+    const QStringList key{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+    QList<Value> at;
+    if (!dsdoc.isEmpty())
+        for (const QString& k : key) at << dsdoc.value(k);
+    m_daNuCautare = false;
+    dsdoc.setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
+    dsdoc.setParam(QStringLiteral("pDataSf"), deDataSf->date());
+    try {
+        dsdoc.refresh();
+        if (!at.isEmpty()) dsdoc.locate(key, at);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    m_daNuCautare = true;
 }
 
 void TfrmProdRepServCauta::cauta() {

@@ -184,11 +184,17 @@ public:
     static QString searchSql();
 
 protected:
+    // The first showing proposes the period; a showing after a search reads
+    // the list again (readAgain).
     void FormShow() override;
 
 private:
+    // The list read again for the boxes' period, on the sheet it was on,
+    // without loading a sheet into the editor.
+    void readAgain();
     bool m_daNuCautare = false;
     grid::GridWidget* m_grid = nullptr;
+    QDate m_shownOn; // the day of the last showing
 };
 
 } // namespace qir
