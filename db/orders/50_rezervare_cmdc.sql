@@ -447,9 +447,10 @@ end $$;
 -- leaves it partly reserved). The line never holds more than it asks:
 -- refused otherwise with the stock guard's text. The order's header is
 -- taken without waiting (the line is held already: a session that holds the
--- order, cancelling or generating, may need the line next): refused at once
--- when another session holds it. In a locked period, refused as any line of
--- an operated document.
+-- order, reserving, cancelling or generating, may need the line next): a
+-- reserved order is refused at once when another session holds it (an
+-- unreserved one has nothing to follow). In a locked period, refused as any
+-- line of an operated document.
 create function o_cmdc_poz_rezervare_urmeaza() returns trigger
 language plpgsql as $$
 declare
@@ -460,7 +461,7 @@ declare
   vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
 begin
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
-     for update skip locked;
+     for no key update skip locked;
   if not found then
     if exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
                                    and x.data_stoc is not null) then

@@ -830,6 +830,32 @@ TEST_F(ReservationAfterDeliveryTest, ACancellationAndANoteOfTheRestAtOnceUseTheG
     }
 }
 
+// A reserved order's line lowered while another session holds the order (a
+// note of its rest being generated): refused at once, without waiting with
+// the line held (the other session may need it next); lowered once that
+// session is gone, it goes through and frees what it no longer needs.
+TEST_F(ReservationAfterDeliveryTest, ALineLoweredWhileAnotherSessionHoldsTheOrderIsRefusedAtOnce) {
+    deliveredOrder("H1", true);
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString lower = "update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'H1'";
+    holder->execCommand("begin");
+    noteOfTheRest("H1", holder.get());
+    SessionThread edit([&] { other->execCommand(lower); });
+    EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
+    EXPECT_EQ(edit.join().value_or("(accepted)"),
+              "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+    holder->execCommand("rollback");
+    EXPECT_EQ(line("H1"), "6/10/4@100");
+    EXPECT_EQ(held("H1"), "4/20");
+    ledger("refused");
+    EXPECT_FALSE(refusal(lower));
+    EXPECT_EQ(line("H1"), "6/8/2@100");
+    EXPECT_EQ(held("H1"), "2/10");
+    ledger("lowered");
+}
+
 // ----------------------------------------------------------------- the editor's reservation commands
 
 class ReservationEditorTest : public ReservationDbTest {
