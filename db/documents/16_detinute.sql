@@ -284,8 +284,9 @@ begin
     return new;
   end if;
   -- an operated document's lines: the stock guard refuses the change itself,
-  -- once per statement, with its own text
-  if (old.articol, old.cant, old.data_doc, old.tip_doc, old.nr_doc)
+  -- once per statement, with its own text (the quantity of a reserved
+  -- client order's line it lets through is judged below, as an unreserved one)
+  if (old.articol, o_stoc_garda_cant(old.tip_doc, old.cant, new.cant), old.data_doc, old.tip_doc, old.nr_doc)
      is distinct from (new.articol, new.cant, new.data_doc, new.tip_doc, new.nr_doc)
      and current_setting('qir.stoc_operare', true) is distinct from 'da'
      and exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)

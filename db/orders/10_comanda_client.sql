@@ -267,6 +267,47 @@ language sql stable as $$
                       where r.magazie_dest = d.magazie_sursa)
 $$;
 
+-- What a line of an order still holds in its reservation warehouse pmag
+-- and no document of the order asks yet: what its operated reservation
+-- receipts received, less the lines made from it in that warehouse (its
+-- notes and invoices, operated or not, not cancelled, and the transfers that
+-- freed its reservation), plus what came back to the reservation by returns
+-- of those notes and invoices. 0 when nothing was received.
+create function o_cmdc_rezervat_liber(pdata_cmd date, ptip_cmd text, pnr_cmd text, pscv integer, pmag text)
+returns numeric
+language plpgsql stable as $$
+declare
+  vrez numeric;
+begin
+  select coalesce(sum(q.cant), 0) into vrez
+    from doc_poz q join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+   where n.tip_doc = 'NIR' and n.data_stoc is not null
+     and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_cmd, ptip_cmd, pnr_cmd)
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+         = (pdata_cmd, ptip_cmd, pnr_cmd, pscv);
+  if vrez <= 0 then
+    return 0;
+  end if;
+  return vrez - coalesce((select sum(q.cant) from doc_poz q
+                            join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                           where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                 = (pdata_cmd, ptip_cmd, pnr_cmd, pscv)
+                             and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'BT') and g.data_anulare is null
+                             and g.magazie_sursa = pmag), 0)
+              -- what came back to the reservation by returns of those documents
+              + coalesce((select sum(-x.cant) from doc_poz q
+                            join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+                            join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                               x.scv_initial) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                                          and x.tip_doc = q.tip_doc and x.cant < 0
+                            join doc y on (y.data_doc, y.tip_doc, y.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+                           where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                 = (pdata_cmd, ptip_cmd, pnr_cmd, pscv)
+                             and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null
+                             and y.data_anulare is null and g.magazie_sursa = pmag
+                             and y.magazie_sursa = pmag), 0);
+end $$;
+
 -- The generation itself: a document of kind ptip (AVZ_C, FactCI, FactCE, NP)
 -- dated pdatadoc, in currency pmoneda (prices converted through lei at the
 -- rate of pmodconversie), for what remains of the order's lines:
@@ -367,32 +408,7 @@ begin
     vrez := 0;
     if not vnp and ptinta_nr is null and r.stocabil and coalesce(o.magazie_dest, '') <> ''
        and o.magazie_dest is distinct from o.magazie_sursa then
-      select coalesce(sum(q.cant), 0) into vrez
-        from doc_poz q join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-       where n.tip_doc = 'NIR' and n.data_stoc is not null
-         and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_cmd, ptip_cmd, pnr_cmd)
-         and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-             = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv);
-      if vrez > 0 then
-        vrez := vrez - coalesce((select sum(q.cant) from doc_poz q
-                                   join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-                                  where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                        = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv)
-                                    and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'BT') and g.data_anulare is null
-                                    and g.magazie_sursa = o.magazie_dest), 0)
-                     -- what came back to the reservation by returns of those documents
-                     + coalesce((select sum(-x.cant) from doc_poz q
-                                   join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-                                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
-                                                      x.scv_initial) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-                                                 and x.tip_doc = q.tip_doc and x.cant < 0
-                                   join doc y on (y.data_doc, y.tip_doc, y.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-                                  where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                        = (pdata_cmd, ptip_cmd, pnr_cmd, r.scv)
-                                    and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null
-                                    and y.data_anulare is null and g.magazie_sursa = o.magazie_dest
-                                    and y.magazie_sursa = o.magazie_dest), 0);
-      end if;
+      vrez := o_cmdc_rezervat_liber(pdata_cmd, ptip_cmd, pnr_cmd, r.scv, o.magazie_dest);
       vpart := least(vcant, greatest(vrez, 0));
       if vpart > 0 then
         insert into tmp_cmdc_genereaza values (r.scv, r.articol, vpart,

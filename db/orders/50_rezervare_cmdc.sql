@@ -13,10 +13,21 @@
 --
 -- The reservation state is the order's own stamp: data_stoc set when it took
 -- anything, da_nu_scazut_total_stoc true when nothing is left to take.
--- Cancelling (o_cmdc_rezervare_anul, through o_rezervare_anul of
--- db/production) cancels the receipts and deletes them, then cancels the order's takes: the source lots get back
--- exactly what they gave. A receipt whose lots were delivered since cannot
--- be cancelled (its lots are consumed): the cancellation is refused whole.
+-- Cancelling (o_cmdc_rezervare_anul): while nothing took from the
+-- reservation's lots, the receipts are cancelled and deleted, then the
+-- order's takes (o_rezervare_anul of db/production): the source lots get
+-- back exactly what they gave. Once the order's notes or invoices took from
+-- them (delivered, returned, the order closed or not), what the order still
+-- holds in the reservation warehouse goes back to the source by a transfer
+-- and its receipt (o_cmdc_rezervare_elibereaza), line by line; the delivered
+-- documents stay as they are. Goods that left the reservation warehouse by
+-- another road (a document that is not one of the order's notes or
+-- invoices) keep the cancellation refused, naming that document.
+--
+-- A reserved order's line is lowered and repriced as an unreserved one is:
+-- what it no longer needs leaves the reservation warehouse the same way
+-- (doc_poz_cmdc_rezervare_urmeaza), so that the reservation warehouse holds
+-- what is left to deliver, no more.
 --
 -- Lock order: the order's header first (FOR UPDATE), then the stock
 -- functions' own order (header, lines, lots). Two operators reserving one
@@ -81,45 +92,57 @@ end $$;
 create function o_stoc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text) returns text
 language sql as $$ select o_cmdc_rezervare($1, $2, $3, null) $$;
 
--- "Anulare Rezervare": the reservation receipts cancelled and deleted, then
--- the order's takes (o_rezervare_anul), the order locked first; once goods
--- came back to the reservation by a return, line by line
--- (o_cmdc_rezervare_anul_pozitie). The
--- receipts of a reservation are cancelled only this way (o_stoc_scad_anul
--- refuses them otherwise); the stock cancellation's own refusals hold, so a
--- receipt whose lots were delivered since keeps the whole reservation.
+-- "Anulare Rezervare" of the whole order, the order locked first. While no
+-- document took from its reservation's lots: the reservation receipts
+-- cancelled and deleted, then the order's takes (o_rezervare_anul; the
+-- receipts of a reservation are cancelled only this way: o_stoc_scad_anul
+-- refuses them otherwise). Once its notes or invoices took from them, line
+-- by line as "Anuleaza Rezervarea pozitiei" (o_cmdc_rezervare_anul_linie):
+-- a line delivered from sends back what it still holds, a line never
+-- delivered from gives its takes back to the source lots. Refused
+-- (QR001), nothing changed: goods taken out of the reservation by another
+-- road (that document named), nothing left to cancel, or what is left
+-- asked by a document of the order not operated yet (named).
 create function o_cmdc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
 language plpgsql as $$
 declare
+  d doc;
   vscv integer;
+  v text;
+  vmotiv text;
+  n integer := 0;
 begin
-  perform 1 from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
-  -- once goods delivered from the reservation came back to it by a return,
-  -- line by line: each line still holding goods there is cancelled as
-  -- "Anuleaza Rezervarea pozitiei" cancels it (a line delivered from,
-  -- nothing of it come back, keeps the whole cancellation refused); a
-  -- reservation delivered from with nothing come back is refused whole below
-  if exists (select from doc n
-               join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (n.data_doc, n.tip_doc, n.nr_doc)
-              where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
-                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
-                and s.cant < 0) then
-    for vscv in
-      select z.scv from doc_poz_rez z
-       where (z.data_doc, z.tip_doc, z.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-       group by z.scv having sum(z.cant_rez_sold) > 0
-       order by z.scv
-    loop
-      perform o_cmdc_rezervare_anul_pozitie(pdata_doc, ptip_doc, pnr_doc, vscv);
-    end loop;
-    if vscv is null then
-      raise exception using errcode = 'QR001', message = 'Nu exista rezervare de anulat';
-    end if;
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if not exists (select from doc h
+                   join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) = (h.data_doc, h.tip_doc, h.nr_doc)
+                  where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+                    and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)) then
+    perform set_config('qir.rezervare_anulare', 'da', true);
+    perform o_rezervare_anul(pdata_doc, ptip_doc, pnr_doc);
+    perform set_config('qir.rezervare_anulare', '', true);
     return true;
   end if;
-  perform set_config('qir.rezervare_anulare', 'da', true);
-  perform o_rezervare_anul(pdata_doc, ptip_doc, pnr_doc);
-  perform set_config('qir.rezervare_anulare', '', true);
+  for vscv in
+    select z.scv from doc_poz_rez z
+     where (z.data_doc, z.tip_doc, z.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     group by z.scv order by z.scv
+  loop
+    v := o_cmdc_rezervare_anul_linie(d, vscv, qir_emitent(), false);
+    if v is null then
+      n := n + 1;
+    elsif vmotiv is null or vmotiv like 'Pozitia % nu are rezervare de anulat' then
+      vmotiv := v;
+    end if;
+  end loop;
+  if n = 0 then
+    raise exception using errcode = 'QR001',
+      message = case when vmotiv is null or vmotiv like 'Pozitia % nu are rezervare de anulat'
+                     then 'Nu exista rezervare de anulat' else vmotiv end;
+  end if;
   return true;
 end $$;
 
@@ -162,123 +185,202 @@ select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd,
    and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0;
 
 -- "Anuleaza Rezervarea pozitiei": the reservation of one order line
--- cancelled. The line's receipt lines (of every step that reserved it) leave
--- the reservation warehouse, and the line's takes go back to the source lots
--- they came from: each lot gets back exactly what it gave, at its own value.
--- A receipt left without lines is deleted. The order is stamped again: not
--- reserved when nothing of it stays taken, partly reserved otherwise.
--- Once other documents took from the line's reservation, its lots stay:
--- when goods came back to them by a return (a client that no longer wants
--- them), what the line still holds in the reservation warehouse goes back to
--- the source warehouse by a transfer made from the order, with its receipt
--- there (o_cmdc_rezervare_elibereaza); the order's takes and reservation
--- receipts stay for what was delivered.
--- Refused with nothing changed (QR001) when the line holds no reservation (a
--- second operator cancelling the same line waits for the order the first
--- holds, then finds nothing to cancel), when something was delivered from the
--- line's reservation since and nothing came back, and in a locked period.
--- Lock order: the order (the source) first, then the receipts' headers, the
--- order line and the receipt lines, then the source lots.
+-- cancelled (o_cmdc_rezervare_anul_linie), the order locked first; the
+-- order's state stamped again. Refused with nothing changed (QR001) when the
+-- order does not exist, when the line holds no reservation (a second
+-- operator cancelling the same line waits for the order the first holds,
+-- then finds nothing to cancel), and for the reasons of
+-- o_cmdc_rezervare_anul_linie.
 create function o_cmdc_rezervare_anul_pozitie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
                                               pemitent text default null) returns boolean
 language plpgsql as $$
 declare
   d doc;
-  r record;
 begin
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
+  perform o_cmdc_rezervare_anul_linie(d, pscv, coalesce(pemitent, qir_emitent()), true);
+  return true;
+end $$;
+
+-- The reservation of one line of order d cancelled; the caller holds the
+-- order. Returns null when done; otherwise (pstrict false) the reason
+-- nothing was done, which pstrict raises instead (QR001):
+--  * no reservation receipt names the line: "Pozitia n nu are rezervare de
+--    anulat";
+--  * a locked period;
+--  * what the line's receipts brought into the reservation warehouse was
+--    taken by a document that is neither a note nor an invoice of the
+--    order nor a transfer freeing the line: another road, refused naming
+--    that document (its stock operation is cancelled first);
+--  * what the line still holds there is all asked by a note or invoice of
+--    the order not operated yet: refused naming it (operated or deleted
+--    first);
+--  * nothing left there.
+-- Nothing taken from the line's reservation: its receipt lines leave the
+-- reservation warehouse and its takes go back to the source lots they came
+-- from, each lot getting back exactly what it gave, at its own value; a
+-- receipt left without lines is deleted. Taken from (delivered, returned,
+-- freed before): what the line still holds there and no document of the
+-- order asks (o_cmdc_rezervat_liber) goes back to the source warehouse by a
+-- transfer made from the order, with its receipt there
+-- (o_cmdc_rezervare_elibereaza); the order's takes, its reservation
+-- receipts and its delivered documents stay as they are. Either way the
+-- order is stamped again: not reserved when nothing of it stays taken,
+-- partly reserved while a line asks again what it gave back.
+-- Lock order: the order (the source, by the caller), then the receipts'
+-- headers, the order line and the receipt lines, then the source lots.
+create function o_cmdc_rezervare_anul_linie(d doc, pscv integer, pemitent text, pstrict boolean) returns text
+language plpgsql as $$
+declare
+  r record;
+  v text;
+  vtinut numeric;
+  vliber numeric;
+begin
   perform 1 from doc n
-   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
      and exists (select from doc_poz q
                   where (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
                     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                        = (pdata_doc, ptip_doc, pnr_doc, pscv))
+                        = (d.data_doc, d.tip_doc, d.nr_doc, pscv))
    order by n.data_doc, n.nr_doc
    for update of n;
   if not found then
-    raise exception using errcode = 'QR001', message = format('Pozitia %s nu are rezervare de anulat', pscv);
+    v := format('Pozitia %s nu are rezervare de anulat', pscv);
+    if pstrict then
+      raise exception using errcode = 'QR001', message = v;
+    end if;
+    return v;
   end if;
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) or o_stoc_perioada_blocata(d.data_doc, 'NIR') then
     raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
   end if;
   -- the order line and its receipt lines, then the lots it took from
   perform 1 from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-      or ((p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
+      or ((p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial) = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
           and exists (select from doc n where (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
                          and n.tip_doc = 'NIR'
-                         and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)))
+                         and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)))
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
   perform 1 from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
          (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
-           where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv))
+           where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (d.data_doc, d.tip_doc, d.nr_doc, pscv))
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
-  -- what the reservation warehouse received for the line must all be there;
-  -- taken by other documents, only goods that came back by a return let the
-  -- line go: what it still holds there goes back by a transfer
-  select coalesce(bool_or(s.cant < 0), false) as intors, count(s.cant) as luari into r
+  -- what took from the line's reservation lots, other than the lots' own links
+  select count(*) as luari,
+         (array_agg(format('%s nr %s din %s', e.tip_doc, e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'))
+                    order by e.data_doc, e.tip_doc, e.nr_doc)
+            filter (where s.cant > 0 and e.tip_doc not in ('AVZ_C', 'FactCI', 'FactCE')
+                      and not (e.tip_doc = 'BT'
+                               and (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial, e.scv_initial)
+                                   is not distinct from (d.data_doc, d.tip_doc, d.nr_doc, pscv))))[1] as alt_drum
+    into r
     from doc_poz q
     join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
     join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+    join doc_poz e on (e.data_doc, e.tip_doc, e.nr_doc, e.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
      and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-         = (pdata_doc, ptip_doc, pnr_doc, pscv)
+         = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
      and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i);
-  if r.luari > 0 and not r.intors then
+  if r.alt_drum is not null then
     raise exception using errcode = 'QR001',
-      message = format('Rezervarea pozitiei %s a fost consumata de alte documente; anulati intai documentele emise', pscv);
+      message = format('Rezervarea pozitiei %s a fost scoasa din magazia de rezervare %s prin %s; '
+                       'anulati intai operarea in stoc a acestuia', pscv, d.magazie_dest, r.alt_drum);
   end if;
+
   if r.luari > 0 then
-    perform o_cmdc_rezervare_elibereaza(d, pscv, coalesce(pemitent, qir_emitent()));
-    perform o_actiuni_doc_ins(coalesce(pemitent, qir_emitent()), format('anulare rezervare pozitia %s', pscv),
-                              pdata_doc, ptip_doc, pnr_doc);
-    return true;
+    select coalesce(sum(z.cant_rez_sold), 0) into vtinut from doc_poz_rez z
+     where (z.data_doc, z.tip_doc, z.nr_doc, z.scv) = (d.data_doc, d.tip_doc, d.nr_doc, pscv);
+    vliber := least(o_cmdc_rezervat_liber(d.data_doc, d.tip_doc, d.nr_doc, pscv, d.magazie_dest), vtinut);
+    if vliber <= 0 then
+      -- held, but asked by a document of the order not operated yet
+      select format('Rezervarea pozitiei %s este ceruta de %s nr %s din %s, neoperat in stoc; '
+                    'operati-l sau stergeti-l intai', pscv, g.tip_doc, g.nr_doc, to_char(g.data_doc, 'DD.MM.YYYY'))
+        into v
+        from doc_poz q join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+       where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+             = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
+         and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null and g.data_stoc is null
+         and g.magazie_sursa = d.magazie_dest and vtinut > 0
+       order by g.data_doc, g.tip_doc, g.nr_doc limit 1;
+      v := coalesce(v, format('Pozitia %s nu are rezervare de anulat', pscv));
+      if pstrict then
+        raise exception using errcode = 'QR001', message = v;
+      end if;
+      return v;
+    end if;
+    perform o_cmdc_rezervare_elibereaza(d, pscv, pemitent, vliber);
+    perform o_actiuni_doc_ins(pemitent, format('anulare rezervare pozitia %s', pscv), d.data_doc, d.tip_doc, d.nr_doc);
+    perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
+    return null;
   end if;
 
   perform set_config('qir.stoc_operare', 'da', true);
   delete from doc_poz q using doc n
    where (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-     and n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
-     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+     and n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (d.data_doc, d.tip_doc, d.nr_doc, pscv);
   -- an emptied receipt: its stock stamp goes first (an operated document is never deleted)
   update doc n set data_stoc = null, da_nu_scazut_total_stoc = false
-   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
      and not exists (select from doc_poz q where (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc));
   delete from doc n
-   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
      and not exists (select from doc_poz q where (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc));
   delete from doc_poz_stoc s
-   where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (pdata_doc, ptip_doc, pnr_doc, pscv);
-  if exists (select from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (pdata_doc, ptip_doc, pnr_doc)) then
-    update doc set da_nu_scazut_total_stoc = false
-     where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
-  else
-    update doc set data_stoc = null, da_nu_scazut_total_stoc = false
-     where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
-  end if;
-  perform o_actiuni_doc_ins(coalesce(pemitent, qir_emitent()), format('anulare rezervare pozitia %s', pscv),
-                            pdata_doc, ptip_doc, pnr_doc);
+   where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (d.data_doc, d.tip_doc, d.nr_doc, pscv);
   perform set_config('qir.stoc_operare', '', true);
-  return true;
+  perform o_actiuni_doc_ins(pemitent, format('anulare rezervare pozitia %s', pscv), d.data_doc, d.tip_doc, d.nr_doc);
+  perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
+  return null;
 end $$;
 
--- What a line of an order still holds in its reservation warehouse, once
--- other documents took from it, goes back to the order's source warehouse:
--- a transfer note (BT) made from the order, from the reservation warehouse
--- to the source, one line per reservation lot with a balance, taking that
--- lot's balance at its value and naming the order line (what it carries is
--- no longer reserved for it: view_doc_baza_poz_rest.cant_rez), and the
--- receipt (NIR) in the source warehouse made from the transfer at the value
--- of its takes; both operated, dated today. The caller holds the order, its
--- reservation receipts and their lines. Refused when nothing is left there.
-create function o_cmdc_rezervare_elibereaza(d doc, pscv integer, pemitent text) returns text
+-- The reservation state of an order stamped again from what it took and
+-- gave back: not reserved when nothing stays taken, complete when no line
+-- asks anything more (o_stoc_cerere), partly reserved otherwise. The stock
+-- stamp's date stays.
+create function o_cmdc_rezervare_stampila(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+declare
+  vinainte text := coalesce(current_setting('qir.stoc_operare', true), '');
+  vtotal boolean;
+begin
+  perform set_config('qir.stoc_operare', 'da', true);
+  if not exists (select from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (pdata_doc, ptip_doc, pnr_doc)) then
+    update doc set data_stoc = null, da_nu_scazut_total_stoc = false
+     where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and (data_stoc is not null or da_nu_scazut_total_stoc);
+  else
+    vtotal := not exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0);
+    update doc set da_nu_scazut_total_stoc = vtotal
+     where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and data_stoc is not null and da_nu_scazut_total_stoc is distinct from vtotal;
+  end if;
+  perform set_config('qir.stoc_operare', vinainte, true);
+end $$;
+
+-- What a line of an order holds in its reservation warehouse goes back to
+-- the order's source warehouse, up to pcant (null: all of it): a transfer
+-- note (BT) made from the order, from the reservation warehouse to the
+-- source, one line per reservation lot with a balance (the newest lots
+-- first: the older ones stay for the deliveries, which take the oldest),
+-- taking from that lot at its value and naming the order line (what it
+-- carries is no longer reserved for it: view_doc_baza_poz_rest.cant_rez,
+-- o_stoc_eliberat), and the receipt (NIR) in the source warehouse made from
+-- the transfer at the value of its takes; both operated, dated today. The
+-- caller holds the order, its reservation receipts and their lines.
+-- Refused when nothing is left there.
+create function o_cmdc_rezervare_elibereaza(d doc, pscv integer, pemitent text, pcant numeric default null)
+returns text
 language plpgsql as $$
 declare
   vzi date := current_date;
@@ -286,6 +388,8 @@ declare
   vnir text;
   q record;
   n integer := 0;
+  vrest numeric := pcant;
+  vcant numeric;
 begin
   if o_stoc_perioada_blocata(vzi, 'BT') or o_stoc_perioada_blocata(vzi, 'NIR') then
     raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
@@ -306,16 +410,19 @@ begin
        and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
            = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
        and p.cant > 0
-     order by p.data_doc, p.nr_doc, p.scv
+     order by p.data_doc desc, p.nr_doc desc, p.scv desc
   loop
     continue when q.sold <= 0;
+    exit when vrest is not null and vrest <= 0;
+    vcant := case when vrest is null then q.sold else least(q.sold, vrest) end;
+    vrest := vrest - vcant;
     n := n + 1;
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, data_expirare,
                          data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
-    values (vzi, 'BT', vbt, n, q.articol, q.um, q.sold, q.pret, q.proc_tva, q.lot, q.data_expirare,
+    values (vzi, 'BT', vbt, n, q.articol, q.um, vcant, q.pret, q.proc_tva, q.lot, q.data_expirare,
             d.data_doc, d.tip_doc, d.nr_doc, pscv);
     insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
-    values (vzi, 'BT', vbt, n, q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.sold);
+    values (vzi, 'BT', vbt, n, q.data_doc, q.tip_doc, q.nr_doc, q.scv, vcant);
   end loop;
   if n = 0 then
     raise exception using errcode = 'QR001', message = format('Pozitia %s nu are rezervare de anulat', pscv);
@@ -329,3 +436,81 @@ begin
   perform o_stoc_scad(vzi, 'NIR', vnir);
   return vbt;
 end $$;
+
+-- A reserved order's line whose quantity changed (the stock guard lets it
+-- through: o_stoc_garda_cant; the line's own rules held before: not below
+-- what was delivered, repriced only while something is left). Lowered, what
+-- the line holds in the reservation warehouse beyond what is left to
+-- deliver of it (nothing once the order is closed), and no document of the
+-- order asks, goes back to the source warehouse
+-- (o_cmdc_rezervare_elibereaza). The order is stamped again (a raised line
+-- leaves it partly reserved). The line never holds more than it asks:
+-- refused otherwise with the stock guard's text. The order's header is
+-- taken without waiting (the line is held already: a session that holds the
+-- order, reserving, cancelling or generating, may need the line next): a
+-- reserved order is refused at once when another session holds it (an
+-- unreserved one has nothing to follow). In a locked period, refused as any
+-- line of an operated document.
+create function o_cmdc_poz_rezervare_urmeaza() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+  vtinut numeric;
+  vliber numeric;
+  vrest numeric;
+  vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
+begin
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
+     for no key update skip locked;
+  if not found then
+    if exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
+                                   and x.data_stoc is not null) then
+      raise exception using errcode = 'QR001',
+        message = 'Documentul este operat in stoc de alt operator in acest moment, reincercati!',
+        detail = format('%s %s din %s', new.tip_doc, new.nr_doc, to_char(new.data_doc, 'DD.MM.YYYY'));
+    end if;
+    return null;
+  end if;
+  if d.data_stoc is null then
+    return null;
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    perform o_stoc_garda_refuz(d, vmesaj);
+  end if;
+  if new.cant < old.cant then
+    -- the line's receipts, then their lines
+    perform 1 from doc n
+     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     order by n.data_doc, n.nr_doc
+     for update of n;
+    perform 1 from doc_poz p join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+           = (d.data_doc, d.tip_doc, d.nr_doc, new.scv)
+     order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+     for no key update of p;
+    select coalesce(sum(z.cant_rez_sold), 0) into vtinut from doc_poz_rez z
+     where (z.data_doc, z.tip_doc, z.nr_doc, z.scv) = (d.data_doc, d.tip_doc, d.nr_doc, new.scv);
+    select greatest(r.cant_rest, 0) into vrest from view_cmdc_poz_rest r
+     where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (d.data_doc, d.tip_doc, d.nr_doc, new.scv);
+    vliber := least(o_cmdc_rezervat_liber(d.data_doc, d.tip_doc, d.nr_doc, new.scv, d.magazie_dest), vtinut)
+              - coalesce(vrest, 0);
+    if vliber > 0 then
+      perform o_cmdc_rezervare_elibereaza(d, new.scv, qir_emitent(), vliber);
+      perform o_actiuni_doc_ins(qir_emitent(),
+                                left(format('scadere pozitia %s: eliberat %s', new.scv, trim_scale(vliber)), 50),
+                                d.data_doc, d.tip_doc, d.nr_doc);
+    end if;
+  end if;
+  if exists (select from o_stoc_cerere(d.data_doc, d.tip_doc, d.nr_doc) c where c.scv = new.scv and c.cant < 0) then
+    perform o_stoc_garda_refuz(d, vmesaj);
+  end if;
+  perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
+  return null;
+end $$;
+
+create trigger doc_poz_cmdc_rezervare_urmeaza after update of cant on doc_poz
+  for each row
+  when (new.tip_doc = 'Cmd_C' and old.cant is distinct from new.cant
+        and current_setting('qir.stoc_operare', true) is distinct from 'da')
+  execute function o_cmdc_poz_rezervare_urmeaza();

@@ -104,6 +104,26 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
   join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
  where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i;
 
+-- What a client order's line sent back from its reservation warehouse to
+-- its source by the transfers made from it (o_cmdc_rezervare_elibereaza:
+-- a BT whose base is the order and whose lines name the order line,
+-- operated, not cancelled): goods it took and no longer holds reserved. The
+-- line's request counts them as given back: a line lowered, or whose
+-- reservation was cancelled after a delivery, asks only what it still holds.
+create function o_stoc_eliberat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select coalesce(sum(q.cant), 0) from doc_poz q
+    join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+   where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and q.tip_doc = 'BT' and b.data_stoc is not null and b.data_anulare is null
+     and (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+     -- (taken from the reservation: the receipts made from the order)
+     and exists (select from doc_poz_stoc t
+                   join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (t.data_doc_i, t.tip_doc_i, t.nr_doc_i)
+                  where (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                    and n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc))
+$$;
+
 -- The remaining request of every stock line of a document (see above).
 create function o_stoc_cerere(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar, cant numeric, cant_linie numeric, pret numeric,
@@ -115,7 +135,9 @@ language sql stable as $$
          (case when (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc) then -p.cant else p.cant end)
            - coalesce((select sum(s.cant) from doc_poz_stoc s
                         where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
-                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0),
+                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
+           -- (a client order's line: what it freed from its reservation is given back)
+           + case when ptip_doc = 'Cmd_C' then o_stoc_eliberat(p.data_doc, p.tip_doc, p.nr_doc, p.scv) else 0 end,
          p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial
     from doc_poz p
     left join articol a on a.articol = p.articol

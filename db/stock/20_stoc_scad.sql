@@ -8,8 +8,10 @@
 
 -- The transfer voucher a document (not an entry) issued to move its goods
 -- into another warehouse (o_generare_bt_nir_din_factci), not cancelled; a
--- row of nulls when there is none. (plpgsql: its plan kept for the session,
--- as every discharge asks it)
+-- row of nulls when there is none. A reserving document's transfers are not
+-- such: they send what it no longer holds reserved back to its source
+-- (o_cmdc_rezervare_elibereaza), and it reserves again. (plpgsql: its plan
+-- kept for the session, as every discharge asks it)
 create function o_doc_transfer_emis(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
 language plpgsql stable as $$
 declare
@@ -19,6 +21,7 @@ begin
    where (t.data_doc_baza, t.tip_doc_baza, t.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
      and t.tip_doc = 'BT' and t.data_anulare is null
      and not exists (select from tip_doc k where k.tip_doc = ptip_doc and k.stoc_intrare)
+     and not o_stoc_tip_rezervare(ptip_doc)
    order by t.data_doc, t.nr_doc limit 1;
   return b;
 end $$;

@@ -16,7 +16,8 @@
 --  * inserts or deletes a line of an operated document, or changes in one of
 --    its lines the article, the quantity, the warehouse, the lot, the expiry
 --    date, the origin (*_initial) or the line's key. A line's other columns
---    (prices, texts, analytics) stay editable.
+--    (prices, texts, analytics) stay editable, and so does the quantity of a
+--    reserved client order's line (o_stoc_garda_cant below).
 -- In a locked period (o_stoc_perioada_blocata) the refusal says so, as the
 -- stock functions do.
 --
@@ -168,6 +169,19 @@ create trigger doc_poz_stoc_garda_cheie before update on doc_poz
   when ((old.data_doc, old.tip_doc, old.nr_doc, old.scv) is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv))
   execute function o_stoc_garda_doc_poz();
 
+-- The quantity the guard compares for a line whose quantity changes from
+-- old to new: the new one (no change) for a line of a reserved client order
+-- that stays positive, the old one otherwise. A reserved order's line is
+-- lowered or raised as an unreserved one is (its own rules hold: not below
+-- what was delivered, db/documents/16_detinute.sql, db/orders); the
+-- reservation follows it (doc_poz_cmdc_rezervare_urmeaza, db/orders): what
+-- it no longer needs leaves the reservation warehouse, and the order's state
+-- is stamped again.
+create function o_stoc_garda_cant(ptip_doc text, pvechi numeric, pnou numeric) returns numeric
+language sql immutable as $$
+  select case when ptip_doc = 'Cmd_C' and pvechi > 0 and pnou > 0 then pnou else pvechi end
+$$;
+
 -- One pass over a statement's lines (see above): the headers of the inserted
 -- lines, or of the updated lines of unchanged key, each locked and read once.
 -- A line of an operated document may not be inserted; an updated one may not
@@ -201,8 +215,8 @@ begin
        and exists (select from vechi o
                      join nou n on (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
                     where (o.data_doc, o.tip_doc, o.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
-                      and (o.articol, o.cant, o.magazie, o.lot, o.data_expirare, o.data_doc_initial,
-                           o.tip_doc_initial, o.nr_doc_initial, o.scv_initial)
+                      and (o.articol, o_stoc_garda_cant(o.tip_doc, o.cant, n.cant), o.magazie, o.lot,
+                           o.data_expirare, o.data_doc_initial, o.tip_doc_initial, o.nr_doc_initial, o.scv_initial)
                           is distinct from
                           (n.articol, n.cant, n.magazie, n.lot, n.data_expirare, n.data_doc_initial,
                            n.tip_doc_initial, n.nr_doc_initial, n.scv_initial)) then

@@ -300,6 +300,8 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
     const DocumentKey cmd2{day(5), "Cmd_C", "LC2"}, cmd3{day(5), "Cmd_C", "LC3"};
     DocumentKey avzC2, avzC3; // their notes
     const DocumentKey retC3{day(8), "AVZ_C", "LRET3"}, saleC3{day(8), "AVZ_C", "LV3"};
+    const DocumentKey cmd4{day(5), "Cmd_C", "LC4"};
+    DocumentKey avzC4; // its note
     const DocumentKey f7{day(12), "FactCI", "LF7"}, fr4{day(13), "FactCI", "LFR4"}, fr5{day(14), "FactCI", "LFR5"};
     const DocumentKey nir4{day(2), "NIR", "LR4"};
     const DocumentKey avz5{day(10), "AVZ_C", "LA5"};
@@ -544,6 +546,50 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              line(saleC3, 1, "Luna Surub", "10", "2");
              delivery::dischargeNote(c, saleC3, emitent);
              check(operated(saleC3), "the note is not operated");
+         }},
+
+        // ---- a reserved order delivered in part, lowered and repriced, closed and its reservation freed
+        {"Comanda LC4 rezervata (20 Surub) si livrata partial (12)",
+         {"NIR LR1 de la Furnizor Luna Unu"},
+         [&] {
+             header(cmd4, "Client Luna", "LM1", "LMR");
+             line(cmd4, 1, "Luna Surub", "20", "2");
+             ClientOrderService svc(c);
+             const Decimal before = stock("LMR", "Luna Surub");
+             svc.reserve(cmd4, op);
+             const QString nr = svc.documentFromRest(cmd4, op, day(7), Value("AVZ_C"), Value("Lei"));
+             avzC4 = {day(7), "AVZ_C", nr.section(',', 0, 0).trimmed()};
+             checkEq(text("select magazie_sursa from doc where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", avzC4.nrDoc}}),
+                     QStringLiteral("LMR"), "the note's warehouse");
+             retype(avzC4, 1, "12");
+             delivery::dischargeNote(c, avzC4, emitent);
+             checkEq(stock("LMR", "Luna Surub") - before, D("8"), "Surub left reserved");
+         }},
+        {"Comanda LC4: linia scazuta 20 -> 15 si repretuita (2 -> 2.2): rezervarea pastreaza restul de 3",
+         {"Comanda LC4 rezervata (20 Surub) si livrata partial (12)"},
+         [&] {
+             const Decimal lm1 = stock("LM1", "Luna Surub"), lmr = stock("LMR", "Luna Surub");
+             retype(cmd4, 1, "15", "2.2");
+             checkEq(lmr - stock("LMR", "Luna Surub"), D("5"), "Surub freed from the reservation");
+             checkEq(stock("LM1", "Luna Surub") - lm1, D("5"), "Surub back in LM1");
+             checkEq(text("select trim_scale(cant_rest) || '/' || trim_scale(cant_rez) || '@' || trim_scale(pret) "
+                          "from view_cmdc_poz_rest where nr_doc = 'LC4'"),
+                     QStringLiteral("3/15@2.2"), "the line's rest/reserved@price");
+         }},
+        {"Comanda LC4 inchisa (\"Data Inchid\") si \"Anulare Rezervare\": restul rezervat se elibereaza",
+         {"Comanda LC4: linia scazuta 20 -> 15 si repretuita (2 -> 2.2): rezervarea pastreaza restul de 3"},
+         [&] {
+             c.execCommand("update doc set data_inchidere = :i where data_doc = :d and tip_doc = 'Cmd_C' "
+                           "and nr_doc = :n",
+                           {{"i", day(14)}, {"d", cmd4.dataDoc}, {"n", cmd4.nrDoc}});
+             const Decimal lm1 = stock("LM1", "Luna Surub"), lmr = stock("LMR", "Luna Surub");
+             ClientOrderService(c).cancelReservation(cmd4);
+             checkEq(lmr - stock("LMR", "Luna Surub"), D("3"), "Surub freed from the reservation");
+             checkEq(stock("LM1", "Luna Surub") - lm1, D("3"), "Surub back in LM1");
+             check(operated(avzC4), "the delivered note is no longer operated");
+             checkEq(text("select trim_scale(cant_livrata) || '/' || trim_scale(cant_rez) || '/' || "
+                          "trim_scale(cant_rest) from view_cmdc_poz_rest where nr_doc = 'LC4'"),
+                     QStringLiteral("12/12/0"), "the line's delivered/reserved/rest");
          }},
 
         // ---- a note edited and operated again before its invoice

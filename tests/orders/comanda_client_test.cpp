@@ -1705,9 +1705,18 @@ TEST_F(OrderEditorTest, ThePrintTabLiesWholeAndApart) {
         SCOPED_TRACE(size.width());
         w.resize(size);
         QApplication::processEvents();
-        for (auto* b : page->findChildren<QPushButton*>()) {
-            SCOPED_TRACE(b->text().toStdString());
+        // every button named, so that one missing, moved out of the tab or
+        // of another class fails here
+        for (const char* name : {"btnPrintComanda", "btnMailComanda", "btnPrintProforma", "btnMailProforma",
+                                 "btnPrintFacturaProforma", "btnEmailFacturaProforma", "btnPrintDispozitieLivrare",
+                                 "btnPrintProformaLimbaStraina", "btnEmailProformaLimbaStraina", "btnAnexaEditabil",
+                                 "btnContractVanzari"}) {
+            SCOPED_TRACE(name);
+            auto* b = page->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(b, nullptr);
             EXPECT_TRUE(b->isVisible());
+            EXPECT_TRUE(b->isEnabled());
+            EXPECT_FALSE(b->text().isEmpty());
             EXPECT_TRUE(page->rect().contains(QRect(b->mapTo(page, QPoint(0, 0)), b->size())));
             EXPECT_GE(b->width(), b->minimumSizeHint().width()); // its caption whole
         }

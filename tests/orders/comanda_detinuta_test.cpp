@@ -30,7 +30,8 @@ protected:
         WindowTest::SetUp();
         ts.profile().gDaNuSchimbarePL = true;
         db().execScript(R"(
-insert into magazie (magazie, den_magazie) values ('OH1', 'Sursa comenzi H') on conflict do nothing;
+insert into magazie (magazie, den_magazie) values ('OH1', 'Sursa comenzi H'), ('OR1', 'Rezervari comenzi H')
+on conflict do nothing;
 insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values ('Cablu H', 'BUC', 19, 10, true)
 on conflict do nothing;
 insert into partener (partener) values ('CLIENT COMENZI SRL') on conflict do nothing;
@@ -130,28 +131,16 @@ TEST_F(HeldOrderEditorTest, ADeliveredOrderKeepsItsDateAndNumberAndIsNotDelivere
 // (to no less than what was delivered) and what is left of it repriced, and
 // saved with "Commit"; lowered below what was delivered, or given another
 // article, it is refused, the grid shows the stored line again and nothing
-// is kept; with nothing left, its price stays. "Data Inchid" typed and
-// saved ends what is left to deliver: the rest reads 0 and the generation
-// finds nothing. The ledger holds after every step.
+// is kept; with nothing left, its price stays. A reserved twin takes the
+// same edits, and what its line no longer needs leaves the reservation
+// warehouse. "Data Inchid" typed and saved ends what is left to deliver:
+// the rest reads 0 and the generation finds nothing. The ledger holds after
+// every step.
 TEST_F(HeldOrderEditorTest, APartlyDeliveredLineIsLoweredAndRepricedAndAClosedOrderHasNoRest) {
     db().execScript(R"(
 insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values ('Cablu H2', 'BUC', 19, 10, true)
 on conflict do nothing;
 )");
-    order("RP1");
-    db().execCommand("update doc_poz set cant = 4 where tip_doc = 'Cmd_C' and nr_doc = 'RP1'");
-    TfrmCmd_C& w = editorOn("RP1");
-    ASSERT_TRUE(w.runCommand(kCaption));
-    const QString note = text("select nr_doc from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'RP1'");
-    ASSERT_FALSE(note.isEmpty());
-    // the note delivers 1 of the 4
-    db().execCommand("update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(note)}});
-    db().scalar("select o_stoc_scad(:d, 'AVZ_C', :n)", {{"d", Value(kDoc)}, {"n", Value(note)}});
-    ledger("delivered");
-    auto stored = [&] {
-        return text("select articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret) from doc_poz "
-                    "where tip_doc = 'Cmd_C' and nr_doc = 'RP1'");
-    };
     auto rest = [&](const QString& nr) {
         return text("select trim_scale(cant_rest) from view_cmdc_poz_rest where tip_doc = 'Cmd_C' and nr_doc = :n",
                     {{"n", Value(nr)}});
@@ -162,40 +151,77 @@ on conflict do nothing;
         Value value;
         const char* refusal; // empty: saved
         const char* after; // the stored line
+        const char* refusalReserved; // the reserved twin's, when another
+        const char* held; // what the reserved twin holds in its reservation warehouse after
     };
     const std::vector<Edit> edits{
-        {"lowered above what was delivered", "cant", Value(Decimal(3)), "", "Cablu H 3 x 10"},
-        {"repriced", "pret", Value(Decimal(12)), "", "Cablu H 3 x 12"},
+        {"lowered above what was delivered", "cant", Value(Decimal(3)), "", "Cablu H 3 x 10", nullptr, "2"},
+        {"repriced", "pret", Value(Decimal(12)), "", "Cablu H 3 x 12", nullptr, "2"},
         {"lowered below what was delivered", "cant", Value(Decimal::parse("0.5")),
-         "Pozitia 1 (Cablu H): cantitatea 0.5 este mai mica decat cantitatea deja livrata (1)", "Cablu H 3 x 12"},
-        {"another article", "articol", Value("Cablu H2"), "este detinuta de AVZ_C nr ", "Cablu H 3 x 12"},
-        {"lowered to what was delivered", "cant", Value(Decimal(1)), "", "Cablu H 1 x 12"},
+         "Pozitia 1 (Cablu H): cantitatea 0.5 este mai mica decat cantitatea deja livrata (1)", "Cablu H 3 x 12",
+         nullptr, "2"},
+        {"another article", "articol", Value("Cablu H2"), "este detinuta de AVZ_C nr ", "Cablu H 3 x 12",
+         "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.", "2"},
+        {"lowered to what was delivered", "cant", Value(Decimal(1)), "", "Cablu H 1 x 12", nullptr, "0"},
         {"repriced with nothing left", "pret", Value(Decimal(13)), "valoarea si numarul pozitiei nu se mai modifica",
-         "Cablu H 1 x 12"},
+         "Cablu H 1 x 12", nullptr, "0"},
     };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.what);
-        dialogs.errors.clear();
-        ASSERT_TRUE(w.lines().locate("scv", Value(1)));
-        w.lines().edit();
-        w.lines().setValue(QString::fromLatin1(e.field), e.value);
-        ASSERT_TRUE(clickButton(w, "Commit"));
-        if (QString::fromLatin1(e.refusal).isEmpty()) {
-            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
-        } else {
-            ASSERT_EQ(dialogs.errors.size(), 1);
-            EXPECT_TRUE(dialogs.errors[0].contains(QString::fromLatin1(e.refusal))) << dialogs.errors[0].toStdString();
-            if (w.lines().isEditing()) w.lines().cancel();
+    // the same edits on an unreserved order and on one reserved into OR1,
+    // whose reservation warehouse keeps what is left to deliver
+    for (const bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved ? "reserved" : "not reserved");
+        const QString nr = reserved ? "RR1" : "RP1";
+        order(nr);
+        db().execCommand("update doc_poz set cant = 4 where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}});
+        if (reserved) {
+            db().execCommand("update doc set magazie_dest = 'OR1' where tip_doc = 'Cmd_C' and nr_doc = :n",
+                             {{"n", Value(nr)}});
+            db().scalar("select o_cmdc_rezervare(:d, 'Cmd_C', :n, 'QIR')", {{"d", Value(kOrder)}, {"n", Value(nr)}});
         }
-        EXPECT_EQ(stored(), QString::fromLatin1(e.after));
-        EXPECT_FALSE(w.lines().isEditing());
-        ASSERT_TRUE(w.lines().locate("scv", Value(1)));
-        EXPECT_EQ(w.lines().asString("articol") + " " + w.lines().value("cant").asDecimal().normalized().toString() +
-                      " x " + w.lines().value("pret").asDecimal().normalized().toString(),
-                  QString::fromLatin1(e.after));
-        ledger(e.what);
+        TfrmCmd_C& w = editorOn(nr);
+        ASSERT_TRUE(w.runCommand(kCaption));
+        const QString note =
+            text("select nr_doc from doc where tip_doc = 'AVZ_C' and nr_doc_baza = :n", {{"n", Value(nr)}});
+        ASSERT_FALSE(note.isEmpty());
+        // the note delivers 1 of the 4
+        db().execCommand("update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(note)}});
+        db().scalar("select o_stoc_scad(:d, 'AVZ_C', :n)", {{"d", Value(kDoc)}, {"n", Value(note)}});
+        ledger("delivered");
+        auto stored = [&] {
+            return text("select articol || ' ' || trim_scale(cant) || ' x ' || trim_scale(pret) from doc_poz "
+                        "where tip_doc = 'Cmd_C' and nr_doc = :n",
+                        {{"n", Value(nr)}});
+        };
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.what);
+            dialogs.errors.clear();
+            ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+            w.lines().edit();
+            w.lines().setValue(QString::fromLatin1(e.field), e.value);
+            ASSERT_TRUE(clickButton(w, "Commit"));
+            const QString refusal =
+                QString::fromLatin1(reserved && e.refusalReserved ? e.refusalReserved : e.refusal);
+            if (refusal.isEmpty()) {
+                EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+            } else {
+                ASSERT_EQ(dialogs.errors.size(), 1);
+                EXPECT_TRUE(dialogs.errors[0].contains(refusal)) << dialogs.errors[0].toStdString();
+                if (w.lines().isEditing()) w.lines().cancel();
+            }
+            EXPECT_EQ(stored(), QString::fromLatin1(e.after));
+            EXPECT_FALSE(w.lines().isEditing());
+            ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+            EXPECT_EQ(w.lines().asString("articol") + " " +
+                          w.lines().value("cant").asDecimal().normalized().toString() + " x " +
+                          w.lines().value("pret").asDecimal().normalized().toString(),
+                      QString::fromLatin1(e.after));
+            EXPECT_EQ(text("select coalesce(trim_scale(sum(cant_sold)), 0) from view_stoc_lot "
+                           "where magazie_sursa = 'OR1' and articol = 'Cablu H'"),
+                      reserved ? e.held : "0");
+            ledger(e.what);
+        }
+        EXPECT_EQ(rest(nr), "0");
     }
-    EXPECT_EQ(rest("RP1"), "0");
 
     // "Data Inchid": what is left is no longer delivered
     order("RP2");

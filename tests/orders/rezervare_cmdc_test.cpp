@@ -167,9 +167,9 @@ TEST_F(ReservationDbTest, ReserveCompleteRefuseAndCancelMoveExactlyTheTakes) {
 }
 
 // Refusals change nothing: a missing or equal reservation warehouse, a
-// closed or cancelled order, no stock at all, nothing to cancel; a
-// reservation delivered from since cannot be cancelled. An order number
-// with a quote reaches the functions unchanged.
+// closed or cancelled order, no stock at all, nothing to cancel. An order
+// number with a quote reaches the functions unchanged. (A reservation
+// delivered from since: ReservationAfterDeliveryTest.)
 TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     order("N1", {"Rez A 2"}, "");
     order("N2", {"Rez A 2"}, "RS1");
@@ -195,27 +195,14 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     EXPECT_EQ(text("select count(*) from doc where tip_doc = 'NIR' and tip_doc_baza = 'Cmd_C'"), "0");
     EXPECT_EQ(refusal("select o_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
               "Nu exista rezervare de anulat");
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'LX', 1)").value_or("(accepted)"),
+              "Documentul Cmd_C LX din 02.11.2026 nu exista.");
 
     // a quoted number
     order("Q'1", {"Rez A 1"});
     EXPECT_FALSE(reserve("Q'1").startsWith("!"));
     EXPECT_EQ(state("Q'1"), "complet");
 
-    // delivered from the reservation by the order's own note: the
-    // cancellation is refused whole
-    ASSERT_FALSE(reserve("N5").startsWith("!"));
-    const QString avz = insertDoc("2026-11-05", "AVZ_C", "AR1", "RZ1");
-    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
-    db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'N5')", {{"n", Value(avz)}});
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
-                     {{"n", Value(avz)}});
-    db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
-    const QString rz = stock("RZ1", "Rez A");
-    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'N5')").value_or("(accepted)"),
-              "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare): AVZ_C nr AR1 din 05.11.2026");
-    EXPECT_EQ(state("N5"), "complet");
-    EXPECT_EQ(stock("RZ1", "Rez A"), rz);
 }
 
 // Two operators reserve one order at once: the second waits for the order the
@@ -281,34 +268,6 @@ TEST_F(ReservationDbTest, LineCancellationGivesBackExactlyWhatTheLineTook) {
     ASSERT_FALSE(reserve("L1").startsWith("!"));
     EXPECT_EQ(receipts("L1"), "Rez A 12@5.333333, Rez B 5@4.8"); // 3 at 4 + 2 at 6 over 5
     EXPECT_EQ(state("L1"), "complet");
-}
-
-// A line whose reserved goods were delivered since keeps its reservation
-// whole; a line of an order that does not exist is refused with its text.
-TEST_F(ReservationDbTest, LineCancellationRefusedWhenItsReservationWasDelivered) {
-    order("L2", {"Rez A 3", "Rez B 2"});
-    ASSERT_FALSE(reserve("L2").startsWith("!"));
-    const QString avz = insertDoc("2026-11-05", "AVZ_C", "AL2", "RZ1");
-    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
-    db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'L2')", {{"n", Value(avz)}});
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                     "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
-                     {{"n", Value(avz)}});
-    db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
-    const QString rs = stock("RS1", "Rez A");
-    const QString rz = stock("RZ1", "Rez A");
-    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L2', 1)").value_or("(accepted)"),
-              "Rezervarea pozitiei 1 a fost consumata de alte documente; anulati intai documentele emise");
-    EXPECT_EQ(stock("RS1", "Rez A"), rs);
-    EXPECT_EQ(stock("RZ1", "Rez A"), rz);
-    EXPECT_EQ(state("L2"), "complet");
-    // the other line is free to go
-    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'L2', 2)").value_or("(accepted)"),
-              "(accepted)");
-    EXPECT_EQ(state("L2"), "partial");
-    EXPECT_EQ(stock("RS1", "Rez B"), "3/12");
-    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'LX', 1)").value_or("(accepted)"),
-              "Documentul Cmd_C LX din 02.11.2026 nu exista.");
 }
 
 // Two operators cancel the same line's reservation at once: the second waits
@@ -624,6 +583,279 @@ TEST_F(ReservationOwnerTest, GoodsReturnedToAReservationAreFreedByItsCancellatio
     ledger("order cancelled");
 }
 
+// A reserved order after a partial delivery. An order of 10 C reserved from
+// RS1 (at 5) into RZ1; a note of its rest lowered to 6 and operated: RZ1
+// holds 4. Each row takes such an order (or its unreserved twin, whose note
+// came from RS1) through one change, then reads its line (delivered /
+// reserved / rest @ price), what it holds in RZ1, what RS1 got back, and
+// its state; the delivered note stays operated and the ledger holds after
+// every row.
+class ReservationAfterDeliveryTest : public ReservationOwnerTest {
+protected:
+    void SetUp() override {
+        ReservationOwnerTest::SetUp();
+        db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Rez C', 'BUC', 19, true) "
+                        "on conflict do nothing");
+        receipt("2026-11-01", {{"Rez C", "300", "5"}});
+    }
+    // The order `nr` of 10 C, reserved or not, and its note of 6 operated;
+    // returns the note's number.
+    QString deliveredOrder(const QString& nr, bool reserved) {
+        order(nr, {"Rez C 10"});
+        if (reserved) EXPECT_FALSE(reserve(nr).startsWith("!")) << nr.toStdString();
+        const QString note = noteOfTheRest(nr);
+        db().execCommand("update doc_poz set cant = 6 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(note)}});
+        EXPECT_FALSE(operate("AVZ_C", note)) << nr.toStdString();
+        return note;
+    }
+    // "Generare Document din rest de livrat in limita stocului" (a note).
+    QString noteOfTheRest(const QString& nr, Connection* c = nullptr) {
+        return (c ? *c : db())
+            .scalar("select pnumere from o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', 'AVZ_C', 'Lei', "
+                    "'2026-11-02', 'Cmd_C', :nr)",
+                    {{"nr", Value(nr)}})
+            .asString();
+    }
+    QString line(const QString& nr) {
+        return text("select trim_scale(cant_livrata) || '/' || trim_scale(cant_rez) || '/' || trim_scale(cant_rest) "
+                    "|| '@' || trim_scale(pret) from view_cmdc_poz_rest where tip_doc = 'Cmd_C' and nr_doc = :n",
+                    {{"n", Value(nr)}});
+    }
+    // RS1's C as "quantity/value", and what it gained from `before`.
+    QString source() { return stock("RS1", "Rez C"); }
+    static QString gained(const QString& before, const QString& after) {
+        const QStringList b = before.split('/');
+        const QStringList a = after.split('/');
+        return (Decimal::parse(a[0]) - Decimal::parse(b[0])).normalized().toString() + '/' +
+               (Decimal::parse(a[1]) - Decimal::parse(b[1])).normalized().toString();
+    }
+    bool operated(const QString& tip, const QString& nr) {
+        return text("select (data_stoc is not null)::text from doc where tip_doc = :t and nr_doc = :n",
+                    {{"t", Value(tip)}, {"n", Value(nr)}}) == "true";
+    }
+    // A transfer made from order `nr` out of its reservation warehouse to
+    // RP1, of `cant` C, operated: goods gone by another road than a note.
+    QString transferOut(const QString& nr, const QString& cant) {
+        const QString bt = insertDoc("2026-11-05", "BT", {}, "RZ1");
+        db().execCommand("update doc set magazie_dest = 'RP1', partener = 'Client Rez' where tip_doc = 'BT' "
+                         "and nr_doc = :n",
+                         {{"n", Value(bt)}});
+        db().exec("select o_gen_link('2026-11-05', 'BT', :n, '2026-11-02', 'Cmd_C', :o)",
+                  {{"n", Value(bt)}, {"o", Value(nr)}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                         "values ('2026-11-05', 'BT', :n, 'Rez C', 'BUC', :c::numeric, 5, 19)",
+                         {{"n", Value(bt)}, {"c", Value(cant)}});
+        EXPECT_FALSE(operate("BT", bt));
+        return bt;
+    }
+};
+
+// Lowered, repriced, raised and cancelled, each beside its twin; the
+// reservation warehouse keeps what is left to deliver, no more, and what
+// leaves it goes back to RS1 at the lots' value, by a transfer and its
+// receipt made from the order.
+TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
+    const QString lower8 = "update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = :nr";
+    const QString cancel = "select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', :nr)";
+    const QString cancelLine = "select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', :nr, 1)";
+    const auto none = [](const QString&) { return QString(); };
+    const auto close = [this](const QString& nr) {
+        db().execCommand("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :n",
+                         {{"n", Value(nr)}});
+        return QString();
+    };
+    struct Case {
+        const char* what;
+        bool reserved;
+        std::function<QString(const QString&)> before; // returns the document a refusal names
+        QString action;
+        const char* refusal; // "%1": the document `before` returned; null: accepted
+        const char* line;
+        const char* held;
+        const char* back;
+        const char* state;
+        const char* toReserve; // "Produse din Comanda Nerezervate"
+    };
+    const Case cases[] = {
+        {"lowered to 8", true, none, lower8, nullptr, "6/8/2@100", "2/10", "2/10", "complet", ""},
+        {"lowered to 8, not reserved", false, none, lower8, nullptr, "6/0/2@100", "0/0", "0/0", "nerezervat", "Rez C 2"},
+        {"lowered to what was delivered", true, none,
+         "update doc_poz set cant = 6 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/6/0@100", "0/0", "4/20",
+         "complet", ""},
+        {"lowered below what was delivered", true, none,
+         "update doc_poz set cant = 5 where tip_doc = 'Cmd_C' and nr_doc = :nr",
+         "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20",
+         "0/0", "complet", ""},
+        {"repriced", true, none, "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr,
+         "6/10/4@90", "4/20", "0/0", "complet", ""},
+        {"repriced, not reserved", false, none,
+         "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/0/4@90", "0/0", "0/0",
+         "nerezervat", "Rez C 4"},
+        {"lowered to 8 and repriced", true, none,
+         "update doc_poz set cant = 8, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/8/2@90",
+         "2/10", "2/10", "complet", ""},
+        {"raised to 12", true, none, "update doc_poz set cant = 12 where tip_doc = 'Cmd_C' and nr_doc = :nr",
+         nullptr, "6/10/6@100", "4/20", "0/0", "partial", "Rez C 2"},
+        {"\"Anulare Rezervare\"", true, none, cancel, nullptr, "6/6/4@100", "0/0", "4/20", "partial", "Rez C 4"},
+        {"\"Anuleaza Rezervarea pozitiei\"", true, none, cancelLine, nullptr, "6/6/4@100", "0/0", "4/20", "partial",
+         "Rez C 4"},
+        {"\"Anulare Rezervare\" after \"Data Inchid\"", true, close, cancel, nullptr, "6/6/0@100", "0/0", "4/20",
+         "partial", ""},
+        {"\"Anuleaza Rezervarea pozitiei\" after \"Data Inchid\"", true, close, cancelLine, nullptr, "6/6/0@100", "0/0",
+         "4/20", "partial", ""},
+        {"lowered after \"Data Inchid\": nothing is left to deliver", true, close, lower8, nullptr, "6/6/0@100", "0/0",
+         "4/20", "partial", ""},
+        {"\"Anulare Rezervare\", delivered in full", true,
+         [this](const QString& nr) {
+             const QString n = noteOfTheRest(nr);
+             EXPECT_FALSE(operate("AVZ_C", n));
+             return n;
+         },
+         cancel, "Nu exista rezervare de anulat", "10/10/0@100", "0/0", "0/0", "complet", ""},
+        {"\"Anulare Rezervare\", the rest asked by a note not operated", true,
+         [this](const QString& nr) { return noteOfTheRest(nr); }, cancel,
+         "Rezervarea pozitiei 1 este ceruta de AVZ_C nr %1 din 05.11.2026, neoperat in stoc; operati-l sau "
+         "stergeti-l intai",
+         "10/10/0@100", "4/20", "0/0", "complet", ""},
+        {"\"Anulare Rezervare\", 1 taken out by a transfer", true,
+         [this](const QString& nr) { return transferOut(nr, "1"); }, cancel,
+         "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
+         "intai operarea in stoc a acestuia",
+         "6/10/4@100", "3/15", "0/0", "complet", ""},
+        {"\"Anuleaza Rezervarea pozitiei\", 1 taken out by a transfer", true,
+         [this](const QString& nr) { return transferOut(nr, "1"); }, cancelLine,
+         "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
+         "intai operarea in stoc a acestuia",
+         "6/10/4@100", "3/15", "0/0", "complet", ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("P%1").arg(++i);
+        const QString note = deliveredOrder(nr, c.reserved);
+        const QString named = c.before(nr);
+        const QString before = source();
+        const std::optional<QString> r = refusal(c.action, {{"nr", Value(nr)}});
+        QString want = c.refusal ? QString::fromUtf8(c.refusal) : QStringLiteral("(accepted)");
+        if (want.contains("%1")) want = want.arg(named);
+        EXPECT_EQ(r.value_or("(accepted)"), want);
+        EXPECT_EQ(line(nr), c.line);
+        EXPECT_EQ(held(nr), c.held);
+        EXPECT_EQ(gained(before, source()), c.back);
+        EXPECT_EQ(state(nr), c.state);
+        EXPECT_EQ(toReserve(nr), c.toReserve);
+        EXPECT_TRUE(operated("AVZ_C", note));
+        ledger(c.what);
+    }
+    // what went back came by a transfer made from the order and its receipt in RS1, both operated
+    EXPECT_EQ(text("select string_agg(d.tip_doc || ' ' || d.magazie_sursa || '>' || coalesce(d.magazie_dest, '') || "
+                   "' ' || trim_scale(q.cant) || '@' || trim_scale(q.pret) || ' ' || (d.data_stoc is not null), ', ' "
+                   "order by d.tip_doc) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
+                   "where d.tip_doc = 'BT' and d.nr_doc_baza = 'P1' and d.tip_doc_baza = 'Cmd_C' "
+                   "or d.tip_doc = 'NIR' and d.tip_doc_baza = 'BT' and d.nr_doc_baza = "
+                   "(select b.nr_doc from doc b where b.tip_doc = 'BT' and b.nr_doc_baza = 'P1')"),
+              "BT RZ1>RS1 2@5 true, NIR RS1> 2@5 true");
+    // a cancelled order is reserved again for what it has left: 4 from RS1
+    EXPECT_FALSE(reserve("P9").startsWith("!"));
+    EXPECT_EQ(line("P9"), "6/10/4@100");
+    EXPECT_EQ(held("P9"), "4/20");
+    EXPECT_EQ(state("P9"), "complet");
+    // lowered after that: the 2 it no longer needs go back
+    EXPECT_FALSE(refusal(lower8, {{"nr", Value("P9")}}));
+    EXPECT_EQ(line("P9"), "6/8/2@100");
+    EXPECT_EQ(held("P9"), "2/10");
+    ledger("reserved again and lowered");
+}
+
+// A cancellation of the reservation and a note of the order's rest at once:
+// the second waits for the order the first holds. Whichever comes first gets
+// the 4 the reservation warehouse holds: the cancellation sends them back to
+// RS1 and the note is made from RS1; or the note is made in RZ1 and the
+// cancellation is refused, naming it. Operated, the note takes the goods
+// once; nothing stays in RZ1.
+TEST_F(ReservationAfterDeliveryTest, ACancellationAndANoteOfTheRestAtOnceUseTheGoodsOnce) {
+    struct Case {
+        const char* what;
+        bool cancelFirst;
+        const char* second;    // the second session's outcome ("%1": the note)
+        const char* noteFrom;  // the warehouse of the note of the rest
+    };
+    const Case cases[] = {
+        {"the cancellation first", true, "(accepted)", "RS1"},
+        {"the note first", false,
+         "Rezervarea pozitiei 1 este ceruta de AVZ_C nr %1 din 05.11.2026, neoperat in stoc; operati-l sau stergeti-l "
+         "intai",
+         "RZ1"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("S%1").arg(++i);
+        deliveredOrder(nr, true);
+        const QString rs = source();
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        QString note;
+        const QString cancelSql = "select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', :nr)";
+        holder->execCommand("begin");
+        if (c.cancelFirst)
+            holder->exec(cancelSql, {{"nr", Value(nr)}});
+        else
+            note = noteOfTheRest(nr, holder.get());
+        SessionThread second([&] {
+            if (c.cancelFirst)
+                note = noteOfTheRest(nr, other.get());
+            else
+                other->exec(cancelSql, {{"nr", Value(nr)}});
+        });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        QString want = QString::fromUtf8(c.second);
+        if (want.contains("%1")) want = want.arg(note);
+        EXPECT_EQ(second.join().value_or("(accepted)"), want);
+        ASSERT_FALSE(note.isEmpty());
+        EXPECT_EQ(text("select magazie_sursa || ' ' || (select trim_scale(sum(cant)) from doc_poz q "
+                       "where q.tip_doc = 'AVZ_C' and q.nr_doc = :n) from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
+                       {{"n", Value(note)}}),
+                  QString::fromUtf8(c.noteFrom) + " 4");
+        EXPECT_FALSE(operate("AVZ_C", note));
+        EXPECT_EQ(line(nr), "10/" + QString(c.cancelFirst ? "6" : "10") + "/0@100");
+        EXPECT_EQ(held(nr), "0/0");
+        EXPECT_EQ(stock("RZ1", "Rez C"), "0/0");
+        // the cancellation: 4 back, 4 delivered from RS1; the note first: RS1 untouched
+        EXPECT_EQ(gained(rs, source()), "0/0");
+        EXPECT_EQ(toReserve(nr), "");
+        ledger(c.what);
+    }
+}
+
+// A reserved order's line lowered while another session holds the order (a
+// note of its rest being generated): refused at once, without waiting with
+// the line held (the other session may need it next); lowered once that
+// session is gone, it goes through and frees what it no longer needs.
+TEST_F(ReservationAfterDeliveryTest, ALineLoweredWhileAnotherSessionHoldsTheOrderIsRefusedAtOnce) {
+    deliveredOrder("H1", true);
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString lower = "update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'H1'";
+    holder->execCommand("begin");
+    noteOfTheRest("H1", holder.get());
+    SessionThread edit([&] { other->execCommand(lower); });
+    EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
+    EXPECT_EQ(edit.join().value_or("(accepted)"),
+              "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+    holder->execCommand("rollback");
+    EXPECT_EQ(line("H1"), "6/10/4@100");
+    EXPECT_EQ(held("H1"), "4/20");
+    ledger("refused");
+    EXPECT_FALSE(refusal(lower));
+    EXPECT_EQ(line("H1"), "6/8/2@100");
+    EXPECT_EQ(held("H1"), "2/10");
+    ledger("lowered");
+}
+
 // ----------------------------------------------------------------- the editor's reservation commands
 
 class ReservationEditorTest : public ReservationDbTest {
@@ -787,7 +1019,9 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
     EXPECT_FALSE(w.header().asBool("da_nu_scazut_total_stoc")); // the order re-read
     EXPECT_FALSE(w.header().isNull("data_stoc"));
 
-    // the reserved A partly delivered since: refused, the row stays
+    // the reserved A partly delivered since: what the line still holds goes
+    // back to RS1; the row stays (the delivered one came from it), and a
+    // second cancellation is refused with its text
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AE2", "RZ1");
     db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
     db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'E2')", {{"n", Value(avz)}});
@@ -797,11 +1031,17 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
     cancelOn = "Rez A";
     EXPECT_TRUE(w.runCommand("Verifica Rezervari curente"));
-    EXPECT_EQ(
-        dialogs.messages,
-        (QStringList{"Rezervarea pozitiei 1 a fost consumata de alte documente; anulati intai documentele emise"}));
+    EXPECT_EQ(dialogs.messages, QStringList{});
     EXPECT_EQ(after, (QStringList{"Rez A"}));
-    EXPECT_EQ(stock("RS1", "Rez A"), "8/56");
+    EXPECT_EQ(stock("RZ1", "Rez A"), "0/0");
+    EXPECT_EQ(stock("RS1", "Rez A"), "19/114.6667"); // 8 at 7 and the 11 back at 64/12
+    EXPECT_FALSE(w.header().asBool("da_nu_scazut_total_stoc"));
+    EXPECT_TRUE(w.runCommand("Verifica Rezervari curente"));
+    EXPECT_EQ(dialogs.messages, (QStringList{"Pozitia 1 nu are rezervare de anulat"}));
+    EXPECT_EQ(after, (QStringList{"Rez A"}));
+    EXPECT_EQ(stock("RS1", "Rez A"), "19/114.6667");
+    const QStringList v = ledgerViolations(db());
+    EXPECT_TRUE(v.isEmpty()) << v.join("; ").toStdString();
 }
 
 } // namespace

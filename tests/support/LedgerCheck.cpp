@@ -40,7 +40,24 @@ luat as (
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, d.da_nu_scazut_total_stoc as total, d.data_stoc,
          case when t.stoc_intrare then -p.cant else p.cant end as cerut,
          coalesce((select sum(s.cant) from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
-                                                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0) as tinut
+                                                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0)
+           -- a client order's line no longer holds what its transfers sent
+           -- back from its reservation to its source (operated, not cancelled)
+           - case when p.tip_doc = 'Cmd_C' then
+               coalesce((select sum(b.cant) from doc_poz b
+                           join doc bd on (bd.data_doc, bd.tip_doc, bd.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                          where b.tip_doc = 'BT' and bd.data_stoc is not null and bd.data_anulare is null
+                            and (b.data_doc_initial, b.tip_doc_initial, b.nr_doc_initial, b.scv_initial)
+                                = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                            and (bd.data_doc_baza, bd.tip_doc_baza, bd.nr_doc_baza) = (p.data_doc, p.tip_doc, p.nr_doc)
+                            and exists (select from doc_poz_stoc t
+                                          join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (t.data_doc_i, t.tip_doc_i, t.nr_doc_i)
+                                         where (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e)
+                                               = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
+                                           and n.tip_doc = 'NIR'
+                                           and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)
+                                               = (p.data_doc, p.tip_doc, p.nr_doc))), 0)
+             else 0 end as tinut
     from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
     left join articol a on a.articol = p.articol
    where coalesce(a.da_nu_stocabil, true) and (not t.stoc_intrare or p.cant < 0 or p.cant is null)

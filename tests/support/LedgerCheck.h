@@ -22,7 +22,9 @@ namespace qir::test {
 //  * a take whose lot is not a positive line of an operated entering
 //    document, of a stockable article; a take of another article than its
 //    line; a take (not a return) from a lot outside the taker's warehouse set;
-//  * a line holding more than it asks, or the other way round;
+//  * a line holding more than it asks, or the other way round (a client
+//    order's line holds its takes less what the transfers made from it sent
+//    back from its reservation's lots);
 //  * a document marked as discharged in full with a remainder;
 //  * an unoperated document with takes;
 //  * a header whose kept totals differ from their sources: the line totals
