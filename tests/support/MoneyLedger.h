@@ -11,7 +11,10 @@
 //    by no more than the settlements through a debtor settled (they leave
 //    them out of their rest). What the other settlements took alone stays
 //    within what is owed: a card-paid invoice lowered below what its cash
-//    settled shows;
+//    settled shows. The rest a card payment found when it was written is
+//    in no table: an invoice lowered after a card paid it whole reads as
+//    one the card paid past a smaller rest, and stays the check at
+//    commit's to refuse (its tests assert the refusal);
 //  * nor beyond what it owes, in its own sign: a black invoice's rest (what
 //    is paid back counted back) never above its value, a red one's
 //    between its value and 0;
@@ -28,8 +31,8 @@ namespace qir::test {
 
 // A settlement whose two amounts disagree with the day's rates of its two
 // documents (doc.curs; 1 for lei) by more than 1 %: val_fin in the financial
-// document's currency against val_com in the invoice's, or, in one currency,
-// the two amounts themselves. The fixtures type no agreed rate.
+// document's currency against val_com in the invoice's (the fixtures type no
+// agreed rate); in one currency, the two amounts by anything at all.
 inline QStringList settlementRateViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
 with s as (
@@ -49,7 +52,8 @@ select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com
        || trim_scale(val_fin) || ' ' || m_fin || ' x ' || coalesce(trim_scale(c_fin)::text, '?') || ' <> '
        || trim_scale(val_com) || ' ' || m_com || ' x ' || coalesce(trim_scale(c_com)::text, '?')
   from v
- where a is not null and b is not null and abs(a - b) > 0.01 * greatest(abs(a), abs(b))
+ where a is not null and b is not null
+   and (abs(a - b) > 0.01 * greatest(abs(a), abs(b)) or (m_fin = m_com and a <> b))
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
