@@ -98,8 +98,12 @@ public:
              const QString& valCom = {}, const QString& moneda = "Lei", bool pastRest = false, bool debtor = false) {
         header(kDoc, kind, nr, "Client M", moneda);
         exec("update doc set val_mon = :v::numeric, deb_cred = :dc where tip_doc = :k and nr_doc = :n",
-             {{"k", Value(kind)}, {"n", Value(nr)}, {"v", Value(valFin)}, {"dc", debtor ? Value("POPESCU M") : Value()}});
-        exec("select o_incas_repartizeaza(:d, :k, :c, :d, 'FactCI', :f, :vf::numeric, :vc::numeric, :d, :previz, :peste)",
+             {{"k", Value(kind)},
+              {"n", Value(nr)},
+              {"v", Value(valFin)},
+              {"dc", debtor ? Value("POPESCU M") : Value()}});
+        exec("select o_incas_repartizeaza(:d, :k, :c, :d, 'FactCI', :f, :vf::numeric, :vc::numeric, :d, :previz, "
+             ":peste)",
              {{"d", Value(kDoc)},
               {"k", Value(kind)},
               {"c", Value(nr)},
