@@ -27,6 +27,8 @@
 --                                                                 credit note
 --         'Factura <tip> <nr> nu este in rosu (<valoare>): plata <tip> <nr> de <suma> ar mari ce datoreaza
 --          clientul; pe ea se fac numai incasari!'             a payment on a black invoice
+--   QR010 'Documentul financiar <tip> <nr> si factura <tip> <nr> sunt amandoua in <moneda>: echivalentul in
+--          moneda facturii (<suma>) este suma incasata (<suma>)!'  one currency, two amounts
 -- o_incas_verifica holds them all but QR001 'Factura nu exista!' and QR007; a
 -- settlement written straight in doc_fin meets the same (trigger
 -- doc_fin_incasare).
@@ -123,8 +125,10 @@ $$;
 -- inserted or changed straight in doc_fin (trigger doc_fin_incasare). In
 -- order: a cancelled invoice or financial document, an amount of zero or
 -- below, a date in the closed accounting period, a currency document
--- without a rate, a financial document of another partner, a settlement
--- that would move the rest away from 0, an amount over the rest. The
+-- without a rate, a financial document of another partner, two amounts in
+-- one currency (there is no rate between a currency and itself: what the
+-- document brings is what the invoice is settled with), a settlement that
+-- would move the rest away from 0, an amount over the rest. The
 -- amount is compared rounded to 2 decimals (half to even), as the windows
 -- compare it.
 -- A settlement moves the rest by its kind's direction (tip_doc.sens_fin):
@@ -174,6 +178,13 @@ begin
       message = format('Documentul financiar %s %s este al partenerului %s, factura %s %s a partenerului %s: se '
                        'incaseaza numai facturi ale aceluiasi partener!', f.tip_doc, f.nr_doc,
                        coalesce(f.partener, '-'), d.tip_doc, d.nr_doc, coalesce(d.partener, '-')),
+      detail = format('%s %s %s -> %s %s %s', f.data_doc, f.tip_doc, f.nr_doc, d.data_doc, d.tip_doc, d.nr_doc);
+  end if;
+  if coalesce(nullif(f.moneda, ''), 'Lei') = coalesce(nullif(d.moneda, ''), 'Lei') and pval_fin <> pval_com then
+    raise exception using errcode = 'QR010',
+      message = format('Documentul financiar %s %s si factura %s %s sunt amandoua in %s: echivalentul in moneda '
+                       'facturii (%s) este suma incasata (%s)!', f.tip_doc, f.nr_doc, d.tip_doc, d.nr_doc,
+                       coalesce(nullif(d.moneda, ''), 'Lei'), o_bani_text(pval_com), o_bani_text(pval_fin)),
       detail = format('%s %s %s -> %s %s %s', f.data_doc, f.tip_doc, f.nr_doc, d.data_doc, d.tip_doc, d.nr_doc);
   end if;
   -- the direction: what the row does to the rest against what the invoice asks

@@ -14,7 +14,10 @@
 --   * every valid settlement is of a financial document of the invoice's
 --     partner, and one in another currency is changed at a rate: the same
 --     amount on both sides of two currencies whose rates differ ("100 lei
---     counted as 100 EUR") is refused;
+--     counted as 100 EUR") is refused; one in the invoice's own currency
+--     settles what it brings: two amounts in one currency ("100 lei
+--     settling 200 lei", or a receipt computed for the invoice's old
+--     currency) are refused, whichever document's currency changed;
 --   * every valid storno link ties it to an invoice of its partner and its
 --     currency;
 --   * an invoice made from delivery notes (doc_creare, AVZ_C) is of their
@@ -27,7 +30,13 @@
 --     by no more than they bring; a settlement through a debtor leaves the
 --     foreseen collections out of its rest (o_incas_repartizeaza
 --     pcu_previz false): an invoice it settles may stay below 0 by no more
---     than they bring.
+--     than the foreseen collections, nor than what it settled;
+--   * what was taken past the rest does not let the invoice be lowered
+--     afterwards: a change of what a black invoice owes (its lines, value,
+--     kind, storno links) never takes its rest further below 0 than it was
+--     before the transaction's first such change (o_fact_bani_inainte
+--     keeps that rest), less what card payments, vouchers and settlements
+--     through a debtor written after it brought;
 --   * an invoice or a note without a partner yet is not tied by partner.
 -- An invoice nothing settles or reduces pays nothing for a change of its
 -- lines (the triggers' when clauses read the header's kept totals); one
@@ -37,6 +46,8 @@
 -- and currency; a document editor that meets it takes the stored values
 -- back), the texts:
 --   "Factura <tip> nr <nr> din <data> ar ramane cu <suma> incasat peste valoarea ei (...)"
+--   "Factura <tip> nr <nr> din <data> ar ramane cu <suma> incasat peste valoarea ei, iar inainte de modificare
+--    avea <suma>: ce s-a incasat peste rest nu permite micsorarea facturii (...)"
 --   "Factura <tip> nr <nr> din <data> ar ramane cu <suma> restituit peste ce s-a incasat pe ea (...)"
 --   "Factura in rosu <tip> nr <nr> din <data> ar ramane cu <suma> restituit peste valoarea ei (...)"
 --   "Factura in rosu <tip> nr <nr> din <data> ar ramane cu <suma> incasat in loc de restituit (...)"
@@ -44,6 +55,8 @@
 --    partenerului <p>: ..."
 --   "Factura <tip> nr <nr> din <data> in <moneda> este incasata prin <tip> nr <nr> din <data> in <moneda> cu
 --    aceeasi suma (<suma>), neschimbata la curs ..."
+--   "Factura <tip> nr <nr> din <data> in <moneda> este incasata prin <tip> nr <nr> din <data> tot in <moneda>
+--    cu doua sume: <suma> incasat, <suma> stins pe factura ..."
 --   "Factura <tip> nr <nr> din <data> este legata de <tip> nr <nr> din <data> a partenerului <p>, in <moneda>: ..."
 --   "Factura <tip> nr <nr> din <data> este facturata din <tip> nr <nr> din <data> al partenerului <p>, in
 --    <moneda>: partenerul si moneda facturii raman ale avizului"
@@ -60,6 +73,34 @@ language sql immutable parallel safe as $$
   select case when coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' then 1 else coalesce(nullif(pcurs, 0), 1) end
 $$;
 
+-- What may take an invoice's rest below 0, by kind: card payments and
+-- vouchers (pcard, taken past the rest) and settlements through a debtor
+-- (pdecont, whose rest leaves the foreseen collections out), their amounts
+-- in the invoice's currency; of financial documents not cancelled, without
+-- guarantee retentions.
+create function o_fact_bani_peste(pdata_doc date, ptip_doc text, pnr_doc text,
+                                  out pcard numeric, out pdecont numeric)
+language sql stable as $$
+  select coalesce(sum(x.val_com) filter (where x.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')), 0),
+         coalesce(sum(x.val_com) filter (where f.deb_cred is not null and f.deb_cred <> ''), 0)
+    from doc_fin x
+    join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
+   where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (pdata_doc, ptip_doc, pnr_doc)
+     and not x.da_nu_garantie and f.data_anulare is null
+$$;
+
+-- An invoice's rest before the transaction's first change of what it owes,
+-- and what pcard + pdecont of o_fact_bani_peste were then, kept for the
+-- transaction in the setting qir.bani_inainte (a jsonb object by the key
+-- "data|tip|nr"); null when nothing it owes changed in this transaction.
+create function o_fact_bani_inainte_citeste(pdata_doc date, ptip_doc text, pnr_doc text,
+                                            out prest numeric, out ppeste numeric)
+language sql stable as $$
+  select (v ->> 0)::numeric, (v ->> 1)::numeric
+    from (select coalesce(nullif(current_setting('qir.bani_inainte', true), ''), '{}')::jsonb
+                   -> format('%s|%s|%s', pdata_doc, ptip_doc, pnr_doc) as v) t
+$$;
+
 -- The check of one client invoice (nothing when it is gone or cancelled).
 create function o_fact_bani_verifica(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql as $$
@@ -71,6 +112,10 @@ declare
   vdatorat numeric;
   vrest numeric;
   vpeste numeric;
+  vcard numeric;
+  vdecont numeric;
+  vinainte record;
+  vlimita numeric;
   vdetalii text;
 begin
   select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc
@@ -109,7 +154,8 @@ begin
      and f.data_anulare is null
      and ((f.partener is distinct from d.partener and o_incas_tip_verificat(f.tip_doc))
           or (coalesce(nullif(f.moneda, ''), 'Lei') <> vmoneda and x.val_fin = x.val_com and x.val_com <> 0
-              and o_bani_curs(f.moneda, f.curs) <> o_bani_curs(d.moneda, d.curs)))
+              and o_bani_curs(f.moneda, f.curs) <> o_bani_curs(d.moneda, d.curs))
+          or (coalesce(nullif(f.moneda, ''), 'Lei') = vmoneda and x.val_fin <> x.val_com))
    order by f.partener is distinct from d.partener and o_incas_tip_verificat(f.tip_doc) desc, f.data_doc,
             f.tip_doc, f.nr_doc limit 1;
   if found then
@@ -118,6 +164,13 @@ begin
         message = format('Factura %s a partenerului %s este incasata prin %s nr %s din %s al partenerului %s: se '
                          'incaseaza numai facturi ale aceluiasi partener!', vden, coalesce(d.partener, '-'),
                          r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), coalesce(r.partener, '-'));
+    end if;
+    if r.moneda = vmoneda then
+      raise exception using errcode = 'QRH01',
+        message = format('Factura %s in %s este incasata prin %s nr %s din %s tot in %s cu doua sume: %s incasat, %s '
+                         'stins pe factura; intr-o singura moneda echivalentul este suma incasata!', vden, vmoneda,
+                         r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), r.moneda, o_bani_text(r.val_fin),
+                         o_bani_text(r.val_com));
     end if;
     raise exception using errcode = 'QRH01',
       message = format('Factura %s in %s este incasata prin %s nr %s din %s in %s cu aceeasi suma (%s), neschimbata '
@@ -161,20 +214,28 @@ begin
     if vrest < 0 then
       -- what card payments and vouchers bring may pass the rest; so may the
       -- foreseen collections when a settlement through a debtor (which
-      -- leaves them out of its rest) settles the invoice
-      select coalesce(sum(x.val_com) filter (where x.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')), 0)
-             + case when bool_or(f.deb_cred is not null and f.deb_cred <> '') then d.val_mon_inc_previz else 0 end
-        into vpeste
-        from doc_fin x
-        join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
-       where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
-         and not x.da_nu_garantie and f.data_anulare is null;
-      vpeste := coalesce(vpeste, 0);
+      -- leaves them out of its rest) settles the invoice, by no more than
+      -- that settlement settled
+      select p.pcard, p.pdecont into vcard, vdecont from o_fact_bani_peste(d.data_doc, d.tip_doc, d.nr_doc) p;
+      vpeste := vcard + greatest(least(d.val_mon_inc_previz, vdecont), 0);
       if -vrest > vpeste then
         raise exception using errcode = 'QRH01',
           message = format('Factura %s ar ramane cu %s incasat peste valoarea ei (%s)', vden, o_bani_text(-vrest),
                            vdetalii),
           detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
+      end if;
+      -- a change of what it owes keeps the rest it had, when that was below
+      -- 0; what was taken past the rest since then may take it further
+      select * into vinainte from o_fact_bani_inainte_citeste(d.data_doc, d.tip_doc, d.nr_doc);
+      if vinainte.prest is not null then
+        vlimita := least(vinainte.prest, 0) - greatest(vcard + vdecont - vinainte.ppeste, 0);
+        if vrest < vlimita then
+          raise exception using errcode = 'QRH01',
+            message = format('Factura %s ar ramane cu %s incasat peste valoarea ei, peste cei %s incasati peste rest '
+                             'inainte de modificare: ce s-a incasat peste rest nu permite micsorarea facturii (%s)',
+                             vden, o_bani_text(-vrest), o_bani_text(-vlimita), vdetalii),
+            detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
+        end if;
       end if;
     elsif vrest > vdatorat then
       raise exception using errcode = 'QRH01',
@@ -233,6 +294,49 @@ begin
   end if;
   return null;
 end $$;
+
+-- What a settled client invoice owes changes (its value, kind, storno
+-- links): its rest and what had been taken past it before the first such
+-- change of the transaction are kept for the check at commit; a renamed
+-- invoice keeps them under its new key.
+create function o_fact_bani_inainte() returns trigger
+language plpgsql as $$
+declare
+  vvechi text := format('%s|%s|%s', old.data_doc, old.tip_doc, old.nr_doc);
+  vcheie text := format('%s|%s|%s', new.data_doc, new.tip_doc, new.nr_doc);
+  vtinute jsonb := coalesce(nullif(current_setting('qir.bani_inainte', true), ''), '{}')::jsonb;
+  p record;
+begin
+  if vvechi <> vcheie and vtinute ? vvechi then
+    vtinute := (vtinute - vvechi) || jsonb_build_object(vcheie, vtinute -> vvechi);
+    perform set_config('qir.bani_inainte', vtinute::text, true);
+  end if;
+  if vtinute ? vcheie or (old.val_mon_inc = 0 and old.val_mon_inc_previz = 0)
+     or (old.val_mon, old.val_mon_tva, old.tip_doc_fel, old.val_mon_dimin_negru, old.val_mon_dimin_rosu)
+        is not distinct from
+        (new.val_mon, new.val_mon_tva, new.tip_doc_fel, new.val_mon_dimin_negru, new.val_mon_dimin_rosu) then
+    return null;
+  end if;
+  select * into p from o_fact_bani_peste(new.data_doc, new.tip_doc, new.nr_doc);
+  perform set_config('qir.bani_inainte',
+                     (vtinute || jsonb_build_object(vcheie, jsonb_build_array(
+                        o_incas_rest(old.tip_doc_fel, old.val_mon, old.val_mon_tva, old.val_mon_inc,
+                                     old.val_mon_inc_previz, old.val_mon_pl, old.val_mon_dimin_negru,
+                                     old.val_mon_dimin_rosu, true, true),
+                        p.pcard + p.pdecont)))::text,
+                     true);
+  return null;
+end $$;
+
+create trigger doc_bani_inainte after update on doc
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE') and old.data_anulare is null
+        and (((old.val_mon_inc <> 0 or old.val_mon_inc_previz <> 0)
+              and (old.val_mon, old.val_mon_tva, old.tip_doc_fel, old.val_mon_dimin_negru, old.val_mon_dimin_rosu)
+                  is distinct from
+                  (new.val_mon, new.val_mon_tva, new.tip_doc_fel, new.val_mon_dimin_negru, new.val_mon_dimin_rosu))
+             or (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc)))
+  execute function o_fact_bani_inainte();
 
 -- A client invoice's money changed: its value or kind while something
 -- settles or reduces it, what settles or reduces it, its partner, currency

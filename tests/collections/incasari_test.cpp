@@ -280,6 +280,39 @@ TEST_F(CollectionDbTest, RefusalsLeaveNothingWritten) {
     EXPECT_EQ(collect(db(), "F1", "Ch_INC", "60").rest, D("0"));
     EXPECT_THROW(collect(db(), "F1", "Ch_INC", "0.01"), DbError);
     EXPECT_EQ(inv("F1", "val_mon_inc"), "100.0000");
+    // one currency, two amounts: 100 lei at the lei desk settling 200 of a lei invoice is refused, with both
+    // documents rolled back; 20 EUR at the EUR desk settling 99.50 lei (its rate) goes through
+    invoice("F2", "300");
+    const auto twoAmounts = [&](const char* moneda, const char* fin, const char* com) {
+        const collections::Invoice i = collections::readInvoice(db(), kData, "FactCI", "F2");
+        collections::Collection col;
+        col.dataDoc = QDate::currentDate();
+        col.tipDoc = "Ch_INC";
+        col.columns = {{"partener", Value(i.partener)},
+                       {"moneda", Value(moneda)},
+                       {"curs", Value(QString(moneda) == "Lei" ? D("1") : D("4.9750"))},
+                       {"val_mon", Value(D(fin))},
+                       {"emitent", Value("QIR")}};
+        col.valFin = D(fin);
+        col.valCom = D(com);
+        col.dataRepartizare = col.dataDoc;
+        return collections::writeCollection(db(), i, col);
+    };
+    const long long docs = count("select count(*) from doc where tip_doc = 'Ch_INC'");
+    try {
+        twoAmounts("Lei", "100", "200");
+        ADD_FAILURE() << "100 lei settled 200 lei";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "QR010");
+        EXPECT_EQ(e.message(), QString("Documentul financiar Ch_INC %1 si factura FactCI F2 sunt amandoua in Lei: "
+                                       "echivalentul in moneda facturii (200,00) este suma incasata (100,00)!")
+                                   .arg(e.detail().section(' ', 2, 2)));
+    }
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Ch_INC'"), docs);
+    EXPECT_EQ(inv("F2", "val_mon_inc"), "0.0000");
+    EXPECT_EQ(twoAmounts("EUR", "20", "99.50").rest, D("200.50"));
+    EXPECT_EQ(twoAmounts("Lei", "100", "100").rest, D("100.50"));
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 TEST_F(CollectionDbTest, SettledFinancialDocumentKeepsItsAmountUntilDeleted) {
@@ -636,9 +669,24 @@ TEST_F(CollectionDbTest, SettlementsWrittenStraightInDocFinAreCheckedAsTheWindow
          "QR004", overRest, "A>TJ=1500 DX>TI=600"},
         {"lowered", "update doc_fin set val_com = 500, val_fin = 500 where nr_doc_fin = 'DX'", "", "",
          "A>TJ=1500 DX>TI=500"},
+        // in one currency what is settled is what the receipt brings
+        {"only its settled amount lowered", "update doc_fin set val_com = 400 where nr_doc_fin = 'DX'", "QRH01",
+         QString("Factura FactCI nr TI din 02.11.2026 in Lei este incasata prin Ch_INC nr DX din %1 tot in Lei cu "
+                 "doua sume: 500,00 incasat, 400,00 stins pe factura; intr-o singura moneda echivalentul este suma "
+                 "incasata!")
+             .arg(QDate::currentDate().toString("dd.MM.yyyy")),
+         "A>TJ=1500 DX>TI=500"},
         {"lowered to nothing", "update doc_fin set val_com = 0, val_fin = 0 where nr_doc_fin = 'DX'", "QR002",
          "Valoarea incasarii trebuie sa fie mai mare decat zero!", "A>TJ=1500 DX>TI=500"},
         {"kept as a guarantee", "update doc_fin set da_nu_garantie = true where nr_doc_fin = 'DX'", "", "",
+         "A>TJ=1500 DX>TI=500"},
+        {"inserted for 100 settling 50 in one currency",
+         "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, "
+         "val_fin, val_com, data_repartizare) values ('2026-11-02', 'FactCI', 'PP', current_date, 'Ch_INC', 'DZ', 100, "
+         "50, current_date)",
+         "QR010",
+         "Documentul financiar Ch_INC DZ si factura FactCI PP sunt amandoua in Lei: echivalentul in moneda facturii "
+         "(50,00) este suma incasata (100,00)!",
          "A>TJ=1500 DX>TI=500"},
         // the rest of PP is 500.00: a ban over it, then exactly it
         {"inserted for the rest and a ban", insertRow("DZ", "PP", "500.01"), "QR004", overRest, "A>TJ=1500 DX>TI=500"},

@@ -39,7 +39,7 @@ protected:
 insert into magazie (magazie, den_magazie) values ('M1', 'Depozit M') on conflict do nothing;
 insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values ('Marfa M', 'BUC', 21, 10, true)
 on conflict do nothing;
-insert into partener (partener) values ('Client M'), ('Alt client M') on conflict do nothing;
+insert into partener (partener) values ('Client M'), ('Alt client M'), ('POPESCU M') on conflict do nothing;
 insert into moneda (moneda) values ('EUR') on conflict do nothing;
 insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-05', 'EUR', 4.97) on conflict do nothing;
 update aplicatie set data_co = null where aplicatie = 'Contabilitate';
@@ -88,6 +88,45 @@ public:
              {{"n", Value(nr)}, {"v", Value(amount)}});
         exec("select o_incas_repartizeaza(:d, 'Ch_INC', :c, :d, 'FactCI', :f, :v::numeric, :v::numeric, :d)",
              {{"d", Value(kDoc)}, {"c", Value(nr)}, {"f", Value(invoice)}, {"v", Value(amount)}});
+    }
+    // A financial document `nr` of `kind` (in `moneda`, at 4.97 for EUR and
+    // USD) settling `valCom` of the invoice for `valFin`, through
+    // o_incas_repartizeaza as the collection windows call it: `pastRest` as
+    // the card and voucher windows do, `debtor` as a settlement through a
+    // debtor (the foreseen collections left out of its rest).
+    void pay(const QString& invoice, const QString& kind, const QString& nr, const QString& valFin,
+             const QString& valCom = {}, const QString& moneda = "Lei", bool pastRest = false, bool debtor = false) {
+        header(kDoc, kind, nr, "Client M", moneda);
+        exec("update doc set val_mon = :v::numeric, deb_cred = :dc where tip_doc = :k and nr_doc = :n",
+             {{"k", Value(kind)},
+              {"n", Value(nr)},
+              {"v", Value(valFin)},
+              {"dc", debtor ? Value("POPESCU M") : Value()}});
+        exec("select o_incas_repartizeaza(:d, :k, :c, :d, 'FactCI', :f, :vf::numeric, :vc::numeric, :d, :previz, "
+             ":peste)",
+             {{"d", Value(kDoc)},
+              {"k", Value(kind)},
+              {"c", Value(nr)},
+              {"f", Value(invoice)},
+              {"vf", Value(valFin)},
+              {"vc", Value(valCom.isEmpty() ? valFin : valCom)},
+              {"previz", Value(!debtor)},
+              {"peste", Value(pastRest)}});
+    }
+    // The statements in one transaction; the refusal, nothing when it commits.
+    std::optional<QString> refusalInOne(const QStringList& sqls, const Params& p, QString* state = nullptr) {
+        db().execCommand("begin");
+        try {
+            for (const QString& q : sqls) db().exec(q, p);
+            db().execCommand("commit");
+            return std::nullopt;
+        } catch (const DbError& e) {
+            db().execCommand("rollback");
+            EXPECT_TRUE(e.sqlState().startsWith("QR"))
+                << e.sqlState().toStdString() << " " << e.message().toStdString();
+            if (state) *state = e.sqlState();
+            return e.message();
+        }
     }
     // A red invoice `nr` of -48.40 reducing the invoice by 48.40.
     void creditNote(const QString& invoice, const QString& nr) {
@@ -305,6 +344,284 @@ TEST_F(MoneyAtCommitTest, ACollectedInvoiceTakesWhatLeavesItsRestWithinWhatItOwe
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
+// In one currency there is no rate: a settlement brings what it settles.
+// Two amounts in the currency of both documents are refused on every road
+// (the collection function, a row written or changed straight in doc_fin,
+// a financial document's currency changed afterwards), each beside its
+// twin that passes: one currency and one amount, two currencies at their
+// rate. The invoice is 121.00 of 1 x 100 + VAT, in `moneda`; the financial
+// document :f of kind :k in `finMoneda`.
+TEST_F(MoneyAtCommitTest, InOneCurrencyASettlementSettlesWhatItBrings) {
+    exec("insert into moneda (moneda) values ('USD') on conflict do nothing");
+    const QString fn = "select o_incas_repartizeaza(:d, :k, :f, :d, 'FactCI', :n, %1, %2, :d)";
+    const QString ins = "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                        "nr_doc_fin, val_fin, val_com, data_repartizare) values (:d, 'FactCI', :n, :d, :k, :f, %1, "
+                        "%2, :d)";
+    const QString fnText = "Documentul financiar %1 %2 si factura FactCI %3 sunt amandoua in %4: echivalentul in "
+                           "moneda facturii (%5) este suma incasata (%6)!";
+    const QString commitText = "Factura FactCI nr %3 din 05.11.2026 in %4 este incasata prin %1 nr %2 din 05.11.2026 "
+                               "tot in %4 cu doua sume: %6 incasat, %5 stins pe factura; intr-o singura moneda "
+                               "echivalentul este suma incasata!";
+    struct Row {
+        const char* what;
+        const char *moneda, *finTip, *finMoneda;
+        QString before; // written first, passes
+        QString change; // the road
+        const char* state; // "" passes
+        QString says; // %1 kind, %2 financial document, %3 invoice, %4 currency, %5 val_com, %6 val_fin
+        QString valCom, valFin;
+        const char* rest;
+    };
+    const std::vector<Row> rows{
+        {"lei desk, lei invoice, 100 settling 200: the function", "Lei", "Ch_INC", "Lei", {}, fn.arg("100", "200"),
+         "QR010", fnText, "200,00", "100,00", "121.00"},
+        {"lei desk, lei invoice, 100 settling 100: the function", "Lei", "Ch_INC", "Lei", {}, fn.arg("100", "100"), "",
+         {}, {}, {}, "21.00"},
+        {"EUR desk, lei invoice, 20 EUR settling 99.40 lei: the function", "Lei", "Ch_INC", "EUR", {},
+         fn.arg("20", "99.40"), "", {}, {}, {}, "21.60"},
+        {"EUR desk, EUR invoice, 10 settling 49.70: the function", "EUR", "Ch_INC", "EUR", {}, fn.arg("10", "49.70"),
+         "QR010", fnText, "49,70", "10,00", "121.00"},
+        {"EUR card, EUR invoice, 10 settling 49.70: the function", "EUR", "CardINC", "EUR", {},
+         fn.arg("10", "49.70"), "QR010", fnText, "49,70", "10,00", "121.00"},
+        {"lei receipt, lei invoice, 100 settling 200: straight in doc_fin", "Lei", "Ch_INC", "Lei", {},
+         ins.arg("100", "200"), "QR010", fnText, "200,00", "100,00", "121.00"},
+        {"lei receipt, lei invoice, 100 settling 100: straight in doc_fin", "Lei", "Ch_INC", "Lei", {},
+         ins.arg("100", "100"), "", {}, {}, {}, "21.00"},
+        {"fiscal receipt (a kind of the other parts), 100 settling 200: straight in doc_fin", "Lei", "B_CasaF", "Lei",
+         {}, ins.arg("100", "200"), "QRH01", commitText, "200,00", "100,00", "121.00"},
+        {"fiscal receipt, 100 settling 100: straight in doc_fin", "Lei", "B_CasaF", "Lei", {}, ins.arg("100", "100"),
+         "", {}, {}, {}, "21.00"},
+        {"the settled amount alone lowered in doc_fin", "Lei", "Ch_INC", "Lei", fn.arg("100", "100"),
+         "update doc_fin set val_com = 90 where nr_doc_fin = :f", "QRH01", commitText, "90,00", "100,00", "21.00"},
+        {"both amounts lowered in doc_fin", "Lei", "Ch_INC", "Lei", fn.arg("100", "100"),
+         "update doc_fin set val_com = 90, val_fin = 90 where nr_doc_fin = :f", "", {}, {}, {}, "31.00"},
+        {"an EUR regularisation of a lei invoice turned to lei", "Lei", "Reg_INC", "EUR", fn.arg("20", "99.40"),
+         "update doc set moneda = 'Lei', curs = 1 where tip_doc = :k and nr_doc = :f", "QRH01", commitText, "99,40",
+         "20,00", "21.60"},
+        {"an EUR regularisation of a lei invoice turned to USD at the same rate", "Lei", "Reg_INC", "EUR",
+         fn.arg("20", "99.40"), "update doc set moneda = 'USD' where tip_doc = :k and nr_doc = :f", "", {}, {}, {},
+         "21.60"},
+        {"an EUR regularisation of an EUR invoice turned to lei", "EUR", "Reg_INC", "EUR", fn.arg("20", "20"),
+         "update doc set moneda = 'Lei', curs = 1 where tip_doc = :k and nr_doc = :f", "QRH01",
+         "este incasata prin Reg_INC nr %2 din 05.11.2026 in Lei cu aceeasi suma (20,00), neschimbata la curs", {}, {},
+         "101.00"},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString p = QString("O%1").arg(++n);
+        const QString nr = header(kDoc, "FactCI", p + "F", "Client M", r.moneda);
+        line(kDoc, "FactCI", nr, "1", "100");
+        const QString fin = header(kDoc, r.finTip, p + "P", "Client M", r.finMoneda);
+        const Params k{{"d", Value(kDoc)}, {"k", Value(r.finTip)}, {"f", Value(fin)}, {"n", Value(nr)}};
+        if (!r.before.isEmpty()) ASSERT_EQ(refusal(r.before, k), std::nullopt);
+        const QString before = snapshot();
+        QString state;
+        const std::optional<QString> got = refusal(r.change, k, &state);
+        if (*r.state && !got) {
+            ADD_FAILURE() << "the change passed";
+        } else if (*r.state) {
+            EXPECT_EQ(state, r.state);
+            const QString says = QString(r.says)
+                                     .replace("%1", r.finTip)
+                                     .replace("%2", fin)
+                                     .replace("%3", nr)
+                                     .replace("%4", r.moneda)
+                                     .replace("%5", r.valCom)
+                                     .replace("%6", r.valFin);
+            EXPECT_TRUE(got->contains(says)) << got->toStdString() << " / " << says.toStdString();
+            EXPECT_EQ(snapshot(), before) << "a refused change wrote";
+        } else {
+            EXPECT_EQ(got, std::nullopt);
+            EXPECT_NE(snapshot(), before) << "the change wrote nothing";
+        }
+        EXPECT_EQ(rest(nr), r.rest);
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+// A card payment or meal tickets may be taken past the rest when they are
+// written (the terminal's amount; a settlement through a debtor leaves the
+// foreseen collections out of its rest); that does not let the invoice be
+// lowered afterwards: a change of what it owes never takes its rest further
+// below 0 than it was, less what was taken past the rest after it in the
+// same transaction. A credit note paid back in full holds its value the
+// other way. Each refused change beside the one that passes, with the
+// ledgers after each.
+TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) {
+    using Pay = std::function<void(MoneyAtCommitTest&, const QString& invoice, const QString& p)>;
+    const auto card = [](const char* amount) -> Pay {
+        return [amount](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+            t.pay(f, "CardINC", p + "C", amount, {}, "Lei", true);
+        };
+    };
+    const Pay cardThenTickets = [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+        t.pay(f, "CardINC", p + "C", "121", {}, "Lei", true);
+        t.pay(f, "B_Masa", p + "M", "48.40", {}, "Lei", true); // past the rest: -48.40
+    };
+    const Pay noteAndDebtor = [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+        t.pay(f, "BO_INC", p + "B", "1000"); // rest 210
+        t.pay(f, "Ch_INC", p + "D", "10", {}, "Lei", false, true); // rest 200
+    };
+    const Pay paidBack = [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+        t.pay(f, "Ch_PL", p + "P", "121"); // the whole -121.00 paid back
+    };
+    const QString price = "update doc_poz set pret = %1" + kWhere;
+    const QString quantity = "update doc_poz set cant = %1" + kWhere;
+    const QString cardDoc = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) "
+                            "values (:d, 'CardINC', :n || 'K', 'QIR', 'Client M', 'Lei', 1, %1)";
+    const QString cardSettles = "select o_incas_repartizeaza(:d, 'CardINC', :n || 'K', :d, :t, :n, %1, %1, :d, true, "
+                                "true)";
+    const QString over = "ar ramane cu %1 incasat peste valoarea ei, peste cei %2 incasati peste rest inainte de "
+                         "modificare: ce s-a incasat peste rest nu permite micsorarea facturii";
+    struct Row {
+        const char* what;
+        const char *cant, *pret; // the invoice's line
+        Pay pay;
+        QStringList change; // one transaction
+        QString says; // "" passes
+        const char* rest;
+    };
+    const std::vector<Row> rows{
+        {"card for the whole invoice, price halved", "1", "100", card("121"), {price.arg("50")},
+         over.arg("60,50", "0,00"), "0.00"},
+        {"card for the whole invoice, price raised", "1", "100", card("121"), {price.arg("120")}, {}, "24.20"},
+        {"card for the whole invoice, its line deleted and written again as two halves", "1", "100", card("121"),
+         {"delete from doc_poz" + kWhere,
+          "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values (:d, :t, :n, "
+          "'Marfa M', 'BUC', 0.5, 100, 21), (:d, :t, :n, 'Marfa M', 'BUC', 0.5, 100, 21)"},
+         {}, "0.00"},
+        {"meal tickets for the whole invoice, quantity halved", "1", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "B_Masa", p + "M", "121", {}, "Lei", true);
+         },
+         {quantity.arg("0.5")}, over.arg("60,50", "0,00"), "0.00"},
+        {"meal tickets for the whole invoice, quantity raised", "1", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "B_Masa", p + "M", "121", {}, "Lei", true);
+         },
+         {quantity.arg("1.5")}, {}, "60.50"},
+        {"card, then meal tickets past the rest, price halved", "1", "100", cardThenTickets, {price.arg("50")},
+         over.arg("108,90", "48,40"), "-48.40"},
+        {"card, then meal tickets past the rest, price raised within it", "1", "100", cardThenTickets,
+         {price.arg("120")}, {}, "-24.20"},
+        {"card of 150 on 121.00, a ban lowered", "1", "100", card("150"), {price.arg("99.99")},
+         over.arg("29,01", "29,00"), "-29.00"},
+        {"card of 150 on 121.00, a ban raised", "1", "100", card("150"), {price.arg("100.01")}, {}, "-28.99"},
+        {"card of 50, price lowered, then a card of 30 past the rest", "1", "100", card("50"),
+         {price.arg("50"), cardDoc.arg("30"), cardSettles.arg("30")}, {}, "-19.50"},
+        {"card of 50, price lowered past 0, then a card of 5", "1", "100", card("50"),
+         {price.arg("30"), cardDoc.arg("5"), cardSettles.arg("5")}, over.arg("18,70", "5,00"), "71.00"},
+        {"card for the whole invoice, price halved and the invoice renumbered", "1", "100", card("121"),
+         {price.arg("50"), "update doc set nr_doc = nr_doc || 'X'" + kWhere}, over.arg("60,50", "0,00"), "0.00"},
+        {"note of 1,000 and a debtor's 10, price lowered to 500", "1", "1000", noteAndDebtor, {price.arg("500")},
+         "ar ramane cu 405,00 incasat peste valoarea ei (valoarea 605,00, incasat 1010,00", "200.00"},
+        {"note of 1,000 and a debtor's 10, price lowered to 830 (5.70 under 0)", "1", "1000", noteAndDebtor,
+         {price.arg("830")}, over.arg("5,70", "0,00"), "200.00"},
+        {"note of 1,000 and a debtor's 10, price lowered to 835 (0.35 over 0)", "1", "1000", noteAndDebtor,
+         {price.arg("835")}, {}, "0.35"},
+        {"note of 1,000, then a debtor's 250 leaving it out (40.00 under 0)", "1", "1000",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) { t.pay(f, "BO_INC", p + "B", "1000"); },
+         {"insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon, deb_cred) values "
+          "(:d, 'Ch_INC', :n || 'D', 'QIR', 'Client M', 'Lei', 1, 250, 'POPESCU M')",
+          "select o_incas_repartizeaza(:d, 'Ch_INC', :n || 'D', :d, :t, :n, 250, 250, :d, false)"},
+         {}, "-40.00"},
+        {"credit note paid back in full, its line made smaller (-5 to -3)", "-5", "20", paidBack, {quantity.arg("-3")},
+         "ar ramane cu 48,40 restituit peste valoarea ei", "0.00"},
+        {"credit note paid back in full, its line made larger (-5 to -7)", "-5", "20", paidBack, {quantity.arg("-7")},
+         {}, "-48.40"},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString p = QString("K%1").arg(++n);
+        const QString nr = header(kDoc, "FactCI", p + "F");
+        line(kDoc, "FactCI", nr, r.cant, r.pret);
+        r.pay(*this, nr, p);
+        EXPECT_EQ(moneyViolations(db()), QStringList()) << "before the change";
+        const Params k{{"d", Value(kDoc)}, {"t", Value("FactCI")}, {"n", Value(nr)}};
+        const QString before = snapshot();
+        QString state;
+        const std::optional<QString> got = refusalInOne(r.change, k, &state);
+        if (!r.says.isEmpty() && !got) {
+            ADD_FAILURE() << "the change passed";
+        } else if (!r.says.isEmpty()) {
+            EXPECT_EQ(state, "QRH01");
+            EXPECT_TRUE(got->contains(r.says)) << got->toStdString() << " / " << r.says.toStdString();
+            EXPECT_EQ(snapshot(), before) << "a refused change wrote";
+        } else {
+            EXPECT_EQ(got, std::nullopt);
+            EXPECT_NE(snapshot(), before) << "the change wrote nothing";
+        }
+        EXPECT_EQ(rest(nr), r.rest);
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+}
+
+// The money ledger reads what may be taken past the rest from the tables:
+// a card-paid invoice whose cash alone passes what it owes, or a note left
+// out by more than the debtor settled, shows; the same rest within what the
+// card or the debtor brought does not. Written with the guards off, in a
+// transaction rolled back.
+TEST_F(MoneyAtCommitTest, TheMoneyLedgerShowsARestBelowWhatWasTakenPastIt) {
+    using Pay = std::function<void(MoneyAtCommitTest&, const QString&, const QString&)>;
+    struct Row {
+        const char* what;
+        const char* pret; // of the invoice's one line
+        Pay pay;
+        const char* lowered; // its price afterwards, the guards off
+        QString shows; // "" nothing
+    };
+    const std::vector<Row> rows{
+        {"cash 100 and a card of 21, lowered to 60.50", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "Ch_INC", p + "I", "100");
+             t.pay(f, "CardINC", p + "C", "21", {}, "Lei", true);
+         },
+         "50", "rest -60.50 sub 0, dincolo de 21 incasat peste rest"},
+        {"cash 60 and a card of 61, lowered to 60.50", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "Ch_INC", p + "I", "60");
+             t.pay(f, "CardINC", p + "C", "61", {}, "Lei", true);
+         },
+         "50", {}},
+        {"note of 1,000 and a debtor's 10, lowered to 605", "1000",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "BO_INC", p + "B", "1000");
+             t.pay(f, "Ch_INC", p + "D", "10", {}, "Lei", false, true);
+         },
+         "500", "rest -405.00 sub 0, dincolo de 10 incasat peste rest"},
+        {"note of 1,000 and a debtor's 250, lowered to 1,089", "1000",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "BO_INC", p + "B", "1000");
+             t.pay(f, "Ch_INC", p + "D", "250", {}, "Lei", false, true);
+         },
+         "900", {}},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString p = QString("L%1").arg(++n);
+        const QString nr = header(kDoc, "FactCI", p + "F");
+        line(kDoc, "FactCI", nr, "1", r.pret);
+        r.pay(*this, nr, p);
+        ASSERT_EQ(moneyViolations(db()), QStringList());
+        db().execCommand("begin");
+        exec("alter table doc_poz disable trigger user");
+        exec("update doc_poz set pret = :p::numeric where tip_doc = 'FactCI' and nr_doc = :n",
+             {{"p", Value(r.lowered)}, {"n", Value(nr)}});
+        const QStringList got = moneyViolations(db());
+        db().execCommand("rollback");
+        if (r.shows.isEmpty())
+            EXPECT_EQ(got, QStringList());
+        else
+            EXPECT_EQ(got, QStringList{"factura FactCI " + nr + ": " + r.shows});
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
 // Two operators: a change of the invoice (or the note) held open in one
 // session while the other writes what depends on it; the second is seen
 // waiting for the lock, and the pair ends with one refusal and nothing of
@@ -331,6 +648,19 @@ values ('2026-11-05', 'Ch_INC', 'RI1', 'QIR', 'Client M', 'Lei', 1, 100);
 select o_incas_repartizeaza('2026-11-05', 'Ch_INC', 'RI1', '2026-11-05', 'FactCI', 'RF1', 100, 100, '2026-11-05');
 )";
 const char* kCurrency = "update doc set moneda = 'EUR', curs = 4.97 where tip_doc = 'FactCI' and nr_doc = 'RF1'";
+// a receipt at the EUR desk computed for the invoice in lei: 10 EUR settling 49.70 lei
+const char* kEurReceipt = R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon)
+values ('2026-11-05', 'Ch_INC', 'RI1', 'QIR', 'Client M', 'EUR', 4.97, 10);
+select o_incas_repartizeaza('2026-11-05', 'Ch_INC', 'RI1', '2026-11-05', 'FactCI', 'RF1', 10, 49.70, '2026-11-05');
+)";
+const char* kEurReceiptStraight = R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon)
+values ('2026-11-05', 'Ch_INC', 'RI1', 'QIR', 'Client M', 'EUR', 4.97, 10);
+insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_fin, val_com,
+                     data_repartizare)
+values ('2026-11-05', 'FactCI', 'RF1', '2026-11-05', 'Ch_INC', 'RI1', 10, 49.70, '2026-11-05');
+)";
 const char* kNoteScene = R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs, tip_doc_fel)
 values ('2026-11-04', 'AVZ_C', 'RV1', 'QIR', 'Client M', 'M1', 'Lei', 1, 'Urmeaza factura');
@@ -386,6 +716,14 @@ const Race kRaces[] = {
      kInvoiceState, "EUR 0.0000 0 0"},
     {"CollectionThenTheCurrencyChanged", kInvoice, kCollection, kCurrency, "moneda nu se mai modifica",
      kInvoiceState, "Lei 100.0000 1 1"},
+    {"CurrencyChangedThenAReceiptInItComputedForTheOldOne", kInvoice, kCurrency, kEurReceipt,
+     "sunt amandoua in EUR: echivalentul in moneda facturii (49,70) este suma incasata (10,00)!", kInvoiceState,
+     "EUR 0.0000 0 0"},
+    {"CurrencyChangedThenAReceiptInItWrittenStraight", kInvoice, kCurrency, kEurReceiptStraight,
+     "sunt amandoua in EUR: echivalentul in moneda facturii (49,70) este suma incasata (10,00)!", kInvoiceState,
+     "EUR 0.0000 0 0"},
+    {"AReceiptInEurThenTheCurrencyChanged", kInvoice, kEurReceipt, kCurrency, "moneda nu se mai modifica",
+     kInvoiceState, "Lei 49.7000 1 1"},
     {"NotePartnerChangedThenItsInvoicing", kNoteScene, kNotePartner, kInvoicing,
      "este al partenerului Alt client M", kNoteState, "Alt client M 0 0"},
     {"InvoicingThenTheNotePartnerChanged", kNoteScene, kInvoicing, kNotePartner, "partenerul nu se mai modifica",

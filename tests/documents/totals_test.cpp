@@ -231,8 +231,10 @@ TEST_F(Totals, SettlementsFillTheCollectedTotalsByKind) {
             EXPECT_EQ(head("2030-03-01", "FactCI", c.invoice, col),
                       QString::fromLatin1(col) == c.column ? "10.0000" : "0.0000")
                 << col;
-        // Changing the amount moves the total; deleting the financial document lowers it again.
-        db().execCommand("update doc_fin set val_com = 12.5 where nr_doc_fin = :nr", {{"nr", Value(nr)}});
+        // Changing the amount (both sides: one currency) moves the total; deleting the financial document
+        // lowers it again.
+        db().execCommand("update doc_fin set val_com = 12.5, val_fin = 12.5 where nr_doc_fin = :nr",
+                         {{"nr", Value(nr)}});
         EXPECT_EQ(head("2030-03-01", "FactCI", c.invoice, c.column), "12.5000");
         db().execCommand("delete from doc where tip_doc = :k and nr_doc = :nr",
                          {{"k", Value(c.kind)}, {"nr", Value(nr)}});

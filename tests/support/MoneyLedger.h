@@ -5,8 +5,16 @@
 //  * an invoice not cancelled and not negative owes its value (without the
 //    VAT on a reverse-charge invoice) less its settlements (of financial
 //    documents not cancelled, foreseen ones included) less what reduces it
-//    plus what it reduces: never below 0, to the ban, unless a card
-//    payment or vouchers settled it (they may be taken past the rest);
+//    plus what it reduces: never below 0, to the ban, but by what may be
+//    taken past the rest: card payments and vouchers (the terminal's
+//    amount), and the foreseen collections (promissory notes, cheques)
+//    by no more than the settlements through a debtor settled (they leave
+//    them out of their rest). What the other settlements took alone stays
+//    within what is owed: a card-paid invoice lowered below what its cash
+//    settled shows. The rest a card payment found when it was written is
+//    in no table: an invoice lowered after a card paid it whole reads as
+//    one the card paid past a smaller rest, and stays the check at
+//    commit's to refuse (its tests assert the refusal);
 //  * nor beyond what it owes, in its own sign: a black invoice's rest (what
 //    is paid back counted back) never above its value, a red one's
 //    between its value and 0;
@@ -23,8 +31,8 @@ namespace qir::test {
 
 // A settlement whose two amounts disagree with the day's rates of its two
 // documents (doc.curs; 1 for lei) by more than 1 %: val_fin in the financial
-// document's currency against val_com in the invoice's, or, in one currency,
-// the two amounts themselves. The fixtures type no agreed rate.
+// document's currency against val_com in the invoice's (the fixtures type no
+// agreed rate); in one currency, the two amounts by anything at all.
 inline QStringList settlementRateViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
 with s as (
@@ -44,7 +52,8 @@ select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com
        || trim_scale(val_fin) || ' ' || m_fin || ' x ' || coalesce(trim_scale(c_fin)::text, '?') || ' <> '
        || trim_scale(val_com) || ' ' || m_com || ' x ' || coalesce(trim_scale(c_com)::text, '?')
   from v
- where a is not null and b is not null and abs(a - b) > 0.01 * greatest(abs(a), abs(b))
+ where a is not null and b is not null
+   and (abs(a - b) > 0.01 * greatest(abs(a), abs(b)) or (m_fin = m_com and a <> b))
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
@@ -55,9 +64,13 @@ inline QStringList moneyViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
 with fin as (
   select f.data_doc_com, f.tip_doc_com, f.nr_doc_com, sum(f.val_com) as v,
-         bool_or(f.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')) as peste_rest
+         coalesce(sum(f.val_com) filter (where f.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')), 0)
+         + greatest(least(coalesce(sum(f.val_com) filter (where t.da_nu_fin_previz and t.sens_fin = 'INC'), 0),
+                          coalesce(sum(f.val_com) filter (where coalesce(x.deb_cred, '') <> ''), 0)), 0)
+           as peste_rest
     from doc_fin f
     join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin)
+    left join tip_doc t on t.tip_doc = f.tip_doc_fin
    where x.data_anulare is null
    group by 1, 2, 3
 ), negru as (
@@ -69,7 +82,7 @@ with fin as (
 ), f as (
   select d.data_doc, d.tip_doc, d.nr_doc, d.data_anulare, d.tip_doc_fel,
          l.val_mon as total, l.val_mon_tva as tva,
-         coalesce(fin.v, 0) as incasat, coalesce(fin.peste_rest, false) as peste_rest,
+         coalesce(fin.v, 0) as incasat, coalesce(fin.peste_rest, 0) as peste_rest,
          coalesce(negru.v, 0) as diminuat, coalesce(negru.n, 0) as n_negru,
          coalesce(rosu.v, 0) as diminueaza, coalesce(rosu.n, 0) as n_rosu
     from doc d
@@ -82,11 +95,11 @@ with fin as (
 )
 select 'factura ' || tip_doc || ' ' || nr_doc || ': rest '
        || round(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end - incasat - diminuat
-                + diminueaza, 2) || ' sub 0'
+                + diminueaza, 2) || ' sub 0, dincolo de ' || trim_scale(peste_rest) || ' incasat peste rest'
   from f
- where data_anulare is null and total >= 0 and not peste_rest
+ where data_anulare is null and total >= 0
    and round(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end - incasat - diminuat
-             + diminueaza, 2) < 0
+             + diminueaza, 2) < -peste_rest
 union all
 select 'factura in rosu ' || tip_doc || ' ' || nr_doc || ': diminueaza ' || diminueaza || ', peste valoarea '
        || -(case when tip_doc_fel = 'Taxare Inversa' then total - tva else total end)
