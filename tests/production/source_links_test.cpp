@@ -18,6 +18,7 @@
 #include "stock/FrmBonConsum.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
+#include "support/MoneyLedger.h"
 
 using namespace qir;
 using namespace qir::test;
@@ -120,6 +121,30 @@ const QString kSheetOutOfOperation = "select o_stoc_scad_anul(current_date, 'BC'
 const QString kSheetAgain = "select o_productie_generare_doc_service(current_date, 'BC', 'HBS2', 'MP', 'QIR', 'QIR', "
                             "null, null, null, current_date, 'RepServ', 'HRS', true)";
 const QString kNote = "select ve_nr from o_productie_genereaza_np('2026-12-05 08:00', 'QIR', '2026-12-05')";
+// the repair line's own invoice (%FS%), and an invoice typed by hand (GF9,
+// to the sheet's client, no lines) that a line is moved to or a whole
+// sheet is generated into
+const QString kSheetInvoice = "select mesaj from o_productie_generare_factci_din_repserv(current_date, 'RepServ', "
+                              "'HRS', 1, 'QIR')";
+const QString kHandInvoice = "insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, moneda, curs, "
+                             "data_scadenta) values ('2026-12-04', 'FactCI', 'GF9', 'IONESCU MARIA', 'QIR', 'Lei', 1, "
+                             "'2026-12-04')";
+const QString kHandLine = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                          "values (%1, 'FactCI', '%2', 9, 'GM1', 'BUC', 2, 10, 19)";
+const QString kWholeSheet = "select o_gen_generare_factura_din_repserv(current_date, 'RepServ', 'HRS', '2026-12-04', "
+                            "'FactCI', 'GF9')";
+// the reading's invoice line split in two, in one statement
+const QString kSplit = "with u as (update doc_poz set cant = 10 where tip_doc = 'FactCI' and nr_doc = 'GF1' "
+                       "returning data_doc) insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, "
+                       "pret, proc_tva) select data_doc, 'FactCI', 'GF1', 2, 'GKG', 'KG', 5, 6, 19 from u";
+const QString kReadingHolds = "Documentul FactCI nr GF1 din 04.12.2026 este detinut de citirea din 03.12.2026 a spirei "
+                              "A a aparatului GAP din care a fost emis: articolul GKG este 15 in sursa si %1 pe "
+                              "document, cantitatile facturate nu se mai modifica";
+const QString kSheetInvoiceHolds = "Documentul FactCI nr %1 din %2 este detinut de fisa RepServ HRS din %TODAY% din "
+                                   "care a fost emis: articolul %3 (pozitia 1 a fisei) este %4 in sursa si %5 pe "
+                                   "document, cantitatile facturate nu se mai modifica";
+const QString kInvoiceLines = "select string_agg(articol || ' ' || trim_scale(cant), ', ' order by scv) from doc_poz "
+                              "where tip_doc = 'FactCI' and nr_doc = '%1'";
 const QString kSheetHolds = "Documentul BC nr HBS din %TODAY% este emis din fisa RepServ HRS din %TODAY% si are "
                             "pozitiile ei: ";
 
@@ -186,6 +211,66 @@ const Road kRoads[] = {
      "",
      kReading.arg("A"),
      "GB1 GF2"},
+    // its lines carry what the reading bills: lowered, emptied, a line of it
+    // deleted or moved to another invoice, refused naming the reading; a
+    // line split in two, its price, a line added by hand pass
+    {"ReadingInvoiceLowered",
+     {},
+     "update doc_poz set cant = 10 where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("10")},
+    {"ReadingInvoiceEmptied",
+     {},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("0")},
+    {"ReadingInvoiceLineSplit",
+     {},
+     kSplit,
+     "",
+     kInvoiceLines.arg("GF1"),
+     "GKG 10, GKG 5"},
+    {"ReadingInvoiceSplitLineDeleted",
+     {kSplit},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 2",
+     kReadingHolds.arg("10")},
+    {"ReadingInvoiceLineMovedAway",
+     {kHandInvoice},
+     "update doc_poz set nr_doc = 'GF9' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("0")},
+    {"ReadingInvoiceRepriced",
+     {},
+     "update doc_poz set pret = 5.5 where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "",
+     "select trim_scale(pret) || ' ' || trim_scale(cant) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "5.5 15"},
+    {"ReadingInvoiceHandLineChanged",
+     {kHandLine.arg("'2026-12-04'", "GF1")},
+     "update doc_poz set cant = 1, pret = 12 where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 9",
+     "",
+     kInvoiceLines.arg("GF1"),
+     "GKG 15, GM1 1"},
+    {"ReadingInvoiceHandLineDeleted",
+     {kHandLine.arg("'2026-12-04'", "GF1")},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 9",
+     "",
+     kInvoiceLines.arg("GF1"),
+     "GKG 15"},
+    // retyped, cancelled and issued again: made valid again it would bill
+    // the reading a second time
+    {"ReadingInvoiceRetypedCancelledAndMadeValidAgain",
+     {"update doc set nr_doc = 'GF1X' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+      "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF1X'",
+      "select o_generare_factci_din_citire_contor('2026-12-04', 'GF2', 'GAP')"},
+     "update doc set data_anulare = null where tip_doc = 'FactCI' and nr_doc = 'GF1X'",
+     "Documentul FactCI nr GF1X din 04.12.2026 a fost emis pentru citirea din 03.12.2026 a spirei A a aparatului GAP, "
+     "care are acum FactCI nr GF2 din 04.12.2026: nu se poate reveni asupra anularii"},
+    {"ReadingInvoiceRetypedCancelledAndIssuedAgain",
+     {"update doc set nr_doc = 'GF1X' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+      "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF1X'"},
+     "select o_generare_factci_din_citire_contor('2026-12-04', 'GF2', 'GAP')",
+     "",
+     kReading.arg("A"),
+     "GB1 GF2"},
+
     // the invoice operated first took the goods out; renumbered and operated
     // again, it still did
     {"ReadingVoucherAfterItsInvoiceRenumbered",
@@ -265,6 +350,47 @@ const Road kRoads[] = {
      "select obs_txt from doc where tip_doc = 'BC' and nr_doc = 'HBS'",
      "termostat inlocuit"},
 
+    // ---- a repair sheet's invoices carry what the sheet invoices
+    {"SheetInvoiceLowered",
+     {kSheetInvoice},
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0.5")},
+    {"SheetInvoiceEmptied",
+     {kSheetInvoice},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = '%FS%'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Inlocuire termostat", "%LABOUR%", "0")},
+    {"SheetInvoiceLineMovedAway",
+     {kSheetInvoice, kHandInvoice},
+     "update doc_poz set data_doc = '2026-12-04', nr_doc = 'GF9' "
+     "where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0")},
+    {"SheetInvoiceHandLineChanged",
+     {kSheetInvoice, kHandLine.arg("current_date", "%FS%")},
+     "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = '%FS%' and scv = 9",
+     "",
+     kInvoiceLines.arg("%FS%"),
+     "Termostat frigider 1, Inlocuire termostat %LABOUR%, GM1 1"},
+    {"SheetInvoiceCancelledAndIssuedAgain",
+     {kSheetInvoice, "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = '%FS%'"},
+     kSheetInvoice,
+     "",
+     "select count(distinct d.nr_doc) || ' ' || string_agg(p.articol || ' ' || trim_scale(p.cant), ', ' order by p.scv) "
+     "from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+     "where d.tip_doc = 'FactCI' and d.tip_doc_baza = 'RepServ' and d.data_anulare is null",
+     "1 Termostat frigider 1, Inlocuire termostat %LABOUR%"},
+    // generated from the whole sheet into an invoice typed by hand: its
+    // lines keep what they took; the generation undone frees the sheet
+    {"SheetWholeInvoiceLowered",
+     {kHandInvoice, kWholeSheet},
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("GF9", "04.12.2026", "Termostat frigider", "1", "0.5")},
+    {"SheetWholeInvoiceGenerationUndone",
+     {kHandInvoice, kWholeSheet},
+     "select o_gen_anulare_generare_factura('2026-12-04', 'FactCI', 'GF9')",
+     "",
+     "select count(*) from o_service_factura_linie(current_date, 'RepServ', 'HRS', 1)",
+     "0"},
+
     // ---- a launch's voucher: renumbered and lowered, its launch still finds it
     {"LaunchVoucherRenumberedAndLowered",
      {"select o_stoc_scad_anul('2026-12-05', 'BC', '%BC5%')",
@@ -329,14 +455,23 @@ protected:
         if (s.contains("%NP"))
             s.replace("%NPA%", scalar("select nr_doc from doc where tip_doc = 'NP' and data_anulare is not null"))
                 .replace("%NPV%", scalar("select nr_doc from doc where tip_doc = 'NP' and data_anulare is null"));
+        if (s.contains("%FS%"))
+            s.replace("%FS%", scalar("select nr_doc from doc where tip_doc = 'FactCI' and tip_doc_baza = 'RepServ' "
+                                     "and scv = 1 and data_anulare is null"));
+        if (s.contains("%LABOUR%"))
+            s.replace("%LABOUR%", scalar("select trim_scale(cant) from view_service_componente_pret "
+                                         "where tip_doc = 'RepServ' and nr_doc = 'HRS' and articol = 'Inlocuire termostat'"));
         return s.replace("%BC5%", bc5).replace("%TODAY%", today.toString("dd.MM.yyyy"));
     }
-    // The step's refusal; empty when it passes.
+    // The step's refusal; empty when it passes. What a source holds of its
+    // invoice is refused as what another document holds (QRH01: the invoice
+    // editor takes its stored values back), the rest plainly.
     QString refusal(const QString& sql) {
         try {
             db().exec(sql);
         } catch (const DbError& e) {
-            EXPECT_EQ(e.sqlState(), "QR001") << e.message().toStdString();
+            EXPECT_EQ(e.sqlState(), e.message().contains(" este detinut de ") ? "QRH01" : "QR001")
+                << e.message().toStdString();
             return e.message();
         }
         return {};
@@ -355,9 +490,10 @@ TEST_P(SourceLinkRoads, AreRefusedWithTheirSourceOrFreeIt) {
     const QString before = scalar(kState);
     EXPECT_EQ(refusal(fill(r.step)), fill(r.text));
     if (!r.text.isEmpty()) EXPECT_EQ(scalar(kState), before);
-    if (!r.check.isEmpty()) EXPECT_EQ(scalar(fill(r.check)), r.expect);
+    if (!r.check.isEmpty()) EXPECT_EQ(scalar(fill(r.check)), fill(r.expect));
     const QStringList v = ledgerViolations(db());
     EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SourceLinkRoads, ::testing::ValuesIn(kRoads),
