@@ -337,8 +337,9 @@ create trigger doc_lansare_np_reactivare before update of data_anulare on doc
 -- at none of its lines are. Prices, texts, VAT and accounts stay editable.
 -- Checked when the transaction ends (a line split in two, or a generation
 -- undone, o_gen_anulare_generare_factura, with its links and lines, passes)
--- for every valid invoice whose lines a transaction wrote, or which it made
--- valid again. Cancelling the invoice frees its source to issue it again.
+-- for every valid invoice whose lines a transaction wrote, which it made
+-- valid again, or which a reading was marked with (its invoice columns
+-- typed). Cancelling the invoice frees its source to issue it again.
 -- Refusal: QRH01 (what another document holds: the invoice editor takes the
 -- stored values back), naming the source.
 
@@ -475,6 +476,20 @@ create constraint trigger doc_poz_factura_sursa_stergere after delete on doc_poz
   deferrable initially deferred
   for each row when (old.tip_doc in ('FactCI', 'FactCE'))
   execute function o_factura_sursa_verif();
+-- a reading marked with an invoice (typed in the readings grid): the
+-- invoice bills it
+create function o_contor_citire_factura_verif() returns trigger
+language plpgsql as $$
+begin
+  perform o_factura_sursa_refuz(new.data_doc_factci, new.tip_doc_factci, new.nr_doc_factci);
+  return null;
+end $$;
+
+create constraint trigger obiect_urm_chelt_contor_factura_sursa after insert or update of data_doc_factci,
+  tip_doc_factci, nr_doc_factci on obiect_urm_chelt_contor
+  deferrable initially deferred
+  for each row when (new.nr_doc_factci is not null)
+  execute function o_contor_citire_factura_verif();
 -- an invoice made valid again: its source takes it back (o_contor_citire_doc_reactivat)
 create constraint trigger doc_factura_sursa_reactivare after update of data_anulare on doc
   deferrable initially deferred

@@ -12,13 +12,16 @@
 #include "ServiceFixture.h"
 #include "app/door/WindowKeys.h"
 #include "core/Decimal.h"
+#include "core/Dialogs.h"
 #include "core/Result.h"
+#include "invoices/FrmClientFacturiInterne.h"
 #include "production/service/FrmAparateContor.h"
 #include "production/service/FrmServiceAlegeri.h"
 #include "stock/FrmBonConsum.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
 #include "support/MoneyLedger.h"
+#include "support/SessionWait.h"
 
 using namespace qir;
 using namespace qir::test;
@@ -133,6 +136,11 @@ const QString kHandLine = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, 
                           "values (%1, 'FactCI', '%2', 9, 'GM1', 'BUC', 2, 10, 19)";
 const QString kWholeSheet = "select o_gen_generare_factura_din_repserv(current_date, 'RepServ', 'HRS', '2026-12-04', "
                             "'FactCI', 'GF9')";
+// reading B's invoice columns typed as GF9; GF9 given reading B's 10 GKG
+const QString kTypeB = "update obiect_urm_chelt_contor set data_doc_factci = '2026-12-04', tip_doc_factci = 'FactCI', "
+                       "nr_doc_factci = 'GF9' where nr_obiect = 'GAP' and nr_spira = 'B'";
+const QString kHandGkg = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                         "values ('2026-12-04', 'FactCI', 'GF9', 1, 'GKG', 'KG', 10, 6, 19)";
 // the reading's invoice line split in two, in one statement
 const QString kSplit = "with u as (update doc_poz set cant = 10 where tip_doc = 'FactCI' and nr_doc = 'GF1' "
                        "returning data_doc) insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, "
@@ -270,6 +278,29 @@ const Road kRoads[] = {
      "",
      kReading.arg("A"),
      "GB1 GF2"},
+
+    // reading B's invoice typed in the readings grid once GF3 was cancelled:
+    // the invoice typed bills the reading; typed over again, cancelled and
+    // issued again, GF3 made valid again would bill it a second time
+    {"ReadingTypedToAnInvoiceThatDoesNotBillIt",
+     {"update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF3'", kHandInvoice,
+      kHandLine.arg("'2026-12-04'", "GF9")},
+     kTypeB,
+     "Documentul FactCI nr GF9 din 04.12.2026 este detinut de citirea din 03.12.2026 a spirei B a aparatului GAP din "
+     "care a fost emis: articolul GKG este 10 in sursa si 0 pe document, cantitatile facturate nu se mai modifica"},
+    {"ReadingTypedToAnInvoiceThatBillsIt",
+     {"update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF3'", kHandInvoice, kHandGkg},
+     kTypeB,
+     "",
+     kReading.arg("B"),
+     "- GF9"},
+    {"ReadingInvoiceTypedOverCancelledAndMadeValidAgain",
+     {"update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF3'", kHandInvoice, kHandGkg, kTypeB,
+      "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF9'",
+      "select o_generare_factci_din_citire_contor('2026-12-04', 'GF2', 'GAP')"},
+     "update doc set data_anulare = null where tip_doc = 'FactCI' and nr_doc = 'GF3'",
+     "Documentul FactCI nr GF3 din 04.12.2026 a fost emis pentru citirea din 03.12.2026 a spirei B a aparatului GAP, "
+     "care are acum FactCI nr GF2 din 04.12.2026: nu se poate reveni asupra anularii"},
 
     // the invoice operated first took the goods out; renumbered and operated
     // again, it still did
@@ -536,6 +567,60 @@ TEST_F(SourceLinks, TheVoucherEditorRetypingTheReadingsVoucherIsRefusedNamingThe
     EXPECT_EQ(scalar(QString(kStock).arg("GS", "GKG")), "35");
     const QStringList v = ledgerViolations(db());
     EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+}
+
+// The invoice editor on the reading's invoice: its line lowered to 10 is
+// refused when it is saved, naming the reading, and the grid shows the
+// stored 15 again; a line the operator added by hand is changed and saved.
+TEST_F(SourceLinks, TheInvoiceEditorLoweringTheReadingsInvoiceIsRefusedNamingTheReading) {
+    db().exec(kHandLine.arg("'2026-12-04'", "GF1"));
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.showForm();
+    w.show({QDate(2026, 12, 4), "FactCI", "GF1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+    w.lines().edit();
+    w.lines().setValue("cant", Decimal::parse("10"));
+    dialogs.errors.clear();
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains(kReadingHolds.arg("10"))) << dialogs.errors[0].toStdString();
+    EXPECT_FALSE(w.lines().isEditing());
+    EXPECT_EQ(w.lines().value("cant").asDecimal(), Decimal::parse("15"));
+    EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 15, GM1 2");
+
+    ASSERT_TRUE(w.lines().locate("scv", Value(9)));
+    w.lines().edit();
+    w.lines().setValue("cant", Decimal::parse("3"));
+    dialogs.errors.clear();
+    EXPECT_TRUE(runGuarded([&] { w.saveLine(); })) << dialogs.errors.join("|").toStdString();
+    EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 15, GM1 3");
+    const QStringList v = ledgerViolations(db());
+    EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// Two operators on the reading's invoice: one splits its line (10 and 5, in
+// one transaction), the other lowers the first line by 5 meanwhile. The
+// second waits for the first, then meets the split committed: 5 and 5 bill
+// 10 of the reading's 15, refused naming the reading; the split stays.
+TEST_F(SourceLinks, ALineLoweredWhileAnotherOperatorSplitsItWaitsAndIsRefused) {
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->exec(kSplit);
+    SessionThread lower([&] {
+        other->exec("update doc_poz set cant = cant - 5 where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 1");
+    });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, lower.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(lower.join().value_or("(accepted)"), kReadingHolds.arg("10"));
+    EXPECT_EQ(lower.state(), "QRH01");
+    EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 10, GKG 5");
+    const QStringList v = ledgerViolations(db());
+    EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 // A sheet whose voucher was cancelled: "Emitere BC" issues the materials
