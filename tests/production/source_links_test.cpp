@@ -4,11 +4,16 @@
 // made valid again, unlinked or operated again with less. Each harmful road
 // is refused naming the source (or, for a deleted or cancelled document,
 // frees the source to issue it again), beside the same road without the
-// harm; each on its own database and ending with the ledger check. The
-// voucher editor's own road (cancel the operation, retype the date, lower
-// the line, operate) is refused in the window; the sheet's "Emitere BC" and
-// the device's "Generare Bon Consum" issue again the voucher cancelled or
-// deleted in its editor.
+// harm; each on its own database and ending with the ledger check and the
+// money ledger. The voucher editor's own road (cancel the operation, retype
+// the date, lower the line, operate) is refused in the window; the sheet's
+// "Emitere BC" and the device's "Generare Bon Consum" issue again the
+// voucher cancelled or deleted in its editor. A reading's and a repair
+// sheet's invoices keep the quantities their source bills (lowered,
+// emptied, a line deleted or moved away, a reading marked with an invoice
+// that does not bill it: refused naming the source; a line split, repriced
+// or added by hand, the invoice cancelled and issued again pass), in the
+// invoice editor and for two operators at once too.
 #include "ServiceFixture.h"
 #include "app/door/WindowKeys.h"
 #include "core/Decimal.h"
@@ -390,6 +395,10 @@ const Road kRoads[] = {
      {kSheetInvoice},
      "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = '%FS%'",
      kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Inlocuire termostat", "%LABOUR%", "0")},
+    {"SheetInvoiceLineDeleted",
+     {kSheetInvoice},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0")},
     {"SheetInvoiceLineMovedAway",
      {kSheetInvoice, kHandInvoice},
      "update doc_poz set data_doc = '2026-12-04', nr_doc = 'GF9' "
