@@ -453,6 +453,9 @@ begin
   return new;
 end $$;
 
-create trigger doc_contor_reactivare before update of data_anulare on doc
+-- named to run before the invoice's own refusal (doc_anulare_definitiva:
+-- triggers of one event run in name order), so that a reading's invoice
+-- made valid again in another's place is refused naming the reading
+create trigger doc_anulare_citire_contor before update of data_anulare on doc
   for each row when (old.data_anulare is not null and new.data_anulare is null)
   execute function o_contor_citire_doc_reactivat();

@@ -318,3 +318,181 @@ create trigger doc_lansare_np_reactivare before update of data_anulare on doc
   when (old.tip_doc = 'NP' and old.data_expediere is not null and old.data_anulare is not null
         and new.data_anulare is null)
   execute function o_lansare_np_reactivare_garda();
+
+-- The client invoice of a metered-device reading or of a repair sheet bills
+-- what its source computes, and the source counts as invoiced while the
+-- invoice is valid: lowered, emptied or a line of it moved away, the source
+-- would stay invoiced with what it consumed never billed. So the source
+-- holds its invoice's quantities, per article, as it holds its voucher's:
+--  * a reading's invoice (the readings naming it in their invoice columns):
+--    per article, what the readings bill (o_contor_consum_citire.facturat);
+--  * the invoice of one repair line (o_productie_generare_factci_din_repserv:
+--    based on the sheet, doc.scv the line): per article, the line's
+--    invoiceable labour and materials (view_service_componente_pret);
+--  * the invoice generated from a whole sheet (o_gen_generare_factura_din_repserv,
+--    linked to it in doc_creare): per line of the sheet and article, its
+--    invoice lines pointing at that line carry what the line invoices.
+-- A reading's and a line's invoice: articles their source does not bill (a
+-- line added by hand) are the operator's; the whole sheet's: lines that point
+-- at none of its lines are. Prices, texts, VAT and accounts stay editable.
+-- Checked when the transaction ends (a line split in two, or a generation
+-- undone, o_gen_anulare_generare_factura, with its links and lines, passes)
+-- for every valid invoice whose lines a transaction wrote, which it made
+-- valid again, or which a reading was marked with (its invoice columns
+-- typed). Cancelling the invoice frees its source to issue it again.
+-- Refusal: QRH01 (what another document holds: the invoice editor takes the
+-- stored values back), naming the source.
+
+-- Where the invoice's lines differ from what its source bills: the source
+-- named for a refusal, the source's line (for a whole sheet), the article,
+-- the quantity billed and the quantity on the invoice. No row for an invoice
+-- of no such source, cancelled, or one that agrees.
+create function o_factura_sursa_diferente(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (sursa text, scv integer, articol varchar, cant_sursa numeric, cant_factura numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+declare
+  d doc;
+  s doc;
+begin
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  if not found or d.data_anulare is not null or d.tip_doc not in ('FactCI', 'FactCE') then
+    return;
+  end if;
+
+  -- the readings it bills
+  if exists (select from obiect_urm_chelt_contor r
+              where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)) then
+    return query
+    select (select string_agg(format('citirea din %s a spirei %s a aparatului %s', to_char(r.data_citire, 'DD.MM.YYYY'),
+                                     r.nr_spira, r.nr_obiect), ', ' order by r.nr_obiect, r.nr_spira, r.data_citire)
+              from obiect_urm_chelt_contor r
+             where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)),
+           null::integer, t.articol, t.cant, coalesce(f.cant, 0)
+      from (select x.articol, sum(x.facturat) as cant
+              from obiect_urm_chelt_contor r
+             cross join lateral o_contor_consum_citire(r.nr_obiect, r.nr_spira, r.data_citire) x
+             where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)
+               and x.facturat <> 0
+             group by x.articol) t
+      left join o_doc_cant_pe_articol(pdata_doc, ptip_doc, pnr_doc) f on f.articol = t.articol
+     where t.cant <> coalesce(f.cant, 0)
+     order by 3;
+    return;
+  end if;
+
+  -- the invoice of one repair line
+  if d.scv is not null and d.tip_doc_baza = 'RepServ' then
+    select x.* into s from doc x
+     where (x.data_doc, x.tip_doc, x.nr_doc) = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza);
+    if found and exists (select from doc_creare k
+                          where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                            and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa) = (s.data_doc, s.tip_doc, s.nr_doc))
+    then
+      return query
+      select format('fisa %s %s din %s', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY')), d.scv,
+             t.articol, t.cant, coalesce(f.cant, 0)
+        from (select c.articol, sum(c.cant) as cant from view_service_componente_pret c
+               where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (s.data_doc, s.tip_doc, s.nr_doc, d.scv)
+                 and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0
+               group by c.articol) t
+        left join o_doc_cant_pe_articol(pdata_doc, ptip_doc, pnr_doc) f on f.articol = t.articol
+       where t.cant <> coalesce(f.cant, 0)
+       order by 3;
+      return;
+    end if;
+  end if;
+
+  -- the invoice generated from whole sheets: each linked sheet, line by line
+  for s in
+    select x.* from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and k.tip_doc_sursa = 'RepServ'
+     order by x.data_doc, x.nr_doc
+  loop
+    return query
+    select format('fisa %s %s din %s', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY')),
+           coalesce(t.scv, f.scv), coalesce(t.articol, f.articol), coalesce(t.cant, 0), coalesce(f.cant, 0)
+      from (select c.scv, c.articol, sum(c.cant) as cant from view_service_componente_pret c
+             where (c.data_doc, c.tip_doc, c.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+               and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0
+             group by c.scv, c.articol) t
+      full join (select p.scv_initial as scv, p.articol, sum(p.cant) as cant from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                    and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (s.data_doc, s.tip_doc, s.nr_doc)
+                  group by p.scv_initial, p.articol) f on (f.scv, f.articol) = (t.scv, t.articol)
+     where coalesce(t.cant, 0) <> coalesce(f.cant, 0)
+     order by 2, 3;
+  end loop;
+end $$;
+
+create function o_factura_sursa_refuz(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  if ptip_doc not in ('FactCI', 'FactCE') then
+    return;
+  end if;
+  select * into r from o_factura_sursa_diferente(pdata_doc, ptip_doc, pnr_doc) limit 1;
+  if found then
+    raise exception using errcode = 'QRH01',
+      message = format('Documentul %s nr %s din %s este detinut de %s din care a fost emis: articolul %s%s este %s '
+                       'in sursa si %s pe document, cantitatile facturate nu se mai modifica', ptip_doc, pnr_doc,
+                       to_char(pdata_doc, 'DD.MM.YYYY'), r.sursa, r.articol,
+                       case when r.scv is not null then format(' (pozitia %s a fisei)', r.scv) else '' end,
+                       trim_scale(r.cant_sursa), trim_scale(r.cant_factura)),
+      hint = 'Anulati factura si emiteti-o din nou din sursa';
+  end if;
+end $$;
+
+create function o_factura_sursa_verif() returns trigger
+language plpgsql as $$
+begin
+  if tg_op <> 'DELETE' then
+    perform o_factura_sursa_refuz(new.data_doc, new.tip_doc, new.nr_doc);
+  end if;
+  if tg_op = 'DELETE' or (tg_op = 'UPDATE' and (old.data_doc, old.tip_doc, old.nr_doc)
+                                               is distinct from (new.data_doc, new.tip_doc, new.nr_doc)) then
+    perform o_factura_sursa_refuz(old.data_doc, old.tip_doc, old.nr_doc);
+  end if;
+  return null;
+end $$;
+
+create constraint trigger doc_poz_factura_sursa_adaugare after insert on doc_poz
+  deferrable initially deferred
+  for each row when (new.tip_doc in ('FactCI', 'FactCE'))
+  execute function o_factura_sursa_verif();
+create constraint trigger doc_poz_factura_sursa_modificare after update on doc_poz
+  deferrable initially deferred
+  for each row
+  when ((old.tip_doc in ('FactCI', 'FactCE') or new.tip_doc in ('FactCI', 'FactCE'))
+        and (old.data_doc, old.tip_doc, old.nr_doc, old.articol, old.cant, old.data_doc_initial, old.tip_doc_initial,
+             old.nr_doc_initial, old.scv_initial)
+            is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.articol, new.cant, new.data_doc_initial,
+                              new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
+  execute function o_factura_sursa_verif();
+create constraint trigger doc_poz_factura_sursa_stergere after delete on doc_poz
+  deferrable initially deferred
+  for each row when (old.tip_doc in ('FactCI', 'FactCE'))
+  execute function o_factura_sursa_verif();
+-- a reading marked with an invoice (typed in the readings grid): the
+-- invoice bills it
+create function o_contor_citire_factura_verif() returns trigger
+language plpgsql as $$
+begin
+  perform o_factura_sursa_refuz(new.data_doc_factci, new.tip_doc_factci, new.nr_doc_factci);
+  return null;
+end $$;
+
+create constraint trigger obiect_urm_chelt_contor_factura_sursa after insert or update of data_doc_factci,
+  tip_doc_factci, nr_doc_factci on obiect_urm_chelt_contor
+  deferrable initially deferred
+  for each row when (new.nr_doc_factci is not null)
+  execute function o_contor_citire_factura_verif();
+-- an invoice made valid again: its source takes it back (o_contor_citire_doc_reactivat)
+create constraint trigger doc_factura_sursa_reactivare after update of data_anulare on doc
+  deferrable initially deferred
+  for each row
+  when (old.tip_doc in ('FactCI', 'FactCE') and old.data_anulare is not null and new.data_anulare is null)
+  execute function o_factura_sursa_verif();

@@ -4,20 +4,29 @@
 // made valid again, unlinked or operated again with less. Each harmful road
 // is refused naming the source (or, for a deleted or cancelled document,
 // frees the source to issue it again), beside the same road without the
-// harm; each on its own database and ending with the ledger check. The
-// voucher editor's own road (cancel the operation, retype the date, lower
-// the line, operate) is refused in the window; the sheet's "Emitere BC" and
-// the device's "Generare Bon Consum" issue again the voucher cancelled or
-// deleted in its editor.
+// harm; each on its own database and ending with the ledger check and the
+// money ledger. The voucher editor's own road (cancel the operation, retype
+// the date, lower the line, operate) is refused in the window; the sheet's
+// "Emitere BC" and the device's "Generare Bon Consum" issue again the
+// voucher cancelled or deleted in its editor. A reading's and a repair
+// sheet's invoices keep the quantities their source bills (lowered,
+// emptied, a line deleted or moved away, a reading marked with an invoice
+// that does not bill it: refused naming the source; a line split, repriced
+// or added by hand, the invoice cancelled and issued again pass), in the
+// invoice editor and for two operators at once too.
 #include "ServiceFixture.h"
 #include "app/door/WindowKeys.h"
 #include "core/Decimal.h"
+#include "core/Dialogs.h"
 #include "core/Result.h"
+#include "invoices/FrmClientFacturiInterne.h"
 #include "production/service/FrmAparateContor.h"
 #include "production/service/FrmServiceAlegeri.h"
 #include "stock/FrmBonConsum.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
+#include "support/MoneyLedger.h"
+#include "support/SessionWait.h"
 
 using namespace qir;
 using namespace qir::test;
@@ -120,6 +129,35 @@ const QString kSheetOutOfOperation = "select o_stoc_scad_anul(current_date, 'BC'
 const QString kSheetAgain = "select o_productie_generare_doc_service(current_date, 'BC', 'HBS2', 'MP', 'QIR', 'QIR', "
                             "null, null, null, current_date, 'RepServ', 'HRS', true)";
 const QString kNote = "select ve_nr from o_productie_genereaza_np('2026-12-05 08:00', 'QIR', '2026-12-05')";
+// the repair line's own invoice (%FS%), and an invoice typed by hand (GF9,
+// to the sheet's client, no lines) that a line is moved to or a whole
+// sheet is generated into
+const QString kSheetInvoice = "select mesaj from o_productie_generare_factci_din_repserv(current_date, 'RepServ', "
+                              "'HRS', 1, 'QIR')";
+const QString kHandInvoice = "insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, moneda, curs, "
+                             "data_scadenta) values ('2026-12-04', 'FactCI', 'GF9', 'IONESCU MARIA', 'QIR', 'Lei', 1, "
+                             "'2026-12-04')";
+const QString kHandLine = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                          "values (%1, 'FactCI', '%2', 9, 'GM1', 'BUC', 2, 10, 19)";
+const QString kWholeSheet = "select o_gen_generare_factura_din_repserv(current_date, 'RepServ', 'HRS', '2026-12-04', "
+                            "'FactCI', 'GF9')";
+// reading B's invoice columns typed as GF9; GF9 given reading B's 10 GKG
+const QString kTypeB = "update obiect_urm_chelt_contor set data_doc_factci = '2026-12-04', tip_doc_factci = 'FactCI', "
+                       "nr_doc_factci = 'GF9' where nr_obiect = 'GAP' and nr_spira = 'B'";
+const QString kHandGkg = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                         "values ('2026-12-04', 'FactCI', 'GF9', 1, 'GKG', 'KG', 10, 6, 19)";
+// the reading's invoice line split in two, in one statement
+const QString kSplit = "with u as (update doc_poz set cant = 10 where tip_doc = 'FactCI' and nr_doc = 'GF1' "
+                       "returning data_doc) insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, "
+                       "pret, proc_tva) select data_doc, 'FactCI', 'GF1', 2, 'GKG', 'KG', 5, 6, 19 from u";
+const QString kReadingHolds = "Documentul FactCI nr GF1 din 04.12.2026 este detinut de citirea din 03.12.2026 a spirei "
+                              "A a aparatului GAP din care a fost emis: articolul GKG este 15 in sursa si %1 pe "
+                              "document, cantitatile facturate nu se mai modifica";
+const QString kSheetInvoiceHolds = "Documentul FactCI nr %1 din %2 este detinut de fisa RepServ HRS din %TODAY% din "
+                                   "care a fost emis: articolul %3 (pozitia 1 a fisei) este %4 in sursa si %5 pe "
+                                   "document, cantitatile facturate nu se mai modifica";
+const QString kInvoiceLines = "select string_agg(articol || ' ' || trim_scale(cant), ', ' order by scv) from doc_poz "
+                              "where tip_doc = 'FactCI' and nr_doc = '%1'";
 const QString kSheetHolds = "Documentul BC nr HBS din %TODAY% este emis din fisa RepServ HRS din %TODAY% si are "
                             "pozitiile ei: ";
 
@@ -186,6 +224,89 @@ const Road kRoads[] = {
      "",
      kReading.arg("A"),
      "GB1 GF2"},
+    // its lines carry what the reading bills: lowered, emptied, a line of it
+    // deleted or moved to another invoice, refused naming the reading; a
+    // line split in two, its price, a line added by hand pass
+    {"ReadingInvoiceLowered",
+     {},
+     "update doc_poz set cant = 10 where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("10")},
+    {"ReadingInvoiceEmptied",
+     {},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("0")},
+    {"ReadingInvoiceLineSplit",
+     {},
+     kSplit,
+     "",
+     kInvoiceLines.arg("GF1"),
+     "GKG 10, GKG 5"},
+    {"ReadingInvoiceSplitLineDeleted",
+     {kSplit},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 2",
+     kReadingHolds.arg("10")},
+    {"ReadingInvoiceLineMovedAway",
+     {kHandInvoice},
+     "update doc_poz set nr_doc = 'GF9' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("0")},
+    {"ReadingInvoiceRepriced",
+     {},
+     "update doc_poz set pret = 5.5 where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "",
+     "select trim_scale(pret) || ' ' || trim_scale(cant) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "5.5 15"},
+    {"ReadingInvoiceHandLineChanged",
+     {kHandLine.arg("'2026-12-04'", "GF1")},
+     "update doc_poz set cant = 1, pret = 12 where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 9",
+     "",
+     kInvoiceLines.arg("GF1"),
+     "GKG 15, GM1 1"},
+    {"ReadingInvoiceHandLineDeleted",
+     {kHandLine.arg("'2026-12-04'", "GF1")},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 9",
+     "",
+     kInvoiceLines.arg("GF1"),
+     "GKG 15"},
+    // retyped, cancelled and issued again: made valid again it would bill
+    // the reading a second time
+    {"ReadingInvoiceRetypedCancelledAndMadeValidAgain",
+     {"update doc set nr_doc = 'GF1X' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+      "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF1X'",
+      "select o_generare_factci_din_citire_contor('2026-12-04', 'GF2', 'GAP')"},
+     "update doc set data_anulare = null where tip_doc = 'FactCI' and nr_doc = 'GF1X'",
+     "Documentul FactCI nr GF1X din 04.12.2026 a fost emis pentru citirea din 03.12.2026 a spirei A a aparatului GAP, "
+     "care are acum FactCI nr GF2 din 04.12.2026: nu se poate reveni asupra anularii"},
+    {"ReadingInvoiceRetypedCancelledAndIssuedAgain",
+     {"update doc set nr_doc = 'GF1X' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+      "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF1X'"},
+     "select o_generare_factci_din_citire_contor('2026-12-04', 'GF2', 'GAP')",
+     "",
+     kReading.arg("A"),
+     "GB1 GF2"},
+
+    // reading B's invoice typed in the readings grid once GF3 was cancelled:
+    // the invoice typed bills the reading; typed over again, cancelled and
+    // issued again, GF3 made valid again would bill it a second time
+    {"ReadingTypedToAnInvoiceThatDoesNotBillIt",
+     {"update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF3'", kHandInvoice,
+      kHandLine.arg("'2026-12-04'", "GF9")},
+     kTypeB,
+     "Documentul FactCI nr GF9 din 04.12.2026 este detinut de citirea din 03.12.2026 a spirei B a aparatului GAP din "
+     "care a fost emis: articolul GKG este 10 in sursa si 0 pe document, cantitatile facturate nu se mai modifica"},
+    {"ReadingTypedToAnInvoiceThatBillsIt",
+     {"update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF3'", kHandInvoice, kHandGkg},
+     kTypeB,
+     "",
+     kReading.arg("B"),
+     "- GF9"},
+    {"ReadingInvoiceTypedOverCancelledAndMadeValidAgain",
+     {"update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF3'", kHandInvoice, kHandGkg, kTypeB,
+      "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = 'GF9'",
+      "select o_generare_factci_din_citire_contor('2026-12-04', 'GF2', 'GAP')"},
+     "update doc set data_anulare = null where tip_doc = 'FactCI' and nr_doc = 'GF3'",
+     "Documentul FactCI nr GF3 din 04.12.2026 a fost emis pentru citirea din 03.12.2026 a spirei B a aparatului GAP, "
+     "care are acum FactCI nr GF2 din 04.12.2026: nu se poate reveni asupra anularii"},
+
     // the invoice operated first took the goods out; renumbered and operated
     // again, it still did
     {"ReadingVoucherAfterItsInvoiceRenumbered",
@@ -264,6 +385,51 @@ const Road kRoads[] = {
      "",
      "select obs_txt from doc where tip_doc = 'BC' and nr_doc = 'HBS'",
      "termostat inlocuit"},
+
+    // ---- a repair sheet's invoices carry what the sheet invoices
+    {"SheetInvoiceLowered",
+     {kSheetInvoice},
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0.5")},
+    {"SheetInvoiceEmptied",
+     {kSheetInvoice},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = '%FS%'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Inlocuire termostat", "%LABOUR%", "0")},
+    {"SheetInvoiceLineDeleted",
+     {kSheetInvoice},
+     "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0")},
+    {"SheetInvoiceLineMovedAway",
+     {kSheetInvoice, kHandInvoice},
+     "update doc_poz set data_doc = '2026-12-04', nr_doc = 'GF9' "
+     "where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0")},
+    {"SheetInvoiceHandLineChanged",
+     {kSheetInvoice, kHandLine.arg("current_date", "%FS%")},
+     "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = '%FS%' and scv = 9",
+     "",
+     kInvoiceLines.arg("%FS%"),
+     "Termostat frigider 1, Inlocuire termostat %LABOUR%, GM1 1"},
+    {"SheetInvoiceCancelledAndIssuedAgain",
+     {kSheetInvoice, "update doc set data_anulare = now() where tip_doc = 'FactCI' and nr_doc = '%FS%'"},
+     kSheetInvoice,
+     "",
+     "select count(distinct d.nr_doc) || ' ' || string_agg(p.articol || ' ' || trim_scale(p.cant), ', ' order by p.scv) "
+     "from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+     "where d.tip_doc = 'FactCI' and d.tip_doc_baza = 'RepServ' and d.data_anulare is null",
+     "1 Termostat frigider 1, Inlocuire termostat %LABOUR%"},
+    // generated from the whole sheet into an invoice typed by hand: its
+    // lines keep what they took; the generation undone frees the sheet
+    {"SheetWholeInvoiceLowered",
+     {kHandInvoice, kWholeSheet},
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("GF9", "04.12.2026", "Termostat frigider", "1", "0.5")},
+    {"SheetWholeInvoiceGenerationUndone",
+     {kHandInvoice, kWholeSheet},
+     "select o_gen_anulare_generare_factura('2026-12-04', 'FactCI', 'GF9')",
+     "",
+     "select count(*) from o_service_factura_linie(current_date, 'RepServ', 'HRS', 1)",
+     "0"},
 
     // ---- a launch's voucher: renumbered and lowered, its launch still finds it
     {"LaunchVoucherRenumberedAndLowered",
@@ -354,14 +520,23 @@ protected:
         if (s.contains("%NP"))
             s.replace("%NPA%", scalar("select nr_doc from doc where tip_doc = 'NP' and data_anulare is not null"))
                 .replace("%NPV%", scalar("select nr_doc from doc where tip_doc = 'NP' and data_anulare is null"));
+        if (s.contains("%FS%"))
+            s.replace("%FS%", scalar("select nr_doc from doc where tip_doc = 'FactCI' and tip_doc_baza = 'RepServ' "
+                                     "and scv = 1 and data_anulare is null"));
+        if (s.contains("%LABOUR%"))
+            s.replace("%LABOUR%", scalar("select trim_scale(cant) from view_service_componente_pret "
+                                         "where tip_doc = 'RepServ' and nr_doc = 'HRS' and articol = 'Inlocuire termostat'"));
         return s.replace("%BC5%", bc5).replace("%TODAY%", today.toString("dd.MM.yyyy"));
     }
-    // The step's refusal; empty when it passes.
+    // The step's refusal; empty when it passes. What a source holds of its
+    // invoice is refused as what another document holds (QRH01: the invoice
+    // editor takes its stored values back), the rest plainly.
     QString refusal(const QString& sql) {
         try {
             db().exec(sql);
         } catch (const DbError& e) {
-            EXPECT_EQ(e.sqlState(), "QR001") << e.message().toStdString();
+            EXPECT_EQ(e.sqlState(), e.message().contains(" este detinut de ") ? "QRH01" : "QR001")
+                << e.message().toStdString();
             return e.message();
         }
         return {};
@@ -380,9 +555,10 @@ TEST_P(SourceLinkRoads, AreRefusedWithTheirSourceOrFreeIt) {
     const QString before = scalar(kState);
     EXPECT_EQ(refusal(fill(r.step)), fill(r.text));
     if (!r.text.isEmpty()) EXPECT_EQ(scalar(kState), before);
-    if (!r.check.isEmpty()) EXPECT_EQ(scalar(fill(r.check)), r.expect);
+    if (!r.check.isEmpty()) EXPECT_EQ(scalar(fill(r.check)), fill(r.expect));
     const QStringList v = ledgerViolations(db());
     EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SourceLinkRoads, ::testing::ValuesIn(kRoads),
@@ -425,6 +601,60 @@ TEST_F(SourceLinks, TheVoucherEditorRetypingTheReadingsVoucherIsRefusedNamingThe
     EXPECT_EQ(scalar(QString(kStock).arg("GS", "GKG")), "35");
     const QStringList v = ledgerViolations(db());
     EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+}
+
+// The invoice editor on the reading's invoice: its line lowered to 10 is
+// refused when it is saved, naming the reading, and the grid shows the
+// stored 15 again; a line the operator added by hand is changed and saved.
+TEST_F(SourceLinks, TheInvoiceEditorLoweringTheReadingsInvoiceIsRefusedNamingTheReading) {
+    db().exec(kHandLine.arg("'2026-12-04'", "GF1"));
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.showForm();
+    w.show({QDate(2026, 12, 4), "FactCI", "GF1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+    w.lines().edit();
+    w.lines().setValue("cant", Decimal::parse("10"));
+    dialogs.errors.clear();
+    EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains(kReadingHolds.arg("10"))) << dialogs.errors[0].toStdString();
+    EXPECT_FALSE(w.lines().isEditing());
+    EXPECT_EQ(w.lines().value("cant").asDecimal(), Decimal::parse("15"));
+    EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 15, GM1 2");
+
+    ASSERT_TRUE(w.lines().locate("scv", Value(9)));
+    w.lines().edit();
+    w.lines().setValue("cant", Decimal::parse("3"));
+    dialogs.errors.clear();
+    EXPECT_TRUE(runGuarded([&] { w.saveLine(); })) << dialogs.errors.join("|").toStdString();
+    EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 15, GM1 3");
+    const QStringList v = ledgerViolations(db());
+    EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
+// Two operators on the reading's invoice: one splits its line (10 and 5, in
+// one transaction), the other lowers the first line by 5 meanwhile. The
+// second waits for the first, then meets the split committed: 5 and 5 bill
+// 10 of the reading's 15, refused naming the reading; the split stays.
+TEST_F(SourceLinks, ALineLoweredWhileAnotherOperatorSplitsItWaitsAndIsRefused) {
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->exec(kSplit);
+    SessionThread lower([&] {
+        other->exec("update doc_poz set cant = cant - 5 where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 1");
+    });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, lower.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(lower.join().value_or("(accepted)"), kReadingHolds.arg("10"));
+    EXPECT_EQ(lower.state(), "QRH01");
+    EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 10, GKG 5");
+    const QStringList v = ledgerViolations(db());
+    EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 // A sheet whose voucher was cancelled: "Emitere BC" issues the materials
