@@ -15,11 +15,11 @@
 #include "orders/FrmCmd_C.h"
 #include "stock/FrmBonConsum.h"
 #include "stock/nir/FrmNIR.h"
+#include "support/LineValues.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QStringList>
-#include <algorithm>
 #include <functional>
 
 using namespace qir;
@@ -29,23 +29,6 @@ namespace {
 const QDate d2(2026, 11, 3);
 const QString kSuport = QStringLiteral("Suport metalic SM-40");
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
-
-// The current line as "field=value", every field but its number, sorted.
-QStringList lineValues(const Dataset& l) {
-    QStringList out;
-    for (const QString& f : l.fieldNames())
-        if (f != QLatin1String("scv")) out << f + QLatin1Char('=') + l.value(f).asString();
-    out.sort();
-    return out;
-}
-
-// The fields in which two lines differ, as "field=typed | field=picked".
-QStringList differences(const QStringList& typed, const QStringList& picked) {
-    QStringList out;
-    for (int i = 0; i < std::max(typed.size(), picked.size()); ++i)
-        if (typed.value(i) != picked.value(i)) out << typed.value(i) + QStringLiteral(" | ") + picked.value(i);
-    return out;
-}
 
 class TypedArticleTest : public WindowTest<StockTest> {
 protected:
