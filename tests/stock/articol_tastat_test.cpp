@@ -13,6 +13,8 @@
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "orders/FrmCmd_C.h"
+#include "production/FrmNecesar.h"
+#include "production/service/FrmProdReparatiiInService.h"
 #include "stock/FrmBonConsum.h"
 #include "stock/nir/FrmNIR.h"
 #include "support/LineValues.h"
@@ -201,6 +203,14 @@ TEST_F(TypedArticleTest, EveryEditorFillsATypedArticleAsItsPickerDoes) {
         {"export invoice", "FactCE",
          [](TypedArticleTest& t, const DocumentKey& k) -> TDocEditorWindow& {
              return t.openOn<TfrmClientFacturiExterne>(k);
+         }},
+        {"materials needs", "NecCom",
+         [](TypedArticleTest& t, const DocumentKey& k) -> TDocEditorWindow& {
+             return t.openOn<TfrmNecesarComanda>(k);
+         }},
+        {"repair sheet", "RepServ",
+         [](TypedArticleTest& t, const DocumentKey& k) -> TDocEditorWindow& {
+             return t.openOn<TfrmProdReparatiiInService>(k);
          }},
     };
     int n = 0;
