@@ -412,26 +412,17 @@ language plpgsql as $$
 declare
   d doc;
   v_cod text := trim(pcod_bare);
-  v_art text[];
+  v_art text;
   a articol;
   pp record;
   v_curs numeric;
 begin
   d := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
-  select array_agg(distinct x.articol order by x.articol) into v_art from articol x
-   where not x.discontinued and (trim(x.cod_bare) = v_cod or trim(x.cod_ean) = v_cod);
+  v_art := o_articol_din_cod_bare(v_cod);
   if v_art is null then
-    select array_agg(distinct x.articol order by x.articol) into v_art from articol x
-     where not x.discontinued and trim(x.cod_bare_um_coresp) = v_cod;
-  end if;
-  if v_art is null or v_cod = '' then
     raise exception using errcode = 'QR001', message = 'Cod de bare necunoscut: ' || coalesce(v_cod, '');
   end if;
-  if cardinality(v_art) > 1 then
-    raise exception using errcode = 'QR001',
-      message = format('Codul de bare %s apartine mai multor articole: %s', v_cod, array_to_string(v_art, ', '));
-  end if;
-  select * into a from articol where articol = v_art[1];
+  select * into a from articol where articol = v_art;
   update doc_poz set cant = cant + 1
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc and articol = a.articol
      and politica_pret_init is distinct from 'gen_disc' and nr_doc_initial is null

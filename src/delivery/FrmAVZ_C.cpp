@@ -241,7 +241,6 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                           {"cant_exceptata_la_lansare", "CantExceptataLaLansare", 10, true},
                                           {"doc_poz_id_ext_serviciu", "", 12, true}};
     for (DocColumn& c : s.lineColumns) {
-        if (c.field == QLatin1String("articol")) c.button = [](TDocEditorWindow& w) { avz(w).pickArticle(); };
         if (c.field == QLatin1String("scv")) c.button = [](TDocEditorWindow& w) { avz(w).pickFromStock(); };
     }
     s.newHeader = {{"jurnal", Value(QStringLiteral("Clienti"))},
@@ -363,7 +362,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)
         s.pickers += QList<DocPicker>{pl, headerPicker("destinatar", win::TfrmPartener, {{"partener", "destinatar"}})};
 
-    // --- line pickers (Articol and Scv are the kind's own buttons)
+    // --- line pickers (Scv is the kind's own button); the article by the
+    // partner's policy
+    DocPicker art;
+    art.part = DocPart::Lines;
+    art.field = QStringLiteral("articol");
+    art.refuse = [](const TDocEditorWindow& w) { return avz(w).articleRefusal(); };
+    art.request = [](TDocEditorWindow& w) { return avz(w).articleRequest(); };
+    art.after = [](TDocEditorWindow& w, const PickedRow& chosen) { avz(w).afterArticlePick(chosen); };
+    s.pickers += art;
     const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"}};
     DocPicker loc = linePicker("loc", win::TfrmLoc, {{"loc", "loc"}});
@@ -854,7 +861,7 @@ void TfrmAVZ_C_::beforeLinePost(Dataset& l) {
     }
 }
 
-void TfrmAVZ_C_::reopenPartner() {
+void TfrmAVZ_C_::reopenPartner() const {
     m_partener->close();
     m_partener->setParam(QStringLiteral("partener"), header().value(QStringLiteral("partener")));
     m_partener->setParam(QStringLiteral("partener_punct_lucru"),
@@ -862,7 +869,7 @@ void TfrmAVZ_C_::reopenPartner() {
     m_partener->open();
 }
 
-QString TfrmAVZ_C_::policy() {
+QString TfrmAVZ_C_::policy() const {
     reopenPartner();
     return m_partener->isEmpty() ? QString() : m_partener->asString(QStringLiteral("politica_pret"));
 }
@@ -888,6 +895,23 @@ void TfrmAVZ_C_::packageStep() {
 
 void TfrmAVZ_C_::pickArticle() {
     if (!hasDocument()) return;
+    runPicker(DocPart::Lines, QStringLiteral("articol"));
+}
+
+QString TfrmAVZ_C_::articleRefusal() const {
+    if (policy() != QLatin1String("client")) return {};
+    return docrules::hasPartnerPrices(conn(), m_partener->value(QStringLiteral("partener"))) ? QString() : kFaraPreturi;
+}
+
+PickRequest TfrmAVZ_C_::articleRequest() const {
+    // the partner's negotiated articles at their prices, else the general list
+    if (policy() != QLatin1String("client")) return PickRequest{win::TfrmArticol};
+    return PickRequest{win::TfrmArticolPartener_articol,
+                       {.partener = m_partener->value(QStringLiteral("partener")),
+                        .moneda = header().asString(QStringLiteral("moneda"))}};
+}
+
+void TfrmAVZ_C_::afterArticlePick(const PickedRow& chosen) {
     Dataset& l = lines();
     const Dataset& h = header();
     const bool faraFactura = h.asString(QStringLiteral("tip_doc_fel")) == kFaraFactura;
@@ -900,15 +924,8 @@ void TfrmAVZ_C_::pickArticle() {
         fromRow(v, faraFactura ? "conta_cump" : "conta_chelt", "conta");
     };
     if (policy() == QLatin1String("client")) {
-        // the partner's negotiated articles at their prices
-        const Value partener = m_partener->value(QStringLiteral("partener"));
-        if (!docrules::hasPartnerPrices(conn(), partener)) {
-            dialogs().message(kFaraPreturi);
-            return;
-        }
-        const auto chosen = pick({win::TfrmArticolPartener_articol, {.partener = partener}});
-        if (!chosen) return;
-        auto picked = [&](const QString& f) { return chosen->value(f); };
+        // the partner's negotiated article at its prices
+        auto picked = [&](const QString& f) { return chosen.value(f); };
         const Value articol = picked(QStringLiteral("articol"));
         const Result a = delivery::articleRow(conn(), articol);
         auto art = [&](const QString& f) { return a.rowCount() && a.columnIndex(f) >= 0 ? a.value(0, f) : Value(); };
@@ -937,9 +954,7 @@ void TfrmAVZ_C_::pickArticle() {
         return;
     }
     // the general list, priced by the engine
-    const auto chosen = pick({win::TfrmArticol});
-    if (!chosen) return;
-    auto v = [&](const QString& f) { return chosen->value(f); };
+    auto v = [&](const QString& f) { return chosen.value(f); };
     if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
     for (const char* f : {"articol", "detaliu_articol", "um", "proc_tva", "gr_chelt_ven_postc"}) fromRow(v, f, f);
     fromRow(v, "pret_vanz_lei", "pret");

@@ -91,8 +91,13 @@ public:
     void cancelNote();
 
     // --- lines -------------------------------------------------------------------
-    // The button of the column Articol: the article by the partner's policy.
+    // The "..." of the column Articol: the article by the partner's policy
+    // (a negotiated policy: the partner's articles, refused while it has no
+    // prices), the line filled by afterArticlePick.
     void pickArticle();
+    QString articleRefusal() const;
+    PickRequest articleRequest() const;
+    void afterArticlePick(const PickedRow& chosen);
     // The button of the column Scv: the line from the warehouse's stock.
     void pickFromStock();
     // The current line priced for `articol` by the engine; the columns it gives.
@@ -190,8 +195,8 @@ private:
     void newHeaderDefaults(Dataset& h);
     void beforeHeaderPost(Dataset& h);
     void beforeLinePost(Dataset& l);
-    void reopenPartner();
-    QString policy();
+    void reopenPartner() const;
+    QString policy() const;
     bool ownCompanyIn(const QStringList& codes) const;
     void custodyAccounts(const Value& contsCump, const Value& contaCump, bool anyCompany);
     void packageStep();

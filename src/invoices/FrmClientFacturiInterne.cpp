@@ -7,6 +7,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
+#include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaEdi.h"
@@ -1470,13 +1471,21 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
 
 // ----------------------------------------------------------------- partner articles
 
+namespace {
+// The partner's articles as the list shows them, and one of them by its key.
+const QString kPartnerArticles =
+    QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
+                   "from partener_articol pa join articol a on a.articol = pa.articol where pa.partener = :partener");
+const QString kPartnerArticleList = kPartnerArticles + QStringLiteral(" order by pa.articol, pa.moneda");
+const QString kPartnerArticleOfKey =
+    kPartnerArticles + QStringLiteral(" and pa.articol = :articol "
+                                      "order by coalesce(pa.moneda = :moneda, false) desc, pa.moneda limit 1");
+QIR_SQL_STATEMENT("invoices", "frmArticolPartener_articol/typed article", kPartnerArticleOfKey)
+} // namespace
+
 TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral("frmArticolPartener_articol")) {
     setWindowTitle(QStringLiteral("Articole client"));
-    m_ds = windowDataset(
-        *this, QStringLiteral("dsArticolPartener"),
-        QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
-                       "from partener_articol pa join articol a on a.articol = pa.articol "
-                       "where pa.partener = :partener order by pa.articol, pa.moneda"));
+    m_ds = windowDataset(*this, QStringLiteral("dsArticolPartener"), kPartnerArticleList);
     auto* v = new QVBoxLayout(this);
     auto* grid = invoices::addGrid(this, QStringLiteral("gridArticolPartener"), m_ds, {}, true);
     v->addWidget(grid, 1);
@@ -1501,6 +1510,16 @@ std::optional<PickedRow> TfrmArticolPartener_articol::pickRow(const PickParams& 
     m_ds->setParam(QStringLiteral("partener"), Value());
     if (!ok || !m_chosen || m_chosen->fields().isEmpty()) return std::nullopt;
     return m_chosen;
+}
+
+std::optional<PickedRow> TfrmArticolPartener_articol::rowOfKey(const PickParams& params, const Value& key) {
+    Connection* c = m_ds->connection();
+    if (!c || params.partener.isNull() || key.isNull()) return std::nullopt;
+    const Result r = c->exec(kPartnerArticleOfKey, {{QStringLiteral("partener"), params.partener},
+                                                    {QStringLiteral("articol"), key},
+                                                    {QStringLiteral("moneda"), Value(params.moneda)}});
+    if (r.rowCount() == 0) return std::nullopt;
+    return PickedRow::of(r, 0);
 }
 
 void TfrmArticolPartener_articol::done(int r) {

@@ -375,6 +375,11 @@ public:
     // chosen with "Ok". A request without a partner is shown no article, and
     // the list forgets the partner when it closes.
     std::optional<PickedRow> pickRow(const PickParams& params) override;
+    // A typed article: the request's partner's row of it, as "Ok" answers
+    // it (of the request's currency when the partner has it in several);
+    // nothing when the partner has no price for it.
+    bool answersTypedKeys() const override { return true; }
+    std::optional<PickedRow> rowOfKey(const PickParams& params, const Value& key) override;
 
 protected:
     void done(int r) override;

@@ -14,6 +14,8 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
+#include "support/LineValues.h"
+#include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
 #include "support/CommissionAgentPick.h"
 #include "support/WindowFixture.h"
@@ -774,6 +776,105 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     w.saveLine();
     EXPECT_EQ(lines("N2").value(1), "Fac MP 10.08 30");
     EXPECT_EQ(db().scalar("select detaliu_articol from doc_poz where nr_doc = 'N2' and scv = 2").asString(), "Cutii:7");
+}
+
+// An article typed into a line's Articol cell (its key, or its bar code as a
+// scanner types it) fills the line as its "..." does: the same unit, VAT,
+// accounts and engine price as the line picked for it, and the invoice's
+// total holds the line's VAT (100.00 + 2 x 100.00 + 19 % = 338.00, not
+// 300.00). A text that names no article, or a bar code of two, is refused
+// and the line keeps what it had, nothing written.
+TEST_F(InvoiceEditorTest, ATypedArticleFillsTheLineAsThePickedOne) {
+    db().execScript("insert into conta (conts, conta, den_conta) values ('607', '607.FA', 'Cheltuieli Fac A') "
+                    "on conflict do nothing;"
+                    "update articol set conts_chelt = '607', conta_chelt = '607.FA' where articol = 'Fac A';");
+    invoice("T1", "Client General");
+    line("T1", "Fac B", "1", "100", "0");
+    open("T1");
+    TfrmClientFacturiInterne_pg& w = editor();
+    grid::GridWidget& g = w.linesGrid();
+    lists[win::TfrmArticol] = searchAndChooseArticle("Fac A");
+    w.newLine();
+    ASSERT_TRUE(clickCellButton(g, g.grid().focusedRow(), "articol"));
+    const QStringList picked = lineValues(w.lines());
+    w.lines().cancel();
+    for (const QString typed : {"Fac A", "5940000000017"}) {
+        SCOPED_TRACE(typed.toStdString());
+        w.newLine();
+        ASSERT_TRUE(test::typeInCell(g, g.grid().focusedRow(), "articol", typed));
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+        EXPECT_EQ(differences(lineValues(w.lines()), picked), QStringList());
+        Dataset& l = w.lines();
+        EXPECT_EQ(l.asString("articol"), "Fac A");
+        EXPECT_EQ(l.asString("um"), "BUC");
+        EXPECT_EQ(l.value("proc_tva").asDecimal(), D("19"));
+        EXPECT_EQ(l.asString("conts_venit") + "/" + l.asString("conts") + "/" + l.asString("conta"), "707/607/607.FA");
+        EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
+        l.cancel();
+    }
+    w.newLine();
+    ASSERT_TRUE(test::typeInCell(g, g.grid().focusedRow(), "articol", "Fac A"));
+    w.lines().setValue("cant", D("2"));
+    w.saveLine();
+    EXPECT_EQ(lines("T1"), QStringList({"Fac B 1 100", "Fac A 2 100"}));
+    EXPECT_EQ(w.header().value("val_mon").asDecimal(), D("338"));
+    EXPECT_EQ(db().scalar("select trim_scale(val_mon)::text from doc where tip_doc = 'FactCI' and nr_doc = 'T1'")
+                  .asString(),
+              "338");
+
+    // refused over the saved line: the line as it was, nothing written
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    const QStringList shown = lineValues(w.lines());
+    struct Case {
+        const char *typed, *text;
+    };
+    for (const Case& c : std::vector<Case>{{"Fac Z", "Articolul Fac Z nu exista"},
+                                           {"fac a", "Articolul fac a nu exista"},
+                                           {"DUBLU", "Codul de bare DUBLU apartine mai multor articole: Fac C, Fac D"}}) {
+        SCOPED_TRACE(c.typed);
+        dialogs.messages.clear();
+        ASSERT_TRUE(test::typeInCell(g, g.grid().focusedRow(), "articol", c.typed));
+        EXPECT_EQ(dialogs.messages, QStringList{c.text});
+        EXPECT_EQ(w.lines().state(), DsState::Browse);
+        EXPECT_EQ(differences(lineValues(w.lines()), shown), QStringList());
+        EXPECT_EQ(lines("T1"), QStringList({"Fac B 1 100", "Fac A 2 100"}));
+    }
+    // its twin over the same line: another article taken, priced by the engine
+    dialogs.messages.clear();
+    ASSERT_TRUE(test::typeInCell(g, g.grid().focusedRow(), "articol", "Fac C"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    w.saveLine();
+    EXPECT_EQ(lines("T1"), QStringList({"Fac B 1 100", "Fac C 2 10"}));
+}
+
+// A negotiated partner's invoice: the typed article is the partner's row of
+// the invoice's currency, as picked from the partner's list; an article the
+// partner has no price for is refused, the line kept.
+TEST_F(InvoiceEditorTest, ATypedArticleOfANegotiatedPartnerIsThePartnersRow) {
+    invoice("T2", "Client Negociat");
+    open("T2");
+    TfrmClientFacturiInterne_pg& w = editor();
+    grid::GridWidget& g = w.linesGrid();
+    lists[win::TfrmArticolPartener_articol] = [](Form& f) { return test::chooseRow("moneda", "Lei")(f); };
+    w.newLine();
+    ASSERT_TRUE(clickCellButton(g, g.grid().focusedRow(), "articol"));
+    const QStringList picked = lineValues(w.lines());
+    ASSERT_EQ(w.lines().asString("articol"), "Fac A");
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("88.5"));
+    w.lines().cancel();
+    w.newLine();
+    ASSERT_TRUE(test::typeInCell(g, g.grid().focusedRow(), "articol", "Fac A"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(differences(lineValues(w.lines()), picked), QStringList());
+    EXPECT_EQ(w.lines().asString("detaliu_articol"), "X1 (77)");
+    // an article of ours the partner has no price for
+    const QStringList before = lineValues(w.lines());
+    ASSERT_TRUE(test::typeInCell(g, g.grid().focusedRow(), "articol", "Fac C"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Articolul Fac C nu este in lista articolelor clientului"});
+    EXPECT_EQ(differences(lineValues(w.lines()), before), QStringList());
+    w.lines().setValue("cant", D("1"));
+    w.saveLine();
+    EXPECT_EQ(lines("T2"), QStringList({"Fac A 1 88.5"}));
 }
 
 // The negotiated articles are listed for the partner of the request only: a

@@ -686,6 +686,17 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
         scalar("select scv || ' ' || articol || ' ' || trim_scale(pret_vanz_lei) from obiect_urm_chelt_contor_det "
                "where nr_obiect = 'WAL'"),
         "1 WM2 7.5");
+    // typed into the next line's cell, the article takes the same price as picked;
+    // a text that is no article is refused and the line keeps what it had
+    QTest::mouseClick(gDet->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
+    ASSERT_TRUE(test::typeInCell(*gDet, gDet->grid().focusedRow(), "articol", "Nu e articol"));
+    EXPECT_EQ(dlg.messages.isEmpty() ? QString() : dlg.messages.last(), "Articolul Nu e articol nu exista");
+    EXPECT_TRUE(w.dsArticole().isNull("articol"));
+    ASSERT_TRUE(test::typeInCell(*gDet, gDet->grid().focusedRow(), "articol", "WM2"));
+    w.dsArticole().post();
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || trim_scale(pret_vanz_lei), ', ' order by scv) "
+                     "from obiect_urm_chelt_contor_det where nr_obiect = 'WAL'"),
+              "1 WM2 7.5, 2 WM2 7.5");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
 }
 

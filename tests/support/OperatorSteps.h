@@ -71,6 +71,28 @@ inline bool clickCellButton(grid::GridWidget& g, int row, const QString& field) 
     return true;
 }
 
+// The cell editor of `field` on the shown `row` opened, `text` typed over
+// what it shows (as a keyboard or a scanner types it) and Enter pressed, which
+// commits the cell. False when the cell opens no text editor.
+inline bool typeInCell(grid::GridWidget& g, int row, const QString& field, const QString& text) {
+    const QModelIndex idx = cellIndex(g, row, field);
+    QTreeView* v = g.view();
+    v->scrollTo(idx);
+    v->setCurrentIndex(idx);
+    v->edit(idx);
+    QWidget* ed = v->indexWidget(idx);
+    if (!ed) return false;
+    QLineEdit* box = qobject_cast<QLineEdit*>(ed);
+    if (!box) box = ed->findChild<QLineEdit*>();
+    if (!box) return false;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
 // The "..." beside a document editor's header box `field` (btn_<field>),
 // clicked as the operator does. False when the box has none.
 inline bool clickHeaderButton(QWidget& editor, const QString& field) {

@@ -77,3 +77,41 @@ begin
   end if;
   return o_ean13(vnext);
 end $$;
+
+-- The article of a bar code: articol.cod_bare or cod_ean, then the
+-- corresponding unit's code, over the articles still sold; null when no
+-- article has it. A code on several articles is refused, naming them.
+create or replace function o_articol_din_cod_bare(pcod text) returns text
+language plpgsql stable as $$
+declare
+  v_cod text := trim(pcod);
+  v_art text[];
+begin
+  if v_cod is null or v_cod = '' then return null; end if;
+  select array_agg(distinct x.articol order by x.articol) into v_art from articol x
+   where not x.discontinued and (trim(x.cod_bare) = v_cod or trim(x.cod_ean) = v_cod);
+  if v_art is null then
+    select array_agg(distinct x.articol order by x.articol) into v_art from articol x
+     where not x.discontinued and trim(x.cod_bare_um_coresp) = v_cod;
+  end if;
+  if v_art is null then return null; end if;
+  if cardinality(v_art) > 1 then
+    raise exception using errcode = 'QR001',
+      message = format('Codul de bare %s apartine mai multor articole: %s', v_cod, array_to_string(v_art, ', '));
+  end if;
+  return v_art[1];
+end $$;
+
+-- The article the operator typed or scanned into a document line: the
+-- article of that exact key, else the article of that bar code; null when
+-- the text names no article.
+create or replace function o_articol_tastat(ptext text) returns text
+language plpgsql stable as $$
+declare
+  v_art text;
+begin
+  if ptext is null or trim(ptext) = '' then return null; end if;
+  select articol into v_art from articol where articol = ptext;
+  if found then return v_art; end if;
+  return o_articol_din_cod_bare(ptext);
+end $$;

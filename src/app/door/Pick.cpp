@@ -3,6 +3,7 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/Result.h"
 
 namespace qir {
 
@@ -13,6 +14,13 @@ PickedRow PickedRow::of(const Dataset& ds) {
     return PickedRow(std::move(row));
 }
 
+PickedRow PickedRow::of(const Result& r, int row) {
+    QHash<QString, Value> fields;
+    if (row >= 0 && row < r.rowCount())
+        for (int c = 0; c < r.columnCount(); ++c) fields.insert(r.columnName(c).toLower(), r.value(row, c));
+    return PickedRow(std::move(fields));
+}
+
 bool rowChosen(const Dataset& ds) {
     if (ds.isActive() && ds.recNo() >= 0) return true;
     dialogs().message(QStringLiteral("Nu ati ales nici un rand din lista!"), MessageKind::Warning);
@@ -21,6 +29,12 @@ bool rowChosen(const Dataset& ds) {
 
 std::optional<PickedRow> pick(const PickRequest& request) {
     return contractOf<PickList>(request.list).pickRow(request.params);
+}
+
+bool answersTypedKeys(const PickRequest& request) { return contractOf<PickList>(request.list).answersTypedKeys(); }
+
+std::optional<PickedRow> pickByKey(const PickRequest& request, const Value& key) {
+    return contractOf<PickList>(request.list).rowOfKey(request.params, key);
 }
 
 namespace {

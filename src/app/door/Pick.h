@@ -29,6 +29,7 @@
 namespace qir {
 
 class Dataset;
+class Result;
 struct OperatorProfile;
 
 enum class ArticleChoice {
@@ -47,7 +48,8 @@ struct PickParams {
     QString tipDoc = {}; // the sub-kinds of a document kind
     QString curier = {}; // a courier's own rows (its consignment-note types)
     QString conts = {}; // accounts like this (empty: all)
-    QString moneda = {}; // accounts in this currency (empty: any)
+    QString moneda =
+        {}; // accounts in this currency (empty: any); a partner's article of several currencies: this one's row
     ArticleChoice articles = ArticleChoice::Any;
     bool commissionAgentsOnly = false; // the persons who are commission agents
     DocumentKey document = {}; // the document picked for (a list of document lines leaves its lines out)
@@ -65,6 +67,8 @@ public:
     explicit PickedRow(QHash<QString, Value> fields) : m_fields(std::move(fields)) {}
     // The row of `ds` (its current row; every field).
     static PickedRow of(const Dataset& ds);
+    // Row `row` of a query's result (every column).
+    static PickedRow of(const Result& r, int row);
 
     bool has(const QString& field) const { return m_fields.contains(field.toLower()); }
     // A field of the chosen row; null when the list has no such field.
@@ -83,6 +87,16 @@ public:
     // Shown modally for one choice under `params`; the chosen row, or nothing
     // when the operator closed the list without one.
     virtual std::optional<PickedRow> pickRow(const PickParams& params) = 0;
+    // A key the operator typed or scanned instead of choosing a row: the row
+    // "Ok" would answer for that key under `params` (the same fields and
+    // values), nothing when the list holds no row of it. A list that answers
+    // typed keys says so; the others keep the defaults.
+    virtual bool answersTypedKeys() const { return false; }
+    virtual std::optional<PickedRow> rowOfKey(const PickParams& params, const Value& key) {
+        (void)params;
+        (void)key;
+        return std::nullopt;
+    }
 };
 
 struct PickRequest {
@@ -92,6 +106,11 @@ struct PickRequest {
 
 // The list of the request, asked for a row.
 std::optional<PickedRow> pick(const PickRequest& request);
+
+// Whether the list of the request answers typed keys (PickList::rowOfKey).
+bool answersTypedKeys(const PickRequest& request);
+// The list of the request, asked for the row of a typed key.
+std::optional<PickedRow> pickByKey(const PickRequest& request, const Value& key);
 
 // When a copied field is written.
 enum class CopyWhen { Always, SourceNotEmpty, TargetEmpty };

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "app/families/DocRules.h"
 #include "app/families/PickerRefusal.h"
+#include "app/families/TypedArticle.h"
 #include "app/services/AppService.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -356,6 +357,11 @@ void TDocEditorWindow::buildWidgets() {
                 runGuarded([this, field] { runPicker(DocPart::Lines, field); });
             };
         }
+        // the article typed or scanned into its cell fills the line as its "..." does
+        if (c.field == QLatin1String("articol") && picker(DocPart::Lines, c.field))
+            col.onTyped = [this](grid::GridView&, int, const Value& typed) {
+                return typeArticle(typed.isNull() ? QString() : typed.asString());
+            };
     }
     emit gv.columnsChanged();
     left->addWidget(m_grid, 1);
@@ -757,6 +763,21 @@ bool TDocEditorWindow::runPicker(DocPart part, const QString& field) {
     if (part == DocPart::Lines && !m_lines->isEditing() && m_lines->isEmpty()) return false;
     if (part == DocPart::Header && !m_header->isEditing() && m_header->isEmpty()) return false;
     return applyPicker(*p);
+}
+
+bool TDocEditorWindow::typeArticle(const QString& text) {
+    const DocPicker* p = picker(DocPart::Lines, QStringLiteral("articol"));
+    if (!m_lines->isActive() || (!m_lines->isEditing() && m_lines->isEmpty())) return false;
+    if (text.trimmed().isEmpty() || !p || !picksTypedArticles(*p, *this)) {
+        // nothing to look up: the cell takes the text as typed
+        if (!m_lines->isEditing()) m_lines->edit();
+        m_lines->setValue(QStringLiteral("articol"), text.isEmpty() ? Value() : Value(text));
+        return true;
+    }
+    const std::optional<PickedRow> row = typedArticleRow(*p, *this, conn(), text, profile());
+    if (!row) return false;
+    fillTypedArticle(*p, *this, *row, *m_lines);
+    return true;
 }
 
 bool TDocEditorWindow::applyPicker(const DocPicker& p) {

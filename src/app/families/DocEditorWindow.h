@@ -268,6 +268,12 @@ public:
     // --- pickers -----------------------------------------------------------------
     // False when refused or not answered with "Ok" (nothing changes then).
     bool runPicker(DocPart part, const QString& field);
+    // The article typed or scanned into the current line's article cell
+    // (its exact key or a bar code): the line filled as the article's "..."
+    // fills it with the row it would choose (app/families/TypedArticle.h);
+    // false, the refusal said and the line as it was, for a text that names
+    // no article the picker offers. An emptied cell only clears the article.
+    bool typeArticle(const QString& text);
     // False when typing in the header box of `field` is refused now (the
     // refusal shown); the box's key filter asks it for every key that edits.
     bool typingAllowed(const QString& field);

@@ -73,8 +73,12 @@ DocPicker partnerArticlePicker(const QString& noPrices) {
     };
     p.request = [](TDocEditorWindow& w) {
         if (!negotiatedFor(w)) return PickRequest{win::TfrmArticol};
-        // the negotiated list shows the document's partner's articles only
-        return PickRequest{win::TfrmArticolPartener_articol, {.partener = partnerOf(w)}};
+        // the negotiated list shows the document's partner's articles only; a
+        // typed article takes the row of the document's currency (a document
+        // without one is in lei)
+        QString moneda = w.header().asString(QStringLiteral("moneda")).trimmed();
+        if (moneda.isEmpty()) moneda = QStringLiteral("Lei");
+        return PickRequest{win::TfrmArticolPartener_articol, {.partener = partnerOf(w), .moneda = moneda}};
     };
     return p;
 }

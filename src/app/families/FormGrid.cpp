@@ -1,4 +1,5 @@
 #include "app/families/FormGrid.h"
+#include "app/families/TypedArticle.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Window.h"
@@ -25,7 +26,30 @@ FormGridButtons::FormGridButtons(FormGrid site, QList<FormGridPicker> pickers)
     QStringList fields;
     for (const FormGridPicker& p : m_pickers) fields << p.field;
     setPickerButtons(g, fields, [this](const QString& field) { runGuarded([this, field] { run(field); }); });
+    // the article typed or scanned into its cell fills the row as its "..." does
+    if (grid::GridColumn* col =
+            fields.contains(QStringLiteral("articol")) ? g.column(QStringLiteral("articol")) : nullptr)
+        col->onTyped = [this](grid::GridView&, int, const Value& typed) {
+            return typeArticle(typed.isNull() ? QString() : typed.asString());
+        };
     emit g.columnsChanged();
+}
+
+bool FormGridButtons::typeArticle(const QString& text) {
+    const FormGridPicker* p = nullptr;
+    for (const FormGridPicker& c : m_pickers)
+        if (c.field.compare(QStringLiteral("articol"), Qt::CaseInsensitive) == 0) p = &c;
+    Dataset& ds = *m_site.ds;
+    if (text.trimmed().isEmpty() || !p || !m_site.form || !ds.connection() || !picksTypedArticles(*p, m_site)) {
+        // nothing to look up: the cell takes the text as typed
+        if (!ds.isEditing()) ds.edit();
+        ds.setValue(QStringLiteral("articol"), text.isEmpty() ? Value() : Value(text));
+        return true;
+    }
+    const std::optional<PickedRow> row = typedArticleRow(*p, m_site, *ds.connection(), text, m_site.form->profile());
+    if (!row) return false;
+    fillTypedArticle(*p, m_site, *row, ds);
+    return true;
 }
 
 bool FormGridButtons::run(const QString& field) {

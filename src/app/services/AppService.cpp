@@ -40,6 +40,8 @@ const QString kSqlNewestGridLayout = QStringLiteral(
     "(select max(data_creare) from grid_style where grid_name = :pGrid and emitent = :pUser) "
     "order by grid_style_id desc limit 1");
 
+const QString kSqlTypedArticle = QStringLiteral("select o_articol_tastat(:t)");
+QIR_SQL_STATEMENT("app", "o_articol_tastat", kSqlTypedArticle, "o_articol_tastat")
 QIR_SQL_STATEMENT("app", "dsEmitent", kSqlEmitent)
 QIR_SQL_STATEMENT("app", "dsEmitentLang", kSqlEmitentLang)
 QIR_SQL_STATEMENT("app", "dsEu", kSqlEu)
@@ -142,6 +144,10 @@ std::optional<AppService::PartnerBank> AppService::partnerDefaultBank(Connection
 
 Value AppService::accountCurrency(Connection& c, const Value& conts, const Value& conta) {
     return c.scalar(kSqlAccountCurrency, {{QStringLiteral("s"), conts}, {QStringLiteral("a"), conta}});
+}
+
+Value AppService::typedArticle(Connection& c, const QString& text) {
+    return c.scalar(kSqlTypedArticle, {{QStringLiteral("t"), Value(text)}});
 }
 
 QString AppService::genCalcNrDoc(const QString& tipDoc, const QString& emitent, const QString& magazie,

@@ -97,6 +97,10 @@ public:
     static bool hasArticleTranslations(Connection& c);
     // The currency of an account (`conta`) of a chart (`conts`); null: no such account.
     static Value accountCurrency(Connection& c, const Value& conts, const Value& conta);
+    // The article the operator typed or scanned into a line (o_articol_tastat):
+    // the article of that exact key, else of that bar code; null when the
+    // text names none. A bar code of several articles is refused (DbError).
+    static Value typedArticle(Connection& c, const QString& text);
     // The series and number proposed for the next document of a kind in a
     // warehouse (o_gen_calc_nr_doc), on the caller's connection.
     static Value nextNumberOfKind(Connection& c, const Value& tipDoc, const Value& emitent, const Value& magazie,

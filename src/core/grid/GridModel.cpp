@@ -255,16 +255,24 @@ bool GridModel::setCellValue(int row, int gc, const Value& v) {
     if (!ds || col.fieldIndex < 0 || col.readOnly || !newRowOnlyAllows(row, col)) return false;
     const QString field = col.fieldName;
     const bool autoPost = col.postOnChange;
-    return runGuarded([&] {
+    const auto typed = col.onTyped;
+    bool taken = true;
+    const bool ok = runGuarded([&] {
         const int dsRow = m_grid->datasetRow(row);
         if (ds->recNo() != dsRow) {
             if (ds->isEditing()) ds->post();
             m_grid->setFocusedRow(m_grid->rowOfDatasetRow(dsRow));
         }
-        if (!ds->isEditing()) ds->edit();
-        ds->setValue(field, v);
+        if (typed) {
+            taken = typed(*m_grid, row, v);
+            if (!taken) return;
+        } else {
+            if (!ds->isEditing()) ds->edit();
+            ds->setValue(field, v);
+        }
         if (autoPost) ds->post();
     });
+    return ok && taken;
 }
 
 bool GridModel::setData(const QModelIndex& idx, const QVariant& value, int role) {

@@ -48,6 +48,11 @@ struct GridColumn {
     // "..." pressed in a cell: (grid, grid data row). Typically opens a pick
     // list and copies the chosen code into the row (left in edit state).
     std::function<void(GridView&, int row)> onButton;
+    // A value the operator typed into the cell and committed (grid data row,
+    // the value): the hook takes it instead of the plain write, with the row
+    // made the dataset's current one; false when it refused the value (the
+    // row keeps what it had).
+    std::function<bool(GridView&, int row, const Value& typed)> onTyped;
     SortDir sortDir = SortDir::None;
     int sortIndex = -1; // order among sorted columns
     int groupIndex = -1; // order among grouping columns

@@ -21,11 +21,15 @@ const QString kAddAnimalDetail =
 
 QIR_SQL_STATEMENT("masterdata", "articles/o_gen_generare_cod_bare_firma", kNewBarCode, "o_gen_generare_cod_bare_firma")
 QIR_SQL_STATEMENT("masterdata", "articles/modelValues", kModelValues)
+const QString kArticleRow = S("select * from articol where articol = :articol");
+QIR_SQL_STATEMENT("masterdata", "articles/articleRow", kArticleRow)
 const QString kImportFromCatalog = S("select o_import_articol_din_catalog(:pcodart)");
 QIR_SQL_STATEMENT("masterdata", "articles/addAnimalDetail", kAddAnimalDetail)
 QIR_SQL_STATEMENT("masterdata", "articles/o_import_articol_din_catalog", kImportFromCatalog,
                   "o_import_articol_din_catalog")
 } // namespace
+
+Result ArticleService::articleRow(const Value& articol) { return m_c.exec(kArticleRow, {{S("articol"), articol}}); }
 
 Value ArticleService::newBarCode() { return m_c.exec(kNewBarCode).value(0, 0); }
 

@@ -12,11 +12,15 @@ namespace qir {
 
 class Connection;
 class Dataset;
+class Result;
 
 class ArticleService {
 public:
     explicit ArticleService(Connection& c) : m_c(c) {}
 
+    // The article's row as its card reads it (every column); no row when
+    // there is no such article.
+    Result articleRow(const Value& articol);
     // o_gen_generare_cod_bare_firma: the company's next bar code.
     Value newBarCode();
     // o_import_articol_din_catalog: the catalogue's article `codArt` taken

@@ -11,7 +11,9 @@
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "masterdata/articles/ArticleService.h"
 #include "masterdata/articles/FrmArticolForma.h"
+#include "core/Result.h"
 #include "masterdata/partners/FrmPartener.h"
 #include <QComboBox>
 #include <QGroupBox>
@@ -356,6 +358,19 @@ void TfrmArticol::applyPickParams(const PickParams& params) {
             return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_operatie"))).asBool();
         });
     m_restricted = params.articles != ArticleChoice::Any;
+}
+
+std::optional<PickedRow> TfrmArticol::rowOfKey(const PickParams& params, const Value& key) {
+    Connection* c = dsArticol.connection();
+    if (!c || key.isNull()) return std::nullopt;
+    const Result r = ArticleService(*c).articleRow(key);
+    if (r.rowCount() == 0) return std::nullopt;
+    const PickedRow row = PickedRow::of(r, 0);
+    if (params.articles == ArticleChoice::FinishedProducts && !row.value(QStringLiteral("da_nu_produs_finit")).asBool())
+        return std::nullopt;
+    if (params.articles == ArticleChoice::Operations && !row.value(QStringLiteral("da_nu_operatie")).asBool())
+        return std::nullopt;
+    return row;
 }
 
 void TfrmArticol::endPick() {

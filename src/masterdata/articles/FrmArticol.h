@@ -54,6 +54,12 @@ public:
     // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
     // current row; Accepted on success.
 
+    // A typed article: the card's row of that exact key, as "Ok" answers it;
+    // nothing when there is no such article or the pick's ArticleChoice
+    // leaves it out.
+    bool answersTypedKeys() const override { return true; }
+    std::optional<PickedRow> rowOfKey(const PickParams& params, const Value& key) override;
+
     // The restriction of ArticleChoice::FinishedProducts.
     static bool finishedProducts(const Dataset& d, int sourceRow);
     // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").
