@@ -212,14 +212,29 @@ TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom) {
     ASSERT_FALSE(scad(f3));
     EXPECT_EQ(takes(f3, 1), QStringList({"F2/3=2"}));
     // a second return of F1 gets only what F1 still holds: past it, the
-    // goods never left by F1 and nothing moves
-    DocumentKey r2 = doc("FactCI", d5, "F4", "S1", {{"A", "-5", "10", "F1", 1, "FactCI", d3}});
-    EXPECT_EQ(scad(r2).value_or(""),
-              "Pozitia 1 (A) returneaza mai mult decat a iesit din stoc prin FactCI F1 din 04.11.2026");
+    // goods never left by F1. The discharge moves nothing (within the
+    // transaction that writes the line), and the line itself is refused when
+    // its transaction ends, naming the return that took the goods back first
+    const DocumentKey r2{d5, QStringLiteral("FactCI"), QStringLiteral("F4")};
+    {
+        Transaction t(db());
+        doc("FactCI", d5, "F4", "S1", {{"A", "-5", "10", "F1", 1, "FactCI", d3}});
+        EXPECT_EQ(scad(r2).value_or(""),
+                  "Pozitia 1 (A) returneaza mai mult decat a iesit din stoc prin FactCI F1 din 04.11.2026");
+    } // rolled back
+    try {
+        doc("FactCI", d5, "F4", "S1", {{"A", "-5", "10", "F1", 1, "FactCI", d3}});
+        ADD_FAILURE() << "a return of 5 past the 4 F1 still holds was written";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Pozitia 1 (A) a facturii FactCI nr F1 din 04.11.2026 ar fi stornata cu 8, peste "
+                               "cantitatea facturata (7): stornata deja prin FactCI nr F2 din 05.11.2026!");
+    }
     EXPECT_FALSE(operated(r2));
     EXPECT_TRUE(takes(r2, 1).isEmpty());
     EXPECT_EQ(sold("R1", 1), "2");
-    db().execCommand("update doc_poz set cant = -4 where tip_doc = 'FactCI' and nr_doc = 'F4'");
+    // the return of what F1 still holds passes
+    db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'F4'");
+    doc("FactCI", d5, "F4", "S1", {{"A", "-4", "10", "F1", 1, "FactCI", d3}});
     ASSERT_FALSE(scad(r2));
     EXPECT_EQ(takes(r2, 1), QStringList({"R1/1=-4"}));
     EXPECT_EQ(sold("R1", 1), "6"); // (1 of it given back by F2's line naming R1)
