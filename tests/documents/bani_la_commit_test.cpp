@@ -140,6 +140,26 @@ public:
     QString rest(const QString& nr) {
         return text("select o_incas_rest_factura(:d, 'FactCI', :n)::text", {{"d", Value(kDoc)}, {"n", Value(nr)}});
     }
+    // The verdict of one row's change, `got` (its refusal's text and state):
+    // refused with `state` in a text holding `says`, writing nothing; or,
+    // with no `state`, passed and written. Then invoice `nr` rests at `rest`
+    // and both ledgers are clean.
+    void expectVerdict(const std::optional<QString>& got, const QString& gotState, const QString& state,
+                       const QString& says, const QString& before, const QString& nr, const QString& rest) {
+        if (!state.isEmpty() && !got) {
+            ADD_FAILURE() << "the change passed";
+        } else if (!state.isEmpty()) {
+            EXPECT_EQ(gotState, state);
+            EXPECT_TRUE(got->contains(says)) << got->toStdString() << " / " << says.toStdString();
+            EXPECT_EQ(snapshot(), before) << "a refused change wrote";
+        } else {
+            EXPECT_EQ(got, std::nullopt);
+            EXPECT_NE(snapshot(), before) << "the change wrote nothing";
+        }
+        EXPECT_EQ(this->rest(nr), rest);
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
     // Everything a refused change could have written.
     QString snapshot() {
         return text("select md5(string_agg(x, E'\\n' order by x)) from ("
@@ -418,26 +438,14 @@ TEST_F(MoneyAtCommitTest, InOneCurrencyASettlementSettlesWhatItBrings) {
         const QString before = snapshot();
         QString state;
         const std::optional<QString> got = refusal(r.change, k, &state);
-        if (*r.state && !got) {
-            ADD_FAILURE() << "the change passed";
-        } else if (*r.state) {
-            EXPECT_EQ(state, r.state);
-            const QString says = QString(r.says)
-                                     .replace("%1", r.finTip)
-                                     .replace("%2", fin)
-                                     .replace("%3", nr)
-                                     .replace("%4", r.moneda)
-                                     .replace("%5", r.valCom)
-                                     .replace("%6", r.valFin);
-            EXPECT_TRUE(got->contains(says)) << got->toStdString() << " / " << says.toStdString();
-            EXPECT_EQ(snapshot(), before) << "a refused change wrote";
-        } else {
-            EXPECT_EQ(got, std::nullopt);
-            EXPECT_NE(snapshot(), before) << "the change wrote nothing";
-        }
-        EXPECT_EQ(rest(nr), r.rest);
-        EXPECT_EQ(ledgerViolations(db()), QStringList());
-        EXPECT_EQ(moneyViolations(db()), QStringList());
+        const QString says = QString(r.says)
+                                 .replace("%1", r.finTip)
+                                 .replace("%2", fin)
+                                 .replace("%3", nr)
+                                 .replace("%4", r.moneda)
+                                 .replace("%5", r.valCom)
+                                 .replace("%6", r.valFin);
+        expectVerdict(got, state, *r.state ? QString(r.state) : QString(), says, before, nr, r.rest);
     }
 }
 
@@ -544,19 +552,7 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
         const QString before = snapshot();
         QString state;
         const std::optional<QString> got = refusalInOne(r.change, k, &state);
-        if (!r.says.isEmpty() && !got) {
-            ADD_FAILURE() << "the change passed";
-        } else if (!r.says.isEmpty()) {
-            EXPECT_EQ(state, "QRH01");
-            EXPECT_TRUE(got->contains(r.says)) << got->toStdString() << " / " << r.says.toStdString();
-            EXPECT_EQ(snapshot(), before) << "a refused change wrote";
-        } else {
-            EXPECT_EQ(got, std::nullopt);
-            EXPECT_NE(snapshot(), before) << "the change wrote nothing";
-        }
-        EXPECT_EQ(rest(nr), r.rest);
-        EXPECT_EQ(ledgerViolations(db()), QStringList());
-        EXPECT_EQ(moneyViolations(db()), QStringList());
+        expectVerdict(got, state, r.says.isEmpty() ? QString() : QStringLiteral("QRH01"), r.says, before, nr, r.rest);
     }
 }
 

@@ -53,15 +53,21 @@ inline bool clickRow(grid::GridWidget& g, const QString& field, const QString& t
     return g.grid().focusedRow() == row;
 }
 
-// The cell editor of `field` on the shown `row` opened (as a double click or a
-// typed key does), its "..." button clicked. False when the cell has no "...".
-inline bool clickCellButton(grid::GridWidget& g, int row, const QString& field) {
+// The cell editor of `field` on the shown `row`, opened as a double click or
+// a typed key opens it; null when the cell opens none.
+inline QWidget* openCellEditor(grid::GridWidget& g, int row, const QString& field) {
     const QModelIndex idx = cellIndex(g, row, field);
     QTreeView* v = g.view();
     v->scrollTo(idx);
     v->setCurrentIndex(idx);
     v->edit(idx);
-    QWidget* ed = v->indexWidget(idx);
+    return v->indexWidget(idx);
+}
+
+// The cell editor of `field` on the shown `row` opened (as a double click or a
+// typed key does), its "..." button clicked. False when the cell has no "...".
+inline bool clickCellButton(grid::GridWidget& g, int row, const QString& field) {
+    QWidget* ed = openCellEditor(g, row, field);
     if (!ed) return false;
     QToolButton* b = nullptr;
     for (QToolButton* t : ed->findChildren<QToolButton*>())
@@ -75,12 +81,7 @@ inline bool clickCellButton(grid::GridWidget& g, int row, const QString& field) 
 // what it shows (as a keyboard or a scanner types it) and Enter pressed, which
 // commits the cell. False when the cell opens no text editor.
 inline bool typeInCell(grid::GridWidget& g, int row, const QString& field, const QString& text) {
-    const QModelIndex idx = cellIndex(g, row, field);
-    QTreeView* v = g.view();
-    v->scrollTo(idx);
-    v->setCurrentIndex(idx);
-    v->edit(idx);
-    QWidget* ed = v->indexWidget(idx);
+    QWidget* ed = openCellEditor(g, row, field);
     if (!ed) return false;
     QLineEdit* box = qobject_cast<QLineEdit*>(ed);
     if (!box) box = ed->findChild<QLineEdit*>();
