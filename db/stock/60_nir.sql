@@ -736,12 +736,17 @@ begin
   -- its quantity (red copies and returns by lots together): a second red
   -- copy of a note would give back goods that never left
   if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') then
-    -- an invoice's line: what every road reversed of it (its red lines, the
-    -- credits of its note line's returns)
-    select p.scv, p.articol, p.cant, o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv) as stornat into r
+    -- an invoice's lines: what every road reversed of each (its red lines,
+    -- the credits of its note line's returns), counted once, before the
+    -- copy's lines exist (they name what its lines name until they name its
+    -- lines)
+    select jsonb_object_agg(p.scv::text, o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv)) into vstornate
+      from doc_poz p
+     where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc and p.cant > 0;
+    select p.scv, p.articol, p.cant, (vstornate ->> p.scv::text)::numeric as stornat into r
       from doc_poz p
      where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc and p.cant > 0
-       and o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv) > 0
+       and (vstornate ->> p.scv::text)::numeric > 0
      order by p.scv limit 1;
     vstornat := found;
   elsif coalesce($9, false) and s.tip_doc = 'AVZ_C' then
@@ -762,13 +767,8 @@ begin
     if vstornat and s.tip_doc <> 'AVZ_C'
        and exists (select from doc_poz p
                     where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc
-                      and p.cant > 0 and p.cant > o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv)) then
+                      and p.cant > 0 and p.cant > (vstornate ->> p.scv::text)::numeric) then
       vrest := true;
-      -- what each line has reversed already, before the copy's lines exist
-      -- (they name what its lines name until they name its lines)
-      select jsonb_object_agg(p.scv::text, o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv)) into vstornate
-        from doc_poz p
-       where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc and p.cant > 0;
     elsif vstornat and s.tip_doc = 'AVZ_C' then
       raise exception using errcode = 'QR001',
         message = format('Avizul %s din %s este deja stornat: pozitia %s (%s) ar fi stornata cu %s, '
