@@ -33,10 +33,14 @@
 --     than the foreseen collections, nor than what it settled;
 --   * what was taken past the rest does not let the invoice be lowered
 --     afterwards: a change of what a black invoice owes (its lines, value,
---     kind, storno links) never takes its rest further below 0 than it was
---     before the transaction's first such change (o_fact_bani_inainte
---     keeps that rest), less what card payments, vouchers and settlements
---     through a debtor written after it brought;
+--     kind, storno links) never takes its rest further below 0 than its
+--     payments left it. What a card payment, vouchers or a settlement
+--     through a debtor took past the rest is remembered with the payment
+--     when it is written (doc_fin.val_com_peste_rest); the rest may go as
+--     far below 0 as those amounts together (an invoice raised and put
+--     back comes back to where its payment left it), or as it was before
+--     the transaction's first such change when that was lower
+--     (o_fact_bani_inainte keeps that rest), and no further;
 --   * an invoice or a note without a partner yet is not tied by partner.
 -- An invoice nothing settles or reduces pays nothing for a change of its
 -- lines (the triggers' when clauses read the header's kept totals); one
@@ -73,16 +77,102 @@ language sql immutable parallel safe as $$
   select case when coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' then 1 else coalesce(nullif(pcurs, 0), 1) end
 $$;
 
+-- What a settlement took past its invoice's rest when it was written: the
+-- part of its amount (in the invoice's currency) the rest did not hold, for
+-- a card payment or vouchers and for a settlement through a debtor, the
+-- only ones let past the rest; 0 for the others, for a guarantee retention
+-- and on a red invoice. Kept by the trigger doc_fin_peste_rest, whatever
+-- was typed: on insert it reads the invoice's kept totals, which do not
+-- hold the new row yet (a row of a statement that wrote several for one
+-- invoice is counted against the rest before that statement: never more
+-- than it took); a row whose amount changes on its invoice keeps no more
+-- than it had, nor than the new amount takes past the rest without it; a
+-- row put on another invoice is counted there as written; a renaming moves
+-- it along unchanged.
+alter table doc_fin add column if not exists val_com_peste_rest numeric(20,4) not null default 0
+  constraint doc_fin_val_com_peste_rest_ck check (val_com_peste_rest >= 0);
+
+-- A settlement of this kind, by a financial document naming this debtor,
+-- may be taken past the rest.
+create function o_fact_bani_peste_tip(ptip_doc_fin text, pdeb_cred text) returns boolean
+language sql immutable parallel safe as $$
+  select ptip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') or coalesce(pdeb_cred, '') <> ''
+$$;
+
+create function o_doc_fin_peste_rest() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+  vdeb_cred text;
+  vinc numeric := 0;
+  vprevz numeric := 0;
+  vpl numeric := 0;
+  vsens_pl boolean;
+  vfin_previz boolean;
+  -- a row changed on its invoice (or moved along with the invoice renamed)
+  vpe_factura boolean := tg_op = 'UPDATE'
+    and ((old.data_doc_com, old.tip_doc_com, old.nr_doc_com) = (new.data_doc_com, new.tip_doc_com, new.nr_doc_com)
+         or not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc)
+                                                = (old.data_doc_com, old.tip_doc_com, old.nr_doc_com)));
+begin
+  select f.deb_cred into vdeb_cred from doc f
+   where (f.data_doc, f.tip_doc, f.nr_doc) = (new.data_doc_fin, new.tip_doc_fin, new.nr_doc_fin);
+  if new.da_nu_garantie or not o_fact_bani_peste_tip(new.tip_doc_fin, vdeb_cred) then
+    new.val_com_peste_rest := 0;
+    return new;
+  end if;
+  if vpe_factura and new.val_com = old.val_com then
+    new.val_com_peste_rest := old.val_com_peste_rest; -- what it took, as it was written
+    return new;
+  end if;
+  select * into d from doc x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc_com, new.tip_doc_com, new.nr_doc_com);
+  if not found or d.data_anulare is not null or d.val_mon < 0 then
+    new.val_com_peste_rest := 0;
+    return new;
+  end if;
+  -- the row's old amount, while it counts on this invoice, is not part of the rest it took past
+  if vpe_factura and (old.data_doc_com, old.tip_doc_com, old.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and not old.da_nu_garantie
+     and not coalesce(o_doc_fin_anulat(old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin), true) then
+    select coalesce(t.sens_fin = 'PL', false), t.da_nu_fin_previz into vsens_pl, vfin_previz
+      from tip_doc t where t.tip_doc = old.tip_doc_fin;
+    if coalesce(vfin_previz, false) then
+      vprevz := case when coalesce(vsens_pl, false) then 0 else old.val_com end;
+    elsif coalesce(vsens_pl, false) then
+      vpl := old.val_com;
+    else
+      vinc := old.val_com;
+    end if;
+  end if;
+  new.val_com_peste_rest :=
+    greatest(least(new.val_com,
+                   new.val_com - o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc - vinc,
+                                              d.val_mon_inc_previz - vprevz, d.val_mon_pl - vpl,
+                                              d.val_mon_dimin_negru, d.val_mon_dimin_rosu, true, true)), 0);
+  if vpe_factura then
+    -- its amount changed: never more than it took when it was written
+    new.val_com_peste_rest := least(new.val_com_peste_rest, old.val_com_peste_rest);
+  end if;
+  return new;
+end $$;
+
+create trigger doc_fin_peste_rest before insert or update on doc_fin
+  for each row when (new.tip_doc_com in ('FactCI', 'FactCE'))
+  execute function o_doc_fin_peste_rest();
+
 -- What may take an invoice's rest below 0, by kind: card payments and
 -- vouchers (pcard, taken past the rest) and settlements through a debtor
 -- (pdecont, whose rest leaves the foreseen collections out), their amounts
--- in the invoice's currency; of financial documents not cancelled, without
--- guarantee retentions.
+-- in the invoice's currency; ptrecut, what all of them took past the rest
+-- when they were written (doc_fin.val_com_peste_rest). Of financial
+-- documents not cancelled, without guarantee retentions.
 create function o_fact_bani_peste(pdata_doc date, ptip_doc text, pnr_doc text,
-                                  out pcard numeric, out pdecont numeric)
+                                  out pcard numeric, out pdecont numeric, out ptrecut numeric)
 language sql stable as $$
   select coalesce(sum(x.val_com) filter (where x.tip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')), 0),
-         coalesce(sum(x.val_com) filter (where f.deb_cred is not null and f.deb_cred <> ''), 0)
+         coalesce(sum(x.val_com) filter (where f.deb_cred is not null and f.deb_cred <> ''), 0),
+         coalesce(sum(x.val_com_peste_rest) filter (where o_fact_bani_peste_tip(x.tip_doc_fin, f.deb_cred)), 0)
     from doc_fin x
     join doc f on (f.data_doc, f.tip_doc, f.nr_doc) = (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin)
    where (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (pdata_doc, ptip_doc, pnr_doc)
@@ -90,7 +180,7 @@ language sql stable as $$
 $$;
 
 -- An invoice's rest before the transaction's first change of what it owes,
--- and what pcard + pdecont of o_fact_bani_peste were then, kept for the
+-- and what ptrecut of o_fact_bani_peste was then, kept for the
 -- transaction in the setting qir.bani_inainte (a jsonb object by the key
 -- "data|tip|nr"); null when nothing it owes changed in this transaction.
 create function o_fact_bani_inainte_citeste(pdata_doc date, ptip_doc text, pnr_doc text,
@@ -114,6 +204,7 @@ declare
   vpeste numeric;
   vcard numeric;
   vdecont numeric;
+  vtrecut numeric;
   vinainte record;
   vlimita numeric;
   vdetalii text;
@@ -216,7 +307,8 @@ begin
       -- foreseen collections when a settlement through a debtor (which
       -- leaves them out of its rest) settles the invoice, by no more than
       -- that settlement settled
-      select p.pcard, p.pdecont into vcard, vdecont from o_fact_bani_peste(d.data_doc, d.tip_doc, d.nr_doc) p;
+      select p.pcard, p.pdecont, p.ptrecut into vcard, vdecont, vtrecut
+        from o_fact_bani_peste(d.data_doc, d.tip_doc, d.nr_doc) p;
       vpeste := vcard + greatest(least(d.val_mon_inc_previz, vdecont), 0);
       if -vrest > vpeste then
         raise exception using errcode = 'QRH01',
@@ -224,11 +316,12 @@ begin
                            vdetalii),
           detail = o_doc_detinator(d.data_doc, d.tip_doc, d.nr_doc, 'bani');
       end if;
-      -- a change of what it owes keeps the rest it had, when that was below
-      -- 0; what was taken past the rest since then may take it further
+      -- a change of what it owes takes it no further below 0 than what its
+      -- payments took past the rest (or than it was, when that was lower);
+      -- what they took since the change moves that bound with them
       select * into vinainte from o_fact_bani_inainte_citeste(d.data_doc, d.tip_doc, d.nr_doc);
       if vinainte.prest is not null then
-        vlimita := least(vinainte.prest, 0) - greatest(vcard + vdecont - vinainte.ppeste, 0);
+        vlimita := least(vinainte.prest, 0, -vinainte.ppeste) - (vtrecut - vinainte.ppeste);
         if vrest < vlimita then
           raise exception using errcode = 'QRH01',
             message = format('Factura %s ar ramane cu %s incasat peste valoarea ei, peste cei %s incasati peste rest '
@@ -296,8 +389,9 @@ begin
 end $$;
 
 -- What a settled client invoice owes changes (its value, kind, storno
--- links): its rest and what had been taken past it before the first such
--- change of the transaction are kept for the check at commit; a renamed
+-- links): its rest and what its payments had taken past the rest before
+-- the first such change of the transaction are kept for the check at
+-- commit; a renamed
 -- invoice keeps them under its new key.
 create function o_fact_bani_inainte() returns trigger
 language plpgsql as $$
@@ -323,7 +417,7 @@ begin
                         o_incas_rest(old.tip_doc_fel, old.val_mon, old.val_mon_tva, old.val_mon_inc,
                                      old.val_mon_inc_previz, old.val_mon_pl, old.val_mon_dimin_negru,
                                      old.val_mon_dimin_rosu, true, true),
-                        p.pcard + p.pdecont)))::text,
+                        p.ptrecut)))::text,
                      true);
   return null;
 end $$;

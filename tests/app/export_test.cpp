@@ -349,15 +349,15 @@ TEST_F(ExportDialogTest, ErrorMessageAndTheDialogStaysOpen) {
     dlg.fileAnswers.enqueue(dir.filePath("nu/exista/x"));
     EXPECT_THROW(frm.btnExportaClick(), AbortSilently);
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages[0].startsWith(" Eroare la export in Excel ExportError cu mesajul:  "))
-        << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messageAt(0).startsWith(" Eroare la export in Excel ExportError cu mesajul:  "))
+        << dlg.messageAt(0).toStdString();
     EXPECT_TRUE(frm.exportButtonEnabled());
     EXPECT_NE(frm.result(), QDialog::Accepted);
     frm.ExpGrid = nullptr;
     frm.setTipFisier(3);
     dlg.fileAnswers.enqueue(dir.filePath("x"));
     EXPECT_THROW(frm.btnExportaClick(), AbortSilently);
-    EXPECT_TRUE(dlg.messages[1].startsWith(" Eroare la export in Xml ")) << dlg.messages[1].toStdString();
+    EXPECT_TRUE(dlg.messageAt(1).startsWith(" Eroare la export in Xml ")) << dlg.messageAt(1).toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("x.xml")));
 }
 

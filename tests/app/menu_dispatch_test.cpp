@@ -178,7 +178,7 @@ TEST_F(MenuDispatch, NoRightsLeaveTheMenuEmptyWithoutCaptionPrefix) {
     TfrmMenuProductie& menu = openMenu();
     EXPECT_EQ(menu.TreeView1->topLevelItemCount(), 0);
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages[0], "Nu aveti acordate drepturi detaliate pentru modulul Rivizuvoz !");
+    EXPECT_EQ(dlg.messageAt(0), "Nu aveti acordate drepturi detaliate pentru modulul Rivizuvoz !");
     EXPECT_TRUE(dlg.errors.isEmpty());
     EXPECT_FALSE(CaptionHook::isInstalled());
     EXPECT_FALSE(menu.dsMeniu.isActive());
@@ -257,10 +257,10 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Proces Verbal de Dezasamblare");
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
-    EXPECT_EQ(dlg.messages[0],
+    EXPECT_TRUE(dlg.messageAt(0).contains("nu este inca disponibila")) << dlg.messageAt(0).toStdString();
+    EXPECT_EQ(dlg.messageAt(0),
               "Fereastra \"Proces Verbal de Dezasamblare\" nu este inca disponibila in aceasta versiune.");
-    EXPECT_FALSE(dlg.messages[0].contains("Tfrm")); // no class names for the operator
+    EXPECT_FALSE(dlg.messageAt(0).contains("Tfrm")); // no class names for the operator
     EXPECT_TRUE(events.isEmpty()); // nothing half-opened
 }
 
@@ -272,8 +272,8 @@ TEST_F(MenuDispatch, EntryWithoutWindowIsNamedByItsShownLabel) {
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Reparatii in service");
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages[0].startsWith("Fereastra \"Repair sheets\" nu este inca disponibila"))
-        << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messageAt(0).startsWith("Fereastra \"Repair sheets\" nu este inca disponibila"))
+        << dlg.messageAt(0).toStdString();
     EXPECT_TRUE(dlg.errors.isEmpty());
 }
 
@@ -289,7 +289,7 @@ TEST_F(MenuDispatch, ErrorsReachTheErrorDialogAndAbandonTheClick) {
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Structuri Constructive");
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_EQ(dlg.errors[0], "Nu pot deschide fereastra");
+    EXPECT_EQ(dlg.errorAt(0), "Nu pot deschide fereastra");
     EXPECT_EQ(existingForm<TfrmCuEroare>(), nullptr);
 
     // the period locks cannot be read: nothing opens

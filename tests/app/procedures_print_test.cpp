@@ -430,10 +430,10 @@ TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     btnListare->click();
     ASSERT_EQ(dialogsFake.messages.size(), 1);
     const QString written = QDir::toNativeSeparators(QFileInfo(shellFake.calls.last().file).absoluteFilePath());
-    EXPECT_TRUE(dialogsFake.messages[0].startsWith(shellAnswerText(shell_answer::NoAssociation)))
-        << dialogsFake.messages[0].toStdString();
-    EXPECT_TRUE(dialogsFake.messages[0].endsWith("Fisierul a fost salvat in: " + written))
-        << dialogsFake.messages[0].toStdString();
+    EXPECT_TRUE(dialogsFake.messageAt(0).startsWith(shellAnswerText(shell_answer::NoAssociation)))
+        << dialogsFake.messageAt(0).toStdString();
+    EXPECT_TRUE(dialogsFake.messageAt(0).endsWith("Fisierul a fost salvat in: " + written))
+        << dialogsFake.messageAt(0).toStdString();
     EXPECT_TRUE(QFile::exists(shellFake.calls.last().file));
 
     server.answer = FakeReportServer::Answer::Fault;

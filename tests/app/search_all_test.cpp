@@ -214,7 +214,7 @@ TEST_F(SearchAllTest, AStatementErrorIsShownAndTheGridStaysEmpty) {
     frm->FShowOpen = true;
     frm->FormShow();
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains("tabela_care_nu_exista"));
+    EXPECT_TRUE(dialogs.errorAt(0).contains("tabela_care_nu_exista"));
     frm->FSql = "select * from t_cauta";
     frm->FormShow();
     frm->cbKey->addItem("coloana_lipsa");

@@ -237,7 +237,7 @@ TEST_F(StartupTest, MenuCreationErrorIsShownAndStartUpGoesOn) {
     db().execScript("alter table lang rename to lang_old");
     ASSERT_TRUE(start());
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].contains("lang")) << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errorAt(0).contains("lang")) << dlg.errorAt(0).toStdString();
     EXPECT_EQ(startup->session()->profile().gMagazieSursaDefault, "MP");
 }
 

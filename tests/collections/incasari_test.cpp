@@ -315,6 +315,91 @@ TEST_F(CollectionDbTest, RefusalsLeaveNothingWritten) {
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
+// In one currency there is no rate: a collection settles what it brings,
+// for every kind a collection window writes, through the function the
+// windows call (collections::writeCollection, o_incas_repartizeaza): 100
+// lei settling 90 of a lei invoice is refused QR010 with nothing written,
+// and its twin, 100 settling 100, passes. The table covers the kinds the
+// database holds to the collection checks (o_incas_tip_verificat), each
+// with the flags its window passes.
+TEST_F(CollectionDbTest, InOneCurrencyEveryKindAWindowWritesSettlesWhatItBrings) {
+    struct Row {
+        const char* what;
+        const char* kind;
+        const char* invoiceValue; // the invoice's total: a credit note is paid back
+        bool pesteRest, cuPreviz;
+        const char* debtor;
+        const char* restAfter; // of the twin
+    };
+    const std::vector<Row> rows{
+        {"cash receipt", "Ch_INC", "300", false, true, "", "200.00"},
+        {"cash payment of a credit note", "Ch_PL", "-300", false, true, "", "-200.00"},
+        {"settlement through a debtor", "Ch_INC", "300", false, false, "POPESCU ION", "200.00"},
+        {"promissory note", "BO_INC", "300", false, true, "", "200.00"},
+        {"cheque", "CEC_INC", "300", false, true, "", "200.00"},
+        {"card", "CardINC", "300", true, true, "", "200.00"},
+        {"gift vouchers", "B_Cadou", "300", true, true, "", "200.00"},
+        {"meal tickets", "B_Masa", "300", true, true, "", "200.00"},
+        {"vouchers", "VOU_INC", "300", true, true, "", "200.00"},
+        {"regularisation", "Reg_INC", "300", false, true, "", "200.00"},
+    };
+    QStringList kinds;
+    for (const Row& r : rows)
+        if (!kinds.contains(r.kind)) kinds << r.kind;
+    kinds.sort();
+    EXPECT_EQ(db().scalar("select string_agg(tip_doc, ' ' order by tip_doc collate \"C\") from tip_doc "
+                          "where o_incas_tip_verificat(tip_doc)")
+                  .asString(),
+              kinds.join(' '))
+        << "a kind the collection checks hold without its row";
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const bool twin : {false, true}) {
+            const QString nr = invoice(QString("U%1%2").arg(++n).arg(twin ? "T" : "R"), r.invoiceValue);
+            const collections::Invoice i = collections::readInvoice(db(), kData, "FactCI", nr);
+            collections::Collection col;
+            col.dataDoc = QDate::currentDate();
+            col.tipDoc = r.kind;
+            col.nrDoc = nr + "D";
+            col.columns = {{"partener", Value(i.partener)},
+                           {"moneda", Value("Lei")},
+                           {"curs", Value(Decimal(1))},
+                           {"val_mon", Value(D("100"))},
+                           {"emitent", Value("QIR")}};
+            if (*r.debtor) col.columns.append({"deb_cred", Value(r.debtor)});
+            col.valFin = D("100");
+            col.valCom = twin ? D("100") : D("90");
+            col.dataRepartizare = col.dataDoc;
+            col.pesteRest = r.pesteRest;
+            col.cuPreviz = r.cuPreviz;
+            QString state, message;
+            try {
+                collections::writeCollection(db(), i, col);
+            } catch (const DbError& e) {
+                state = e.sqlState();
+                message = e.message();
+            }
+            if (twin) {
+                EXPECT_EQ(state, QString()) << message.toStdString();
+                EXPECT_EQ(rest(nr), D(r.restAfter));
+                EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and val_fin = val_com")
+                                    .arg(nr)),
+                          1);
+            } else {
+                EXPECT_EQ(state, "QR010");
+                EXPECT_EQ(message, QString("Documentul financiar %1 %2 si factura FactCI %3 sunt amandoua in Lei: "
+                                           "echivalentul in moneda facturii (90,00) este suma incasata (100,00)!")
+                                       .arg(r.kind, col.nrDoc, nr));
+                EXPECT_EQ(rest(nr), D(r.invoiceValue));
+                EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1'").arg(col.nrDoc)), 0);
+                EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 0);
+            }
+        }
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
 TEST_F(CollectionDbTest, SettledFinancialDocumentKeepsItsAmountUntilDeleted) {
     invoice("F1", "100");
     const QString nr = collect(db(), "F1", "Ch_INC", "30").nrDoc;
@@ -1194,7 +1279,7 @@ TEST_F(CollectionWindowTest, CashReceiptInAnotherCurrencySettlesAtTheDayRates) {
         // the box is the operator's only in two currencies
         EXPECT_EQ(w.echivalent->isReadOnly(), !otherDesk);
         w.Genereaza();
-        ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+        ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
         EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
         const Result r =
             db().exec("select d.moneda, d.curs, d.val_mon, f.val_fin, f.val_com from doc d join doc_fin f "
@@ -1246,7 +1331,7 @@ TEST_F(CollectionWindowTest, CashReceiptAgreedRateIsAskedThenWritten) {
     dialogs.answers.enqueue(false);
     w.Genereaza();
     ASSERT_EQ(dialogs.questions.size(), 1);
-    const QString asked = dialogs.questions.takeFirst();
+    const QString asked = dialogs.takeFirstQuestion();
     for (const char* part : {"60.50 EUR", "300.00 Lei", "4.975", "60.30 EUR"})
         EXPECT_TRUE(asked.contains(part)) << part << ": " << asked.toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
@@ -1256,7 +1341,7 @@ TEST_F(CollectionWindowTest, CashReceiptAgreedRateIsAskedThenWritten) {
     dialogs.answers.enqueue(true);
     w.Genereaza();
     EXPECT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     const Result r = finDoc("Ch_INC");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("300"));
@@ -1272,7 +1357,7 @@ TEST_F(CollectionWindowTest, CashReceiptAgreedRateIsAskedThenWritten) {
     again.echivalent->setText("20.11");
     again.Genereaza();
     EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(rest("E1"), D("235.20"));
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
@@ -1333,7 +1418,7 @@ TEST_F(CollectionWindowTest, CashReceiptInOneCurrencyTheEquivalentIsTheAmount) {
         }
         w.Genereaza();
         EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
-        ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+        ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
         // the box shows what was written
         EXPECT_EQ(Decimal::parse(w.echivalent->text()), D(c.settles));
         const Result r = db().exec("select d.moneda, d.val_mon, f.val_fin, f.val_com from doc d join doc_fin f "
@@ -1386,7 +1471,7 @@ TEST_F(CollectionWindowTest, CardInOneCurrencyTheCommercialValueIsTheAmount) {
         if (*c.typed) card.valComerciala->setText(c.typed);
         card.Genereaza();
         EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
-        ASSERT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+        ASSERT_EQ(dialogs.takeLastMessage(), "S-a emis Card_INC!");
         EXPECT_EQ(Decimal::parse(card.valComerciala->text()), D(c.settles));
         const Result r = db().exec("select d.moneda, f.val_fin, f.val_com from doc d join doc_fin f "
                                    "on (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) = (d.data_doc, d.tip_doc, "
@@ -1413,7 +1498,7 @@ TEST_F(CollectionWindowTest, LeiInstrumentsOnACurrencyInvoiceSettleAtTheDayRates
     bo.nr->setText("BO-E1");
     bo.codNonCash->setText("NC-7");
     bo.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat BO_INC!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat BO_INC!");
     auto& card = open<TfrmFactIncasCard_pg>("E2");
     EXPECT_EQ(card.monedaCont->text(), "Lei");
     EXPECT_EQ(card.valoareCard->text(), "497.5");
@@ -1422,7 +1507,7 @@ TEST_F(CollectionWindowTest, LeiInstrumentsOnACurrencyInvoiceSettleAtTheDayRates
     card.valoareCard->editingFinished();
     EXPECT_EQ(card.valComerciala->text(), "50");
     card.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a emis Card_INC!");
     EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
     const Result r = db().exec("select f.nr_doc_com, d.moneda, d.curs, f.val_fin, f.val_com from doc_fin f join doc d "
                                "on (d.data_doc, d.tip_doc, d.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin) "
@@ -1509,7 +1594,7 @@ TEST_F(CollectionWindowTest, CashReceiptRefusalsAndTheCeilingQuestion) {
         w.data->setDate(QDate(2026, 10, 30));
     }
     w.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Contabilitatii!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Data incasarii nu poate fi mai mica decat data Contabilitatii!");
     {
         const QSignalBlocker b(w.data);
         w.data->setDate(QDate::currentDate());
@@ -1518,25 +1603,25 @@ TEST_F(CollectionWindowTest, CashReceiptRefusalsAndTheCeilingQuestion) {
     dialogs.answers.enqueue(false);
     w.Genereaza();
     EXPECT_EQ(dialogs.questions, QStringList{collections::kIntrebarePlafon});
-    EXPECT_EQ(dialogs.messages.takeLast(), "Err : Operation aborted");
-    EXPECT_TRUE(dialogs.messages.takeLast().startsWith("Plafonul de numerar"));
+    EXPECT_EQ(dialogs.takeLastMessage(), "Err : Operation aborted");
+    EXPECT_TRUE(dialogs.takeLastMessage().startsWith("Plafonul de numerar"));
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Ch_INC' and partener = 'Client Firma'"), 0);
     EXPECT_EQ(written, 0);
     // confirmed: written
     dialogs.answers.enqueue(true);
     w.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(rest("F1"), D("0.00"));
     // a second generation of the same whole amount is refused by the database
     w.nr->setText("ALT1");
     w.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Valoare incasare mai mare decat restul de incasat!");
 
     // a negative invoice: the amount proposed positive, both rows Ch_PL
     auto& p = open<TfrmFactIncasCh_INC_pg>("N1");
     EXPECT_EQ(p.valoare->text(), "250.5");
     p.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     const Result r = finDoc("Ch_PL");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("250.5"));
@@ -1579,13 +1664,13 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     invoice("F1", "100");
     invoice("E1", "100", "Client Firma", "EUR");
     EXPECT_FALSE(form<TfrmFactIncasDecont_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Functia este permisa numai pe documente in Lei");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Functia este permisa numai pe documente in Lei");
     // a promissory note only foreseen does not lower the settlement's rest
     collect(db(), "F1", "BO_INC", "30");
     auto& w = open<TfrmFactIncasDecont_pg>("F1");
     EXPECT_EQ(w.valoare->text(), "100");
     w.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Completati Nume Debitor!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Completati Nume Debitor!");
     // the debtor from the register: a cancelled list leaves the boxes, "Ok" fills all three
     db().execScript("insert into partener (partener) values ('ALTUL') on conflict do nothing;"
                     "insert into deb_cred (partener, conts, conta) values ('ALTUL', '461', '461') on conflict do nothing;");
@@ -1603,7 +1688,7 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     EXPECT_EQ(w.conta->text(), "542.01");
     w.valoare->setText("100.004"); // 4 decimals, then 2 half to even: 100.00
     w.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a Emis Decontul!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a Emis Decontul!");
     const Result r = finDoc("Ch_INC");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "deb_cred").asString(), "POPESCU ION");
@@ -1614,7 +1699,7 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     again.debitor->setText("POPESCU ION");
     again.valoare->setText("0.01");
     again.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Valoare incasare mai mare decat restul de incasat!");
 }
 
 // Each collection window proposes what the client of a reverse-charge
@@ -1705,7 +1790,7 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
         TFactIncasEfect& w = QString(kind) == "BO_INC" ? static_cast<TFactIncasEfect&>(form<TfrmFactIncasBO_INC_pg>())
                                                        : form<TfrmFactIncasCEC_INC_pg>();
         EXPECT_FALSE(w.prepareOn({kData, "FactCI", "N1", 0, {}}));
-        EXPECT_TRUE(dialogs.messages.takeLast().startsWith("QIR nu puteti face incasari cu"));
+        EXPECT_TRUE(dialogs.takeLastMessage().startsWith("QIR nu puteti face incasari cu"));
         for (const Case& c : std::vector<Case>{{"", "10", "Cod Incasare Eronat!"},
                                                {"NC-7", "100.01", "Valoare incasare mai mare decat restul de incasat!"},
                                                {"NC-7", "100.004", nullptr}}) { // 100.00 after rounding: accepted
@@ -1731,7 +1816,7 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
             w.codNonCash->setText(c.code);
             w.valoare->setText(c.value);
             w.Genereaza();
-            EXPECT_EQ(dialogs.messages.takeLast(),
+            EXPECT_EQ(dialogs.takeLastMessage(),
                       c.message ? QString(c.message) : QString("S-a generat %1!").arg(kind));
         }
         // foreseen until cashed
@@ -1763,7 +1848,7 @@ TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
     };
     ASSERT_TRUE(editor.runMenuItem("Carduri"));
     EXPECT_EQ(shown, "qir::TfrmFactIncasCard_pg");
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a emis Card_INC!");
     const Result r = finDoc("CardINC");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, "banca_eu").asString(), "BCR");
@@ -1784,23 +1869,23 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     invoice("F1", "100");
     invoice("E1", "100", "Client Firma", "EUR");
     EXPECT_FALSE(form<TfrmFactIncasB_Masa_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Se accepta bonuri de masa, doar pentru facturi in Lei !");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Se accepta bonuri de masa, doar pentru facturi in Lei !");
     EXPECT_FALSE(form<TfrmFactIncasB_Cadou_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Se accepta tichete cadou, doar pentru facturi in Lei !");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Se accepta tichete cadou, doar pentru facturi in Lei !");
 
     auto& v = open<TfrmFactIncasVOU_INC_pg>("F1");
     v.nr->clear();
     v.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Trebuie sa completati numarul documentului VOU_INC !");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Trebuie sa completati numarul documentului VOU_INC !");
     v.nr->setText("V-1");
     v.data->setDate(QDate(2026, 11, 1));
     v.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Facturii!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Data incasarii nu poate fi mai mica decat data Facturii!");
     v.data->setDate(kData); // the same day is accepted
     v.valoare->setText("10");
     v.contare->setChecked(false);
     v.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasare prin VOU_INC!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat incasare prin VOU_INC!");
     Result r = finDoc("VOU_INC");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_FALSE(r.value(0, "da_nu_contare").asBool());
@@ -1812,7 +1897,7 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     m.conta->setText("5328.X"); // overtyped: stored in the document only
     m.valoare->setText("20");
     m.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasaere prin B_Masa!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat incasaere prin B_Masa!");
     r = finDoc("B_Masa");
     EXPECT_EQ(r.value(0, "conta_doc").asString(), "5328.X");
     EXPECT_TRUE(r.value(0, "da_nu_contare").asBool());
@@ -1822,7 +1907,7 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     EXPECT_EQ(g.valoare->text(), "70");
     g.valoare->setText("70.01"); // over the rest: taken as the client paid
     g.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis incasare prin B_Cadou!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a emis incasare prin B_Cadou!");
     r = finDoc("B_Cadou");
     EXPECT_EQ(r.value(0, "reprezentind").asString(), "FactCIF1/02.11.2026");
     EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("70.01"));
@@ -1839,11 +1924,11 @@ TEST_F(CollectionWindowTest, CashReceiptPressedTwiceIsWrittenOnce) {
     w.valoare->setText("30");
     w.amountLeft();
     w.Genereaza();
-    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     const QString stored = w.nr->text();
     w.Genereaza();
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_NE(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_NE(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(w.nr->text(), stored);
     EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1' and tip_doc_fin = 'Ch_INC'"), 1);
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Ch_INC' and partener = 'Client Firma'"), 1);
@@ -1867,7 +1952,7 @@ TEST_F(CollectionWindowTest, CashReceiptNumberProposedIsNumberedWhenStoredTypedI
     w.valoare->setText("30");
     w.amountLeft();
     w.Genereaza();
-    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_NE(w.nr->text(), proposed);
     Result r = finDoc("Ch_INC");
     ASSERT_EQ(r.rowCount(), 1);
@@ -1880,7 +1965,7 @@ TEST_F(CollectionWindowTest, CashReceiptNumberProposedIsNumberedWhenStoredTypedI
     t.valoare->setText("20");
     t.amountLeft();
     t.Genereaza();
-    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(t.nr->text(), "CH-TASTAT");
     EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1' and nr_doc_fin = 'CH-TASTAT' "
                     "and val_com = 20"),
@@ -1899,7 +1984,7 @@ TEST_F(CollectionWindowTest, CashPaymentKeptAtTheProposedNumberIsStoredInTheProp
     const QString proposed = p.nr->text();
     ASSERT_TRUE(proposed.startsWith("CHQ")) << proposed.toStdString();
     p.Genereaza();
-    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(p.nr->text(), proposed);
     const Result r = finDoc("Ch_PL");
     ASSERT_EQ(r.rowCount(), 1);
@@ -1912,7 +1997,7 @@ TEST_F(CollectionWindowTest, CashPaymentKeptAtTheProposedNumberIsStoredInTheProp
     EXPECT_TRUE(w.nr->text().startsWith("CHQ"));
     const QString next = w.nr->text();
     w.Genereaza();
-    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    ASSERT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(finDoc("Ch_INC").value(0, "nr_doc").asString(), next);
     EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Ch_INC', 'Ch_PL') and nr_doc = '" + proposed + "'"),
               1);
@@ -1990,7 +2075,7 @@ TEST_F(CollectionWindowTest, CardAndVouchersAboveTheRestAreRecordedOthersRefused
                 EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
             } else {
                 ASSERT_FALSE(dialogs.messages.isEmpty());
-                EXPECT_EQ(dialogs.messages.takeLast(), c.message);
+                EXPECT_EQ(dialogs.takeLastMessage(), c.message);
             }
             EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin = '%2' "
                                     "and val_com = 120")
@@ -1999,7 +2084,7 @@ TEST_F(CollectionWindowTest, CardAndVouchersAboveTheRestAreRecordedOthersRefused
             EXPECT_EQ(rest(nr), D("-50.00"));
         } else {
             ASSERT_FALSE(dialogs.messages.isEmpty());
-            EXPECT_EQ(dialogs.messages.takeLast(), over);
+            EXPECT_EQ(dialogs.takeLastMessage(), over);
             EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin <> 'Ch_INC'")
                                 .arg(nr)),
                       0);
@@ -2114,7 +2199,7 @@ TEST_F(CollectionWindowTest, OlderCashAndCardDifferFromTheirTwins) {
     auto& cash = open<TfrmFactIncasare>("F1");
     cash.Genereaza();
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat chitanta!");
     EXPECT_EQ(rest("F1"), D("0.00"));
 
     invoice("F2", "150");
@@ -2131,7 +2216,7 @@ on conflict (banca, cont_banca) do update set conts = '5121', conta = '5121.BT',
     EXPECT_TRUE(card.iban->isHidden());
     card.valoareCard->setText("150.01");
     card.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Valoare incasare mai mare decat restul de incasat!");
     EXPECT_EQ(written, 1);
     card.valoareCard->setText("150");
     card.Genereaza();
@@ -2312,7 +2397,7 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     const long long before = regularisations();
     w.data->setText("01.11.2026");
     w.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Facturii!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Data incasarii nu poate fi mai mica decat data Facturii!");
     EXPECT_EQ(regularisations(), before);
 
     // the account list: cancelled changes nothing, "Ok" takes the account (the chart unchanged)
@@ -2384,12 +2469,12 @@ TEST_F(CollectionWindowTest, RegularisationOfACreditNoteInItsOwnSign) {
     EXPECT_EQ(w.valoare->text(), "-205.7");
     w.valoare->setText("205.7");
     w.Genereaza();
-    EXPECT_TRUE(dialogs.messages.takeLast().startsWith("Factura FactCI R2 este in rosu (-205.70): Reg_INC "));
+    EXPECT_TRUE(dialogs.takeLastMessage().startsWith("Factura FactCI R2 este in rosu (-205.70): Reg_INC "));
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Reg_INC'"), 0);
     EXPECT_EQ(rest("R2"), D("-205.70"));
     auto& again = open<TfrmFactIncasReg_INC_pg>("R1");
     again.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasarea prin Reg_INC!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat incasarea prin Reg_INC!");
     EXPECT_EQ(rest("R1"), D("0.00"));
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
@@ -2554,7 +2639,7 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
         const int before = count("select count(*) from doc where tip_doc = 'Reg_INC'");
         c.fill(w);
         w.Genereaza();
-        EXPECT_EQ(dialogs.messages.takeLast(), c.message);
+        EXPECT_EQ(dialogs.takeLastMessage(), c.message);
         if (QString(c.valMon).isEmpty()) {
             EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Reg_INC'"), before);
             continue;

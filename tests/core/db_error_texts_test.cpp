@@ -123,7 +123,7 @@ TEST_F(DbErrorTextsTest, ConnectionFailuresReadInRomanianWithTheServerTextUnderD
         test::FakeDialogs dlg;
         EXPECT_FALSE(runGuarded([&] { conn.open(); }));
         ASSERT_EQ(dlg.errors.size(), 1);
-        const QString shown = dlg.errors[0];
+        const QString shown = dlg.errorAt(0);
         EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.text))) << shown.toStdString();
         const int details = shown.indexOf("Detalii:");
         ASSERT_GT(details, 0) << shown.toStdString();
@@ -159,7 +159,7 @@ TEST_F(DbErrorTextsTest, DefaultErrorDialogShowsOperatorTextAndServerTextUnderDe
     FakeDialogs dlg;
     EXPECT_FALSE(runGuarded([&] { db().execCommand("insert into t_cod values ('A', 'doi', 2)"); }));
     ASSERT_EQ(dlg.errors.size(), 1);
-    const QString shown = dlg.errors[0];
+    const QString shown = dlg.errorAt(0);
     EXPECT_TRUE(shown.startsWith("Codul exista deja!")) << shown.toStdString();
     const int details = shown.indexOf("Detalii:");
     ASSERT_GT(details, 0);

@@ -174,7 +174,7 @@ TEST_F(FieldBinderDateTest, DatesShowAndAreReadAsDdMmYyyyWhenTheBoxIsLeft) {
     typeText(zi, "31.02.2026");
     leave(zi);
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors.first().contains("31.02.2026")) << dlg.errors.first().toStdString();
+    EXPECT_TRUE(dlg.firstError().contains("31.02.2026")) << dlg.firstError().toStdString();
     // the typed text stays in the box for correction; the stored date is unchanged
     EXPECT_EQ(zi.text(), "31.02.2026");
     EXPECT_EQ(ds.value("zi").asDate(), QDate(2026, 12, 20));
@@ -208,7 +208,7 @@ TEST_F(FieldBinderDateTest, YesNoColumnsReadDaAndNu) {
     typeText(activ, "poate");
     leave(activ);
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors.first().contains("Da sau Nu")) << dlg.errors.first().toStdString();
+    EXPECT_TRUE(dlg.firstError().contains("Da sau Nu")) << dlg.firstError().toStdString();
     EXPECT_EQ(activ.text(), "Nu");
     if (ds.isEditing()) ds.post();
     EXPECT_EQ(db().scalar("select da_nu_activ::text from card_date").asString(), "false");
@@ -230,8 +230,8 @@ TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString(); // nothing read while typing
     test::leaveBox(box);
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
-    EXPECT_TRUE(dlg.errors[0].contains("0,0000001")) << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errorAt(0).startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errorAt(0).toStdString();
+    EXPECT_TRUE(dlg.errorAt(0).contains("0,0000001")) << dlg.errorAt(0).toStdString();
     EXPECT_EQ(box.text(), "0,0000001"); // kept for correction
     EXPECT_THROW(ds.post(), UserError); // nor posted
     ds.cancel();
@@ -259,7 +259,7 @@ TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
     QTest::keyClicks(cell, "0,0000001");
     g.commitEditor();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errorAt(0).startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errorAt(0).toStdString();
     if (ds.isEditing()) ds.post();
     EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "1.250000");
 }
@@ -378,7 +378,7 @@ TEST_F(FieldBinderTypingTest, TypedKeysAreReadWholeWhenTheBoxIsLeftOrTheRowPoste
         }
         if (c.refusal) {
             ASSERT_EQ(dlg.errors.size(), 1);
-            EXPECT_TRUE(dlg.errors[0].contains(QString::fromLatin1(c.refusal))) << dlg.errors[0].toStdString();
+            EXPECT_TRUE(dlg.errorAt(0).contains(QString::fromLatin1(c.refusal))) << dlg.errorAt(0).toStdString();
             EXPECT_FALSE(posted);
             EXPECT_EQ(box->text(), keys); // kept for correction
             EXPECT_TRUE(ds.isEditing());

@@ -403,8 +403,8 @@ TEST(GridWidgetEditing, DateCellsAreTypedInTheOperatorsFormat) {
         type(&w, QStringLiteral("31.02.2026"));
         pressKey(&w, Qt::Key_Return);
         ASSERT_EQ(dlg.errors.size(), 1);
-        EXPECT_TRUE(dlg.errors[0].contains("31.02.2026")) << dlg.errors[0].toStdString();
-        EXPECT_TRUE(dlg.errors[0].contains("zz.ll.aaaa")) << dlg.errors[0].toStdString();
+        EXPECT_TRUE(dlg.errorAt(0).contains("31.02.2026")) << dlg.errorAt(0).toStdString();
+        EXPECT_TRUE(dlg.errorAt(0).contains("zz.ll.aaaa")) << dlg.errorAt(0).toStdString();
         EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
         dlg.errors.clear();
         w.navigatorAction(NavPost);

@@ -143,7 +143,7 @@ TEST_P(RefusedClose, WindowInEditOrInsertRefusesWithItsText) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.closes, 0);
     ASSERT_EQ(dlg.messages.size(), 3);
-    EXPECT_EQ(dlg.messages[0].toStdString(), c.expected);
+    EXPECT_EQ(dlg.messageAt(0).toStdString(), c.expected);
     EXPECT_EQ(f.focusWidget(), f.edit);
 
     // once posted the window closes
@@ -175,7 +175,7 @@ TEST_F(WindowTest, EditGuardRefusesCommandAndFocusesTheEdit) {
     EXPECT_FALSE(completed);
     EXPECT_FALSE(ranRest);
     ASSERT_EQ(dlg.messages.size(), 1); // the window's text only, no error dialog
-    EXPECT_EQ(dlg.messages[0], "Apasati Commit sau RollBack..");
+    EXPECT_EQ(dlg.messageAt(0), "Apasati Commit sau RollBack..");
     EXPECT_TRUE(dlg.errors.isEmpty());
     EXPECT_EQ(f.focusWidget(), f.edit);
 }
@@ -207,7 +207,7 @@ TEST_F(WindowTest, ActivationErrorsReachTheErrorDialog) {
     f.activate();
     EXPECT_EQ(f.activationCount(), 1);
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_EQ(dlg.errors[0], "Eroare la activare");
+    EXPECT_EQ(dlg.errorAt(0), "Eroare la activare");
 }
 
 TEST_F(WindowTest, NamedDatasetsAreFoundByName) {

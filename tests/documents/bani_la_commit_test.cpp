@@ -453,10 +453,11 @@ TEST_F(MoneyAtCommitTest, InOneCurrencyASettlementSettlesWhatItBrings) {
 // written (the terminal's amount; a settlement through a debtor leaves the
 // foreseen collections out of its rest); that does not let the invoice be
 // lowered afterwards: a change of what it owes never takes its rest further
-// below 0 than it was, less what was taken past the rest after it in the
-// same transaction. A credit note paid back in full holds its value the
-// other way. Each refused change beside the one that passes, with the
-// ledgers after each.
+// below 0 than what its payments took past the rest when they were written
+// (remembered with each payment), so an invoice raised in one save and put
+// back in another comes back to where its card left it, and no further. A
+// credit note paid back in full holds its value the other way. Each refused
+// change beside the one that passes, with the ledgers after each.
 TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) {
     using Pay = std::function<void(MoneyAtCommitTest&, const QString& invoice, const QString& p)>;
     const auto card = [](const char* amount) -> Pay {
@@ -481,6 +482,9 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
                             "values (:d, 'CardINC', :n || 'K', 'QIR', 'Client M', 'Lei', 1, %1)";
     const QString cardSettles = "select o_incas_repartizeaza(:d, 'CardINC', :n || 'K', :d, :t, :n, %1, %1, :d, true, "
                                 "true)";
+    const QString cashDoc = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) "
+                            "values (:d, 'Ch_INC', :n || 'I', 'QIR', 'Client M', 'Lei', 1, 92)";
+    const QString cashSettles = "select o_incas_repartizeaza(:d, 'Ch_INC', :n || 'I', :d, :t, :n, 92, 92, :d)";
     const QString over = "ar ramane cu %1 incasat peste valoarea ei, peste cei %2 incasati peste rest inainte de "
                          "modificare: ce s-a incasat peste rest nu permite micsorarea facturii";
     struct Row {
@@ -490,6 +494,7 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
         QStringList change; // one transaction
         QString says; // "" passes
         const char* rest;
+        QStringList saved = {}; // an earlier save, its own transaction, before the change
     };
     const std::vector<Row> rows{
         {"card for the whole invoice, price halved", "1", "100", card("121"), {price.arg("50")},
@@ -517,6 +522,14 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
         {"card of 150 on 121.00, a ban lowered", "1", "100", card("150"), {price.arg("99.99")},
          over.arg("29,01", "29,00"), "-29.00"},
         {"card of 150 on 121.00, a ban raised", "1", "100", card("150"), {price.arg("100.01")}, {}, "-28.99"},
+        {"card of 150 on 121.00, a ban raised, then lowered a ban below in another save", "1", "100", card("150"),
+         {price.arg("99.99")}, over.arg("29,01", "29,00"), "-28.99", {price.arg("100.01")}},
+        {"card of 150 on 121.00, a ban raised, then put back in another save", "1", "100", card("150"),
+         {price.arg("100")}, {}, "-29.00", {price.arg("100.01")}},
+        {"card of 150 on 121.00, doubled and its rest collected in cash, then put back", "1", "100", card("150"),
+         {price.arg("100")}, over.arg("121,00", "29,00"), "0.00", {price.arg("200"), cashDoc, cashSettles}},
+        {"card of 150 on 121.00, doubled and its rest collected in cash, then lowered to where the card left it", "1",
+         "100", card("150"), {price.arg("176.04")}, {}, "-28.99", {price.arg("200"), cashDoc, cashSettles}},
         {"card of 50, price lowered, then a card of 30 past the rest", "1", "100", card("50"),
          {price.arg("50"), cardDoc.arg("30"), cardSettles.arg("30")}, {}, "-19.50"},
         {"card of 50, price lowered past 0, then a card of 5", "1", "100", card("50"),
@@ -549,11 +562,165 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
         r.pay(*this, nr, p);
         EXPECT_EQ(moneyViolations(db()), QStringList()) << "before the change";
         const Params k{{"d", Value(kDoc)}, {"t", Value("FactCI")}, {"n", Value(nr)}};
+        if (!r.saved.isEmpty()) ASSERT_EQ(refusalInOne(r.saved, k), std::nullopt) << "the earlier save";
         const QString before = snapshot();
         QString state;
         const std::optional<QString> got = refusalInOne(r.change, k, &state);
         expectVerdict(got, state, r.says.isEmpty() ? QString() : QStringLiteral("QRH01"), r.says, before, nr, r.rest);
     }
+}
+
+// What a payment took past the invoice's rest is remembered with it as it
+// was written, whatever the road or the text typed for it: only card
+// payments, vouchers and settlements through a debtor take anything past
+// the rest; a change of the settlement keeps no more than it had nor than
+// it brings; a row put on another invoice is counted there.
+TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten) {
+    using Pay = std::function<void(MoneyAtCommitTest&, const QString& invoice, const QString& p)>;
+    const QString rows = "select string_agg(tip_doc_fin || '=' || trim_scale(val_com_peste_rest), ' ' "
+                         "order by tip_doc_fin, nr_doc_fin) from doc_fin where nr_doc_com = :n";
+    struct Row {
+        const char* what;
+        const char* pret; // of the invoice's one line (1 x pret + VAT)
+        Pay pay;
+        QString change; // afterwards, on :n (the invoice) and :o (an empty invoice of the client)
+        const char* remembered; // the invoice's settlements after both
+    };
+    const std::vector<Row> table{
+        {"card of 150 on 121.00", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
+         },
+         {}, "CardINC=29"},
+        {"cash 100, then a card of 50", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "Ch_INC", p + "I", "100");
+             t.pay(f, "CardINC", p + "C", "50", {}, "Lei", true);
+         },
+         {}, "CardINC=29 Ch_INC=0"},
+        {"a card for the whole invoice, then meal tickets on it", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "CardINC", p + "C", "121", {}, "Lei", true);
+             t.pay(f, "B_Masa", p + "M", "48.40", {}, "Lei", true);
+         },
+         {}, "B_Masa=48.4 CardINC=0"},
+        {"a note of 1,000, then a debtor's 250 leaving it out", "1000",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "BO_INC", p + "B", "1000");
+             t.pay(f, "Ch_INC", p + "D", "250", {}, "Lei", false, true);
+         },
+         {}, "BO_INC=0 Ch_INC=40"},
+        {"card of 150, its remembered amount typed", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
+         },
+         "update doc_fin set val_com_peste_rest = 1000 where nr_doc_com = :n", "CardINC=29"},
+        {"cash 100, its remembered amount typed", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) { t.pay(f, "Ch_INC", p + "I", "100"); },
+         "update doc_fin set val_com_peste_rest = 50 where nr_doc_com = :n", "Ch_INC=0"},
+        {"card of 150, written with a remembered amount of its own", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.header(kDoc, "CardINC", p + "C");
+             t.exec("update doc set val_mon = 10 where tip_doc = 'CardINC' and nr_doc = :c", {{"c", Value(p + "C")}});
+             t.exec("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                    "nr_doc_fin, val_fin, val_com, data_repartizare, val_com_peste_rest) values (:d, 'FactCI', :f, :d, "
+                    "'CardINC', :c, 10, 10, :d, 500)",
+                    {{"d", Value(kDoc)}, {"f", Value(f)}, {"c", Value(p + "C")}});
+         },
+         {}, "CardINC=0"},
+        {"card of 150, its settlement lowered to 10", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
+         },
+         "update doc_fin set val_com = 10, val_fin = 10 where nr_doc_com = :n", "CardINC=0"},
+        {"cash 100 and a card of 50, the card's settlement lowered to 30", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "Ch_INC", p + "I", "100");
+             t.pay(f, "CardINC", p + "C", "50", {}, "Lei", true);
+         },
+         "update doc_fin set val_com = 30, val_fin = 30 where tip_doc_fin = 'CardINC' and nr_doc_com = :n",
+         "CardINC=9 Ch_INC=0"},
+        {"card of 150, kept as a guarantee", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
+         },
+         "update doc_fin set da_nu_garantie = true where nr_doc_com = :n", "CardINC=0"},
+        {"card of 150, the invoice renumbered", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
+         },
+         "update doc set nr_doc = :o || 'X' where tip_doc = 'FactCI' and nr_doc = :n", ""},
+        {"cash 100 and a card of 100, the card put on another invoice of 121.00", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+             t.pay(f, "Ch_INC", p + "I", "100");
+             t.pay(f, "CardINC", p + "C", "100", {}, "Lei", true);
+         },
+         "update doc_fin set nr_doc_com = :o where tip_doc_fin = 'CardINC' and nr_doc_com = :n", "Ch_INC=0"},
+    };
+    int n = 0;
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.what);
+        const QString p = QString("M%1").arg(++n);
+        const QString nr = header(kDoc, "FactCI", p + "F");
+        line(kDoc, "FactCI", nr, "1", r.pret);
+        const QString other = header(kDoc, "FactCI", p + "G");
+        line(kDoc, "FactCI", other, "1", "100");
+        r.pay(*this, nr, p);
+        const Params k{{"d", Value(kDoc)}, {"n", Value(nr)}, {"o", Value(other)}};
+        if (!r.change.isEmpty()) EXPECT_EQ(refusal(r.change, k), std::nullopt);
+        EXPECT_EQ(text(rows, k), r.remembered);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    // the renumbered invoice keeps what its card took; the card put on another invoice took nothing past its rest
+    EXPECT_EQ(text(rows, {{"n", Value("M11GX")}}), "CardINC=29");
+    EXPECT_EQ(text(rows, {{"n", Value("M12G")}}), "CardINC=0");
+}
+
+// Two cards on one invoice of 121.00 at once: the second waits for the
+// first's lock on the invoice, then remembers what it took past the rest the
+// first left (99 of its 110, not nothing), so the invoice put back after a
+// raise comes back to -99.00 and a ban lower is refused.
+TEST_F(MoneyAtCommitTest, TwoCardsAtOnceTheSecondRemembersWhatItTookPastTheFirst) {
+    const QString nr = header(kDoc, "FactCI", "RCF");
+    line(kDoc, "FactCI", nr, "1", "100");
+    const QString card = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) "
+                         "values ('2026-11-05', 'CardINC', '%1', 'QIR', 'Client M', 'Lei', 1, %2); "
+                         "select o_incas_repartizeaza('2026-11-05', 'CardINC', '%1', '2026-11-05', 'FactCI', 'RCF', "
+                         "%2, %2, '2026-11-05', true, true);";
+    auto first = newConnection();
+    auto second = newConnection();
+    const int secondPid = backendPid(*second);
+    first->execCommand("begin");
+    first->execScript(card.arg("RC1", "110"));
+    SessionThread other([&] {
+        second->execCommand("begin");
+        try {
+            second->execScript(card.arg("RC2", "110"));
+            second->execCommand("commit");
+        } catch (const DbError&) {
+            second->execCommand("rollback");
+            throw;
+        }
+    });
+    const bool waited = waitsForLock(db(), secondPid, other.finished());
+    first->execCommand("commit");
+    EXPECT_EQ(other.join(), std::nullopt);
+    EXPECT_TRUE(waited) << "the second session did not wait for the first";
+    EXPECT_EQ(text("select string_agg(nr_doc_fin || '=' || trim_scale(val_com_peste_rest), ' ' order by nr_doc_fin) "
+                   "from doc_fin where nr_doc_com = 'RCF'"),
+              "RC1=0 RC2=99");
+    EXPECT_EQ(rest(nr), "-99.00");
+    const QString price = "update doc_poz set pret = %1 where tip_doc = 'FactCI' and nr_doc = 'RCF'";
+    EXPECT_EQ(refusal(price.arg("101")), std::nullopt);
+    EXPECT_EQ(refusal(price.arg("100")), std::nullopt);
+    EXPECT_EQ(rest(nr), "-99.00");
+    const std::optional<QString> lower = refusal(price.arg("99.99"));
+    ASSERT_TRUE(lower.has_value()) << "lowered past where the cards left it";
+    EXPECT_TRUE(lower->contains("ar ramane cu 99,01 incasat peste valoarea ei, peste cei 99,00 incasati peste rest"))
+        << lower->toStdString();
+    EXPECT_EQ(rest(nr), "-99.00");
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
 // The money ledger reads what may be taken past the rest from the tables:

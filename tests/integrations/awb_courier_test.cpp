@@ -293,7 +293,7 @@ TEST_F(AwbTest, FanCourierLegacyProtocolUploadsTheCsvAndDeletesByTheForm) {
     QSignalSpy fin(&v.fanCourier(), &CourierClient::finished);
     v.button("Sterge AWB")->click();
     ASSERT_TRUE(fin.wait(15000));
-    EXPECT_EQ(dialogs.messages.last(), "mesaj de la FanCourier la stergerea AWB=AWB inexistent");
+    EXPECT_EQ(dialogs.lastMessage(), "mesaj de la FanCourier la stergerea AWB=AWB inexistent");
     EXPECT_EQ(db().scalar("select stare from awb").asString(), "stergere refuzata de curier: mesaj de la FanCourier la "
                                                                "stergerea AWB=AWB inexistent");
     EXPECT_EQ(lineNotes(), (QStringList{"2100777/Fan Courier", "2100777/Fan Courier"}));
@@ -438,7 +438,7 @@ TEST_F(AwbTest, ACourierThatDoesNotAnswerGivesUpAfterTheTimeOutAndTheWindowStays
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
     EXPECT_TRUE(usableMeanwhile);
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "Serviciul DPD nu a raspuns in 1 secunde.");
+    EXPECT_EQ(dialogs.lastMessage(), "Serviciul DPD nu a raspuns in 1 secunde.");
     EXPECT_EQ(notes(), 0);
     EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
@@ -489,7 +489,7 @@ TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
     dpdLabel = {200, "application/json", R"({"error":"colet necunoscut"})"};
     v.button("Print Colet")->click();
     ASSERT_TRUE(fin.wait(15000));
-    EXPECT_EQ(dialogs.messages.last(), "Mesaj de la DPD:\r{\"error\":\"colet necunoscut\"}");
+    EXPECT_EQ(dialogs.lastMessage(), "Mesaj de la DPD:\r{\"error\":\"colet necunoscut\"}");
     EXPECT_TRUE(shellFake.calls.isEmpty());
     dpdLabel = {200, "application/pdf", kPdf};
     v.button("Print Colet")->click();
@@ -500,13 +500,13 @@ TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
 
     v.button("Confirmare Cereri de Transport")->click();
     ASSERT_TRUE(fin.wait(15000));
-    EXPECT_EQ(dialogs.messages.last(), "Au fost transferate 3 colete de cereri de transfer");
+    EXPECT_EQ(dialogs.lastMessage(), "Au fost transferate 3 colete de cereri de transfer");
 
     // a cancel DPD refuses keeps the note, its parcels and its lines
     dpdCancel = {200, "application/json", R"({"error":{"code":"C1","message":"Expeditia a fost preluata"}})"};
     v.button("Sterge AWB")->click();
     ASSERT_TRUE(fin.wait(15000));
-    EXPECT_EQ(dialogs.messages.last(), "Eroare stergere AWB = Expeditia a fost preluata");
+    EXPECT_EQ(dialogs.lastMessage(), "Eroare stergere AWB = Expeditia a fost preluata");
     EXPECT_EQ(notes(), 1);
     EXPECT_EQ(db().scalar("select count(*) from awb_colete").asInt(), 2);
     EXPECT_TRUE(db().scalar("select stare from awb").asString().startsWith("stergere refuzata de curier"));
@@ -525,7 +525,7 @@ TEST_F(AwbTest, DpdCollectionFromTheClientRecordsACollectionNoteWithoutLines) {
     QSignalSpy fin(&v.dpd(), &CourierClient::finished);
     ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
     ASSERT_TRUE(fin.wait(15000));
-    EXPECT_EQ(dialogs.messages.last(), "awb=777");
+    EXPECT_EQ(dialogs.lastMessage(), "awb=777");
     const Request* up = find("/cr/cr_applet_upload.php");
     ASSERT_TRUE(up);
     EXPECT_TRUE(up->body.contains("name=\"cpostal_0\"\r\n\r\n400620"));
@@ -538,7 +538,7 @@ TEST_F(AwbTest, DpdCollectionFromTheClientRecordsACollectionNoteWithoutLines) {
     collection = "Eroare: cod postal";
     ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
     ASSERT_TRUE(fin.wait(15000));
-    EXPECT_EQ(dialogs.messages.last(), "Mesaj de la DPD:\rEroare: cod postal");
+    EXPECT_EQ(dialogs.lastMessage(), "Mesaj de la DPD:\rEroare: cod postal");
     EXPECT_EQ(notes(), 1);
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
@@ -559,13 +559,13 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, tip_doc_initial) "
         "values ('2026-12-03', 'FactCI', 'AWB2', 'Filtru F1', 'BUC', 1, 10, 21, 'AVZ_C')");
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc("AWB2"));
-    EXPECT_EQ(dialogs.messages.last(), "Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
     EXPECT_TRUE(modalsShown.isEmpty());
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
                      "tip_doc_baza) values ('2026-12-03', 'FactCI', 'AWB3', qir_emitent(), 'Client Curier', 'Lei', 1, "
                      "'Intern', 'RepServ')");
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc("AWB3"));
-    EXPECT_EQ(dialogs.messages.last(), "Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
     EXPECT_TRUE(modalsShown.isEmpty());
     // a selection confirmed with nothing ticked opens no courier window
     lists[win::TfrmAWB_Select_PozDoc] = [](Form& f) {
@@ -934,7 +934,7 @@ values ('Client Curier', 'Depozit', 'Floresti', 'Str. Depozitului', '12', '40728
     ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
     ASSERT_TRUE(fin.wait(15000));
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "Parametrul strada trebuie completat");
+    EXPECT_EQ(dialogs.lastMessage(), "Parametrul strada trebuie completat");
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(notes(), 2);
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());

@@ -396,7 +396,7 @@ TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCance
     urgentDelete = {200, "application/soap+xml", soapAnswer("UrgentCurier", "DeleteAwb", "false")};
     v.button("Sterge AWB")->click();
     ASSERT_TRUE(fin.wait());
-    EXPECT_EQ(dialogs.messages.last(), "UrgentCurier nu mai permite stergerea AWB=UC100");
+    EXPECT_EQ(dialogs.lastMessage(), "UrgentCurier nu mai permite stergerea AWB=UC100");
     EXPECT_EQ(notes(), 1);
     EXPECT_EQ(lineNotes(), (QStringList{"UC100/UrgentCurier", "UC100/UrgentCurier"}));
     // cancelled: the note goes and the lines are free again
@@ -600,7 +600,7 @@ TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAn
     const SoapRequest l = readSoap(server.requests.last().body);
     EXPECT_EQ(l.value("getLabelRequest/PackageNo/string"), "MX1");
     v.button("Sterge AWB")->click();
-    EXPECT_EQ(dialogs.messages.last(), "Curierul Memex nu permite stergerea AWB");
+    EXPECT_EQ(dialogs.lastMessage(), "Curierul Memex nu permite stergerea AWB");
     EXPECT_EQ(notes(), 1);
 
     // a refusal of the service: its code and text, nothing recorded, both messages logged
@@ -613,7 +613,7 @@ TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAn
     shipWith("TfrmAWB_Memex_Trimite",
              [](TAwbSendWindow& w) { static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("121"); });
     ConsignmentNotes::window().runEntry("AWB Memex - Trimite", doc());
-    EXPECT_EQ(sendMessages.last(), "CodErr: 5, DescriereErr: Cod postal invalid");
+    EXPECT_EQ(test::recordedText(sendMessages, -1, "message"), "CodErr: 5, DescriereErr: Cod postal invalid");
     EXPECT_TRUE(sendEnabledAfter);
     EXPECT_EQ(notes(), 0);
     EXPECT_EQ(db().scalar("select string_agg(actiune, ',' order by id) from log_soap_memex").asString(),
@@ -950,7 +950,7 @@ TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolL
     ASSERT_EQ(sel.dsTempAwb.recordCount(), 2);
     // nothing ticked: refused
     sel.findChild<QPushButton*>("Proceseaza AWB Pentru Pozitiile Selectate")->click();
-    EXPECT_EQ(dialogs.messages.last(), "Selectati pozitiile ce vor fi transportate");
+    EXPECT_EQ(dialogs.lastMessage(), "Selectati pozitiile ce vor fi transportate");
     for (sel.dsTempAwb.first(); !sel.dsTempAwb.eof(); sel.dsTempAwb.next()) {
         sel.dsTempAwb.edit();
         sel.dsTempAwb.setValue("selectat", true);
@@ -976,7 +976,7 @@ TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolL
     FinishedWait fin(&w.courier());
     w.btnScrie->click();
     ASSERT_TRUE(fin.wait());
-    EXPECT_EQ(dialogs.messages.last(), "S-a scris nrAWB=2100777 ,tarif=12.5");
+    EXPECT_EQ(dialogs.lastMessage(), "S-a scris nrAWB=2100777 ,tarif=12.5");
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0].path, "/import_awb_integrat.php");
     EXPECT_TRUE(server.requests[0].body.contains(R"("Client Curier")"));
@@ -1000,7 +1000,7 @@ TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolL
     invoice("AWB2");
     ConsignmentNotes::window().runEntry("AWB FanCurier -Print", doc("AWB2"));
     form<TfrmAWB_FC>().button->click();
-    EXPECT_EQ(dialogs.messages.last(), "Nu aveti nici un awb aferent documentului curent(factura/FisaService");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu aveti nici un awb aferent documentului curent(factura/FisaService");
 
     // forgotten here only, once confirmed; the courier hears nothing
     ConsignmentNotes::window().runEntry("AWB Fan Courier-Stergere AWB transmis ", doc());
@@ -1025,7 +1025,7 @@ TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolL
     }
     sel.findChild<QPushButton*>("Proceseaza AWB Pentru Pozitiile Selectate")->click();
     w.btnScrie->click();
-    EXPECT_TRUE(dialogs.messages.last().startsWith("Contul Fan Courier (Vanzari) lucreaza prin API"));
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("Contul Fan Courier (Vanzari) lucreaza prin API"));
     EXPECT_EQ(server.requests.size(), 2);
     EXPECT_EQ(notes(), 0);
     noSecretShown();
@@ -1163,7 +1163,7 @@ TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
         SCOPED_TRACE(caption);
         modalsShown.clear();
         ConsignmentNotes::window().runEntry(caption, note);
-        EXPECT_EQ(dialogs.messages.last(), "Document anulat, nu se trimite AWB!");
+        EXPECT_EQ(dialogs.lastMessage(), "Document anulat, nu se trimite AWB!");
         EXPECT_TRUE(modalsShown.isEmpty());
     }
 }

@@ -119,8 +119,8 @@ TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty) {
         modalsShown.clear();
         searchPostalCode("Cluj-Napoca", "Fabricii");
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
-        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromLatin1(c.message)))
-            << c.name << ": " << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(dialogs.messageAt(0).contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << dialogs.messageAt(0).toStdString();
         EXPECT_FALSE(modalsShown.contains(win::TfrmCautaCodPostalOPENAPI.className())) << c.name;
         EXPECT_TRUE(listed().isEmpty()) << c.name;
         EXPECT_EQ(w.text("CodPostal"), "999999") << c.name;

@@ -185,7 +185,7 @@ TEST_F(DocXchangeFtpTest, AFileThatCouldNotBeDeletedIsTakenOnceAndRefusedAfter) 
     EXPECT_EQ(orders("PO-1"), 1);
     EXPECT_EQ(stare(w, "ORDERS_1.xml"), "Comanda preluata!");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], "Transferul FTP cu serverul DocXchange (" + ftp.hostPort() +
+    EXPECT_EQ(dialogs.messageAt(0), "Transferul FTP cu serverul DocXchange (" + ftp.hostPort() +
                                        ") a esuat: serverul a refuzat stergerea fisierului /out/ORDERS_1.xml "
                                        "(550 /out/ORDERS_1.xml: Permission denied).");
     EXPECT_TRUE(stare(w, "ORDERS_1copy.xml")
@@ -251,7 +251,7 @@ TEST_F(DocXchangeFtpTest, AccountAndConnectionFailuresAreNamed) {
         c.arrange();
         EXPECT_FALSE(runGuarded([&] { w.vizualizare(); }));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_EQ(dialogs.errors[0], c.text);
+        EXPECT_EQ(dialogs.errorAt(0), c.text);
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(DocXchangeSftpTest, OrdersAreTakenInAndMovedToOkOrders) {
     EXPECT_EQ(orders("PO-3"), 1);
     EXPECT_TRUE(sftp.exists("out/ORDERS_3.xml"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], "Transferul SFTP cu serverul DocXchange (" + sftp.hostPort() +
+    EXPECT_EQ(dialogs.messageAt(0), "Transferul SFTP cu serverul DocXchange (" + sftp.hostPort() +
                                        ") a esuat: serverul a refuzat mutarea fisierului ./out/ORDERS_3.xml in "
                                        "./out/okOrders/ORDERS_3.xml.");
 
@@ -405,7 +405,7 @@ TEST_F(DocXchangeSftpTest, AnUnknownHostKeyOrASilentServerStopsWithItsReason) {
         c.arrange();
         EXPECT_FALSE(runGuarded([&] { w.vizualizare(); }));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_EQ(dialogs.errors[0], c.text);
+        EXPECT_EQ(dialogs.errorAt(0), c.text);
         EXPECT_TRUE(w.rows().isEmpty());
     }
     sftp.silent = false;

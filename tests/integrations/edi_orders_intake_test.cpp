@@ -206,7 +206,7 @@ TEST_F(EdiOrdersTest, ExpertSuppRefusalsStopWithTheirText) {
         };
         EXPECT_FALSE(runGuarded([&] { w.preluareComenzi(); }));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errorAt(0).startsWith(c.text)) << dialogs.errorAt(0).toStdString();
     }
     db().execCommand("delete from firma_servicii_web where firma = 'ExpertSupp'");
     dialogs.errors.clear();
@@ -279,13 +279,13 @@ TEST_F(EdiOrdersTest, TecNetFailuresAreNamed) {
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.getListaMesaje(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("eroare incarcare raspuns XML de la server TECNET="))
-        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).startsWith("eroare incarcare raspuns XML de la server TECNET="))
+        << dialogs.errorAt(0).toStdString();
     env.set("QIR_WEB_CA_FILE", "");
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.getListaMesaje(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("eroare de apel server TECNET=")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).startsWith("eroare de apel server TECNET=")) << dialogs.errorAt(0).toStdString();
 }
 
 } // namespace

@@ -177,7 +177,7 @@ TEST_F(ReceiptTest, RelistingWritesTheProgramsFileAndStartsIt) {
     dialogs.messages.clear();
     w.runMenuItem("Relistare BonCasa ");
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("Fisierul " + dir.path() + "/lipsa/casa.txt nu poate fi scris"));
+    EXPECT_TRUE(dialogs.errorAt(0).startsWith("Fisierul " + dir.path() + "/lipsa/casa.txt nu poate fi scris"));
     EXPECT_EQ(shell.calls.size(), 1);
 
     // a receipt never printed
@@ -277,13 +277,13 @@ TEST_F(ReceiptTest, TheReceiptAndItsCollectionAreDeleted) {
     w.runMenuItem("Stergere B_CasaF");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'B_CasaF' and nr_doc = 'BCF1'"), 0);
     EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'EF000001' and tip_doc_fin = 'B_CasaF'"), 0);
-    EXPECT_EQ(dialogs.messages.last(), "Gata!");
+    EXPECT_EQ(dialogs.lastMessage(), "Gata!");
 
     receipt("BCF2");
     w.runMenuItem("Stergere Incasare prin Bon Casa");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'B_CasaF' and nr_doc = 'BCF2'"), 0);
     EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'EF000001' and tip_doc_fin = 'B_CasaF'"), 0);
-    EXPECT_EQ(dialogs.messages.last(), "S-a sters incasarea prin B_CasaF");
+    EXPECT_EQ(dialogs.lastMessage(), "S-a sters incasarea prin B_CasaF");
 }
 
 } // namespace

@@ -497,9 +497,9 @@ TEST_F(InvoicePrintTest, VeziXmlWritesAValidFileOrListsWhatIsMissing) {
     dialogs.messages.clear();
     EXPECT_TRUE(w.runCommand("Vezi XML"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Nu exista nici o aplicatie asociata acestui tip de fisier"))
-        << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(dialogs.messages[0].endsWith(QDir::toNativeSeparators(path))) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("Nu exista nici o aplicatie asociata acestui tip de fisier"))
+        << dialogs.messageAt(0).toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).endsWith(QDir::toNativeSeparators(path))) << dialogs.messageAt(0).toStdString();
     shell.calls.removeLast();
 
     // a partner without fiscal code and address: the list, no file asked for
@@ -508,8 +508,8 @@ TEST_F(InvoicePrintTest, VeziXmlWritesAValidFileOrListsWhatIsMissing) {
     dialogs.messages.clear();
     EXPECT_TRUE(w.runCommand("Vezi XML"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Factura nu poate fi salvata ca e-Factura. Completati:"));
-    EXPECT_TRUE(dialogs.messages[0].contains("Lipseste codul fiscal la client"));
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("Factura nu poate fi salvata ca e-Factura. Completati:"));
+    EXPECT_TRUE(dialogs.messageAt(0).contains("Lipseste codul fiscal la client"));
     EXPECT_EQ(shell.calls.size(), 1);
 }
 

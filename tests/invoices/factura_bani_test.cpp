@@ -261,7 +261,7 @@ TEST_F(InvoiceMoneyTest, TheEditorDoesNotSaveAReverseChargeLineWithVatOnAnotherK
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains(kMixed)) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).contains(kMixed)) << dialogs.errorAt(0).toStdString();
     w.lines().cancel();
     EXPECT_EQ(lines("ED"), 0);
     EXPECT_EQ(moneyViolations(db()), QStringList());

@@ -1123,12 +1123,12 @@ TEST_F(InvoiceEditorTest, PriceMenuGuardsAndTheDiscountPanel) {
     EXPECT_EQ(lines("M1"), QStringList({"Fac A 1 15.1176", "Fac A 2 3.7815"}));
     w.extragTva();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], "TVA extras deja la data " + QDate::currentDate().toString("dd.MM.yyyy"));
+    EXPECT_EQ(dialogs.messageAt(0), "TVA extras deja la data " + QDate::currentDate().toString("dd.MM.yyyy"));
     // the menu entry has no such guard: the database refuses the second extraction
     dialogs.messages.clear();
     w.modificarePret("Extragere TVA din pret");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("TVA extras deja la data "));
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("TVA extras deja la data "));
     w.modificarePret("Adaugare TVA in pret");
     EXPECT_EQ(lines("M1"), QStringList({"Fac A 1 17.99", "Fac A 2 4.5"}));
     w.CalcValFact();
@@ -1438,7 +1438,7 @@ TEST_F(InvoiceEditorTest, ACancelledInvoiceTakesNoLinesChangesOrCollectionsAndOw
     w.lines().setValue("proc_tva", D("19"));
     EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains(refused)) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).contains(refused)) << dialogs.errorAt(0).toStdString();
     w.lines().cancel();
     // the price of the line changed in the editor
     dialogs.errors.clear();
@@ -1447,7 +1447,7 @@ TEST_F(InvoiceEditorTest, ACancelledInvoiceTakesNoLinesChangesOrCollectionsAndOw
     w.lines().setValue("pret", D("125"));
     EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains(refused)) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).contains(refused)) << dialogs.errorAt(0).toStdString();
     w.lines().cancel();
 
     const auto refusal = [&](const QString& sql) -> QString {

@@ -120,9 +120,9 @@ TEST_F(HeldInvoiceEditorTest, ACollectedInvoiceKeepsItsCurrencyAndPartnerAndTheB
             ASSERT_TRUE(box);
             if (paid) {
                 ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.messages.join("|").toStdString();
-                EXPECT_TRUE(dialogs.errors[0].contains(c.refused)) << dialogs.errors[0].toStdString();
-                EXPECT_TRUE(dialogs.errors[0].contains("detinut de Ch_INC nr C" + nr))
-                    << dialogs.errors[0].toStdString();
+                EXPECT_TRUE(dialogs.errorAt(0).contains(c.refused)) << dialogs.errorAt(0).toStdString();
+                EXPECT_TRUE(dialogs.errorAt(0).contains("detinut de Ch_INC nr C" + nr))
+                    << dialogs.errorAt(0).toStdString();
                 EXPECT_FALSE(w.header().isEditing());
                 EXPECT_EQ(w.header().asString(c.field), before);
                 EXPECT_EQ(box->text(), before);
@@ -157,9 +157,9 @@ TEST_F(HeldInvoiceEditorTest, ACollectedInvoicesPriceLoweredIsRefusedAndTheLineS
         if (paid) {
             EXPECT_FALSE(saved);
             ASSERT_EQ(dialogs.errors.size(), 1);
-            EXPECT_TRUE(dialogs.errors[0].contains(
+            EXPECT_TRUE(dialogs.errorAt(0).contains(
                 "Factura FactCI nr HP1 din 02.11.2026 ar ramane cu 39,50 incasat peste valoarea ei"))
-                << dialogs.errors[0].toStdString();
+                << dialogs.errorAt(0).toStdString();
             EXPECT_FALSE(w.lines().isEditing());
             EXPECT_EQ(w.lines().value("pret").asDecimal(), Decimal::parse("100"));
             EXPECT_EQ(stored(nr, "val_mon"), "121.0000");
@@ -206,10 +206,10 @@ values ('2026-11-02', 'AVZ_C', 'HV1', 'Lucrare H', 'BUC', 1, 100, 21);
         ASSERT_TRUE(box);
         if (fromNote) {
             ASSERT_EQ(dialogs.errors.size(), 1);
-            EXPECT_TRUE(dialogs.errors[0].contains("este facturata din AVZ_C nr HV1 din 02.11.2026 al partenerului "
+            EXPECT_TRUE(dialogs.errorAt(0).contains("este facturata din AVZ_C nr HV1 din 02.11.2026 al partenerului "
                                                    "Client Platitor, in Lei: partenerul si moneda facturii raman ale "
                                                    "avizului"))
-                << dialogs.errors[0].toStdString();
+                << dialogs.errorAt(0).toStdString();
             EXPECT_FALSE(w.header().isEditing());
             EXPECT_EQ(box->text(), "Client Platitor");
             EXPECT_EQ(stored(nr, "partener"), "Client Platitor");
@@ -242,9 +242,9 @@ TEST_F(HeldInvoiceEditorTest, ACollectedInvoiceIsNotDeletedAndTheRefusalNamesThe
         if (paid) {
             EXPECT_FALSE(done);
             ASSERT_EQ(dialogs.errors.size(), 1);
-            EXPECT_TRUE(dialogs.errors[0].contains("Documentul FactCI nr HD1 din 02.11.2026 este detinut de Ch_INC nr "
+            EXPECT_TRUE(dialogs.errorAt(0).contains("Documentul FactCI nr HD1 din 02.11.2026 este detinut de Ch_INC nr "
                                                    "CHD1 din 02.11.2026: nu se poate sterge"))
-                << dialogs.errors[0].toStdString();
+                << dialogs.errorAt(0).toStdString();
             EXPECT_EQ(rows("doc", "nr_doc"), 1);
             EXPECT_EQ(rows("doc_poz", "nr_doc"), 1);
             EXPECT_EQ(rows("doc_fin", "nr_doc_com"), 1);

@@ -375,7 +375,7 @@ TEST_F(BatchPrintTest, EveryUnlistedInvoiceInLeiOfTheRangeIsPrintedAndMarkedOnce
     dialogs.messages.clear();
     dialogs.answers.enqueue(true);
     EXPECT_EQ(search().listareGlobala(), 0);
-    EXPECT_EQ(dialogs.questions.last(), "Aceasta functie va lista 0 facturi! Sunteti sigur ca doriti listarea?");
+    EXPECT_EQ(dialogs.lastQuestion(), "Aceasta functie va lista 0 facturi! Sunteti sigur ca doriti listarea?");
     EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_EQ(dialogs.messages, QStringList({"Numar facturi listate : 0"}));
 }

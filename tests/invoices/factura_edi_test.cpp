@@ -164,7 +164,7 @@ TEST_F(InvoiceEdiTest, EdinetFailuresWriteNothing) {
         auto& w = open();
         w.runMenuItem("Transmitere factura prin EDINET");
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errorAt(0).startsWith(c.text)) << dialogs.errorAt(0).toStdString();
         EXPECT_FALSE(dialogs.messages.contains("Factura trimisa prin edinet"));
         EXPECT_FALSE(QFile::exists(temp.filePath("facturi/EF000002.xml")));
     }
@@ -327,8 +327,8 @@ TEST_F(ExpertSupplierApiTest, FailuresSendNothingOrReportNothingSent) {
         auto& w = open();
         w.runMenuItem("Transmitere factura prin Expert Supplier (Api)");
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
-        EXPECT_FALSE(dialogs.errors[0].contains("cheie-secreta"));
+        EXPECT_TRUE(dialogs.errorAt(0).startsWith(c.text)) << dialogs.errorAt(0).toStdString();
+        EXPECT_FALSE(dialogs.errorAt(0).contains("cheie-secreta"));
         EXPECT_FALSE(dialogs.messages.contains("Factura trimisa prin edi expert supplier!"));
         EXPECT_EQ(server.requests.size(), c.requests);
     }
@@ -408,7 +408,7 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
         auto& w = open();
         w.runMenuItem("Transmitere factura prin DocProcess");
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0], c.text);
+        EXPECT_EQ(dialogs.messageAt(0), c.text);
         EXPECT_TRUE(ftp.files.isEmpty());
         EXPECT_EQ(dataEdi(), "");
     }
@@ -426,8 +426,8 @@ TEST_F(DocProcessTest, AnSftpHostWithItsPortReceivesTheInvoiceInIn) {
     ASSERT_TRUE(w.runMenuItem("Transmitere factura prin DocProcess"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QRegularExpressionMatch m =
-        QRegularExpression("^Am scris fisierul (INVOIC_\\d{20}_VAT_RO25436871\\.xml)$").match(dialogs.messages[0]);
-    ASSERT_TRUE(m.hasMatch()) << dialogs.messages[0].toStdString();
+        QRegularExpression("^Am scris fisierul (INVOIC_\\d{20}_VAT_RO25436871\\.xml)$").match(dialogs.messageAt(0));
+    ASSERT_TRUE(m.hasMatch()) << dialogs.messageAt(0).toStdString();
     ASSERT_TRUE(sftp.exists("in/" + m.captured(1)));
     EXPECT_EQ(sftp.read("in/" + m.captured(1)),
               db().scalar("select fact from o_doc_process_gen_xml_factci('2026-12-01', 'FactCI', 'EF000002')")
@@ -442,7 +442,7 @@ TEST_F(DocProcessTest, AnSftpHostWithItsPortReceivesTheInvoiceInIn) {
     dialogs.messages.clear();
     open().runMenuItem("Transmitere factura prin DocProcess");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], "err=Transferul SFTP cu serverul DocProcess (" + sftp.hostPort() +
+    EXPECT_EQ(dialogs.messageAt(0), "err=Transferul SFTP cu serverul DocProcess (" + sftp.hostPort() +
                                        ") a esuat: cheia serverului nu corespunde celei din known_hosts (s-a "
                                        "schimbat); nu s-a transferat nimic.");
     EXPECT_EQ(dataEdi(), "");

@@ -177,8 +177,8 @@ TEST_F(InvoiceExportTest, FtpRefusalsAndFailuresSayWhatIsWrong) {
         dialogs.fileAnswers.enqueue(path);
         EXPECT_TRUE(w.runMenuItem("Transmitere factura prin FTP"));
         ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join(" | ").toStdString();
-        EXPECT_EQ(dialogs.messages[0], text);
-        EXPECT_EQ(dialogs.messages[1], "S-a  scris " + QDir::toNativeSeparators(path));
+        EXPECT_EQ(dialogs.messageAt(0), text);
+        EXPECT_EQ(dialogs.messageAt(1), "S-a  scris " + QDir::toNativeSeparators(path));
         EXPECT_TRUE(QFile::exists(path));
         EXPECT_TRUE(ftp.files.isEmpty());
     }
@@ -227,7 +227,7 @@ TEST_F(InvoiceExportTest, ExportExcelDsvChecksTheStockThenExportsCsvAndExcel) {
     // the check on, the invoice neither discharged nor made from delivery notes
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true");
     EXPECT_FALSE(w.runMenuItem("ExportExcelDSV"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Factura nu este operata in stoc ! Nu se poate transmite.");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Factura nu este operata in stoc ! Nu se poate transmite.");
     EXPECT_TRUE(modalsShown.isEmpty());
     // the check off: the window, its exports
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");
@@ -243,7 +243,7 @@ TEST_F(InvoiceExportTest, ExportExcelDsvChecksTheStockThenExportsCsvAndExcel) {
         dialogs.fileAnswers.enqueue(csv);
         x.exportGrid(true);
         EXPECT_EQ(x.sFileName, csv);
-        EXPECT_EQ(dialogs.messages.last(), " Export reusit in " + csv);
+        EXPECT_EQ(dialogs.lastMessage(), " Export reusit in " + csv);
         dialogs.fileAnswers.enqueue(temp.filePath("dsv")); // the extension added
         x.exportGrid(false);
         EXPECT_EQ(x.sFileName, xlsx);

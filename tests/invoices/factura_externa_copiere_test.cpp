@@ -125,7 +125,7 @@ TEST_F(ExportInvoiceCopyTest, ProposedNumberUnchangedIsRefusedAndWritesNothing) 
     answerCopy(source, "E1");
     EXPECT_TRUE(w.runMenuItem("Copiere factura"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages.takeLast(), "Factura FactCE E1 din " + source.toString("dd.MM.yyyy") + " exista deja");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Factura FactCE E1 din " + source.toString("dd.MM.yyyy") + " exista deja");
     EXPECT_EQ(invoices(), before);
     EXPECT_EQ(db().scalar("select count(*) from doc_poz where tip_doc = 'FactCE'").asInt64(), 2);
     EXPECT_EQ(w.key().nrDoc, "E1"); // the editor stays on the source
@@ -208,7 +208,7 @@ TEST_F(ExportInvoiceCopyTest, TwoOperatorsCopyingToOneNumberGetOneCopyAndOneRefu
 TEST_F(ExportInvoiceCopyTest, OnlyARedInvoiceOpensTheStornoLinks) {
     auto& w = onSource();
     EXPECT_TRUE(w.runMenuItem("Diminueaza"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!");
     EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join(", ").toStdString();
     db().execCommand("update doc_poz set cant = -cant where tip_doc = 'FactCE' and nr_doc = 'E1' and scv = 1");
     w.refreshHeader();

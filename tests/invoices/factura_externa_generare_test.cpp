@@ -124,14 +124,14 @@ TEST_F(ExportGenerationTest, NotesListedGeneratedOneByOneShownAndTakenBack) {
     EXPECT_EQ(w.lines().recordCount(), 0);
     EXPECT_EQ(w.header().value("val_mon").asDecimal(), Decimal(0));
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din FactINT/AVZ_C"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "pozitiile acestei facturi nu au fost create prin generare");
+    EXPECT_EQ(dialogs.takeLastMessage(), "pozitiile acestei facturi nu au fost create prin generare");
 
     // an invoice with lines is not filled from notes
     db().execScript("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                     "('2026-11-02', 'FactCE', 'E1', 'C', 'BUC', 1, 3, 0)");
     w.lines().refresh();
     ASSERT_TRUE(w.runMenuItem("din Avize Clienti"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Factura are deja pozitii!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Factura are deja pozitii!");
     EXPECT_TRUE(offered.isEmpty());
 }
 
@@ -160,7 +160,7 @@ TEST_F(ExportGenerationTest, RestOfAnOrderAppendedInTheInvoiceCurrencyOnce) {
     EXPECT_TRUE(w.header().isNull("nr_doc_baza")); // the invoice's own base document untouched
 
     ASSERT_TRUE(w.runMenuItem("din Comenzi"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Nu exista cantitati ramase de livrat!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Nu exista cantitati ramase de livrat!");
     EXPECT_EQ(lines("E1").size(), 3);
 
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din FactINT/AVZ_C"));
@@ -190,7 +190,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     EXPECT_EQ(links("E1"), QStringList{"Contr_C K1"});
     EXPECT_EQ(w.header().value("val_mon").asDecimal(), Decimal(25));
     ASSERT_TRUE(w.runMenuItem("din Contracte"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Nu exista pozitii nefacturate pentru documentul solicitat");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Nu exista pozitii nefacturate pentru documentul solicitat");
 }
 
 // A generation taken back in a closed period is refused; nothing changes.
@@ -200,7 +200,7 @@ TEST_F(ExportGenerationTest, TakingBackRefusedInAClosedPeriod) {
                      "on conflict (aplicatie) do update set data_co = excluded.data_co");
     TfrmClientFacturiExterne& w = open();
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din FactINT/AVZ_C"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Data document anterioara perioadei contabile!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Data document anterioara perioadei contabile!");
     EXPECT_EQ(lines("E1"), QStringList{"A 1 x 10 N2"});
     EXPECT_EQ(links("E1"), QStringList{"AVZ_C N2"});
     // the rest of an order is not written into a closed period either
@@ -329,7 +329,7 @@ TEST_F(ExportLocalPrintTest, InvoicePrintedWithTheInvoiceTotal) {
     w.lines().setValue("cant", Value(Decimal(3)));
     w.printLocal();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit sau RollBack");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Tastati Commit sau RollBack");
     w.lines().cancel();
 }
 

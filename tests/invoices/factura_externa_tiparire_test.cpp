@@ -92,7 +92,7 @@ TEST_F(ExportInvoicePrintTest, PrintUsesTheCurrencysTemplateAndMarksTheListing) 
     w.header().edit();
     w.header().setValue("obs_txt", "x");
     EXPECT_TRUE(w.runCommand("Print"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Comit sau RollBack..");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Tastati Comit sau RollBack..");
     EXPECT_TRUE(report.requests.isEmpty());
     w.cancelHeader();
     // printed with the template, the listing marked by the service
@@ -104,7 +104,7 @@ TEST_F(ExportInvoicePrintTest, PrintUsesTheCurrencysTemplateAndMarksTheListing) 
     w.fillTemplates();
     const int before = int(report.requests.size());
     EXPECT_TRUE(w.runCommand("Print"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Nu aveti nici un tipizat pentru raport!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Nu aveti nici un tipizat pentru raport!");
     EXPECT_EQ(int(report.requests.size()), before);
 }
 

@@ -125,8 +125,8 @@ TEST_F(InvoiceDsvTest, AFailedSendingSaysWhyAndRecordsNothing) {
         auto& w = editor();
         EXPECT_TRUE(w.runMenuItem("ExternalizareStocDSV"));
         ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("; ").toStdString();
-        EXPECT_EQ(dialogs.messages[0], c.text);
-        EXPECT_EQ(dialogs.messages[1], "Fisierul nu a fost pus pe FTP!");
+        EXPECT_EQ(dialogs.messageAt(0), c.text);
+        EXPECT_EQ(dialogs.messageAt(1), "Fisierul nu a fost pus pe FTP!");
         EXPECT_EQ(records(), 0);
         EXPECT_EQ(shownProvider(w), "");
     }

@@ -956,15 +956,15 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     offered.clear();
     w.generareFactura("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
     EXPECT_TRUE(offered.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
+    EXPECT_EQ(dialogs.lastMessage(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
     w.generareFactura("din Avize Necumulat pe Articol,Pret");
-    EXPECT_EQ(dialogs.messages.last(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
+    EXPECT_EQ(dialogs.lastMessage(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
     EXPECT_EQ(w.lines().recordCount(), 3);
 
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));
     EXPECT_EQ(w.lines().recordCount(), 0);
     EXPECT_FALSE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta")); // refused
-    EXPECT_EQ(dialogs.errors.last(), "Pozitiile acestei facturi nu au fost create prin generare");
+    EXPECT_EQ(dialogs.lastError(), "Pozitiile acestei facturi nu au fost create prin generare");
 
     // the spreadsheet through the import window, then the function
     lists[win::TfrmImportDocPozFromExcel.className()] = [](Form& f) {
@@ -972,10 +972,10 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura Excel"));
-    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Import realizat!");
     EXPECT_EQ(lines("E1"), (QStringList{"Gen A 2 9", "Gen B 1 5"}));
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura Excel"));
-    EXPECT_EQ(dialogs.messages.last(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(dialogs.lastMessage(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
 
     // pasted lines are appended to the invoice, in one step, and the editor follows
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura"));
@@ -983,7 +983,7 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     ASSERT_TRUE(clip.isVisible());
     clip.memo()->setPlainText(fields({"Gen B", "3", "4,5", "", "", "", "", "", "", "", "", "", "", ""}) + "\n");
     clip.transfer();
-    EXPECT_EQ(dialogs.messages.last(), "Gata");
+    EXPECT_EQ(dialogs.lastMessage(), "Gata");
     EXPECT_EQ(w.lines().recordCount(), 3);
     EXPECT_EQ(lines("E1").last(), "Gen B 3 4.5");
 }
@@ -1018,7 +1018,7 @@ TEST_F(GenerareEditorTest, OlderEditorPastesThroughItsOwnClipboardWindow) {
     EXPECT_EQ(lines("V1"), QStringList{"Gen A 1 10"});
     clip.memo()->setPlainText(row("Gen B", "1,5", "4,5") + "\r\n" + row("Gen A", "2", "3.25") + "\r\n");
     clip.transfer();
-    EXPECT_EQ(dialogs.messages.last(), "Gata");
+    EXPECT_EQ(dialogs.lastMessage(), "Gata");
     EXPECT_EQ(lines("V1"), (QStringList{"Gen A 1 10", "Gen B 1.5 4.5", "Gen A 2 3.25"}));
     EXPECT_EQ(w.lines().recordCount(), 3); // the editor re-read its lines
 }
@@ -1141,17 +1141,17 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     EXPECT_EQ(w.lines().recordCount(), 0);
     sheet = "Cod Produs\tDenumire\tCantitate\tPret Unitar\nCA\tx\t1\t2\nCB\ty\t2\t3\n";
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
-    EXPECT_EQ(dialogs.messages.last(), "S-au generat pozitiile facturii Nr: D1/20.11.2026");
+    EXPECT_EQ(dialogs.lastMessage(), "S-au generat pozitiile facturii Nr: D1/20.11.2026");
     EXPECT_EQ(w.lines().recordCount(), 2);
     // QZ refuses an invoice with lines before its window opens
     shown = 0;
     w.importQz();
-    EXPECT_EQ(dialogs.messages.last(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(dialogs.lastMessage(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
     EXPECT_EQ(shown, 0);
     // the producer's codes are appended
     sheet = "Cod_la_producator\tCant\nPA\t5\n";
     w.generareFactura("din Excel CodLaProducator");
-    EXPECT_EQ(dialogs.messages.last(), "GATA!");
+    EXPECT_EQ(dialogs.lastMessage(), "GATA!");
     EXPECT_EQ(lines("D1"), (QStringList{"Gen A 1 2", "Gen B 2 3", "Gen A 5 10"}));
     EXPECT_EQ(w.lines().recordCount(), 3);
     // the status line says what came of it: written, refused (the text, then nothing imported), or
@@ -1170,11 +1170,11 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     TfrmClientFacturiInterne_pg& w2 = open(invoice("D2"));
     sheet = "Cod\tCant\nCA\tdoi\n";
     w2.importQz();
-    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: doi");
+    EXPECT_EQ(dialogs.lastMessage(), "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: doi");
     EXPECT_TRUE(lines("D2").isEmpty());
     sheet = "Cod\tCant\nCA\t2\n";
     w2.importQz();
-    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Import realizat!");
     EXPECT_EQ(lines("D2"), QStringList{"Gen A 2 10"});
     windows.removeDuplicates();
     EXPECT_EQ(windows, (QStringList{"Import pozitii din Excel DELSAROM", "Import facturi client cu cod producator din Excel",
@@ -1254,7 +1254,7 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
     choose = [&](TfrmAsociereSerialNo& a) { tick(a, {"SN2"}); };
     EXPECT_FALSE(w.runMenuItem("Serii produse"));
     EXPECT_EQ(offered, QStringList{"SN2"});
-    EXPECT_EQ(dialogs.errors.last(), "Numarul de serii asociate (3) depaseste cantitatea pozitiei (2)!");
+    EXPECT_EQ(dialogs.lastError(), "Numarul de serii asociate (3) depaseste cantitatea pozitiei (2)!");
     EXPECT_EQ(tied(), "SN1@2 SN3@2");
     // freed: offered again
     operate = [&](TfrmSeriiProduse& s) {
@@ -1276,8 +1276,8 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
     };
     operate = [&](TfrmSeriiProduse& s) { s.asociereSN(); };
     EXPECT_FALSE(w.runMenuItem("Serii produse"));
-    EXPECT_TRUE(dialogs.errors.last().startsWith("Seria SN2 nu se poate asocia"))
-        << dialogs.errors.last().toStdString();
+    EXPECT_TRUE(dialogs.lastError().startsWith("Seria SN2 nu se poate asocia"))
+        << dialogs.lastError().toStdString();
     EXPECT_EQ(tied(), "SN1@2 SN2@1");
 }
 
@@ -1287,14 +1287,14 @@ TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
                      "values (:d, 'FactCI', 'E2', 'Gen A', 'BUC', 2, 10, 19)",
                      {{"d", Value(kFact)}});
     ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
-    EXPECT_EQ(dialogs.messages.last(), "S-a generat.");
+    EXPECT_EQ(dialogs.lastMessage(), "S-a generat.");
     ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
-    EXPECT_TRUE(dialogs.messages.last().startsWith("Factura de intocmit ")) << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("Factura de intocmit ")) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT' and nr_doc_baza = 'E2'"), 1);
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
-    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a anulat FactINT nr ")) << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("S-a anulat FactINT nr ")) << dialogs.lastMessage().toStdString();
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
-    EXPECT_EQ(dialogs.messages.last(), "Nu s-a anulat niciun document");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu s-a anulat niciun document");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT'"), 0);
 }
 
@@ -1323,11 +1323,11 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     TfrmClientFacturiInterne_pg& w = open(invoice("W1"));
     w.generareFactura("din Contracte Clienti Servicii Periodice");
     EXPECT_EQ(offered, QStringList{"CS9"}); // only the periodic-services contracts
-    EXPECT_EQ(dialogs.messages.last(), "S-au generat pozitii la FactCI Nr:W1/20.11.2026");
+    EXPECT_EQ(dialogs.lastMessage(), "S-au generat pozitii la FactCI Nr:W1/20.11.2026");
     EXPECT_EQ(w.lines().recordCount(), 1);
     EXPECT_EQ(w.header().asString("nr_doc_baza"), "CS9");
     w.generareFactura("din Contracte Clienti Proiectare");
-    EXPECT_EQ(dialogs.messages.last(), "Stergeti pozitiile facturii si reluati generarea!");
+    EXPECT_EQ(dialogs.lastMessage(), "Stergeti pozitiile facturii si reluati generarea!");
 
     // the repair sheets of the chosen dates
     lists[win::TfrmAlegeRepServ.className()] = [&](Form& f) {
@@ -1406,7 +1406,7 @@ TEST_F(GenerareEditorTest, OlderEditorIssuesTheInvoiceToDrawUpOfTheCurrentLinesO
     dialogs.messages.clear();
     ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a generat FactINT nr ")) << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("S-a generat FactINT nr ")) << dialogs.lastMessage().toStdString();
     const QDate lastOfMonthBefore = QDate(kFact.year(), kFact.month(), 1).addDays(-1);
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT' and data_doc = '" +
                     lastOfMonthBefore.toString(Qt::ISODate) + "' and com_int = 'C2'"),
@@ -1416,12 +1416,12 @@ TEST_F(GenerareEditorTest, OlderEditorIssuesTheInvoiceToDrawUpOfTheCurrentLinesO
     dialogs.messages.clear();
     ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages.first().startsWith("Factura de intocmit ")) << dialogs.messages.first().toStdString();
-    EXPECT_EQ(dialogs.messages.last(), "Nu s-a generat nici un document");
+    EXPECT_TRUE(dialogs.firstMessage().startsWith("Factura de intocmit ")) << dialogs.firstMessage().toStdString();
+    EXPECT_EQ(dialogs.lastMessage(), "Nu s-a generat nici un document");
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
-    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a anulat FactINT nr ")) << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("S-a anulat FactINT nr ")) << dialogs.lastMessage().toStdString();
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
-    EXPECT_EQ(dialogs.messages.last(), "Nu s-a anulat nici un document");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu s-a anulat nici un document");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT'"), 0);
     w.close();
 }

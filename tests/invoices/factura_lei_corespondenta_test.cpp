@@ -48,7 +48,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     // a day before the accounting date: refused
     ts.profile().gDataCOContabilitate = day.addDays(1);
     EXPECT_TRUE(editor.runCommand(" Generare Lei"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Operatiune refuzata! Data Document anterioara datei contabilitatii");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Operatiune refuzata! Data Document anterioara datei contabilitatii");
     EXPECT_TRUE(modalsShown.isEmpty());
     // on the accounting date itself: the number proposed; a cancel writes nothing
     ts.profile().gDataCOContabilitate = day;
@@ -67,12 +67,12 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     // an empty number
     answer = QDialog::Accepted;
     EXPECT_TRUE(editor.runCommand(" Generare Lei"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Numar Factura Lei Necompletat");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Numar Factura Lei Necompletat");
     EXPECT_EQ(counterparts(), 0);
     // issued: lei, the export invoice as its base, the lines at the invoice's rate
     typed = "L-1";
     EXPECT_TRUE(editor.runCommand(" Generare Lei"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat Factura in Lei L-1");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat Factura in Lei L-1");
     const Result h =
         db().exec("select tip_doc, moneda, curs, partener, tip_doc_fel, data_doc_baza, nr_doc_baza, val_mon "
                   "from doc where tip_doc = 'FactCI' and nr_doc = 'L-1'");
@@ -95,7 +95,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     // a second issue is refused before the number is asked
     modalsShown.clear();
     EXPECT_TRUE(editor.runCommand(" Generare Lei"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Aceasta Factura are deja Corespondenta in Lei !");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Aceasta Factura are deja Corespondenta in Lei !");
     EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join(", ").toStdString();
     EXPECT_EQ(counterparts(), 1);
 

@@ -379,8 +379,8 @@ TEST_F(InvoiceListingTest, ClientMailHandsThePdfToTheMailProgram) {
     const QString kNoProgram = "Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost "
                                "trimis.\nFisierul PDF a fost salvat in: ";
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join("|").toStdString();
-    ASSERT_TRUE(dialogs.messages[0].startsWith(kNoProgram)) << dialogs.messages[0].toStdString();
-    const QString named = QDir::fromNativeSeparators(dialogs.messages[0].mid(kNoProgram.size()));
+    ASSERT_TRUE(dialogs.messageAt(0).startsWith(kNoProgram)) << dialogs.messageAt(0).toStdString();
+    const QString named = QDir::fromNativeSeparators(dialogs.messageAt(0).mid(kNoProgram.size()));
     EXPECT_EQ(named, QFileInfo(temp.filePath("FactCI_F1_CLIENT.pdf")).absoluteFilePath());
     QFile saved(named);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << named.toStdString();

@@ -307,7 +307,7 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     dialogs.messages.clear();
     w.runCommand("Scad Stoc");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    const QString bc = dialogs.messages[0];
+    const QString bc = dialogs.messageAt(0);
     EXPECT_EQ(
         db().scalar(
                 "select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') || ' ' || (d.data_stoc is not null) "
@@ -376,8 +376,8 @@ TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
     dialogs.messages.clear();
     w.runMenuItem("Emitere Transfer in Magazia Destinatie");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat bonul de transfer "))
-        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat si operat bonul de transfer "))
+        << dialogs.messageAt(0).toStdString();
     EXPECT_EQ(db().scalar("select sum(cant_sold)::int from view_stoc_curent_map where magazie_sursa = 'D1' "
                           "and articol = 'Marfa'")
                   .asInt(),
@@ -411,9 +411,9 @@ TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
     dialogs.messages.clear();
     w.runMenuItem("Emitere NIR ");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    ASSERT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat in stoc NIR-ul "))
-        << dialogs.messages[0].toStdString();
-    const QString nr = dialogs.messages[0].mid(QString("S-a generat si operat in stoc NIR-ul ").size());
+    ASSERT_TRUE(dialogs.messageAt(0).startsWith("S-a generat si operat in stoc NIR-ul "))
+        << dialogs.messageAt(0).toStdString();
+    const QString nr = dialogs.messageAt(0).mid(QString("S-a generat si operat in stoc NIR-ul ").size());
     EXPECT_EQ(db().scalar("select data_stoc is not null from doc where tip_doc = 'NIR' and nr_doc = :nr and "
                           "nr_doc_baza = 'F9'",
                           {{"nr", nr}})
@@ -845,9 +845,9 @@ TEST_F(FacturaStocTest, ALinkPutOnASmallerInvoiceAndAReducedInvoicesPriceStayWit
     b.lines().setValue("pret", D("10"));
     EXPECT_FALSE(runGuarded([&] { b.saveLine(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains(
+    EXPECT_TRUE(dialogs.errorAt(0).contains(
         "Factura FactCI MIC din 02.11.2026 ar fi diminuata cu 23.8, peste valoarea ei (11.9)!"))
-        << dialogs.errors[0].toStdString();
+        << dialogs.errorAt(0).toStdString();
     b.lines().cancel();
     EXPECT_EQ(db().scalar("select pret from doc_poz where tip_doc = 'FactCI' and nr_doc = 'MIC'").asDecimal(), D("20"));
     EXPECT_EQ(fci("MIC", "val_mon"), "23.8000");
@@ -1288,8 +1288,8 @@ insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa9', 'B
     dialogs.messages.clear();
     w.runMenuItem("Emitere Documente pentru TVA");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat documentul pentru TVA FactFI "))
-        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat documentul pentru TVA FactFI "))
+        << dialogs.messageAt(0).toStdString();
     // one line per rate, the base in lei at the invoice's rate: 19% of 22 EUR, 9% of 3 EUR
     EXPECT_EQ(
         db().scalar(
@@ -1855,8 +1855,8 @@ TEST_F(FacturaStocTest, HeaderMarksAndTheCaptionsOfEachEditor) {
     EXPECT_FALSE(fci("T2", "data_extragere_tva").isEmpty());
     ASSERT_TRUE(v.runCommand("ExtragereTVA"));
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.messages.last().startsWith("TVA extras deja la data "))
-        << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("TVA extras deja la data "))
+        << dialogs.lastMessage().toStdString();
     v.close();
     // "Scanari" opens the mobile-terminal scans of the invoice
     auto& n = open("T2");

@@ -155,8 +155,8 @@ TEST_F(TecnetTest, FailuresAreShownAndTheInvoiceStaysUnsent) {
         auto& w = editor();
         EXPECT_FALSE(w.runMenuItem("Transmitere factura prin TECNET"));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].startsWith(c.text)) << dialogs.errors[0].toStdString();
-        EXPECT_FALSE(dialogs.errors[0].contains("p@rola")) << "the password never shown";
+        EXPECT_TRUE(dialogs.errorAt(0).startsWith(c.text)) << dialogs.errorAt(0).toStdString();
+        EXPECT_FALSE(dialogs.errorAt(0).contains("p@rola")) << "the password never shown";
         EXPECT_FALSE(dialogs.messages.contains("Factura transmisa!"));
         EXPECT_EQ(server.requests.size(), c.requests);
         EXPECT_FALSE(sent());

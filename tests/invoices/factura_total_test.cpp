@@ -329,7 +329,7 @@ TEST_F(InvoiceTotalTest, AnInvoiceWithoutADueDateIsNeitherSavedNorUploaded) {
     w.runMenuItem("Transmitere e-Factura la ANAF");
     EXPECT_TRUE(spv.requests.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], "Factura nu poate fi salvata ca e-Factura. Completati:\n"
+    EXPECT_EQ(dialogs.messageAt(0), "Factura nu poate fi salvata ca e-Factura. Completati:\n"
                                    "Lipseste data scadentei (completati data scadentei sau scadentele multiple)");
     EXPECT_EQ(db().scalar("select count(*) from anaf_e_fact where nr_doc = 'TU3'").asInt(), 0);
     // "Vezi XML" the same: no file asked for

@@ -102,12 +102,12 @@ TEST_F(TransportCommissionTest, ATransportOrderIsInvoicedToItsConsigneeOnce) {
     // an invoice with lines: refused before the picker
     modalsShown.clear();
     w.generareFactura("din ComenziTransport");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Stergeti pozitiile facturii si reluati generarea!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Stergeti pozitiile facturii si reluati generarea!");
     EXPECT_TRUE(modalsShown.isEmpty());
     // the order invoiced already: refused with the invoice that has it
     auto& w2 = editor("F2");
     w2.generareFactura("din ComenziTransport");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Documentul Cmd_F T1 din 20.11.2026 este deja facturat in F1!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Documentul Cmd_F T1 din 20.11.2026 este deja facturat in F1!");
     EXPECT_EQ(lines("F2"), "");
 }
 
@@ -171,7 +171,7 @@ TEST_F(TransportCommissionTest, TheCommissionLowersThePricesOnceAndACancelLeaves
     // a second time: refused, nothing asked
     modalsShown.clear();
     ASSERT_TRUE(w.runMenuItem("Comision in %"));
-    EXPECT_EQ(dialogs.messages.takeLast(),
+    EXPECT_EQ(dialogs.takeLastMessage(),
               "Exista comision aplicat de 7 % ! Folositi functia de revenire la pret initial!");
     EXPECT_TRUE(modalsShown.isEmpty());
     // applied again by the database from the initial prices: the same prices
@@ -195,7 +195,7 @@ TEST_F(TransportCommissionTest, TheNivaroSupplierInvoiceMirrorsTheClientInvoiceO
     auto& w = editor("F1");
     // no lines: refused before the database is asked
     ASSERT_TRUE(w.runMenuItem("Generare factura NIVARO IATA"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Pentru a genera factura furnizor, factura client trebuie sa aiba pozitii!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Pentru a genera factura furnizor, factura client trebuie sa aiba pozitii!");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                      "(:d, 'FactCI', 'F1', 'Bilet avion', 'BUC', 3, 412.5, 0)",
                      {{"d", Value(kZi)}});

@@ -172,8 +172,8 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
     open().runMenuItem("Rest Incasari Split TVA");
     db().execScript("alter function o_split_ascuns(date, text, text, date) rename to o_repartizare_plati_split_tva");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Eroare")) << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(dialogs.messages[0].contains("o_repartizare_plati_split_tva")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("Eroare")) << dialogs.messageAt(0).toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).contains("o_repartizare_plati_split_tva")) << dialogs.messageAt(0).toStdString();
 }
 
 } // namespace

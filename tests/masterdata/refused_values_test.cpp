@@ -101,7 +101,7 @@ TEST_F(RefusedValues, TheArticleCardRefusesABlankNameAndSaysAnArticleInUseIsNotD
         dlg.errors.clear();
         ASSERT_TRUE(test::clickButton(card, "Salvare"));
         ASSERT_EQ(dlg.errors.size(), 1) << typed.toStdString();
-        EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), kArticleName);
+        EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), kArticleName);
         EXPECT_TRUE(card.dsArticol.isEditing());
         EXPECT_EQ(count("select count(*) from articol"), before);
         ASSERT_TRUE(test::clickButton(card, "Anulare"));
@@ -114,8 +114,8 @@ TEST_F(RefusedValues, TheArticleCardRefusesABlankNameAndSaysAnArticleInUseIsNotD
     dlg.answers.enqueue(true);
     ASSERT_TRUE(test::clickButton(card, "Stergere"));
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].startsWith("Articolul \"Freon R600a 420 g\" este folosit in documente"))
-        << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errorAt(0).startsWith("Articolul \"Freon R600a 420 g\" este folosit in documente"))
+        << dlg.errorAt(0).toStdString();
     EXPECT_EQ(count("select count(*) from articol where articol = 'Freon R600a 420 g'"), 1);
 }
 
@@ -158,7 +158,7 @@ TEST_F(RefusedValues, TheListsKeepTheEditAndShowTheFieldsText) {
         dlg.errors.clear();
         navButton(*c.w, grid::NavPost)->click();
         ASSERT_EQ(dlg.errors.size(), 1);
-        EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), c.text);
+        EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), c.text);
         EXPECT_TRUE(c.w->ds().isEditing());
         EXPECT_EQ(count(c.unchanged), before);
         c.w->ds().cancel();
@@ -175,7 +175,7 @@ TEST_F(RefusedValues, TheListsKeepTheEditAndShowTheFieldsText) {
     dlg.errors.clear();
     navButton(gr, grid::NavPost)->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), kOwnParent);
+    EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), kOwnParent);
     EXPECT_EQ(db().scalar("select gr_partener_sup from gr_partener where gr_partener = 'CLIENTI'").asString(),
               "TERTI");
     gr.ds().cancel();

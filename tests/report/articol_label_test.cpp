@@ -120,5 +120,5 @@ TEST_F(ArticolLabels, ABadCodeStillPrintsItsLabelsAndIsNamed) {
     EXPECT_EQ(pages[0].count("5941234567898"), 2);
     EXPECT_TRUE(test::decodeBarcodes(path, 0).empty());
     ASSERT_EQ(dlg.messages.size(), 1) << dlg.messages.join("; ").toStdString();
-    EXPECT_TRUE(dlg.messages[0].contains("5941234567898")) << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messageAt(0).contains("5941234567898")) << dlg.messageAt(0).toStdString();
 }

@@ -774,7 +774,7 @@ TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine) {
         else
             w.runCommand("Scanari");
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors.first().contains(c.cls)) << dialogs.errors.first().toStdString();
+        EXPECT_TRUE(dialogs.firstError().contains(c.cls)) << dialogs.firstError().toStdString();
 
         SideWindowStandIn standIn;
         standIns.put(c.cls, [&standIn] { return static_cast<Form*>(&standIn); });
@@ -1110,7 +1110,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
     sheet = "Articol\tCant\tPret\nA\t2\t10\nB\tdoi\t\n";
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(imp.columns(), QStringList({"articol", "cant", "pret"}));
-    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 3, coloana cant: doi");
+    EXPECT_EQ(dialogs.lastMessage(), "Import nerealizat!Cantitate invalida pe randul 3, coloana cant: doi");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMP1'"), "0");
 
     // a retired article, a zero quantity on a voucher, a number that is
@@ -1130,7 +1130,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
             db().execCommand("update articol set discontinued = true where articol = 'SRV'");
         sheet = rows;
         EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
-        EXPECT_EQ(dialogs.messages.last(), text);
+        EXPECT_EQ(dialogs.lastMessage(), text);
         EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMP1'"), "0");
     }
 
@@ -1138,7 +1138,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
     // (a decimal comma as a Romanian clipboard writes it, a decimal point)
     sheet = "Articol\tCant\tPret\tDetaliu Articol\r\nB\t1,5\t\tvopsit\r\nA\t2.25\t10,5\t\r\n\t\t\t\r\n";
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
-    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Import realizat!");
     // staged in the importing session only, empty cells as NULL
     EXPECT_EQ(
         imp.connection()->scalar("select count(*) from pg_temp.temp_importdocpozexcel where pret is null").asInt(), 1);
@@ -1152,7 +1152,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone) {
     // a voucher with lines refuses a second import before the window opens
     modalsShown.clear();
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
-    EXPECT_EQ(dialogs.messages.last(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(dialogs.lastMessage(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
     EXPECT_FALSE(modalsShown.contains(win::TfrmImportDocPoz_NP_BC_din_excel.className()));
     (void)k;
 }
@@ -1187,14 +1187,14 @@ TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook) {
     // no file chosen: the refusal, the window's result Cancel, no import called
     dialogs.fileAnswers.enqueue("");
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
-    EXPECT_EQ(dialogs.errors.last(), "Nu s-a ales nici un fisier...");
+    EXPECT_EQ(dialogs.lastError(), "Nu s-a ales nici un fisier...");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMPX'"), "0");
 
     dialogs.fileAnswers.enqueue(book);
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(imp.columns(), QStringList({"articol", "cant", "pret", "detaliu_articol"}));
     EXPECT_TRUE(dialogs.messages.contains("Fisierul Excel a fost importat!"));
-    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Import realizat!");
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(10,3) || ' ' || "
                      "pret::numeric(10,3) || ' ' || coalesce(detaliu_articol, '-'), ';' order by scv) "
                      "from doc_poz where nr_doc = 'IMPX'"),
@@ -1268,6 +1268,6 @@ TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly) {
 
     // a launch that issued no voucher: the message, nothing printed
     EXPECT_FALSE(TfrmBonConsum::printLaunchList(c, launch.addSecs(60)));
-    EXPECT_EQ(dialogs.messages.last(), "Nu au fost emise bonuri pentru aceasta lansare");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu au fost emise bonuri pentru aceasta lansare");
     EXPECT_EQ(printed, 1);
 }

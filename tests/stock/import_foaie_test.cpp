@@ -151,7 +151,7 @@ TEST_F(ImportFoaieTest, EachImportWindowHasItsCaptionTextsSampleAndButtons) {
         w.connection()->execCommand("drop table if exists pg_temp.imp_" + c.table);
         dialogs.fileAnswers.enqueue("");
         EXPECT_FALSE(contractOf<SheetImportWindow>(c.key).stageSheetInto("imp_" + c.table));
-        EXPECT_EQ(dialogs.errors.last(), c.noFile);
+        EXPECT_EQ(dialogs.lastError(), c.noFile);
         EXPECT_TRUE(w.connection()->scalar("select to_regclass('pg_temp.imp_" + c.table + "') is null").asBool());
 
         // a workbook: staged into the opener's table, the success text, OK
@@ -160,7 +160,7 @@ TEST_F(ImportFoaieTest, EachImportWindowHasItsCaptionTextsSampleAndButtons) {
         EXPECT_EQ(loadCloses.last(), c.loadCloses ? "1" : "0"); // the load button closes, or "OK" does
         EXPECT_EQ(ok != nullptr, !c.loadCloses || name == "TfrmImportFacturiClCodProducatorExcel");
         EXPECT_EQ(closed, int(QDialog::Accepted));
-        EXPECT_EQ(dialogs.messages.last(), c.loaded);
+        EXPECT_EQ(dialogs.lastMessage(), c.loaded);
         EXPECT_EQ(w.columns(), QStringList({"cod_articol", "cant__buc", "pret_lei_", "datalivrare"}));
         EXPECT_EQ(w.connection()
                       ->scalar("select string_agg(cod_articol || '|' || cant__buc || '|' || coalesce(pret_lei_, "
@@ -234,7 +234,7 @@ TEST_F(ImportFoaieTest, DocumentLinesFromAWorkbookAllOrNone) {
         dialogs.errors.clear();
         EXPECT_EQ(importInto(k, c.file), int(QDialog::Rejected));
         ASSERT_FALSE(dialogs.errors.isEmpty());
-        EXPECT_EQ(dialogs.errors.last(), c.refusal);
+        EXPECT_EQ(dialogs.lastError(), c.refusal);
         EXPECT_EQ(linesOf(k), "1 A 1.000 3.00 - -"); // nothing written
     }
     EXPECT_EQ(w.heading()->text(), "Importa pozitii pentru AVZ_C nr IP1 din 05.11.2026");
@@ -251,7 +251,7 @@ TEST_F(ImportFoaieTest, DocumentLinesFromAWorkbookAllOrNone) {
     dialogs.errors.clear();
     EXPECT_EQ(importInto(k, good), int(QDialog::Accepted));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
-    EXPECT_EQ(dialogs.messages.last(), "Pozitiile au fost importate");
+    EXPECT_EQ(dialogs.lastMessage(), "Pozitiile au fost importate");
     EXPECT_EQ(linesOf(k), "1 A 1.000 3.00 - -;2 B 1.500 7.25 vopsit L7;3 A 0.300 10.50 - -;4 A 2.000 4.00 - -");
     EXPECT_EQ(scalar("select um || ' ' || proc_tva::numeric(5,0) || ' ' || coalesce(conts_venit, '-') from doc_poz "
                      "where nr_doc = 'IP1' and scv = 2"),
@@ -263,7 +263,7 @@ TEST_F(ImportFoaieTest, DocumentLinesFromAWorkbookAllOrNone) {
     dialogs.errors.clear();
     EXPECT_EQ(importInto(k, good), int(QDialog::Rejected));
     ASSERT_FALSE(dialogs.errors.isEmpty());
-    EXPECT_EQ(dialogs.errors.last(), "Documentul AVZ_C IP1 din 05.11.2026 este anulat, nu se importa pozitii.");
+    EXPECT_EQ(dialogs.lastError(), "Documentul AVZ_C IP1 din 05.11.2026 este anulat, nu se importa pozitii.");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IP1'"), "4");
     EXPECT_TRUE(ledgerViolations().isEmpty());
 }
@@ -649,7 +649,7 @@ TEST_F(ImportFoaieTest, AWorkbookThatCannotBeStagedIsNamedForWhatIsWrong) {
         EXPECT_FALSE(contractOf<SheetImportWindow>(win::TfrmImportDocPozFromExcel)
                          .stageSheetInto(QStringLiteral("temp_importdocpozexcel")));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_EQ(dialogs.errors.last(), c.refusal);
+        EXPECT_EQ(dialogs.lastError(), c.refusal);
         EXPECT_TRUE(w.connection()->scalar("select to_regclass('pg_temp.temp_importdocpozexcel') is null").asBool());
     }
 }

@@ -351,8 +351,8 @@ TEST_F(OfferWindowTest, RedBlackReceiptsEnterAChangedLotAgain) {
     dialogs.messages.clear();
     w.cxButton2Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat NIR rosu ")) << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(dialogs.messages[0].endsWith("Redeschideti oferta de stoc.")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat NIR rosu ")) << dialogs.messageAt(0).toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).endsWith("Redeschideti oferta de stoc.")) << dialogs.messageAt(0).toStdString();
     // R1 gave its 5 to the red receipt; the black one holds them under the new lot at 4
     EXPECT_EQ(sold("R1", 1), "0");
     EXPECT_EQ(scalar("select string_agg(concat_ws('|', trim_scale(p.cant), trim_scale(p.pret), p.lot, p.data_expirare, "

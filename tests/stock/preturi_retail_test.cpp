@@ -281,7 +281,7 @@ TEST_F(PreturiRetailTest, WindowAdvisesAndWritesTheSalePrice) {
         localNumberText(d("8.15")),
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(dialogs.messages.first(),
+    EXPECT_EQ(dialogs.firstMessage(),
               "Se va aplica adaosul la pretul de intrare selectat in gridul de intrari: " + localNumberText(d("6")));
     ASSERT_TRUE(l.dsCbNir().locate("articol", Value("A"))); // the list shows the current article again
 

@@ -1,12 +1,31 @@
 #pragma once
 // Dialogs for tests: records every message and answers questions and choices
-// from queues (a question with no queued answer fails the test).
+// from queues (a question with no queued answer fails the test). A test
+// reads what was recorded through the accessors (lastMessage(), messageAt(i)
+// ...): a text that is not there fails the test where it was read and reads
+// as an empty text, so a missing message never stops the test program.
 #include "core/Dialogs.h"
 #include <QQueue>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <source_location>
 
 namespace qir::test {
+
+// The text at `i` of a recorded list (`what` names the list in the
+// failure); a negative `i` counts from the end, -1 the last. A list without
+// it fails the test at `at` and gives an empty text.
+inline QString recordedText(const QStringList& l, qsizetype i, const char* what,
+                            const std::source_location& at = std::source_location::current()) {
+    const qsizetype k = i < 0 ? l.size() + i : i;
+    if (k < 0 || k >= l.size()) {
+        ADD_FAILURE_AT(at.file_name(), int(at.line()))
+            << "no " << what << " at " << i << ": " << l.size() << " recorded"
+            << (l.isEmpty() ? std::string() : " {" + l.join(" | ").toStdString() + "}");
+        return {};
+    }
+    return l.at(k);
+}
 
 class FakeDialogs : public Dialogs {
 public:
@@ -21,6 +40,42 @@ public:
     QQueue<std::optional<QString>> textAnswers;
     QQueue<std::optional<double>> numberAnswers;
     QQueue<QString> fileAnswers; // open/save/directory choices ("" = cancel)
+
+    using Here = std::source_location;
+    // The message (or error) at `i`, negative from the end; the first, the last.
+    QString messageAt(qsizetype i, const Here& at = Here::current()) const {
+        return recordedText(messages, i, "message", at);
+    }
+    QString firstMessage(const Here& at = Here::current()) const { return recordedText(messages, 0, "message", at); }
+    QString lastMessage(const Here& at = Here::current()) const { return recordedText(messages, -1, "message", at); }
+    // The last message, taken out of the list.
+    QString takeLastMessage(const Here& at = Here::current()) {
+        const QString t = recordedText(messages, -1, "message", at);
+        if (!messages.isEmpty()) messages.removeLast();
+        return t;
+    }
+    // The text of the default error dialog at `i`, the first, the last.
+    QString errorAt(qsizetype i, const Here& at = Here::current()) const {
+        return recordedText(errors, i, "error", at);
+    }
+    QString firstError(const Here& at = Here::current()) const { return recordedText(errors, 0, "error", at); }
+    QString lastError(const Here& at = Here::current()) const { return recordedText(errors, -1, "error", at); }
+    // The question (or input prompt, file choice) at `i`, the first, the last.
+    QString questionAt(qsizetype i, const Here& at = Here::current()) const {
+        return recordedText(questions, i, "question", at);
+    }
+    QString firstQuestion(const Here& at = Here::current()) const {
+        return recordedText(questions, 0, "question", at);
+    }
+    QString lastQuestion(const Here& at = Here::current()) const {
+        return recordedText(questions, -1, "question", at);
+    }
+    // The first question, taken out of the list.
+    QString takeFirstQuestion(const Here& at = Here::current()) {
+        const QString t = recordedText(questions, 0, "question", at);
+        if (!questions.isEmpty()) questions.removeFirst();
+        return t;
+    }
 
     void message(const QString& text, MessageKind, const QString&) override { messages << text; }
     bool question(const QString& text, const QString&) override {

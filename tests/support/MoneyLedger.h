@@ -11,10 +11,12 @@
 //    by no more than the settlements through a debtor settled (they leave
 //    them out of their rest). What the other settlements took alone stays
 //    within what is owed: a card-paid invoice lowered below what its cash
-//    settled shows. The rest a card payment found when it was written is
-//    in no table: an invoice lowered after a card paid it whole reads as
-//    one the card paid past a smaller rest, and stays the check at
-//    commit's to refuse (its tests assert the refusal);
+//    settled shows. The ledger's bound is what those payments brought;
+//    what each took past the rest when it was written
+//    (doc_fin.val_com_peste_rest) is the check at commit's closer bound: an
+//    invoice lowered after a card paid it whole reads here as one the card
+//    paid past a smaller rest, and stays the check at commit's to refuse
+//    (its tests assert the refusal);
 //  * nor beyond what it owes, in its own sign: a black invoice's rest (what
 //    is paid back counted back) never above its value, a red one's
 //    between its value and 0;

@@ -1,16 +1,59 @@
 #pragma once
 // How a failed comparison prints Qt's texts and our exact decimals: as the
-// text itself, not as the bytes of the object. Every test program includes this first (the tests'
+// text itself, not as the bytes of the object nor as an address. Every test program includes this first (the tests'
 // CMakeLists), so gtest finds these printers by argument-dependent lookup.
+// Covered: QString and its views (QStringView, QLatin1String, a QString's
+// own characters `const QChar*`), QChar, QByteArray and its view, QStringList,
+// dates and times, QVariant, QUrl, and our Decimal and Value.
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QChar>
+#include <QDate>
+#include <QDateTime>
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QTime>
+#include <QUrl>
+#include <QVariant>
 #include <ostream>
 
 #include "core/Decimal.h"
+#include "core/Value.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(QStringView s, std::ostream* os) {
+    PrintTo(s.toString(), os);
+}
+
+inline void PrintTo(QLatin1String s, std::ostream* os) {
+    PrintTo(QString(s), os);
+}
+
+// The characters of a QString (constData(), data(), unicode()): its text up
+// to the terminating 0, not the address.
+inline void PrintTo(const QChar* p, std::ostream* os) {
+    if (!p) {
+        *os << "NULL";
+        return;
+    }
+    PrintTo(QString(p), os);
+}
+
+inline void PrintTo(QChar* p, std::ostream* os) {
+    PrintTo(static_cast<const QChar*>(p), os);
+}
+
+inline void PrintTo(QChar c, std::ostream* os) {
+    *os << '\'' << QString(c).toStdString() << '\'';
+}
+
+inline void PrintTo(QLatin1Char c, std::ostream* os) {
+    PrintTo(QChar(c), os);
 }
 
 inline void PrintTo(const QStringList& l, std::ostream* os) {
@@ -26,9 +69,48 @@ inline void PrintTo(const QByteArray& b, std::ostream* os) {
     *os << '"' << b.toStdString() << '"';
 }
 
+inline void PrintTo(QByteArrayView b, std::ostream* os) {
+    PrintTo(b.toByteArray(), os);
+}
+
+inline void PrintTo(const QDate& d, std::ostream* os) {
+    *os << (d.isValid() ? d.toString(Qt::ISODate).toStdString() : std::string("(invalid date)"));
+}
+
+inline void PrintTo(const QTime& t, std::ostream* os) {
+    *os << (t.isValid() ? t.toString(Qt::ISODateWithMs).toStdString() : std::string("(invalid time)"));
+}
+
+inline void PrintTo(const QDateTime& t, std::ostream* os) {
+    *os << (t.isValid() ? t.toString(Qt::ISODateWithMs).toStdString() : std::string("(invalid date and time)"));
+}
+
+inline void PrintTo(const QUrl& u, std::ostream* os) {
+    PrintTo(u.toString(), os);
+}
+
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+    if (!v.isValid()) {
+        *os << "QVariant()";
+        return;
+    }
+    *os << "QVariant(" << v.typeName() << ", ";
+    PrintTo(v.toString(), os);
+    *os << ')';
+}
+
 namespace qir {
 // "605.00", not "32-byte object <...>": a failed money comparison shows its numbers
 inline void PrintTo(const Decimal& d, std::ostream* os) {
     *os << d.toStdString();
+}
+
+// A database value as its text ("null" when it is null).
+inline void PrintTo(const Value& v, std::ostream* os) {
+    if (v.isNull()) {
+        *os << "null";
+        return;
+    }
+    ::PrintTo(v.asString(), os);
 }
 } // namespace qir

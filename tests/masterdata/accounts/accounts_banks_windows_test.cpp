@@ -471,7 +471,7 @@ TEST_F(MasterWindows, BankListSearchesItsKeyOnlyAndPicksTheCentralBank) {
     if (!isAvailable(win::TfrmLocalitate)) {
         EXPECT_FALSE(runGuarded([&] { b.runPicker("localit"); }));
         ASSERT_FALSE(dlg.errors.isEmpty());
-        EXPECT_EQ(dlg.errors.last(), "Fereastra TfrmLocalitate nu este disponibila.");
+        EXPECT_EQ(dlg.lastError(), "Fereastra TfrmLocalitate nu este disponibila.");
         EXPECT_EQ(b.ds().state(), DsState::Browse);
     }
 }
@@ -494,14 +494,14 @@ TEST_F(MasterWindows, DuplicateCodeOrOwnParentReachesTheErrorDialogWithTheRowPen
     navButton(m, grid::NavPost)->click();
     ASSERT_EQ(dlg.errors.size(), 2);
     // the trigger's own text is what the operator reads, not a generic one
-    EXPECT_EQ(dlg.errors.last(), "Ierarhie circulara: \"MAG\" nu poate avea ca superior pe \"MAG1\" (magazie)");
+    EXPECT_EQ(dlg.lastError(), "Ierarhie circulara: \"MAG\" nu poate avea ca superior pe \"MAG1\" (magazie)");
     EXPECT_EQ(m.ds().state(), DsState::Edit);
     m.ds().cancel();
     // closing over a pending row is refused
     m.ds().edit();
     m.close();
     EXPECT_TRUE(m.isVisible());
-    EXPECT_EQ(dlg.messages.last(), "Apasati Commit sau RollBack..");
+    EXPECT_EQ(dlg.lastMessage(), "Apasati Commit sau RollBack..");
     m.ds().cancel();
 }
 
@@ -656,7 +656,7 @@ TEST_F(MasterWindows, MailPasswordIsStoredWithTheDeploymentKeyOnly) {
     qputenv("QIR_SECRET_KEY_FILE", "/nonexistent/rivizuvoz-secret.key");
     EXPECT_FALSE(runGuarded([&] { card.schimbaParolaEmail(); }));
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors.first().startsWith("Cheia de criptare a parolelor nu este configurata"));
+    EXPECT_TRUE(dlg.firstError().startsWith("Cheia de criptare a parolelor nu este configurata"));
     EXPECT_TRUE(db().scalar("select em_outgoing_email_psw is null from emitent where emitent = 'QIR'").asBool());
 
     qputenv("QIR_SECRET_KEY", "cheia-implementarii");

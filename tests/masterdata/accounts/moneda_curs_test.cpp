@@ -224,8 +224,8 @@ TEST_P(ImportFailure, IsToldAndWritesNothing) {
     press(w, "btnPreluareCursBNR");
     ASSERT_EQ(dlg.errors.size(), 1) << dlg.messages.join("; ").toStdString();
     EXPECT_EQ(dlg.messages.size(), 1) << "no success message";
-    EXPECT_EQ(dlg.errors[0], QString::fromUtf8(c.message));
-    EXPECT_FALSE(dlg.errors[0].contains('<')) << "the file's text is never shown";
+    EXPECT_EQ(dlg.errorAt(0), QString::fromUtf8(c.message));
+    EXPECT_FALSE(dlg.errorAt(0).contains('<')) << "the file's text is never shown";
     EXPECT_EQ(count("select count(*) from curs"), curs);
     EXPECT_EQ(count("select count(*) from curs_bnr_publicat"), publicat);
     EXPECT_EQ(!server.requests.isEmpty(), c.asksTheBank);

@@ -605,8 +605,8 @@ TEST_F(ArticolTest, ColourPanelFollowsTheCodeAndTheChooserWritesIt) {
     // a malformed code is refused at the save with the operator's text
     EXPECT_FALSE(runGuarded([&] { card.salveaza(); }));
     ASSERT_FALSE(dlg.errors.isEmpty());
-    EXPECT_TRUE(dlg.errors.last().contains("Codul culorii trebuie sa aiba sase cifre hexazecimale (RRGGBB)!"))
-        << dlg.errors.last().toStdString();
+    EXPECT_TRUE(dlg.lastError().contains("Codul culorii trebuie sa aiba sase cifre hexazecimale (RRGGBB)!"))
+        << dlg.lastError().toStdString();
     card.renunta();
     EXPECT_FALSE(card.panelColour().isValid());
 
@@ -687,8 +687,8 @@ TEST_F(ArticolTest, BarCodeTypedTwiceIsRefusedWithAReadableText) {
     card.dsArticol.setValue("cod_bare", Value(used));
     EXPECT_FALSE(runGuarded([&] { card.salveaza(); }));
     ASSERT_FALSE(dlg.errors.isEmpty());
-    EXPECT_TRUE(dlg.errors.last().startsWith("Codul de bare este deja folosit de alt articol!"))
-        << dlg.errors.last().toStdString();
+    EXPECT_TRUE(dlg.lastError().startsWith("Codul de bare este deja folosit de alt articol!"))
+        << dlg.lastError().toStdString();
     EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
     // the generator offers a free code instead, and the article is saved with it
@@ -731,7 +731,7 @@ TEST_F(ArticolTest, TypedEanCodeWithAWrongCheckDigitIsRefused) {
         if (c.refusal) {
             EXPECT_FALSE(ok);
             ASSERT_FALSE(dlg.errors.isEmpty());
-            EXPECT_EQ(dlg.errors.last(), QString::fromLatin1(c.refusal));
+            EXPECT_EQ(dlg.lastError(), QString::fromLatin1(c.refusal));
             EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
             card.dsArticol.cancel();
         } else {
@@ -769,7 +769,7 @@ TEST_F(ArticolTest, ATextTooLongIsRefusedNamingItsBoxAndItsLength) {
         dlg.errors.clear();
         ASSERT_TRUE(qir::test::clickButton(card, "Salvare"));
         ASSERT_EQ(dlg.errors.size(), 1);
-        EXPECT_EQ(dlg.errors[0].section('\n', 0, 0),
+        EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0),
                   QStringLiteral("Textul din campul \"%1\" este prea lung (cel mult %2 caractere)!")
                       .arg(label->text())
                       .arg(c.length));

@@ -202,9 +202,9 @@ TEST_F(CanaTest, BadRangesRefusedNamingRowAndColumnAndNothingIsStaged) {
         TfrmActualizareCana& w = openOn(c.path);
         choose(w, c.range);
         ASSERT_EQ(dlg.messages.size(), 3) << dlg.messages.join(" | ").toStdString();
-        EXPECT_EQ(dlg.messages[0], "Nu se pot citi datele din sheet-ul EXCEL selectat !");
-        EXPECT_EQ(dlg.messages[1], "Nu se poate deschide sheet-ul EXCEL selectat !");
-        EXPECT_EQ(dlg.messages[2], c.error);
+        EXPECT_EQ(dlg.messageAt(0), "Nu se pot citi datele din sheet-ul EXCEL selectat !");
+        EXPECT_EQ(dlg.messageAt(1), "Nu se poate deschide sheet-ul EXCEL selectat !");
+        EXPECT_EQ(dlg.messageAt(2), c.error);
         EXPECT_EQ(staged(), 0);
         EXPECT_FALSE(w.efectuatImport);
         w.close();
@@ -238,7 +238,7 @@ TEST_F(CanaTest, OneCodeTwicePricesNothing) {
     choose(w, "CANA_2026");
     EXPECT_EQ(staged(), 2);
     qir::runGuarded([&] { w.actualizarePreturi(); }); // as its button does
-    EXPECT_EQ(dlg.messages.last(), "Codul CNPM W100 apare de 2 ori in catalog!");
+    EXPECT_EQ(dlg.lastMessage(), "Codul CNPM W100 apare de 2 ori in catalog!");
     EXPECT_EQ(prices(), before);
 }
 
@@ -255,8 +255,8 @@ TEST_F(CanaTest, XlsCatalogueImportedThroughItsNamedRange) {
     EXPECT_EQ(w.ComboBox1->itemText(2), "Titlu");
     choose(w, "CANA_GRESIT");
     ASSERT_EQ(dlg.messages.size(), 3) << dlg.messages.join(" | ").toStdString();
-    EXPECT_EQ(dlg.messages[0], "Nu se pot citi datele din sheet-ul EXCEL selectat !");
-    EXPECT_EQ(dlg.messages[2], "Randul 12, coloana M (pret_rid): \"1,2,3\" nu este un numar.");
+    EXPECT_EQ(dlg.messageAt(0), "Nu se pot citi datele din sheet-ul EXCEL selectat !");
+    EXPECT_EQ(dlg.messageAt(2), "Randul 12, coloana M (pret_rid): \"1,2,3\" nu este un numar.");
     EXPECT_EQ(staged(), 0);
     EXPECT_FALSE(w.efectuatImport);
     choose(w, "CANA_2026");
@@ -294,14 +294,14 @@ TEST_F(CanaTest, DamagedXlsRefusedAndNothingStaged) {
     ASSERT_EQ(w.ComboBox1->count(), 3);
     dlg.fileAnswers.enqueue(cut);
     qir::runGuarded([&] { w.alegeFisier(); }); // as its button does
-    EXPECT_EQ(dlg.messages.last(), QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(cut));
+    EXPECT_EQ(dlg.lastMessage(), QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(cut));
     EXPECT_EQ(w.ComboBox1->count(), 3);
     // the chosen file damaged before its range is imported
     write(path, bytes.left(3000));
     dlg.messages.clear();
     choose(w, "CANA_2026");
     ASSERT_EQ(dlg.messages.size(), 3) << dlg.messages.join(" | ").toStdString();
-    EXPECT_EQ(dlg.messages[2], QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(path));
+    EXPECT_EQ(dlg.messageAt(2), QString("Fisierul %1 nu este un fisier Excel (.xls) citibil").arg(path));
     EXPECT_EQ(staged(), 0);
     EXPECT_FALSE(w.efectuatImport);
     EXPECT_EQ(prices(), before);

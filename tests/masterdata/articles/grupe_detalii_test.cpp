@@ -115,7 +115,7 @@ TEST_F(GrupeDetaliiTest, GroupEditorRefusesALoopWithTheOperatorTextAndKeepsTheEd
     EXPECT_EQ(w.ds().asString("grupa_articol_sup"), "Vopsele");
     navButton(w, grid::NavPost)->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_EQ(dlg.errors[0],
+    EXPECT_EQ(dlg.errorAt(0),
               "Grupa superioara aleasa face parte din subgrupele grupei! Arborele de grupe nu poate avea bucle.");
     EXPECT_TRUE(w.ds().isEditing());
     EXPECT_TRUE(db().scalar("select grupa_articol_sup from grupa_articol where grupa_articol = 'Marfuri'").isNull());
@@ -490,7 +490,7 @@ TEST_F(GrupeDetaliiTest, AnimalDetailsStartTheArticlesRecordAtTheFirstTypedValue
     EXPECT_EQ(w.findChild<QLineEdit*>("categorie")->text(), "Vaci de lapte");
     w.findChild<QPushButton*>("btnSalvare")->click();
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages[0], "Sexul trebuie sa fie unul din lista: F, M");
+    EXPECT_EQ(dlg.messageAt(0), "Sexul trebuie sa fie unul din lista: F, M");
     EXPECT_EQ(w.dsArticol_detalii_animale.state(), DsState::Insert) << "X is not a sex of the list";
     w.dsArticol_detalii_animale.setValue("sex", Value("F"));
     w.findChild<QPushButton*>("btnSalvare")->click();

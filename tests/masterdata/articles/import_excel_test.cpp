@@ -157,7 +157,7 @@ TEST_F(ImportExcelTest, ProducerCodesStagedUnderTheirHeadersThenApplied) {
         dlg.fileAnswers.enqueue(c.path);
         press(w, "Importa Fisier Excel");
         ASSERT_EQ(dlg.messages.size(), 1);
-        EXPECT_EQ(dlg.messages[0], c.error);
+        EXPECT_EQ(dlg.messageAt(0), c.error);
         EXPECT_EQ(onSession("select count(*) from a_upd_codp").asInt(), 6);
     }
     // no file chosen: said, the staging kept
@@ -217,7 +217,7 @@ TEST_F(ImportExcelTest, FlightsStagedThenOrdersMadeOnce) {
     press(w, "Importa Fisier Excel");
     press(w, "Insereaza Comenzi");
     ASSERT_EQ(dlg.messages.size(), 2);
-    EXPECT_EQ(dlg.messages[1],
+    EXPECT_EQ(dlg.messageAt(1),
               "Nu s-au inserat comenzileRandul 3, coloana E (plecare): ora \"6.35\" nu este de forma hh:mm.");
     EXPECT_EQ(db().scalar("select count(*) from com_int").asInt(), before + 2);
     // no file chosen

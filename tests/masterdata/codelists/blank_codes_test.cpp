@@ -158,8 +158,8 @@ TEST_F(BlankCodes, EachListRefusesABlankCodeNamingItsHeaderAndShowsWhatWasStored
             dlg.errors.clear();
             test::navButton(w.gridWidget(), grid::NavPost)->click();
             ASSERT_EQ(dlg.errors.size(), 1);
-            EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), expected);
-            EXPECT_FALSE(dlg.errors[0].section('\n', 0, 0).contains(code));
+            EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), expected);
+            EXPECT_FALSE(dlg.errorAt(0).section('\n', 0, 0).contains(code));
             EXPECT_TRUE(w.ds().isEditing());
             EXPECT_EQ(db().scalar(count).asInt(), before);
             w.ds().cancel();

@@ -484,8 +484,8 @@ TEST_F(CodeListTest, DuplicateCodeReachesTheErrorDialogWithTheRowStillInEdit) {
     w.ds().setValue("um", "KG");
     navButton(w, grid::NavPost)->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].contains("duplicate key") || dlg.errors[0].contains("um_pkey"))
-        << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errorAt(0).contains("duplicate key") || dlg.errorAt(0).contains("um_pkey"))
+        << dlg.errorAt(0).toStdString();
     EXPECT_EQ(w.ds().state(), DsState::Insert);
     EXPECT_EQ(w.ds().asString("um"), "KG");
     // a code too long for the column: the same
@@ -507,7 +507,7 @@ TEST_F(CodeListTest, CodeListRefusalsReachTheDialogInTheirOwnWords) {
     // dialog (the server's report stays under "Detalii").
     auto& w = form<TfrmUm>();
     w.showForm();
-    auto shown = [&] { return dlg.errors.isEmpty() ? QString() : dlg.errors.last().section("\n\nDetalii:", 0, 0); };
+    auto shown = [&] { return dlg.errors.isEmpty() ? QString() : dlg.lastError().section("\n\nDetalii:", 0, 0); };
     struct Case {
         const char* um;
         const char* umInf;

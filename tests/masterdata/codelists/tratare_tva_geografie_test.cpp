@@ -153,7 +153,7 @@ TEST_F(TvaGeografieTest, AMissingCentralTableIsReportedInRomanianWithTheServerTe
     auto& vatex = form<TfrmVatexEU>();
     runGuarded([&] { vatex.showForm(); });
     ASSERT_EQ(dlg.errors.size(), 1);
-    const QString shown = dlg.errors.first();
+    const QString shown = dlg.firstError();
     EXPECT_TRUE(shown.startsWith("Baza de date la care sunteti conectat nu are tabela ceruta de aceasta fereastra."))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains("\n\nDetalii:\n")) << shown.toStdString();

@@ -239,7 +239,7 @@ TEST_F(EuTest, BadNumbersAreRefusedAndNothingIsSaved) {
     emit e->textEdited(e->text());
     w.findChild<QPushButton*>("navPost")->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].startsWith("Valoare numerica invalida in campul proc_impozit_profit"));
+    EXPECT_TRUE(dlg.errorAt(0).startsWith("Valoare numerica invalida in campul proc_impozit_profit"));
     EXPECT_EQ(euValue("proc_impozit_profit").asDecimal(), before.asDecimal());
     EXPECT_TRUE(w.dsEu().isEditing());
     w.findChild<QPushButton*>("navCancel")->click();

@@ -138,7 +138,7 @@ TEST_F(ComIntTest, SearchPositionsQuotesAndRefusedFields) {
     w.search()->set("x", "com_int) is not null or (true", ComIntSearch::Potrivire::Inceput, false);
     w.search()->btnCauta->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors[0].startsWith("Cautarea se face doar dupa"));
+    EXPECT_TRUE(dlg.errorAt(0).startsWith("Cautarea se face doar dupa"));
     EXPECT_FALSE(w.ds().isActive());
     // the superior-order picker also searches by name, but nothing else
     TfrmCom_int_sup& sup = form<TfrmCom_int_sup>();

@@ -286,7 +286,7 @@ TEST_F(AnafTest, FailuresLeaveThePartnersUnchanged) {
         dlg.messages.clear();
         anafOnNew("12345674");
         ASSERT_EQ(dlg.messages.size(), 1);
-        EXPECT_TRUE(dlg.messages[0].startsWith(c.message)) << dlg.messages[0].toStdString();
+        EXPECT_TRUE(dlg.messageAt(0).startsWith(c.message)) << dlg.messageAt(0).toStdString();
         // the existing partner's look-up fails the same way and leaves it as it was
         auto& card = form<TfrmPartenerForma>();
         card.dsPartener.cancel();

@@ -152,7 +152,7 @@ TEST_F(GrPartener, AGroupIsNeverPlacedUnderOneOfItsSubgroups) {
     dlg.errors.clear();
     test::navButton(w.gridWidget(), grid::NavPost)->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), loop);
+    EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), loop);
     EXPECT_TRUE(w.ds().isEditing());
     EXPECT_TRUE(db().scalar("select gr_partener_sup from gr_partener where gr_partener = 'FURNIZORI'").isNull());
     w.ds().cancel();

@@ -275,7 +275,7 @@ TEST_F(MfinDialog, OpenApiFillsTheCardOrSaysTheCodeIsUnknown) {
         dlg.messages.clear();
         runGuarded([&] { d.cauta(card, api); });
         ASSERT_EQ(dlg.messages.size(), 1);
-        EXPECT_TRUE(dlg.messages[0].startsWith(f.message)) << dlg.messages[0].toStdString();
+        EXPECT_TRUE(dlg.messageAt(0).startsWith(f.message)) << dlg.messageAt(0).toStdString();
         EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
     }
     EXPECT_EQ(server.requests.value(0).path, "/api/companies/12345674.xml");

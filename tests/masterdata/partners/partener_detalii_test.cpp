@@ -382,15 +382,15 @@ TEST_F(PartenerDetalii, FtpPasswordsAreKeptEncryptedAndNeverShown) {
     ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp2")));
     for (const char* a : {"Alta#1", "Alta#2"}) dlg.textAnswers.enqueue(QString(a));
     parola->click();
-    EXPECT_EQ(dlg.messages.last(), "Parolele nu coincid! Parola nu a fost schimbata.");
+    EXPECT_EQ(dlg.lastMessage(), "Parolele nu coincid! Parola nu a fost schimbata.");
     EXPECT_EQ(db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp2'").asString(), stored);
     // no key: refused before anything is asked
     env.set("QIR_SECRET_KEY", "");
     env.set("QIR_SECRET_KEY_FILE", "/nonexistent/rivizuvoz-secret.key");
     parola->click();
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_TRUE(dlg.errors.first().startsWith("Cheia de criptare a parolelor nu este configurata"))
-        << dlg.errors.first().toStdString();
+    EXPECT_TRUE(dlg.firstError().startsWith("Cheia de criptare a parolelor nu este configurata"))
+        << dlg.firstError().toStdString();
     EXPECT_TRUE(dlg.textAnswers.isEmpty());
 }
 

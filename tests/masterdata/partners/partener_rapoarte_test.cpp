@@ -208,7 +208,7 @@ TEST_F(PartenerRapoarte, TheLegalPersonFlagIsClearedForAllTheChosenRowsOrForNone
     EXPECT_TRUE(test::clickButton(w, "Modifica"));
     EXPECT_EQ(dlg.questions, QStringList{"Sigur doriti updatarea da_nu_persoana_juridica la randurile selectate?"});
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages[0], "Eroare:  MUNTEANU ION Partener blocat");
+    EXPECT_EQ(dlg.messageAt(0), "Eroare:  MUNTEANU ION Partener blocat");
     EXPECT_EQ(db().scalar("select count(*) from partener where da_nu_persoana_juridica and partener in "
                           "('IONESCU MARIA', 'MUNTEANU ION', 'VASILE ANA')")
                   .asInt(),

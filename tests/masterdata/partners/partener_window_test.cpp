@@ -451,7 +451,7 @@ TEST_F(PartenerTest, ANumberTypedOverTheCardsNumberIsTheNumberSaved) {
             EXPECT_FALSE(card.dsPartener.isEditing());
         } else {
             ASSERT_FALSE(dlg.errors.isEmpty());
-            EXPECT_EQ(dlg.errors.first().section('\n', 0, 0), c.refusal);
+            EXPECT_EQ(dlg.firstError().section('\n', 0, 0), c.refusal);
             EXPECT_TRUE(card.dsPartener.isEditing());
             EXPECT_EQ(zile->text(), keys); // kept for correction
             card.renunta();
@@ -480,7 +480,7 @@ TEST_F(PartenerTest, ANumberTypedOverTheCardsNumberIsTheNumberSaved) {
     EXPECT_EQ(stored("limita_creditare_la_client"), "2.5000");
     typeInLimits("nr_zile_intirz_admise", "-3");
     ASSERT_EQ(dlg.errors.size(), 1);
-    EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), "Numarul de zile de intarziere admise nu poate fi negativ!");
+    EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), "Numarul de zile de intarziere admise nu poate fi negativ!");
     EXPECT_EQ(stored("nr_zile_intirz_admise"), "4");
     typeInLimits("nr_zile_intirz_admise", "12");
     EXPECT_EQ(stored("nr_zile_intirz_admise"), "12");
