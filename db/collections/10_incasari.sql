@@ -263,6 +263,39 @@ begin
   return o_incas_rest_factura(pdata_doc_com, ptip_doc_com, pnr_doc_com, pcu_previz, true);
 end $$;
 
+-- The rest of the invoice d (o_incas_rest: the foreseen collections
+-- counted, the reverse-charge VAT left out) without the settlement row x:
+-- x's amount taken back out of the kept totals by its kind, as the doc_fin
+-- triggers put it in, while it counts on d (not a guarantee retention, of a
+-- financial document not cancelled); d's rest itself otherwise, and for no
+-- row (null: the old row of an insert).
+create function o_incas_rest_fara_decontare(d doc, x doc_fin) returns numeric
+language plpgsql stable as $$
+declare
+  vinc numeric := 0;
+  vprevz numeric := 0;
+  vpl numeric := 0;
+  vsens_pl boolean;
+  vfin_previz boolean;
+begin
+  if x.data_doc_com is not null
+     and (x.data_doc_com, x.tip_doc_com, x.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and not x.da_nu_garantie
+     and not coalesce(o_doc_fin_anulat(x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin), true) then
+    select coalesce(t.sens_fin = 'PL', false), t.da_nu_fin_previz into vsens_pl, vfin_previz
+      from tip_doc t where t.tip_doc = x.tip_doc_fin;
+    if coalesce(vfin_previz, false) then
+      vprevz := case when coalesce(vsens_pl, false) then 0 else x.val_com end;
+    elsif coalesce(vsens_pl, false) then
+      vpl := x.val_com;
+    else
+      vinc := x.val_com;
+    end if;
+  end if;
+  return o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc - vinc, d.val_mon_inc_previz - vprevz,
+                      d.val_mon_pl - vpl, d.val_mon_dimin_negru, d.val_mon_dimin_rosu, true, true);
+end $$;
+
 -- A settlement of a client invoice by a collection of the kinds the
 -- collection windows write (o_incas_tip_incasare, and the regularisation
 -- Reg_INC) written or changed straight in doc_fin
@@ -279,11 +312,6 @@ language plpgsql as $$
 declare
   d doc;
   f doc;
-  vinc numeric := 0;
-  vprevz numeric := 0;
-  vpl numeric := 0;
-  vsens_pl boolean;
-  vfin_previz boolean;
 begin
   if current_setting('qir.incas_verificat', true) = 'on' then
     return new; -- o_incas_repartizeaza's own row, checked by it
@@ -314,24 +342,7 @@ begin
     return new; -- a missing document: its foreign key refuses the row
   end if;
   -- the row's old amount, while it counts on this invoice, is not part of the rest it is checked against
-  if tg_op = 'UPDATE' and (old.data_doc_com, old.tip_doc_com, old.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
-     and not old.da_nu_garantie
-     and not coalesce(o_doc_fin_anulat(old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin), true) then
-    select coalesce(t.sens_fin = 'PL', false), t.da_nu_fin_previz into vsens_pl, vfin_previz
-      from tip_doc t where t.tip_doc = old.tip_doc_fin;
-    if coalesce(vfin_previz, false) then
-      vprevz := case when coalesce(vsens_pl, false) then 0 else old.val_com end;
-    elsif coalesce(vsens_pl, false) then
-      vpl := old.val_com;
-    else
-      vinc := old.val_com;
-    end if;
-  end if;
-  perform o_incas_verifica(d, f, new.val_fin, new.val_com,
-                           o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc - vinc,
-                                        d.val_mon_inc_previz - vprevz, d.val_mon_pl - vpl, d.val_mon_dimin_negru,
-                                        d.val_mon_dimin_rosu, true, true),
-                           false);
+  perform o_incas_verifica(d, f, new.val_fin, new.val_com, o_incas_rest_fara_decontare(d, old), false);
   return new;
 end $$;
 

@@ -104,11 +104,6 @@ language plpgsql as $$
 declare
   d doc;
   vdeb_cred text;
-  vinc numeric := 0;
-  vprevz numeric := 0;
-  vpl numeric := 0;
-  vsens_pl boolean;
-  vfin_previz boolean;
   -- a row changed on its invoice (or moved along with the invoice renamed)
   vpe_factura boolean := tg_op = 'UPDATE'
     and ((old.data_doc_com, old.tip_doc_com, old.nr_doc_com) = (new.data_doc_com, new.tip_doc_com, new.nr_doc_com)
@@ -132,24 +127,7 @@ begin
     return new;
   end if;
   -- the row's old amount, while it counts on this invoice, is not part of the rest it took past
-  if vpe_factura and (old.data_doc_com, old.tip_doc_com, old.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
-     and not old.da_nu_garantie
-     and not coalesce(o_doc_fin_anulat(old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin), true) then
-    select coalesce(t.sens_fin = 'PL', false), t.da_nu_fin_previz into vsens_pl, vfin_previz
-      from tip_doc t where t.tip_doc = old.tip_doc_fin;
-    if coalesce(vfin_previz, false) then
-      vprevz := case when coalesce(vsens_pl, false) then 0 else old.val_com end;
-    elsif coalesce(vsens_pl, false) then
-      vpl := old.val_com;
-    else
-      vinc := old.val_com;
-    end if;
-  end if;
-  new.val_com_peste_rest :=
-    greatest(least(new.val_com,
-                   new.val_com - o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc - vinc,
-                                              d.val_mon_inc_previz - vprevz, d.val_mon_pl - vpl,
-                                              d.val_mon_dimin_negru, d.val_mon_dimin_rosu, true, true)), 0);
+  new.val_com_peste_rest := greatest(least(new.val_com, new.val_com - o_incas_rest_fara_decontare(d, old)), 0);
   if vpe_factura then
     -- its amount changed: never more than it took when it was written
     new.val_com_peste_rest := least(new.val_com_peste_rest, old.val_com_peste_rest);

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest-spi.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 #include "core/Decimal.h"
 #include "core/Value.h"
@@ -25,8 +27,9 @@ TEST(QtPrinters, DecimalsPrintTheirDigits) {
     EXPECT_EQ(::testing::PrintToString(qir::Decimal::parse(QStringLiteral("-242.00"))), "-242.00");
     EXPECT_EQ(::testing::PrintToString(qir::Decimal::parse(QStringLiteral("0.0100"))), "0.0100");
     // and inside a failed comparison's message
-    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(qir::Decimal::parse(QStringLiteral("605.00")), qir::Decimal::parse(QStringLiteral("363.00"))),
-                            "605.00");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(qir::Decimal::parse(QStringLiteral("605.00")), qir::Decimal::parse(QStringLiteral("363.00"))),
+        "605.00");
 }
 
 // Every Qt text kind a comparison meets prints its text: the views of a
@@ -45,6 +48,39 @@ TEST(QtPrinters, EveryTextKindPrintsItsText) {
     EXPECT_EQ(::testing::PrintToString(qir::Value(QStringLiteral("Ch_INC"))), "\"Ch_INC\"");
     EXPECT_EQ(::testing::PrintToString(qir::Value()), "null");
     EXPECT_EQ(::testing::PrintToString(std::optional<QString>(s)), "(\"Factura FactCI nr 7\")");
+}
+
+namespace {
+// The texts of the failures `f` reports, caught.
+std::string failuresOf(const std::function<void()>& f) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        f();
+    }
+    std::string all;
+    for (int i = 0; i < results.size(); ++i) all += results.GetTestPartResult(i).message();
+    return all;
+}
+} // namespace
+
+// A C string compared with a Qt text (a table's expected state, a literal)
+// prints as its text, never as its address.
+TEST(QtPrinters, AnExpectedCStringPrintsAsText) {
+    const QString state = QStringLiteral("QRH01");
+    const char* want = "QR010"; // as a table's row holds it
+    const std::string row = failuresOf([&] { EXPECT_EQ(state, want); });
+    EXPECT_NE(row.find("Which is: \"QR010\""), std::string::npos) << row;
+    const std::string literal = failuresOf([&] { EXPECT_EQ(state, "QR010"); });
+    EXPECT_NE(literal.find("\"QRH01\""), std::string::npos) << literal;
+    for (const std::string& m :
+         {row, literal, failuresOf([&] { EXPECT_EQ(QByteArray("QRH01"), want); }),
+          failuresOf([&] { EXPECT_EQ(std::optional<QString>(state), want); }),
+          failuresOf([&] { EXPECT_EQ(qir::Value(state), want); }), failuresOf([&] { EXPECT_EQ(state, u"QR010"); })}) {
+        EXPECT_FALSE(m.empty()) << "the comparison passed";
+        EXPECT_EQ(m.find("0x"), std::string::npos) << m;
+    }
 }
 
 // A mismatched text prints as text in the failure, whatever kind held it.

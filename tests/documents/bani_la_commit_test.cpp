@@ -577,6 +577,13 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
 // it brings; a row put on another invoice is counted there.
 TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten) {
     using Pay = std::function<void(MoneyAtCommitTest&, const QString& invoice, const QString& p)>;
+    // a card of `amount`, after cash of `cash` when given
+    const auto card = [](const char* amount, const char* cash = nullptr) -> Pay {
+        return [amount, cash](MoneyAtCommitTest& t, const QString& f, const QString& p) {
+            if (cash) t.pay(f, "Ch_INC", p + "I", cash);
+            t.pay(f, "CardINC", p + "C", amount, {}, "Lei", true);
+        };
+    };
     const QString rows = "select string_agg(tip_doc_fin || '=' || trim_scale(val_com_peste_rest), ' ' "
                          "order by tip_doc_fin, nr_doc_fin) from doc_fin where nr_doc_com = :n";
     struct Row {
@@ -587,38 +594,31 @@ TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten)
         const char* remembered; // the invoice's settlements after both
     };
     const std::vector<Row> table{
-        {"card of 150 on 121.00", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
-         },
-         {}, "CardINC=29"},
-        {"cash 100, then a card of 50", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "Ch_INC", p + "I", "100");
-             t.pay(f, "CardINC", p + "C", "50", {}, "Lei", true);
-         },
-         {}, "CardINC=29 Ch_INC=0"},
-        {"a card for the whole invoice, then meal tickets on it", "100",
+        {"card of 150 on 121.00", "100", card("150"), {}, "CardINC=29"},
+        {"cash 100, then a card of 50", "100", card("50", "100"), {}, "CardINC=29 Ch_INC=0"},
+        {"a card for the whole invoice, then meal tickets on it",
+         "100",
          [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
              t.pay(f, "CardINC", p + "C", "121", {}, "Lei", true);
              t.pay(f, "B_Masa", p + "M", "48.40", {}, "Lei", true);
          },
-         {}, "B_Masa=48.4 CardINC=0"},
-        {"a note of 1,000, then a debtor's 250 leaving it out", "1000",
+         {},
+         "B_Masa=48.4 CardINC=0"},
+        {"a note of 1,000, then a debtor's 250 leaving it out",
+         "1000",
          [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
              t.pay(f, "BO_INC", p + "B", "1000");
              t.pay(f, "Ch_INC", p + "D", "250", {}, "Lei", false, true);
          },
-         {}, "BO_INC=0 Ch_INC=40"},
-        {"card of 150, its remembered amount typed", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
-         },
+         {},
+         "BO_INC=0 Ch_INC=40"},
+        {"card of 150, its remembered amount typed", "100", card("150"),
          "update doc_fin set val_com_peste_rest = 1000 where nr_doc_com = :n", "CardINC=29"},
         {"cash 100, its remembered amount typed", "100",
          [](MoneyAtCommitTest& t, const QString& f, const QString& p) { t.pay(f, "Ch_INC", p + "I", "100"); },
          "update doc_fin set val_com_peste_rest = 50 where nr_doc_com = :n", "Ch_INC=0"},
-        {"card of 150, written with a remembered amount of its own", "100",
+        {"card of 150, written with a remembered amount of its own",
+         "100",
          [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
              t.header(kDoc, "CardINC", p + "C");
              t.exec("update doc set val_mon = 10 where tip_doc = 'CardINC' and nr_doc = :c", {{"c", Value(p + "C")}});
@@ -627,34 +627,18 @@ TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten)
                     "'CardINC', :c, 10, 10, :d, 500)",
                     {{"d", Value(kDoc)}, {"f", Value(f)}, {"c", Value(p + "C")}});
          },
-         {}, "CardINC=0"},
-        {"card of 150, its settlement lowered to 10", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
-         },
+         {},
+         "CardINC=0"},
+        {"card of 150, its settlement lowered to 10", "100", card("150"),
          "update doc_fin set val_com = 10, val_fin = 10 where nr_doc_com = :n", "CardINC=0"},
-        {"cash 100 and a card of 50, the card's settlement lowered to 30", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "Ch_INC", p + "I", "100");
-             t.pay(f, "CardINC", p + "C", "50", {}, "Lei", true);
-         },
+        {"cash 100 and a card of 50, the card's settlement lowered to 30", "100", card("50", "100"),
          "update doc_fin set val_com = 30, val_fin = 30 where tip_doc_fin = 'CardINC' and nr_doc_com = :n",
          "CardINC=9 Ch_INC=0"},
-        {"card of 150, kept as a guarantee", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
-         },
+        {"card of 150, kept as a guarantee", "100", card("150"),
          "update doc_fin set da_nu_garantie = true where nr_doc_com = :n", "CardINC=0"},
-        {"card of 150, the invoice renumbered", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "CardINC", p + "C", "150", {}, "Lei", true);
-         },
+        {"card of 150, the invoice renumbered", "100", card("150"),
          "update doc set nr_doc = :o || 'X' where tip_doc = 'FactCI' and nr_doc = :n", ""},
-        {"cash 100 and a card of 100, the card put on another invoice of 121.00", "100",
-         [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
-             t.pay(f, "Ch_INC", p + "I", "100");
-             t.pay(f, "CardINC", p + "C", "100", {}, "Lei", true);
-         },
+        {"cash 100 and a card of 100, the card put on another invoice of 121.00", "100", card("100", "100"),
          "update doc_fin set nr_doc_com = :o where tip_doc_fin = 'CardINC' and nr_doc_com = :n", "Ch_INC=0"},
     };
     int n = 0;

@@ -64,12 +64,8 @@ public:
     QString questionAt(qsizetype i, const Here& at = Here::current()) const {
         return recordedText(questions, i, "question", at);
     }
-    QString firstQuestion(const Here& at = Here::current()) const {
-        return recordedText(questions, 0, "question", at);
-    }
-    QString lastQuestion(const Here& at = Here::current()) const {
-        return recordedText(questions, -1, "question", at);
-    }
+    QString firstQuestion(const Here& at = Here::current()) const { return recordedText(questions, 0, "question", at); }
+    QString lastQuestion(const Here& at = Here::current()) const { return recordedText(questions, -1, "question", at); }
     // The first question, taken out of the list.
     QString takeFirstQuestion(const Here& at = Here::current()) {
         const QString t = recordedText(questions, 0, "question", at);
