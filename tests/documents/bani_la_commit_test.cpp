@@ -160,6 +160,35 @@ public:
         EXPECT_EQ(ledgerViolations(db()), QStringList());
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }
+    // `first` held open in one session while `second` runs in another, in one
+    // transaction; then the first commits. Whether the second waited for a
+    // lock, and its refusal and state (nothing when it committed).
+    struct Second {
+        bool waited;
+        std::optional<QString> refusal;
+        QString state;
+    };
+    Second secondWhileFirstHeld(const QString& first, const QString& second) {
+        auto a = newConnection();
+        auto b = newConnection();
+        const int bPid = backendPid(*b);
+        a->execCommand("begin");
+        a->execScript(first);
+        SessionThread other([&] {
+            b->execCommand("begin");
+            try {
+                b->execScript(second);
+                b->execCommand("commit");
+            } catch (const DbError&) {
+                b->execCommand("rollback");
+                throw;
+            }
+        });
+        const bool waited = waitsForLock(db(), bPid, other.finished());
+        a->execCommand("commit");
+        const std::optional<QString> refusal = other.join();
+        return {waited, refusal, other.state()};
+    }
     // Everything a refused change could have written.
     QString snapshot() {
         return text("select md5(string_agg(x, E'\\n' order by x)) from ("
@@ -671,25 +700,9 @@ TEST_F(MoneyAtCommitTest, TwoCardsAtOnceTheSecondRemembersWhatItTookPastTheFirst
                          "values ('2026-11-05', 'CardINC', '%1', 'QIR', 'Client M', 'Lei', 1, %2); "
                          "select o_incas_repartizeaza('2026-11-05', 'CardINC', '%1', '2026-11-05', 'FactCI', 'RCF', "
                          "%2, %2, '2026-11-05', true, true);";
-    auto first = newConnection();
-    auto second = newConnection();
-    const int secondPid = backendPid(*second);
-    first->execCommand("begin");
-    first->execScript(card.arg("RC1", "110"));
-    SessionThread other([&] {
-        second->execCommand("begin");
-        try {
-            second->execScript(card.arg("RC2", "110"));
-            second->execCommand("commit");
-        } catch (const DbError&) {
-            second->execCommand("rollback");
-            throw;
-        }
-    });
-    const bool waited = waitsForLock(db(), secondPid, other.finished());
-    first->execCommand("commit");
-    EXPECT_EQ(other.join(), std::nullopt);
-    EXPECT_TRUE(waited) << "the second session did not wait for the first";
+    const Second second = secondWhileFirstHeld(card.arg("RC1", "110"), card.arg("RC2", "110"));
+    EXPECT_EQ(second.refusal, std::nullopt);
+    EXPECT_TRUE(second.waited) << "the second session did not wait for the first";
     EXPECT_EQ(text("select string_agg(nr_doc_fin || '=' || trim_scale(val_com_peste_rest), ' ' order by nr_doc_fin) "
                    "from doc_fin where nr_doc_com = 'RCF'"),
               "RC1=0 RC2=99");
@@ -831,28 +844,11 @@ class MoneyRaceTest : public MoneyAtCommitTest, public ::testing::WithParamInter
 TEST_P(MoneyRaceTest, TheSecondWaitsForTheFirstThenIsRefused) {
     const Race& r = GetParam();
     db().execScript(r.setup);
-    auto first = newConnection();
-    auto second = newConnection();
-    const int secondPid = backendPid(*second);
-    first->execCommand("begin");
-    first->execScript(r.first);
-    SessionThread other([&] {
-        second->execCommand("begin");
-        try {
-            second->execScript(r.second);
-            second->execCommand("commit");
-        } catch (const DbError&) {
-            second->execCommand("rollback");
-            throw;
-        }
-    });
-    const bool waited = waitsForLock(db(), secondPid, other.finished());
-    first->execCommand("commit");
-    const std::optional<QString> refusal = other.join();
-    EXPECT_TRUE(waited) << "the second session did not wait for the first";
-    ASSERT_TRUE(refusal.has_value()) << "both committed";
-    EXPECT_TRUE(refusal->contains(r.says)) << refusal->toStdString();
-    EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
+    const Second second = secondWhileFirstHeld(r.first, r.second);
+    EXPECT_TRUE(second.waited) << "the second session did not wait for the first";
+    ASSERT_TRUE(second.refusal.has_value()) << "both committed";
+    EXPECT_TRUE(second.refusal->contains(r.says)) << second.refusal->toStdString();
+    EXPECT_TRUE(second.state.startsWith("QR")) << second.state.toStdString();
     EXPECT_EQ(text(r.kept), r.expect);
     EXPECT_EQ(ledgerViolations(db()), QStringList());
     EXPECT_EQ(moneyViolations(db()), QStringList());
