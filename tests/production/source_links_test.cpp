@@ -273,6 +273,20 @@ const Road kRoads[] = {
      "",
      kNoteLines.arg("AVZ_C", "GV9"),
      "GM1 2"},
+    // the invoice itself turned into a note (its lines follow it): refused;
+    // made an export invoice it still bills the reading, checked at commit
+    {"ReadingInvoiceTurnedIntoANote",
+     {},
+     "update doc set tip_doc = 'AVZ_C' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "Documentul FactCI nr GF1 din 04.12.2026 este detinut de citirea din 03.12.2026 a spirei A a aparatului GAP din "
+     "care a fost emis: nu devine AVZ_C"},
+    {"ReadingInvoiceTurnedIntoAnExportInvoice",
+     {},
+     "update doc set tip_doc = 'FactCE' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "",
+     "select tip_doc_factci || ' ' || nr_doc_factci from obiect_urm_chelt_contor "
+     "where nr_obiect = 'GAP' and nr_spira = 'A'",
+     "FactCE GF1"},
     {"ReadingInvoiceRepriced",
      {},
      "update doc_poz set pret = 5.5 where tip_doc = 'FactCI' and nr_doc = 'GF1'",
@@ -440,6 +454,11 @@ const Road kRoads[] = {
      "",
      kNoteLines.arg("AVZ_C", "GV9"),
      "GM1 2"},
+    {"SheetInvoiceTurnedIntoAReceipt",
+     {kSheetInvoice},
+     "update doc set tip_doc = 'NIR' where tip_doc = 'FactCI' and nr_doc = '%FS%'",
+     "Documentul FactCI nr %FS% din %TODAY% este detinut de fisa RepServ HRS din %TODAY% din care a fost emis: nu "
+     "devine NIR"},
     {"SheetInvoiceHandLineChanged",
      {kSheetInvoice, kHandLine.arg("current_date", "%FS%")},
      "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = '%FS%' and scv = 9",
