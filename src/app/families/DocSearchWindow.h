@@ -9,9 +9,10 @@
 // editor with edits pending stays where it is. Shown again once read, the
 // list is read again from the date the operator left, the filter kept, on the
 // editor's document (app/families/SearchShowing.h). The " Filtru " box
-// filters the rows read by a column. A kind fills a DocSearchSpec: its name, its editor,
-// its columns and filter columns, and what it offers besides (export and
-// open, the grid layouts, the row styles of exported and imported documents).
+// filters the rows read by a column. A kind fills a DocSearchSpec: its name,
+// its editor, its columns and filter columns, and what it offers besides
+// (export and open, the grid layouts, the row styles of exported and
+// imported documents).
 //
 // DocSearchList is the same own list for searches built by hand (the client
 // order's, the export invoice's): the window gives it a dataset and its date.

@@ -37,8 +37,6 @@ public:
     // holds the day of the last showing; false when the list is to be
     // proposed anew. The day of this showing is kept for the next one.
     bool shown(bool listRead, QDateEdit* end = nullptr);
-    // The day of the last showing (invalid before the first).
-    QDate lastShown() const { return m_shownOn; }
 
 private:
     QDate m_shownOn;
