@@ -343,6 +343,28 @@ create trigger doc_lansare_np_reactivare before update of data_anulare on doc
 -- Refusal: QRH01 (what another document holds: the invoice editor takes the
 -- stored values back), naming the source.
 
+-- The source an invoice bills, named for a refusal: the readings naming it
+-- in their invoice columns, the repair sheet of the line it is the invoice
+-- of, or the sheets it was generated from as a whole; null for an invoice of
+-- no such source, or cancelled. (The sources o_factura_sursa_diferente
+-- compares with, named as its refusals name them.)
+create function o_factura_sursa_nume(pdata_doc date, ptip_doc text, pnr_doc text) returns text
+language sql stable as $$
+  select coalesce(
+    (select string_agg(format('citirea din %s a spirei %s a aparatului %s', to_char(r.data_citire, 'DD.MM.YYYY'),
+                              r.nr_spira, r.nr_obiect), ', ' order by r.nr_obiect, r.nr_spira, r.data_citire)
+       from obiect_urm_chelt_contor r
+      where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)),
+    (select string_agg(format('fisa %s %s din %s', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY')), ', '
+                       order by s.data_doc, s.nr_doc)
+       from doc_creare k
+       join doc s on (s.data_doc, s.tip_doc, s.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and k.tip_doc_sursa = 'RepServ'))
+    from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and d.data_anulare is null
+     and d.tip_doc in ('FactCI', 'FactCE')
+$$;
+
 -- Where the invoice's lines differ from what its source bills: the source
 -- named for a refusal, the source's line (for a whole sheet), the article,
 -- the quantity billed and the quantity on the invoice. No row for an invoice
@@ -364,11 +386,7 @@ begin
   if exists (select from obiect_urm_chelt_contor r
               where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)) then
     return query
-    select (select string_agg(format('citirea din %s a spirei %s a aparatului %s', to_char(r.data_citire, 'DD.MM.YYYY'),
-                                     r.nr_spira, r.nr_obiect), ', ' order by r.nr_obiect, r.nr_spira, r.data_citire)
-              from obiect_urm_chelt_contor r
-             where (r.data_doc_factci, r.tip_doc_factci, r.nr_doc_factci) = (pdata_doc, ptip_doc, pnr_doc)),
-           null::integer, t.articol, t.cant, coalesce(f.cant, 0)
+    select o_factura_sursa_nume(pdata_doc, ptip_doc, pnr_doc), null::integer, t.articol, t.cant, coalesce(f.cant, 0)
       from (select x.articol, sum(x.facturat) as cant
               from obiect_urm_chelt_contor r
              cross join lateral o_contor_consum_citire(r.nr_obiect, r.nr_spira, r.data_citire) x
@@ -476,6 +494,36 @@ create constraint trigger doc_poz_factura_sursa_stergere after delete on doc_poz
   deferrable initially deferred
   for each row when (old.tip_doc in ('FactCI', 'FactCE'))
   execute function o_factura_sursa_verif();
+
+-- An invoice its source bills stays an invoice: its kind changed to another
+-- (a delivery note, a receipt, by the header, its lines following it) would
+-- leave the source counted as invoiced by a document that bills nothing,
+-- its quantities checked nowhere. Refused (QRH01) naming the source; from
+-- one invoice kind to the other, renumbered or redated, it is still checked
+-- at commit; a kind renamed in tip_doc carries its documents along.
+create function o_factura_sursa_tip_garda() returns trigger
+language plpgsql as $$
+declare
+  v text;
+begin
+  if not exists (select from tip_doc t where t.tip_doc = old.tip_doc) then
+    return new;
+  end if;
+  v := o_factura_sursa_nume(old.data_doc, old.tip_doc, old.nr_doc);
+  if v is not null then
+    raise exception using errcode = 'QRH01',
+      message = format('Documentul %s nr %s din %s este detinut de %s din care a fost emis: nu devine %s',
+                       old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'), v, new.tip_doc),
+      hint = 'Anulati factura si emiteti-o din nou din sursa';
+  end if;
+  return new;
+end $$;
+
+create trigger doc_factura_sursa_tip before update of tip_doc on doc
+  for each row
+  when (old.tip_doc in ('FactCI', 'FactCE') and new.tip_doc not in ('FactCI', 'FactCE'))
+  execute function o_factura_sursa_tip_garda();
+
 -- a reading marked with an invoice (typed in the readings grid): the
 -- invoice bills it
 create function o_contor_citire_factura_verif() returns trigger

@@ -19,6 +19,8 @@ QueryWindowSpec cautaSpec(bool older) {
     s.period.toCaption = QStringLiteral("Pana la :");
     s.filterRow = true;
     s.exportOpen = true;
+    // shown again once read: read again for the operator's period, on its note
+    s.readAgainWhenShown = true;
     if (older) {
         s.filterFields = {"nr_doc", "data_doc", "partener", "magazie_sursa", "moneda"};
     } else {
@@ -96,7 +98,8 @@ void TAvzCauta::beforeLoad() {
 }
 
 void TAvzCauta::followRow() {
-    if (!ds().isActive() || ds().isEmpty()) return;
+    // read again by a showing: the editor stays on its note
+    if (readingAgain() || !ds().isActive() || ds().isEmpty()) return;
     const QDate data = ds().value(QStringLiteral("data_doc")).asDate();
     const QString nr = ds().value(QStringLiteral("nr_doc")).asString();
     if (m_older) {

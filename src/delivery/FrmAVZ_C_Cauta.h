@@ -7,7 +7,10 @@
 //   it); it reads only on "Cauta"; "Editeaza" shows the newer editor on the
 //   row, and once that editor exists it follows the focused row;
 // - TfrmAVZ_C_Cauta (the older editor's): the notes of the period, read when
-//   shown; the older editor follows the focused row.
+//   first shown; the older editor follows the focused row.
+// Both, shown again once read, read their list again for the period the
+// operator left (an end left on the day of the last showing moves to today),
+// with the filter, on the note they were on; the editor stays where it is.
 // Operators bound to their work point see only its notes.
 #include "app/families/QueryWindow.h"
 

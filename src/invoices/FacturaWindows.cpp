@@ -15,6 +15,7 @@
 #include "invoices/InvoiceService.h"
 #include "invoices/InvoiceStockService.h"
 #include "core/DocumentKeyParams.h"
+#include "core/Today.h"
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
@@ -642,8 +643,8 @@ TfrmClientFacturiInterne_Cauta::TfrmClientFacturiInterne_Cauta() : TQueryWindow(
         v->insertLayout(0, bar);
     else
         bottomBar()->insertLayout(0, bar);
-    const QDate today = QDate::currentDate();
-    setRange(QDate(today.year(), today.month(), 1), today);
+    const QDate t = today();
+    setRange(QDate(t.year(), t.month(), 1), t);
 }
 
 void TfrmClientFacturiInterne_Cauta::setRange(const QDate& from, const QDate& to) {
@@ -668,31 +669,28 @@ void TfrmClientFacturiInterne_Cauta::read(bool keepRow) {
     setParam("pDataSf", m_to->date());
     const OperatorProfile& p = profile();
     if (!p.gDaNuSchimbarePL) setParam("pEuPunctLucru", p.gEuPunctLucru);
-    const bool had = keepRow && ds().isActive() && !ds().isEmpty();
-    const QStringList key{QStringLiteral("data_doc"), QStringLiteral("nr_doc")};
-    const QList<Value> row = had ? QList<Value>{ds().value(key[0]), ds().value(key[1])} : QList<Value>{};
     try {
-        if (!keepRow && ds().isActive()) ds().close();
-        load();
-        if (had) ds().locate(key, row);
+        if (keepRow) {
+            readOnRow(ds(), {QStringLiteral("data_doc"), QStringLiteral("nr_doc")}, [this] { load(); });
+        } else {
+            if (ds().isActive()) ds().close();
+            load();
+        }
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
 }
 
 void TfrmClientFacturiInterne_Cauta::FormShow() {
-    const QDate today = QDate::currentDate();
-    if (ds().isActive()) {
+    if (m_showing.shown(ds().isActive(), m_to)) {
         // shown again: the list is read again for the operator's range (an
         // end left on the day of the last showing follows today); the
         // " Filtru " box and the invoice the operator was on stay
-        if (m_to->date() == m_shownOn && today > m_shownOn) m_to->setDate(today);
-        m_shownOn = today;
         read(true);
         return;
     }
-    m_shownOn = today;
-    setRange(QDate(today.year(), today.month(), 1), today);
+    const QDate t = today();
+    setRange(QDate(t.year(), t.month(), 1), t);
     cauta();
 }
 
@@ -827,6 +825,8 @@ QueryWindowSpec cautaMultiSpec() {
     s.filterRow = true;
     s.period.kind = PeriodKind::Range;
     s.period.reset = PeriodReset::KeepAfterFirstShow;
+    // shown again: read again for the operator's range, on its invoice
+    s.readAgainWhenShown = true;
     // an operator bound to a work point searches its invoices only, at every search
     s.beforeLoad = [](TQueryWindow& w) {
         const OperatorProfile& p = w.profile();
@@ -839,8 +839,9 @@ QueryWindowSpec cautaMultiSpec() {
 
 TfrmClientFacturiInterne_CautaMulti::TfrmClientFacturiInterne_CautaMulti() : TQueryWindow(cautaMultiSpec()) {
     // the older editor shows the invoice of the current row
-    ds().afterScroll += [](Dataset& d) {
-        if (!d.isActive() || d.isEmpty()) return;
+    ds().afterScroll += [this](Dataset& d) {
+        // read again by a showing: the editor stays on its invoice
+        if (readingAgain() || !d.isActive() || d.isEmpty()) return;
         TfrmClientFacturiInterne* ed = existingForm<TfrmClientFacturiInterne>();
         if (!ed || !ed->isVisible()) return;
         const DocumentKey k{d.value(QStringLiteral("data_doc")).asDate(), QStringLiteral("FactCI"),

@@ -8,6 +8,7 @@
 #include "app/door/WindowKeys.h"
 #include "app/families/LotOffer.h"
 #include "app/families/QueryWindow.h"
+#include "app/families/SearchShowing.h"
 #include "app/windows/FrmCopiereDocument.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
@@ -303,13 +304,14 @@ private:
     void read(bool keepRow);
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
-    QDate m_shownOn; // the day of the last showing
+    SearchShowing m_showing;
     bool m_older = false;
 };
 
 // The older editor's multi-search: the invoices of a date range (the
 // operator's work point only, unless the operator may change it); the older
-// editor follows the current row.
+// editor follows the current row. Shown again, it reads its list again for
+// the operator's range, on the invoice it was on.
 class TfrmClientFacturiInterne_CautaMulti : public TQueryWindow {
     Q_OBJECT
 public:

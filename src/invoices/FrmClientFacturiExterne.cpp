@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiExterne.h"
+#include "core/Today.h"
 #include "core/Session.h"
 #include "app/families/DocPickSources.h"
 #include "app/families/DocRules.h"
@@ -633,7 +634,7 @@ TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta()
 }
 
 void TfrmClientFacturiExterne_Cauta::FormShow() {
-    if (m_from->date() == QDate(1900, 1, 1)) setFrom(QDate::currentDate());
+    if (m_from->date() == QDate(1900, 1, 1)) setFrom(today());
     // an editor already on a document keeps its list and the search shows that document
     m_list.read(m_from->date(), form<TfrmClientFacturiExterne>().hasDocument() ? DocSearchList::EditorList::Keep
                                                                                : DocSearchList::EditorList::Reread);

@@ -1,4 +1,5 @@
 #include "orders/FrmCmd_C.h"
+#include "core/Today.h"
 #include "app/families/EditorStockViews.h"
 #include "app/families/WindowDataset.h"
 #include "core/ChangeNotice.h"
@@ -1310,7 +1311,7 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
 }
 
 void TfrmCmd_Cauta::FormShow() {
-    const QDate start = QDate::currentDate().addDays(-profile().gNrZileCautare);
+    const QDate start = today().addDays(-profile().gNrZileCautare);
     if (m_from->date() == QDate(1900, 1, 1)) setFrom(start);
     // a new showing always lists from the start date, whatever the box holds
     m_list.read(start);

@@ -1,4 +1,6 @@
 #include "production/FrmLansare.h"
+#include "core/Today.h"
+#include "app/families/SearchShowing.h"
 #include "production/LaunchService.h"
 #include "production/FrmCautari.h"
 #include "app/families/CodeListWindow.h"
@@ -461,7 +463,12 @@ TfrmLansare_Cauta::TfrmLansare_Cauta() : Form(QStringLiteral("frmLansare_Cauta")
 }
 
 void TfrmLansare_Cauta::FormShow() {
-    m_from->setDate(QDate::currentDate());
+    if (m_showing.shown(m_ds->isActive())) {
+        // shown again: read again from the date the box holds, on the launch it was on
+        readOnRow(*m_ds, {QStringLiteral("data_lansare")}, [this] { cauta(); });
+        return;
+    }
+    m_from->setDate(today());
     cauta();
 }
 

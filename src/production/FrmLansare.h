@@ -11,6 +11,7 @@
 // notice; the search shows its own list and moves the launch window to the
 // launch it shows.
 #include "app/families/QueryWindow.h"
+#include "app/families/SearchShowing.h"
 #include "core/ChangeNotice.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
@@ -113,6 +114,9 @@ public:
     void showFor(const QDate& from, const QDate& to);
 };
 
+// The launches from a date on; the launch window follows the row. The first
+// showing lists from today; shown again, the list is read again from the
+// date the box holds, on the launch it was on.
 class TfrmLansare_Cauta : public Form {
     Q_OBJECT
 public:
@@ -131,6 +135,7 @@ protected:
 private:
     void updateCounter();
     Dataset* m_ds = nullptr;
+    SearchShowing m_showing;
     QDateEdit* m_from = nullptr;
     grid::GridWidget* m_grid = nullptr;
     QLineEdit* m_filter = nullptr;

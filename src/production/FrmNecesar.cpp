@@ -12,6 +12,7 @@
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
+#include "core/Today.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/DocumentKeyParams.h"
@@ -234,7 +235,9 @@ select data_doc, tip_doc, nr_doc, partener, magazie_sursa, com_int, emitent, dat
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("De la data"), this));
     m_from = new QDateEdit(this);
+    m_from->setObjectName(QStringLiteral("deDataIncep"));
     m_to = new QDateEdit(this);
+    m_to->setObjectName(QStringLiteral("deDataSf"));
     for (QDateEdit* d : {m_from, m_to}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
@@ -277,8 +280,13 @@ std::optional<QPair<QDate, QString>> TfrmNecesarCauta::currentDocument() const {
 }
 
 void TfrmNecesarCauta::FormShow() {
-    const QDate today = QDate::currentDate();
-    setPeriod(today.addDays(-profile().gNrZileCautare), today);
+    if (m_showing.shown(m_ds->isActive(), m_to)) {
+        readOnRow(*m_ds, {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")},
+                  [this] { cauta(); });
+        return;
+    }
+    const QDate t = today();
+    setPeriod(t.addDays(-profile().gNrZileCautare), t);
 }
 
 void TfrmNecesarCauta::setPeriod(const QDate& from, const QDate& to) {

@@ -13,6 +13,7 @@
 // quantities are the database's (db/production/30_necesar.sql).
 #include "app/families/DocEditorWindow.h"
 #include "app/families/QueryWindow.h"
+#include "app/families/SearchShowing.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -52,6 +53,9 @@ public:
     void anulareRezervare();
 };
 
+// The needs documents of a period, read by "Cauta"; shown again once read,
+// the list is read again for the operator's period (an end left on the day
+// of the last showing moves to today), on the document it was on.
 class TfrmNecesarCauta : public Form {
     Q_OBJECT
 public:
@@ -72,6 +76,7 @@ private:
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     Dataset* m_ds = nullptr;
+    SearchShowing m_showing;
 };
 
 class TfrmNecesarProduse : public Form {

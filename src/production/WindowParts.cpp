@@ -3,6 +3,7 @@
 #include "core/grid/GridWidget.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/Today.h"
 #include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name) {
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
+    d->setDate(today());
     return d;
 }
 
@@ -24,7 +25,9 @@ QHBoxLayout* periodSearchBar(QWidget* parent, QDateEdit*& from, QDateEdit*& to, 
                              const QString& fromLabel, const QString& toLabel) {
     auto* bar = new QHBoxLayout;
     from = new QDateEdit(parent);
+    from->setObjectName(QStringLiteral("deDataIncep"));
     to = new QDateEdit(parent);
+    to->setObjectName(QStringLiteral("deDataSf"));
     for (QDateEdit* d : {from, to}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);

@@ -35,9 +35,9 @@ inline QPushButton* button(QWidget* parent, const QString& caption, const QStrin
 }
 // A date editor (dd.MM.yyyy, calendar) showing today.
 QDateEdit* dateEdit(QWidget* parent, const QString& name);
-// The bar of a search by period: the two dates (dd.MM.yyyy, calendar) and
-// the "cauta" button (btnCauta) that runs search, each date after its label
-// when one is given.
+// The bar of a search by period: the two dates (deDataIncep, deDataSf;
+// dd.MM.yyyy, calendar) and the "cauta" button (btnCauta) that runs search,
+// each date after its label when one is given.
 QHBoxLayout* periodSearchBar(QWidget* parent, QDateEdit*& from, QDateEdit*& to, std::function<void()> search,
                              const QString& fromLabel = {}, const QString& toLabel = {});
 // A grid over a dataset with the given columns: (field, caption) pairs, or

@@ -1,6 +1,7 @@
 // The searches the menu shows beside their editors read again when shown
 // again: the warranty certificates', the repair sheets' (each listing once
-// its "cauta" ran) and the contract lines' of the follow-up. Read, put on a
+// its "cauta" ran), the contract lines' of the follow-up, the disassembly
+// reports' and the metered devices'. Read, put on a
 // document, closed (the window kept); another session writes a document
 // listed before it; the menu shows the search again: the new document is
 // listed and the search is still on the document it was on. Ends with the
@@ -28,6 +29,7 @@ struct Search {
     const char* window; // the search's class
     bool readsOnCauta; // the first showing lists nothing until "cauta"
     const char* write; // a document of today numbered :nr, written by another session
+    const char* key = "nr_doc"; // the field that names a row
 };
 
 const std::vector<Search>& searches() {
@@ -44,6 +46,13 @@ const std::vector<Search>& searches() {
          "values (current_date, 'Contr_C', :nr, 'QIR', 'QIR', 'Lei', 1, 'IONESCU MARIA'); "
          "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) "
          "values (current_date, 'Contr_C', :nr, 1, 'Termostat frigider', 'BUC', 1)"},
+        {"Proces Verbal de Dezasamblare", "TfrmPVD_Cauta", false,
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa) "
+         "values (current_date, 'PVD', :nr, 'QIR', 'QIR', 'MP')"},
+        {"Aparate cu contorizare", "TfrmAparateContorCauta", false,
+         "insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, emitent) "
+         "values (:nr, 'Aparate cu contor', 'QIR')",
+         "nr_obiect"},
     };
     return s;
 }
@@ -64,14 +73,15 @@ protected:
         return *g;
     }
     // The test's documents the search's grid shows, in its order.
-    static QStringList shown(Form& f) {
+    static QStringList shown(Form& f, const Search& s) {
         grid::GridView& g = gridOf(f).grid();
         QStringList out;
         if (!g.dataset() || !g.dataset()->isActive()) return out;
         for (int r = 0; r < g.rowCount(); ++r) {
-            const QString nr = g.dataset()->valueAt(g.datasetRow(r), "nr_doc").asString();
+            const QString nr = g.dataset()->valueAt(g.datasetRow(r), s.key).asString();
             if (nr.startsWith("SRA")) out << nr;
         }
+        out.sort();
         return out;
     }
     test::QuietDialogs dlg;
@@ -95,9 +105,9 @@ TEST_F(SearchShownAgain, ASearchTheMenuShowsAgainListsWhatWasWrittenMeanwhileAnd
             cauta->click();
         }
         QCoreApplication::processEvents();
-        ASSERT_EQ(shown(*f), (QStringList{"SRA1", "SRA2"}));
+        ASSERT_EQ(shown(*f, s), (QStringList{"SRA1", "SRA2"}));
         Dataset& list = *gridOf(*f).grid().dataset();
-        ASSERT_TRUE(list.locate("nr_doc", Value("SRA2")));
+        ASSERT_TRUE(list.locate(s.key, Value("SRA2")));
         f->close();
         ASSERT_FALSE(f->isVisible());
 
@@ -105,8 +115,8 @@ TEST_F(SearchShownAgain, ASearchTheMenuShowsAgainListsWhatWasWrittenMeanwhileAnd
         clickMenu(menu, s.entry);
         ASSERT_EQ(door::find(s.window), f) << "the menu shows the kept window";
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(shown(*f), (QStringList{"SRA0", "SRA1", "SRA2"}));
-        EXPECT_EQ(list.asString("nr_doc"), "SRA2") << "the document the search was on";
+        EXPECT_EQ(shown(*f, s), (QStringList{"SRA0", "SRA1", "SRA2"}));
+        EXPECT_EQ(list.asString(s.key), "SRA2") << "the document the search was on";
         f->close();
         EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
     }

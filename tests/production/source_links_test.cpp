@@ -141,6 +141,14 @@ const QString kHandLine = "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, 
                           "values (%1, 'FactCI', '%2', 9, 'GM1', 'BUC', 2, 10, 19)";
 const QString kWholeSheet = "select o_gen_generare_factura_din_repserv(current_date, 'RepServ', 'HRS', '2026-12-04', "
                             "'FactCI', 'GF9')";
+// a delivery note and a receipt typed by hand (no lines), documents of
+// another kind that an invoice's line is moved to
+const QString kHandNote = "insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa, moneda, curs) "
+                          "values ('2026-12-04', 'AVZ_C', 'GV9', 'IONESCU MARIA', 'GS', 'Lei', 1)";
+const QString kHandReceipt = "insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_dest, moneda, curs) "
+                             "values ('2026-12-04', 'NIR', 'GN9', 'IONESCU MARIA', 'GP', 'Lei', 1)";
+const QString kNoteLines = "select string_agg(articol || ' ' || trim_scale(cant), ', ' order by scv) from doc_poz "
+                           "where tip_doc = '%1' and nr_doc = '%2'";
 // reading B's invoice columns typed as GF9; GF9 given reading B's 10 GKG
 const QString kTypeB = "update obiect_urm_chelt_contor set data_doc_factci = '2026-12-04', tip_doc_factci = 'FactCI', "
                        "nr_doc_factci = 'GF9' where nr_obiect = 'GAP' and nr_spira = 'B'";
@@ -249,6 +257,36 @@ const Road kRoads[] = {
      {kHandInvoice},
      "update doc_poz set nr_doc = 'GF9' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
      kReadingHolds.arg("0")},
+    // ... or to a document of another kind; the twin: a line added by hand
+    // moved there passes
+    {"ReadingInvoiceLineMovedToANote",
+     {kHandNote},
+     "update doc_poz set tip_doc = 'AVZ_C', nr_doc = 'GV9' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("0")},
+    {"ReadingInvoiceLineMovedToAReceipt",
+     {kHandReceipt},
+     "update doc_poz set tip_doc = 'NIR', nr_doc = 'GN9' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     kReadingHolds.arg("0")},
+    {"ReadingInvoiceHandLineMovedToANote",
+     {kHandNote, kHandLine.arg("'2026-12-04'", "GF1")},
+     "update doc_poz set tip_doc = 'AVZ_C', nr_doc = 'GV9' where tip_doc = 'FactCI' and nr_doc = 'GF1' and scv = 9",
+     "",
+     kNoteLines.arg("AVZ_C", "GV9"),
+     "GM1 2"},
+    // the invoice itself turned into a note (its lines follow it): refused;
+    // made an export invoice it still bills the reading, checked at commit
+    {"ReadingInvoiceTurnedIntoANote",
+     {},
+     "update doc set tip_doc = 'AVZ_C' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "Documentul FactCI nr GF1 din 04.12.2026 este detinut de citirea din 03.12.2026 a spirei A a aparatului GAP din "
+     "care a fost emis: nu devine AVZ_C"},
+    {"ReadingInvoiceTurnedIntoAnExportInvoice",
+     {},
+     "update doc set tip_doc = 'FactCE' where tip_doc = 'FactCI' and nr_doc = 'GF1'",
+     "",
+     "select tip_doc_factci || ' ' || nr_doc_factci from obiect_urm_chelt_contor "
+     "where nr_obiect = 'GAP' and nr_spira = 'A'",
+     "FactCE GF1"},
     {"ReadingInvoiceRepriced",
      {},
      "update doc_poz set pret = 5.5 where tip_doc = 'FactCI' and nr_doc = 'GF1'",
@@ -404,6 +442,23 @@ const Road kRoads[] = {
      "update doc_poz set data_doc = '2026-12-04', nr_doc = 'GF9' "
      "where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
      kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0")},
+    {"SheetInvoiceLineMovedToANote",
+     {kSheetInvoice, kHandNote},
+     "update doc_poz set data_doc = '2026-12-04', tip_doc = 'AVZ_C', nr_doc = 'GV9' "
+     "where tip_doc = 'FactCI' and nr_doc = '%FS%' and articol = 'Termostat frigider'",
+     kSheetInvoiceHolds.arg("%FS%", "%TODAY%", "Termostat frigider", "1", "0")},
+    {"SheetInvoiceHandLineMovedToANote",
+     {kSheetInvoice, kHandLine.arg("current_date", "%FS%"), kHandNote},
+     "update doc_poz set data_doc = '2026-12-04', tip_doc = 'AVZ_C', nr_doc = 'GV9' "
+     "where tip_doc = 'FactCI' and nr_doc = '%FS%' and scv = 9",
+     "",
+     kNoteLines.arg("AVZ_C", "GV9"),
+     "GM1 2"},
+    {"SheetInvoiceTurnedIntoAReceipt",
+     {kSheetInvoice},
+     "update doc set tip_doc = 'NIR' where tip_doc = 'FactCI' and nr_doc = '%FS%'",
+     "Documentul FactCI nr %FS% din %TODAY% este detinut de fisa RepServ HRS din %TODAY% din care a fost emis: nu "
+     "devine NIR"},
     {"SheetInvoiceHandLineChanged",
      {kSheetInvoice, kHandLine.arg("current_date", "%FS%")},
      "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = '%FS%' and scv = 9",

@@ -14,6 +14,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "orders/FrmCmd_C.h"
 #include "production/FrmNecesar.h"
+#include "production/FrmStructuri.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "stock/FrmBonConsum.h"
 #include "stock/nir/FrmNIR.h"
@@ -30,6 +31,7 @@ using namespace qir::test;
 namespace {
 const QDate d2(2026, 11, 3);
 const QString kSuport = QStringLiteral("Suport metalic SM-40");
+const QString kRaft = QStringLiteral("Raft metalic RM-2"); // a finished product
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
 class TypedArticleTest : public WindowTest<StockTest> {
@@ -45,6 +47,8 @@ insert into conta (conts, conta, den_conta) values ('371', '371.SM', 'Marfuri SM
 on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil, pret_vanz_lei) values
   ('Suport metalic SM-40', 'BUC', 21, true, 85) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values
+  ('Raft metalic RM-2', 'BUC', 21, true, true) on conflict do nothing;
 update articol set conts_cump = '371', conta_cump = '371.SM', conts_chelt = '607', conta_chelt = '607.SM',
        pret_intrare_lei = 60, cod_bare = '5941234000017', gr_chelt_ven_postc = null
  where articol = 'Suport metalic SM-40';
@@ -243,5 +247,114 @@ TEST_F(TypedArticleTest, EveryEditorFillsATypedArticleAsItsPickerDoes) {
         EXPECT_EQ(snapshot(), before);
         destroyAllForms();
     }
+    EXPECT_TRUE(ledgerViolations().isEmpty()) << ledgerViolations().join("\n").toStdString();
+}
+
+// The grids beside the editors whose rows name an article: the repair
+// sheet's materials, the structure window's products and components. The
+// typed article fills the row as the cell's "..." does (its unit included,
+// every column the same), the row is saved with the unit, and a text that is
+// no article is refused with the saved row as it was.
+TEST_F(TypedArticleTest, EveryGridBesideTheEditorsFillsATypedArticleAsItsPickerDoes) {
+    // the grid, its rows, the article's column and what its row needs besides to be saved
+    struct Site {
+        grid::GridWidget* grid = nullptr;
+        Dataset* rows = nullptr;
+        QString column;
+        std::function<void(Dataset&)> complete;
+        QString saved; // the saved row's "article/unit" (:a the article)
+    };
+    struct Case {
+        const char* name;
+        QString articol;
+        std::function<Site()> open;
+    };
+    const auto cant = [](Dataset& d) { d.setValue("cant", D("2")); };
+    // the row's values but the moment a new row is stamped with
+    const auto values = [](const Dataset& d) {
+        QStringList v = lineValues(d);
+        v.removeIf([](const QString& f) { return f.startsWith("data_timp_crt="); });
+        return v;
+    };
+    const std::vector<Case> cases{
+        {"repair sheet's materials", kSuport,
+         [&] {
+             const DocumentKey k = doc("RepServ", QDate::currentDate(), "TG1", "S1", {{"A", "1", "5"}});
+             db().execCommand("update doc set partener = 'CLIENT TASTAT', emitent = 'QIR', operator = 'QIR', "
+                                "magazie_dest = 'S1' where tip_doc = 'RepServ' and nr_doc = 'TG1'");
+             auto& w = openOn<TfrmProdReparatiiInService>(k);
+             EXPECT_EQ(w.key().nrDoc, "TG1");
+             return Site{&w.gridMateriale(), &w.dsMateriale(), "articol", cant,
+                         "select articol || '/' || um from doc_poz_component where nr_doc = 'TG1' and articol = :a"};
+         }},
+        {"structure's product", kRaft,
+         [] {
+             auto& w = form<TfrmStructuri>();
+             w.showForm();
+             return Site{w.gridProdus, w.dsProdus, "produs", nullptr,
+                         "select produs || '/' || um from produs where produs = :a"};
+         }},
+        // a component of the product just saved
+        {"structure's component", kSuport,
+         [&] {
+             auto& w = form<TfrmStructuri>();
+             w.showForm();
+             EXPECT_TRUE(w.dsProdus->locate("produs", Value(kRaft)));
+             return Site{w.gridStructura, w.dsStructura, "articol_component", cant,
+                         "select articol_component || '/' || um from structura where articol_component = :a"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        const Site site = c.open();
+        ASSERT_TRUE(site.grid && site.rows);
+        grid::GridWidget& g = *site.grid;
+        Dataset& rows = *site.rows;
+        QToolButton* insert = navButton(g, grid::NavInsert);
+        ASSERT_TRUE(insert);
+
+        // the row the "..." fills
+        lists[win::TfrmArticol] = searchAndChooseArticle(c.articol);
+        QTest::mouseClick(insert, Qt::LeftButton);
+        ASSERT_EQ(rows.state(), DsState::Insert);
+        ASSERT_TRUE(clickCellButton(g, g.grid().focusedRow(), site.column));
+        ASSERT_EQ(rows.asString(site.column), c.articol);
+        const QStringList picked = values(rows);
+        rows.cancel();
+        ASSERT_TRUE(picked.contains("um=BUC")) << picked.join(", ").toStdString();
+
+        // typed: the same row, saved with its unit
+        QTest::mouseClick(insert, Qt::LeftButton);
+        ASSERT_EQ(rows.state(), DsState::Insert);
+        ASSERT_TRUE(typeInCell(g, g.grid().focusedRow(), site.column, c.articol));
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+        EXPECT_EQ(differences(values(rows), picked), QStringList());
+        if (site.complete) site.complete(rows);
+        QToolButton* post = navButton(g, grid::NavPost);
+        ASSERT_TRUE(post);
+        QTest::mouseClick(post, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+        EXPECT_EQ(scalar(site.saved, {{"a", c.articol}}), c.articol + "/BUC");
+        if (rows.isEditing()) {
+            ADD_FAILURE() << "the row was not saved";
+            rows.cancel();
+            continue;
+        }
+
+        // refused over the saved row: its values kept, nothing written
+        ASSERT_TRUE(rows.locate(site.column, Value(c.articol)));
+        const QStringList shown = lineValues(rows);
+        const QString before = scalar(site.saved, {{"a", c.articol}});
+        dialogs.messages.clear();
+        if (!g.grid().column(site.column)->newRowOnly) {
+            ASSERT_TRUE(typeInCell(g, g.grid().focusedRow(), site.column, "Nu e articol"));
+            EXPECT_EQ(dialogs.messages, QStringList{"Articolul Nu e articol nu exista"});
+        }
+        if (rows.isEditing()) rows.cancel();
+        EXPECT_EQ(lineValues(rows), shown);
+        EXPECT_EQ(scalar(site.saved, {{"a", c.articol}}), before);
+    }
+    destroyAllForms();
     EXPECT_TRUE(ledgerViolations().isEmpty()) << ledgerViolations().join("\n").toStdString();
 }

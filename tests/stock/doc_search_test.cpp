@@ -3,7 +3,9 @@
 // read with the editor's statement from its date; moving its row or choosing
 // it shows that document in the editor, which reads its list again from the
 // search's date when the document is not in it; an editor with an edit
-// pending is never moved and its edit is kept. Ends with the ledger check.
+// pending is never moved and its edit is kept; shown again once read, the
+// search reads its list again, on the editor's document. Ends with the
+// ledger check.
 #include "StockFixture.h"
 #include "app/families/DocSearchWindow.h"
 #include "core/grid/GridView.h"
@@ -135,11 +137,17 @@ TEST_F(DocSearchTest, TheSearchKeepsItsOwnListAndMovesTheEditorWithItsRow) {
         EXPECT_EQ(w.key().nrDoc, "X2");
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 
-        // a search that lists only from its first "cauta" closes both lists when shown
+        // shown again once read (also a search that lists only from its
+        // first "cauta"), the search reads its list again from its date, on
+        // the editor's document, which stays
+        doc(tip, e3, "X4", "S1", {});
         s.hide();
         s.showForm();
-        EXPECT_EQ(s.ds().isActive(), k.readOnShow);
-        EXPECT_EQ(w.hasDocument(), k.readOnShow);
+        EXPECT_TRUE(s.ds().isActive());
+        EXPECT_EQ(s.from(), e1);
+        EXPECT_EQ(listed(s), QStringList({"X1", "X2", "X3", "X4"}));
+        EXPECT_EQ(s.ds().asString("nr_doc"), "X2");
+        EXPECT_EQ(w.key().nrDoc, "X2");
         s.hide();
         w.hide();
     }

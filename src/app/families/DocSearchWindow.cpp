@@ -1,6 +1,7 @@
 #include "app/families/DocSearchWindow.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
+#include "core/Today.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include <QDateEdit>
@@ -98,13 +99,19 @@ QueryWindowSpec TDocSearchWindow::querySpec(const DocSearchSpec& d) {
     s.translate = false;
     s.period.kind = PeriodKind::From;
     s.period.fromParam = QStringLiteral("pDataS");
-    s.period.initial = [](const OperatorProfile& p) {
-        return DateRange{QDate::currentDate().addDays(-p.gNrZileCautare), {}};
-    };
+    s.period.initial = [](const OperatorProfile& p) { return DateRange{today().addDays(-p.gNrZileCautare), {}}; };
     s.load = d.readOnShow ? LoadOn::Show : LoadOn::Search;
     s.reload = [](TQueryWindow& w) {
         auto& search = static_cast<TDocSearchWindow&>(w);
         search.m_list.read(search.period().from);
+    };
+    // shown again: the list read again from the operator's date, the editor
+    // kept on its document (an edit pending in it stays), which the list shows
+    s.readAgainWhenShown = true;
+    s.rowKey = {};
+    s.readAgain = [](TQueryWindow& w) {
+        auto& search = static_cast<TDocSearchWindow&>(w);
+        search.m_list.read(search.period().from, DocSearchList::EditorList::Keep);
     };
     return s;
 }
@@ -136,8 +143,9 @@ void TDocSearchWindow::chooseCurrent() { m_list.choose(); }
 
 void TDocSearchWindow::FormShow() {
     // the list stays closed until the first search, the editor's too (an
-    // edit in progress keeps it: the editor's guard speaks for it)
-    if (!m_doc.readOnShow) m_list.close();
+    // edit in progress keeps it: the editor's guard speaks for it); once
+    // read, a showing again reads it again
+    if (!m_doc.readOnShow && !ds().isActive()) m_list.close();
     TQueryWindow::FormShow();
     // the filter text (the one line edit of the " Filtru " box)
     for (QLineEdit* e : findChildren<QLineEdit*>())

@@ -6,10 +6,13 @@
 // typed call (TDocEditorWindow::showInList) whenever the search's current
 // row changes, so the row the operator selects is the editor's current
 // document; "cauta" reads the editor's list again from the same date too. An
-// editor with edits pending stays where it is. The " Filtru " box filters the
-// rows read by a column. A kind fills a DocSearchSpec: its name, its editor,
-// its columns and filter columns, and what it offers besides (export and
-// open, the grid layouts, the row styles of exported and imported documents).
+// editor with edits pending stays where it is. Shown again once read, the
+// list is read again from the date the operator left, the filter kept, on the
+// editor's document (app/families/SearchShowing.h). The " Filtru " box
+// filters the rows read by a column. A kind fills a DocSearchSpec: its name,
+// its editor, its columns and filter columns, and what it offers besides
+// (export and open, the grid layouts, the row styles of exported and
+// imported documents).
 //
 // DocSearchList is the same own list for searches built by hand (the client
 // order's, the export invoice's): the window gives it a dataset and its date.
@@ -58,8 +61,8 @@ struct DocSearchSpec {
     QList<QueryColumn> columns; // empty: every column of the list
     QStringList hiddenColumns; // of every column
     QStringList filterFields; // an empty item: no condition
-    // Showing reads the list at once, or closes it (and the editor's) until
-    // the first "cauta".
+    // The first showing reads the list at once, or closes it (and the
+    // editor's) until the first "cauta".
     bool readOnShow = true;
     bool exportOpen = false;
     QString layoutKey; // "Salvare / Restaurare mod prezentare grid"

@@ -13,7 +13,9 @@
 // the list's answer, `allowed`, the row put in edit and the copy, then `after`;
 // `afterCancel` when the list closed without a choice. A picker whose work
 // is not a copy declares no copy and does it in `after`. An article typed
-// into the cell of an `articol` picker fills the row the same way.
+// into the cell of an article's picker (its column `articol`, or its copy
+// taking the chosen `articol` into its column: a product, a component)
+// fills the row the same way.
 #include "app/door/Pick.h"
 #include <QList>
 #include <QObject>
@@ -53,11 +55,11 @@ public:
     // Runs the picker of `field` (the current row); true when a row was
     // chosen and taken. Errors are the caller's (the "..." shows them).
     bool run(const QString& field);
-    // The article typed or scanned into the current row's `articol` cell,
-    // when the grid has an article picker: the row filled as the picker
-    // fills it (app/families/TypedArticle.h); false, the refusal said and the
-    // row as it was, for a text that names no article the picker offers.
-    bool typeArticle(const QString& text);
+    // The article typed or scanned into the current row's cell `field` (an
+    // article's picker's column): the row filled as the picker fills it
+    // (app/families/TypedArticle.h); false, the refusal said and the row as
+    // it was, for a text that names no article the picker offers.
+    bool typeArticle(const QString& text, const QString& field = QStringLiteral("articol"));
 
     const FormGrid& site() const { return m_site; }
     const QList<FormGridPicker>& pickers() const { return m_pickers; }

@@ -7,6 +7,7 @@
 #include "app/services/HelpSite.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
+#include "core/Today.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/grid/OperatorHeaders.h"
@@ -19,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -33,22 +35,22 @@ std::function<void(TQueryWindow&)>& printRunner() {
 }
 } // namespace
 
-DateRange periodToday() { return {QDate::currentDate(), QDate::currentDate()}; }
+DateRange periodToday() { return {today(), today()}; }
 DateRange periodYesterday() {
-    const QDate d = QDate::currentDate().addDays(-1);
+    const QDate d = today().addDays(-1);
     return {d, d};
 }
 DateRange periodMonthToDate() {
-    const QDate t = QDate::currentDate();
+    const QDate t = today();
     return {QDate(t.year(), t.month(), 1), t};
 }
 DateRange periodWholeMonth(QDate any) {
-    if (!any.isValid()) any = QDate::currentDate();
+    if (!any.isValid()) any = today();
     const QDate first(any.year(), any.month(), 1);
     return {first, first.addMonths(1).addDays(-1)};
 }
 DateRange periodLastDays(int days) {
-    const QDate t = QDate::currentDate();
+    const QDate t = today();
     return {t.addDays(-days), t};
 }
 
@@ -312,6 +314,20 @@ void TQueryWindow::applyCompanyColumns() {
 }
 
 void TQueryWindow::FormShow() {
+    const bool listRead = m_ds->isActive() && (m_spec.period.kind == PeriodKind::None || m_periodSet);
+    if (m_spec.readAgainWhenShown && m_showing.shown(listRead, m_to)) {
+        // a search shown again: its list read again for the operator's
+        // period, the filter kept, on the row it was on
+        const QScopedValueRollback<bool> reading(m_readingAgain, true);
+        readOnRow(*m_ds, m_spec.rowKey, [this] {
+            if (m_spec.readAgain)
+                m_spec.readAgain(*this);
+            else
+                load();
+        });
+        grid().applyFilter();
+        return;
+    }
     if (m_spec.period.kind != PeriodKind::None && (m_spec.period.reset == PeriodReset::EachShow || !m_periodSet))
         setPeriod(m_spec.period.initial ? m_spec.period.initial(profile()) : periodToday());
     if (m_spec.load == LoadOn::Show) load();
@@ -344,6 +360,7 @@ void TQueryWindow::sizeToContent() {
 }
 
 void TQueryWindow::FormClose() {
+    if (m_spec.readAgainWhenShown) return; // a search keeps its list for its next showing
     m_ds->close();
     for (Detail& d : m_details) d.ds->close();
 }

@@ -5,6 +5,7 @@
 // fills a QueryWindowSpec in its constructor; the few that need code override
 // statement(), beforeLoad() or afterLoad(). See docs/ARCHITECTURE.md.
 #include "app/door/Pick.h"
+#include "app/families/SearchShowing.h"
 #include "core/Dataset.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -112,6 +113,14 @@ struct QueryWindowSpec {
     std::function<void(grid::GridView&, const Dataset&)> initialCondition; // only when the grid has none
     QueryPeriod period;
     LoadOn load = LoadOn::Show;
+    // A search list: once read, a showing again reads it again for the
+    // period the operator left, with the filter, on the row it was on (found
+    // by `rowKey`), as app/families/SearchShowing.h says; the list is kept
+    // while the window is hidden. `readAgain`, when set, is that read (a
+    // document search keeps its editor on its document); else load().
+    bool readAgainWhenShown = false;
+    QStringList rowKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+    std::function<void(TQueryWindow&)> readAgain;
     bool closeOnHide = false;
     QString layoutKey; // "Salvare / Restaurare mod prezentare grid" (empty: none)
     bool help = false; // the help page of `name`
@@ -156,6 +165,9 @@ public:
     grid::GridWidget& detailGrid(int i) { return *m_details.at(i).grid; }
     QLabel* waitLabel() const { return m_waitLabel; }
     void showLayoutStore();
+    // A search list being read again by a showing (its row followers wait
+    // for the row it is put back on).
+    bool readingAgain() const { return m_readingAgain; }
 
     // Refreshes the query when open, else opens it (busy cursor). Refused when
     // the opener did not set a parameter.
@@ -211,6 +223,8 @@ private:
     QDateEdit* m_to = nullptr;
     QLabel* m_waitLabel = nullptr;
     bool m_periodSet = false;
+    SearchShowing m_showing;
+    bool m_readingAgain = false;
     // First show: the columns fit their texts and the window opens wide and
     // tall enough to show them (within the screen).
     void sizeToContent();

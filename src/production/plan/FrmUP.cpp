@@ -436,16 +436,14 @@ void TfrmUP_Cauta::applyFilter() {
 }
 
 void TfrmUP_Cauta::FormShow() {
-    if (m_ds->isActive()) {
+    if (m_showing.shown(m_ds->isActive())) {
         // shown again: read again (a line written meanwhile is listed), on
         // the line it was on; the editor stays where it is
         const QScopedValueRollback<bool> quiet(m_quiet, true);
-        QList<Value> at;
-        if (!m_ds->isEmpty())
-            for (const QString& k : kLineKey) at << m_ds->value(k);
-        m_ds->refresh();
-        applyFilter();
-        if (!at.isEmpty()) m_ds->locate(kLineKey, at);
+        readOnRow(*m_ds, kLineKey, [this] {
+            m_ds->refresh();
+            applyFilter();
+        });
         return;
     }
     // first showing: the editor moves once, to the first line listed

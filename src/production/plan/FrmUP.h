@@ -12,6 +12,7 @@
 // of a period. The rules of the plans live in db/production/60_planuri_munca.sql.
 #include "app/services/LocalReport.h"
 #include "app/door/WindowContracts.h"
+#include "app/families/SearchShowing.h"
 #include "core/Window.h"
 #include "core/report/ReportLayout.h"
 #include "production/plan/PlanService.h"
@@ -81,7 +82,8 @@ private:
 
 // The line search: its own list of the contract lines (the editor's
 // statement); all lines or only the lines without end date (the default).
-// The editor follows the line chosen here.
+// The editor follows the line chosen here. Shown again, it reads its list
+// again, on the line it was on.
 class TfrmUP_Cauta : public Form {
     Q_OBJECT
 public:
@@ -100,6 +102,7 @@ protected:
 private:
     void applyFilter();
     Dataset* m_ds = nullptr;
+    SearchShowing m_showing;
     bool m_quiet = false;
     QRadioButton* m_all = nullptr;
     QRadioButton* m_open = nullptr;

@@ -1,4 +1,6 @@
 #include "production/service/FrmPVD.h"
+#include "core/Today.h"
+#include "app/families/SearchShowing.h"
 #include "app/services/AppService.h"
 #include "production/WindowParts.h"
 #include "production/DocumentLookups.h"
@@ -430,7 +432,13 @@ TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
 }
 
 void TfrmPVD_Cauta::FormShow() {
-    m_from->setDate(QDate::currentDate().addDays(-profile().gNrZilePrezentareDoc));
+    if (m_showing.shown(m_ds->isActive())) {
+        // shown again: read again from the date the box holds, on the report it was on
+        readOnRow(*m_ds, {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")},
+                  [this] { cauta(); });
+        return;
+    }
+    m_from->setDate(today().addDays(-profile().gNrZilePrezentareDoc));
     cauta();
 }
 

@@ -8,6 +8,7 @@
 // database call; the documents of a line are deleted together again.
 // TfrmPVD_Cauta lists the reports from a date on in its own list; the report
 // window shows the report chosen there.
+#include "app/families/SearchShowing.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -71,6 +72,10 @@ private:
     bool requireLineSaved();
 };
 
+// The disassembly reports from a date on; the report window follows the row.
+// The first showing lists from today less the days the operator shows;
+// shown again, the list is read again from the date the box holds, on the
+// report it was on.
 class TfrmPVD_Cauta : public Form {
     Q_OBJECT
 public:
@@ -87,6 +92,7 @@ protected:
 private:
     QDateEdit* m_from = nullptr;
     Dataset* m_ds = nullptr;
+    SearchShowing m_showing;
     bool m_quiet = false;
 };
 

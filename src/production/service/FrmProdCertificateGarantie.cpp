@@ -4,6 +4,7 @@
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/Today.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/service/ServiceRules.h"
@@ -139,37 +140,35 @@ TfrmProdCertGarCauta::TfrmProdCertGarCauta(QWidget* parent) : Form(QStringLitera
 }
 
 void TfrmProdCertGarCauta::FormShow() {
-    const QDate today = QDate::currentDate();
-    if (m_ds->isActive()) {
-        // shown again after a search: read again for the period the boxes
-        // hold (an end left on the day of the last showing follows today)
-        if (deDataSf->date() == m_shownOn && today > m_shownOn) deDataSf->setDate(today);
-        m_shownOn = today;
+    if (m_showing.shown(m_ds->isActive(), deDataSf)) {
+        // shown again after a search: read again for the period the boxes hold
         read(true);
         return;
     }
-    m_shownOn = today;
-    deDataIncep->setDate(today.addDays(-profile().gNrZilePrezentareDoc));
-    deDataSf->setDate(today);
+    const QDate t = today();
+    deDataIncep->setDate(t.addDays(-profile().gNrZilePrezentareDoc));
+    deDataSf->setDate(t);
 }
 
 void TfrmProdCertGarCauta::cauta() { read(false); }
 
 void TfrmProdCertGarCauta::read(bool again) {
     BusyCursor busy;
-    const QStringList key{QStringLiteral("data_doc"), QStringLiteral("nr_doc")};
-    QList<Value> at;
-    if (again && !m_ds->isEmpty()) at = {m_ds->value(key[0]), m_ds->value(key[1])};
     try {
         // read again on a showing, an editor with edits pending keeps its list
         // and its edit (its guard speaks at the next "cauta")
         auto& editor = form<TfrmProdCertificateGarantie>();
         if (!again || !editor.hasPendingEdits()) editor.setPeriod(deDataIncep->date(), deDataSf->date());
-        m_ds->close();
-        m_ds->setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
-        m_ds->setParam(QStringLiteral("pDataSf"), deDataSf->date());
-        m_ds->open();
-        if (!at.isEmpty()) m_ds->locate(key, at);
+        const auto reopen = [this] {
+            m_ds->close();
+            m_ds->setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
+            m_ds->setParam(QStringLiteral("pDataSf"), deDataSf->date());
+            m_ds->open();
+        };
+        if (again)
+            readOnRow(*m_ds, {QStringLiteral("data_doc"), QStringLiteral("nr_doc")}, reopen);
+        else
+            reopen();
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }

@@ -7,6 +7,7 @@
 // an article's serial numbers.
 #include "app/families/DocEditorWindow.h"
 #include "app/families/CodeListWindow.h"
+#include "app/families/SearchShowing.h"
 #include <QDate>
 
 class QDateEdit;
@@ -55,7 +56,7 @@ private:
     void read(bool again);
     Dataset* m_ds = nullptr; // its own list of the period; the editor follows its current row
     grid::GridWidget* m_grid = nullptr;
-    QDate m_shownOn; // the day of the last showing
+    SearchShowing m_showing;
 };
 
 // The serial numbers of one article (the pick's `articol`).

@@ -1,5 +1,7 @@
 #include "production/service/FrmProdReparatiiInService.h"
 #include "core/Session.h"
+#include "core/Today.h"
+#include "app/families/SearchShowing.h"
 #include "app/families/DocPickSources.h"
 #include "app/door/WindowContracts.h"
 #include "app/door/WindowRegistry.h"
@@ -7,6 +9,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "app/families/CodeListWindow.h"
+#include "app/families/FormGrid.h"
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "production/service/RepairSheetService.h"
 #include "production/DocumentLookups.h"
@@ -44,17 +47,15 @@ std::optional<QList<Value>> tickedOf(const QString& group, const char* field) {
 }
 
 // The picked article and its unit on the current material (the first one
-// appended); false when nothing was picked.
-bool takeMaterial(const std::optional<PickedRow>& picked, Dataset& materiale) {
-    if (!picked) return false;
+// appended).
+void takeMaterial(const PickedRow& picked, Dataset& materiale) {
     if (!materiale.isEditing()) {
         if (materiale.isEmpty())
             materiale.append();
         else
             materiale.edit();
     }
-    copyPicked(*picked, {{"articol", "articol"}, {"um", "um"}}, materiale);
-    return true;
+    copyPicked(picked, {{"articol", "articol"}, {"um", "um"}}, materiale);
 }
 
 TfrmProdReparatiiInService& rep(TDocEditorWindow& w) { return static_cast<TfrmProdReparatiiInService&>(w); }
@@ -373,18 +374,33 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
         return w;
     };
     auto* row1 = new QHBoxLayout;
-    DocColumn matScv("scv_component", "scv", 4);
-    matScv.button = [](TDocEditorWindow& w) { rep(w).alegeMaterialDinStoc(); };
-    DocColumn matArt("articol", "articol", 25);
-    matArt.button = [](TDocEditorWindow& w) { rep(w).alegeMaterial(); };
     m_gMateriale = detailGrid(m_materiale, QStringLiteral("gridMateriale"),
-                              {matScv,
-                               matArt,
+                              {{"scv_component", "scv", 4},
+                               {"articol", "articol", 25},
                                {"cant", "cant", 8},
                                {"um", "um", 4},
                                {"detaliu_articol", "Detaliu articol", 15},
                                {"da_nu_facturare", "Facturare", 4}},
                               true);
+    // a material's article and unit: from the article list ("articol"), from
+    // the stock of the sheet's consumption warehouse ("scv"), or an article
+    // typed or scanned into its cell, which fills the row as the list does
+    const auto take = [this](FormGrid&, const PickedRow& row) { takeMaterial(row, *m_materiale); };
+    FormGridPicker matArt;
+    matArt.field = QStringLiteral("articol");
+    matArt.request = [](FormGrid&) { return PickRequest{win::TfrmArticol}; };
+    matArt.after = take;
+    FormGridPicker matScv;
+    matScv.field = QStringLiteral("scv_component");
+    matScv.request = [this](FormGrid&) {
+        return PickRequest{win::TfrmStoc_curent_map,
+                           {.magazie = header().asString(QStringLiteral("magazie_sursa")),
+                            .lang = profile().gLangParam}};
+    };
+    matScv.after = take;
+    m_matPickers = new FormGridButtons(
+        {this, m_gMateriale, m_materiale, [this] { return m_materiale->isActive() && !lines().isEmpty(); }},
+        {matArt, matScv});
     DocColumn manOp("articol", "operatie", 25);
     manOp.button = [](TDocEditorWindow& w) { rep(w).alegeManopera(); };
     DocColumn manDep("emitent", "depanator", 10);
@@ -587,18 +603,9 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
     return true;
 }
 
-bool TfrmProdReparatiiInService::alegeMaterial() {
-    if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    return takeMaterial(qir::pick({win::TfrmArticol}), *m_materiale);
-}
+bool TfrmProdReparatiiInService::alegeMaterial() { return m_matPickers->run(QStringLiteral("articol")); }
 
-bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
-    if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    const std::optional<PickedRow> lot =
-        qir::pick({win::TfrmStoc_curent_map,
-                   {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
-    return takeMaterial(lot, *m_materiale);
-}
+bool TfrmProdReparatiiInService::alegeMaterialDinStoc() { return m_matPickers->run(QStringLiteral("scv_component")); }
 
 // ----------------------------------------------------------------- search
 
@@ -657,34 +664,26 @@ TfrmProdRepServCauta::TfrmProdRepServCauta(QWidget* parent) : Form(QStringLitera
 }
 
 void TfrmProdRepServCauta::FormShow() {
-    const QDate today = QDate::currentDate();
-    if (dsdoc.isActive()) {
+    if (m_showing.shown(dsdoc.isActive(), deDataSf)) {
         // shown again after a search: read again for the period the boxes
-        // hold (an end left on the day of the last showing follows today),
-        // on the sheet it was on; the editor stays where it is
-        if (deDataSf->date() == m_shownOn && today > m_shownOn) deDataSf->setDate(today);
-        m_shownOn = today;
+        // hold, on the sheet it was on; the editor stays where it is
         readAgain();
         return;
     }
-    m_shownOn = today;
+    const QDate t = today();
     m_daNuCautare = false;
-    deDataIncep->setDate(today.addDays(-profile().gNrZilePrezentareDoc));
-    deDataSf->setDate(today);
+    deDataIncep->setDate(t.addDays(-profile().gNrZilePrezentareDoc));
+    deDataSf->setDate(t);
 }
 
 void TfrmProdRepServCauta::readAgain() {
     BusyCursor busy;
-    const QStringList key{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
-    QList<Value> at;
-    if (!dsdoc.isEmpty())
-        for (const QString& k : key) at << dsdoc.value(k);
     m_daNuCautare = false;
     dsdoc.setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
     dsdoc.setParam(QStringLiteral("pDataSf"), deDataSf->date());
     try {
-        dsdoc.refresh();
-        if (!at.isEmpty()) dsdoc.locate(key, at);
+        readOnRow(dsdoc, {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")},
+                  [this] { dsdoc.refresh(); });
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }

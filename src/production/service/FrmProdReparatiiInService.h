@@ -10,6 +10,7 @@
 // loads the one the operator moves to.
 #include "app/services/LocalReport.h"
 #include "app/families/DocEditorWindow.h"
+#include "app/families/SearchShowing.h"
 #include "core/Dataset.h"
 #include "core/report/ReportLayout.h"
 #include <QDate>
@@ -18,6 +19,7 @@
 class QDateEdit;
 
 namespace qir {
+class FormGridButtons;
 namespace grid {
 class GridWidget;
 }
@@ -163,6 +165,7 @@ private:
     Dataset* m_docBaza = nullptr;
     grid::GridWidget* m_gManopera = nullptr;
     grid::GridWidget* m_gMateriale = nullptr;
+    FormGridButtons* m_matPickers = nullptr; // the materials' "..." and their typed article
     grid::GridWidget* m_gDefecte = nullptr;
     grid::GridWidget* m_gObs = nullptr;
     grid::GridWidget* m_gBaza = nullptr;
@@ -194,7 +197,7 @@ private:
     void readAgain();
     bool m_daNuCautare = false;
     grid::GridWidget* m_grid = nullptr;
-    QDate m_shownOn; // the day of the last showing
+    SearchShowing m_showing;
 };
 
 } // namespace qir

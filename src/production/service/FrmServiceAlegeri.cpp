@@ -1,4 +1,5 @@
 #include "production/service/FrmServiceAlegeri.h"
+#include "core/Today.h"
 #include "production/service/FrmReteteDezasamblare.h"
 #include "production/service/DisassemblyService.h"
 #include "production/DocumentLookups.h"
@@ -183,8 +184,8 @@ std::optional<TfrmProdRepAlegeBC::Voucher> TfrmProdRepAlegeBC::takeVoucher() {
 }
 
 void TfrmProdRepAlegeBC::FormShow() {
-    deDataIncep->setDate(QDate::currentDate());
-    deDataSf->setDate(QDate::currentDate());
+    deDataIncep->setDate(today());
+    deDataSf->setDate(today());
     cauta();
 }
 

@@ -11,6 +11,7 @@
 #include "core/FieldBinder.h"
 #include "core/Result.h"
 #include "core/Session.h"
+#include "core/Today.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/WindowParts.h"
@@ -293,8 +294,8 @@ void TfrmComintTipografie::afterScroll() {
 
 void TfrmComintTipografie::FormShow() {
     m_rol->setText(QStringLiteral("Rol: ") + rolWin());
-    const QDate today = QDate::currentDate();
-    form<TfrmComIntTipografie_Cauta>().scriePerioada(today, today);
+    const QDate t = today();
+    form<TfrmComIntTipografie_Cauta>().scriePerioada(t, t);
     showOrder(QString());
     VerificareRolWin();
     const RolTipografie rol = rolTipografie(rolWin());
@@ -595,12 +596,18 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
 }
 
 void TfrmComIntTipografie_Cauta::FormShow() {
-    DataInceput->setDate(primaZiALunii(QDate::currentDate()));
-    DataSfarsit->setDate(QDate::currentDate());
+    if (m_showing.shown(m_searched, DataSfarsit)) {
+        // shown again after a search: read again for the period the boxes
+        // hold, on the order it was on
+        readOnRow(*dsComIntTipografie, {QStringLiteral("com_int")}, [this] { cauta(); });
+        return;
+    }
+    DataInceput->setDate(primaZiALunii(today()));
+    DataSfarsit->setDate(today());
 }
 
 void TfrmComIntTipografie_Cauta::showWithoutList() {
-    dsComIntTipografie->close();
+    if (!m_searched) dsComIntTipografie->close();
     showForm();
 }
 
@@ -641,6 +648,7 @@ void TfrmComIntTipografie_Cauta::cauta() {
     BusyCursor busy;
     scriePerioada(DataInceput->date(), DataSfarsit->date());
     OpenDsRolWin();
+    m_searched = dsComIntTipografie->isActive();
 }
 
 void TfrmComIntTipografie_Cauta::setFilter(const QString& field, const QString& text) {

@@ -11,6 +11,7 @@
 // TfrmComIntTipografie_Cauta lists the orders of a period by role and loads
 // the chosen one. The seven pick lists are code lists.
 #include "app/families/CodeListWindow.h"
+#include "app/families/SearchShowing.h"
 #include "core/Window.h"
 #include "production/tipografie/TipografieReguli.h"
 #include <QDate>
@@ -110,7 +111,10 @@ public:
     void OpenDsRolWin();
     // "Cauta": the period written, the list reopened.
     void cauta();
-    // Shown with its list closed: the operator chooses the period, then "Cauta".
+    // Shown with its list closed: the operator chooses the period, then
+    // "Cauta"; once searched, shown again it reads its list again for the
+    // period the boxes hold (an end left on the day of the last showing
+    // moves to today), on the order it was on.
     void showWithoutList();
     // When shown with its list open: the list read again, on `comInt` when given.
     void showChanges(const QString& comInt = {});
@@ -125,6 +129,8 @@ protected:
 private:
     QComboBox* m_field = nullptr;
     QLineEdit* m_text = nullptr;
+    SearchShowing m_showing;
+    bool m_searched = false; // "Cauta" read the list
 };
 
 // The pick lists of the print data.

@@ -524,8 +524,10 @@ TEST_F(TipografieWindows, TheSearchListsTheOrdersOfTheRoleAndPeriod) {
 }
 
 // "Vizualizare comenzi tipar" of the editor: the search shown with its list
-// closed until "Cauta"; the order the operator moves to there is the
-// editor's.
+// closed until its first "Cauta"; the order the operator moves to there is
+// the editor's. Closed and shown again by the editor, the search reads its
+// list again for the period it holds, on the order it was on: an order
+// written meanwhile is listed (not an empty list until "Cauta").
 TEST_F(TipografieWindows, TheEditorShowsTheSearchClosedThenFollowsItsChoice) {
     const QString a = newOrder("MARIA");
     const QString b = newOrder("MARIA");
@@ -534,21 +536,26 @@ TEST_F(TipografieWindows, TheEditorShowsTheSearchClosedThenFollowsItsChoice) {
     w.showForm();
     auto& s = form<TfrmComIntTipografie_Cauta>();
     const QDate today = QDate::currentDate();
-    s.showForm();
-    s.DataInceput->setDate(today.addDays(-1));
-    s.DataSfarsit->setDate(today);
-    s.cauta();
-    ASSERT_TRUE(s.dsComIntTipografie->isActive());
     w.vizualizareComenziTipar();
     EXPECT_TRUE(s.isVisible());
     EXPECT_FALSE(s.dsComIntTipografie->isActive());
     s.DataInceput->setDate(today.addDays(-1));
     s.DataSfarsit->setDate(today);
     s.cauta();
-    for (const QString& cod : {a, b, a}) {
+    for (const QString& cod : {a, b, a, b}) {
         ASSERT_TRUE(s.dsComIntTipografie->locate("com_int", Value(cod)));
         EXPECT_EQ(w.currentOrder(), cod);
     }
+    s.close();
+    const QString c = newOrder("MARIA");
+    w.vizualizareComenziTipar();
+    EXPECT_TRUE(s.isVisible());
+    ASSERT_TRUE(s.dsComIntTipografie->isActive());
+    EXPECT_EQ(s.dsComIntTipografie->asString("com_int"), b);
+    EXPECT_EQ(w.currentOrder(), b);
+    EXPECT_EQ(s.DataInceput->date(), today.addDays(-1));
+    EXPECT_TRUE(s.dsComIntTipografie->locate("com_int", Value(c)));
+    EXPECT_EQ(w.currentOrder(), c);
 }
 
 } // namespace
