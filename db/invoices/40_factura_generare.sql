@@ -7,7 +7,8 @@
 --
 -- Every line made from a source line keeps it in data_doc_initial,
 -- tip_doc_initial, nr_doc_initial, scv_initial (a cumulated line: its first
--- source line), and every source is linked in doc_creare (invoice <- source).
+-- source line, and every source line it sums in doc_poz_surse), and every
+-- source is linked in doc_creare (invoice <- source).
 -- The undo removes the links and exactly the lines that came from the linked
 -- sources, so the invoice is left as it was before the generation.
 --
@@ -110,6 +111,51 @@ create table if not exists doc_generare_antet (
   primary key (data_doc, tip_doc, nr_doc),
   foreign key (data_doc, tip_doc, nr_doc) references doc on update cascade on delete cascade
 );
+
+-- The source lines of a client-invoice line that sums several (a cumulated
+-- generation: one line per article and price of many note lines), one row
+-- per source line with the quantity the line took of it. The line's own
+-- data_doc_initial .. scv_initial name the first of them; a line made from
+-- one source line has no rows here (its *_initial say it all). Every
+-- generation that cumulates writes them (o_gen_fact_scrie_pozitii,
+-- o_cmdc_fact_din_avize); what the returns of those note lines credited
+-- counts against the line (o_fact_stornare,
+-- db/invoices/66_storno_limite.sql). The rows go with the line, and when
+-- its *_initial are changed or cleared (it no longer names its sources).
+create table if not exists doc_poz_surse (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  data_doc_sursa date not null,
+  tip_doc_sursa varchar(7) not null,
+  nr_doc_sursa varchar(15) not null,
+  scv_sursa integer not null,
+  cant numeric(20,6) not null,
+  constraint doc_poz_surse_pk primary key (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa,
+                                           nr_doc_sursa, scv_sursa),
+  constraint doc_poz_surse_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
+    references doc_poz on update cascade on delete cascade
+);
+create index if not exists doc_poz_surse_sursa
+  on doc_poz_surse (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa);
+
+create or replace function o_doc_poz_surse_sterge() returns trigger
+language plpgsql as $$
+begin
+  delete from doc_poz_surse s
+   where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  return null;
+end $$;
+
+drop trigger if exists doc_poz_surse_sterge on doc_poz;
+create trigger doc_poz_surse_sterge
+  after update of data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial on doc_poz
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE')
+        and (old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
+            is distinct from (new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
+  execute function o_doc_poz_surse_sterge();
 
 -- The start of every generation: the invoice (refused when it is not one),
 -- its header remembered before the generation: taken anew while the
@@ -270,7 +316,8 @@ $$;
 -- The lines of the given source lines (a temporary table tmp_gen_fact_surse:
 -- data_doc, tip_doc, nr_doc, scv, cant, ordine) written into the invoice, one
 -- per source line or, cumulated, one per article, price, VAT rate, unit,
--- location, internal order and object (linked to its first source line).
+-- location, internal order and object (linked to its first source line; a
+-- line of several source lines records them all in doc_poz_surse).
 -- Returns the number of lines written.
 create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean) returns integer
 language plpgsql as $$
@@ -294,26 +341,47 @@ begin
       join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
      order by t.ordine, p.data_doc, p.nr_doc, p.scv;
   else
-    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
-                         articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus, tip_tratare_tva,
-                         pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect, activitate,
-                         gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
-    select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
-           (x.prima).scv, x.articol, (x.prima).detaliu_articol, x.um, x.cant, x.pret, x.proc_tva,
-           (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva, (x.prima).pret_vanz_lei_initial,
-           (x.prima).pret_fara_adaos_lei_init, x.loc, x.com_int, x.nr_obiect, (x.prima).activitate,
-           (x.prima).gr_chelt_ven_postc, (x.prima).conts, (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
-      from (select p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect, sum(t.cant) as cant,
-                   (array_agg(p order by t.ordine, p.data_doc, p.nr_doc, p.scv))[1] as prima,
-                   min(array[t.ordine::bigint, p.scv::bigint]) as ordine
-              from tmp_gen_fact_surse t
-              join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
-                            and p.scv = t.scv
-              join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
-             cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
-             group by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) x
-     where x.cant <> 0
-     order by x.ordine;
+    with x as (
+      select p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect, sum(t.cant) as cant,
+             (array_agg(p order by t.ordine, p.data_doc, p.nr_doc, p.scv))[1] as prima,
+             min(array[t.ordine::bigint, p.scv::bigint]) as ordine,
+             count(*) as n, array_agg(p.data_doc) as sd, array_agg(p.tip_doc) as st, array_agg(p.nr_doc) as sn,
+             array_agg(p.scv) as ss, array_agg(t.cant) as sc
+        from tmp_gen_fact_surse t
+        join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
+                      and p.scv = t.scv
+        join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
+       cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
+       group by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect
+    ), scrise as (
+      insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                           articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus, tip_tratare_tva,
+                           pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect, activitate,
+                           gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
+      select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
+             (x.prima).scv, x.articol, (x.prima).detaliu_articol, x.um, x.cant, x.pret, x.proc_tva,
+             (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva, (x.prima).pret_vanz_lei_initial,
+             (x.prima).pret_fara_adaos_lei_init, x.loc, x.com_int, x.nr_obiect, (x.prima).activitate,
+             (x.prima).gr_chelt_ven_postc, (x.prima).conts, (x.prima).conta, (x.prima).conts_venit,
+             (x.prima).conta_venit
+        from x
+       where x.cant <> 0
+       order by x.ordine
+      returning data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial
+    ), surse as (
+      -- a line of several source lines: every one of them
+      insert into doc_poz_surse (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
+                                 scv_sursa, cant)
+      select w.data_doc, w.tip_doc, w.nr_doc, w.scv, u.sd, u.st, u.sn, u.ss, sum(u.sc)
+        from scrise w
+        join x on ((x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc, (x.prima).scv)
+                  = (w.data_doc_initial, w.tip_doc_initial, w.nr_doc_initial, w.scv_initial) and x.cant <> 0
+       cross join lateral unnest(x.sd, x.st, x.sn, x.ss, x.sc) u(sd, st, sn, ss, sc)
+       where x.n > 1
+       group by w.data_doc, w.tip_doc, w.nr_doc, w.scv, u.sd, u.st, u.sn, u.ss
+    )
+    select count(*) into n from scrise;
+    return n;
   end if;
   get diagnostics n = row_count;
   return n;
