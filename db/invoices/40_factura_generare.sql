@@ -323,6 +323,7 @@ create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean)
 language plpgsql as $$
 declare
   n integer;
+  vbaza integer;
 begin
   if not pcumulat then
     insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
@@ -341,44 +342,53 @@ begin
       join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
      order by t.ordine, p.data_doc, p.nr_doc, p.scv;
   else
-    with x as (
-      select p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect, sum(t.cant) as cant,
-             (array_agg(p order by t.ordine, p.data_doc, p.nr_doc, p.scv))[1] as prima,
-             min(array[t.ordine::bigint, p.scv::bigint]) as ordine,
-             count(*) as n, array_agg(p.data_doc) as sd, array_agg(p.tip_doc) as st, array_agg(p.nr_doc) as sn,
-             array_agg(p.scv) as ss, array_agg(t.cant) as sc
+    -- the lines are numbered here, after the invoice's last one, in the order of their first source lines, so
+    -- that a line and the rows of its source lines are written from the same numbering
+    select coalesce(max(p.scv), 0) into vbaza from doc_poz p
+     where (p.data_doc, p.tip_doc, p.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc);
+    with r0 as (
+      -- every source line with its group (article, price, VAT rate, unit, location, internal order and
+      -- object): the group's first source line, quantity and size
+      select p, t.cant, t.ordine, y.pret,
+             first_value(t.ordine) over w as g_ordine, first_value(p.data_doc) over w as g_data,
+             first_value(p.nr_doc) over w as g_nr, first_value(p.scv) over w as g_scv,
+             sum(t.cant) over (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) as g_cant,
+             count(*) over (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) as n
         from tmp_gen_fact_surse t
         join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
                       and p.scv = t.scv
         join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
        cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
-       group by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect
+      window w as (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect
+                   order by t.ordine, p.data_doc, p.nr_doc, p.scv)
+    ), r as (
+      select r0.*, vbaza + dense_rank() over (order by r0.g_ordine, r0.g_data, r0.g_nr, r0.g_scv) as scv
+        from r0 where r0.g_cant <> 0
     ), scrise as (
-      insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
-                           articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus, tip_tratare_tva,
-                           pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect, activitate,
-                           gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
-      select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
-             (x.prima).scv, x.articol, (x.prima).detaliu_articol, x.um, x.cant, x.pret, x.proc_tva,
-             (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva, (x.prima).pret_vanz_lei_initial,
-             (x.prima).pret_fara_adaos_lei_init, x.loc, x.com_int, x.nr_obiect, (x.prima).activitate,
-             (x.prima).gr_chelt_ven_postc, (x.prima).conts, (x.prima).conta, (x.prima).conts_venit,
-             (x.prima).conta_venit
-        from x
-       where x.cant <> 0
-       order by x.ordine
-      returning data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial
+      insert into doc_poz (data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial,
+                           scv_initial, articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus,
+                           tip_tratare_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect,
+                           activitate, gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
+      select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, x.scv, (x.prima).data_doc, (x.prima).tip_doc,
+             (x.prima).nr_doc, (x.prima).scv, (x.prima).articol, (x.prima).detaliu_articol, (x.prima).um, x.cant,
+             x.pret, (x.prima).proc_tva, (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva,
+             (x.prima).pret_vanz_lei_initial, (x.prima).pret_fara_adaos_lei_init, (x.prima).loc, (x.prima).com_int,
+             (x.prima).nr_obiect, (x.prima).activitate, (x.prima).gr_chelt_ven_postc, (x.prima).conts,
+             (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
+        from (select r.scv, min(r.pret) as pret, sum(r.cant) as cant,
+                     (array_agg(r.p order by r.ordine, (r.p).data_doc, (r.p).nr_doc, (r.p).scv))[1] as prima
+                from r group by r.scv) x
+       order by x.scv
+      returning 1
     ), surse as (
       -- a line of several source lines: every one of them
       insert into doc_poz_surse (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
                                  scv_sursa, cant)
-      select w.data_doc, w.tip_doc, w.nr_doc, w.scv, u.sd, u.st, u.sn, u.ss, sum(u.sc)
-        from scrise w
-        join x on ((x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc, (x.prima).scv)
-                  = (w.data_doc_initial, w.tip_doc_initial, w.nr_doc_initial, w.scv_initial) and x.cant <> 0
-       cross join lateral unnest(x.sd, x.st, x.sn, x.ss, x.sc) u(sd, st, sn, ss, sc)
-       where x.n > 1
-       group by w.data_doc, w.tip_doc, w.nr_doc, w.scv, u.sd, u.st, u.sn, u.ss
+      select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc,
+             (r.p).scv, sum(r.cant)
+        from r
+       where r.n > 1
+       group by r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc, (r.p).scv
     )
     select count(*) into n from scrise;
     return n;

@@ -325,22 +325,29 @@ language sql stable as $$
 $$;
 
 -- The source lines of an invoice's billed lines (not client invoices'):
--- a cumulated line's rows of doc_poz_surse, else its *_initial.
-create function o_fact_surse(pdata_doc date, ptip_doc text, pnr_doc text)
+-- a cumulated line's rows of doc_poz_surse, else its *_initial; of its line
+-- pscv only, when given (a range, so that a plan kept for every pscv still
+-- reads the one line by its key).
+create function o_fact_surse(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
 returns table (scv integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar, scv_sursa integer)
 language sql stable as $$
   select u.scv, u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa
-    from doc_poz_surse u
-    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
-   where (u.data_doc, u.tip_doc, u.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and p.cant > 0
-     and coalesce(p.pret, 0) >= 0
+    from doc_poz p
+    join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and u.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0
   union all
   select p.scv, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial
     from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and p.cant > 0
-     and coalesce(p.pret, 0) >= 0 and p.tip_doc_initial is not null and p.tip_doc_initial not in ('FactCI', 'FactCE')
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0 and p.tip_doc_initial is not null
+     and p.tip_doc_initial not in ('FactCI', 'FactCE')
      and not exists (select from doc_poz_surse u
-                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                        and u.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647))
 $$;
 
 -- What is reversed of each billed line of a valid client invoice (nothing
@@ -358,9 +365,10 @@ $$;
 --                                  their credits reversed (stornat), for the
 --                                  refusal's text
 -- A line number its credits name that bills nothing (deleted, or turned
--- into a credit) is a line billing 0.
+-- into a credit) is a line billing 0. Of the line pscv only, when given.
 create function o_fact_stornare(pdata_doc date, ptip_doc text, pnr_doc text, pexcept_data date default null,
-                                pexcept_tip text default null, pexcept_nr text default null)
+                                pexcept_tip text default null, pexcept_nr text default null,
+                                pscv integer default null)
 returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, val numeric,
                val_tva numeric, cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric,
                cant_directa numeric, val_directa numeric, prin o_doc_cheie[],
@@ -377,7 +385,7 @@ with f as (
 ), l as (
   select p.scv, p.articol, p.cant, coalesce(p.pret, 0) as pret, p.proc_tva
     from f join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
-   where p.cant > 0 and coalesce(p.pret, 0) >= 0
+   where p.cant > 0 and coalesce(p.pret, 0) >= 0 and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
   union all
   (select distinct on (x.scv_initial) x.scv_initial, coalesce(o.articol, x.articol), 0::numeric, 0::numeric,
           0::numeric
@@ -387,7 +395,7 @@ with f as (
     left join doc_poz o on (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (f.data_doc, f.tip_doc, f.nr_doc, x.scv_initial)
    where x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret) and dx.data_anulare is null
      and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))
-     and (o.scv is null or not (o.cant > 0 and coalesce(o.pret, 0) >= 0))
+     and (o.scv is null or not (o.cant > 0 and coalesce(o.pret, 0) >= 0)) and x.scv_initial between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
    order by x.scv_initial)
 ), cd as (
   -- the credits naming each line
@@ -397,7 +405,7 @@ with f as (
                                         pexcept_data, pexcept_tip, pexcept_nr) c
 ), s as (
   select u.scv, u.data_doc_sursa as sd, u.tip_doc_sursa as st, u.nr_doc_sursa as sn, u.scv_sursa as ss
-    from f cross join lateral o_fact_surse(f.data_doc, f.tip_doc, f.nr_doc) u
+    from f cross join lateral o_fact_surse(f.data_doc, f.tip_doc, f.nr_doc, pscv) u
 ), cs as (
   -- what credited each source line: credits naming it or a valid return of it (all of them goods)
   select t.sd, t.st, t.sn, t.ss, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
@@ -518,13 +526,35 @@ select coalesce((select sum(r.val_tva) from r), 0),
   into val_tva, val_tva_stornata, prin;
 end $$;
 
+-- Whether a line may have credits: a line names it, or a line of negative
+-- value (a return, a credit) names one of its source lines.
+create function o_doc_poz_poate_fi_stornata(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns boolean
+language plpgsql stable as $$
+begin
+  return exists (select from doc_poz x
+                  where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                        = (pdata_doc, ptip_doc, pnr_doc, pscv))
+      or exists (select from o_fact_surse(pdata_doc, ptip_doc, pnr_doc, pscv) u
+                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                     = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                  where x.cant < 0 or x.pret < 0);
+end $$;
+
 -- The refusal of a client invoice reversed past what it billed (nothing for
--- a valid one within it, for any other document or none); px is the
--- document being changed, never named as the one that reversed it first.
--- The documents its lines came from are locked first (key order), then its
--- header.
-create function o_fact_storno_refuz(pdata_doc date, ptip_doc text, pnr_doc text, px_data date default null,
-                                    px_tip text default null, px_nr text default null)
+-- a valid one within it, for any other document or none): its line pscv, in
+-- quantity and value; its whole, in value with VAT, when pscv is 0, or when
+-- the line's credits pass its value with VAT, or when red invoices are
+-- linked to it (the whole is queued once: o_fact_storno_de_verificat). px
+-- is the document being changed, never named as the one that reversed it
+-- first. The documents the line came from are locked first (key order),
+-- then the invoice's header; a change of its own lines (px the invoice
+-- itself, or none: a generation, which locked its sources already) holds
+-- its header already (its kept totals), and locks only it. The locks are
+-- "for no key update", the lock its kept totals take: a session that holds
+-- it never waits for the key share of another session writing its lines.
+create function o_fact_storno_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                    px_data date default null, px_tip text default null, px_nr text default null)
 returns void
 language plpgsql as $$
 declare
@@ -534,50 +564,74 @@ declare
   vx o_doc_cheie := row(px_data, px_tip, px_nr);
   vprin text;
   vce text;
+  vtot boolean := pscv = 0;
 begin
-  perform 1 from doc s
-   where (s.data_doc, s.tip_doc, s.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
-                                                 from o_fact_surse(pdata_doc, ptip_doc, pnr_doc) u)
-   order by s.data_doc, s.tip_doc, s.nr_doc
-     for update of s;
-  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
+  if pscv <> 0 and not o_doc_poz_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc, pscv) then
+    -- nothing credits the line: only what red invoices linked to it take may pass its value
+    if exists (select from doc_dimin m
+                where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc)) then
+      perform o_fact_storno_de_verificat(array[row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie],
+                                         px_data, px_tip, px_nr);
+    end if;
+    return;
+  end if;
+  if pscv <> 0 and px_nr is not null and (px_data, px_tip, px_nr) <> (pdata_doc, ptip_doc, pnr_doc) then
+    perform 1 from doc s
+     where (s.data_doc, s.tip_doc, s.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
+                                                   from o_fact_surse(pdata_doc, ptip_doc, pnr_doc, pscv) u)
+     order by s.data_doc, s.tip_doc, s.nr_doc
+       for no key update of s;
+  end if;
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     for no key update;
   if not found or d.tip_doc not in ('FactCI', 'FactCE') or d.data_anulare is not null then
     return;
   end if;
-  for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc)
-            where cant_stornata > cant or val_stornata > val order by scv limit 1
-  loop
-    select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
-    if r.cant_stornata > r.cant then
-      vce := 'cantitatea';
-    else
-      vce := 'valoarea';
+  if pscv <> 0 then
+    for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
+      if r.val_tva_stornata > r.val_tva then
+        vtot := true;
+      end if;
+      continue when r.cant_stornata <= r.cant and r.val_stornata <= r.val;
+      select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
+      if r.cant_stornata > r.cant then
+        vce := 'cantitatea';
+      else
+        vce := 'valoarea';
+      end if;
+      -- the note line when what its returns credited took it past what its invoices billed of it
+      if r.sursa_nr is not null and (vce = 'cantitatea' and r.cant_directa <= r.cant
+                                     and r.sursa_stornat > r.sursa_facturat
+                                     or vce = 'valoarea' and r.val_directa <= r.val
+                                     and r.sursa_val_stornat > r.sursa_val_facturat) then
+        select r.sursa_scv as scv, r.sursa_articol as articol, r.sursa_data as data_doc, r.sursa_tip as tip_doc,
+               r.sursa_nr as nr_doc,
+               case when vce = 'cantitatea' then r.sursa_stornat else r.sursa_val_stornat end as stornat,
+               case when vce = 'cantitatea' then r.sursa_facturat else r.sursa_val_facturat end as facturat into t;
+      else
+        select r.scv, r.articol, d.data_doc, d.tip_doc, d.nr_doc,
+               case when vce = 'cantitatea' then r.cant_stornata else r.val_stornata end as stornat,
+               case when vce = 'cantitatea' then r.cant else r.val end as facturat into t;
+      end if;
+      raise exception using errcode = 'QR001',
+        message = format('Pozitia %s (%s) a %s %s nr %s din %s ar fi stornata cu %s%s, peste %s facturata (%s)%s!',
+                         t.scv, t.articol,
+                         case when t.tip_doc in ('FactCI', 'FactCE') then 'facturii'
+                              when t.tip_doc like 'AVZ%' then 'avizului' else 'documentului' end,
+                         t.tip_doc, t.nr_doc, to_char(t.data_doc, 'DD.MM.YYYY'),
+                         case when vce = 'valoarea' then 'valoarea ' else '' end, trim_scale(t.stornat), vce,
+                         trim_scale(t.facturat), coalesce(': stornata deja prin ' || vprin, '')),
+        detail = case when px_nr is not null
+                      then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
+    end loop;
+    if vtot or exists (select from doc_dimin m
+                        where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)) then
+      -- the whole, once
+      perform o_fact_storno_de_verificat(array[row(d.data_doc, d.tip_doc, d.nr_doc, 0)::o_doc_poz_cheie],
+                                         px_data, px_tip, px_nr);
     end if;
-    -- the note line when what its returns credited took it past what its invoices billed of it
-    if r.sursa_nr is not null and (vce = 'cantitatea' and r.cant_directa <= r.cant
-                                   and r.sursa_stornat > r.sursa_facturat
-                                   or vce = 'valoarea' and r.val_directa <= r.val
-                                   and r.sursa_val_stornat > r.sursa_val_facturat) then
-      select r.sursa_scv as scv, r.sursa_articol as articol, r.sursa_data as data_doc, r.sursa_tip as tip_doc,
-             r.sursa_nr as nr_doc,
-             case when vce = 'cantitatea' then r.sursa_stornat else r.sursa_val_stornat end as stornat,
-             case when vce = 'cantitatea' then r.sursa_facturat else r.sursa_val_facturat end as facturat into t;
-    else
-      select r.scv, r.articol, d.data_doc, d.tip_doc, d.nr_doc,
-             case when vce = 'cantitatea' then r.cant_stornata else r.val_stornata end as stornat,
-             case when vce = 'cantitatea' then r.cant else r.val end as facturat into t;
-    end if;
-    raise exception using errcode = 'QR001',
-      message = format('Pozitia %s (%s) a %s %s nr %s din %s ar fi stornata cu %s%s, peste %s facturata (%s)%s!',
-                       t.scv, t.articol,
-                       case when t.tip_doc in ('FactCI', 'FactCE') then 'facturii'
-                            when t.tip_doc like 'AVZ%' then 'avizului' else 'documentului' end,
-                       t.tip_doc, t.nr_doc, to_char(t.data_doc, 'DD.MM.YYYY'),
-                       case when vce = 'valoarea' then 'valoarea ' else '' end, trim_scale(t.stornat), vce,
-                       trim_scale(t.facturat), coalesce(': stornata deja prin ' || vprin, '')),
-      detail = case when px_nr is not null
-                    then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
-  end loop;
+    return;
+  end if;
   select * into t from o_fact_stornare_totala(pdata_doc, ptip_doc, pnr_doc);
   if t.val_tva_stornata > t.val_tva then
     select o_doc_cheie_text(k) into vprin from unnest(t.prin) k where k is distinct from vx order by k limit 1;
@@ -592,51 +646,56 @@ end $$;
 
 -- ------------------------------------------------------------ the check at commit
 
--- The client invoices a transaction's changes may have reversed further,
--- each once: a change queues the invoices it touches (with the document it
--- changed, px), and each queued invoice is checked when the transaction
--- ends (o_fact_storno_refuz), then leaves the queue; a later change of the
--- same transaction queues it again. The rows never outlive their
--- transaction.
+-- A line's key (scv 0: the document as a whole).
+create type o_doc_poz_cheie as (data_doc date, tip_doc varchar, nr_doc varchar, scv integer);
+
+-- The lines of client invoices a transaction's changes may have reversed
+-- further, and the invoices as a whole (scv 0), each checked once: a change
+-- queues what it touches (with the document it changed, px), and each
+-- queued row is checked when the transaction ends (o_fact_storno_refuz),
+-- then leaves the queue; a later change of the same transaction queues it
+-- again. The rows never outlive their transaction.
 create unlogged table doc_storno_de_verificat (
   tranzactie xid8 not null default pg_current_xact_id(),
   data_doc date not null,
   tip_doc varchar(7) not null,
   nr_doc varchar(15) not null,
+  scv integer not null,
   data_doc_x date,
   tip_doc_x varchar(7),
   nr_doc_x varchar(15),
-  constraint doc_storno_de_verificat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc)
+  constraint doc_storno_de_verificat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc, scv)
 );
 
--- The client invoices whose billed lines a line (its values given: a line
--- as it is, or as it was before a change or a deletion) bills or credits:
---   a billed line: its invoice;
---   a credit naming a client invoice's line: that invoice (also when the
---     line is gone);
---   a credit naming a source line or a return of one: the invoices billed
---     from that source line;
+-- The billed lines of client invoices a line (its values given: a line as
+-- it is, or as it was before a change or a deletion) bills or credits:
+--   a billed line: itself;
+--   a credit naming a client invoice's line: that line (also when it is
+--     gone);
+--   a credit naming a source line or a return of one: the lines billed from
+--     that source line;
 --   a line of positive value naming a credit (a credit reversed again):
---     the invoices of that credit;
+--     the lines of that credit;
 --   a return (a line of its own kind with a negative quantity naming a
---     line): the invoices billed from the line it returns.
-create function o_doc_poz_storno_facturi(ptip_doc text, pdata_doc date, pnr_doc text, pcant numeric, ppret numeric,
-                                         pdata_i date, ptip_i text, pnr_i text, pscv_i integer)
-returns table (data_doc date, tip_doc varchar, nr_doc varchar)
+--     line): the lines billed from the line it returns.
+create function o_doc_poz_storno_linii(ptip_doc text, pdata_doc date, pnr_doc text, pscv integer, pcant numeric,
+                                       ppret numeric, pdata_i date, ptip_i text, pnr_i text, pscv_i integer)
+returns setof o_doc_poz_cheie
 language plpgsql stable as $$
 declare
   c doc_poz;
   t doc_poz;
 begin
   if ptip_doc in ('FactCI', 'FactCE') and pcant > 0 and coalesce(ppret, 0) >= 0 then
-    return query select pdata_doc, ptip_doc::varchar, pnr_doc::varchar;
+    return next row(pdata_doc, ptip_doc, pnr_doc, pscv)::o_doc_poz_cheie;
   end if;
   if pnr_i is null then
     return;
   end if;
   if ptip_doc not in ('FactCI', 'FactCE') then
     if pcant < 0 and ptip_i = ptip_doc then
-      return query select distinct b.data_doc, b.tip_doc, b.nr_doc from o_doc_poz_facturate_din(pdata_i, ptip_i, pnr_i, pscv_i) b;
+      return query select b.data_doc, b.tip_doc, b.nr_doc, b.scv
+                     from o_doc_poz_facturate_din(pdata_i, ptip_i, pnr_i, pscv_i) b;
     end if;
     return;
   end if;
@@ -651,7 +710,7 @@ begin
     end if;
   end if;
   if c.tip_doc_initial in ('FactCI', 'FactCE') then
-    return query select c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial;
+    return next row(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial)::o_doc_poz_cheie;
     return;
   end if;
   select * into t from doc_poz x
@@ -659,61 +718,68 @@ begin
                                                      c.scv_initial);
   if found and t.cant < 0 and t.tip_doc = t.tip_doc_initial then
     -- a return's line: the line it returns
-    return query select distinct b.data_doc, b.tip_doc, b.nr_doc
-                   from o_doc_poz_facturate_din(t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial,
-                                                t.scv_initial) b;
-  else
-    return query select distinct b.data_doc, b.tip_doc, b.nr_doc
-                   from o_doc_poz_facturate_din(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
-                                                c.scv_initial) b;
+    c.data_doc_initial := t.data_doc_initial; c.tip_doc_initial := t.tip_doc_initial;
+    c.nr_doc_initial := t.nr_doc_initial; c.scv_initial := t.scv_initial;
   end if;
+  return query select b.data_doc, b.tip_doc, b.nr_doc, b.scv
+                 from o_doc_poz_facturate_din(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                                              c.scv_initial) b;
 end $$;
 
--- Queues invoices for the check at commit, with the changed document px.
-create function o_fact_storno_de_verificat(pfacturi o_doc_cheie[], px_data date, px_tip text, px_nr text)
+-- Queues lines (scv 0: invoices as a whole) for the check at commit, with
+-- the changed document px (another document than the invoice, when one of
+-- its changes is).
+create function o_fact_storno_de_verificat(plinii o_doc_poz_cheie[], px_data date, px_tip text, px_nr text)
 returns void
-language sql as $$
-  insert into doc_storno_de_verificat (data_doc, tip_doc, nr_doc, data_doc_x, tip_doc_x, nr_doc_x)
-  select distinct (k).data_doc, (k).tip_doc, (k).nr_doc, px_data, px_tip, px_nr
-    from unnest(pfacturi) k
-   where (k).nr_doc is not null
-  on conflict do nothing
-$$;
+language plpgsql as $$
+begin
+  insert into doc_storno_de_verificat as q (data_doc, tip_doc, nr_doc, scv, data_doc_x, tip_doc_x, nr_doc_x)
+  select distinct (k).data_doc, (k).tip_doc, (k).nr_doc, (k).scv, px_data, px_tip, px_nr
+    from unnest(plinii) k
+   where (k).nr_doc is not null and (k).scv is not null
+  on conflict (tranzactie, data_doc, tip_doc, nr_doc, scv) do update
+     set data_doc_x = excluded.data_doc_x, tip_doc_x = excluded.tip_doc_x, nr_doc_x = excluded.nr_doc_x
+   where excluded.nr_doc_x is not null
+     and (excluded.data_doc_x, excluded.tip_doc_x, excluded.nr_doc_x) <> (q.data_doc, q.tip_doc, q.nr_doc)
+     and (q.nr_doc_x is null or (q.data_doc_x, q.tip_doc_x, q.nr_doc_x) = (q.data_doc, q.tip_doc, q.nr_doc));
+end $$;
 
 -- A line changed (its old and its new values: both may move credits).
 create function o_doc_poz_storno_verifica() returns trigger
 language plpgsql as $$
 declare
-  vf o_doc_cheie[];
+  vl o_doc_poz_cheie[];
 begin
   if tg_op <> 'DELETE' then
-    vf := array(select row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie
-                  from o_doc_poz_storno_facturi(new.tip_doc, new.data_doc, new.nr_doc, new.cant, new.pret,
-                                                new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial,
-                                                new.scv_initial) x);
+    vl := array(select o_doc_poz_storno_linii(new.tip_doc, new.data_doc, new.nr_doc, new.scv, new.cant, new.pret,
+                                              new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial,
+                                              new.scv_initial));
   end if;
   if tg_op <> 'INSERT' then
-    vf := vf || array(select row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie
-                        from o_doc_poz_storno_facturi(old.tip_doc, old.data_doc, old.nr_doc, old.cant, old.pret,
-                                                      old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial,
-                                                      old.scv_initial) x);
+    vl := vl || array(select o_doc_poz_storno_linii(old.tip_doc, old.data_doc, old.nr_doc, old.scv, old.cant,
+                                                    old.pret, old.data_doc_initial, old.tip_doc_initial,
+                                                    old.nr_doc_initial, old.scv_initial));
   end if;
-  if cardinality(vf) > 0 then
+  if cardinality(vl) > 0 then
     if tg_op = 'DELETE' then
-      perform o_fact_storno_de_verificat(vf, old.data_doc, old.tip_doc, old.nr_doc);
+      perform o_fact_storno_de_verificat(vl, old.data_doc, old.tip_doc, old.nr_doc);
     else
-      perform o_fact_storno_de_verificat(vf, new.data_doc, new.tip_doc, new.nr_doc);
+      perform o_fact_storno_de_verificat(vl, new.data_doc, new.tip_doc, new.nr_doc);
     end if;
   end if;
   return null;
 end $$;
 
+-- (A line written naming nothing bills or credits nothing that may pass:
+-- no credit can name a line before it exists, a deletion of the line that
+-- had the number is checked.)
 drop trigger if exists doc_poz_storno_verifica on doc_poz;
 create constraint trigger doc_poz_storno_verifica
   after insert on doc_poz
   deferrable initially deferred
   for each row
-  when (new.tip_doc in ('FactCI', 'FactCE') or (new.cant < 0 and new.tip_doc_initial = new.tip_doc))
+  when (new.tip_doc_initial is not null
+        and (new.tip_doc in ('FactCI', 'FactCE') or (new.cant < 0 and new.tip_doc_initial = new.tip_doc)))
   execute function o_doc_poz_storno_verifica();
 
 drop trigger if exists doc_poz_storno_verifica_modif on doc_poz;
@@ -743,11 +809,17 @@ create constraint trigger doc_poz_storno_verifica_sters
         and ((old.cant > 0 and coalesce(old.pret, 0) >= 0) or (old.cant < 0 and old.pret < 0)))
   execute function o_doc_poz_storno_verifica();
 
--- A cumulated line's source lines written or changed: its invoice.
+-- A cumulated line's source lines written or changed: the line (but for a
+-- line written by the same transaction: its own insert queues it).
 create function o_doc_poz_surse_storno_verifica() returns trigger
 language plpgsql as $$
 begin
-  perform o_fact_storno_de_verificat(array[row(new.data_doc, new.tip_doc, new.nr_doc)::o_doc_cheie], null, null, null);
+  if not exists (select from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+                    and p.xmin = pg_current_xact_id()::xid) then
+    perform o_fact_storno_de_verificat(array[row(new.data_doc, new.tip_doc, new.nr_doc, new.scv)::o_doc_poz_cheie],
+                                       null, null, null);
+  end if;
   return null;
 end $$;
 
@@ -759,13 +831,14 @@ create constraint trigger doc_poz_surse_storno_verifica
   when (new.tip_doc in ('FactCI', 'FactCE'))
   execute function o_doc_poz_surse_storno_verifica();
 
--- A storno link written or raised: the invoice it reduces, against the red
--- invoice it names.
+-- A storno link written or raised: the invoice it reduces as a whole,
+-- against the red invoice it names.
 create function o_doc_dimin_storno_verifica() returns trigger
 language plpgsql as $$
 begin
-  perform o_fact_storno_de_verificat(array[row(new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru)::o_doc_cheie],
-                                     new.data_doc_rosu, new.tip_doc_rosu, new.nr_doc_rosu);
+  perform o_fact_storno_de_verificat(
+            array[row(new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru, 0)::o_doc_poz_cheie],
+            new.data_doc_rosu, new.tip_doc_rosu, new.nr_doc_rosu);
   return null;
 end $$;
 
@@ -777,18 +850,17 @@ create constraint trigger doc_dimin_storno_verifica
   when (new.tip_doc_negru in ('FactCI', 'FactCE'))
   execute function o_doc_dimin_storno_verifica();
 
--- A client invoice's currency, rate or cancellation changed: the invoices
--- its lines bill or credit (a cancelled reversal of a credit lets the
--- credit count again; a credit counts in the billed invoice's currency).
+-- A client invoice's currency, rate or cancellation changed: the lines its
+-- lines bill or credit (a cancelled reversal of a credit lets the credit
+-- count again; a credit counts in the billed invoice's currency).
 create function o_doc_storno_verifica() returns trigger
 language plpgsql as $$
 begin
   perform o_fact_storno_de_verificat(
-            array(select row(x.data_doc, x.tip_doc, x.nr_doc)::o_doc_cheie
+            array(select o_doc_poz_storno_linii(p.tip_doc, p.data_doc, p.nr_doc, p.scv, p.cant, p.pret,
+                                                p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                                                p.scv_initial)
                     from doc_poz p
-                   cross join lateral o_doc_poz_storno_facturi(p.tip_doc, p.data_doc, p.nr_doc, p.cant, p.pret,
-                                                               p.data_doc_initial, p.tip_doc_initial,
-                                                               p.nr_doc_initial, p.scv_initial) x
                    where (p.data_doc, p.tip_doc, p.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)),
             new.data_doc, new.tip_doc, new.nr_doc);
   return null;
@@ -803,13 +875,19 @@ create constraint trigger doc_storno_verifica
         and (old.moneda, old.curs, old.data_anulare) is distinct from (new.moneda, new.curs, new.data_anulare))
   execute function o_doc_storno_verifica();
 
--- The queued invoice checked, once per transaction and change.
+-- The queued line (or invoice) checked, once per transaction and change.
 create function o_doc_storno_de_verificat() returns trigger
 language plpgsql as $$
+declare
+  q doc_storno_de_verificat;
 begin
-  delete from doc_storno_de_verificat q
-   where (q.tranzactie, q.data_doc, q.tip_doc, q.nr_doc) = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc);
-  perform o_fact_storno_refuz(new.data_doc, new.tip_doc, new.nr_doc, new.data_doc_x, new.tip_doc_x, new.nr_doc_x);
+  delete from doc_storno_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+         = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+  returning * into q;
+  if q.nr_doc is not null then
+    perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x);
+  end if;
   return null;
 end $$;
 
