@@ -224,14 +224,15 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- by a black copy) gives its credits first to the other lines, as far as
 -- each has goods (value) of it left after its own credits.
 --
--- The check at commit: every client invoice whose credits a transaction
--- moved is checked once when the transaction ends (a line's quantity,
--- price, source columns or document, added, changed or deleted, on either
--- side: a billed line, a credit, a credit of a credit, a return's line, a
+-- The check at commit: every billed line whose credits a transaction
+-- moved, and every invoice as a whole that red invoices are linked to, is
+-- checked once when the transaction ends (a line's quantity, price, VAT,
+-- source columns or document, added, changed or deleted, on either side: a
+-- billed line, a credit, a credit of a credit, a return's line, a
 -- cumulated line's sources; a storno link; a credit's currency, rate or
--- cancellation), under the locks of the documents its lines came from (key
--- order), then of its header: a second session crediting the same goods
--- waits for the first, then counts it. The refusal names the position (the
+-- cancellation), under the locks of the documents the line came from (key
+-- order), then of the invoice's header: a second session crediting the
+-- same goods waits for the first, then counts it. The refusal names the position (the
 -- note line, when the credits of its returns took it past what its
 -- invoices billed of it; else the invoice line) or the invoice, and the
 -- first document that reversed it other than the one being changed.

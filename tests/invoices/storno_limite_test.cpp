@@ -795,6 +795,9 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
     const char* overCumulatedCopy = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
                                     "14, peste cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din "
                                     "05.11.2026!";
+    // the invoice's lines no longer name the notes they were made from
+    const char* clearSources = "update doc_poz set data_doc_initial = null, tip_doc_initial = null, nr_doc_initial = "
+                               "null, scv_initial = null where tip_doc = 'FactCI' and nr_doc = 'RF%1'";
     // more than the invoice's value, with what a red invoice linked to it takes
     const char* overValueRT = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 847, peste valoarea facturata "
                               "(605): stornata deja prin FactCI nr RT%1 din 04.11.2026!";
@@ -930,9 +933,7 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
          "-363.00, the whole is refused",
          {{retur(), ""},
           {facturaRetur(), ""},
-          {"update doc_poz set data_doc_initial = null, tip_doc_initial = null, nr_doc_initial = null, "
-           "scv_initial = null where tip_doc = 'FactCI' and nr_doc = 'RF%1'",
-           ""},
+          {clearSources, ""},
           {copie(), ""},
           {copieLa("10"), overValueRI}},
          "1:-6<RF%1", "0", Forma::Aviz, "-363.0000"},
@@ -940,9 +941,7 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
          "the red copy proposes the rest",
          {{retur("RB"), ""},
           {facturaRetur(), ""},
-          {"update doc_poz set data_doc_initial = null, tip_doc_initial = null, nr_doc_initial = null, "
-           "scv_initial = null where tip_doc = 'FactCI' and nr_doc = 'RF%1'",
-           ""},
+          {clearSources, ""},
           {copie(), ""}},
          "1:-6<RF%1", "0", Forma::CumulatDouaAvize, "-363.0000"},
         // ---- a red copy at a higher price, a credit with its signs swapped
