@@ -1050,7 +1050,11 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
                              .arg(k));
         });
         const bool waited = waitsForLock(db(), secondPid, other.finished());
-        first->execCommand(c.commit ? "commit" : "rollback");
+        try {
+            first->execCommand(c.commit ? "commit" : "rollback");
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "the copy was refused: " << e.message().toStdString();
+        }
         const std::optional<QString> refusal = other.join();
         EXPECT_TRUE(waited) << "the return's red invoice did not wait for the copy";
         EXPECT_EQ(refusal.value_or(QString()), withRow(c.refusal, k));
