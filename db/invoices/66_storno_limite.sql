@@ -193,8 +193,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- A client invoice's goods and value are reversed once, whatever came first
 -- and whichever way a credit names it: what its valid credits reverse never
 -- passes what it billed, in quantity per line and in value per line and per
--- invoice. It is one count, o_fact_stornare (per line) and
--- o_fact_stornare_totala (the invoice), read by the check at commit below,
+-- invoice (in what its client owes). It is one count, o_fact_stornare (per
+-- line) and o_fact_stornare_totala (the invoice), read by the check at
+-- commit below,
 -- by the red copy ("Copiere Factura Rosu", o_fact_copiere_doc_rosu_negru,
 -- db/stock/60_nir.sql, which proposes exactly what is left) and by the
 -- tests' money ledger.
@@ -244,7 +245,7 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 --   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste
 --    valoarea facturata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"
 --   "Factura <tip> nr <nr> din <data> ar fi stornata cu <v>, peste valoarea facturata (<w>)[: stornata deja
---    prin <tip> nr <nr> din <data>]!"    (with VAT)
+--    prin <tip> nr <nr> din <data>]!"    (what its client owes: with VAT, but under reverse charge)
 
 -- A document's key, as the refusals name it ("FactCI nr F1 din 04.11.2026").
 create type o_doc_cheie as (data_doc date, tip_doc varchar, nr_doc varchar);
@@ -265,6 +266,15 @@ $$;
 create function o_doc_poz_val_cu_tva(pcant numeric, ppret numeric, pproc_tva numeric) returns numeric
 language sql immutable parallel safe as $$
   select o_doc_poz_val(pcant, ppret) + o_doc_poz_val_tva(pcant, ppret, pproc_tva)
+$$;
+
+-- A line's value as its invoice's client owes it: with VAT, without it on a
+-- reverse-charge invoice (as o_fact_valoare_datorata).
+create function o_fact_poz_datorat(ptip_doc_fel text, pcant numeric, ppret numeric, pproc_tva numeric)
+returns numeric
+language sql immutable parallel safe as $$
+  select case when ptip_doc_fel = 'Taxare Inversa' then o_doc_poz_val(pcant, ppret)
+              else o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva) end
 $$;
 
 -- The credits naming one line (a client invoice's line, a source line, a
@@ -476,18 +486,24 @@ select l.scv, l.articol, l.cant, l.pret, l.proc_tva, o_doc_poz_val(l.cant, l.pre
   left join doc_poz n on (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (u.sd, u.st, u.sn, u.ss);
 end $$;
 
--- What is reversed of a valid client invoice as a whole, with VAT (nothing
--- for any other document): what its billed lines billed (val_tva), what
+-- What is reversed of a valid client invoice as a whole, in what its client
+-- owes (with VAT; without it on a reverse-charge invoice, as
+-- o_fact_valoare_datorata): what its billed lines billed (valoare), what
 -- their credits reverse (o_fact_stornare) and what its valid red invoices
 -- linked in doc_dimin take beyond what their lines credit of its lines
--- (val_tva_stornata), and the documents that credited it, oldest first;
--- leaving out the document pexcept.
+-- (stornat), and the documents that credited it, oldest first (nothing for
+-- any other document); leaving out the document pexcept.
 create function o_fact_stornare_totala(pdata_doc date, ptip_doc text, pnr_doc text, pexcept_data date default null,
                                        pexcept_tip text default null, pexcept_nr text default null,
-                                       out val_tva numeric, out val_tva_stornata numeric, out prin o_doc_cheie[])
+                                       out valoare numeric, out stornat numeric, out prin o_doc_cheie[])
 language plpgsql stable as $$
 #variable_conflict use_column
+declare
+  vfara_tva boolean;
 begin
+  select d.tip_doc_fel = 'Taxare Inversa' into vfara_tva from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  vfara_tva := coalesce(vfara_tva, false);
 with r as (
   select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pexcept_data, pexcept_tip, pexcept_nr)
 ), s as (
@@ -496,7 +512,8 @@ with r as (
   -- the valid red invoices linked to it, each with what its lines credit of this invoice's lines
   select row(m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)::o_doc_cheie as k,
          greatest(sum(m.val_dimin) - coalesce((
-           select sum(abs(o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva)))
+           select sum(abs(case when vfara_tva then o_doc_poz_val(x.cant, x.pret)
+                               else o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva) end))
              from doc_poz x
             where (x.data_doc, x.tip_doc, x.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
               and o_doc_poz_e_credit(x.cant, x.pret)
@@ -520,11 +537,12 @@ with r as (
                                                                                       pexcept_nr))
    group by m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu
 )
-select coalesce((select sum(r.val_tva) from r), 0),
-       coalesce((select sum(r.val_tva_stornata) from r), 0) + coalesce((select sum(m.v) from m), 0),
+select coalesce((select sum(case when vfara_tva then r.val else r.val_tva end) from r), 0),
+       coalesce((select sum(case when vfara_tva then r.val_stornata else r.val_tva_stornata end) from r), 0)
+       + coalesce((select sum(m.v) from m), 0),
        array(select distinct q.k from (select unnest(r.prin) as k from r union select m.k from m where m.v > 0) q
               order by q.k)
-  into val_tva, val_tva_stornata, prin;
+  into valoare, stornat, prin;
 end $$;
 
 -- Whether a line may have credits: a line names it, or a line of negative
@@ -634,12 +652,12 @@ begin
     return;
   end if;
   select * into t from o_fact_stornare_totala(pdata_doc, ptip_doc, pnr_doc);
-  if t.val_tva_stornata > t.val_tva then
+  if t.stornat > t.valoare then
     select o_doc_cheie_text(k) into vprin from unnest(t.prin) k where k is distinct from vx order by k limit 1;
     raise exception using errcode = 'QR001',
       message = format('Factura %s nr %s din %s ar fi stornata cu %s, peste valoarea facturata (%s)%s!', d.tip_doc,
-                       d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'), trim_scale(t.val_tva_stornata),
-                       trim_scale(t.val_tva), coalesce(': stornata deja prin ' || vprin, '')),
+                       d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'), trim_scale(t.stornat),
+                       trim_scale(t.valoare), coalesce(': stornata deja prin ' || vprin, '')),
       detail = case when px_nr is not null
                     then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
   end if;

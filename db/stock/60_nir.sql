@@ -659,7 +659,7 @@ begin
       if q.cant > 0 and vg > 0 and (vw > 0 or q.val = 0) then
         vpret := case when o_doc_poz_val(vg, q.pret) <= vw then q.pret else trunc(vw / vg, 6) end;
         vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, vpret, q.proc_tva));
-        vsuma := vsuma + o_doc_poz_val_cu_tva(vg, vpret, q.proc_tva);
+        vsuma := vsuma + o_fact_poz_datorat(s.tip_doc_fel, vg, vpret, q.proc_tva);
       elsif not vare_plina and q.cant > 0 then
         vplina := q;
         vare_plina := true;
@@ -667,22 +667,23 @@ begin
     end loop;
     -- what the invoice as a whole has left: taken from the lines in order
     select * into vtot from o_fact_stornare_totala(s.data_doc, s.tip_doc, s.nr_doc, s.data_doc, s.tip_doc, s.nr_doc);
-    if vtot.val_tva_stornata > 0 then
+    if vtot.stornat > 0 then
       vstornat := true;
     end if;
-    vexces := vsuma - (vtot.val_tva - vtot.val_tva_stornata);
+    vexces := vsuma - (vtot.valoare - vtot.stornat);
     if vexces > 0 then
       for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as pret,
                       (e.value ->> 2)::numeric as proc_tva
                  from jsonb_each(vprop) e order by e.key::integer
       loop
-        vu := o_doc_poz_val_cu_tva(q.cant, q.pret, q.proc_tva);
+        vu := o_fact_poz_datorat(s.tip_doc_fel, q.cant, q.pret, q.proc_tva);
         continue when vu = 0;
         if vu <= vexces then
           vprop := vprop - q.scv::text;
           vexces := vexces - vu;
         else
-          vw := trunc((vu - vexces) / (1 + coalesce(q.proc_tva, 0) / 100), 2);
+          vw := case when s.tip_doc_fel = 'Taxare Inversa' then vu - vexces
+                     else trunc((vu - vexces) / (1 + coalesce(q.proc_tva, 0) / 100), 2) end;
           vg := trunc(vw / q.pret, 6);
           if vg > 0 then
             vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, q.pret, q.proc_tva));
@@ -711,7 +712,7 @@ begin
       raise exception using errcode = 'QR001',
         message = format('Factura %s %s din %s este deja stornata: ar fi stornata cu %s, peste valoarea ei (%s)!',
                          s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
-                         trim_scale(vtot.val_tva_stornata + vtot.val_tva), trim_scale(vtot.val_tva));
+                         trim_scale(vtot.stornat + vtot.valoare), trim_scale(vtot.valoare));
     end if;
   elsif coalesce($9, false) and s.tip_doc = 'AVZ_C' then
     -- a delivery note's line is never reversed by more than its quantity

@@ -591,6 +591,35 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
+// A reverse-charge invoice (10 x 150, its client owes 1,500.00 and never the
+// VAT) reduced by a red invoice naming no line (-4 x 150) linked to it for
+// 600.00: the red copy proposes the 900.00 left, as 6 of its goods; posted
+// for 7 it is refused in what the client owes, without VAT.
+TEST_F(StornoLimitTest, AReverseChargeInvoiceIsReversedInWhatItsClientOwes) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'TI9', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'TR9', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'FactCI', 'TI9', 1, 'A', 'BUC', 10, 150, 21),
+  ('2026-11-03', 'FactCI', 'TR9', 1, 'A', 'BUC', -4, 150, 21);
+insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin)
+values ('2026-11-03', 'FactCI', 'TR9', '2026-11-02', 'FactCI', 'TI9', 600);
+)");
+    ASSERT_EQ(run("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'TC9', '2026-11-02', 'FactCI', 'TI9', "
+                  "'QIR', null, true)"),
+              "");
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ' ') from doc_poz "
+                          "where tip_doc = 'FactCI' and nr_doc = 'TC9'")
+                  .asString(),
+              "-6 x 150");
+    EXPECT_EQ(run("update doc_poz set cant = -7 where tip_doc = 'FactCI' and nr_doc = 'TC9'"),
+              "Factura FactCI nr TI9 din 02.11.2026 ar fi stornata cu 1650, peste valoarea facturata (1500): stornata "
+              "deja prin FactCI nr TR9 din 03.11.2026!");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // The goods of an invoice made from delivery notes (RF: 10 at 50 + 21 %
 // VAT, 605.00, from the note RA, or cumulated from RA and RB) are reversed
 // once, whatever came first and however the credit names them: a red copy

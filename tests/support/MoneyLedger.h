@@ -26,7 +26,7 @@
 //  * what an invoice's valid credits reverse (red lines naming its lines,
 //    the red invoices of its notes' returns, red invoices linked to it that
 //    name none of its lines) never passes what it billed: in quantity and
-//    value per line, in value with VAT per invoice. Counted by the
+//    value per line, per invoice in what its client owes. Counted by the
 //    database's one count (o_fact_stornare, o_fact_stornare_totala), the
 //    one its check at commit and its red copy read, over the invoices a
 //    credit reaches.
@@ -89,10 +89,10 @@ select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ' pozitia ' || r.scv || ' (
   from k cross join lateral o_fact_stornare(k.data_doc, k.tip_doc, k.nr_doc) r
  where r.cant_stornata > r.cant or r.val_stornata > r.val
 union all
-select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ': stornata ' || trim_scale(t.val_tva_stornata) || ' din '
-       || trim_scale(t.val_tva) || ' facturat'
+select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ': stornata ' || trim_scale(t.stornat) || ' din '
+       || trim_scale(t.valoare) || ' facturat'
   from k cross join lateral o_fact_stornare_totala(k.data_doc, k.tip_doc, k.nr_doc) t
- where t.val_tva_stornata > t.val_tva
+ where t.stornat > t.valoare
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
