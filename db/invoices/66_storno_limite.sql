@@ -210,9 +210,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 --     that line (a line of its kind with a negative quantity naming it: a
 --     return by lots, a red copy of the note): the return's red invoice;
 --   * a valid red invoice linked to it in doc_dimin ("Diminuari"), counted
---     in value (with VAT) against the invoice by what the link takes beyond
---     what its lines credit of this invoice's lines: a return's red invoice,
---     which names the goods and reduces the invoice, counts once.
+--     against the invoice in what its client owes, by what the link takes
+--     beyond what its lines credit of this invoice's lines: a return's red
+--     invoice, which names the goods and reduces the invoice, counts once.
 -- Each credit is net of the valid client-invoice lines of positive value
 -- naming it in turn (a credit reversed again: the red copy of a red
 -- invoice). A credit reverses goods (its quantity) when it credits a note
@@ -562,8 +562,8 @@ end $$;
 
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
--- quantity and value; its whole, in value with VAT, when pscv is 0, or when
--- the line's credits pass its value with VAT, or when red invoices are
+-- quantity and value; its whole, in what its client owes, when pscv is 0,
+-- or when the line's credits pass its value with VAT, or when red invoices are
 -- linked to it (the whole is queued once: o_fact_storno_de_verificat). px
 -- is the document being changed, never named as the one that reversed it
 -- first. The documents the line came from are locked first (key order),
