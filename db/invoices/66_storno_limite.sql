@@ -195,10 +195,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- passes what it billed, in quantity per line and in value per line and per
 -- invoice (in what its client owes). It is one count, o_fact_stornare (per
 -- line) and o_fact_stornare_totala (the invoice), read by the check at
--- commit below,
--- by the red copy ("Copiere Factura Rosu", o_fact_copiere_doc_rosu_negru,
--- db/stock/60_nir.sql, which proposes exactly what is left) and by the
--- tests' money ledger.
+-- commit below, by the red copy ("Copiere Factura Rosu",
+-- o_fact_copiere_doc_rosu_negru, db/stock/60_nir.sql, which proposes
+-- exactly what is left) and by the tests' money ledger.
 --
 -- Its billed lines are its lines of positive quantity at a price of 0 or
 -- more. Its credits are the valid (not cancelled) client-invoice lines of
@@ -233,10 +232,11 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- cumulated line's sources; a storno link; a credit's currency, rate or
 -- cancellation), under the locks of the documents the line came from (key
 -- order), then of the invoice's header: a second session crediting the
--- same goods waits for the first, then counts it. The refusal names the position (the
--- note line, when the credits of its returns took it past what its
--- invoices billed of it; else the invoice line) or the invoice, and the
--- first document that reversed it other than the one being changed.
+-- same goods waits for the first, then counts it. The refusal names the
+-- position (the note line, when the credits of its returns took it past
+-- what its invoices billed of it; else the invoice line) or the invoice,
+-- and the first document that reversed it other than the one being
+-- changed.
 -- (A cancelled invoice is never made valid again:
 -- db/invoices/68_factura_anulata.sql.)
 -- Refusals (QR001):
@@ -245,7 +245,7 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 --   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste
 --    valoarea facturata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"
 --   "Factura <tip> nr <nr> din <data> ar fi stornata cu <v>, peste valoarea facturata (<w>)[: stornata deja
---    prin <tip> nr <nr> din <data>]!"    (what its client owes: with VAT, but under reverse charge)
+--    prin <tip> nr <nr> din <data>]!"    (in what its client owes: with VAT, but under reverse charge)
 
 -- A document's key, as the refusals name it ("FactCI nr F1 din 04.11.2026").
 create type o_doc_cheie as (data_doc date, tip_doc varchar, nr_doc varchar);
