@@ -7,7 +7,8 @@
 --
 -- Every line made from a source line keeps it in data_doc_initial,
 -- tip_doc_initial, nr_doc_initial, scv_initial (a cumulated line: its first
--- source line), and every source is linked in doc_creare (invoice <- source).
+-- source line, and every source line it sums in doc_poz_surse), and every
+-- source is linked in doc_creare (invoice <- source).
 -- The undo removes the links and exactly the lines that came from the linked
 -- sources, so the invoice is left as it was before the generation.
 --
@@ -110,6 +111,51 @@ create table if not exists doc_generare_antet (
   primary key (data_doc, tip_doc, nr_doc),
   foreign key (data_doc, tip_doc, nr_doc) references doc on update cascade on delete cascade
 );
+
+-- The source lines of a client-invoice line that sums several (a cumulated
+-- generation: one line per article and price of many note lines), one row
+-- per source line with the quantity the line took of it. The line's own
+-- data_doc_initial .. scv_initial name the first of them; a line made from
+-- one source line has no rows here (its *_initial say it all). Every
+-- generation that cumulates writes them (o_gen_fact_scrie_pozitii,
+-- o_cmdc_fact_din_avize); what the returns of those note lines credited
+-- counts against the line (o_fact_stornare,
+-- db/invoices/66_storno_limite.sql). The rows go with the line, and when
+-- its *_initial are changed or cleared (it no longer names its sources).
+create table if not exists doc_poz_surse (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  data_doc_sursa date not null,
+  tip_doc_sursa varchar(7) not null,
+  nr_doc_sursa varchar(15) not null,
+  scv_sursa integer not null,
+  cant numeric(20,6) not null,
+  constraint doc_poz_surse_pk primary key (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa,
+                                           nr_doc_sursa, scv_sursa),
+  constraint doc_poz_surse_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
+    references doc_poz on update cascade on delete cascade
+);
+create index if not exists doc_poz_surse_sursa
+  on doc_poz_surse (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa);
+
+create or replace function o_doc_poz_surse_sterge() returns trigger
+language plpgsql as $$
+begin
+  delete from doc_poz_surse s
+   where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  return null;
+end $$;
+
+drop trigger if exists doc_poz_surse_sterge on doc_poz;
+create trigger doc_poz_surse_sterge
+  after update of data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial on doc_poz
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE')
+        and (old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
+            is distinct from (new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
+  execute function o_doc_poz_surse_sterge();
 
 -- The start of every generation: the invoice (refused when it is not one),
 -- its header remembered before the generation: taken anew while the
@@ -270,12 +316,14 @@ $$;
 -- The lines of the given source lines (a temporary table tmp_gen_fact_surse:
 -- data_doc, tip_doc, nr_doc, scv, cant, ordine) written into the invoice, one
 -- per source line or, cumulated, one per article, price, VAT rate, unit,
--- location, internal order and object (linked to its first source line).
+-- location, internal order and object (linked to its first source line; a
+-- line of several source lines records them all in doc_poz_surse).
 -- Returns the number of lines written.
 create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean) returns integer
 language plpgsql as $$
 declare
   n integer;
+  vbaza integer;
 begin
   if not pcumulat then
     insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
@@ -294,26 +342,56 @@ begin
       join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
      order by t.ordine, p.data_doc, p.nr_doc, p.scv;
   else
-    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
-                         articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus, tip_tratare_tva,
-                         pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect, activitate,
-                         gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
-    select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
-           (x.prima).scv, x.articol, (x.prima).detaliu_articol, x.um, x.cant, x.pret, x.proc_tva,
-           (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva, (x.prima).pret_vanz_lei_initial,
-           (x.prima).pret_fara_adaos_lei_init, x.loc, x.com_int, x.nr_obiect, (x.prima).activitate,
-           (x.prima).gr_chelt_ven_postc, (x.prima).conts, (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
-      from (select p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect, sum(t.cant) as cant,
-                   (array_agg(p order by t.ordine, p.data_doc, p.nr_doc, p.scv))[1] as prima,
-                   min(array[t.ordine::bigint, p.scv::bigint]) as ordine
-              from tmp_gen_fact_surse t
-              join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
-                            and p.scv = t.scv
-              join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
-             cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
-             group by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) x
-     where x.cant <> 0
-     order by x.ordine;
+    -- the lines are numbered here, after the invoice's last one, in the order of their first source lines, so
+    -- that a line and the rows of its source lines are written from the same numbering
+    select coalesce(max(p.scv), 0) into vbaza from doc_poz p
+     where (p.data_doc, p.tip_doc, p.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc);
+    with r0 as (
+      -- every source line with its group (article, price, VAT rate, unit, location, internal order and
+      -- object): the group's first source line, quantity and size
+      select p, t.cant, t.ordine, y.pret,
+             first_value(t.ordine) over w as g_ordine, first_value(p.data_doc) over w as g_data,
+             first_value(p.nr_doc) over w as g_nr, first_value(p.scv) over w as g_scv,
+             sum(t.cant) over (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) as g_cant,
+             count(*) over (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) as n
+        from tmp_gen_fact_surse t
+        join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
+                      and p.scv = t.scv
+        join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
+       cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
+      window w as (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect
+                   order by t.ordine, p.data_doc, p.nr_doc, p.scv)
+    ), r as (
+      select r0.*, vbaza + dense_rank() over (order by r0.g_ordine, r0.g_data, r0.g_nr, r0.g_scv) as scv
+        from r0 where r0.g_cant <> 0
+    ), scrise as (
+      insert into doc_poz (data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial,
+                           scv_initial, articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus,
+                           tip_tratare_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect,
+                           activitate, gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
+      select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, x.scv, (x.prima).data_doc, (x.prima).tip_doc,
+             (x.prima).nr_doc, (x.prima).scv, (x.prima).articol, (x.prima).detaliu_articol, (x.prima).um, x.cant,
+             x.pret, (x.prima).proc_tva, (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva,
+             (x.prima).pret_vanz_lei_initial, (x.prima).pret_fara_adaos_lei_init, (x.prima).loc, (x.prima).com_int,
+             (x.prima).nr_obiect, (x.prima).activitate, (x.prima).gr_chelt_ven_postc, (x.prima).conts,
+             (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
+        from (select r.scv, min(r.pret) as pret, sum(r.cant) as cant,
+                     (array_agg(r.p order by r.ordine, (r.p).data_doc, (r.p).nr_doc, (r.p).scv))[1] as prima
+                from r group by r.scv) x
+       order by x.scv
+      returning 1
+    ), surse as (
+      -- a line of several source lines: every one of them
+      insert into doc_poz_surse (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
+                                 scv_sursa, cant)
+      select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc,
+             (r.p).scv, sum(r.cant)
+        from r
+       where r.n > 1
+       group by r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc, (r.p).scv
+    )
+    select count(*) into n from scrise;
+    return n;
   end if;
   get diagnostics n = row_count;
   return n;

@@ -188,141 +188,730 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
                                                                                new.tip_doc_fel))
   execute function o_doc_dimin_valoare_verifica();
 
--- The goods of a client invoice are reversed once, whatever came first: a
--- red copy of it, a red invoice typed against it (their lines name its
--- lines), a return of the delivery note it was made from and the red
--- invoice of that return (its lines name the return's lines, which name the
--- note's). When the transaction ends, every valid client-invoice line with
--- a negative quantity that names a line is checked, under the locks of the
--- note line the goods came from (its header), then of the invoice line it
--- reverses (its header); a second session doing the same waits on them,
--- then counts the first:
---   * an invoice's line is reversed by its red lines by no more than its
---     quantity;
---   * the goods of a note line that its invoices' red lines reverse are,
---     together with what its returns credited (o_doc_poz_stornare_sursa,
---     db/stock/60_nir.sql), never more than its invoices billed: a red copy
---     past what a return's red invoice left, or a return's red invoice
---     after a red copy took the goods, is refused naming the document that
---     reversed them first. A note line whose invoices no red line reverses
---     keeps its returns' credits as they are (a return may be invoiced
---     before the note).
--- Either is refused only when the value reversed (quantity x price, each
--- line at its own) also passes what was billed: a red line that lowers a
--- price (a discount on the whole quantity, an advance deducted in parts at
--- quantity -1) reverses less than the goods.
+-- ------------------------------------------------------------ what an invoice's credits reverse
+--
+-- A client invoice's goods and value are reversed once, whatever came first
+-- and whichever way a credit names it: what its valid credits reverse never
+-- passes what it billed, in quantity per line and in value per line and per
+-- invoice (in what its client owes). It is one count, o_fact_stornare (per
+-- line) and o_fact_stornare_totala (the invoice), read by the check at
+-- commit below, by the red copy ("Copiere Factura Rosu",
+-- o_fact_copiere_doc_rosu_negru, db/stock/60_nir.sql, which proposes
+-- exactly what is left) and by the tests' money ledger.
+--
+-- Its billed lines are its lines of positive quantity at a price of 0 or
+-- more. Its credits are the valid (not cancelled) client-invoice lines of
+-- negative value, a negative quantity or a positive one at a negative price
+-- (their value is |quantity x price|, whatever the signs):
+--   * naming one of its lines (a red copy, a red invoice typed against it);
+--   * naming a line a billed line was made from (its *_initial, or every
+--     source line of a cumulated line, doc_poz_surse), or a valid return of
+--     that line (a line of its kind with a negative quantity naming it: a
+--     return by lots, a red copy of the note): the return's red invoice;
+--   * a valid red invoice linked to it in doc_dimin ("Diminuari"), counted
+--     against the invoice in what its client owes, by what the link takes
+--     beyond what its lines credit of this invoice's lines: a return's red
+--     invoice, which names the goods and reduces the invoice, counts once.
+-- Each credit is net of the valid client-invoice lines of positive value
+-- naming it in turn (a credit reversed again: the red copy of a red
+-- invoice). A credit reverses goods (its quantity) when it credits a note
+-- line's goods, or when its price is the billed line's or more; below it,
+-- it lowers the price and reverses value only (a price correction on the
+-- whole quantity, an advance deducted in parts). Values are the invoice's
+-- own: each line's value and VAT rounded as the invoice's total is
+-- (o_doc_poz_val, o_doc_poz_val_tva), in the billed invoice's currency. A
+-- source line that several billed lines took (invoiced in parts, or again
+-- by a black copy) gives its credits first to the other lines, as far as
+-- each has goods (value) of it left after its own credits.
+--
+-- The check at commit: every billed line whose credits a transaction
+-- moved, and every invoice as a whole that red invoices are linked to, is
+-- checked once when the transaction ends (a line's quantity, price, VAT,
+-- source columns or document, added, changed or deleted, on either side: a
+-- billed line, a credit, a credit of a credit, a return's line, a
+-- cumulated line's sources; a storno link; a credit's currency, rate or
+-- cancellation), under the locks of the documents the line came from (key
+-- order), then of the invoice's header: a second session crediting the
+-- same goods waits for the first, then counts it. The refusal names the
+-- position (the note line, when the credits of its returns took it past
+-- what its invoices billed of it; else the invoice line) or the invoice,
+-- and the first document that reversed it other than the one being
+-- changed.
 -- (A cancelled invoice is never made valid again:
 -- db/invoices/68_factura_anulata.sql.)
--- Refusal (QR001):
+-- Refusals (QR001):
 --   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu <n>, peste
 --    cantitatea facturata (<m>)[: stornata deja prin <tip> nr <nr> din <data>]!"
-create or replace function o_doc_poz_storno_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+--   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste
+--    valoarea facturata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"
+--   "Factura <tip> nr <nr> din <data> ar fi stornata cu <v>, peste valoarea facturata (<w>)[: stornata deja
+--    prin <tip> nr <nr> din <data>]!"    (in what its client owes: with VAT, but under reverse charge)
+
+-- A document's key, as the refusals name it ("FactCI nr F1 din 04.11.2026").
+create type o_doc_cheie as (data_doc date, tip_doc varchar, nr_doc varchar);
+
+create function o_doc_cheie_text(pk o_doc_cheie) returns text
+language sql immutable as $$
+  select format('%s nr %s din %s', pk.tip_doc, pk.nr_doc, to_char(pk.data_doc, 'DD.MM.YYYY'))
+$$;
+
+-- A line of negative value: a negative quantity at a price of 0 or more, or
+-- a positive quantity at a negative price.
+create function o_doc_poz_e_credit(pcant numeric, ppret numeric) returns boolean
+language sql immutable parallel safe as $$
+  select (coalesce(pcant, 0) < 0 and coalesce(ppret, 0) >= 0) or (coalesce(pcant, 0) > 0 and coalesce(ppret, 0) < 0)
+$$;
+
+-- A line's value with VAT, as the invoice's total counts it.
+create function o_doc_poz_val_cu_tva(pcant numeric, ppret numeric, pproc_tva numeric) returns numeric
+language sql immutable parallel safe as $$
+  select o_doc_poz_val(pcant, ppret) + o_doc_poz_val_tva(pcant, ppret, pproc_tva)
+$$;
+
+-- A line's value as its invoice's client owes it: with VAT, without it on a
+-- reverse-charge invoice (as o_fact_valoare_datorata).
+create function o_fact_poz_datorat(ptip_doc_fel text, pcant numeric, ppret numeric, pproc_tva numeric)
+returns numeric
+language sql immutable parallel safe as $$
+  select case when ptip_doc_fel = 'Taxare Inversa' then o_doc_poz_val(pcant, ppret)
+              else o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva) end
+$$;
+
+-- The credits naming one line (a client invoice's line, a source line, a
+-- return's line), each net of the lines that reverse it in turn, in the
+-- currency pmoneda at the rate pcurs: its document, the goods it reverses
+-- (its quantity when its price is ppret or more, else 0), its value and its
+-- value with VAT. The lines of the document pexcept are left out.
+create function o_doc_poz_credite(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, ppret numeric,
+                                  pmoneda text, pcurs numeric, pexcept_data date, pexcept_tip text,
+                                  pexcept_nr text)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar, cant numeric, val numeric, val_tva numeric)
+language sql stable as $$
+  select x.data_doc, x.tip_doc, x.nr_doc,
+         case when o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) >= ppret
+              then greatest(abs(x.cant) - coalesce(y.cant, 0), 0) else 0 end,
+         greatest(o_gen_fact_pret(abs(o_doc_poz_val(x.cant, x.pret)), dx.moneda, dx.curs, pmoneda, pcurs)
+                  - coalesce(y.val, 0), 0),
+         greatest(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva)), dx.moneda, dx.curs, pmoneda,
+                                  pcurs) - coalesce(y.val_tva, 0), 0)
+    from doc_poz x
+    join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+    left join lateral (
+      select sum(abs(z.cant)) as cant,
+             sum(o_gen_fact_pret(abs(o_doc_poz_val(z.cant, z.pret)), dz.moneda, dz.curs, pmoneda, pcurs)) as val,
+             sum(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(z.cant, z.pret, z.proc_tva)), dz.moneda, dz.curs, pmoneda,
+                                 pcurs)) as val_tva
+        from doc_poz z
+        join doc dz on (dz.data_doc, dz.tip_doc, dz.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
+       where (z.data_doc_initial, z.tip_doc_initial, z.nr_doc_initial, z.scv_initial)
+             = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+         and z.tip_doc in ('FactCI', 'FactCE') and dz.data_anulare is null
+         and z.cant <> 0 and not o_doc_poz_e_credit(z.cant, z.pret)) y on true
+   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret) and dx.data_anulare is null
+     and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))
+$$;
+
+-- The billed lines of valid client invoices made from a source line (one
+-- line each: its quantity; a cumulated one: what it took of it), with their
+-- price, VAT rate and currency.
+create function o_doc_poz_facturate_din(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar, scv integer, cota numeric, pret numeric,
+               proc_tva numeric, moneda varchar, curs numeric)
+language sql stable as $$
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, u.cant, coalesce(p.pret, 0), p.proc_tva, d.moneda, d.curs
+    from doc_poz_surse u
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   where (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and p.tip_doc in ('FactCI', 'FactCE') and p.cant > 0 and coalesce(p.pret, 0) >= 0 and d.data_anulare is null
+  union all
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, coalesce(p.pret, 0), p.proc_tva, d.moneda, d.curs
+    from doc_poz p
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   where (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and p.tip_doc in ('FactCI', 'FactCE') and p.cant > 0 and coalesce(p.pret, 0) >= 0 and d.data_anulare is null
+     and not exists (select from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+$$;
+
+-- The source lines of an invoice's billed lines (not client invoices'):
+-- a cumulated line's rows of doc_poz_surse, else its *_initial; of its line
+-- pscv only, when given (a range, so that a plan kept for every pscv still
+-- reads the one line by its key).
+create function o_fact_surse(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns table (scv integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar, scv_sursa integer)
+language sql stable as $$
+  select u.scv, u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa
+    from doc_poz p
+    join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and u.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0
+  union all
+  select p.scv, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0 and p.tip_doc_initial is not null
+     and p.tip_doc_initial not in ('FactCI', 'FactCE')
+     and not exists (select from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                        and u.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647))
+$$;
+
+-- What is reversed of each billed line of a valid client invoice (nothing
+-- for any other document), leaving out the credits of the document pexcept:
+--   cant, val, val_tva             what the line billed (value as rounded,
+--                                  and with VAT)
+--   cant_stornata, val_stornata,   what its credits reverse: its own (naming
+--   val_tva_stornata                it) and its share of its source lines'
+--   cant_directa, val_directa      its own alone
+--   prin                           the documents that credited it, oldest
+--                                  first
+--   sursa_*                        a line of one source line that a credit
+--                                  of it reached: that line and what every
+--                                  line billed of it (facturat) and what all
+--                                  their credits reversed (stornat), for the
+--                                  refusal's text
+-- A line number its credits name that bills nothing (deleted, or turned
+-- into a credit) is a line billing 0. Of the line pscv only, when given.
+create function o_fact_stornare(pdata_doc date, ptip_doc text, pnr_doc text, pexcept_data date default null,
+                                pexcept_tip text default null, pexcept_nr text default null,
+                                pscv integer default null)
+returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tva numeric, val numeric,
+               val_tva numeric, cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric,
+               cant_directa numeric, val_directa numeric, prin o_doc_cheie[],
+               sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer, sursa_articol varchar,
+               sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+return query
+with f as (
+  select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+), l as (
+  select p.scv, p.articol, p.cant, coalesce(p.pret, 0) as pret, p.proc_tva
+    from f join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
+   where p.cant > 0 and coalesce(p.pret, 0) >= 0 and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+  union all
+  (select distinct on (x.scv_initial) x.scv_initial, coalesce(o.articol, x.articol), 0::numeric, 0::numeric,
+          0::numeric
+    from f
+    join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (f.data_doc, f.tip_doc, f.nr_doc)
+    join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+    left join doc_poz o on (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (f.data_doc, f.tip_doc, f.nr_doc, x.scv_initial)
+   where x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret) and dx.data_anulare is null
+     and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))
+     and (o.scv is null or not (o.cant > 0 and coalesce(o.pret, 0) >= 0)) and x.scv_initial between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+   order by x.scv_initial)
+), cd as (
+  -- the credits naming each line
+  select l.scv, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
+    from f cross join l
+   cross join lateral o_doc_poz_credite(f.data_doc, f.tip_doc, f.nr_doc, l.scv, l.pret, f.moneda, f.curs,
+                                        pexcept_data, pexcept_tip, pexcept_nr) c
+), s as (
+  select u.scv, u.data_doc_sursa as sd, u.tip_doc_sursa as st, u.nr_doc_sursa as sn, u.scv_sursa as ss
+    from f cross join lateral o_fact_surse(f.data_doc, f.tip_doc, f.nr_doc, pscv) u
+), cs as (
+  -- what credited each source line: credits naming it or a valid return of it (all of them goods)
+  select t.sd, t.st, t.sn, t.ss, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
+    from (select distinct s.sd, s.st, s.sn, s.ss from s) t
+   cross join f
+   cross join lateral (select t.sd as d, t.st as tp, t.sn as n, t.ss as sc
+                       union all
+                       select r.data_doc, r.tip_doc, r.nr_doc, r.scv
+                         from doc_poz r
+                         join doc dr on (dr.data_doc, dr.tip_doc, dr.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
+                        where (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                              = (t.sd, t.st, t.sn, t.ss)
+                          and r.tip_doc = t.st and r.cant < 0 and dr.data_anulare is null) k
+   cross join lateral o_doc_poz_credite(k.d, k.tp, k.n, k.sc, 0, f.moneda, f.curs, pexcept_data, pexcept_tip,
+                                        pexcept_nr) c
+), cs_sum as (
+  select cs.sd, cs.st, cs.sn, cs.ss, sum(cs.cant) as g, sum(cs.val) as v, sum(cs.val_tva) as vt
+    from cs group by cs.sd, cs.st, cs.sn, cs.ss
+), pool as (
+  -- the billed lines of every credited source line, with their own credits
+  select c.sd, c.st, c.sn, c.ss, b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.cota,
+         o_doc_poz_val(b.cota, b.pf) as cv, o_doc_poz_val_cu_tva(b.cota, b.pf, b.proc_tva) as cvt,
+         coalesce(o.g, 0) as og, coalesce(o.v, 0) as ov, coalesce(o.vt, 0) as ovt
+    from cs_sum c
+   cross join f
+   cross join lateral (select q.*, o_gen_fact_pret(q.pret, q.moneda, q.curs, f.moneda, f.curs) as pf
+                         from o_doc_poz_facturate_din(c.sd, c.st, c.sn, c.ss) q) b
+    left join lateral (select sum(x.cant) as g, sum(x.val) as v, sum(x.val_tva) as vt
+                         from o_doc_poz_credite(b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pf, f.moneda, f.curs,
+                                                pexcept_data, pexcept_tip, pexcept_nr) x) o on true
+), att as (
+  -- each line's share of a source line's credits: what the other lines billed from it cannot take
+  select s.scv, s.sd, s.st, s.sn, s.ss, c.g as cg, c.v as cv, c.vt as cvt,
+         greatest(c.g - coalesce(sum(greatest(p.cota - p.og, 0)) filter (where p.alta), 0), 0) as g,
+         greatest(c.v - coalesce(sum(greatest(p.cv - p.ov, 0)) filter (where p.alta), 0), 0) as v,
+         greatest(c.vt - coalesce(sum(greatest(p.cvt - p.ovt, 0)) filter (where p.alta), 0), 0) as vt,
+         coalesce(sum(p.cota), 0) as fg, coalesce(sum(p.cv), 0) as fv,
+         coalesce(sum(least(p.og, p.cota)) filter (where p.alta), 0) as dg,
+         coalesce(sum(least(p.ov, p.cv)) filter (where p.alta), 0) as dv
+    from s
+    join cs_sum c on (c.sd, c.st, c.sn, c.ss) = (s.sd, s.st, s.sn, s.ss)
+   cross join f
+    left join lateral (select pl.*, (pl.data_doc, pl.tip_doc, pl.nr_doc, pl.scv)
+                                    <> (f.data_doc, f.tip_doc, f.nr_doc, s.scv) as alta
+                         from pool pl where (pl.sd, pl.st, pl.sn, pl.ss) = (s.sd, s.st, s.sn, s.ss)) p on true
+   group by s.scv, s.sd, s.st, s.sn, s.ss, c.g, c.v, c.vt
+), docs as (
+  select cd.scv, row(cd.data_doc, cd.tip_doc, cd.nr_doc)::o_doc_cheie as k from cd where cd.cant > 0 or cd.val > 0
+  union
+  select s.scv, row(cs.data_doc, cs.tip_doc, cs.nr_doc)::o_doc_cheie from s
+    join cs on (cs.sd, cs.st, cs.sn, cs.ss) = (s.sd, s.st, s.sn, s.ss)
+   where cs.cant > 0 or cs.val > 0
+)
+select l.scv, l.articol, l.cant, l.pret, l.proc_tva, o_doc_poz_val(l.cant, l.pret),
+       o_doc_poz_val_cu_tva(l.cant, l.pret, l.proc_tva),
+       coalesce(o.g, 0) + coalesce(a.g, 0), coalesce(o.v, 0) + coalesce(a.v, 0), coalesce(o.vt, 0) + coalesce(a.vt, 0),
+       coalesce(o.g, 0), coalesce(o.v, 0),
+       array(select d.k from docs d where d.scv = l.scv order by d.k),
+       u.sd, u.st, u.sn, u.ss, n.articol,
+       u.fg, coalesce(o.g, 0) + u.dg + u.cg, u.fv, coalesce(o.v, 0) + u.dv + u.cv
+  from l
+  left join (select cd.scv, sum(cd.cant) as g, sum(cd.val) as v, sum(cd.val_tva) as vt from cd group by cd.scv) o
+    on o.scv = l.scv
+  left join (select att.scv, sum(att.g) as g, sum(att.v) as v, sum(att.vt) as vt from att group by att.scv) a
+    on a.scv = l.scv
+  left join att u on u.scv = l.scv and (select count(*) from s where s.scv = l.scv) = 1
+  left join doc_poz n on (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (u.sd, u.st, u.sn, u.ss);
+end $$;
+
+-- What is reversed of a valid client invoice as a whole, in what its client
+-- owes (with VAT; without it on a reverse-charge invoice, as
+-- o_fact_valoare_datorata): what its billed lines billed (valoare), what
+-- their credits reverse (o_fact_stornare) and what its valid red invoices
+-- linked in doc_dimin take beyond what their lines credit of its lines
+-- (stornat), and the documents that credited it, oldest first (nothing for
+-- any other document); leaving out the document pexcept.
+create function o_fact_stornare_totala(pdata_doc date, ptip_doc text, pnr_doc text, pexcept_data date default null,
+                                       pexcept_tip text default null, pexcept_nr text default null,
+                                       out valoare numeric, out stornat numeric, out prin o_doc_cheie[])
+language plpgsql stable as $$
+#variable_conflict use_column
+declare
+  vfara_tva boolean;
+begin
+  select d.tip_doc_fel = 'Taxare Inversa' into vfara_tva from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  vfara_tva := coalesce(vfara_tva, false);
+with r as (
+  select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pexcept_data, pexcept_tip, pexcept_nr)
+), s as (
+  select * from o_fact_surse(pdata_doc, ptip_doc, pnr_doc)
+), m as (
+  -- the valid red invoices linked to it, each with what its lines credit of this invoice's lines
+  select row(m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)::o_doc_cheie as k,
+         greatest(sum(m.val_dimin) - coalesce((
+           select sum(abs(case when vfara_tva then o_doc_poz_val(x.cant, x.pret)
+                               else o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva) end))
+             from doc_poz x
+            where (x.data_doc, x.tip_doc, x.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
+              and o_doc_poz_e_credit(x.cant, x.pret)
+              and ((x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc)
+                   or exists (select from s where (s.data_doc_sursa, s.tip_doc_sursa, s.nr_doc_sursa, s.scv_sursa)
+                                                  = (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                                     x.scv_initial))
+                   or exists (select from doc_poz t
+                                join s on (s.data_doc_sursa, s.tip_doc_sursa, s.nr_doc_sursa, s.scv_sursa)
+                                          = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)
+                               where (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+                                     = (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                 and t.tip_doc = s.tip_doc_sursa and t.cant < 0))), 0), 0) as v
+    from doc_dimin m
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru)
+    join doc dr on (dr.data_doc, dr.tip_doc, dr.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
+   where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc)
+     and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     and dr.tip_doc in ('FactCI', 'FactCE') and dr.data_anulare is null
+     and (pexcept_nr is null or (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu) <> (pexcept_data, pexcept_tip,
+                                                                                      pexcept_nr))
+   group by m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu
+)
+select coalesce((select sum(case when vfara_tva then r.val else r.val_tva end) from r), 0),
+       coalesce((select sum(case when vfara_tva then r.val_stornata else r.val_tva_stornata end) from r), 0)
+       + coalesce((select sum(m.v) from m), 0),
+       array(select distinct q.k from (select unnest(r.prin) as k from r union select m.k from m where m.v > 0) q
+              order by q.k)
+  into valoare, stornat, prin;
+end $$;
+
+-- Whether a line may have credits: a line names it, or a line of negative
+-- value (a return, a credit) names one of its source lines.
+create function o_doc_poz_poate_fi_stornata(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns boolean
+language plpgsql stable as $$
+begin
+  return exists (select from doc_poz x
+                  where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                        = (pdata_doc, ptip_doc, pnr_doc, pscv))
+      or exists (select from o_fact_surse(pdata_doc, ptip_doc, pnr_doc, pscv) u
+                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                     = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                  where x.cant < 0 or x.pret < 0);
+end $$;
+
+-- The refusal of a client invoice reversed past what it billed (nothing for
+-- a valid one within it, for any other document or none): its line pscv, in
+-- quantity and value; its whole, in what its client owes, when pscv is 0,
+-- or when the line's credits pass its value with VAT, or when red invoices are
+-- linked to it (the whole is queued once: o_fact_storno_de_verificat). px
+-- is the document being changed, never named as the one that reversed it
+-- first. The documents the line came from are locked first (key order),
+-- then the invoice's header; a change of its own lines (px the invoice
+-- itself, or none: a generation, which locked its sources already) holds
+-- its header already (its kept totals), and locks only it. The locks are
+-- "for no key update", the lock its kept totals take: a session that holds
+-- it never waits for the key share of another session writing its lines.
+create function o_fact_storno_refuz(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                    px_data date default null, px_tip text default null, px_nr text default null)
 returns void
 language plpgsql as $$
 declare
-  x doc_poz;
-  i doc_poz;
-  n doc_poz;
-  k record;
-  vstornat numeric;
-  vval numeric;
-  vfacturat numeric;
-  vpoz doc_poz;
+  d doc;
+  r record;
+  t record;
+  vx o_doc_cheie := row(px_data, px_tip, px_nr);
   vprin text;
+  vce text;
+  vtot boolean := pscv = 0;
 begin
-  select * into x from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
-  if x.nr_doc is null or x.cant >= 0 or x.tip_doc not in ('FactCI', 'FactCE') or x.tip_doc_initial is null
-     or exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-                   and d.data_anulare is not null) then
+  if pscv <> 0 and not o_doc_poz_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc, pscv) then
+    -- nothing credits the line: only what red invoices linked to it take may pass its value
+    if exists (select from doc_dimin m
+                where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc)) then
+      perform o_fact_storno_de_verificat(array[row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie],
+                                         px_data, px_tip, px_nr);
+    end if;
     return;
   end if;
-  -- the invoice line it reverses, and the note line the goods came from
-  if x.tip_doc_initial in ('FactCI', 'FactCE') then
-    select * into i from doc_poz p
-     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial);
-    if i.nr_doc is null or i.cant <= 0 then
-      return;
-    end if;
-    if i.tip_doc_initial is not null and i.tip_doc_initial not in ('FactCI', 'FactCE') then
-      select * into n from doc_poz p
-       where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial);
-    end if;
-  else
-    select * into n from doc_poz p
-     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial);
-    if n.cant < 0 and n.tip_doc_initial = n.tip_doc then -- a return: the line it returns
-      select * into n from doc_poz p
-       where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (n.data_doc_initial, n.tip_doc_initial, n.nr_doc_initial, n.scv_initial);
-    end if;
+  if pscv <> 0 and px_nr is not null and (px_data, px_tip, px_nr) <> (pdata_doc, ptip_doc, pnr_doc) then
+    perform 1 from doc s
+     where (s.data_doc, s.tip_doc, s.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
+                                                   from o_fact_surse(pdata_doc, ptip_doc, pnr_doc, pscv) u)
+     order by s.data_doc, s.tip_doc, s.nr_doc
+       for no key update of s;
   end if;
-  if n.nr_doc is not null and n.cant <= 0 then
-    n := null;
-  end if;
-  -- the note before the invoice
-  if n.nr_doc is not null then
-    perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc) for update;
-  end if;
-  if i.nr_doc is not null then
-    perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc) for update;
-    select coalesce(sum(-y.cant), 0), coalesce(sum(-y.cant * coalesce(y.pret, 0)), 0) into vstornat, vval
-      from doc_poz y join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
-     where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial) = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
-       and y.tip_doc = i.tip_doc and y.cant < 0 and e.data_anulare is null;
-    if vstornat > i.cant and vval > i.cant * coalesce(i.pret, 0) then
-      vpoz := i;
-      vfacturat := i.cant;
-    end if;
-  end if;
-  if vpoz.nr_doc is null and n.nr_doc is not null then
-    k := o_doc_poz_stornare_sursa(n.data_doc, n.tip_doc, n.nr_doc, n.scv);
-    if k.stornat > 0 and k.stornat + k.creditat > k.facturat and k.val_stornat + k.val_creditat > k.val_facturat then
-      vpoz := n;
-      vstornat := k.stornat + k.creditat;
-      vfacturat := k.facturat;
-    end if;
-  end if;
-  if vpoz.nr_doc is null then
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     for no key update;
+  if not found or d.tip_doc not in ('FactCI', 'FactCE') or d.data_anulare is not null then
     return;
   end if;
-  -- the first other valid client invoice that reversed these goods
-  select format('%s nr %s din %s', d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY')) into vprin
-    from doc_poz y
-    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
-   where y.tip_doc in ('FactCI', 'FactCE') and y.cant < 0 and d.data_anulare is null
-     and (y.data_doc, y.tip_doc, y.nr_doc) <> (x.data_doc, x.tip_doc, x.nr_doc)
-     and ((y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
-            = (vpoz.data_doc, vpoz.tip_doc, vpoz.nr_doc, vpoz.scv)
-          or exists (select from doc_poz r join doc dr on (dr.data_doc, dr.tip_doc, dr.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
-                      where (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
-                            = (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
-                        and (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
-                            = (vpoz.data_doc, vpoz.tip_doc, vpoz.nr_doc, vpoz.scv)
-                        and dr.data_anulare is null
-                        and ((r.tip_doc in ('FactCI', 'FactCE') and r.cant > 0)
-                             or (r.tip_doc = vpoz.tip_doc and r.cant < 0))))
-   order by d.data_doc, d.tip_doc, d.nr_doc limit 1;
-  raise exception using errcode = 'QR001',
-    message = format('Pozitia %s (%s) a %s %s nr %s din %s ar fi stornata cu %s, peste cantitatea facturata (%s)%s!',
-                     vpoz.scv, vpoz.articol,
-                     case when vpoz.tip_doc in ('FactCI', 'FactCE') then 'facturii'
-                          when vpoz.tip_doc like 'AVZ%' then 'avizului' else 'documentului' end,
-                     vpoz.tip_doc, vpoz.nr_doc, to_char(vpoz.data_doc, 'DD.MM.YYYY'), trim_scale(vstornat),
-                     trim_scale(vfacturat), coalesce(': stornata deja prin ' || vprin, '')),
-    detail = format('%s %s din %s, pozitia %s', x.tip_doc, x.nr_doc, to_char(x.data_doc, 'DD.MM.YYYY'), x.scv);
+  if pscv <> 0 then
+    for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
+      if r.val_tva_stornata > r.val_tva then
+        vtot := true;
+      end if;
+      continue when r.cant_stornata <= r.cant and r.val_stornata <= r.val;
+      select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
+      if r.cant_stornata > r.cant then
+        vce := 'cantitatea';
+      else
+        vce := 'valoarea';
+      end if;
+      -- the note line when what its returns credited took it past what its invoices billed of it
+      if r.sursa_nr is not null and (vce = 'cantitatea' and r.cant_directa <= r.cant
+                                     and r.sursa_stornat > r.sursa_facturat
+                                     or vce = 'valoarea' and r.val_directa <= r.val
+                                     and r.sursa_val_stornat > r.sursa_val_facturat) then
+        select r.sursa_scv as scv, r.sursa_articol as articol, r.sursa_data as data_doc, r.sursa_tip as tip_doc,
+               r.sursa_nr as nr_doc,
+               case when vce = 'cantitatea' then r.sursa_stornat else r.sursa_val_stornat end as stornat,
+               case when vce = 'cantitatea' then r.sursa_facturat else r.sursa_val_facturat end as facturat into t;
+      else
+        select r.scv, r.articol, d.data_doc, d.tip_doc, d.nr_doc,
+               case when vce = 'cantitatea' then r.cant_stornata else r.val_stornata end as stornat,
+               case when vce = 'cantitatea' then r.cant else r.val end as facturat into t;
+      end if;
+      raise exception using errcode = 'QR001',
+        message = format('Pozitia %s (%s) a %s %s nr %s din %s ar fi stornata cu %s%s, peste %s facturata (%s)%s!',
+                         t.scv, t.articol,
+                         case when t.tip_doc in ('FactCI', 'FactCE') then 'facturii'
+                              when t.tip_doc like 'AVZ%' then 'avizului' else 'documentului' end,
+                         t.tip_doc, t.nr_doc, to_char(t.data_doc, 'DD.MM.YYYY'),
+                         case when vce = 'valoarea' then 'valoarea ' else '' end, trim_scale(t.stornat), vce,
+                         trim_scale(t.facturat), coalesce(': stornata deja prin ' || vprin, '')),
+        detail = case when px_nr is not null
+                      then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
+    end loop;
+    if vtot or exists (select from doc_dimin m
+                        where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)) then
+      -- the whole, once
+      perform o_fact_storno_de_verificat(array[row(d.data_doc, d.tip_doc, d.nr_doc, 0)::o_doc_poz_cheie],
+                                         px_data, px_tip, px_nr);
+    end if;
+    return;
+  end if;
+  select * into t from o_fact_stornare_totala(pdata_doc, ptip_doc, pnr_doc);
+  if t.stornat > t.valoare then
+    select o_doc_cheie_text(k) into vprin from unnest(t.prin) k where k is distinct from vx order by k limit 1;
+    raise exception using errcode = 'QR001',
+      message = format('Factura %s nr %s din %s ar fi stornata cu %s, peste valoarea facturata (%s)%s!', d.tip_doc,
+                       d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'), trim_scale(t.stornat),
+                       trim_scale(t.valoare), coalesce(': stornata deja prin ' || vprin, '')),
+      detail = case when px_nr is not null
+                    then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
+  end if;
 end $$;
 
-create or replace function o_doc_poz_storno_verifica() returns trigger
+-- ------------------------------------------------------------ the check at commit
+
+-- A line's key (scv 0: the document as a whole).
+create type o_doc_poz_cheie as (data_doc date, tip_doc varchar, nr_doc varchar, scv integer);
+
+-- The lines of client invoices a transaction's changes may have reversed
+-- further, and the invoices as a whole (scv 0), each checked once: a change
+-- queues what it touches (with the document it changed, px), and each
+-- queued row is checked when the transaction ends (o_fact_storno_refuz),
+-- then leaves the queue; a later change of the same transaction queues it
+-- again. The rows never outlive their transaction.
+create unlogged table doc_storno_de_verificat (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  data_doc_x date,
+  tip_doc_x varchar(7),
+  nr_doc_x varchar(15),
+  constraint doc_storno_de_verificat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc, scv)
+);
+
+-- The billed lines of client invoices a line (its values given: a line as
+-- it is, or as it was before a change or a deletion) bills or credits:
+--   a billed line: itself;
+--   a credit naming a client invoice's line: that line (also when it is
+--     gone);
+--   a credit naming a source line or a return of one: the lines billed from
+--     that source line;
+--   a line of positive value naming a credit (a credit reversed again):
+--     the lines of that credit;
+--   a return (a line of its own kind with a negative quantity naming a
+--     line): the lines billed from the line it returns.
+create function o_doc_poz_storno_linii(ptip_doc text, pdata_doc date, pnr_doc text, pscv integer, pcant numeric,
+                                       ppret numeric, pdata_i date, ptip_i text, pnr_i text, pscv_i integer)
+returns setof o_doc_poz_cheie
+language plpgsql stable as $$
+declare
+  c doc_poz;
+  t doc_poz;
+begin
+  if ptip_doc in ('FactCI', 'FactCE') and pcant > 0 and coalesce(ppret, 0) >= 0 then
+    return next row(pdata_doc, ptip_doc, pnr_doc, pscv)::o_doc_poz_cheie;
+  end if;
+  if pnr_i is null then
+    return;
+  end if;
+  if ptip_doc not in ('FactCI', 'FactCE') then
+    if pcant < 0 and ptip_i = ptip_doc then
+      return query select b.data_doc, b.tip_doc, b.nr_doc, b.scv
+                     from o_doc_poz_facturate_din(pdata_i, ptip_i, pnr_i, pscv_i) b;
+    end if;
+    return;
+  end if;
+  c.data_doc_initial := pdata_i; c.tip_doc_initial := ptip_i; c.nr_doc_initial := pnr_i; c.scv_initial := pscv_i;
+  if not o_doc_poz_e_credit(pcant, ppret) then
+    -- it reverses the credit it names, if it names one
+    select * into c from doc_poz x
+     where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_i, ptip_i, pnr_i, pscv_i);
+    if not found or c.tip_doc not in ('FactCI', 'FactCE') or not o_doc_poz_e_credit(c.cant, c.pret)
+       or c.nr_doc_initial is null then
+      return;
+    end if;
+  end if;
+  if c.tip_doc_initial in ('FactCI', 'FactCE') then
+    return next row(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial)::o_doc_poz_cheie;
+    return;
+  end if;
+  select * into t from doc_poz x
+   where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                                                     c.scv_initial);
+  if found and t.cant < 0 and t.tip_doc = t.tip_doc_initial then
+    -- a return's line: the line it returns
+    c.data_doc_initial := t.data_doc_initial; c.tip_doc_initial := t.tip_doc_initial;
+    c.nr_doc_initial := t.nr_doc_initial; c.scv_initial := t.scv_initial;
+  end if;
+  return query select b.data_doc, b.tip_doc, b.nr_doc, b.scv
+                 from o_doc_poz_facturate_din(c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                                              c.scv_initial) b;
+end $$;
+
+-- Queues lines (scv 0: invoices as a whole) for the check at commit, with
+-- the changed document px (another document than the invoice, when one of
+-- its changes is).
+create function o_fact_storno_de_verificat(plinii o_doc_poz_cheie[], px_data date, px_tip text, px_nr text)
+returns void
 language plpgsql as $$
 begin
-  perform o_doc_poz_storno_refuz(new.data_doc, new.tip_doc, new.nr_doc, new.scv);
+  insert into doc_storno_de_verificat as q (data_doc, tip_doc, nr_doc, scv, data_doc_x, tip_doc_x, nr_doc_x)
+  select distinct (k).data_doc, (k).tip_doc, (k).nr_doc, (k).scv, px_data, px_tip, px_nr
+    from unnest(plinii) k
+   where (k).nr_doc is not null and (k).scv is not null
+  on conflict (tranzactie, data_doc, tip_doc, nr_doc, scv) do update
+     set data_doc_x = excluded.data_doc_x, tip_doc_x = excluded.tip_doc_x, nr_doc_x = excluded.nr_doc_x
+   where excluded.nr_doc_x is not null
+     and (excluded.data_doc_x, excluded.tip_doc_x, excluded.nr_doc_x) <> (q.data_doc, q.tip_doc, q.nr_doc)
+     and (q.nr_doc_x is null or (q.data_doc_x, q.tip_doc_x, q.nr_doc_x) = (q.data_doc, q.tip_doc, q.nr_doc));
+end $$;
+
+-- A line changed (its old and its new values: both may move credits).
+create function o_doc_poz_storno_verifica() returns trigger
+language plpgsql as $$
+declare
+  vl o_doc_poz_cheie[];
+begin
+  if tg_op <> 'DELETE' then
+    vl := array(select o_doc_poz_storno_linii(new.tip_doc, new.data_doc, new.nr_doc, new.scv, new.cant, new.pret,
+                                              new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial,
+                                              new.scv_initial));
+  end if;
+  if tg_op <> 'INSERT' then
+    vl := vl || array(select o_doc_poz_storno_linii(old.tip_doc, old.data_doc, old.nr_doc, old.scv, old.cant,
+                                                    old.pret, old.data_doc_initial, old.tip_doc_initial,
+                                                    old.nr_doc_initial, old.scv_initial));
+  end if;
+  if cardinality(vl) > 0 then
+    if tg_op = 'DELETE' then
+      perform o_fact_storno_de_verificat(vl, old.data_doc, old.tip_doc, old.nr_doc);
+    else
+      perform o_fact_storno_de_verificat(vl, new.data_doc, new.tip_doc, new.nr_doc);
+    end if;
+  end if;
   return null;
 end $$;
 
+-- (A line written naming nothing bills or credits nothing that may pass:
+-- no credit can name a line before it exists, a deletion of the line that
+-- had the number is checked.)
 drop trigger if exists doc_poz_storno_verifica on doc_poz;
 create constraint trigger doc_poz_storno_verifica
-  after insert or update of data_doc, tip_doc, nr_doc, scv, cant, data_doc_initial, tip_doc_initial, nr_doc_initial,
-                            scv_initial on doc_poz
+  after insert on doc_poz
   deferrable initially deferred
   for each row
-  when (new.tip_doc in ('FactCI', 'FactCE') and new.cant < 0 and new.tip_doc_initial is not null)
+  when (new.tip_doc_initial is not null
+        and (new.tip_doc in ('FactCI', 'FactCE') or (new.cant < 0 and new.tip_doc_initial = new.tip_doc)))
   execute function o_doc_poz_storno_verifica();
+
+drop trigger if exists doc_poz_storno_verifica_modif on doc_poz;
+create constraint trigger doc_poz_storno_verifica_modif
+  after update of data_doc, tip_doc, nr_doc, scv, cant, pret, proc_tva, data_doc_initial, tip_doc_initial,
+                  nr_doc_initial, scv_initial on doc_poz
+  deferrable initially deferred
+  for each row
+  when ((old.tip_doc in ('FactCI', 'FactCE') or new.tip_doc in ('FactCI', 'FactCE')
+         or (new.cant < 0 and new.tip_doc_initial = new.tip_doc) or (old.cant < 0 and old.tip_doc_initial = old.tip_doc))
+        and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.cant, old.pret, old.proc_tva, old.data_doc_initial,
+             old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
+            is distinct from
+            (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.cant, new.pret, new.proc_tva, new.data_doc_initial,
+             new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
+  execute function o_doc_poz_storno_verifica();
+
+-- A deleted line lowers what its credits reverse, but for a billed line
+-- (its credits then name a line that bills nothing) and a line that
+-- reversed a credit (the credit counts again).
+drop trigger if exists doc_poz_storno_verifica_sters on doc_poz;
+create constraint trigger doc_poz_storno_verifica_sters
+  after delete on doc_poz
+  deferrable initially deferred
+  for each row
+  when (old.tip_doc in ('FactCI', 'FactCE')
+        and ((old.cant > 0 and coalesce(old.pret, 0) >= 0) or (old.cant < 0 and old.pret < 0)))
+  execute function o_doc_poz_storno_verifica();
+
+-- A cumulated line's source lines written or changed: the line (but for a
+-- line written by the same transaction: its own insert queues it).
+create function o_doc_poz_surse_storno_verifica() returns trigger
+language plpgsql as $$
+begin
+  if not exists (select from doc_poz p
+                  where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+                    and p.xmin = pg_current_xact_id()::xid) then
+    perform o_fact_storno_de_verificat(array[row(new.data_doc, new.tip_doc, new.nr_doc, new.scv)::o_doc_poz_cheie],
+                                       null, null, null);
+  end if;
+  return null;
+end $$;
+
+drop trigger if exists doc_poz_surse_storno_verifica on doc_poz_surse;
+create constraint trigger doc_poz_surse_storno_verifica
+  after insert or update on doc_poz_surse
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE'))
+  execute function o_doc_poz_surse_storno_verifica();
+
+-- A storno link written or raised: the invoice it reduces as a whole,
+-- against the red invoice it names.
+create function o_doc_dimin_storno_verifica() returns trigger
+language plpgsql as $$
+begin
+  perform o_fact_storno_de_verificat(
+            array[row(new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru, 0)::o_doc_poz_cheie],
+            new.data_doc_rosu, new.tip_doc_rosu, new.nr_doc_rosu);
+  return null;
+end $$;
+
+drop trigger if exists doc_dimin_storno_verifica on doc_dimin;
+create constraint trigger doc_dimin_storno_verifica
+  after insert or update on doc_dimin
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc_negru in ('FactCI', 'FactCE'))
+  execute function o_doc_dimin_storno_verifica();
+
+-- A client invoice's currency, rate or cancellation changed: the lines its
+-- lines bill or credit (a cancelled reversal of a credit lets the credit
+-- count again; a credit counts in the billed invoice's currency).
+create function o_doc_storno_verifica() returns trigger
+language plpgsql as $$
+begin
+  perform o_fact_storno_de_verificat(
+            array(select o_doc_poz_storno_linii(p.tip_doc, p.data_doc, p.nr_doc, p.scv, p.cant, p.pret,
+                                                p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                                                p.scv_initial)
+                    from doc_poz p
+                   where (p.data_doc, p.tip_doc, p.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)),
+            new.data_doc, new.tip_doc, new.nr_doc);
+  return null;
+end $$;
+
+drop trigger if exists doc_storno_verifica on doc;
+create constraint trigger doc_storno_verifica
+  after update of moneda, curs, data_anulare on doc
+  deferrable initially deferred
+  for each row
+  when (new.tip_doc in ('FactCI', 'FactCE')
+        and (old.moneda, old.curs, old.data_anulare) is distinct from (new.moneda, new.curs, new.data_anulare))
+  execute function o_doc_storno_verifica();
+
+-- The queued line (or invoice) checked, once per transaction and change.
+create function o_doc_storno_de_verificat() returns trigger
+language plpgsql as $$
+declare
+  q doc_storno_de_verificat;
+begin
+  delete from doc_storno_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+         = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+  returning * into q;
+  if q.nr_doc is not null then
+    perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x);
+  end if;
+  return null;
+end $$;
+
+create constraint trigger doc_storno_de_verificat
+  after insert on doc_storno_de_verificat
+  deferrable initially deferred
+  for each row
+  execute function o_doc_storno_de_verificat();

@@ -699,7 +699,8 @@ end $$;
 
 -- An invoice (FactCI / FactCE) from delivery notes: their lines as they are
 -- ("Necumulat") or one line per article, price, unit and VAT rate
--- ("CumulatArticol" / "Cumulat pe articol"). Each note is linked; when the
+-- ("CumulatArticol" / "Cumulat pe articol", a line of several note lines
+-- recording them all in doc_poz_surse). Each note is linked; when the
 -- notes come from one client order the order is the invoice's base
 -- document. Refused: no note, a note already invoiced, notes of different
 -- partners. Returns the invoice's number.
@@ -797,22 +798,39 @@ begin
       join doc_poz p on p.data_doc = a.data_doc and p.tip_doc = a.tip_doc and p.nr_doc = a.nr_doc
      order by a.data_doc, a.nr_doc, p.scv;
   else
-    -- one line per article, price, unit and VAT rate, linked to its first note line
-    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
-                         articol, detaliu_articol, um, cant, pret, proc_tva, pret_vanz_lei_initial, loc, com_int,
-                         conts, conta, conts_venit, conta_venit)
-    select pdatafact, ptipfact, vnr, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc, (x.prima).scv,
-           x.articol, (x.prima).detaliu_articol, x.um, x.cant,
-           case when vcurs = vcurs_aviz then x.pret else round(x.pret * vcurs_aviz / vcurs, 6) end,
-           x.proc_tva, (x.prima).pret_vanz_lei_initial, (x.prima).loc, (x.prima).com_int, (x.prima).conts,
-           (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
-      from (select p.articol, p.pret, p.um, p.proc_tva, sum(p.cant) as cant,
-                   (array_agg(p order by a.data_doc, a.nr_doc, p.scv))[1] as prima,
-                   min(to_char(a.data_doc, 'YYYYMMDD') || lpad(a.nr_doc, 15) || lpad(p.scv::text, 9, '0')) as ordine
-              from tmp_cmdc_avize a
-              join doc_poz p on p.data_doc = a.data_doc and p.tip_doc = a.tip_doc and p.nr_doc = a.nr_doc
-             group by p.articol, p.pret, p.um, p.proc_tva) x
-     order by x.ordine;
+    -- one line per article, price, unit and VAT rate, linked to its first note line, numbered in the order of
+    -- their first note lines; a line of several note lines records them all (doc_poz_surse,
+    -- db/invoices/40_factura_generare.sql)
+    with r0 as (
+      select p, a.data_doc as a_data, a.nr_doc as a_nr,
+             min(to_char(a.data_doc, 'YYYYMMDD') || lpad(a.nr_doc, 15) || lpad(p.scv::text, 9, '0')) over w as ordine,
+             count(*) over w as n
+        from tmp_cmdc_avize a
+        join doc_poz p on p.data_doc = a.data_doc and p.tip_doc = a.tip_doc and p.nr_doc = a.nr_doc
+      window w as (partition by p.articol, p.pret, p.um, p.proc_tva)
+    ), r as (
+      select r0.*, dense_rank() over (order by r0.ordine) as scv from r0
+    ), scrise as (
+      insert into doc_poz (data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial,
+                           scv_initial, articol, detaliu_articol, um, cant, pret, proc_tva, pret_vanz_lei_initial, loc,
+                           com_int, conts, conta, conts_venit, conta_venit)
+      select pdatafact, ptipfact, vnr, x.scv, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
+             (x.prima).scv, (x.prima).articol, (x.prima).detaliu_articol, (x.prima).um, x.cant,
+             case when vcurs = vcurs_aviz then (x.prima).pret else round((x.prima).pret * vcurs_aviz / vcurs, 6) end,
+             (x.prima).proc_tva, (x.prima).pret_vanz_lei_initial, (x.prima).loc, (x.prima).com_int, (x.prima).conts,
+             (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
+        from (select r.scv, sum((r.p).cant) as cant,
+                     (array_agg(r.p order by r.a_data, r.a_nr, (r.p).scv))[1] as prima
+                from r group by r.scv) x
+       order by x.scv
+      returning 1
+    )
+    insert into doc_poz_surse (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
+                               scv_sursa, cant)
+    select pdatafact, ptipfact, vnr, r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc, (r.p).scv, sum((r.p).cant)
+      from r
+     where r.n > 1
+     group by r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc, (r.p).scv;
   end if;
 
   for v in select * from tmp_cmdc_avize order by data_doc, nr_doc loop

@@ -584,104 +584,6 @@ begin
   return true;
 end $$;
 
--- What valid red lines of the same kind (red copies, red invoices typed
--- against it) naming a line reversed of it directly, as a positive
--- quantity.
-create function o_doc_poz_stornat_direct(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
-language sql stable as $$
-  select coalesce(sum(-x.cant), 0)
-    from doc_poz x
-    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and x.tip_doc = ptip_doc and x.cant < 0 and d.data_anulare is null
-$$;
-
--- The goods of a line that client invoices were made from (a delivery
--- note's line), by every road that bills or credits them, as quantities and
--- as values (quantity x price, each line at its own price):
---   facturat  what valid client invoices billed of it (their lines naming
---             it, positive quantities);
---   stornat   what valid red lines reversed of those invoice lines directly
---             (as o_doc_poz_stornat_direct counts: red copies, red invoices
---             typed against them);
---   creditat  what valid client invoices credited of it otherwise: their
---             negative lines naming it, or naming a line of a valid return
---             of it (a line of its kind with a negative quantity naming it:
---             a return by lots, a red copy of the note), each net of the
---             valid invoice lines naming it in turn (a red invoice reversed
---             again); the lines of the invoice pexcept are left out (a red
---             copy of that invoice reverses them too).
-create function o_doc_poz_stornare_sursa(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
-                                         pexcept_data date default null, pexcept_tip text default null,
-                                         pexcept_nr text default null,
-                                         out facturat numeric, out stornat numeric, out creditat numeric,
-                                         out val_facturat numeric, out val_stornat numeric,
-                                         out val_creditat numeric)
-language plpgsql stable as $$
-begin
-  select coalesce(sum(i.cant), 0), coalesce(sum(i.cant * coalesce(i.pret, 0)), 0) into facturat, val_facturat
-    from doc_poz i join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
-   where (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and i.tip_doc in ('FactCI', 'FactCE') and i.cant > 0 and d.data_anulare is null;
-  select coalesce(sum(-y.cant), 0), coalesce(sum(-y.cant * coalesce(y.pret, 0)), 0) into stornat, val_stornat
-    from doc_poz i
-    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
-    join doc_poz y on (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
-                      = (i.data_doc, i.tip_doc, i.nr_doc, i.scv)
-    join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
-   where (i.data_doc_initial, i.tip_doc_initial, i.nr_doc_initial, i.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and i.tip_doc in ('FactCI', 'FactCE') and i.cant > 0 and d.data_anulare is null
-     and y.tip_doc = i.tip_doc and y.cant < 0 and e.data_anulare is null;
-  select coalesce(sum(greatest(0, q.c)), 0), coalesce(sum(greatest(0, q.v)), 0) into creditat, val_creditat
-    from (select -(x.cant + coalesce(z.c, 0)) as c, -(x.cant * coalesce(x.pret, 0) + coalesce(z.v, 0)) as v
-            from (select r.data_doc, r.tip_doc, r.nr_doc, r.scv from doc_poz r
-                   where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-                  union all
-                  select r.data_doc, r.tip_doc, r.nr_doc, r.scv from doc_poz r
-                    join doc dr on (dr.data_doc, dr.tip_doc, dr.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
-                   where (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
-                         = (pdata_doc, ptip_doc, pnr_doc, pscv)
-                     and r.tip_doc = ptip_doc and r.cant < 0 and dr.data_anulare is null) r
-            join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
-                              = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
-            join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-            cross join lateral (
-              select sum(y.cant) as c, sum(y.cant * coalesce(y.pret, 0)) as v
-                from doc_poz y
-                join doc e on (e.data_doc, e.tip_doc, e.nr_doc) = (y.data_doc, y.tip_doc, y.nr_doc)
-               where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
-                     = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
-                 and y.tip_doc in ('FactCI', 'FactCE') and e.data_anulare is null) z
-           where x.tip_doc in ('FactCI', 'FactCE') and x.cant < 0 and dx.data_anulare is null
-             and (pexcept_nr is null
-                  or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))) q;
-end $$;
-
--- What is reversed already of a line, as a positive quantity: its valid
--- red lines (o_doc_poz_stornat_direct); for a client invoice's line made
--- from a note's line, also what the other roads took of that note line's
--- goods (o_doc_poz_stornare_sursa: the other invoices' reversals, the
--- credits of its returns), so that the line keeps at most what the note
--- line has left to reverse. A red copy reverses the line's quantity less
--- this.
-create function o_doc_poz_stornat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
-language plpgsql stable as $$
-declare
-  p doc_poz;
-  n record;
-  vdirect numeric;
-begin
-  vdirect := o_doc_poz_stornat_direct(pdata_doc, ptip_doc, pnr_doc, pscv);
-  select * into p from doc_poz x where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
-  if not found or p.tip_doc not in ('FactCI', 'FactCE') or p.cant <= 0 or p.tip_doc_initial is null
-     or p.tip_doc_initial in ('FactCI', 'FactCE') then
-    return vdirect;
-  end if;
-  n := o_doc_poz_stornare_sursa(p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial,
-                                p.data_doc, p.tip_doc, p.nr_doc);
-  return greatest(vdirect, p.cant - greatest(0, least(p.cant - vdirect, n.facturat - n.stornat - n.creditat)));
-end $$;
-
 -- Black and red copies: the document under the new key (header and lines,
 -- lines keep their scv), issued by emitent for the work point, its state
 -- cleared (stock, printing, cancelling, closing), data_crono now, due as
@@ -690,11 +592,15 @@ end $$;
 -- each of its lines to the source line it reverses (data_doc_initial ..
 -- scv_initial): a red receipt sends back the lots of its receipt, a red
 -- invoice returns to the lots its invoice took, at their value.
--- A red copy of an invoice partly reversed already reverses only what is
--- left of it: each line by its quantity less what was reversed
--- (o_doc_poz_stornat: valid red lines naming its lines, and for a line made
--- from a delivery note's line the credits of that note line's returns), a
--- line reversed in full not at all.
+-- A red copy of a client invoice reverses exactly what is left of it by the
+-- one count of what its credits reversed (o_fact_stornare, its credit lines
+-- left out: the copy reverses them too; db/invoices/66_storno_limite.sql):
+-- each billed line its goods left at its value left (at its price when that
+-- is what is left, else at the price that leaves it), a line reversed in
+-- full not at all; what the invoice as a whole has left beyond its lines (a
+-- red invoice naming no line, linked to it) is taken from its lines in
+-- order, as their goods at the copy's price. Its credit lines are reversed
+-- when nothing reversed them yet.
 -- Refused when the new key exists, for a red copy of a receipt whose lots
 -- other documents took (the goods are no longer there to send back), of a
 -- document whose goods an operated receipt made from it holds, for a red
@@ -709,20 +615,27 @@ declare
   s doc;
   n doc;
   r record;
+  q record;
+  vtot record;
   vcols text;
-  vrest boolean := false;
   vstornat boolean := false;
-  vstornate jsonb;
+  vprop jsonb := '{}'; -- scv -> [quantity, price] of each billed line the copy reverses
+  vsuma numeric := 0;
+  vexces numeric;
+  vu numeric;
+  vw numeric;
+  vg numeric;
+  vpret numeric;
+  vplina record; -- the first billed line reversed in full, for the refusal
+  vare_plina boolean := false;
 begin
-  -- the notes a red invoice's lines were made from before it: their
+  -- the documents a red invoice's lines were made from before it: their
   -- returns' red invoices count against the same goods (the check at
   -- commit, db/invoices/66_storno_limite.sql, takes them in this order)
   if coalesce($9, false) and $5 in ('FactCI', 'FactCE') then
     perform 1 from doc d
-     where (d.data_doc, d.tip_doc, d.nr_doc) in
-           (select p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial from doc_poz p
-             where (p.data_doc, p.tip_doc, p.nr_doc) = ($4, $5, $6) and p.tip_doc_initial is not null
-               and p.tip_doc_initial not in ('FactCI', 'FactCE'))
+     where (d.data_doc, d.tip_doc, d.nr_doc) in (select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa
+                                                   from o_fact_surse($4, $5, $6) u)
      order by d.data_doc, d.tip_doc, d.nr_doc
        for update of d;
   end if;
@@ -732,24 +645,79 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Documentul sursa %s %s din %s nu exista.', $5, $6, to_char($4, 'DD.MM.YYYY'));
   end if;
-  -- an invoice's or a delivery note's line is never reversed by more than
-  -- its quantity (red copies and returns by lots together): a second red
-  -- copy of a note would give back goods that never left
   if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') then
-    -- an invoice's lines: what every road reversed of each (its red lines,
-    -- the credits of its note line's returns), counted once, before the
-    -- copy's lines exist (they name what its lines name until they name its
-    -- lines)
-    select jsonb_object_agg(p.scv::text, o_doc_poz_stornat(p.data_doc, p.tip_doc, p.nr_doc, p.scv)) into vstornate
-      from doc_poz p
-     where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc and p.cant > 0;
-    select p.scv, p.articol, p.cant, (vstornate ->> p.scv::text)::numeric as stornat into r
-      from doc_poz p
-     where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc and p.cant > 0
-       and (vstornate ->> p.scv::text)::numeric > 0
-     order by p.scv limit 1;
-    vstornat := found;
+    -- what is left of each billed line, counted under the source's lock,
+    -- before the copy's own lines exist
+    for q in select * from o_fact_stornare(s.data_doc, s.tip_doc, s.nr_doc, s.data_doc, s.tip_doc, s.nr_doc)
+              order by scv
+    loop
+      if q.cant_stornata > 0 or q.val_stornata > 0 then
+        vstornat := true;
+      end if;
+      vg := q.cant - q.cant_stornata;
+      vw := q.val - q.val_stornata;
+      if q.cant > 0 and vg > 0 and (vw > 0 or q.val = 0) then
+        vpret := case when o_doc_poz_val(vg, q.pret) <= vw then q.pret else trunc(vw / vg, 6) end;
+        vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, vpret, q.proc_tva));
+        vsuma := vsuma + o_fact_poz_datorat(s.tip_doc_fel, vg, vpret, q.proc_tva);
+      elsif not vare_plina and q.cant > 0 then
+        vplina := q;
+        vare_plina := true;
+      end if;
+    end loop;
+    -- what the invoice as a whole has left: taken from the lines in order
+    select * into vtot from o_fact_stornare_totala(s.data_doc, s.tip_doc, s.nr_doc, s.data_doc, s.tip_doc, s.nr_doc);
+    if vtot.stornat > 0 then
+      vstornat := true;
+    end if;
+    vexces := vsuma - (vtot.valoare - vtot.stornat);
+    if vexces > 0 then
+      for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as pret,
+                      (e.value ->> 2)::numeric as proc_tva
+                 from jsonb_each(vprop) e order by e.key::integer
+      loop
+        vu := o_fact_poz_datorat(s.tip_doc_fel, q.cant, q.pret, q.proc_tva);
+        continue when vu = 0;
+        if vu <= vexces then
+          vprop := vprop - q.scv::text;
+          vexces := vexces - vu;
+        else
+          vw := case when s.tip_doc_fel = 'Taxare Inversa' then vu - vexces
+                     else trunc((vu - vexces) / (1 + coalesce(q.proc_tva, 0) / 100), 2) end;
+          vg := trunc(vw / q.pret, 6);
+          if vg > 0 then
+            vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, q.pret, q.proc_tva));
+          else
+            vprop := vprop - q.scv::text;
+          end if;
+          vexces := 0;
+        end if;
+        exit when vexces <= 0;
+      end loop;
+    end if;
+    if vstornat and vprop = '{}' then
+      if vare_plina and vplina.cant_stornata >= vplina.cant then
+        raise exception using errcode = 'QR001',
+          message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu %s, '
+                           'peste cantitatea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
+                           vplina.scv, vplina.articol, trim_scale(vplina.cant_stornata + vplina.cant),
+                           trim_scale(vplina.cant));
+      elsif vare_plina then
+        raise exception using errcode = 'QR001',
+          message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu valoarea %s, '
+                           'peste valoarea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
+                           vplina.scv, vplina.articol, trim_scale(vplina.val_stornata + vplina.val),
+                           trim_scale(vplina.val));
+      end if;
+      raise exception using errcode = 'QR001',
+        message = format('Factura %s %s din %s este deja stornata: ar fi stornata cu %s, peste valoarea ei (%s)!',
+                         s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'),
+                         trim_scale(vtot.stornat + vtot.valoare), trim_scale(vtot.valoare));
+    end if;
   elsif coalesce($9, false) and s.tip_doc = 'AVZ_C' then
+    -- a delivery note's line is never reversed by more than its quantity
+    -- (red copies and returns by lots together): a second red copy of a
+    -- note would give back goods that never left
     select p.scv, p.articol, p.cant, coalesce(sum(-x.cant), 0) as stornat into r
       from doc_poz p
       left join (doc_poz x join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
@@ -760,24 +728,10 @@ begin
      group by p.scv, p.articol, p.cant
     having coalesce(sum(-x.cant), 0) > 0 -- the copy reverses the whole line again
      order by p.scv limit 1;
-    vstornat := found;
-  end if;
-  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE', 'AVZ_C') then
-    -- an invoice with something left to reverse: the copy takes the rest
-    if vstornat and s.tip_doc <> 'AVZ_C'
-       and exists (select from doc_poz p
-                    where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc
-                      and p.cant > 0 and p.cant > (vstornate ->> p.scv::text)::numeric) then
-      vrest := true;
-    elsif vstornat and s.tip_doc = 'AVZ_C' then
+    if found then
       raise exception using errcode = 'QR001',
         message = format('Avizul %s din %s este deja stornat: pozitia %s (%s) ar fi stornata cu %s, '
                          'peste cantitatea ei (%s)!', s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,
-                         r.articol, trim_scale(r.stornat + r.cant), trim_scale(r.cant));
-    elsif vstornat then
-      raise exception using errcode = 'QR001',
-        message = format('Factura %s %s din %s este deja stornata: pozitia %s (%s) ar fi stornata cu %s, '
-                         'peste cantitatea ei (%s)!', s.tip_doc, s.nr_doc, to_char(s.data_doc, 'DD.MM.YYYY'), r.scv,
                          r.articol, trim_scale(r.stornat + r.cant), trim_scale(r.cant));
     end if;
   end if;
@@ -824,24 +778,24 @@ begin
                  'case when $7 then -p.cant else p.cant end, %s from doc_poz p '
                  'where p.data_doc = $4 and p.tip_doc = $5 and p.nr_doc = $6 order by p.scv', vcols, vcols)
     using $1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc, coalesce($9, false);
-  -- only what is left to reverse: a line reversed in full goes, a line
+  -- only what is left to reverse: a billed line reversed in full goes, one
   -- reversed in part takes its rest (counted under the source's lock, before
-  -- the copy's own lines existed)
-  if vrest then
+  -- the copy's own lines existed); a credit line reversed already goes
+  if vstornat then
     delete from doc_poz p
      using doc_poz o
      where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
        and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
-       and ((o.cant > 0 and o.cant <= (vstornate ->> o.scv::text)::numeric)
-            or (o.cant <= 0 and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
-                                         where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
-                                                x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
-                                           and x.tip_doc = o.tip_doc and d.data_anulare is null)));
-    update doc_poz p set cant = -(o.cant - (vstornate ->> o.scv::text)::numeric)
-      from doc_poz o
-     where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
-       and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
-       and o.cant > 0 and (vstornate ->> o.scv::text)::numeric > 0;
+       and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
+            or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
+                and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
+                             where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                    x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                               and x.tip_doc = o.tip_doc and d.data_anulare is null)));
+    update doc_poz p set cant = -(vprop -> p.scv::text ->> 0)::numeric, pret = (vprop -> p.scv::text ->> 1)::numeric
+     where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3) and vprop ? p.scv::text
+       and (p.cant, p.pret) is distinct from (-(vprop -> p.scv::text ->> 0)::numeric,
+                                              (vprop -> p.scv::text ->> 1)::numeric);
   end if;
   -- every red line names the line it reverses: in stock it sends back (or
   -- returns) exactly what that line moved, at its value

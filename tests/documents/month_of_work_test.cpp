@@ -821,6 +821,51 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              checkEq(rest(fret), D("0"), "LFR3's rest: nothing left to pay back");
          }},
 
+        // ---- a cumulated invoice of two notes, a return of the second and the red copy of the rest
+        {"Factura LMC1 cumulata din avizele LMA1 si LMA2, retur din LMA2 facturat, \"Copiere Factura Rosu\" a restului",
+         {"NIR LR2 de la Furnizor Luna Doi"},
+         [&] {
+             const DocumentKey a1{day(19), "AVZ_C", "LMA1"}, a2{day(19), "AVZ_C", "LMA2"};
+             const DocumentKey fc{day(19), "FactCI", "LMC1"}, rt{day(20), "AVZ_C", "LMRT1"};
+             const DocumentKey fr{day(20), "FactCI", "LMCR1"}, rc{day(21), "FactCI", "LMCR2"};
+             for (const DocumentKey& a : {a1, a2}) {
+                 header(a, "Client Luna", "LM1", {}, "Urmeaza factura");
+                 line(a, 1, "Luna Cafea", "5", "2.5");
+                 delivery::dischargeNote(c, a, emitent);
+             }
+             // "din Avize Cumulat pe Articol,Pret,...": one line of 10 for both notes
+             header(fc, "Client Luna", {}, {}, "Intern", day(30));
+             invoices::InvoiceGenerationService(c).generateFromSources(
+                 fc, "cumulat",
+                 QStringLiteral("[{\"data_doc\": \"%1\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"LMA1\"}, "
+                                "{\"data_doc\": \"%1\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"LMA2\"}]")
+                     .arg(day(19).toString(Qt::ISODate)));
+             checkEq(lines(fc), QStringLiteral("Luna Cafea 10"), "the cumulated invoice's lines");
+             // 2 of the second note back, and their red invoice reducing the invoice
+             delivery::prepareReturnCandidates(c, "AVZ_C", Value("Client Luna"));
+             c.execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = 'LMA2') "
+                           "where session_key = qir_session_key()");
+             delivery::prepareReturnLots(c);
+             c.execCommand("update temp_genavzretur set cant_retur = 2 where session_key = qir_session_key()");
+             header(rt, "Client Luna", "LM1");
+             delivery::generateReturn(c, rt);
+             header(fr, "Client Luna", {}, {}, "Intern", day(30));
+             invoices::InvoiceGenerationService(c).generateFromDeliveryNote(fr, rt);
+             checkEq(reduce(fr, fc), D("6.05"), "the return's red invoice reduces");
+             // the red copy proposes the 8 left (24.20); the whole 10 would credit the 2 twice
+             invoices::InvoiceService(c).copyRedBlack(rc.dataDoc, rc.nrDoc, fc, emitent, Value(), true);
+             checkEq(lines(rc), QStringLiteral("Luna Cafea -8"), "the red copy's lines");
+             expectRefused(
+                 [&] {
+                     retype(rc, 1, "-10");
+                     c.execCommand("set constraints all immediate"); // what the commit checks
+                 },
+                 "Pozitia 1 (Luna Cafea) a facturii FactCI nr LMC1 din 19.11.2026 ar fi stornata cu 12, peste "
+                 "cantitatea facturata (10): stornata deja prin FactCI nr LMCR1 din 20.11.2026!");
+             checkEq(reduce(rc, fc), D("24.20"), "the red copy reduces the rest");
+             checkEq(rest(fc), D("0"), "the cumulated invoice's rest");
+         }},
+
         // ---- the workshop: a repair sheet changed before its documents, its voucher and invoice
         {"Fisa de reparatie LS1",
          {"NIR LR3 de piese service de la Furnizor Luna Doi"},

@@ -542,15 +542,94 @@ select o_stoc_scad('2026-11-02', 'FactCI', 'B6');
 }
 
 
-// The goods of an invoice made from a delivery note (RF: 10 at 50 + 21 %
-// VAT, 605.00, from the note RA) are reversed once, whatever came first: a
-// red copy (RC), a return by lots of 4 from the note (RR) and the red
-// invoice made from it (RI, -242.00, reducing RF), a red invoice typed
-// against the invoice (RT). The red copy proposes what is left; more is
-// refused when it is posted, naming the document that reversed the goods
-// first; each refusal beside its twin that passes. After every row the
-// partner's invoices net to what the client kept, and the stock and money
-// ledgers hold.
+// An advance invoice (1 x 1,000) deducted in parts by the final invoices
+// (each a line of -1 at the part, naming the advance's line): each part
+// lowers its value, not its goods, so three parts pass as long as together
+// they stay within the 1,000 it billed; a part past it is refused naming
+// the first deduction, and its twin for exactly the rest passes.
+TEST_F(StornoLimitTest, AnAdvanceIsDeductedInPartsWithinItsValue) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'AV1', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, da_nu_avans) values
+  ('2026-11-02', 'FactCI', 'AV1', 1, 'A', 'BUC', 1, 1000, 19, true);
+)");
+    const auto deduction = [](const char* nr, const char* pret) {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', '%1', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, da_nu_avans, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', '%1', 1, 'A', 'BUC', -1, %2, 19, true, '2026-11-02', 'FactCI', 'AV1', 1);
+)")
+            .arg(QString::fromLatin1(nr), QString::fromLatin1(pret));
+    };
+    const char* past = "Pozitia 1 (A) a facturii FactCI nr AV1 din 02.11.2026 ar fi stornata cu valoarea 1001, peste "
+                       "valoarea facturata (1000): stornata deja prin FactCI nr D1 din 03.11.2026!";
+    const struct {
+        QString sql;
+        const char* refusal;
+    } steps[] = {
+        {deduction("D1", "300"), ""},
+        {deduction("D2", "300"), ""},
+        {deduction("D3", "401"), past},
+        {deduction("D3", "400"), ""},
+        {deduction("D4", "1"), past},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.trimmed().toStdString());
+        QString got;
+        try {
+            db().execScript(st.sql);
+        } catch (const DbError& e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, st.refusal);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactCI' and nr_doc like 'D_'"), 3);
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// A reverse-charge invoice (10 x 150, its client owes 1,500.00 and never the
+// VAT) reduced by a red invoice naming no line (-4 x 150) linked to it for
+// 600.00: the red copy proposes the 900.00 left, as 6 of its goods; posted
+// for 7 it is refused in what the client owes, without VAT.
+TEST_F(StornoLimitTest, AReverseChargeInvoiceIsReversedInWhatItsClientOwes) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'TI9', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'TR9', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'FactCI', 'TI9', 1, 'A', 'BUC', 10, 150, 21),
+  ('2026-11-03', 'FactCI', 'TR9', 1, 'A', 'BUC', -4, 150, 21);
+insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin)
+values ('2026-11-03', 'FactCI', 'TR9', '2026-11-02', 'FactCI', 'TI9', 600);
+)");
+    ASSERT_EQ(run("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'TC9', '2026-11-02', 'FactCI', 'TI9', "
+                  "'QIR', null, true)"),
+              "");
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ' ') from doc_poz "
+                          "where tip_doc = 'FactCI' and nr_doc = 'TC9'")
+                  .asString(),
+              "-6 x 150");
+    EXPECT_EQ(run("update doc_poz set cant = -7 where tip_doc = 'FactCI' and nr_doc = 'TC9'"),
+              "Factura FactCI nr TI9 din 02.11.2026 ar fi stornata cu 1650, peste valoarea facturata (1500): stornata "
+              "deja prin FactCI nr TR9 din 03.11.2026!");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// The goods of an invoice made from delivery notes (RF: 10 at 50 + 21 %
+// VAT, 605.00, from the note RA, or cumulated from RA and RB) are reversed
+// once, whatever came first and however the credit names them: a red copy
+// (RC), a return by lots of 4 from a note (RR) and the red invoice made from
+// it (RI, -242.00, reducing RF), a red invoice typed against the invoice
+// (RT), one typed naming no line and linked to it. The red copy proposes
+// what is left; more is refused when it is posted, naming the document
+// that reversed the goods first; each refusal beside its twin that passes.
+// After every row the partner's invoices net to what the client kept, and
+// the stock and money ledgers hold.
 class StornoReturTest : public StornoLimitTest {
 protected:
     void SetUp() override {
@@ -562,46 +641,99 @@ insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur A', '
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
   ('2026-11-01', 'NIR', 'RN1', 'QIR', 'QIR', 'SR1', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
-  ('2026-11-01', 'NIR', 'RN1', 1, 'Retur A', 'BUC', 200, 30, 21);
+  ('2026-11-01', 'NIR', 'RN1', 1, 'Retur A', 'BUC', 1000, 30, 21);
 select o_stoc_scad('2026-11-01', 'NIR', 'RN1');
 )");
     }
-    // The note RA<k> of 10, discharged, and its invoice RF<k>.
-    void noteAndInvoice(const QString& k) {
+    // How RF<k> is made of the client's notes (10 at 50 in all).
+    enum class Forma {
+        Aviz, // from the note RA<k> of 10
+        CumulatDouaAvize, // "cumulat" from RA<k> and RB<k> of 5 each: one line naming RA<k>'s
+        CumulatDouaLinii, // "cumulat" from RA<k> of two lines of 5 (one article, one price): one line
+        SeparatDouaAvize, // "separat" from RA<k> and RB<k>: a line of 5 from each
+        ComandaCumulat, // the order's "Generare Factura din avize", "CumulatArticol", from RA<k> and RB<k>
+    };
+    // The notes of the form, discharged, and the invoice RF<k>.
+    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz) {
+        const bool doua = forma == Forma::CumulatDouaAvize || forma == Forma::SeparatDouaAvize ||
+                          forma == Forma::ComandaCumulat;
+        const char* linii = forma == Forma::Aviz ? "(1, 10)" : forma == Forma::CumulatDouaLinii ? "(1, 5), (2, 5)" : "(1, 5)";
         db().execScript(QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
-values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
-  ('2026-11-02', 'AVZ_C', 'RA%1', 1, 'Retur A', 'BUC', 10, 50, 21);
-select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RA%1', 'QIR');
-insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
-  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
-select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', 'RF%1', '2026-11-02', 'AVZ_C', 'RA%1');
+select '2026-11-02', 'AVZ_C', n, 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura'
+  from unnest(array['RA%1'] || case when %3 then array['RB%1'] else array[]::text[] end) n;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select d.data_doc, d.tip_doc, d.nr_doc, l.scv, 'Retur A', 'BUC', l.cant, 50, 21
+  from doc d cross join (values %2) l(scv, cant)
+ where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip_doc = 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');
 )")
-                            .arg(k));
+                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false"));
+        const QString avize = QStringLiteral("[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RA%1\"}%2]")
+                                  .arg(k, doua ? QStringLiteral(", {\"data_doc\": \"2026-11-02\", \"tip_doc\": "
+                                                                "\"AVZ_C\", \"nr_doc\": \"RB%1\"}")
+                                                     .arg(k)
+                                               : QString());
+        if (forma == Forma::ComandaCumulat) {
+            const QString nr = db().scalar("select o_cmdc_fact_din_avize('QIR', :a::jsonb, 'CumulatArticol', "
+                                           "'2026-11-03', 'FactCI', null, null)",
+                                           {{"a", Value(avize)}})
+                                   .asString();
+            db().execCommand("update doc set nr_doc = :k where tip_doc = 'FactCI' and nr_doc = :n",
+                             {{"k", Value("RF" + k)}, {"n", Value(nr)}});
+            return;
+        }
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel) values ('2026-11-03', 'FactCI', :k, 'QIR', 'QIR', 'Client Retur', 'Lei', 1, "
+                         "'Intern')",
+                         {{"k", Value("RF" + k)}});
+        if (forma == Forma::Aviz)
+            db().exec("select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', :k, '2026-11-02', 'AVZ_C', :a)",
+                      {{"k", Value("RF" + k)}, {"a", Value("RA" + k)}});
+        else
+            db().exec("select o_gen_factura_din_surse('2026-11-03', 'FactCI', :k, :m, :a::jsonb)",
+                      {{"k", Value("RF" + k)},
+                       {"m", Value(forma == Forma::SeparatDouaAvize ? "separat" : "cumulat")},
+                       {"a", Value(avize)}});
     }
-    // "Generare Aviz de Retur pe Loturi": 4 of RA<k> back into its lot, by RR<k>.
-    static QString retur() {
+    // "Generare Aviz de Retur pe Loturi": 4 of the line scv of the note <aviz><k> back into its lot, by RR<k>.
+    static QString retur(const char* aviz = "RA", int scv = 1) {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
   ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
 select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
-update temp_selectie_avize_retur set selectat = (nr_doc = 'RA%1') where session_key = qir_session_key();
+update temp_selectie_avize_retur set selectat = (nr_doc = '%2%1') where session_key = qir_session_key();
 select o_aviz_retur_loturi();
-update temp_genavzretur set cant_retur = 4 where session_key = qir_session_key();
+update temp_genavzretur set cant_retur = 4 where session_key = qir_session_key() and scv = %3;
 select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', 'RR%1');
-)");
+)")
+            .arg("%1", QString::fromLatin1(aviz), QString::number(scv));
     }
-    // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth.
-    static QString facturaRetur() {
+    // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth (unless told not to).
+    static QString facturaRetur(bool diminueaza = true) {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
   ('2026-11-04', 'FactCI', 'RI%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
 select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', 'RI%1', '2026-11-04', 'AVZ_C', 'RR%1');
+)") + (diminueaza ? leaga("RI") : QString());
+    }
+    // "Diminueaza": the red invoice <nr><k> reduces RF<k> by what it is worth.
+    static QString leaga(const char* nr) {
+        return QStringLiteral(R"(
 insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin)
-select '2026-11-04', 'FactCI', 'RI%1', '2026-11-03', 'FactCI', 'RF%1', -val_mon from doc
- where tip_doc = 'FactCI' and nr_doc = 'RI%1';
-)");
+select data_doc, tip_doc, nr_doc, '2026-11-03', 'FactCI', 'RF%1', -val_mon from doc
+ where tip_doc = 'FactCI' and nr_doc = '%2%1';
+)")
+            .arg("%1", QString::fromLatin1(nr));
+    }
+    // A red invoice RT<k> typed by hand: -4 at 50, naming no line, reducing RF<k> by 242.00.
+    static QString tastataFaraPozitie() {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-04', 'FactCI', 'RT%1', 1, 'Retur A', 'BUC', -4, 50, 21);
+)") + leaga("RT");
     }
     // "Copiere Factura Rosu" of RF<k> as <nr><k>.
     static QString copie(const char* nr = "RC") {
@@ -624,6 +756,22 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
   ('2026-11-04', 'FactCI', 'RT%1', %4, 'Retur A', 'BUC', -%2, %3, 21, '2026-11-03', 'FactCI', 'RF%1', 1);
 )")
             .arg("%1", QString::fromLatin1(q), QString::fromLatin1(pret), QString::fromLatin1(scv));
+    }
+    // An invoice RT<k> with a line naming RF<k>'s line 1, of quantity and price as given (signs included).
+    static QString tastataLinie(const char* cant, const char* pret) {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RT%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RT%1', 1, 'Retur A', 'BUC', %2, %3, 21, '2026-11-03', 'FactCI', 'RF%1', 1);
+)")
+            .arg("%1", QString::fromLatin1(cant), QString::fromLatin1(pret));
+    }
+    // The red copy's line 1 (or RI's) retyped.
+    static QString retype(const char* nr, const char* set) {
+        return QStringLiteral("update doc_poz set %2 where tip_doc = 'FactCI' and nr_doc = '%1%3' and scv = 1")
+            .arg(QString::fromLatin1(nr), QString::fromLatin1(set), "%1");
     }
     static QString withRow(const char* text, const QString& k) {
         const QString t = QString::fromLatin1(text);
@@ -649,7 +797,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     QString net(const QString& k) {
         return db()
             .scalar(QStringLiteral("select trim_scale(coalesce(sum(val_mon), 0)) from doc where tip_doc = 'FactCI' "
-                                   "and data_anulare is null and nr_doc in ('RF%1', 'RI%1', 'RC%1', 'RT%1')")
+                                   "and data_anulare is null and nr_doc in ('RF%1', 'RI%1', 'RC%1', 'RT%1', 'RV%1')")
                         .arg(k))
             .asString();
     }
@@ -665,9 +813,25 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
         std::vector<Step> steps;
         const char* copy; // the red copy's lines at the end
         const char* net; // what the client is billed, net, at the end
+        Forma forma = Forma::Aviz; // how RF was made
+        const char* copyValue = nullptr; // the red copy's value at the end, when checked
     };
     const char* overReturn = "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste "
                              "cantitatea facturata (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!";
+    // a line of two notes' lines: the invoice's line is named
+    const char* overCumulated = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 14, "
+                                "peste cantitatea facturata (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!";
+    const char* overCumulatedCopy = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                    "14, peste cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din "
+                                    "05.11.2026!";
+    // the invoice's lines no longer name the notes they were made from
+    const char* clearSources = "update doc_poz set data_doc_initial = null, tip_doc_initial = null, nr_doc_initial = "
+                               "null, scv_initial = null where tip_doc = 'FactCI' and nr_doc = 'RF%1'";
+    // more than the invoice's value, with what a red invoice linked to it takes
+    const char* overValueRT = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 847, peste valoarea facturata "
+                              "(605): stornata deja prin FactCI nr RT%1 din 04.11.2026!";
+    const char* overValueRI = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 847, peste valoarea facturata "
+                              "(605): stornata deja prin FactCI nr RI%1 din 04.11.2026!";
     const std::vector<Row> rows{
         {"a return's red invoice, then the red copy: it proposes the rest, the whole is refused",
          {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}, {copieLa("10"), overReturn}},
@@ -719,21 +883,145 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
            ""},
           {copie(), ""}},
          "1:-10<RF%1 2:4<RF%1", "0"},
+
+        // ---- cumulated from two notes of 5: the return of the second note counts against the one line
+        {"cumulated from two notes: a return of 4 from the second and its red invoice, then the red copy: it "
+         "proposes -363.00, the whole is refused",
+         {{retur("RB"), ""}, {facturaRetur(), ""}, {copie(), ""}, {copieLa("10"), overCumulated}},
+         "1:-6<RF%1", "0", Forma::CumulatDouaAvize, "-363.0000"},
+        {"cumulated from two notes, the other order: the red copy, then the second note's return's red invoice is "
+         "refused",
+         {{copie(), ""}, {retur("RB"), ""}, {facturaRetur(), overCumulatedCopy}},
+         "1:-10<RF%1", "0", Forma::CumulatDouaAvize, "-605.0000"},
+        {"twin: cumulated from two notes, a red copy of 6, then the return of 4 from the second note and its red "
+         "invoice",
+         {{copie(), ""}, {copieLa("6"), ""}, {retur("RB"), ""}, {facturaRetur(), ""}},
+         "1:-6<RF%1", "0", Forma::CumulatDouaAvize},
+        {"cumulated from one note's two lines of one article at one price: a return from the second line, its red "
+         "invoice, then the red copy proposes the rest, the whole is refused",
+         {{retur("RA", 2), ""}, {facturaRetur(), ""}, {copie(), ""}, {copieLa("10"), overCumulated}},
+         "1:-6<RF%1", "0", Forma::CumulatDouaLinii, "-363.0000"},
+        {"cumulated from one note's two lines, the other order: the red copy, then the return's red invoice is refused",
+         {{copie(), ""}, {retur("RA", 2), ""}, {facturaRetur(), overCumulatedCopy}},
+         "1:-10<RF%1", "0", Forma::CumulatDouaLinii},
+        {"cumulated by the order's \"Generare Factura din avize\": a return from the second note, its red invoice, "
+         "then the red copy proposes the rest, the whole is refused",
+         {{retur("RB"), ""}, {facturaRetur(), ""}, {copie(), ""}, {copieLa("10"), overCumulated}},
+         "1:-6<RF%1", "0", Forma::ComandaCumulat, "-363.0000"},
+        {"cumulated by the order, the other order: the red copy, then the return's red invoice is refused",
+         {{copie(), ""}, {retur("RB"), ""}, {facturaRetur(), overCumulatedCopy}},
+         "1:-10<RF%1", "0", Forma::ComandaCumulat},
+        // ---- "separat": a line per note line, the second note's line credited by its return
+        {"separate from two notes: a return of 4 from the second and its red invoice, then the red copy proposes "
+         "-363.00, the second line posted whole is refused",
+         {{retur("RB"), ""},
+          {facturaRetur(), ""},
+          {copie(), ""},
+          {QStringLiteral("update doc_poz set cant = -5 where tip_doc = 'FactCI' and nr_doc = 'RC%1' and scv = 2"),
+           "Pozitia 1 (Retur A) a avizului AVZ_C nr RB%1 din 02.11.2026 ar fi stornata cu 9, peste cantitatea facturata "
+           "(5): stornata deja prin FactCI nr RI%1 din 04.11.2026!"}},
+         "1:-5<RF%1 2:-1<RF%1", "0", Forma::SeparatDouaAvize, "-363.0000"},
+        {"separate from two notes, the other order: the red copy, then the second note's return's red invoice is "
+         "refused",
+         {{copie(), ""},
+          {retur("RB"), ""},
+          {facturaRetur(), "Pozitia 1 (Retur A) a avizului AVZ_C nr RB%1 din 02.11.2026 ar fi stornata cu 9, peste "
+                           "cantitatea facturata (5): stornata deja prin FactCI nr RC%1 din 05.11.2026!"}},
+         "1:-5<RF%1 2:-5<RF%1", "0", Forma::SeparatDouaAvize},
+
+        // ---- a price edited alone is checked
+        {"the red copy's price lowered to 5 (a price correction), its quantity raised to -10, then its price put "
+         "back to 50: refused",
+         {{retur(), ""},
+          {facturaRetur(), ""},
+          {copie(), ""},
+          {retype("RC", "pret = 5"), ""},
+          {copieLa("10"), ""},
+          {retype("RC", "pret = 50"), overReturn}},
+         "1:-10<RF%1", "302.5"},
+        // ---- the return's red invoice raised past the goods, or lowered
+        {"a return's red invoice raised from -4 to -12: refused; lowered to -3: passes",
+         {{retur(), ""},
+          {facturaRetur(false), ""},
+          {retype("RI", "cant = -12"), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu "
+                                       "12, peste cantitatea facturata (10)!"},
+          {retype("RI", "cant = -3"), ""}},
+         "", "423.5"},
+        // ---- a red invoice naming no line, linked to the invoice in "Diminuari"
+        {"a red invoice typed by hand (-4 x 50) and linked to the invoice for 242.00, then the red copy: it "
+         "proposes -363.00, the whole is refused",
+         {{tastataFaraPozitie(), ""}, {copie(), ""}, {copieLa("10"), overValueRT}},
+         "1:-6<RF%1", "0", Forma::Aviz, "-363.0000"},
+        {"the other order: the red copy, then a red invoice typed by hand and linked to the invoice is refused",
+         {{copie(), ""},
+          {tastataFaraPozitie(),
+           "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 847, peste valoarea facturata (605): stornata "
+           "deja prin FactCI nr RC%1 din 05.11.2026!"}},
+         "1:-10<RF%1", "0"},
+        {"the invoice line's source columns cleared after the return's red invoice (linked): the red copy proposes "
+         "-363.00, the whole is refused",
+         {{retur(), ""},
+          {facturaRetur(), ""},
+          {clearSources, ""},
+          {copie(), ""},
+          {copieLa("10"), overValueRI}},
+         "1:-6<RF%1", "0", Forma::Aviz, "-363.0000"},
+        {"twin: cumulated from two notes, the line's source columns cleared after the return's red invoice (linked): "
+         "the red copy proposes the rest",
+         {{retur("RB"), ""},
+          {facturaRetur(), ""},
+          {clearSources, ""},
+          {copie(), ""}},
+         "1:-6<RF%1", "0", Forma::CumulatDouaAvize, "-363.0000"},
+        // ---- a red copy at a higher price, a credit with its signs swapped
+        {"the red copy's price typed 60: -726.00 on 605.00, refused",
+         {{copie(), ""},
+          {retype("RC", "pret = 60"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                      "valoarea 600, peste valoarea facturata (500)!"}},
+         "1:-10<RF%1", "0"},
+        {"the red copy's -6 x 50 made +10 x -50 in one save: refused",
+         {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}, {retype("RC", "cant = 10, pret = -50"), overReturn}},
+         "1:-6<RF%1", "0"},
+        {"a credit +10 x -50 naming the invoice's line, then the red copy: refused, nothing left",
+         {{tastataLinie("10", "-50"), ""},
+          {copie(), "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi stornata cu 20, "
+                    "peste cantitatea ei (10)!"}},
+         "", "0"},
+        // ---- a price correction and the red copy of the goods
+        {"twin: a price correction (-10 x 5, -60.50) naming the invoice's line, then the red copy of the goods: it "
+         "proposes what is left, 544.50",
+         {{tastata("10", "5"), ""}, {copie(), ""}},
+         "1:-10<RF%1", "0", Forma::Aviz, "-544.5000"},
+        {"twin: a price correction reversed by its own red copy, then the red copy of the goods: the whole invoice",
+         {{tastata("10", "5"), ""},
+          {"select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'RV%1', '2026-11-04', 'FactCI', 'RT%1', "
+           "'QIR', null, true)",
+           ""},
+          {copie(), ""}},
+         "1:-10<RF%1", "0", Forma::Aviz, "-605.0000"},
+        {"a price correction (-10 x 5), then the red copy posted at the whole price: refused",
+         {{tastata("10", "5"), ""},
+          {copie(), ""},
+          {retype("RC", "pret = 50"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                      "valoarea 550, peste valoarea facturata (500): stornata deja prin FactCI nr RT%1 "
+                                      "din 04.11.2026!"}},
+         "1:-10<RF%1", "0", Forma::Aviz, "-544.5000"},
     };
     int n = 0, returns = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const QString k = QString::number(++n);
-        noteAndInvoice(k);
+        noteAndInvoice(k, r.forma);
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), "605.0000");
         for (const Step& st : r.steps) {
             SCOPED_TRACE(st.sql.arg(k).trimmed().toStdString());
             const QString got = script(st.sql.arg(k));
             EXPECT_EQ(got, withRow(st.refusal, k));
-            if (st.sql == retur() && got.isEmpty()) ++returns;
+            if (st.sql.contains("o_aviz_retur_pe_loturi") && got.isEmpty()) ++returns;
         }
         EXPECT_EQ(copyLines(k), withRow(r.copy, k));
         EXPECT_EQ(net(k), QString::fromLatin1(r.net));
+        if (r.copyValue) EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + k, "val_mon"), r.copyValue);
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
@@ -742,32 +1030,40 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
                   .scalar("select trim_scale(sum(cant_sold)) from view_stoc_lot where magazie_sursa = 'SR1' and "
                           "articol = 'Retur A'")
                   .asString(),
-              QString::number(200 - 10 * n + 4 * returns));
+              QString::number(1000 - 10 * n + 4 * returns));
 }
 
 // Two operators at once: a red copy of the invoice and the red invoice of
-// a return of its note. The copy locks the note first; the return's red
-// invoice waits on it when it is checked, then counts the copy and is
-// refused; when the copy is rolled back it goes through.
+// a return of its note (of the second note, for an invoice cumulated from
+// two). The copy locks the notes first; the return's red invoice waits on
+// them when it is checked, then counts the copy and is refused; when the
+// copy is rolled back it goes through.
 TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
     const struct {
         const char* what;
+        Forma forma;
+        const char* aviz; // the note returned from
         bool commit;
         const char* refusal;
         const char* net;
     } cases[] = {
-        {"the copy committed", true,
+        {"the copy committed", Forma::Aviz, "RA", true,
          "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
          "(10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
          "0"},
-        {"the copy rolled back", false, "", "363"},
+        {"the copy rolled back", Forma::Aviz, "RA", false, "", "363"},
+        {"cumulated from two notes, the copy committed", Forma::CumulatDouaAvize, "RB", true,
+         "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 14, peste cantitatea "
+         "facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
+         "0"},
+        {"cumulated from two notes, the copy rolled back", Forma::CumulatDouaAvize, "RB", false, "", "363"},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString k = QStringLiteral("S%1").arg(++n);
-        noteAndInvoice(k);
-        ASSERT_EQ(script(retur().arg(k)), "");
+        noteAndInvoice(k, c.forma);
+        ASSERT_EQ(script(retur(c.aviz).arg(k)), "");
         db().execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, "
                                         "moneda, curs, tip_doc_fel) values ('2026-11-04', 'FactCI', 'RI%1', 'QIR', "
                                         "'QIR', 'Client Retur', 'Lei', 1, 'Intern')")
@@ -783,7 +1079,11 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
                              .arg(k));
         });
         const bool waited = waitsForLock(db(), secondPid, other.finished());
-        first->execCommand(c.commit ? "commit" : "rollback");
+        try {
+            first->execCommand(c.commit ? "commit" : "rollback");
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "the copy was refused: " << e.message().toStdString();
+        }
         const std::optional<QString> refusal = other.join();
         EXPECT_TRUE(waited) << "the return's red invoice did not wait for the copy";
         EXPECT_EQ(refusal.value_or(QString()), withRow(c.refusal, k));
@@ -797,6 +1097,41 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
+}
+
+// The money ledger sees an invoice reversed past what it billed, counted as
+// the check at commit counts it: planted with the check switched off, a
+// red copy raised past what a return of the second note of a cumulated
+// invoice left (per line), and a red invoice naming no line linked to an
+// invoice reversed in full already (per invoice). Put right, it is clean.
+TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
+    noteAndInvoice("M1", Forma::CumulatDouaAvize);
+    ASSERT_EQ(script(retur("RB").arg("M1")), "");
+    ASSERT_EQ(script(facturaRetur().arg("M1")), "");
+    ASSERT_EQ(script(copie().arg("M1")), "");
+    ASSERT_EQ(copyLines("M1"), "1:-6<RFM1");
+    ASSERT_EQ(moneyViolations(db()), QStringList());
+    const auto planted = [this](const QString& trigger, const QString& sql) {
+        db().execCommand("alter table " + QString(trigger).replace("#", "disable"));
+        db().execScript(sql);
+        db().execCommand("alter table " + QString(trigger).replace("#", "enable"));
+    };
+    planted("doc_poz # trigger doc_poz_storno_verifica_modif",
+            "update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
+    EXPECT_EQ(moneyViolations(db()),
+              QStringList({"factura FactCI RFM1 pozitia 1 (Retur A): stornata 14 din 10 facturat, valoarea 700 din 500",
+                           "factura FactCI RFM1: stornata 847 din 605 facturat"}));
+    planted("doc_poz # trigger doc_poz_storno_verifica_modif",
+            "update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    // a red invoice naming no line, linked to the invoice whose goods are all reversed
+    planted("doc_dimin # trigger doc_dimin_storno_verifica",
+            tastataFaraPozitie().arg("M1"));
+    EXPECT_EQ(moneyViolations(db()), QStringList({"factura FactCI RFM1: stornata 847 din 605 facturat"}));
+    db().execCommand("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
+    db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'RTM1'");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 } // namespace

@@ -24,7 +24,14 @@
 //    its own value (without the VAT on a reverse-charge invoice), and an
 //    invoice that is not negative gives nothing through them;
 //  * a cancelled invoice carries no settlement and no storno link;
-//  * a storno link ties two invoices of one partner and one currency.
+//  * a storno link ties two invoices of one partner and one currency;
+//  * what an invoice's valid credits reverse (red lines naming its lines,
+//    the red invoices of its notes' returns, red invoices linked to it that
+//    name none of its lines) never passes what it billed: in quantity and
+//    value per line, per invoice in what its client owes. Counted by the
+//    database's one count (o_fact_stornare, o_fact_stornare_totala), the
+//    one its check at commit and its red copy read, over the invoices a
+//    credit reaches.
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <QStringList>
@@ -56,6 +63,38 @@ select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com
   from v
  where a is not null and b is not null
    and (abs(a - b) > 0.01 * greatest(abs(a), abs(b)) or (m_fin = m_com and a <> b))
+)"));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
+// Client invoices reversed past what they billed (see above).
+inline QStringList reversalViolations(Connection& c) {
+    const Result r = c.exec(QStringLiteral(R"(
+with k as (
+  select d.data_doc, d.tip_doc, d.nr_doc
+    from doc d
+   where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     and (exists (select from doc_poz x
+                   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc))
+          or exists (select from o_fact_surse(d.data_doc, d.tip_doc, d.nr_doc) u
+                       join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                         = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                      where x.cant < 0 or x.pret < 0)
+          or exists (select from doc_dimin m
+                      where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)))
+)
+select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ' pozitia ' || r.scv || ' (' || r.articol || '): stornata '
+       || trim_scale(r.cant_stornata) || ' din ' || trim_scale(r.cant) || ' facturat, valoarea '
+       || trim_scale(r.val_stornata) || ' din ' || trim_scale(r.val)
+  from k cross join lateral o_fact_stornare(k.data_doc, k.tip_doc, k.nr_doc) r
+ where r.cant_stornata > r.cant or r.val_stornata > r.val
+union all
+select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ': stornata ' || trim_scale(t.stornat) || ' din '
+       || trim_scale(t.valoare) || ' facturat'
+  from k cross join lateral o_fact_stornare_totala(k.data_doc, k.tip_doc, k.nr_doc) t
+ where t.stornat > t.valoare
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
@@ -142,6 +181,7 @@ select 'factura ' || x.tip_doc || ' ' || x.nr_doc || ': rest ' || x.rest || ' di
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     out << settlementRateViolations(c);
+    out << reversalViolations(c);
     return out;
 }
 
