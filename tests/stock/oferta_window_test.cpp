@@ -136,6 +136,8 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines) {
          false},
         {"BC", "5", "4", {"Cantitate propusa  diferita de  cantitate ceruta la A", nu}, false},
         {"FactCI", "5", "4", {ok}, true}, // partial kind: short line, no message
+        // partial kind, nothing taken: said so, nothing written
+        {"FactCI", "5", "0", {"Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc"}, false},
         {"FactCI", "4.999995", "5", {ok}, true}, // equal in numeric(18,5)
     };
     int n = 0;
