@@ -59,11 +59,7 @@ language plpgsql as $$
 declare
   d doc;
 begin
-  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) for update;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
+  perform o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
   perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
   return case when d.data_stoc is null then 'nerezervat' when d.da_nu_scazut_total_stoc then 'complet'
@@ -264,8 +260,9 @@ end $$;
 -- how it was taken:
 --   'eliberare'  a transfer that freed the line (made from the order, its
 --                lines naming the line)
---   'livrare'    the order's own road: a note, an invoice or a freeing
---                transfer naming a line of the order, or a return of them
+--   'livrare'    the order's own road: a note or an invoice (only the
+--                order's own take its reserved lots: o_stoc_rezervare_a), a
+--                freeing transfer naming a line of the order, a return
 --   'alt_drum'   anything else that took goods out (cant > 0)
 -- with the taker's document (*_e) and, for a freeing transfer, whether its
 -- receipt's lots are untouched (intacta).
@@ -297,9 +294,8 @@ language sql stable as $$
   )
   select x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.cant,
          case when x.tip_doc_e = 'BT' and x.din_comanda and x.scv_numit = pscv then 'eliberare'
-              when x.scv_numit is not null
-                   and (x.tip_doc_e in ('AVZ_C', 'FactCI', 'FactCE') or (x.tip_doc_e = 'BT' and x.din_comanda))
-                then 'livrare'
+              when x.tip_doc_e in ('AVZ_C', 'FactCI', 'FactCE')
+                   or (x.tip_doc_e = 'BT' and x.din_comanda and x.scv_numit is not null) then 'livrare'
               when x.cant > 0 then 'alt_drum'
               else 'livrare' end,
          x.tip_doc_e = 'BT'

@@ -134,7 +134,9 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
 --                   not taken yet
 --   de_livrat       what the reservation warehouse must still hand out for
 --                   it: the line's rest to deliver (view_cmdc_poz_rest, none
---                   once the order is closed) and what those documents ask
+--                   once the order is closed), those documents not counted
+--                   as delivered yet (what they ask, up to the line's
+--                   quantity)
 --   cerere          what a reservation step takes for it: de_livrat less
 --                   what it holds or took and its receipt did not receive
 --                   yet (luat - iesit), never below 0 (a reservation only
@@ -188,7 +190,7 @@ begin
                             = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
                         and g.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.cant > 0 and h.data_anulare is null
                         and h.magazie_sursa = o.magazie_dest), 0) as cerut_nescazut,
-           greatest(coalesce(r.cant_rest, 0), 0) as rest
+           coalesce(r.cant_rest, 0) as rest
       from doc o
       join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc)
       left join articol a on a.articol = p.articol
@@ -198,7 +200,7 @@ begin
        and coalesce(a.da_nu_stocabil, true) and p.cant is not null
   )
   select k.scv, k.articol, k.luat, k.primit, k.iesit, k.primit - k.iesit, k.cerut_nescazut,
-         k.rest + k.cerut_nescazut, greatest(k.rest + k.cerut_nescazut - (k.luat - k.iesit), 0)
+         greatest(k.rest + k.cerut_nescazut, 0), greatest(k.rest + k.cerut_nescazut - (k.luat - k.iesit), 0)
     from linii k
    order by k.scv;
 end $$;

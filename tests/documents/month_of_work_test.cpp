@@ -639,8 +639,8 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
                           {{"n", note.nrDoc}}),
                      QStringLiteral("LM1 Luna Surub 4"), "the note of the rest");
              delivery::dischargeNote(c, note, emitent);
-             checkEq(number("select coalesce(sum(cant_rest), 0) from view_cmdc_poz_rest where nr_doc = 'LC5'"),
-                     D("0"), "the order's rest");
+             checkEq(number("select coalesce(sum(cant_rest), 0) from view_cmdc_poz_rest where nr_doc = 'LC5'"), D("0"),
+                     "the order's rest");
          }},
 
         // ---- a note edited and operated again before its invoice

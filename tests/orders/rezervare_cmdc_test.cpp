@@ -185,7 +185,7 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
         {"N1", "! Rezervarea nu este permisa: magazia de rezervare necompletata"},
         {"N2", "! Rezervarea nu este permisa: magazia de rezervare este aceeasi cu magazia sursa"},
         {"N3", "! Rezervarea nu este permisa: documentul este anulat"},
-        {"N4", "! Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate"},
+        {"N4", "! Nu exista cantitati ramase de rezervat!"}, // a service is never reserved
         {"NX", "! Documentul Cmd_C NX din 02.11.2026 nu exista."},
     };
     for (const Case& c : cases) {
@@ -202,7 +202,6 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     order("Q'1", {"Rez A 1"});
     EXPECT_FALSE(reserve("Q'1").startsWith("!"));
     EXPECT_EQ(state("Q'1"), "complet");
-
 }
 
 // Two operators reserve one order at once: the second waits for the order the
@@ -683,30 +682,30 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
     };
     const Case cases[] = {
         {"lowered to 8", true, none, lower8, nullptr, "6/8/2@100", "2/10", "2/10", "complet", ""},
-        {"lowered to 8, not reserved", false, none, lower8, nullptr, "6/0/2@100", "0/0", "0/0", "nerezervat", "Rez C 2"},
+        {"lowered to 8, not reserved", false, none, lower8, nullptr, "6/0/2@100", "0/0", "0/0", "nerezervat",
+         "Rez C 2"},
         {"lowered to what was delivered: holds nothing, reads as not reserved", true, none,
          "update doc_poz set cant = 6 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/6/0@100", "0/0", "4/20",
          "nerezervat", ""},
         {"lowered below what was delivered", true, none,
          "update doc_poz set cant = 5 where tip_doc = 'Cmd_C' and nr_doc = :nr",
-         "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20",
-         "0/0", "complet", ""},
+         "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20", "0/0",
+         "complet", ""},
         {"repriced", true, none, "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr,
          "6/10/4@90", "4/20", "0/0", "complet", ""},
-        {"repriced, not reserved", false, none,
-         "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/0/4@90", "0/0", "0/0",
-         "nerezervat", "Rez C 4"},
+        {"repriced, not reserved", false, none, "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr",
+         nullptr, "6/0/4@90", "0/0", "0/0", "nerezervat", "Rez C 4"},
         {"lowered to 8 and repriced", true, none,
-         "update doc_poz set cant = 8, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/8/2@90",
-         "2/10", "2/10", "complet", ""},
-        {"raised to 12", true, none, "update doc_poz set cant = 12 where tip_doc = 'Cmd_C' and nr_doc = :nr",
-         nullptr, "6/10/6@100", "4/20", "0/0", "partial", "Rez C 2"},
+         "update doc_poz set cant = 8, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/8/2@90", "2/10",
+         "2/10", "complet", ""},
+        {"raised to 12", true, none, "update doc_poz set cant = 12 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr,
+         "6/10/6@100", "4/20", "0/0", "partial", "Rez C 2"},
         {"lowered to 8, then raised back to 10: 2 left to reserve", true, lowered8, raise10, nullptr, "6/8/4@100",
          "2/10", "0/0", "partial", "Rez C 2"},
         {"lowered to 8, then raised back to 10, not reserved", false, lowered8, raise10, nullptr, "6/0/4@100", "0/0",
          "0/0", "nerezervat", "Rez C 4"},
-        {"\"Anulare Rezervare\": holds nothing, reads as not reserved", true, none, cancel, nullptr, "6/6/4@100",
-         "0/0", "4/20", "nerezervat", "Rez C 4"},
+        {"\"Anulare Rezervare\": holds nothing, reads as not reserved", true, none, cancel, nullptr, "6/6/4@100", "0/0",
+         "4/20", "nerezervat", "Rez C 4"},
         {"\"Anuleaza Rezervarea pozitiei\": holds nothing, reads as not reserved", true, none, cancelLine, nullptr,
          "6/6/4@100", "0/0", "4/20", "nerezervat", "Rez C 4"},
         {"\"Anulare Rezervare\" after \"Data Inchid\"", true, close, cancel, nullptr, "6/6/0@100", "0/0", "4/20",
@@ -742,12 +741,12 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
          [this](const QString& nr) { return transferOut(nr, "1"); }, cancel,
          "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
          "intai operarea in stoc a acestuia",
-         "6/10/4@100", "3/15", "0/0", "complet", ""},
+         "6/10/4@100", "3/15", "0/0", "complet", "Rez C 1"},
         {"\"Anuleaza Rezervarea pozitiei\", 1 taken out by a transfer", true,
          [this](const QString& nr) { return transferOut(nr, "1"); }, cancelLine,
          "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
          "intai operarea in stoc a acestuia",
-         "6/10/4@100", "3/15", "0/0", "complet", ""},
+         "6/10/4@100", "3/15", "0/0", "complet", "Rez C 1"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -760,11 +759,11 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
         QString want = c.refusal ? QString::fromUtf8(c.refusal) : QStringLiteral("(accepted)");
         if (want.contains("%1")) want = want.arg(named);
         EXPECT_EQ(r.value_or("(accepted)"), want);
-        EXPECT_EQ(line(nr), c.line);
-        EXPECT_EQ(held(nr), c.held);
-        EXPECT_EQ(gained(before, source()), c.back);
-        EXPECT_EQ(state(nr), c.state);
-        EXPECT_EQ(toReserve(nr), c.toReserve);
+        EXPECT_EQ(line(nr), QString::fromUtf8(c.line));
+        EXPECT_EQ(held(nr), QString::fromUtf8(c.held));
+        EXPECT_EQ(gained(before, source()), QString::fromUtf8(c.back));
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.state));
+        EXPECT_EQ(toReserve(nr), QString::fromUtf8(c.toReserve));
         EXPECT_TRUE(operated("AVZ_C", note));
         ledger(c.what);
     }
@@ -775,18 +774,18 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
                    "where d.tip_doc = 'BT' and d.nr_doc_baza = 'P1' and d.tip_doc_baza = 'Cmd_C' "
                    "or d.tip_doc = 'NIR' and d.tip_doc_baza = 'BT' and d.nr_doc_baza = "
                    "(select b.nr_doc from doc b where b.tip_doc = 'BT' and b.nr_doc_baza = 'P1')"),
-              "BT RZ1>RS1 2@5 true, NIR RS1> 2@5 true");
+              QString("BT RZ1>RS1 2@5 true, NIR RS1> 2@5 true"));
     // a cancelled order is reserved again for what it has left: 4 from RS1
     const QString again = "P11";
     ASSERT_EQ(QString::fromUtf8(cases[10].what), "\"Anulare Rezervare\": holds nothing, reads as not reserved");
     EXPECT_FALSE(reserve(again).startsWith("!"));
-    EXPECT_EQ(line(again), "6/10/4@100");
-    EXPECT_EQ(held(again), "4/20");
-    EXPECT_EQ(state(again), "complet");
+    EXPECT_EQ(line(again), QString("6/10/4@100"));
+    EXPECT_EQ(held(again), QString("4/20"));
+    EXPECT_EQ(state(again), QString("complet"));
     // lowered after that: the 2 it no longer needs go back
     EXPECT_FALSE(refusal(lower8, {{"nr", Value(again)}}));
-    EXPECT_EQ(line(again), "6/8/2@100");
-    EXPECT_EQ(held(again), "2/10");
+    EXPECT_EQ(line(again), QString("6/8/2@100"));
+    EXPECT_EQ(held(again), QString("2/10"));
     ledger("reserved again and lowered");
 }
 
@@ -800,8 +799,8 @@ TEST_F(ReservationAfterDeliveryTest, ACancellationAndANoteOfTheRestAtOnceUseTheG
     struct Case {
         const char* what;
         bool cancelFirst;
-        const char* second;    // the second session's outcome ("%1": the note)
-        const char* noteFrom;  // the warehouse of the note of the rest
+        const char* second; // the second session's outcome ("%1": the note)
+        const char* noteFrom; // the warehouse of the note of the rest
     };
     const Case cases[] = {
         {"the cancellation first", true, "(accepted)", "RS1"},
@@ -844,11 +843,11 @@ TEST_F(ReservationAfterDeliveryTest, ACancellationAndANoteOfTheRestAtOnceUseTheG
                   QString::fromUtf8(c.noteFrom) + " 4");
         EXPECT_FALSE(operate("AVZ_C", note));
         EXPECT_EQ(line(nr), "10/" + QString(c.cancelFirst ? "6" : "10") + "/0@100");
-        EXPECT_EQ(held(nr), "0/0");
-        EXPECT_EQ(stock("RZ1", "Rez C"), "0/0");
+        EXPECT_EQ(held(nr), QString("0/0"));
+        EXPECT_EQ(stock("RZ1", "Rez C"), QString("0/0"));
         // the cancellation: 4 back, 4 delivered from RS1; the note first: RS1 untouched
-        EXPECT_EQ(gained(rs, source()), "0/0");
-        EXPECT_EQ(toReserve(nr), "");
+        EXPECT_EQ(gained(rs, source()), QString("0/0"));
+        EXPECT_EQ(toReserve(nr), QString(""));
         ledger(c.what);
     }
 }
@@ -868,14 +867,14 @@ TEST_F(ReservationAfterDeliveryTest, ALineLoweredWhileAnotherSessionHoldsTheOrde
     SessionThread edit([&] { other->execCommand(lower); });
     EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
     EXPECT_EQ(edit.join().value_or("(accepted)"),
-              "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+              QString("Documentul este operat in stoc de alt operator in acest moment, reincercati!"));
     holder->execCommand("rollback");
-    EXPECT_EQ(line("H1"), "6/10/4@100");
-    EXPECT_EQ(held("H1"), "4/20");
+    EXPECT_EQ(line("H1"), QString("6/10/4@100"));
+    EXPECT_EQ(held("H1"), QString("4/20"));
     ledger("refused");
     EXPECT_FALSE(refusal(lower));
-    EXPECT_EQ(line("H1"), "6/8/2@100");
-    EXPECT_EQ(held("H1"), "2/10");
+    EXPECT_EQ(line("H1"), QString("6/8/2@100"));
+    EXPECT_EQ(held("H1"), QString("2/10"));
     ledger("lowered");
 }
 
@@ -922,9 +921,9 @@ protected:
 // the unreserved twin, the ledger after each.
 TEST_F(ReservationCountTest, TwoLinesOfOneArticleEachHoldTheirOwn) {
     const QString note = twoLinesDelivered("A1", true);
-    EXPECT_EQ(noteTakes(note), "1<NIR/1=4 2<NIR/1=1"); // both from line 1's lot
-    EXPECT_EQ(count("A1"), "1:1/1 2:4/4");
-    EXPECT_EQ(state("A1"), "complet");
+    EXPECT_EQ(noteTakes(note), QString("1<NIR/1=4 2<NIR/1=1")); // both from line 1's lot
+    EXPECT_EQ(count("A1"), QString("1:1/1 2:4/4"));
+    EXPECT_EQ(state("A1"), QString("complet"));
     ledger("delivered 4 + 1");
     const QString twinNote = twoLinesDelivered("A2", false);
     ledger("twin delivered 4 + 1");
@@ -932,37 +931,38 @@ TEST_F(ReservationCountTest, TwoLinesOfOneArticleEachHoldTheirOwn) {
     // line 1 lowered to what it delivered: its unit goes back to RS1, at 5
     const QString lower1 = "update doc_poz set cant = 4 where tip_doc = 'Cmd_C' and nr_doc = :nr and scv = 1";
     QString before = source();
-    EXPECT_EQ(refusal(lower1, {{"nr", Value("A1")}}).value_or("(accepted)"), "(accepted)");
-    EXPECT_EQ(gained(before, source()), "1/5");
-    EXPECT_EQ(count("A1"), "1:0/0 2:4/4");
-    EXPECT_EQ(held("A1"), "4/20");
-    EXPECT_EQ(state("A1"), "complet");
+    EXPECT_EQ(refusal(lower1, {{"nr", Value("A1")}}).value_or("(accepted)"), QString("(accepted)"));
+    EXPECT_EQ(gained(before, source()), QString("1/5"));
+    EXPECT_EQ(count("A1"), QString("1:0/0 2:4/4"));
+    EXPECT_EQ(held("A1"), QString("4/20"));
+    EXPECT_EQ(state("A1"), QString("complet"));
     ledger("line 1 lowered");
-    EXPECT_EQ(refusal(lower1, {{"nr", Value("A2")}}).value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(refusal(lower1, {{"nr", Value("A2")}}).value_or("(accepted)"), QString("(accepted)"));
     ledger("twin's line 1 lowered");
 
     // another order of the same: line 2's reservation cancelled frees its own 4
     twoLinesDelivered("A3", true);
     before = source();
     EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'A3', 2)").value_or("(accepted)"),
-              "(accepted)");
-    EXPECT_EQ(gained(before, source()), "4/20");
-    EXPECT_EQ(count("A3"), "1:1/1 2:0/4");
-    EXPECT_EQ(held("A3"), "1/5");
-    EXPECT_EQ(state("A3"), "partial");
-    EXPECT_EQ(toReserve("A3"), "Rez C 4");
+              QString("(accepted)"));
+    EXPECT_EQ(gained(before, source()), QString("4/20"));
+    EXPECT_EQ(count("A3"), QString("1:1/1 2:0/4"));
+    EXPECT_EQ(held("A3"), QString("1/5"));
+    EXPECT_EQ(state("A3"), QString("partial"));
+    EXPECT_EQ(toReserve("A3"), QString("Rez C 4"));
     ledger("line 2 cancelled");
     // the notes of the rest: line 1's unit from the reservation, line 2's 4 from RS1; both operate
     const QStringList rest = noteOfTheRest("A3").split(", ");
     EXPECT_EQ(rest.size(), 2);
-    for (const QString& n : rest) EXPECT_EQ(operate("AVZ_C", n).value_or("(accepted)"), "(accepted)") << n.toStdString();
+    for (const QString& n : rest)
+        EXPECT_EQ(operate("AVZ_C", n).value_or("(accepted)"), "(accepted)") << n.toStdString();
     EXPECT_EQ(text("select string_agg(d.magazie_sursa || ':' || q.scv_initial || ' ' || trim_scale(q.cant), ', ' "
                    "order by d.magazie_sursa desc) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
                    "where d.tip_doc = 'AVZ_C' and d.nr_doc = any(string_to_array(:n, ', '))",
                    {{"n", Value(rest.join(", "))}}),
-              "RZ1:1 1, RS1:2 4");
-    EXPECT_EQ(count("A3"), "1:0/0 2:0/0");
-    EXPECT_EQ(held("A3"), "0/0");
+              QString("RZ1:1 1, RS1:2 4"));
+    EXPECT_EQ(count("A3"), QString("1:0/0 2:0/0"));
+    EXPECT_EQ(held("A3"), QString("0/0"));
     ledger("the rest delivered");
     Q_UNUSED(twinNote);
 }
@@ -974,7 +974,7 @@ TEST_F(ReservationCountTest, TwoLinesOfOneArticleEachHoldTheirOwn) {
 // note then operates from what is left.
 TEST_F(ReservationCountTest, ACancellationFreesOnlyWhatThisOrderHoldsInASharedWarehouse) {
     const QString otherNote = deliveredOrder("B1", true); // holds 4
-    deliveredOrder("B2", true);                           // holds 4
+    deliveredOrder("B2", true); // holds 4
     // the other order's client sends 2 back, by lots, into the reservation warehouse
     insertDoc("2026-11-06", "AVZ_C", "B1R", "RZ1");
     db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = 'B1R'");
@@ -985,26 +985,26 @@ TEST_F(ReservationCountTest, ACancellationFreesOnlyWhatThisOrderHoldsInASharedWa
     db().scalar("select o_aviz_retur_loturi()");
     db().execCommand("update temp_genavzretur set cant_retur = 2 where session_key = qir_session_key()");
     ASSERT_FALSE(refusal("select o_aviz_retur_pe_loturi('2026-11-06', 'AVZ_C', 'B1R')"));
-    EXPECT_EQ(held("B1"), "6/30");
-    EXPECT_EQ(stock("RZ1", "Rez C"), "10/50");
+    EXPECT_EQ(held("B1"), QString("6/30"));
+    EXPECT_EQ(stock("RZ1", "Rez C"), QString("10/50"));
     // this order's note of 3 of its 4, not operated
     const QString pending = noteOfTheRest("B2");
     db().execCommand("update doc_poz set cant = 3 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(pending)}});
-    EXPECT_EQ(count("B2"), "1:4/4");
+    EXPECT_EQ(count("B2"), QString("1:4/4"));
     ledger("returned, note pending");
 
     const QString before = source();
     EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'B2', 1)").value_or("(accepted)"),
-              "(accepted)");
-    EXPECT_EQ(gained(before, source()), "1/5");
-    EXPECT_EQ(held("B1"), "6/30");
-    EXPECT_EQ(held("B2"), "3/15");
-    EXPECT_EQ(count("B2"), "1:3/4"); // the note's 3 and the 1 left, no longer reserved
+              QString("(accepted)"));
+    EXPECT_EQ(gained(before, source()), QString("1/5"));
+    EXPECT_EQ(held("B1"), QString("6/30"));
+    EXPECT_EQ(held("B2"), QString("3/15"));
+    EXPECT_EQ(count("B2"), QString("1:3/4")); // the note's 3 and the 1 left, no longer reserved
     ledger("cancelled");
-    EXPECT_EQ(operate("AVZ_C", pending).value_or("(accepted)"), "(accepted)");
-    EXPECT_EQ(held("B2"), "0/0");
-    EXPECT_EQ(held("B1"), "6/30");
-    EXPECT_EQ(stock("RZ1", "Rez C"), "6/30");
+    EXPECT_EQ(operate("AVZ_C", pending).value_or("(accepted)"), QString("(accepted)"));
+    EXPECT_EQ(held("B2"), QString("0/0"));
+    EXPECT_EQ(held("B1"), QString("6/30"));
+    EXPECT_EQ(stock("RZ1", "Rez C"), QString("6/30"));
     ledger("the note operated");
 }
 
@@ -1035,8 +1035,9 @@ TEST_F(ReservationCountTest, AFreeingTransferAndItsReceiptAreCancelledOnlyWithTh
     deliveredOrder("F1", true);
     ASSERT_FALSE(refusal("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'F1'"));
     const QString bt = text("select nr_doc from doc where tip_doc = 'BT' and nr_doc_baza = 'F1'");
-    const QString nir = text("select nr_doc from doc where tip_doc = 'NIR' and tip_doc_baza = 'BT' and nr_doc_baza = :b",
-                             {{"b", Value(bt)}});
+    const QString nir =
+        text("select nr_doc from doc where tip_doc = 'NIR' and tip_doc_baza = 'BT' and nr_doc_baza = :b",
+             {{"b", Value(bt)}});
     ASSERT_FALSE(bt.isEmpty());
     ASSERT_FALSE(nir.isEmpty());
     // a plain transfer of 2 C to RP1 and its receipt
@@ -1053,15 +1054,18 @@ TEST_F(ReservationCountTest, AFreeingTransferAndItsReceiptAreCancelledOnlyWithTh
                                   {{"b", Value(plain)}});
     ASSERT_FALSE(operate("NIR", plainNir));
     ledger("transfers made");
-    const QString byTheOrder = "Document creat prin eliberarea rezervarii comenzii Cmd_C nr F1 din 02.11.2026! Folositi "
-                               "anularea rezervarii din Comanda Client!";
+    const QString byTheOrder =
+        "Document creat prin eliberarea rezervarii comenzii Cmd_C nr F1 din 02.11.2026! Folositi "
+        "anularea rezervarii din Comanda Client!";
     const QString anul = "select o_stoc_scad_anul(current_date, :t, :n)";
     const QString anulPlain = "select o_stoc_scad_anul('2026-11-05'::date, :t, :n)";
     EXPECT_EQ(refusal(anul, {{"t", Value("NIR")}, {"n", Value(nir)}}).value_or("(accepted)"), byTheOrder);
     EXPECT_EQ(refusal(anul, {{"t", Value("BT")}, {"n", Value(bt)}}).value_or("(accepted)"), byTheOrder);
-    EXPECT_EQ(refusal(anulPlain, {{"t", Value("NIR")}, {"n", Value(plainNir)}}).value_or("(accepted)"), "(accepted)");
-    EXPECT_EQ(refusal(anulPlain, {{"t", Value("BT")}, {"n", Value(plain)}}).value_or("(accepted)"), "(accepted)");
-    EXPECT_EQ(held("F1"), "2/10");
+    EXPECT_EQ(refusal(anulPlain, {{"t", Value("NIR")}, {"n", Value(plainNir)}}).value_or("(accepted)"),
+              QString("(accepted)"));
+    EXPECT_EQ(refusal(anulPlain, {{"t", Value("BT")}, {"n", Value(plain)}}).value_or("(accepted)"),
+              QString("(accepted)"));
+    EXPECT_EQ(held("F1"), QString("2/10"));
     ledger("cancellations");
 }
 
@@ -1074,7 +1078,7 @@ TEST_F(ReservationCountTest, ACancellationUndoingAFreeingTransferAndAReservation
     order("U1", {"Rez C 10"});
     ASSERT_FALSE(reserve("U1").startsWith("!"));
     ASSERT_FALSE(refusal("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'U1'"));
-    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'U1'"), "1");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'U1'"), QString("1"));
     auto holder = newConnection();
     auto other = newConnection();
     const int otherPid = backendPid(*other);
@@ -1083,26 +1087,29 @@ TEST_F(ReservationCountTest, ACancellationUndoingAFreeingTransferAndAReservation
     SessionThread second([&] { other->scalar("select o_cmdc_rezervare('2026-11-02', 'Cmd_C', 'U1', 'QIR')"); });
     EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
     holder->execCommand("commit");
-    EXPECT_EQ(second.join().value_or("(accepted)"), "(accepted)");
+    EXPECT_EQ(second.join().value_or("(accepted)"), QString("(accepted)"));
     // the transfer and its receipt are gone; one receipt of 8 at 5
-    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'U1'"), "0");
-    EXPECT_EQ(receipts("U1"), "Rez C 8@5");
-    EXPECT_EQ(gained(rs, source()), "-8/-40");
-    EXPECT_EQ(state("U1"), "complet");
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'U1'"), QString("0"));
+    EXPECT_EQ(receipts("U1"), QString("Rez C 8@5"));
+    EXPECT_EQ(gained(rs, source()), QString("-8/-40"));
+    EXPECT_EQ(state("U1"), QString("complet"));
     ledger("cancelled and reserved again");
 }
 
 // ----------------------------------------------------------------- the editor's reservation commands
 
-class ReservationEditorTest : public ReservationDbTest {
+// The order editor over a reservations fixture: the session, the dialogs and
+// the modal windows' answers (none: rejected).
+template <class Base>
+class WithOrderEditor : public Base {
 protected:
     TestSession ts;
     FakeDialogs dialogs;
     ModalAnswers modals;
 
     void SetUp() override {
-        ReservationDbTest::SetUp();
-        ts.session.configureAll(settings());
+        Base::SetUp();
+        ts.session.configureAll(this->settings());
         ts.profile().gEmitent = "QIR";
         Form::setModalHandler([this](Form& f) {
             const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
@@ -1113,7 +1120,7 @@ protected:
     void TearDown() override {
         Form::setModalHandler(nullptr);
         destroyAllForms();
-        ReservationDbTest::TearDown();
+        Base::TearDown();
     }
     TfrmCmd_C& editorOn(const QString& nr) {
         auto& w = form<TfrmCmd_C>();
@@ -1122,6 +1129,10 @@ protected:
         EXPECT_TRUE(w.header().locate("nr_doc", Value(nr)));
         return w;
     }
+};
+
+class ReservationEditorTest : public WithOrderEditor<ReservationDbTest> {
+protected:
     // The rows a window's grid shows, "a|b|..." of the given fields.
     static QStringList rows(TOrderKeyGrid& g, const QStringList& fields) {
         QStringList out;
@@ -1259,7 +1270,8 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
     // back to RS1; the row stays (the delivered one came from it), and a
     // second cancellation is refused with its text
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AE2", "RZ1");
-    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                     {{"n", Value(avz)}});
     db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'E2')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
@@ -1282,29 +1294,8 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
 
 // ----------------------------------------------------------------- every road, through the order window
 
-class ReservationWindowTest : public ReservationCountTest {
+class ReservationWindowTest : public WithOrderEditor<ReservationCountTest> {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-
-    void SetUp() override {
-        ReservationCountTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
-        Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        ReservationCountTest::TearDown();
-    }
-    TfrmCmd_C& editorOn(const QString& nr) {
-        auto& w = form<TfrmCmd_C>();
-        if (!w.isVisible()) w.showForm();
-        w.openFrom(QDate(2026, 1, 1));
-        EXPECT_TRUE(w.header().locate("nr_doc", Value(nr)));
-        return w;
-    }
     // The order's reservation receipts, by number.
     QStringList receiptNumbers(const QString& nr) {
         return text("select coalesce(string_agg(nr_doc, ',' order by nr_doc), '') from doc where tip_doc = 'NIR' "
@@ -1336,10 +1327,10 @@ protected:
             }
             const std::optional<QString> r = refusal(steps[i], {{"nr", Value(nr)}});
             if (i == 0) added = !r.has_value();
-            out << (!r                                           ? QString("ok")
-                    : r->startsWith("Document operat in stoc!") ? QString("operat")
+            out << (!r                                                                      ? QString("ok")
+                    : r->startsWith("Document operat in stoc!")                             ? QString("operat")
                     : r->contains(" este detinut de ") || r->contains(" este detinuta de ") ? QString("detinut")
-                                                                                              : *r);
+                                                                                            : *r);
             ledger(qPrintable(nr + " " + out.last()));
         }
         return out.join(' ');
@@ -1370,7 +1361,9 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
     };
     const auto twoLines = [this](const QString& nr, bool reserved) { twoLinesDelivered(nr, reserved); };
     const auto sql = [this](const QString& text) {
-        return [this, text](const QString& nr) { ASSERT_FALSE(refusal(text, {{"nr", Value(nr)}})) << text.toStdString(); };
+        return [this, text](const QString& nr) {
+            ASSERT_FALSE(refusal(text, {{"nr", Value(nr)}})) << text.toStdString();
+        };
     };
     const auto cancel = sql("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', :nr)");
     const auto lowerThenRaise = [sql](const QString& nr) {
@@ -1427,6 +1420,12 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
          sql("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', :nr, 2)"), "partial", true,
          "S-a operat scaderea stocului ", "5/25", "complet", 1, "operat - - operat operat operat",
          "ok ok ok ok detinut detinut"},
+        // its notes took the last of the reservation and did not stamp the
+        // order (they do not lock it): the guards read what it holds
+        {"delivered in full from the reservation: nothing left to reserve", delivered6,
+         [this](const QString& nr) { ASSERT_FALSE(operate("AVZ_C", noteOfTheRest(nr))); }, "complet", false,
+         "Nu exista cantitati ramase de rezervat!", "0/0", "nerezervat", 0, "ok ok ok ok detinut detinut",
+         "ok ok ok ok detinut detinut"},
         // (last: it sells what is left in RS1)
         {"6 of 10 delivered, raised to 12, the source empty: the offer takes nothing", delivered6, drainedThenRaised,
          "partial", true, "Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc", "4/20", "partial", 0,
@@ -1442,14 +1441,17 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
         c.setup(same, true);
         c.road(nr);
         c.road(same);
-        EXPECT_EQ(state(nr), c.stateAfterRoad);
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.stateAfterRoad));
         ledger("the road");
 
         // "Rezervare Stoc", through the window
         const QStringList receiptsBefore = receiptNumbers(nr);
         TfrmCmd_C& w = editorOn(nr);
         dialogs.messages.clear();
-        EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+        dialogs.errors.clear();
+        // (a refusal of the database reaches the default error dialog)
+        const bool ran = w.runCommand("Rezervare Stoc");
+        EXPECT_EQ(ran, dialogs.errors.isEmpty());
         auto* offer = static_cast<TfrmOfertaStocFIFO_Pg*>(findWindow(win::TfrmOfertaStocFIFO_Pg));
         const bool offered = offer && offer->isVisible();
         EXPECT_EQ(offered, c.offer);
@@ -1466,15 +1468,15 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
             want = want.arg(made.first());
         }
         EXPECT_EQ(dialogs.messages.join("|"), want);
-        EXPECT_EQ(held(nr), c.held);
-        EXPECT_EQ(state(nr), c.stateAfter);
+        EXPECT_EQ(held(nr), QString::fromUtf8(c.held));
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.stateAfter));
         EXPECT_EQ(w.header().isNull("data_stoc"), QString(c.stateAfter) == "nerezervat"); // as the window re-read it
         EXPECT_EQ(made.size(), c.receiptsMade);
         ledger("\"Rezervare Stoc\"");
 
         // the same order after the same road, and its unreserved twin
-        EXPECT_EQ(followUps(same), c.followUps);
-        EXPECT_EQ(followUps(twin), c.twinFollowUps);
+        EXPECT_EQ(followUps(same), QString::fromUtf8(c.followUps));
+        EXPECT_EQ(followUps(twin), QString::fromUtf8(c.twinFollowUps));
     }
 }
 

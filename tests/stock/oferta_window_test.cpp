@@ -224,13 +224,16 @@ TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds) {
     runGuarded([&] { w.cxButton1Click(); });
     EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1", "Oferta nu acopera cererea"}));
     w.close();
-    // the newer window lets a partial kind through
+    // the newer window lets a partial kind through its checks; with no lot
+    // at all it takes nothing, says so and writes nothing
     dialogs.messages.clear();
     TfrmOfertaStocFIFO_Pg p;
     offer(p, *hdr);
     runGuarded([&] { p.cxButton1Click(); });
-    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
-    EXPECT_FALSE(total(f));
+    EXPECT_EQ(dialogs.messages, QStringList({"Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc"}));
+    EXPECT_FALSE(operated(f));
+    EXPECT_TRUE(p.isVisible()); // open as it was
+    p.close();
 }
 
 TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing) {

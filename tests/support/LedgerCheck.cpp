@@ -63,7 +63,7 @@ luat as (
      and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)
    group by n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza
 ), legaturi as (
-  select s.*, pe.articol as articol_e, pi.articol as articol_i, de.magazie_sursa as magazie_e,
+  select s.*, pe.articol as articol_e, pi.articol as articol_i, de.magazie_sursa as magazie_e, de.data_stoc as data_stoc_e,
          di.magazie_sursa as magazie_i, mi.magazie_sup as magazie_sup_i
     from doc_poz_stoc s
     join doc_poz pe on (pe.data_doc, pe.tip_doc, pe.nr_doc, pe.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
@@ -174,6 +174,9 @@ select 'pozitia ' || g.nr_doc_e || '/' || g.scv_e || ' din ' || coalesce(g.magaz
        || '/' || g.scv_i || ' din ' || coalesce(g.magazie_i, '-')
   from legaturi g
  where g.cant > 0 and g.magazie_i is distinct from g.magazie_e and g.magazie_sup_i is distinct from g.magazie_e
+   -- (a client order that holds nothing reserved keeps its old takes as the
+   -- history its receipts carry: its source warehouse may change since)
+   and not (g.tip_doc_e = 'Cmd_C' and g.data_stoc_e is null)
 union all
 select 'pozitia ' || c.nr_doc || '/' || c.scv || ' tine ' || c.tinut || ' din ' || coalesce(c.cerut::text, 'nimic')
   from cerere c
@@ -186,17 +189,13 @@ union all
 select 'document neoperat cu legaturi ' || c.nr_doc from cerere c where c.data_stoc is null and c.tinut <> 0
 union all
 -- a reservation warehouse holds for an order line no more than it still has
--- to deliver, never less than nothing; an order holding anything reads as
--- reserved, and as complete only when no line asks more
+-- to deliver, never less than nothing (an order's stamp is not checked: the
+-- notes that take from its reservation do not stamp it; its readers read
+-- the count)
 select 'rezervarea comenzii ' || r.nr_doc || '/' || r.scv || ' tine ' || trim_scale(r.luat - r.iesit)
        || ', de livrat ' || trim_scale(r.de_livrat)
   from rezervari r where r.luat - r.iesit > r.de_livrat or r.tinut < 0
-union all
-select 'comanda ' || r.nr_doc || ' tine in magazia de rezervare dar nu e rezervata'
-  from rezervari r where r.data_stoc is null and r.luat - r.iesit > 0
-union all
-select 'comanda ' || r.nr_doc || ' marcata complet rezervata cu rest la pozitia ' || r.scv
-  from rezervari r where r.total and r.data_stoc is not null and r.cerere > 0
+
 union all
 select 'rezervarea comenzii ' || z.nr_doc || ': pozitiile tin ' || trim_scale(coalesce(t.tinut, 0)) || ', loturile au '
        || trim_scale(z.sold)
