@@ -214,8 +214,9 @@ language sql stable as $$
   -- a receipt of 1,000 positive lines is passed over without a lookup each
   select p.scv, p.articol,
          -- (a client order's line asks what its reservation still has to
-         -- receive: o_cmdc_rezervare_linii)
-         case when ptip_doc = 'Cmd_C'
+         -- receive: o_cmdc_rezervare_linii; a negative one asks to give back,
+         -- which a reservation refuses: o_rezervare_luare_garda)
+         case when ptip_doc = 'Cmd_C' and p.cant >= 0
                 then coalesce((select r.cerere from o_cmdc_rezervare_linii(p.data_doc, p.tip_doc, p.nr_doc, p.scv) r), 0)
               else (case when (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc) then -p.cant else p.cant end)
                    - coalesce((select sum(s.cant) from doc_poz_stoc s
