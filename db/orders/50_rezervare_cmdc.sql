@@ -39,7 +39,7 @@
 -- warehouse by another road keep the cancellation refused, naming that
 -- document. A freeing transfer and its receipt are held as the reservation's
 -- own receipt is: their stock operation is cancelled only by the
--- cancellation of the order's reservation (doc_cmdc_eliberare_garda).
+-- cancellation of the order's reservation (o_cmdc_eliberare_refuz).
 --
 -- A reserved order's line is lowered and repriced as an unreserved one is:
 -- what it no longer needs leaves the reservation warehouse the same way

@@ -80,7 +80,7 @@ begin
       message = 'Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii',
       detail = format('%s %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'));
   end if;
-  if not o_stoc_garda_operat(old) then
+  if old.data_stoc is null or not o_stoc_garda_operat(old) then
     return new;
   end if;
   -- a renamed kind carries its documents along: the old name no longer exists
@@ -151,7 +151,7 @@ begin
     end if;
   end if;
   if tg_op = 'DELETE' then
-    if o_stoc_garda_operat(vvechi) then
+    if vvechi.data_stoc is not null and o_stoc_garda_operat(vvechi) then
       perform o_stoc_garda_refuz(vvechi, vmesaj);
     end if;
     return old;
@@ -159,11 +159,11 @@ begin
   if tg_op = 'INSERT'
      or (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc) then
     vnou := o_stoc_garda_antet(new.data_doc, new.tip_doc, new.nr_doc);
-    if o_stoc_garda_operat(vnou) then
+    if vnou.data_stoc is not null and o_stoc_garda_operat(vnou) then
       perform o_stoc_garda_refuz(vnou, vmesaj);
     end if;
   end if;
-  if tg_op = 'UPDATE' and o_stoc_garda_operat(vvechi)
+  if tg_op = 'UPDATE' and vvechi.data_stoc is not null and o_stoc_garda_operat(vvechi)
      and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.cant, old.magazie, old.lot,
           old.data_expirare, old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
          is distinct from
@@ -216,7 +216,7 @@ begin
   if tg_op = 'INSERT' then
     for k in select distinct n.data_doc, n.tip_doc, n.nr_doc from nou n order by 1, 2, 3 loop
       d := o_stoc_garda_antet(k.data_doc, k.tip_doc, k.nr_doc);
-      if o_stoc_garda_operat(d) then
+      if d.data_stoc is not null and o_stoc_garda_operat(d) then
         perform o_stoc_garda_refuz(d, vmesaj);
       end if;
     end loop;
