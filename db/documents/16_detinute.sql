@@ -212,7 +212,12 @@ begin
              else 'felul documentului nu se mai modifica' end);
     end if;
   end if;
-  if old.data_stoc is not null and new.data_stoc is null then
+  -- (a client order's stamp follows what it holds in its reservation
+  -- warehouse, written by the stock functions: once it holds nothing, its
+  -- receipts and transfers are history, not holders of a stock operation)
+  if old.data_stoc is not null and new.data_stoc is null
+     and not (old.tip_doc = 'Cmd_C' and current_setting('qir.stoc_operare', true) = 'da'
+              and not o_cmdc_rezervare_tine(old.data_doc, old.tip_doc, old.nr_doc)) then
     v := o_doc_detinator(old.data_doc, old.tip_doc, old.nr_doc, 'stoc');
     if v is not null then
       perform o_doc_detinut_refuz(old, v, 'operarea in stoc nu se poate anula');
@@ -290,7 +295,7 @@ begin
      is distinct from (new.articol, new.cant, new.data_doc, new.tip_doc, new.nr_doc)
      and current_setting('qir.stoc_operare', true) is distinct from 'da'
      and exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (old.data_doc, old.tip_doc, old.nr_doc)
-                                     and d.data_stoc is not null) then
+                                     and d.data_stoc is not null and o_stoc_garda_operat(d)) then
     return new;
   end if;
   -- a quantity raised leaves more to deliver or to bill: only a lower one

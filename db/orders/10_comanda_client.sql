@@ -267,46 +267,21 @@ language sql stable as $$
                       where r.magazie_dest = d.magazie_sursa)
 $$;
 
--- What a line of an order still holds in its reservation warehouse pmag
--- and no document of the order asks yet: what its operated reservation
--- receipts received, less the lines made from it in that warehouse (its
--- notes and invoices, operated or not, not cancelled, and the transfers that
--- freed its reservation), plus what came back to the reservation by returns
--- of those notes and invoices. 0 when nothing was received.
+-- What a line of an order holds in its reservation warehouse and no
+-- document of the order asks yet: what it holds (o_cmdc_rezervare_linii:
+-- its reservation lots' balance that belongs to it, whatever another
+-- order's documents did in the same warehouse) less what the order's notes
+-- and invoices in that warehouse, not operated yet, still ask of it. 0 when
+-- it holds nothing, or when pmag is not the order's reservation warehouse.
 create function o_cmdc_rezervat_liber(pdata_cmd date, ptip_cmd text, pnr_cmd text, pscv integer, pmag text)
 returns numeric
-language plpgsql stable as $$
-declare
-  vrez numeric;
-begin
-  select coalesce(sum(q.cant), 0) into vrez
-    from doc_poz q join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-   where n.tip_doc = 'NIR' and n.data_stoc is not null
-     and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_cmd, ptip_cmd, pnr_cmd)
-     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-         = (pdata_cmd, ptip_cmd, pnr_cmd, pscv);
-  if vrez <= 0 then
-    return 0;
-  end if;
-  return vrez - coalesce((select sum(q.cant) from doc_poz q
-                            join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-                           where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                 = (pdata_cmd, ptip_cmd, pnr_cmd, pscv)
-                             and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'BT') and g.data_anulare is null
-                             and g.magazie_sursa = pmag), 0)
-              -- what came back to the reservation by returns of those documents
-              + coalesce((select sum(-x.cant) from doc_poz q
-                            join doc g on (g.data_doc, g.tip_doc, g.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-                            join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
-                                               x.scv_initial) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-                                          and x.tip_doc = q.tip_doc and x.cant < 0
-                            join doc y on (y.data_doc, y.tip_doc, y.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-                           where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-                                 = (pdata_cmd, ptip_cmd, pnr_cmd, pscv)
-                             and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null
-                             and y.data_anulare is null and g.magazie_sursa = pmag
-                             and y.magazie_sursa = pmag), 0);
-end $$;
+language sql stable as $$
+  select coalesce((select greatest(r.tinut - r.cerut_nescazut, 0)
+                     from o_cmdc_rezervare_linii(pdata_cmd, ptip_cmd, pnr_cmd, pscv) r
+                    where exists (select from doc o
+                                   where (o.data_doc, o.tip_doc, o.nr_doc) = (pdata_cmd, ptip_cmd, pnr_cmd)
+                                     and o.magazie_dest = pmag)), 0)
+$$;
 
 -- The generation itself: a document of kind ptip (AVZ_C, FactCI, FactCE, NP)
 -- dated pdatadoc, in currency pmoneda (prices converted through lei at the
@@ -896,8 +871,9 @@ begin
 end $$;
 
 -- "Genereaza Comanda Produse Nerezervate": a new order (the key the caller
--- numbered) for what the base order still has to deliver beyond its
--- reservations, of its stockable lines only (a service is never reserved).
+-- numbered) for what the base order still has to deliver beyond what its
+-- reservation holds (its lines' request, o_cmdc_rezervare_linii), of its
+-- stockable lines only (a service is never reserved).
 -- What earlier such orders (not cancelled) took over is out of the base
 -- order's rest already (view_doc_baza_poz_rest: what moved leaves the base
 -- order's rest to deliver and to reserve, so the goods are counted once).
@@ -915,14 +891,10 @@ begin
   -- what is left, read under the order's lock
   create temp table if not exists tmp_cmd_nerezervate (scv integer, cant numeric) on commit drop;
   truncate tmp_cmd_nerezervate;
+  -- (what a reservation step would still take for a line: o_cmdc_rezervare_linii)
   insert into tmp_cmd_nerezervate
-  select x.scv, x.cant from (
-    select r.scv, r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) as cant
-      from view_cmdc_poz_rest r
-      left join articol a on a.articol = r.articol
-     where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
-       and coalesce(a.da_nu_stocabil, true)) x
-   where x.cant > 0;
+  select r.scv, r.cerere from o_cmdc_rezervare_linii(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza) r
+   where r.cerere > 0;
   if not exists (select from tmp_cmd_nerezervate) then
     o_generare_cmd_nerezervate := false;
     return;

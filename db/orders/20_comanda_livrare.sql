@@ -27,16 +27,19 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Documentul ComLiv %s din %s exista deja!', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
+  -- (what a line holds reserved and no note of the order asks: o_cmdc_rezervat_liber)
   create temp table tmp_cmdc_comliv on commit drop as
-  select r.scv, greatest(r.cant_rez - r.cant_livrata, 0) - coalesce(l.cant, 0) as cant
-    from view_cmdc_poz_rest r
-    left join lateral (select sum(x.cant) as cant from doc_poz x
-                         join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
-                        where x.tip_doc = 'ComLiv' and d.data_anulare is null and x.data_doc_initial = r.data_doc
-                          and x.tip_doc_initial = r.tip_doc and x.nr_doc_initial = r.nr_doc
-                          and x.scv_initial = r.scv) l on true
-   where r.data_doc = pdata_cmd and r.tip_doc = ptip_cmd and r.nr_doc = pnr_cmd
-     and greatest(r.cant_rez - r.cant_livrata, 0) - coalesce(l.cant, 0) > 0;
+  select x.scv, x.cant from (
+    select r.scv, o_cmdc_rezervat_liber(r.data_doc, r.tip_doc, r.nr_doc, r.scv, o.magazie_dest) - coalesce(l.cant, 0)
+             as cant
+      from view_cmdc_poz_rest r
+      left join lateral (select sum(x.cant) as cant from doc_poz x
+                           join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+                          where x.tip_doc = 'ComLiv' and d.data_anulare is null and x.data_doc_initial = r.data_doc
+                            and x.tip_doc_initial = r.tip_doc and x.nr_doc_initial = r.nr_doc
+                            and x.scv_initial = r.scv) l on true
+     where r.data_doc = pdata_cmd and r.tip_doc = ptip_cmd and r.nr_doc = pnr_cmd) x
+   where x.cant > 0;
   if not exists (select from tmp_cmdc_comliv) then
     raise exception using errcode = 'QR001', message = 'Nu exista cantitati rezervate de livrat!';
   end if;

@@ -11,33 +11,68 @@
 -- since, a new receipt receives that step. Every step runs in the caller's
 -- one transaction: an order is never left operated without its receipt.
 --
--- The reservation state is the order's own stamp: data_stoc set when it took
--- anything, da_nu_scazut_total_stoc true when nothing is left to take.
--- Cancelling (o_cmdc_rezervare_anul): while nothing took from the
--- reservation's lots, the receipts are cancelled and deleted, then the
--- order's takes (o_rezervare_anul of db/production): the source lots get
--- back exactly what they gave. Once the order's notes or invoices took from
--- them (delivered, returned, the order closed or not), what the order still
--- holds in the reservation warehouse goes back to the source by a transfer
--- and its receipt (o_cmdc_rezervare_elibereaza), line by line; the delivered
--- documents stay as they are. Goods that left the reservation warehouse by
--- another road (a document that is not one of the order's notes or
--- invoices) keep the cancellation refused, naming that document.
+-- What an order line holds in the reservation warehouse is one count
+-- (o_cmdc_rezervare_linii, db/stock/00_stoc_loturi.sql): what its receipts
+-- received less what left the order's reservation lots for it (its notes,
+-- its invoices, the transfers that freed it, returns back), whichever line's
+-- lot it left from. Every reader reads it: the order's request (what a
+-- reservation step, the lot offer included, takes), the order's state, the
+-- stock guards, both cancellations, the notes of the rest, the lists.
+--
+-- The reservation state is the order's stamp, written from that count
+-- (o_cmdc_rezervare_stampila): data_stoc set while the order holds
+-- anything in its reservation warehouse (or took what its receipt has not
+-- received yet), da_nu_scazut_total_stoc true when no line asks anything
+-- more. An order that holds nothing reads as not reserved: it is changed,
+-- cancelled and reserved again as an unreserved order with the same
+-- deliveries is (its takes, receipts and transfers stay as history).
+--
+-- Cancelling (o_cmdc_rezervare_anul, line by line o_cmdc_rezervare_anul_linie):
+-- a line whose reservation nothing took from but the transfers that freed
+-- it (their receipts' lots untouched) is undone: those transfers and their
+-- receipts are cancelled and deleted, its receipt lines leave the
+-- reservation warehouse and its takes go back to the source lots they came
+-- from. Once its notes or invoices took from it (delivered, returned, the
+-- order closed or not), what the line still holds there goes back to the
+-- source by a transfer and its receipt (o_cmdc_rezervare_elibereaza); the
+-- delivered documents stay as they are. Goods that left the reservation
+-- warehouse by another road keep the cancellation refused, naming that
+-- document. A freeing transfer and its receipt are held as the reservation's
+-- own receipt is: their stock operation is cancelled only by the
+-- cancellation of the order's reservation (o_cmdc_eliberare_refuz).
 --
 -- A reserved order's line is lowered and repriced as an unreserved one is:
 -- what it no longer needs leaves the reservation warehouse the same way
 -- (doc_poz_cmdc_rezervare_urmeaza), so that the reservation warehouse holds
 -- what is left to deliver, no more.
 --
--- Lock order: the order's header first (FOR UPDATE), then the stock
--- functions' own order (header, lines, lots). Two operators reserving one
--- order at once: the second waits for the first, then finds the order
--- completely reserved (refused) or completes it with what is left.
+-- Lock order: the order's header first (FOR UPDATE), then the receipts' and
+-- transfers' headers, then the stock functions' own order (header, lines,
+-- lots). Two operators reserving one order at once: the second waits for
+-- the first, then finds the order completely reserved (refused) or
+-- completes it with what is left.
 
--- Reserves (or completes the reservation of) an order; returns the number of
--- the reservation receipt made. Refusals (QR001): those of o_rezervare_verif,
--- "Rezervarea este deja facuta (rezervare completa)", "Stoc insuficient ..."
--- when the source warehouse has nothing of what is left to reserve.
+-- The order's state as its reservation count has it, the order locked
+-- first: "Rezervare Stoc" and the lists read it before they choose.
+create function o_cmdc_rezervare_stare(pdata_doc date, ptip_doc text, pnr_doc text) returns text
+language plpgsql as $$
+declare
+  d doc;
+begin
+  perform o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  return case when d.data_stoc is null then 'nerezervat' when d.da_nu_scazut_total_stoc then 'complet'
+              else 'partial' end;
+end $$;
+
+-- Reserves (or completes the reservation of) an order: what its lines ask
+-- (o_stoc_cerere: what is left to deliver less what they hold); returns the
+-- number of the reservation receipt made. Refusals (QR001): those of
+-- o_rezervare_verif, "Rezervarea este deja facuta (rezervare completa)",
+-- "Nu exista cantitati ramase de rezervat!" when no line has anything left
+-- to reserve, "Stoc insuficient ..." when the source warehouse has nothing
+-- of what is left to reserve.
 create function o_cmdc_rezervare(pdata_doc date, ptip_doc text, pnr_doc text, pemitent text) returns text
 language plpgsql as $$
 declare
@@ -62,12 +97,16 @@ begin
       message = format('Pozitia %s (%s) are cantitate negativa: se rezerva doar cantitati pozitive', vneg.scv,
                        vneg.articol);
   end if;
+  -- the state as the order's reservation count has it now
+  perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
   select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc;
   if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
     raise exception using errcode = 'QR001', message = 'Rezervarea este deja facuta (rezervare completa)';
   end if;
-  -- a first reservation takes everything it can; a completion (the order
-  -- stamped, not in full) only what it has not taken yet
+  if not exists (select from o_cmdc_rezervare_linii(pdata_doc, ptip_doc, pnr_doc) r where r.cerere > 0) then
+    raise exception using errcode = 'QR001', message = 'Nu exista cantitati ramase de rezervat!';
+  end if;
+  -- a first reservation and a completion alike take what the lines ask
   perform o_stoc_scad(pdata_doc, ptip_doc, pnr_doc);
   -- never what moved to an order of the unreserved products (98_legaturi_comanda.sql)
   perform o_cmdc_rezervare_mutata(pdata_doc, ptip_doc, pnr_doc);
@@ -85,6 +124,7 @@ begin
      and n.data_stoc is null
    order by n.nr_doc desc limit 1;
   perform o_stoc_scad(d.data_doc, 'NIR', vnr);
+  perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
   return vnr;
 end $$;
 
@@ -96,13 +136,13 @@ language sql as $$ select o_cmdc_rezervare($1, $2, $3, null) $$;
 -- document took from its reservation's lots: the reservation receipts
 -- cancelled and deleted, then the order's takes (o_rezervare_anul; the
 -- receipts of a reservation are cancelled only this way: o_stoc_scad_anul
--- refuses them otherwise). Once its notes or invoices took from them, line
--- by line as "Anuleaza Rezervarea pozitiei" (o_cmdc_rezervare_anul_linie):
--- a line delivered from sends back what it still holds, a line never
--- delivered from gives its takes back to the source lots. Refused
--- (QR001), nothing changed: goods taken out of the reservation by another
--- road (that document named), nothing left to cancel, or what is left
--- asked by a document of the order not operated yet (named).
+-- refuses them otherwise). Otherwise line by line, as "Anuleaza Rezervarea
+-- pozitiei" (o_cmdc_rezervare_anul_linie): a line only its own freeing
+-- transfers took from is undone with them, a line delivered from sends back
+-- what it still holds. Refused (QR001), nothing changed: goods taken out of
+-- the reservation by another road (that document named), nothing left to
+-- cancel, or what is left asked by a document of the order not operated yet
+-- (named).
 create function o_cmdc_rezervare_anul(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
 language plpgsql as $$
 declare
@@ -124,12 +164,15 @@ begin
     perform set_config('qir.rezervare_anulare', 'da', true);
     perform o_rezervare_anul(pdata_doc, ptip_doc, pnr_doc);
     perform set_config('qir.rezervare_anulare', '', true);
+    perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
     return true;
   end if;
   for vscv in
-    select z.scv from doc_poz_rez z
-     where (z.data_doc, z.tip_doc, z.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-     group by z.scv order by z.scv
+    select distinct q.scv_initial from doc n
+      join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+       and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc)
+     order by 1
   loop
     v := o_cmdc_rezervare_anul_linie(d, vscv, qir_emitent(), false);
     if v is null then
@@ -151,38 +194,43 @@ language sql as $$ select o_cmdc_rezervare_anul($1, $2, $3) $$;
 
 -- The reservations of an order, one row per line of its reservation
 -- receipts: the order line (scv), the article, what was reserved and what of
--- it is still in the reservation warehouse (the receipt line's lot balance),
--- and the receipt line that holds it (*_i).
+-- it the line still holds in the reservation warehouse (the line's count,
+-- o_cmdc_rezervare_linii.tinut, shown on its newest receipt lines first: an
+-- older receipt's goods went out first), and the receipt line (*_i).
 create view doc_poz_rez as
-select q.data_doc_initial as data_doc, q.tip_doc_initial as tip_doc, q.nr_doc_initial as nr_doc,
-       q.scv_initial as scv, q.articol,
-       q.cant as cant_rez_initial,
-       case when n.data_stoc is null then 0 else o_stoc_lot_sold(q.data_doc, q.tip_doc, q.nr_doc, q.scv) end
+select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant_rez_initial,
+       case when x.data_stoc is null then 0
+            else least(x.cant_rez_initial, greatest(coalesce(t.tinut, 0) - (x.mai_noi - x.cant_rez_initial), 0)) end
          as cant_rez_sold,
-       q.data_doc as data_doc_i, q.tip_doc as tip_doc_i, q.nr_doc as nr_doc_i, q.scv as scv_i
-  from doc n
-  join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
- where n.tip_doc = 'NIR' and n.tip_doc_baza = 'Cmd_C'
-   and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza);
+       x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i
+  from (select q.data_doc_initial as data_doc, q.tip_doc_initial as tip_doc, q.nr_doc_initial as nr_doc,
+               q.scv_initial as scv, q.articol, q.cant as cant_rez_initial, n.data_stoc,
+               q.data_doc as data_doc_i, q.tip_doc as tip_doc_i, q.nr_doc as nr_doc_i, q.scv as scv_i,
+               sum(q.cant) filter (where n.data_stoc is not null)
+                 over (partition by q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial
+                       order by n.data_stoc is null, q.data_doc desc, q.nr_doc desc, q.scv desc) as mai_noi
+          from doc n
+          join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+         where n.tip_doc = 'NIR' and n.tip_doc_baza = 'Cmd_C'
+           and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)) x
+  left join lateral (select r.tinut from o_cmdc_rezervare_linii(x.data_doc, x.tip_doc, x.nr_doc, x.scv) r) t on true;
 
--- What each line of an open order still has to reserve: its quantity less
--- what is already reserved for it and less what was delivered beyond the
--- reservation (cant_nerezervata), with what other open orders hold reserved
--- of the same article (cant_sold), the client and the delivery date.
+-- What each line of an order still has to reserve: what a reservation step
+-- would take for it (o_cmdc_rezervare_linii.cerere: its rest to deliver
+-- less what it holds), with what other open orders hold reserved of the
+-- same article (cant_sold), the client and the delivery date.
 create view view_rest_de_rezervat_cmd as
-select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd,
-       r.data_doc, r.tip_doc, r.nr_doc, r.scv, r.articol,
-       r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) as cant_nerezervata,
+select d.data_doc as data_cmd, d.tip_doc as tip_cmd, d.nr_doc as nr_cmd,
+       d.data_doc, d.tip_doc, d.nr_doc, r.scv, r.articol,
+       r.cerere as cant_nerezervata,
        coalesce((select sum(z.cant_rez_sold) from doc_poz_rez z
                   join doc o on (o.data_doc, o.tip_doc, o.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
                  where z.articol = r.articol and o.data_anulare is null and o.data_inchidere is null
-                   and (z.data_doc, z.tip_doc, z.nr_doc) <> (r.data_doc, r.tip_doc, r.nr_doc)), 0) as cant_sold,
+                   and (z.data_doc, z.tip_doc, z.nr_doc) <> (d.data_doc, d.tip_doc, d.nr_doc)), 0) as cant_sold,
        d.partener, d.data_livrare
-  from view_cmdc_poz_rest r
-  join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
-  left join articol a on a.articol = r.articol
- where coalesce(a.da_nu_stocabil, true)
-   and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0;
+  from doc d
+  cross join lateral o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc) r
+ where d.tip_doc = 'Cmd_C' and r.cerere > 0;
 
 -- "Anuleaza Rezervarea pozitiei": the reservation of one order line
 -- cancelled (o_cmdc_rezervare_anul_linie), the order locked first; the
@@ -206,40 +254,98 @@ begin
   return true;
 end $$;
 
+-- The takes out of order d's reservation lots that concern its line pscv:
+-- those that belong to the line (o_cmdc_rezervare_linii's rule: the order
+-- line the taker names) and those taken from the line's own lots, each with
+-- how it was taken:
+--   'eliberare'  a transfer that freed the line (made from the order, its
+--                lines naming the line)
+--   'livrare'    the order's own road: a note or an invoice (only the
+--                order's own take its reserved lots: o_stoc_rezervare_a), a
+--                freeing transfer naming a line of the order, a return
+--   'alt_drum'   anything else that took goods out (cant > 0)
+-- with the taker's document (*_e) and, for a freeing transfer, whether its
+-- receipt's lots are untouched (intacta).
+create function o_cmdc_rezervare_luari(d doc, pscv integer)
+returns table (data_doc_e date, tip_doc_e varchar, nr_doc_e varchar, cant numeric, fel text, intacta boolean)
+language sql stable as $$
+  with loturi as (
+    select q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.scv_initial
+      from doc n
+      join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+     where n.tip_doc = 'NIR' and n.data_stoc is not null
+       and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+       and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc)
+       and q.cant > 0
+  ), luari as (
+    select s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.cant, l.scv_initial as scv_lot, h.tip_doc_baza,
+           (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc) as din_comanda,
+           case when (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc)
+                  then e.scv_initial
+                when (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc)
+                  then y.scv_initial end as scv_numit
+      from loturi l
+      join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+      join doc_poz e on (e.data_doc, e.tip_doc, e.nr_doc, e.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+      join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (e.data_doc, e.tip_doc, e.nr_doc)
+      left join doc_poz y on (y.data_doc, y.tip_doc, y.nr_doc, y.scv)
+                             = (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial, e.scv_initial)
+     where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+  )
+  select x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.cant,
+         case when x.tip_doc_e = 'BT' and x.din_comanda and x.scv_numit = pscv then 'eliberare'
+              when x.tip_doc_e in ('AVZ_C', 'FactCI', 'FactCE')
+                   or (x.tip_doc_e = 'BT' and x.din_comanda and x.scv_numit is not null) then 'livrare'
+              when x.cant > 0 then 'alt_drum'
+              else 'livrare' end,
+         x.tip_doc_e = 'BT'
+           and not exists (select from doc r
+                             join doc_poz_stoc t on (t.data_doc_i, t.tip_doc_i, t.nr_doc_i) = (r.data_doc, r.tip_doc, r.nr_doc)
+                            where r.tip_doc = 'NIR'
+                              and (r.data_doc_baza, r.tip_doc_baza, r.nr_doc_baza) = (x.data_doc_e, x.tip_doc_e, x.nr_doc_e)
+                              and (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e)
+                                  <> (t.data_doc_i, t.tip_doc_i, t.nr_doc_i, t.scv_i))
+    from luari x
+   where coalesce(x.scv_numit, x.scv_lot) = pscv or x.scv_lot = pscv
+$$;
+
 -- The reservation of one line of order d cancelled; the caller holds the
 -- order. Returns null when done; otherwise (pstrict false) the reason
 -- nothing was done, which pstrict raises instead (QR001):
 --  * no reservation receipt names the line: "Pozitia n nu are rezervare de
 --    anulat";
 --  * a locked period;
---  * what the line's receipts brought into the reservation warehouse was
---    taken by a document that is neither a note nor an invoice of the
---    order nor a transfer freeing the line: another road, refused naming
---    that document (its stock operation is cancelled first);
+--  * goods of the line's reservation taken by a document that is neither a
+--    note nor an invoice of the order nor a transfer freeing it, nor a
+--    return of them (o_cmdc_rezervare_luari 'alt_drum'): another road,
+--    refused naming that document (its stock operation is cancelled first);
 --  * what the line still holds there is all asked by a note or invoice of
 --    the order not operated yet: refused naming it (operated or deleted
 --    first);
 --  * nothing left there.
--- Nothing taken from the line's reservation: its receipt lines leave the
--- reservation warehouse and its takes go back to the source lots they came
--- from, each lot getting back exactly what it gave, at its own value; a
--- receipt left without lines is deleted. Taken from (delivered, returned,
--- freed before): what the line still holds there and no document of the
--- order asks (o_cmdc_rezervat_liber) goes back to the source warehouse by a
--- transfer made from the order, with its receipt there
--- (o_cmdc_rezervare_elibereaza); the order's takes, its reservation
--- receipts and its delivered documents stay as they are. Either way the
--- order is stamped again: not reserved when nothing of it stays taken,
--- partly reserved while a line asks again what it gave back.
--- Lock order: the order (the source, by the caller), then the receipts'
--- headers, the order line and the receipt lines, then the source lots.
+-- Nothing took the line's reservation but the transfers that freed it,
+-- whose receipts' lots nobody took from: those transfers and their receipts
+-- are cancelled and deleted (newest first), then the line's receipt lines
+-- leave the reservation warehouse and its takes go back to the source lots
+-- they came from, each lot getting back exactly what it gave, at its own
+-- value; a receipt left without lines is deleted: the line is as if never
+-- reserved. Delivered from (or taken from by another line's documents):
+-- what the line still holds there and no document of the order asks
+-- (o_cmdc_rezervat_liber) goes back to the source warehouse by a transfer
+-- made from the order, with its receipt there (o_cmdc_rezervare_elibereaza);
+-- the order's takes, its reservation receipts and its delivered documents
+-- stay as they are. Either way the order is stamped again.
+-- Lock order: the order (the source, by the caller), then the receipts' and
+-- the freeing transfers' headers, the order line and the receipt lines,
+-- then the lots.
 create function o_cmdc_rezervare_anul_linie(d doc, pscv integer, pemitent text, pstrict boolean) returns text
 language plpgsql as $$
 declare
   r record;
+  vbt record;
   v text;
-  vtinut numeric;
   vliber numeric;
+  vtinut numeric;
 begin
   perform 1 from doc n
    where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
@@ -259,6 +365,24 @@ begin
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) or o_stoc_perioada_blocata(d.data_doc, 'NIR') then
     raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
   end if;
+  -- the transfers that freed the line, then their receipts
+  perform 1 from doc b
+   where b.tip_doc = 'BT' and (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and exists (select from doc_poz q
+                  where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                    and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                        = (d.data_doc, d.tip_doc, d.nr_doc, pscv))
+   order by b.data_doc, b.nr_doc
+   for update of b;
+  perform 1 from doc h join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
+   where h.tip_doc = 'NIR' and b.tip_doc = 'BT'
+     and (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and exists (select from doc_poz q
+                  where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                    and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                        = (d.data_doc, d.tip_doc, d.nr_doc, pscv))
+   order by h.data_doc, h.nr_doc
+   for update of h;
   -- the order line and its receipt lines, then the lots it took from
   perform 1 from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
@@ -274,33 +398,23 @@ begin
            where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (d.data_doc, d.tip_doc, d.nr_doc, pscv))
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
-  -- what took from the line's reservation lots, other than the lots' own links
+  -- how the line's reservation was taken from
   select count(*) as luari,
-         (array_agg(format('%s nr %s din %s', e.tip_doc, e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'))
-                    order by e.data_doc, e.tip_doc, e.nr_doc)
-            filter (where s.cant > 0 and e.tip_doc not in ('AVZ_C', 'FactCI', 'FactCE')
-                      and not (e.tip_doc = 'BT'
-                               and (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial, e.scv_initial)
-                                   is not distinct from (d.data_doc, d.tip_doc, d.nr_doc, pscv))))[1] as alt_drum
+         count(*) filter (where x.fel = 'eliberare' and x.intacta) as desfacute,
+         (array_agg(format('%s nr %s din %s', x.tip_doc_e, x.nr_doc_e, to_char(x.data_doc_e, 'DD.MM.YYYY'))
+                    order by x.data_doc_e, x.tip_doc_e, x.nr_doc_e) filter (where x.fel = 'alt_drum'))[1] as alt_drum
     into r
-    from doc_poz q
-    join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-    join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-    join doc_poz e on (e.data_doc, e.tip_doc, e.nr_doc, e.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
-   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
-     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
-         = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
-     and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i);
+    from o_cmdc_rezervare_luari(d, pscv) x;
   if r.alt_drum is not null then
     raise exception using errcode = 'QR001',
       message = format('Rezervarea pozitiei %s a fost scoasa din magazia de rezervare %s prin %s; '
                        'anulati intai operarea in stoc a acestuia', pscv, d.magazie_dest, r.alt_drum);
   end if;
 
-  if r.luari > 0 then
-    select coalesce(sum(z.cant_rez_sold), 0) into vtinut from doc_poz_rez z
-     where (z.data_doc, z.tip_doc, z.nr_doc, z.scv) = (d.data_doc, d.tip_doc, d.nr_doc, pscv);
-    vliber := least(o_cmdc_rezervat_liber(d.data_doc, d.tip_doc, d.nr_doc, pscv, d.magazie_dest), vtinut);
+  if r.luari > r.desfacute then
+    -- delivered from: what it holds and nothing of the order asks goes back
+    select x.tinut into vtinut from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, pscv) x;
+    vliber := o_cmdc_rezervat_liber(d.data_doc, d.tip_doc, d.nr_doc, pscv, d.magazie_dest);
     if vliber <= 0 then
       -- held, but asked by a document of the order not operated yet
       select format('Rezervarea pozitiei %s este ceruta de %s nr %s din %s, neoperat in stoc; '
@@ -310,7 +424,7 @@ begin
        where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
              = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
          and q.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.data_anulare is null and g.data_stoc is null
-         and g.magazie_sursa = d.magazie_dest and vtinut > 0
+         and g.magazie_sursa = d.magazie_dest and coalesce(vtinut, 0) > 0
        order by g.data_doc, g.tip_doc, g.nr_doc limit 1;
       v := coalesce(v, format('Pozitia %s nu are rezervare de anulat', pscv));
       if pstrict then
@@ -323,6 +437,25 @@ begin
     perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
     return null;
   end if;
+
+  -- only its own freeing transfers took from it: they go first, their receipts before them
+  perform set_config('qir.rezervare_anulare', 'da', true);
+  for vbt in
+    select distinct x.data_doc_e, x.tip_doc_e, x.nr_doc_e from o_cmdc_rezervare_luari(d, pscv) x
+     order by 1 desc, 3 desc
+  loop
+    for r in
+      select h.data_doc, h.tip_doc, h.nr_doc from doc h
+       where h.tip_doc = 'NIR' and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (vbt.data_doc_e, vbt.tip_doc_e, vbt.nr_doc_e)
+       order by h.data_doc, h.nr_doc
+    loop
+      perform o_stoc_scad_anul(pemitent, r.data_doc, r.tip_doc::text, r.nr_doc::text);
+      delete from doc h where (h.data_doc, h.tip_doc, h.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc);
+    end loop;
+    perform o_stoc_scad_anul(pemitent, vbt.data_doc_e, vbt.tip_doc_e::text, vbt.nr_doc_e::text);
+    delete from doc h where (h.data_doc, h.tip_doc, h.nr_doc) = (vbt.data_doc_e, vbt.tip_doc_e, vbt.nr_doc_e);
+  end loop;
+  perform set_config('qir.rezervare_anulare', '', true);
 
   perform set_config('qir.stoc_operare', 'da', true);
   delete from doc_poz q using doc n
@@ -344,42 +477,57 @@ begin
   return null;
 end $$;
 
--- The reservation state of an order stamped again from what it took and
--- gave back: not reserved when nothing stays taken, complete when no line
--- asks anything more (o_stoc_cerere), partly reserved otherwise. The stock
--- stamp's date stays.
+-- The reservation state of an order stamped again from what its lines hold
+-- (o_cmdc_rezervare_linii): not reserved when no line holds anything in the
+-- reservation warehouse (nor took what its receipt has not received yet),
+-- complete when no line asks anything more, partly reserved otherwise. The
+-- stock stamp's date stays while the order holds something.
 create function o_cmdc_rezervare_stampila(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql as $$
 declare
   vinainte text := coalesce(current_setting('qir.stoc_operare', true), '');
+  vtine boolean;
   vtotal boolean;
 begin
+  select coalesce(bool_or(r.luat - r.iesit > 0), false), coalesce(bool_and(r.cerere = 0), true)
+    into vtine, vtotal
+    from o_cmdc_rezervare_linii(pdata_doc, ptip_doc, pnr_doc) r;
   perform set_config('qir.stoc_operare', 'da', true);
-  if not exists (select from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (pdata_doc, ptip_doc, pnr_doc)) then
+  if not vtine then
     update doc set data_stoc = null, da_nu_scazut_total_stoc = false
      where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
        and (data_stoc is not null or da_nu_scazut_total_stoc);
   else
-    vtotal := not exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0);
-    update doc set da_nu_scazut_total_stoc = vtotal
+    update doc set data_stoc = coalesce(data_stoc, localtimestamp), da_nu_scazut_total_stoc = vtotal
      where (data_doc, tip_doc, nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-       and data_stoc is not null and da_nu_scazut_total_stoc is distinct from vtotal;
+       and (data_stoc is null or da_nu_scazut_total_stoc is distinct from vtotal);
   end if;
   perform set_config('qir.stoc_operare', vinainte, true);
 end $$;
 
+-- Whether a client order holds anything in its reservation warehouse (or
+-- took what its receipt has not received yet): the stock guards' "operated"
+-- for an order whose stamp is set (db/stock/50_stoc_garda.sql).
+create function o_cmdc_rezervare_tine(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql stable as $$
+  select exists (select from o_cmdc_rezervare_linii(pdata_doc, ptip_doc, pnr_doc) r where r.luat - r.iesit > 0)
+$$;
+
 -- What a line of an order holds in its reservation warehouse goes back to
--- the order's source warehouse, up to pcant (null: all of it): a transfer
--- note (BT) made from the order, from the reservation warehouse to the
--- source, one line per reservation lot with a balance (the newest lots
--- first: the older ones stay for the deliveries, which take the oldest),
--- taking from that lot at its value and naming the order line (what it
--- carries is no longer reserved for it: view_doc_baza_poz_rest.cant_rez,
--- o_stoc_eliberat), and the receipt (NIR) in the source warehouse made from
--- the transfer at the value of its takes; both operated, dated today. The
--- caller holds the order, its reservation receipts and their lines.
--- Refused when nothing is left there.
-create function o_cmdc_rezervare_elibereaza(d doc, pscv integer, pemitent text, pcant numeric default null)
+-- the order's source warehouse, pcant of it: a transfer note (BT) made from
+-- the order, from the reservation warehouse to the source, one line per
+-- reservation lot it takes from, naming the order line (what it carries no
+-- longer belongs to the line: o_cmdc_rezervare_linii), and the receipt
+-- (NIR) in the source warehouse made from the transfer at the value of its
+-- takes; both operated, dated today. The lots are the order's reservation
+-- lots of the line's article: the line's own first, then the other lines'
+-- (a note of one line may have taken another's lot: the order's lots of
+-- an article hold what its lines of that article hold), the newest first
+-- (the older ones stay for the deliveries, which take the oldest), each at
+-- its value. The caller holds the order, the line's receipts and their
+-- lines; the article's other lots are locked here, in the lots' order.
+-- Refused when the lots do not hold pcant.
+create function o_cmdc_rezervare_elibereaza(d doc, pscv integer, pemitent text, pcant numeric)
 returns text
 language plpgsql as $$
 declare
@@ -390,10 +538,20 @@ declare
   n integer := 0;
   vrest numeric := pcant;
   vcant numeric;
+  varticol varchar;
 begin
   if o_stoc_perioada_blocata(vzi, 'BT') or o_stoc_perioada_blocata(vzi, 'NIR') then
     raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
   end if;
+  select p.articol into varticol from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (d.data_doc, d.tip_doc, d.nr_doc, pscv);
+  perform 1 from doc_poz p
+    join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   where h.tip_doc = 'NIR' and h.data_stoc is not null
+     and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and p.articol = varticol and p.cant > 0
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
   vbt := o_nir_antet_nou(vzi, 'BT', null, d.magazie_dest, d.magazie_sursa, pemitent, pemitent, d.com_int, d.loc,
                          d.eu_punct_lucru, d);
   perform set_config('qir.stoc_operare', 'da', true);
@@ -407,14 +565,13 @@ begin
       join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
      where h.tip_doc = 'NIR' and h.data_stoc is not null
        and (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
-       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
-           = (d.data_doc, d.tip_doc, d.nr_doc, pscv)
-       and p.cant > 0
-     order by p.data_doc desc, p.nr_doc desc, p.scv desc
+       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc)
+       and p.articol = varticol and p.cant > 0
+     order by p.scv_initial = pscv desc, p.data_doc desc, p.nr_doc desc, p.scv desc
   loop
     continue when q.sold <= 0;
-    exit when vrest is not null and vrest <= 0;
-    vcant := case when vrest is null then q.sold else least(q.sold, vrest) end;
+    exit when vrest <= 0;
+    vcant := least(q.sold, vrest);
     vrest := vrest - vcant;
     n := n + 1;
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, data_expirare,
@@ -424,8 +581,10 @@ begin
     insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
     values (vzi, 'BT', vbt, n, q.data_doc, q.tip_doc, q.nr_doc, q.scv, vcant);
   end loop;
-  if n = 0 then
-    raise exception using errcode = 'QR001', message = format('Pozitia %s nu are rezervare de anulat', pscv);
+  if n = 0 or vrest > 0 then
+    raise exception using errcode = 'QR001',
+      message = format('Rezervarea pozitiei %s nu mai are in magazia %s cantitatea de eliberat (%s)', pscv,
+                       d.magazie_dest, trim_scale(pcant));
   end if;
   update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true
    where (data_doc, tip_doc, nr_doc) = (vzi, 'BT', vbt);
@@ -437,27 +596,56 @@ begin
   return vbt;
 end $$;
 
+-- A freeing transfer (o_cmdc_rezervare_elibereaza) and its receipt are held
+-- as the reservation's own receipt is: their stock operation is cancelled
+-- only by the cancellation of the order's reservation ("Anulare Rezervare",
+-- "Anuleaza Rezervarea pozitiei", which undoes them while nothing took the
+-- goods they brought back), never on its own: the order's line would hold
+-- again what its reservation warehouse no longer has. Refused naming the
+-- order (called by o_stoc_scad_anul).
+create function o_cmdc_eliberare_refuz(d doc) returns void
+language plpgsql stable as $$
+declare
+  o record;
+begin
+  if coalesce(current_setting('qir.rezervare_anulare', true), '') = 'da' then
+    return;
+  end if;
+  select c.data_doc, c.tip_doc, c.nr_doc into o
+    from doc b
+    join doc c on (c.data_doc, c.tip_doc, c.nr_doc) = (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza)
+   where b.tip_doc = 'BT' and c.tip_doc = 'Cmd_C'
+     and ((d.tip_doc = 'BT' and (b.data_doc, b.tip_doc, b.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc))
+          or (d.tip_doc = 'NIR' and (b.data_doc, b.tip_doc, b.nr_doc) = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)))
+     and exists (select from doc_poz q
+                  where (q.data_doc, q.tip_doc, q.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
+                    and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (c.data_doc, c.tip_doc, c.nr_doc));
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Document creat prin eliberarea rezervarii comenzii %s nr %s din %s! Folositi anularea '
+                       'rezervarii din Comanda Client!', o.tip_doc, o.nr_doc, to_char(o.data_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
 -- A reserved order's line whose quantity changed (the stock guard lets it
 -- through: o_stoc_garda_cant; the line's own rules held before: not below
 -- what was delivered, repriced only while something is left). Lowered, what
--- the line holds in the reservation warehouse beyond what is left to
--- deliver of it (nothing once the order is closed), and no document of the
--- order asks, goes back to the source warehouse
--- (o_cmdc_rezervare_elibereaza). The order is stamped again (a raised line
--- leaves it partly reserved). The line never holds more than it asks:
--- refused otherwise with the stock guard's text. The order's header is
--- taken without waiting (the line is held already: a session that holds the
--- order, reserving, cancelling or generating, may need the line next): a
--- reserved order is refused at once when another session holds it (an
--- unreserved one has nothing to follow). In a locked period, refused as any
--- line of an operated document.
+-- the line holds in the reservation warehouse beyond what it still has to
+-- hand out there (o_cmdc_rezervare_linii: its rest to deliver, nothing once
+-- the order is closed, and what the order's documents there ask) goes back
+-- to the source warehouse (o_cmdc_rezervare_elibereaza). The order is
+-- stamped again (a raised line leaves it partly reserved). The line never
+-- holds more than it has to hand out: refused otherwise with the stock
+-- guard's text. The order's header is taken without waiting (the line is
+-- held already: a session that holds the order, reserving, cancelling or
+-- generating, may need the line next): a reserved order is refused at once
+-- when another session holds it (an unreserved one has nothing to follow).
+-- In a locked period, refused as any line of an operated document.
 create function o_cmdc_poz_rezervare_urmeaza() returns trigger
 language plpgsql as $$
 declare
   d doc;
-  vtinut numeric;
   vliber numeric;
-  vrest numeric;
   vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
 begin
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
@@ -489,12 +677,8 @@ begin
            = (d.data_doc, d.tip_doc, d.nr_doc, new.scv)
      order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
      for no key update of p;
-    select coalesce(sum(z.cant_rez_sold), 0) into vtinut from doc_poz_rez z
-     where (z.data_doc, z.tip_doc, z.nr_doc, z.scv) = (d.data_doc, d.tip_doc, d.nr_doc, new.scv);
-    select greatest(r.cant_rest, 0) into vrest from view_cmdc_poz_rest r
-     where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (d.data_doc, d.tip_doc, d.nr_doc, new.scv);
-    vliber := least(o_cmdc_rezervat_liber(d.data_doc, d.tip_doc, d.nr_doc, new.scv, d.magazie_dest), vtinut)
-              - coalesce(vrest, 0);
+    select least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut) into vliber
+      from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, new.scv) r;
     if vliber > 0 then
       perform o_cmdc_rezervare_elibereaza(d, new.scv, qir_emitent(), vliber);
       perform o_actiuni_doc_ins(qir_emitent(),
@@ -502,7 +686,8 @@ begin
                                 d.data_doc, d.tip_doc, d.nr_doc);
     end if;
   end if;
-  if exists (select from o_stoc_cerere(d.data_doc, d.tip_doc, d.nr_doc) c where c.scv = new.scv and c.cant < 0) then
+  if exists (select from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, new.scv) r
+              where r.luat - r.iesit > r.de_livrat) then
     perform o_stoc_garda_refuz(d, vmesaj);
   end if;
   perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);

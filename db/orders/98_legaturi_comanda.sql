@@ -49,7 +49,8 @@ create trigger doc_stergere_cmdc before delete on doc
 -- What moved to an order of the unreserved products is reserved and
 -- delivered by that order: a reservation step of the base order (the order
 -- operated by "Rezervare Stoc", or completed through the lot offer) never
--- leaves a line holding more than its quantity less what moved. Refused,
+-- leaves a line holding more than it has to hand out, its quantity less
+-- what was delivered and what moved (o_cmdc_rezervare_linii). Refused,
 -- naming the line and the order that took it over; called after the step's
 -- discharge, in its transaction, so nothing of it stays.
 create function o_cmdc_rezervare_mutata(pdata_doc date, ptip_doc text, pnr_doc text) returns void
@@ -68,10 +69,10 @@ begin
                                 = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))) as unde
     into r
     from view_cmdc_poz_rest x
+    join o_cmdc_rezervare_linii(pdata_doc, ptip_doc, pnr_doc) k on k.scv = x.scv
    where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and x.cant_mutata > 0
-     and coalesce((select sum(s.cant) from doc_poz_stoc s
-                    where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)),
-                  0) > x.cant - x.cant_mutata
+     -- what the line holds, or took for its receipt, past what it has to hand out
+     and k.luat - k.iesit > k.de_livrat
    order by x.scv limit 1;
   if found then
     raise exception using errcode = 'QR001',

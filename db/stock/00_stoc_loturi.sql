@@ -17,8 +17,12 @@
 -- quantity (negative for a return); for a document that enters stock, a
 -- negative line sends goods back out, so its request is -quantity. The
 -- remainder of a line is its request minus what its doc_poz_stoc rows
--- already hold. Lines of non-stockable articles (articol.da_nu_stocabil
--- false) are not stock at all: they ask nothing and are never lots.
+-- already hold. A client order's line is a reservation: its remainder is
+-- what its reservation warehouse must still receive for it
+-- (o_cmdc_rezervare_linii.cerere), not its quantity less its takes (what it
+-- delivered or freed from the reservation is no longer there). Lines of
+-- non-stockable articles (articol.da_nu_stocabil false) are not stock at
+-- all: they ask nothing and are never lots.
 --
 -- A lot made by a return is valued at the stock price of its article, not at
 -- the return line's (sale) price: the price of the article's newest lot in
@@ -104,25 +108,102 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
   join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
  where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i;
 
--- What a client order's line sent back from its reservation warehouse to
--- its source by the transfers made from it (o_cmdc_rezervare_elibereaza:
--- a BT whose base is the order and whose lines name the order line,
--- operated, not cancelled): goods it took and no longer holds reserved. The
--- line's request counts them as given back: a line lowered, or whose
--- reservation was cancelled after a delivery, asks only what it still holds.
-create function o_stoc_eliberat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
-language sql stable as $$
-  select coalesce(sum(q.cant), 0) from doc_poz q
-    join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
-   where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and q.tip_doc = 'BT' and b.data_stoc is not null and b.data_anulare is null
-     and (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
-     -- (taken from the reservation: the receipts made from the order)
-     and exists (select from doc_poz_stoc t
-                   join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (t.data_doc_i, t.tip_doc_i, t.nr_doc_i)
-                  where (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
-                    and n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc))
-$$;
+-- What a client order's lines hold in their reservation warehouse: ONE
+-- count, read by everything that asks it (the order's request below, the
+-- lot offer, the stock guards, the order's reservation state, both
+-- cancellations, the notes of its rest and the ledger).
+-- The order's reservation lots are the lines of its operated reservation
+-- receipts (a NIR whose base is the order and whose lines name its lines).
+-- A line holds what its receipts' lines received, less every take from any
+-- of the order's reservation lots that belongs to the line: a take belongs
+-- to the order line its taker names (a note's, an invoice's or a freeing
+-- transfer's line names the order line it delivers or frees; a return or a
+-- red copy names the note line, which names the order line), whichever
+-- line's lot it came from; a take that names no line of the order belongs
+-- to its lot's line. Two lines of one article thus each hold their own,
+-- whatever lot a note took from, and the order's lines together hold
+-- exactly the balance of its reservation lots. Per line (pscv null: every
+-- stock line of the order):
+--   luat            what the line took from the source (its own takes)
+--   primit          what its operated reservation receipts received
+--   iesit           what left the reservation lots for it (returns back count
+--                   negative)
+--   tinut           primit - iesit: what it holds in the reservation warehouse
+--   cerut_nescazut  what documents of the order in its reservation warehouse
+--                   (notes, invoices; not cancelled) ask of the line and have
+--                   not taken yet
+--   de_livrat       what the reservation warehouse must still hand out for
+--                   it: the line's rest to deliver (view_cmdc_poz_rest, none
+--                   once the order is closed), those documents not counted
+--                   as delivered yet (what they ask, up to the line's
+--                   quantity)
+--   cerere          what a reservation step takes for it: de_livrat less
+--                   what it holds or took and its receipt did not receive
+--                   yet (luat - iesit), never below 0 (a reservation only
+--                   takes; a line holding more than it has to deliver is
+--                   freed by its cancellation or its lowering)
+-- (plpgsql: the order views are created by an area loaded after this file)
+create function o_cmdc_rezervare_linii(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns table (scv integer, articol varchar, luat numeric, primit numeric, iesit numeric, tinut numeric,
+               cerut_nescazut numeric, de_livrat numeric, cerere numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+  if ptip_doc is distinct from 'Cmd_C' then
+    return;
+  end if;
+  return query
+  with loturi as (
+    select q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.scv_initial, q.cant
+      from doc n
+      join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+     where n.tip_doc = 'NIR' and n.data_stoc is not null
+       and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+       and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc)
+       and q.cant > 0
+  ), iesiri as (
+    select case when (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc)
+                  then e.scv_initial
+                when (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc)
+                  then y.scv_initial
+                else l.scv_initial end as scv,
+           s.cant
+      from loturi l
+      join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+      join doc_poz e on (e.data_doc, e.tip_doc, e.nr_doc, e.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+      left join doc_poz y on (y.data_doc, y.tip_doc, y.nr_doc, y.scv)
+                             = (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial, e.scv_initial)
+     where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+  ), linii as (
+    select p.scv, p.articol,
+           coalesce((select sum(s.cant) from doc_poz_stoc s
+                      where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)),
+                    0) as luat,
+           coalesce((select sum(l.cant) from loturi l where l.scv_initial = p.scv), 0) as primit,
+           coalesce((select sum(x.cant) from iesiri x where x.scv = p.scv), 0) as iesit,
+           coalesce((select sum(greatest(g.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                                                             where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+                                                                   = (g.data_doc, g.tip_doc, g.nr_doc, g.scv)), 0), 0))
+                       from doc_poz g
+                       join doc h on (h.data_doc, h.tip_doc, h.nr_doc) = (g.data_doc, g.tip_doc, g.nr_doc)
+                      where (g.data_doc_initial, g.tip_doc_initial, g.nr_doc_initial, g.scv_initial)
+                            = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                        and g.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.cant > 0 and h.data_anulare is null
+                        and h.magazie_sursa = o.magazie_dest), 0) as cerut_nescazut,
+           coalesce(r.cant_rest, 0) as rest
+      from doc o
+      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (o.data_doc, o.tip_doc, o.nr_doc)
+      left join articol a on a.articol = p.articol
+      left join view_cmdc_poz_rest r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+     where (o.data_doc, o.tip_doc, o.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and (pscv is null or p.scv = pscv)
+       and coalesce(a.da_nu_stocabil, true) and p.cant is not null
+  )
+  select k.scv, k.articol, k.luat, k.primit, k.iesit, k.primit - k.iesit, k.cerut_nescazut,
+         greatest(k.rest + k.cerut_nescazut, 0), greatest(k.rest + k.cerut_nescazut - (k.luat - k.iesit), 0)
+    from linii k
+   order by k.scv;
+end $$;
 
 -- The remaining request of every stock line of a document (see above).
 create function o_stoc_cerere(pdata_doc date, ptip_doc text, pnr_doc text)
@@ -132,12 +213,15 @@ language sql stable as $$
   -- the kind read once (a subquery on the parameter, not a join per line):
   -- a receipt of 1,000 positive lines is passed over without a lookup each
   select p.scv, p.articol,
-         (case when (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc) then -p.cant else p.cant end)
-           - coalesce((select sum(s.cant) from doc_poz_stoc s
-                        where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
-                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
-           -- (a client order's line: what it freed from its reservation is given back)
-           + case when ptip_doc = 'Cmd_C' then o_stoc_eliberat(p.data_doc, p.tip_doc, p.nr_doc, p.scv) else 0 end,
+         -- (a client order's line asks what its reservation still has to
+         -- receive: o_cmdc_rezervare_linii; a negative one asks to give back,
+         -- which a reservation refuses: o_rezervare_luare_garda)
+         case when ptip_doc = 'Cmd_C' and p.cant >= 0
+                then coalesce((select r.cerere from o_cmdc_rezervare_linii(p.data_doc, p.tip_doc, p.nr_doc, p.scv) r), 0)
+              else (case when (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc) then -p.cant else p.cant end)
+                   - coalesce((select sum(s.cant) from doc_poz_stoc s
+                                where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                                  and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0) end,
          p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial
     from doc_poz p
     left join articol a on a.articol = p.articol

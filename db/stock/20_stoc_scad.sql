@@ -209,12 +209,19 @@ returns void language sql as $$
 $$;
 
 -- Stamps the header from the links: data_stoc now, da_nu_scazut_total_stoc
--- true when no stock line has a remainder left.
+-- true when no stock line has a remainder left. A client order's state
+-- follows what it holds in its reservation warehouse
+-- (o_cmdc_rezervare_stampila, db/orders).
 create function o_stoc_stampila(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
 language plpgsql as $$
 declare
   vtotal boolean;
 begin
+  if ptip_doc = 'Cmd_C' then
+    perform o_cmdc_rezervare_stampila(pdata_doc, ptip_doc, pnr_doc);
+    return coalesce((select d.da_nu_scazut_total_stoc from doc d
+                      where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)), false);
+  end if;
   vtotal := not exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0);
   update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = vtotal
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
@@ -681,6 +688,10 @@ begin
   if d.tip_doc_baza = 'Cmd_C' and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
      and coalesce(current_setting('qir.rezervare_anulare', true), '') <> 'da' then
     raise exception using errcode = 'QR001', message = 'Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!';
+  end if;
+  -- (nor a transfer that freed an order's reservation, nor its receipt: o_cmdc_eliberare_refuz)
+  if d.tip_doc in ('BT', 'NIR') then
+    perform o_cmdc_eliberare_refuz(d);
   end if;
   -- Under the locks a discharge takes on lots (article by article, by key):
   -- this document's own lots (entry lines, and lines made lots by a return),

@@ -58,7 +58,10 @@ begin
          -- the destination's balance only where there is a destination (an
          -- invoice or a voucher has none: no look-up per candidate lot)
          case when d.magazie_dest is null then 0
-              -- (a reserving document sees what it holds there itself)
+              -- (a client order sees what the line holds there: its reservation count)
+              when d.tip_doc = 'Cmd_C'
+                then coalesce((select r.tinut from o_cmdc_rezervare_linii(pdata_doc, ptip_doc, pnr_doc, p.scv) r), 0)
+              -- (a needs document sees what it holds there itself)
               else (select coalesce(sum(m.cant_sold), 0)
                       from o_stoc_loturi(p.articol, array[d.magazie_dest],
                                          case when o_stoc_tip_rezervare(d.tip_doc) then d.data_doc end,
@@ -86,7 +89,9 @@ returns void language sql as $$ select o_stoc_scad_oferta_stoc_intern($1, $2, $3
 -- takes more than its remainder, and a return goes back only to the line's
 -- own origin (its origin line, that line's lots, or the return line itself;
 -- a return naming an exit line only to that line's lots).
--- The header is stamped the way the window stamps it.
+-- The header is stamped the way the window stamps it. An offer that takes
+-- nothing (every proposal 0, or nothing left to take) writes nothing, the
+-- stamp included, and answers false: the window says so.
 --
 -- Refusals: QR001 (stock short, quantities, foreign return lots, a return past what
 --   the exit line it names took out) and
@@ -104,13 +109,15 @@ declare
   vcant numeric;
   vrest numeric;
   vrez record;
+  vresturi jsonb := '{}';
+  vluate integer := 0;
 begin
   if to_regclass('pg_temp.tmp_ofertafifo') is null then
     raise exception using errcode = 'QR001', message = 'Oferta de stoc nu este pregatita';
   end if;
   select distinct o.data_doc, o.tip_doc, o.nr_doc into k from pg_temp.tmp_ofertafifo o limit 1;
   if not found then
-    return true;
+    return false;
   end if;
   -- an offer whose lots a red/black pair entered again is read again first
   -- (o_gen_generare_nir_rosu_negru_din_oferta_stoc)
@@ -141,6 +148,10 @@ begin
        or (r.rest < 0 and (r.propus > 0 or r.rest - r.propus > 0.0001)) then
       raise exception using errcode = 'QR001', message = 'Cantitate propusa  > cantitate ceruta la ' || r.articol;
     end if;
+    -- what the line still asks, as o_stoc_cerere counts it (a client
+    -- order's line: what its reservation still has to receive), less what
+    -- this offer takes for it below
+    vresturi := vresturi || jsonb_build_object(r.scv::text, r.rest);
   end loop;
   for r in
     select o.* from pg_temp.tmp_ofertafifo o
@@ -151,13 +162,7 @@ begin
     end if;
     vcant := r.cant_propusa;
     -- what the line still asks (a take within the tolerance never goes past it)
-    select (case when t.stoc_intrare then -p.cant else p.cant end)
-           - coalesce((select sum(s.cant) from doc_poz_stoc s
-                        where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
-                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
-      into vrest
-      from doc_poz p join tip_doc t on t.tip_doc = p.tip_doc
-     where p.data_doc = k.data_doc and p.tip_doc = k.tip_doc and p.nr_doc = k.nr_doc and p.scv = r.scv;
+    vrest := coalesce((vresturi ->> r.scv::text)::numeric, 0);
     if vcant > 0 then
       vcant := least(vcant, greatest(vrest, 0));
     else
@@ -221,8 +226,15 @@ begin
     end if;
     if vcant <> 0 then
       perform o_stoc_leaga(k.data_doc, k.tip_doc, k.nr_doc, r.scv, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, vcant);
+      vresturi := vresturi || jsonb_build_object(r.scv::text, vrest - vcant);
+      vluate := vluate + 1;
     end if;
   end loop;
+  -- nothing taken: nothing written, the header as it was
+  if vluate = 0 then
+    perform set_config('qir.stoc_operare', '', true);
+    return false;
+  end if;
   -- a return naming an exit line gives each lot of that line back no more
   -- than the line took from it (with what other returns naming it gave back)
   select q.scv, q.articol, q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial into r

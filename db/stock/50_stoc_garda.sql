@@ -1,5 +1,6 @@
--- The stock guard: what an operated document (data_stoc set) no longer lets
--- a client change directly.
+-- The stock guard: what an operated document (data_stoc set; a client
+-- order only while it holds anything in its reservation warehouse,
+-- o_stoc_garda_operat) no longer lets a client change directly.
 --
 -- The stock state of a document is written only by the stock functions
 -- (o_stoc_scad, o_stoc_scad_aviz, o_stoc_scad_oferta, o_stoc_scad_anul); they
@@ -41,6 +42,20 @@
 -- has no lock anyone else needs; its header's foreign key check waits for a
 -- session operating that document, and the guard then refuses the line.
 
+-- Whether a document's stock operation is in force for the guards: its
+-- stamp (data_stoc) is set; for a client order, only while it holds
+-- anything in its reservation warehouse (o_cmdc_rezervare_tine, db/orders:
+-- the one count of what its lines hold). An order that holds nothing is
+-- changed as an unreserved one, whatever its stamp still says (its notes
+-- may have taken the last of its reservation since it was stamped).
+-- (plpgsql: the order's count is created by an area loaded after this file)
+create function o_stoc_garda_operat(d doc) returns boolean
+language plpgsql stable as $$
+begin
+  return d.data_stoc is not null
+     and (d.tip_doc is distinct from 'Cmd_C' or o_cmdc_rezervare_tine(d.data_doc, d.tip_doc, d.nr_doc));
+end $$;
+
 create function o_stoc_garda_refuz(pantet doc, pmesaj text) returns void
 language plpgsql stable as $$
 begin
@@ -65,7 +80,7 @@ begin
       message = 'Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii',
       detail = format('%s %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'));
   end if;
-  if old.data_stoc is null then
+  if old.data_stoc is null or not o_stoc_garda_operat(old) then
     return new;
   end if;
   -- a renamed kind carries its documents along: the old name no longer exists
@@ -136,7 +151,7 @@ begin
     end if;
   end if;
   if tg_op = 'DELETE' then
-    if vvechi.data_stoc is not null then
+    if vvechi.data_stoc is not null and o_stoc_garda_operat(vvechi) then
       perform o_stoc_garda_refuz(vvechi, vmesaj);
     end if;
     return old;
@@ -144,11 +159,11 @@ begin
   if tg_op = 'INSERT'
      or (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc) then
     vnou := o_stoc_garda_antet(new.data_doc, new.tip_doc, new.nr_doc);
-    if vnou.data_stoc is not null then
+    if vnou.data_stoc is not null and o_stoc_garda_operat(vnou) then
       perform o_stoc_garda_refuz(vnou, vmesaj);
     end if;
   end if;
-  if tg_op = 'UPDATE' and vvechi.data_stoc is not null
+  if tg_op = 'UPDATE' and vvechi.data_stoc is not null and o_stoc_garda_operat(vvechi)
      and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.cant, old.magazie, old.lot,
           old.data_expirare, old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
          is distinct from
@@ -201,7 +216,7 @@ begin
   if tg_op = 'INSERT' then
     for k in select distinct n.data_doc, n.tip_doc, n.nr_doc from nou n order by 1, 2, 3 loop
       d := o_stoc_garda_antet(k.data_doc, k.tip_doc, k.nr_doc);
-      if d.data_stoc is not null then
+      if d.data_stoc is not null and o_stoc_garda_operat(d) then
         perform o_stoc_garda_refuz(d, vmesaj);
       end if;
     end loop;
@@ -219,7 +234,8 @@ begin
                            o.data_expirare, o.data_doc_initial, o.tip_doc_initial, o.nr_doc_initial, o.scv_initial)
                           is distinct from
                           (n.articol, n.cant, n.magazie, n.lot, n.data_expirare, n.data_doc_initial,
-                           n.tip_doc_initial, n.nr_doc_initial, n.scv_initial)) then
+                           n.tip_doc_initial, n.nr_doc_initial, n.scv_initial))
+       and o_stoc_garda_operat(d) then
       perform o_stoc_garda_refuz(d, vmesaj);
     end if;
   end loop;

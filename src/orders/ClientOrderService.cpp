@@ -52,6 +52,8 @@ const QString kLogisticsNotes = QStringLiteral(
 const QString kReserve =
     QStringLiteral("select o_cmdc_rezervare(pdata_doc => :pdata_doc, ptip_doc => :ptip_doc, pnr_doc => :pnr_doc, "
                    "pemitent => :pemitent)");
+const QString kReservationState =
+    QStringLiteral("select o_cmdc_rezervare_stare(:pdata_doc, :ptip_doc, :pnr_doc)");
 const QString kCancelReservation = QStringLiteral("select o_cmdc_rezervare_anul(:pdata_doc, :ptip_doc, :pnr_doc)");
 const QString kCancelLineReservation =
     QStringLiteral("select o_cmdc_rezervare_anul_pozitie(:pdata_doc, :ptip_doc, :pnr_doc, :pscv, :pemitent)");
@@ -110,6 +112,7 @@ QIR_SQL_STATEMENT("orders", "cmdc/o_gen_generare_cmdc_avzc_belvarin", kLogistics
 QIR_SQL_STATEMENT("orders", "cmdc/stageNotes", kStageNotes, "", kCreateStagedNotes)
 QIR_SQL_STATEMENT("orders", "cmdc/stageOneNote", kStageOneNote, "", kCreateStagedNotes)
 QIR_SQL_STATEMENT("orders", "cmdc/generatedDocuments", kGeneratedDocuments)
+QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_stare", kReservationState, "o_cmdc_rezervare_stare")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare", kReserve, "o_cmdc_rezervare")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul", kCancelReservation, "o_cmdc_rezervare_anul")
 QIR_SQL_STATEMENT("orders", "cmdc/o_cmdc_rezervare_anul_pozitie", kCancelLineReservation,
@@ -272,6 +275,12 @@ void ClientOrderService::logisticsDocuments(const DocumentKey& k, const QString&
                   {QStringLiteral("pdatadocsursa"), k.dataDoc},
                   {QStringLiteral("ptipdocsursa"), k.tipDoc},
                   {QStringLiteral("pnrdocsursa"), k.nrDoc}});
+}
+
+QString ClientOrderService::reservationState(const DocumentKey& k) {
+    return callFunction(m_c, "o_cmdc_rezervare_stare", kReservationState, keyParams(k, kProcDocKeyNames))
+        .value(0, 0)
+        .asString();
 }
 
 QString ClientOrderService::reserve(const DocumentKey& k, const QString& emitent) {

@@ -91,6 +91,10 @@ public:
     // The invoices (or delivery notes) of the logistics partner's customer.
     void logisticsDocuments(const DocumentKey& order, const QString& emitent, bool invoices);
 
+    // The order's reservation state stamped from what it holds in its
+    // reservation warehouse (the order locked first): "nerezervat",
+    // "partial" or "complet". The reservation commands read it first.
+    QString reservationState(const DocumentKey& order);
     // "Rezervare Stoc": the order's stock moved into its reservation warehouse
     // (first reservation or completion, one transaction); the receipt's number.
     QString reserve(const DocumentKey& order, const QString& emitent);

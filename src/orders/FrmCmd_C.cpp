@@ -833,7 +833,10 @@ void TfrmCmd_C::genNerezervate() {
 void TfrmCmd_C::rezervareStoc() {
     if (!hasDocument()) return;
     const RefreshAtEnd refresh(*this, true);
-    refreshHeader(); // the state as the database has it now
+    // the state as the order's reservation count has it now (what its notes
+    // took since is no longer reserved), then re-read
+    ClientOrderService(conn()).reservationState(key());
+    refreshHeader();
     const Dataset& h = header();
     if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
         dialogs().message(QStringLiteral("Rezervarea este deja facuta (rezervare completa)"));
@@ -863,6 +866,8 @@ void TfrmCmd_C::rezervareStoc() {
 
 void TfrmCmd_C::produseNerezervate() {
     if (!hasDocument()) return;
+    ClientOrderService(conn()).reservationState(key());
+    refreshHeader();
     const Dataset& h = header();
     if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
         dialogs().message(QStringLiteral("Documentul e complet rezervat!"));
@@ -881,6 +886,9 @@ void TfrmCmd_C::anulareRezervare() {
         ClientOrderService(conn()).cancelReservation(key());
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
+        // the header as the order's reservation count has it
+        ClientOrderService(conn()).reservationState(key());
+        refreshHeader();
         return;
     }
     refreshHeader();

@@ -240,18 +240,29 @@ void TOfertaStocFIFO::cxButton1Click() {
     // (the configured companies) together, so that a refused receipt leaves
     // the offer as it was for another Ok
     QString nir;
+    bool took = false;
     {
         Transaction t(m_svc.conn());
-        m_svc.dischargeOffer(); // stamps data_stoc and da_nu_scazut_total_stoc from the links
-        // a reservation receives what the offer took in its reservation
-        // warehouse, dated and numbered as its caller asked
-        if (reservation(k))
-            nir = m_svc.reservationReceipt(k, m_receiptDate, m_receiptNr, m_magazieDest.trimmed(), profile().gEmitent);
-        else if (m_v.reservations && k.tipDoc == QLatin1String("Cmd_C"))
-            m_svc.updateOrderReservation(); // the order's reservation receives what the offer took
-        else if (receiptWanted())
-            nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
-        t.commit();
+        // stamps data_stoc and da_nu_scazut_total_stoc from the links; an
+        // offer that takes nothing writes nothing (rolled back here)
+        took = m_svc.dischargeOffer();
+        if (took) {
+            // a reservation receives what the offer took in its reservation
+            // warehouse, dated and numbered as its caller asked
+            if (reservation(k))
+                nir = m_svc.reservationReceipt(k, m_receiptDate, m_receiptNr, m_magazieDest.trimmed(),
+                                               profile().gEmitent);
+            else if (m_v.reservations && k.tipDoc == QLatin1String("Cmd_C"))
+                m_svc.updateOrderReservation(); // the order's reservation receives what the offer took
+            else if (receiptWanted())
+                nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
+            t.commit();
+        }
+    }
+    if (!took) {
+        // nothing taken: said so, the window stays open as it was
+        dialogs().message(QStringLiteral("Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc"));
+        return;
     }
     if (m_reread) m_reread(); // the caller's header shows the discharge
     dialogs().message(QStringLiteral("S-a operat scaderea stocului "));

@@ -110,7 +110,7 @@ void StockService::prepareOffer(const QString& statement, const DocumentKey& k) 
     conn().exec(statement, keyParams(k));
 }
 
-void StockService::dischargeOffer() { conn().exec(kDischargeOffer); }
+bool StockService::dischargeOffer() { return conn().scalar(kDischargeOffer).asBool(); }
 
 void StockService::dropOfferTables() {
     for (const char* t : {"drop table tmp_ofertafifo", "drop table tmp_cerereoperare"}) {

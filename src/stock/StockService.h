@@ -48,7 +48,9 @@ public:
 
     // Runs the preparing statement (one of the two fixed texts) for the key.
     void prepareOffer(const QString& statement, const DocumentKey& k);
-    void dischargeOffer(); // o_stoc_scad_oferta(), stamps the header
+    // o_stoc_scad_oferta(): the accepted lots taken and the header stamped;
+    // false when the offer took nothing (nothing written).
+    bool dischargeOffer();
     void dropOfferTables(); // errors ignored
     bool completeDischargeRequired(const QString& tipDoc);
     void scad(const DocumentKey& k); // o_stoc_scad

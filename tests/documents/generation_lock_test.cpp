@@ -128,10 +128,12 @@ const std::vector<Generation> kGenerations = {
      "select o_gen_generare_cmdc_avzc_belvarin('QIR', '2026-11-02', 'Cmd_C', 'O1')", kNotesMade,
      QString("Nu exista cantitati ramase de livrat!")},
     {"OrderReservationsToDeliveryOrder",
-     "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ', 'QIR', "
-     "'Lei', 1);"
-     "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-     "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ', 'Gen A', 4, 1, '2026-11-02', 'Cmd_C', 'O1', 1);",
+     // 4 of the 10 reserved into GCR
+     "insert into magazie (magazie, den_magazie) values ('GCR', 'Rezervari generari') on conflict do nothing;"
+     "update doc set magazie_dest = 'GCR' where tip_doc = 'Cmd_C' and nr_doc = 'O1';"
+     "update doc_poz set cant = 4 where tip_doc = 'Cmd_C' and nr_doc = 'O1';"
+     "select o_cmdc_rezervare('2026-11-02', 'Cmd_C', 'O1', 'QIR');"
+     "update doc_poz set cant = 10 where tip_doc = 'Cmd_C' and nr_doc = 'O1';",
      "select * from o_gen_generare_doc_din_doc_baza('2026-11-02', 'Cmd_C', 'O1', '2026-11-09', 'ComLiv', '', 'QIR')",
      "select count(*) from doc where tip_doc = 'ComLiv' and nr_doc_baza = 'O1' and tip_doc_baza = 'Cmd_C'",
      QString("Nu exista cantitati rezervate de livrat!")},

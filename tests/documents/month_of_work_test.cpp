@@ -592,6 +592,57 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
                      QStringLiteral("12/12/0"), "the line's delivered/reserved/rest");
          }},
 
+        // ---- an order with two lines of one article: each line holds its own reservation
+        {"Comanda LC5 (Surub 5 la 2 si 5 la 2.2) rezervata, avizul de 4 + 1 ia din lotul liniei 1",
+         {"NIR LR1 de la Furnizor Luna Unu"},
+         [&] {
+             const DocumentKey lc5{day(5), "Cmd_C", "LC5"};
+             header(lc5, "Client Luna", "LM1", "LMR");
+             line(lc5, 1, "Luna Surub", "5", "2");
+             line(lc5, 2, "Luna Surub", "5", "2.2");
+             ClientOrderService svc(c);
+             svc.reserve(lc5, op);
+             const QString nr = svc.documentFromRest(lc5, op, day(8), Value("AVZ_C"), Value("Lei"));
+             const DocumentKey note{day(8), "AVZ_C", nr.section(',', 0, 0).trimmed()};
+             retype(note, 1, "4");
+             retype(note, 2, "1");
+             delivery::dischargeNote(c, note, emitent);
+             check(operated(note), "the note is not operated");
+             checkEq(text("select string_agg(scv || ':' || trim_scale(tinut), ' ' order by scv) "
+                          "from o_cmdc_rezervare_linii(:d, 'Cmd_C', 'LC5')",
+                          {{"d", lc5.dataDoc}}),
+                     QStringLiteral("1:1 2:4"), "what each line holds");
+         }},
+        {"Comanda LC5: linia 1 scazuta la ce s-a livrat (4), unitatea ei se elibereaza",
+         {"Comanda LC5 (Surub 5 la 2 si 5 la 2.2) rezervata, avizul de 4 + 1 ia din lotul liniei 1"},
+         [&] {
+             const DocumentKey lc5{day(5), "Cmd_C", "LC5"};
+             const Decimal lm1 = stock("LM1", "Luna Surub"), lmr = stock("LMR", "Luna Surub");
+             retype(lc5, 1, "4");
+             checkEq(lmr - stock("LMR", "Luna Surub"), D("1"), "Surub freed from the reservation");
+             checkEq(stock("LM1", "Luna Surub") - lm1, D("1"), "Surub back in LM1");
+         }},
+        {"Comanda LC5: \"Anuleaza Rezervarea pozitiei\" 2 elibereaza 4, restul livrat din LM1",
+         {"Comanda LC5: linia 1 scazuta la ce s-a livrat (4), unitatea ei se elibereaza"},
+         [&] {
+             const DocumentKey lc5{day(5), "Cmd_C", "LC5"};
+             const Decimal lmr = stock("LMR", "Luna Surub");
+             ClientOrderService svc(c);
+             svc.cancelLineReservation(lc5, 2, op);
+             checkEq(lmr - stock("LMR", "Luna Surub"), D("4"), "Surub freed from the reservation");
+             checkEq(svc.reservationState(lc5), QStringLiteral("nerezervat"), "the order's state");
+             const QString nr = svc.documentFromRest(lc5, op, day(9), Value("AVZ_C"), Value("Lei"));
+             const DocumentKey note{day(9), "AVZ_C", nr.section(',', 0, 0).trimmed()};
+             checkEq(text("select magazie_sursa || ' ' || (select string_agg(articol || ' ' || trim_scale(cant), ', ') "
+                          "from doc_poz q where q.tip_doc = 'AVZ_C' and q.nr_doc = :n) from doc "
+                          "where tip_doc = 'AVZ_C' and nr_doc = :n",
+                          {{"n", note.nrDoc}}),
+                     QStringLiteral("LM1 Luna Surub 4"), "the note of the rest");
+             delivery::dischargeNote(c, note, emitent);
+             checkEq(number("select coalesce(sum(cant_rest), 0) from view_cmdc_poz_rest where nr_doc = 'LC5'"), D("0"),
+                     "the order's rest");
+         }},
+
         // ---- a note edited and operated again before its invoice
         {"Avizul LA5 operat, operare anulata, linia schimbata, operat din nou",
          {"NIR LR1 de la Furnizor Luna Unu", "NIR LR2 de la Furnizor Luna Doi"},

@@ -93,6 +93,50 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
         }
         return nr;
     }
+    // Order `nr` reserved into CMR: each line reserved for `rezervat[i]` of
+    // it (reserved at that quantity, then raised back to what it orders, as
+    // an operator does); what CM1 then holds of its articles is untouched.
+    void reserveFor(const QString& nr, const QList<QPair<int, QString>>& rezervat) {
+        db().execCommand("insert into magazie (magazie, den_magazie) values ('CMR', 'Rezervari comenzi') "
+                         "on conflict do nothing");
+        db().execCommand(
+            "update doc set magazie_dest = 'CMR' where data_doc = :d and tip_doc = 'Cmd_C' and nr_doc = :nr",
+            {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+        QList<QPair<int, QString>> ordered;
+        for (const auto& [scv, cant] : rezervat) {
+            ordered << qMakePair(scv, db().scalar("select cant::text from doc_poz where data_doc = :d and tip_doc = "
+                                                  "'Cmd_C' and nr_doc = :nr and scv = :s",
+                                                  {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"s", Value(scv)}})
+                                          .asString());
+            setLine(nr, scv, cant);
+        }
+        db().scalar("select o_cmdc_rezervare(:d, 'Cmd_C', :nr, 'QIR')", {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+        for (const auto& [scv, cant] : ordered) setLine(nr, scv, cant);
+    }
+    void setLine(const QString& nr, int scv, const QString& cant) {
+        db().execCommand("update doc_poz set cant = :c::numeric where data_doc = :d and tip_doc = 'Cmd_C' "
+                         "and nr_doc = :nr and scv = :s",
+                         {{"c", Value(cant)}, {"d", Value(kCmd)}, {"nr", Value(nr)}, {"s", Value(scv)}});
+    }
+    // A delivery note `note` of order `nr` in `mag`, made from it, of `cant`
+    // of each line named, operated.
+    void deliveredFrom(const QString& nr, const QString& note, const QString& mag,
+                       const QList<QPair<int, QString>>& lines) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                         "values ('2026-11-05', 'AVZ_C', :n, 'QIR', 'Client Cmd', :m, 'Lei', 1)",
+                         {{"n", Value(note)}, {"m", Value(mag)}});
+        db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, :d, 'Cmd_C', :nr)",
+                  {{"n", Value(note)}, {"d", Value(kCmd)}, {"nr", Value(nr)}});
+        for (const auto& [scv, cant] : lines)
+            db().execCommand(
+                "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) "
+                "select '2026-11-05', 'AVZ_C', :n, p.articol, p.um, :c::numeric, p.pret, p.proc_tva, "
+                "p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p "
+                "where p.data_doc = :d and p.tip_doc = 'Cmd_C' and p.nr_doc = :nr and p.scv = :s",
+                {{"n", Value(note)}, {"c", Value(cant)}, {"d", Value(kCmd)}, {"nr", Value(nr)}, {"s", Value(scv)}});
+        db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(note)}});
+    }
     // The rest to deliver of each article, "articol:rest", in line order.
     QStringList rest(const QString& nr) {
         QStringList out;
@@ -630,28 +674,22 @@ TEST_F(OrderDbTest, DeliveryBeyondTheReservationLeavesNoNegativeReservedRest) {
         QStringList orderLines;
         for (int k = 0; k < c.lines.size(); ++k) orderLines << "Cmd A 10 100 -";
         order(nr, orderLines);
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
-                         "values ('2026-11-04', 'NIR', 'Z-' || :nr, 'QIR', 'Lei', 1)",
-                         {{"nr", Value(nr)}});
-        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
-                         "values ('2026-11-05', 'AVZ_C', 'L-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1)",
-                         {{"nr", Value(nr)}});
+        receipt({{"Cmd A", "20"}});
+        // each line reserved for its part; delivered from the reservation what
+        // it holds, the rest from CM1
+        QList<QPair<int, QString>> rezervat, dinRezervare, dinSursa;
         int scv = 0;
         for (const auto& [rez, livr] : c.lines) {
             ++scv;
-            for (const auto& [tip, pre, cant] : {std::tuple{"NIR", "Z-", rez}, std::tuple{"AVZ_C", "L-", livr}})
-                if (QString(cant) != "0")
-                    db().execCommand(
-                        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, "
-                        "tip_doc_initial, nr_doc_initial, scv_initial) select data_doc, tip_doc, nr_doc, "
-                        "'Cmd A', :c::numeric, 1, '2026-11-02', 'Cmd_C', :nr, :scv from doc "
-                        "where tip_doc = :t and nr_doc = :doc",
-                        {{"c", Value(cant)},
-                         {"nr", Value(nr)},
-                         {"scv", Value(scv)},
-                         {"t", Value(tip)},
-                         {"doc", Value(pre + nr)}});
+            rezervat << qMakePair(scv, QString(rez));
+            const Decimal r = Decimal::parse(rez), l = Decimal::parse(livr);
+            const Decimal dinRez = compare(l, r) < 0 ? l : r;
+            if (compare(dinRez, Decimal()) > 0) dinRezervare << qMakePair(scv, dinRez.toString());
+            if (compare(l - dinRez, Decimal()) > 0) dinSursa << qMakePair(scv, (l - dinRez).toString());
         }
+        reserveFor(nr, rezervat);
+        if (!dinRezervare.isEmpty()) deliveredFrom(nr, "L-" + nr, "CMR", dinRezervare);
+        if (!dinSursa.isEmpty()) deliveredFrom(nr, "LS-" + nr, "CM1", dinSursa);
         const Result r =
             db().exec("select trim_scale(cant_livrata_rez)::text, trim_scale(cant_rest_de_livrat_rez)::text "
                       "from view_cmdc_cant_rest_de_livrat where nr_cmd = :nr",
@@ -682,20 +720,9 @@ TEST_F(OrderDbTest, DeliveryBeyondTheReservationLeavesNoNegativeReservedRest) {
 // delivered nor on a valid delivery order yet, once.
 TEST_F(OrderDbTest, DeliveryOrderFromTheReservationsOnce) {
     const QString nr = order("R1", {"Cmd A 10 100 -", "Cmd B 2 20 -", "Cmd S 1 50 -"});
-    // 3 of A and 2 of B reserved; 1 of A delivered
-    db().execScript(
-        "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ2', 'QIR', "
-        "'Lei', 1);"
-        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-        "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ2', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'R1', "
-        "1), "
-        "('2026-11-04', 'NIR', 'RZ2', 'Cmd B', 2, 1, '2026-11-02', 'Cmd_C', 'R1', 2);");
-    db().execScript(
-        "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
-        "values ('2026-11-05', 'AVZ_C', 'AR1', 'QIR', 'Client Cmd', 'Lei', 1);"
-        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-        "nr_doc_initial, scv_initial) values ('2026-11-05', 'AVZ_C', 'AR1', 'Cmd A', 1, 100, '2026-11-02', 'Cmd_C', "
-        "'R1', 1);");
+    // 3 of A and 2 of B reserved; 1 of A delivered from the reservation
+    reserveFor("R1", {{1, "3"}, {2, "2"}});
+    deliveredFrom("R1", "AR1", "CMR", {{1, "1"}});
     auto comLiv = [&](const QString& tip, const QString& nrDoc) -> QString {
         try {
             const Result r = db().exec(
@@ -1405,12 +1432,8 @@ TEST_F(OrderEditorTest, RetailCustomerDocumentsPerDeliveryLocation) {
 TEST_F(OrderEditorTest, DeliveryOrderThroughTheGenerationWindow) {
     TfrmCmd_C& w = newOrder("G1");
     priceLine(w, "Cmd A", "4");
-    db().execScript(
-        "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ3', 'QIR', "
-        "'Lei', 1);"
-        "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
-        "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ3', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'G1', "
-        "1);");
+    reserveFor("G1", {{1, "3"}}); // 3 of the 4 reserved
+    w.refreshHeader();
     ASSERT_TRUE(w.runCommand("GenerezComLivDinRez"));
     auto& g = form<TfrmGenereazaDoc>();
     ASSERT_TRUE(g.isVisible());

@@ -575,10 +575,10 @@ TEST_F(OrderHoldersTest, WhatMovesToTheOrderOfTheUnreservedProductsLeavesTheBase
               "3");
     ledger("moved");
 
-    // 7 more arrive: B14 does not reserve what moved, B15 does
+    // 7 more arrive: B14 does not reserve what moved (it holds all it still
+    // has to deliver: its reservation is complete), B15 does
     receipt("2026-11-03", "OS1", "7", "5");
-    EXPECT_EQ(reserve("B14").value_or("(accepted)"),
-              "Pozitia 1 (Cablu): cantitatea 7 a trecut in Cmd_C nr B15 din 09.11.2026 si se rezerva de acolo");
+    EXPECT_EQ(reserve("B14").value_or("(accepted)"), QString("Rezervarea este deja facuta (rezervare completa)"));
     EXPECT_EQ(stock("OS1"), "7/35");
     EXPECT_EQ(held("B14"), "3/12");
     ASSERT_FALSE(refusal("select o_cmdc_rezervare('2026-11-09', 'Cmd_C', 'B15', 'QIR')"));

@@ -185,7 +185,7 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
         {"N1", "! Rezervarea nu este permisa: magazia de rezervare necompletata"},
         {"N2", "! Rezervarea nu este permisa: magazia de rezervare este aceeasi cu magazia sursa"},
         {"N3", "! Rezervarea nu este permisa: documentul este anulat"},
-        {"N4", "! Stoc insuficient in magazia RS1: nu s-a rezervat nicio cantitate"},
+        {"N4", "! Nu exista cantitati ramase de rezervat!"}, // a service is never reserved
         {"NX", "! Documentul Cmd_C NX din 02.11.2026 nu exista."},
     };
     for (const Case& c : cases) {
@@ -202,7 +202,6 @@ TEST_F(ReservationDbTest, RefusalsChangeNothing) {
     order("Q'1", {"Rez A 1"});
     EXPECT_FALSE(reserve("Q'1").startsWith("!"));
     EXPECT_EQ(state("Q'1"), "complet");
-
 }
 
 // Two operators reserve one order at once: the second waits for the order the
@@ -659,6 +658,11 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
     const QString cancel = "select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', :nr)";
     const QString cancelLine = "select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', :nr, 1)";
     const auto none = [](const QString&) { return QString(); };
+    const auto lowered8 = [this](const QString& nr) {
+        db().execCommand("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}});
+        return QString();
+    };
+    const QString raise10 = "update doc_poz set cant = 10 where tip_doc = 'Cmd_C' and nr_doc = :nr";
     const auto close = [this](const QString& nr) {
         db().execCommand("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :n",
                          {{"n", Value(nr)}});
@@ -678,33 +682,38 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
     };
     const Case cases[] = {
         {"lowered to 8", true, none, lower8, nullptr, "6/8/2@100", "2/10", "2/10", "complet", ""},
-        {"lowered to 8, not reserved", false, none, lower8, nullptr, "6/0/2@100", "0/0", "0/0", "nerezervat", "Rez C 2"},
-        {"lowered to what was delivered", true, none,
+        {"lowered to 8, not reserved", false, none, lower8, nullptr, "6/0/2@100", "0/0", "0/0", "nerezervat",
+         "Rez C 2"},
+        {"lowered to what was delivered: holds nothing, reads as not reserved", true, none,
          "update doc_poz set cant = 6 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/6/0@100", "0/0", "4/20",
-         "complet", ""},
+         "nerezervat", ""},
         {"lowered below what was delivered", true, none,
          "update doc_poz set cant = 5 where tip_doc = 'Cmd_C' and nr_doc = :nr",
-         "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20",
-         "0/0", "complet", ""},
+         "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20", "0/0",
+         "complet", ""},
         {"repriced", true, none, "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr,
          "6/10/4@90", "4/20", "0/0", "complet", ""},
-        {"repriced, not reserved", false, none,
-         "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/0/4@90", "0/0", "0/0",
-         "nerezervat", "Rez C 4"},
+        {"repriced, not reserved", false, none, "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr",
+         nullptr, "6/0/4@90", "0/0", "0/0", "nerezervat", "Rez C 4"},
         {"lowered to 8 and repriced", true, none,
-         "update doc_poz set cant = 8, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/8/2@90",
-         "2/10", "2/10", "complet", ""},
-        {"raised to 12", true, none, "update doc_poz set cant = 12 where tip_doc = 'Cmd_C' and nr_doc = :nr",
-         nullptr, "6/10/6@100", "4/20", "0/0", "partial", "Rez C 2"},
-        {"\"Anulare Rezervare\"", true, none, cancel, nullptr, "6/6/4@100", "0/0", "4/20", "partial", "Rez C 4"},
-        {"\"Anuleaza Rezervarea pozitiei\"", true, none, cancelLine, nullptr, "6/6/4@100", "0/0", "4/20", "partial",
-         "Rez C 4"},
+         "update doc_poz set cant = 8, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/8/2@90", "2/10",
+         "2/10", "complet", ""},
+        {"raised to 12", true, none, "update doc_poz set cant = 12 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr,
+         "6/10/6@100", "4/20", "0/0", "partial", "Rez C 2"},
+        {"lowered to 8, then raised back to 10: 2 left to reserve", true, lowered8, raise10, nullptr, "6/8/4@100",
+         "2/10", "0/0", "partial", "Rez C 2"},
+        {"lowered to 8, then raised back to 10, not reserved", false, lowered8, raise10, nullptr, "6/0/4@100", "0/0",
+         "0/0", "nerezervat", "Rez C 4"},
+        {"\"Anulare Rezervare\": holds nothing, reads as not reserved", true, none, cancel, nullptr, "6/6/4@100", "0/0",
+         "4/20", "nerezervat", "Rez C 4"},
+        {"\"Anuleaza Rezervarea pozitiei\": holds nothing, reads as not reserved", true, none, cancelLine, nullptr,
+         "6/6/4@100", "0/0", "4/20", "nerezervat", "Rez C 4"},
         {"\"Anulare Rezervare\" after \"Data Inchid\"", true, close, cancel, nullptr, "6/6/0@100", "0/0", "4/20",
-         "partial", ""},
+         "nerezervat", ""},
         {"\"Anuleaza Rezervarea pozitiei\" after \"Data Inchid\"", true, close, cancelLine, nullptr, "6/6/0@100", "0/0",
-         "4/20", "partial", ""},
+         "4/20", "nerezervat", ""},
         {"lowered after \"Data Inchid\": nothing is left to deliver", true, close, lower8, nullptr, "6/6/0@100", "0/0",
-         "4/20", "partial", ""},
+         "4/20", "nerezervat", ""},
         {"\"Anulare Rezervare\", delivered in full", true,
          [this](const QString& nr) {
              const QString n = noteOfTheRest(nr);
@@ -717,16 +726,27 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
          "Rezervarea pozitiei 1 este ceruta de AVZ_C nr %1 din 05.11.2026, neoperat in stoc; operati-l sau "
          "stergeti-l intai",
          "10/10/0@100", "4/20", "0/0", "complet", ""},
+        {"\"Anulare Rezervare\", the rest asked by a note not operated, another order's note made first", true,
+         [this](const QString& nr) {
+             // another order reserved into the same warehouse, delivered as this one, its note of the rest first
+             deliveredOrder(nr + "X", true);
+             noteOfTheRest(nr + "X");
+             return noteOfTheRest(nr);
+         },
+         cancel,
+         "Rezervarea pozitiei 1 este ceruta de AVZ_C nr %1 din 05.11.2026, neoperat in stoc; operati-l sau "
+         "stergeti-l intai",
+         "10/10/0@100", "4/20", "0/0", "complet", ""},
         {"\"Anulare Rezervare\", 1 taken out by a transfer", true,
          [this](const QString& nr) { return transferOut(nr, "1"); }, cancel,
          "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
          "intai operarea in stoc a acestuia",
-         "6/10/4@100", "3/15", "0/0", "complet", ""},
+         "6/10/4@100", "3/15", "0/0", "complet", "Rez C 1"},
         {"\"Anuleaza Rezervarea pozitiei\", 1 taken out by a transfer", true,
          [this](const QString& nr) { return transferOut(nr, "1"); }, cancelLine,
          "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
          "intai operarea in stoc a acestuia",
-         "6/10/4@100", "3/15", "0/0", "complet", ""},
+         "6/10/4@100", "3/15", "0/0", "complet", "Rez C 1"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -739,11 +759,11 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
         QString want = c.refusal ? QString::fromUtf8(c.refusal) : QStringLiteral("(accepted)");
         if (want.contains("%1")) want = want.arg(named);
         EXPECT_EQ(r.value_or("(accepted)"), want);
-        EXPECT_EQ(line(nr), c.line);
-        EXPECT_EQ(held(nr), c.held);
-        EXPECT_EQ(gained(before, source()), c.back);
-        EXPECT_EQ(state(nr), c.state);
-        EXPECT_EQ(toReserve(nr), c.toReserve);
+        EXPECT_EQ(line(nr), QString::fromUtf8(c.line));
+        EXPECT_EQ(held(nr), QString::fromUtf8(c.held));
+        EXPECT_EQ(gained(before, source()), QString::fromUtf8(c.back));
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.state));
+        EXPECT_EQ(toReserve(nr), QString::fromUtf8(c.toReserve));
         EXPECT_TRUE(operated("AVZ_C", note));
         ledger(c.what);
     }
@@ -754,16 +774,18 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
                    "where d.tip_doc = 'BT' and d.nr_doc_baza = 'P1' and d.tip_doc_baza = 'Cmd_C' "
                    "or d.tip_doc = 'NIR' and d.tip_doc_baza = 'BT' and d.nr_doc_baza = "
                    "(select b.nr_doc from doc b where b.tip_doc = 'BT' and b.nr_doc_baza = 'P1')"),
-              "BT RZ1>RS1 2@5 true, NIR RS1> 2@5 true");
+              QString("BT RZ1>RS1 2@5 true, NIR RS1> 2@5 true"));
     // a cancelled order is reserved again for what it has left: 4 from RS1
-    EXPECT_FALSE(reserve("P9").startsWith("!"));
-    EXPECT_EQ(line("P9"), "6/10/4@100");
-    EXPECT_EQ(held("P9"), "4/20");
-    EXPECT_EQ(state("P9"), "complet");
+    const QString again = "P11";
+    ASSERT_EQ(QString::fromUtf8(cases[10].what), "\"Anulare Rezervare\": holds nothing, reads as not reserved");
+    EXPECT_FALSE(reserve(again).startsWith("!"));
+    EXPECT_EQ(line(again), QString("6/10/4@100"));
+    EXPECT_EQ(held(again), QString("4/20"));
+    EXPECT_EQ(state(again), QString("complet"));
     // lowered after that: the 2 it no longer needs go back
-    EXPECT_FALSE(refusal(lower8, {{"nr", Value("P9")}}));
-    EXPECT_EQ(line("P9"), "6/8/2@100");
-    EXPECT_EQ(held("P9"), "2/10");
+    EXPECT_FALSE(refusal(lower8, {{"nr", Value(again)}}));
+    EXPECT_EQ(line(again), QString("6/8/2@100"));
+    EXPECT_EQ(held(again), QString("2/10"));
     ledger("reserved again and lowered");
 }
 
@@ -777,8 +799,8 @@ TEST_F(ReservationAfterDeliveryTest, ACancellationAndANoteOfTheRestAtOnceUseTheG
     struct Case {
         const char* what;
         bool cancelFirst;
-        const char* second;    // the second session's outcome ("%1": the note)
-        const char* noteFrom;  // the warehouse of the note of the rest
+        const char* second; // the second session's outcome ("%1": the note)
+        const char* noteFrom; // the warehouse of the note of the rest
     };
     const Case cases[] = {
         {"the cancellation first", true, "(accepted)", "RS1"},
@@ -821,11 +843,11 @@ TEST_F(ReservationAfterDeliveryTest, ACancellationAndANoteOfTheRestAtOnceUseTheG
                   QString::fromUtf8(c.noteFrom) + " 4");
         EXPECT_FALSE(operate("AVZ_C", note));
         EXPECT_EQ(line(nr), "10/" + QString(c.cancelFirst ? "6" : "10") + "/0@100");
-        EXPECT_EQ(held(nr), "0/0");
-        EXPECT_EQ(stock("RZ1", "Rez C"), "0/0");
+        EXPECT_EQ(held(nr), QString("0/0"));
+        EXPECT_EQ(stock("RZ1", "Rez C"), QString("0/0"));
         // the cancellation: 4 back, 4 delivered from RS1; the note first: RS1 untouched
-        EXPECT_EQ(gained(rs, source()), "0/0");
-        EXPECT_EQ(toReserve(nr), "");
+        EXPECT_EQ(gained(rs, source()), QString("0/0"));
+        EXPECT_EQ(toReserve(nr), QString(""));
         ledger(c.what);
     }
 }
@@ -845,28 +867,249 @@ TEST_F(ReservationAfterDeliveryTest, ALineLoweredWhileAnotherSessionHoldsTheOrde
     SessionThread edit([&] { other->execCommand(lower); });
     EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
     EXPECT_EQ(edit.join().value_or("(accepted)"),
-              "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+              QString("Documentul este operat in stoc de alt operator in acest moment, reincercati!"));
     holder->execCommand("rollback");
-    EXPECT_EQ(line("H1"), "6/10/4@100");
-    EXPECT_EQ(held("H1"), "4/20");
+    EXPECT_EQ(line("H1"), QString("6/10/4@100"));
+    EXPECT_EQ(held("H1"), QString("4/20"));
     ledger("refused");
     EXPECT_FALSE(refusal(lower));
-    EXPECT_EQ(line("H1"), "6/8/2@100");
-    EXPECT_EQ(held("H1"), "2/10");
+    EXPECT_EQ(line("H1"), QString("6/8/2@100"));
+    EXPECT_EQ(held("H1"), QString("2/10"));
     ledger("lowered");
+}
+
+// What each line of an order holds in its reservation warehouse, as every
+// reader counts it: "scv:held/to hand out" per line.
+class ReservationCountTest : public ReservationAfterDeliveryTest {
+protected:
+    QString count(const QString& nr) {
+        return text("select string_agg(scv || ':' || trim_scale(tinut) || '/' || trim_scale(de_livrat), ' ' "
+                    "order by scv) from o_cmdc_rezervare_linii('2026-11-02', 'Cmd_C', :nr)",
+                    {{"nr", Value(nr)}});
+    }
+    // Order `nr` of two lines of C, 5 at 40 and 5 at 44, reserved or not, and
+    // its note of 4 + 1 operated (from the reservation: both from line 1's
+    // lot, the older one; returns the note).
+    QString twoLinesDelivered(const QString& nr, bool reserved) {
+        order(nr, {"Rez C 5", "Rez C 5"});
+        db().execCommand("update doc_poz set pret = case scv when 1 then 40 else 44 end where tip_doc = 'Cmd_C' "
+                         "and nr_doc = :n",
+                         {{"n", Value(nr)}});
+        if (reserved) EXPECT_FALSE(reserve(nr).startsWith("!")) << nr.toStdString();
+        const QString note = noteOfTheRest(nr);
+        db().execCommand("update doc_poz set cant = case scv when 1 then 4 else 1 end where tip_doc = 'AVZ_C' "
+                         "and nr_doc = :n",
+                         {{"n", Value(note)}});
+        EXPECT_FALSE(operate("AVZ_C", note)) << nr.toStdString();
+        return note;
+    }
+    // the lots the note took from: "note line <- receipt line"
+    QString noteTakes(const QString& note) {
+        return text("select string_agg(s.scv_e || '<' || s.tip_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant), "
+                    "' ' order by s.scv_e, s.scv_i) from doc_poz_stoc s where s.tip_doc_e = 'AVZ_C' "
+                    "and s.nr_doc_e = :n",
+                    {{"n", Value(note)}});
+    }
+};
+
+// Two lines of one article each hold their own, whichever line's lot a note
+// took from: a note of 4 + 1 takes both from line 1's lot, and still line 1
+// holds 1 and line 2 holds 4. Line 1 lowered to what it delivered frees its
+// 1 (from line 2's lot: line 1's is empty); line 2's reservation cancelled
+// frees its 4, not line 1's unit, and the notes of the rest then operate:
+// line 1's unit from the reservation, line 2's 4 from RS1. Each step beside
+// the unreserved twin, the ledger after each.
+TEST_F(ReservationCountTest, TwoLinesOfOneArticleEachHoldTheirOwn) {
+    const QString note = twoLinesDelivered("A1", true);
+    EXPECT_EQ(noteTakes(note), QString("1<NIR/1=4 2<NIR/1=1")); // both from line 1's lot
+    EXPECT_EQ(count("A1"), QString("1:1/1 2:4/4"));
+    EXPECT_EQ(state("A1"), QString("complet"));
+    ledger("delivered 4 + 1");
+    const QString twinNote = twoLinesDelivered("A2", false);
+    ledger("twin delivered 4 + 1");
+
+    // line 1 lowered to what it delivered: its unit goes back to RS1, at 5
+    const QString lower1 = "update doc_poz set cant = 4 where tip_doc = 'Cmd_C' and nr_doc = :nr and scv = 1";
+    QString before = source();
+    EXPECT_EQ(refusal(lower1, {{"nr", Value("A1")}}).value_or("(accepted)"), QString("(accepted)"));
+    EXPECT_EQ(gained(before, source()), QString("1/5"));
+    EXPECT_EQ(count("A1"), QString("1:0/0 2:4/4"));
+    EXPECT_EQ(held("A1"), QString("4/20"));
+    EXPECT_EQ(state("A1"), QString("complet"));
+    ledger("line 1 lowered");
+    EXPECT_EQ(refusal(lower1, {{"nr", Value("A2")}}).value_or("(accepted)"), QString("(accepted)"));
+    ledger("twin's line 1 lowered");
+
+    // another order of the same: line 2's reservation cancelled frees its own 4
+    twoLinesDelivered("A3", true);
+    before = source();
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'A3', 2)").value_or("(accepted)"),
+              QString("(accepted)"));
+    EXPECT_EQ(gained(before, source()), QString("4/20"));
+    EXPECT_EQ(count("A3"), QString("1:1/1 2:0/4"));
+    EXPECT_EQ(held("A3"), QString("1/5"));
+    EXPECT_EQ(state("A3"), QString("partial"));
+    EXPECT_EQ(toReserve("A3"), QString("Rez C 4"));
+    ledger("line 2 cancelled");
+    // the notes of the rest: line 1's unit from the reservation, line 2's 4 from RS1; both operate
+    const QStringList rest = noteOfTheRest("A3").split(", ");
+    EXPECT_EQ(rest.size(), 2);
+    for (const QString& n : rest)
+        EXPECT_EQ(operate("AVZ_C", n).value_or("(accepted)"), "(accepted)") << n.toStdString();
+    EXPECT_EQ(text("select string_agg(d.magazie_sursa || ':' || q.scv_initial || ' ' || trim_scale(q.cant), ', ' "
+                   "order by d.magazie_sursa desc) from doc d join doc_poz q using (data_doc, tip_doc, nr_doc) "
+                   "where d.tip_doc = 'AVZ_C' and d.nr_doc = any(string_to_array(:n, ', '))",
+                   {{"n", Value(rest.join(", "))}}),
+              QString("RZ1:1 1, RS1:2 4"));
+    EXPECT_EQ(count("A3"), QString("1:0/0 2:0/0"));
+    EXPECT_EQ(held("A3"), QString("0/0"));
+    ledger("the rest delivered");
+    Q_UNUSED(twinNote);
+}
+
+// Two reserved orders share a reservation warehouse. The other order's
+// client sent 2 back into it; this order's note of part of its rest is not
+// operated yet. This order's cancellation frees only what this order holds
+// and its note does not ask (1), the other order keeps all it holds, and the
+// note then operates from what is left.
+TEST_F(ReservationCountTest, ACancellationFreesOnlyWhatThisOrderHoldsInASharedWarehouse) {
+    const QString otherNote = deliveredOrder("B1", true); // holds 4
+    deliveredOrder("B2", true); // holds 4
+    // the other order's client sends 2 back, by lots, into the reservation warehouse
+    insertDoc("2026-11-06", "AVZ_C", "B1R", "RZ1");
+    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = 'B1R'");
+    db().scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Rez')");
+    db().execCommand("update temp_selectie_avize_retur set selectat = true "
+                     "where session_key = qir_session_key() and nr_doc = :n",
+                     {{"n", Value(otherNote)}});
+    db().scalar("select o_aviz_retur_loturi()");
+    db().execCommand("update temp_genavzretur set cant_retur = 2 where session_key = qir_session_key()");
+    ASSERT_FALSE(refusal("select o_aviz_retur_pe_loturi('2026-11-06', 'AVZ_C', 'B1R')"));
+    EXPECT_EQ(held("B1"), QString("6/30"));
+    EXPECT_EQ(stock("RZ1", "Rez C"), QString("10/50"));
+    // this order's note of 3 of its 4, not operated
+    const QString pending = noteOfTheRest("B2");
+    db().execCommand("update doc_poz set cant = 3 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(pending)}});
+    EXPECT_EQ(count("B2"), QString("1:4/4"));
+    ledger("returned, note pending");
+
+    const QString before = source();
+    EXPECT_EQ(refusal("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', 'B2', 1)").value_or("(accepted)"),
+              QString("(accepted)"));
+    EXPECT_EQ(gained(before, source()), QString("1/5"));
+    EXPECT_EQ(held("B1"), QString("6/30"));
+    EXPECT_EQ(held("B2"), QString("3/15"));
+    EXPECT_EQ(count("B2"), QString("1:3/4")); // the note's 3 and the 1 left, no longer reserved
+    ledger("cancelled");
+    EXPECT_EQ(operate("AVZ_C", pending).value_or("(accepted)"), QString("(accepted)"));
+    EXPECT_EQ(held("B2"), QString("0/0"));
+    EXPECT_EQ(held("B1"), QString("6/30"));
+    EXPECT_EQ(stock("RZ1", "Rez C"), QString("6/30"));
+    ledger("the note operated");
+}
+
+// The ledger sees a reservation warehouse holding more for an order than it
+// still has to deliver: an order line lowered by plain SQL past the guards
+// (the trigger that frees what it no longer needs passed by), beside the
+// same order lowered through its guards, which frees it.
+TEST_F(ReservationCountTest, TheLedgerFlagsAReservationHoldingMoreThanIsLeftToDeliver) {
+    deliveredOrder("G1", true); // holds 4 of 4 left
+    deliveredOrder("G2", true);
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty());
+    db().execCommand("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'G1'");
+    EXPECT_TRUE(ledgerViolations(db()).isEmpty()) << ledgerViolations(db()).join("; ").toStdString();
+    db().execScript("begin; set local qir.stoc_operare = 'da'; "
+                    "update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'G2'; commit;");
+    EXPECT_EQ(ledgerViolations(db()), QStringList({"rezervarea comenzii G2/1 tine 4, de livrat 2"}));
+    // put back as it was: the ledger holds again
+    db().execScript("begin; set local qir.stoc_operare = 'da'; "
+                    "update doc_poz set cant = 10 where tip_doc = 'Cmd_C' and nr_doc = 'G2'; commit;");
+}
+
+// The transfer that freed a reserved line and its receipt are held as the
+// reservation's own receipt is: their stock operation is not cancelled on
+// its own (the refusal names the order; "Anulare Rezervare" is the road),
+// while a transfer of the same goods made from no order, and its receipt,
+// are cancelled as any other.
+TEST_F(ReservationCountTest, AFreeingTransferAndItsReceiptAreCancelledOnlyWithTheReservation) {
+    deliveredOrder("F1", true);
+    ASSERT_FALSE(refusal("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'F1'"));
+    const QString bt = text("select nr_doc from doc where tip_doc = 'BT' and nr_doc_baza = 'F1'");
+    const QString nir =
+        text("select nr_doc from doc where tip_doc = 'NIR' and tip_doc_baza = 'BT' and nr_doc_baza = :b",
+             {{"b", Value(bt)}});
+    ASSERT_FALSE(bt.isEmpty());
+    ASSERT_FALSE(nir.isEmpty());
+    // a plain transfer of 2 C to RP1 and its receipt
+    const QString plain = insertDoc("2026-11-05", "BT", {}, "RS1");
+    db().execCommand("update doc set magazie_dest = 'RP1' where tip_doc = 'BT' and nr_doc = :n", {{"n", Value(plain)}});
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-05', 'BT', :n, 'Rez C', 'BUC', 2, 5, 19)",
+                     {{"n", Value(plain)}});
+    ASSERT_FALSE(operate("BT", plain));
+    db().scalar("select o_gen_generare_nir('2026-11-05', 'NIR', '', 'RP1', 'QIR', 'QIR', '2026-11-05', 'BT', :n)",
+                {{"n", Value(plain)}});
+    const QString plainNir = text("select nr_doc from doc where tip_doc = 'NIR' and tip_doc_baza = 'BT' "
+                                  "and nr_doc_baza = :b",
+                                  {{"b", Value(plain)}});
+    ASSERT_FALSE(operate("NIR", plainNir));
+    ledger("transfers made");
+    const QString byTheOrder =
+        "Document creat prin eliberarea rezervarii comenzii Cmd_C nr F1 din 02.11.2026! Folositi "
+        "anularea rezervarii din Comanda Client!";
+    const QString anul = "select o_stoc_scad_anul(current_date, :t, :n)";
+    const QString anulPlain = "select o_stoc_scad_anul('2026-11-05'::date, :t, :n)";
+    EXPECT_EQ(refusal(anul, {{"t", Value("NIR")}, {"n", Value(nir)}}).value_or("(accepted)"), byTheOrder);
+    EXPECT_EQ(refusal(anul, {{"t", Value("BT")}, {"n", Value(bt)}}).value_or("(accepted)"), byTheOrder);
+    EXPECT_EQ(refusal(anulPlain, {{"t", Value("NIR")}, {"n", Value(plainNir)}}).value_or("(accepted)"),
+              QString("(accepted)"));
+    EXPECT_EQ(refusal(anulPlain, {{"t", Value("BT")}, {"n", Value(plain)}}).value_or("(accepted)"),
+              QString("(accepted)"));
+    EXPECT_EQ(held("F1"), QString("2/10"));
+    ledger("cancellations");
+}
+
+// A cancellation that undoes the order's freeing transfer (nothing delivered,
+// a line lowered) and a reservation of the same order at once: the second
+// waits for the order the first holds, then reserves the order whole again
+// from the source, as if it had never been reserved.
+TEST_F(ReservationCountTest, ACancellationUndoingAFreeingTransferAndAReservationAtOnce) {
+    const QString rs = source();
+    order("U1", {"Rez C 10"});
+    ASSERT_FALSE(reserve("U1").startsWith("!"));
+    ASSERT_FALSE(refusal("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = 'U1'"));
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'U1'"), QString("1"));
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->scalar("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', 'U1')");
+    SessionThread second([&] { other->scalar("select o_cmdc_rezervare('2026-11-02', 'Cmd_C', 'U1', 'QIR')"); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), QString("(accepted)"));
+    // the transfer and its receipt are gone; one receipt of 8 at 5
+    EXPECT_EQ(text("select count(*) from doc where tip_doc = 'BT' and nr_doc_baza = 'U1'"), QString("0"));
+    EXPECT_EQ(receipts("U1"), QString("Rez C 8@5"));
+    EXPECT_EQ(gained(rs, source()), QString("-8/-40"));
+    EXPECT_EQ(state("U1"), QString("complet"));
+    ledger("cancelled and reserved again");
 }
 
 // ----------------------------------------------------------------- the editor's reservation commands
 
-class ReservationEditorTest : public ReservationDbTest {
+// The order editor over a reservations fixture: the session, the dialogs and
+// the modal windows' answers (none: rejected).
+template <class Base>
+class WithOrderEditor : public Base {
 protected:
     TestSession ts;
     FakeDialogs dialogs;
     ModalAnswers modals;
 
     void SetUp() override {
-        ReservationDbTest::SetUp();
-        ts.session.configureAll(settings());
+        Base::SetUp();
+        ts.session.configureAll(this->settings());
         ts.profile().gEmitent = "QIR";
         Form::setModalHandler([this](Form& f) {
             const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
@@ -877,7 +1120,7 @@ protected:
     void TearDown() override {
         Form::setModalHandler(nullptr);
         destroyAllForms();
-        ReservationDbTest::TearDown();
+        Base::TearDown();
     }
     TfrmCmd_C& editorOn(const QString& nr) {
         auto& w = form<TfrmCmd_C>();
@@ -886,6 +1129,10 @@ protected:
         EXPECT_TRUE(w.header().locate("nr_doc", Value(nr)));
         return w;
     }
+};
+
+class ReservationEditorTest : public WithOrderEditor<ReservationDbTest> {
+protected:
     // The rows a window's grid shows, "a|b|..." of the given fields.
     static QStringList rows(TOrderKeyGrid& g, const QStringList& fields) {
         QStringList out;
@@ -1023,7 +1270,8 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
     // back to RS1; the row stays (the delivered one came from it), and a
     // second cancellation is refused with its text
     const QString avz = insertDoc("2026-11-05", "AVZ_C", "AE2", "RZ1");
-    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    db().execCommand("update doc set partener = 'Client Rez' where tip_doc = 'AVZ_C' and nr_doc = :n",
+                     {{"n", Value(avz)}});
     db().exec("select o_gen_link('2026-11-05', 'AVZ_C', :n, '2026-11-02', 'Cmd_C', 'E2')", {{"n", Value(avz)}});
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2026-11-05', 'AVZ_C', :n, 'Rez A', 'BUC', 1, 100, 19)",
@@ -1042,6 +1290,194 @@ TEST_F(ReservationEditorTest, CancelOneLinesReservationFromTheReservationsList) 
     EXPECT_EQ(stock("RS1", "Rez A"), "19/114.6667");
     const QStringList v = ledgerViolations(db());
     EXPECT_TRUE(v.isEmpty()) << v.join("; ").toStdString();
+}
+
+// ----------------------------------------------------------------- every road, through the order window
+
+class ReservationWindowTest : public WithOrderEditor<ReservationCountTest> {
+protected:
+    // The order's reservation receipts, by number.
+    QStringList receiptNumbers(const QString& nr) {
+        return text("select coalesce(string_agg(nr_doc, ',' order by nr_doc), '') from doc where tip_doc = 'NIR' "
+                    "and tip_doc_baza = 'Cmd_C' and nr_doc_baza = :n",
+                    {{"n", Value(nr)}})
+            .split(',', Qt::SkipEmptyParts);
+    }
+    // What an order still takes, drops and changes: a line added (another
+    // article), that line set to 0, then deleted, the source warehouse
+    // changed, the date changed, the order cancelled. Each: "ok", "operat"
+    // (the stock guard's refusal: the order is reserved), "detinut" (a
+    // document made from it holds it), "-" (nothing to drop: no line was
+    // added) or the refusal's text. The ledger holds after each.
+    QString followUps(const QString& nr) {
+        const QStringList steps = {
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+            "values ('2026-11-02', 'Cmd_C', :nr, 'Rez B', 'BUC', 3, 100, 19)",
+            "update doc_poz set cant = 0 where tip_doc = 'Cmd_C' and nr_doc = :nr and articol = 'Rez B'",
+            "delete from doc_poz where tip_doc = 'Cmd_C' and nr_doc = :nr and articol = 'Rez B'",
+            "update doc set magazie_sursa = 'RP1' where tip_doc = 'Cmd_C' and nr_doc = :nr",
+            "update doc set data_doc = '2026-11-03' where tip_doc = 'Cmd_C' and nr_doc = :nr",
+            "update doc set data_anulare = now() where tip_doc = 'Cmd_C' and nr_doc = :nr"};
+        QStringList out;
+        bool added = false;
+        for (int i = 0; i < steps.size(); ++i) {
+            if ((i == 1 || i == 2) && !added) {
+                out << "-";
+                continue;
+            }
+            const std::optional<QString> r = refusal(steps[i], {{"nr", Value(nr)}});
+            if (i == 0) added = !r.has_value();
+            out << (!r                                                                      ? QString("ok")
+                    : r->startsWith("Document operat in stoc!")                             ? QString("operat")
+                    : r->contains(" este detinut de ") || r->contains(" este detinuta de ") ? QString("detinut")
+                                                                                            : *r);
+            ledger(qPrintable(nr + " " + out.last()));
+        }
+        return out.join(' ');
+    }
+};
+
+// Every road that leaves a reserved order holding less than it still has to
+// deliver, then "Rezervare Stoc" in the order window: on the first
+// reservation's road (the order reads as not reserved) or the lot offer's
+// and its Ok (partly reserved), it reserves what is left and says what it
+// did; the offer that takes nothing says so and writes nothing. What the
+// reservation warehouse then holds for the order is checked with the
+// messages. Beside it, the same order after the same road (not reserved
+// again) takes a new line, drops it, changes its warehouse and its date and
+// is cancelled as its unreserved twin with the same deliveries is, or, while
+// it still holds part of its reservation, is refused as reserved. The ledger
+// holds after every step.
+TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNothingIsChangedAsAnUnreservedOne) {
+    const auto delivered6 = [this](const QString& nr, bool reserved) { deliveredOrder(nr, reserved); };
+    const auto nothingDelivered = [this](const QString& nr, bool reserved) {
+        order(nr, {"Rez C 10"});
+        if (reserved) EXPECT_FALSE(reserve(nr).startsWith("!")) << nr.toStdString();
+    };
+    const auto closed6 = [this](const QString& nr, bool reserved) {
+        deliveredOrder(nr, reserved);
+        db().execCommand("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :n",
+                         {{"n", Value(nr)}});
+    };
+    const auto twoLines = [this](const QString& nr, bool reserved) { twoLinesDelivered(nr, reserved); };
+    const auto sql = [this](const QString& text) {
+        return [this, text](const QString& nr) {
+            ASSERT_FALSE(refusal(text, {{"nr", Value(nr)}})) << text.toStdString();
+        };
+    };
+    const auto cancel = sql("select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', :nr)");
+    const auto lowerThenRaise = [sql](const QString& nr) {
+        sql("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = :nr")(nr);
+        sql("update doc_poz set cant = 10 where tip_doc = 'Cmd_C' and nr_doc = :nr")(nr);
+    };
+    const auto lowerThenCancel = [sql, cancel](const QString& nr) {
+        sql("update doc_poz set cant = 8 where tip_doc = 'Cmd_C' and nr_doc = :nr")(nr);
+        cancel(nr);
+    };
+    // RS1's C all sold to another client (once), then the line raised to 12
+    const auto drainedThenRaised = [this, sql](const QString& nr) {
+        const QString left = text("select coalesce(trim_scale(sum(cant_sold)), 0) from view_stoc_lot "
+                                  "where magazie_sursa = 'RS1' and articol = 'Rez C'");
+        if (left != "0") {
+            const QString sale = insertDoc("2026-11-05", "AVZ_C", {}, "RS1");
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values ('2026-11-05', 'AVZ_C', :n, 'Rez C', 'BUC', :c::numeric, 100, 19)",
+                             {{"n", Value(sale)}, {"c", Value(left)}});
+            ASSERT_FALSE(operate("AVZ_C", sale));
+        }
+        sql("update doc_poz set cant = 12 where tip_doc = 'Cmd_C' and nr_doc = :nr")(nr);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&, bool)> setup; // the order, reserved or not, and its deliveries
+        std::function<void(const QString&)> road; // what is done to the reserved order
+        const char* stateAfterRoad;
+        bool offer; // "Rezervare Stoc" opens the lot offer, then its Ok
+        const char* messages; // "|" between them; "%1": the receipt made
+        const char* held; // what the reservation warehouse then holds for the order
+        const char* stateAfter;
+        qsizetype receiptsMade; // reservation receipts "Rezervare Stoc" made
+        const char* followUps; // on the order after the road
+        const char* twinFollowUps; // on its unreserved twin
+    };
+    const Case cases[] = {
+        {"6 of 10 delivered, \"Anulare Rezervare\"", delivered6, cancel, "nerezervat", false,
+         "S-a generat si operat NIR-ul %1", "4/20", "complet", 1, "ok ok ok ok detinut detinut",
+         "ok ok ok ok detinut detinut"},
+        {"6 of 10 delivered, \"Anuleaza Rezervarea pozitiei\"", delivered6,
+         sql("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', :nr, 1)"), "nerezervat", false,
+         "S-a generat si operat NIR-ul %1", "4/20", "complet", 1, "ok ok ok ok detinut detinut",
+         "ok ok ok ok detinut detinut"},
+        {"6 of 10 delivered, lowered to 8, raised back to 10", delivered6, lowerThenRaise, "partial", true,
+         "S-a operat scaderea stocului ", "4/20", "complet", 1, "operat - - operat operat operat",
+         "ok ok ok ok detinut detinut"},
+        {"nothing delivered, lowered to 8, \"Anulare Rezervare\"", nothingDelivered, lowerThenCancel, "nerezervat",
+         false, "S-a generat si operat NIR-ul %1", "8/40", "complet", 1, "ok ok ok ok ok ok", "ok ok ok ok ok ok"},
+        {"closed, 6 of 10 delivered, \"Anulare Rezervare\": nothing is reserved again", closed6, cancel, "nerezervat",
+         false, "Rezervarea nu este permisa: documentul este inchis", "0/0", "nerezervat", 0,
+         "ok ok ok ok detinut detinut", "ok ok ok ok detinut detinut"},
+        {"two lines of one article, a note of 4 + 1, line 2's reservation cancelled", twoLines,
+         sql("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', :nr, 2)"), "partial", true,
+         "S-a operat scaderea stocului ", "5/25", "complet", 1, "operat - - operat operat operat",
+         "ok ok ok ok detinut detinut"},
+        // its notes took the last of the reservation and did not stamp the
+        // order (they do not lock it): the guards read what it holds
+        {"delivered in full from the reservation: nothing left to reserve", delivered6,
+         [this](const QString& nr) { ASSERT_FALSE(operate("AVZ_C", noteOfTheRest(nr))); }, "complet", false,
+         "Nu exista cantitati ramase de rezervat!", "0/0", "nerezervat", 0, "ok ok ok ok detinut detinut",
+         "ok ok ok ok detinut detinut"},
+        // (last: it sells what is left in RS1)
+        {"6 of 10 delivered, raised to 12, the source empty: the offer takes nothing", delivered6, drainedThenRaised,
+         "partial", true, "Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc", "4/20", "partial", 0,
+         "operat - - operat operat operat", "ok ok ok ok detinut detinut"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++i;
+        const QString nr = QStringLiteral("W%1").arg(i), same = nr + "S", twin = nr + "T";
+        c.setup(twin, false);
+        c.setup(nr, true);
+        c.setup(same, true);
+        c.road(nr);
+        c.road(same);
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.stateAfterRoad));
+        ledger("the road");
+
+        // "Rezervare Stoc", through the window
+        const QStringList receiptsBefore = receiptNumbers(nr);
+        TfrmCmd_C& w = editorOn(nr);
+        dialogs.messages.clear();
+        dialogs.errors.clear();
+        // (a refusal of the database reaches the default error dialog)
+        const bool ran = w.runCommand("Rezervare Stoc");
+        EXPECT_EQ(ran, dialogs.errors.isEmpty());
+        auto* offer = static_cast<TfrmOfertaStocFIFO_Pg*>(findWindow(win::TfrmOfertaStocFIFO_Pg));
+        const bool offered = offer && offer->isVisible();
+        EXPECT_EQ(offered, c.offer);
+        if (offered) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+            offer->cxButton1Click();
+            if (offer->isVisible()) offer->close();
+        }
+        QStringList made = receiptNumbers(nr);
+        for (const QString& n : receiptsBefore) made.removeAll(n);
+        QString want = QString::fromUtf8(c.messages);
+        if (want.contains("%1")) {
+            ASSERT_EQ(made.size(), 1);
+            want = want.arg(made.first());
+        }
+        EXPECT_EQ(dialogs.messages.join("|"), want);
+        EXPECT_EQ(held(nr), QString::fromUtf8(c.held));
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.stateAfter));
+        EXPECT_EQ(w.header().isNull("data_stoc"), QString(c.stateAfter) == "nerezervat"); // as the window re-read it
+        EXPECT_EQ(made.size(), c.receiptsMade);
+        ledger("\"Rezervare Stoc\"");
+
+        // the same order after the same road, and its unreserved twin
+        EXPECT_EQ(followUps(same), QString::fromUtf8(c.followUps));
+        EXPECT_EQ(followUps(twin), QString::fromUtf8(c.twinFollowUps));
+    }
 }
 
 } // namespace

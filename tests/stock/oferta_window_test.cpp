@@ -136,6 +136,8 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines) {
          false},
         {"BC", "5", "4", {"Cantitate propusa  diferita de  cantitate ceruta la A", nu}, false},
         {"FactCI", "5", "4", {ok}, true}, // partial kind: short line, no message
+        // partial kind, nothing taken: said so, nothing written
+        {"FactCI", "5", "0", {"Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc"}, false},
         {"FactCI", "4.999995", "5", {ok}, true}, // equal in numeric(18,5)
     };
     int n = 0;
@@ -222,13 +224,16 @@ TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds) {
     runGuarded([&] { w.cxButton1Click(); });
     EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1", "Oferta nu acopera cererea"}));
     w.close();
-    // the newer window lets a partial kind through
+    // the newer window lets a partial kind through its checks; with no lot
+    // at all it takes nothing, says so and writes nothing
     dialogs.messages.clear();
     TfrmOfertaStocFIFO_Pg p;
     offer(p, *hdr);
     runGuarded([&] { p.cxButton1Click(); });
-    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
-    EXPECT_FALSE(total(f));
+    EXPECT_EQ(dialogs.messages, QStringList({"Oferta nu scade nicio cantitate din stoc, nu se opereaza in stoc"}));
+    EXPECT_FALSE(operated(f));
+    EXPECT_TRUE(p.isVisible()); // open as it was
+    p.close();
 }
 
 TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing) {

@@ -63,6 +63,35 @@ TEST_F(StockTest, OfferDischargeFromEditedProposals) {
     EXPECT_TRUE(total(f));
 }
 
+// An offer whose proposals are all 0 (a kind that allows a partial
+// discharge, the operator took nothing) writes nothing, not even the header's
+// stamp, and answers false; beside it the same offer with 1 proposed takes 1.
+TEST_F(StockTest, AnOfferThatTakesNothingWritesNothing) {
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    struct Case {
+        const char* what;
+        const char* proposal;
+        const char* answer;
+        QStringList takes;
+        bool operated;
+    };
+    const Case cases[] = {
+        {"nothing proposed", "0", "false", {}, false},
+        {"1 proposed", "1", "true", {"R1/1=1"}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentKey f = doc("FactCI", d3, QString("FN%1").arg(++n), "S1", {{"A", "4"}});
+        prepare(db(), f);
+        db().execCommand("update tmp_ofertafifo set cant_propusa = :p::numeric", {{"p", Value(c.proposal)}});
+        EXPECT_EQ(scalar("select o_stoc_scad_oferta()::text"), c.answer);
+        EXPECT_EQ(takes(f, 1), c.takes);
+        EXPECT_EQ(operated(f), c.operated);
+        EXPECT_FALSE(total(f));
+    }
+}
+
 TEST_F(StockTest, OfferRechecksBalancesAtDischarge) {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "5"}});

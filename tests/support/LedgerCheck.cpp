@@ -37,32 +37,33 @@ loturi as (
 luat as (
   select data_doc_i, tip_doc_i, nr_doc_i, scv_i, sum(cant) as luat from doc_poz_stoc group by 1, 2, 3, 4
 ), cerere as (
+  -- (a client order's lines are reservations: below)
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, d.da_nu_scazut_total_stoc as total, d.data_stoc,
          case when t.stoc_intrare then -p.cant else p.cant end as cerut,
          coalesce((select sum(s.cant) from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
-                                                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0)
-           -- a client order's line no longer holds what its transfers sent
-           -- back from its reservation to its source (operated, not cancelled)
-           - case when p.tip_doc = 'Cmd_C' then
-               coalesce((select sum(b.cant) from doc_poz b
-                           join doc bd on (bd.data_doc, bd.tip_doc, bd.nr_doc) = (b.data_doc, b.tip_doc, b.nr_doc)
-                          where b.tip_doc = 'BT' and bd.data_stoc is not null and bd.data_anulare is null
-                            and (b.data_doc_initial, b.tip_doc_initial, b.nr_doc_initial, b.scv_initial)
-                                = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
-                            and (bd.data_doc_baza, bd.tip_doc_baza, bd.nr_doc_baza) = (p.data_doc, p.tip_doc, p.nr_doc)
-                            and exists (select from doc_poz_stoc t
-                                          join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (t.data_doc_i, t.tip_doc_i, t.nr_doc_i)
-                                         where (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e)
-                                               = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
-                                           and n.tip_doc = 'NIR'
-                                           and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)
-                                               = (p.data_doc, p.tip_doc, p.nr_doc))), 0)
-             else 0 end as tinut
+                                                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0) as tinut
     from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
     left join articol a on a.articol = p.articol
    where coalesce(a.da_nu_stocabil, true) and (not t.stoc_intrare or p.cant < 0 or p.cant is null)
+     and p.tip_doc <> 'Cmd_C'
+), rezervari as (
+  -- what each line of a client order holds in its reservation warehouse (the
+  -- one count every reader reads) against what it still has to hand out there
+  select o.data_doc as data_cmd, o.nr_doc, o.data_stoc, o.da_nu_scazut_total_stoc as total, r.*
+    from doc o cross join lateral o_cmdc_rezervare_linii(o.data_doc, o.tip_doc, o.nr_doc) r
+   where o.tip_doc = 'Cmd_C'
+), loturi_rezervare as (
+  -- the same, from the raw lots: the balances of each order's reservation lots
+  select n.data_doc_baza as data_cmd, n.nr_doc_baza as nr_doc, sum(l.intrat - coalesce(x.luat, 0)) as sold
+    from doc n
+    join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (n.data_doc, n.tip_doc, n.nr_doc)
+    join intrari l on (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+    left join luat x on (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+   where n.tip_doc = 'NIR' and n.tip_doc_baza = 'Cmd_C'
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)
+   group by n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza
 ), legaturi as (
-  select s.*, pe.articol as articol_e, pi.articol as articol_i, de.magazie_sursa as magazie_e,
+  select s.*, pe.articol as articol_e, pi.articol as articol_i, de.magazie_sursa as magazie_e, de.data_stoc as data_stoc_e,
          di.magazie_sursa as magazie_i, mi.magazie_sup as magazie_sup_i
     from doc_poz_stoc s
     join doc_poz pe on (pe.data_doc, pe.tip_doc, pe.nr_doc, pe.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
@@ -173,6 +174,9 @@ select 'pozitia ' || g.nr_doc_e || '/' || g.scv_e || ' din ' || coalesce(g.magaz
        || '/' || g.scv_i || ' din ' || coalesce(g.magazie_i, '-')
   from legaturi g
  where g.cant > 0 and g.magazie_i is distinct from g.magazie_e and g.magazie_sup_i is distinct from g.magazie_e
+   -- (a client order that holds nothing reserved keeps its old takes as the
+   -- history its receipts carry: its source warehouse may change since)
+   and not (g.tip_doc_e = 'Cmd_C' and g.data_stoc_e is null)
 union all
 select 'pozitia ' || c.nr_doc || '/' || c.scv || ' tine ' || c.tinut || ' din ' || coalesce(c.cerut::text, 'nimic')
   from cerere c
@@ -183,6 +187,22 @@ select 'document ' || c.nr_doc || ' marcat total cu rest la pozitia ' || c.scv
   from cerere c where c.total and c.data_stoc is not null and c.tinut is distinct from c.cerut
 union all
 select 'document neoperat cu legaturi ' || c.nr_doc from cerere c where c.data_stoc is null and c.tinut <> 0
+union all
+-- a reservation warehouse holds for an order line no more than it still has
+-- to deliver, never less than nothing (an order's stamp is not checked: the
+-- notes that take from its reservation do not stamp it; its readers read
+-- the count)
+select 'rezervarea comenzii ' || r.nr_doc || '/' || r.scv || ' tine ' || trim_scale(r.luat - r.iesit)
+       || ', de livrat ' || trim_scale(r.de_livrat)
+  from rezervari r where r.luat - r.iesit > r.de_livrat or r.tinut < 0
+
+union all
+select 'rezervarea comenzii ' || z.nr_doc || ': pozitiile tin ' || trim_scale(coalesce(t.tinut, 0)) || ', loturile au '
+       || trim_scale(z.sold)
+  from loturi_rezervare z
+  left join (select data_cmd, nr_doc, sum(tinut) as tinut from rezervari group by data_cmd, nr_doc) t
+    on (t.data_cmd, t.nr_doc) = (z.data_cmd, z.nr_doc)
+ where coalesce(t.tinut, 0) <> z.sold
 union all
 select 'antet ' || d.tip_doc || ' ' || d.nr_doc || ': totaluri ' || concat_ws('/', d.val_mon, d.val_mon_marfa, d.val_mon_tva,
          d.val_mon_avans, d.val_mon_avans_tva, d.val_mon_acciza) || ', din pozitii ' || concat_ws('/', v.val_mon,

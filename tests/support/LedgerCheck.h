@@ -21,10 +21,14 @@ namespace qir::test {
 //    origin's lots could still take it back;
 //  * a take whose lot is not a positive line of an operated entering
 //    document, of a stockable article; a take of another article than its
-//    line; a take (not a return) from a lot outside the taker's warehouse set;
-//  * a line holding more than it asks, or the other way round (a client
-//    order's line holds its takes less what the transfers made from it sent
-//    back from its reservation's lots);
+//    line; a take (not a return) from a lot outside the taker's warehouse set
+//    (a client order that holds nothing reserved keeps its old takes);
+//  * a line holding more than it asks, or the other way round;
+//  * a client order's line holding, in its reservation warehouse, more than
+//    it still has to deliver there, or less than nothing (what it holds and
+//    has to deliver read by o_cmdc_rezervare_linii, the count every reader
+//    of a reservation calls); an order whose lines together hold other than
+//    the raw balances of its reservation lots;
 //  * a document marked as discharged in full with a remainder;
 //  * an unoperated document with takes;
 //  * a header whose kept totals differ from their sources: the line totals
