@@ -78,13 +78,13 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
 
     // the note is not cancelled while operated; the discharge is not cancelled while an invoice comes from it
     w.runMenuItem("&Anulare Document Fiscal");
-    EXPECT_EQ(dialogs.messages.last(), "Document operat in stoc. Nu se anuleaza!");
+    EXPECT_EQ(dialogs.lastMessage(), "Document operat in stoc. Nu se anuleaza!");
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'FactCI', 'F1', "
                      "'QIR', 'Lei', 1)",
                      {{"d", kData}});
     db().scalar("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'AV1')", {{"d", kData}});
     w.runCommand("Anulare Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(),
+    EXPECT_EQ(dialogs.lastMessage(),
               "Acest Aviz este sursa pentru FactCI F1, eliminati documentul emis si reluati anularea!");
     EXPECT_TRUE(operated("AV1"));
     db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
@@ -92,7 +92,7 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
     ts.profile().gDataCOContabilitate = kData.addDays(1);
     w.runCommand("Anulare Operare Stoc");
     EXPECT_EQ(
-        dialogs.messages.last(),
+        dialogs.lastMessage(),
         "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)!");
     EXPECT_TRUE(operated("AV1"));
     ts.profile().gDataCOContabilitate = kData;
@@ -102,15 +102,15 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
     EXPECT_TRUE(w.header().isNull("data_stoc"));
     // not operated any more: a second cancellation is refused
     w.runCommand("Anulare Operare Stoc");
-    EXPECT_TRUE(dialogs.messages.last().startsWith("Operatiune refuzata! Avizul nu este operat"));
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("Operatiune refuzata! Avizul nu este operat"));
 
     // the note cancelled once; then neither cancelled again nor discharged
     w.runMenuItem("&Anulare Document Fiscal");
     EXPECT_FALSE(headAvz("AV1", "data_anulare").isEmpty());
     w.runMenuItem("&Anulare Document Fiscal");
-    EXPECT_EQ(dialogs.messages.last(), "Documentul este deja anulat...");
+    EXPECT_EQ(dialogs.lastMessage(), "Documentul este deja anulat...");
     w.runCommand("Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(), "Document anulat, nu se opereaza in stoc");
+    EXPECT_EQ(dialogs.lastMessage(), "Document anulat, nu se opereaza in stoc");
     EXPECT_FALSE(operated("AV1"));
 }
 
@@ -193,7 +193,7 @@ TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
         note(c.nr, "Client Avz", c.linii, c.fel);
         TfrmAVZ_C_& w = open(c.nr);
         w.runCommand("Operare Stoc");
-        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_EQ(dialogs.lastMessage(), c.text);
         EXPECT_FALSE(operated(c.nr));
         EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)),
                   0);
@@ -202,13 +202,13 @@ TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
     // a return within what was lent, with the rebate line of the company
     note("P4", "Client Avz", {"A:-2"}, "Custodie");
     open("P4").runCommand("Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(), "S-a operat scaderea stocului");
+    EXPECT_EQ(dialogs.lastMessage(), "S-a operat scaderea stocului");
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'P4' and articol = 'RABAT'"), 1);
     // a closed period
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", kData}});
     note("P5", "Client Avz", {"A:1"});
     open("P5").runCommand("Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(), "Data document anterioara perioadei contabile!");
+    EXPECT_EQ(dialogs.lastMessage(), "Data document anterioara perioadei contabile!");
     EXPECT_FALSE(operated("P5"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
         SCOPED_TRACE(c.nr.toStdString());
         note(c.nr, "Client Avz", c.linii);
         open(c.nr).runCommand("Operare Stoc");
-        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_EQ(dialogs.lastMessage(), c.text);
         for (int i = 0; i < c.luari.size(); ++i) EXPECT_EQ(takes(c.nr, i + 1), c.luari[i]) << "line " << i + 1;
     }
     // left: L1 none, L2 10 - 4 - 1 - 2 - 2 = 1, L3 1: a lot is never made up from another
@@ -258,7 +258,7 @@ TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
         SCOPED_TRACE(c.nr.toStdString());
         note(c.nr, "Client Avz", c.linii);
         open(c.nr).runCommand("Operare Stoc");
-        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_EQ(dialogs.lastMessage(), c.text);
         EXPECT_FALSE(operated(c.nr));
         EXPECT_EQ(count(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1'").arg(c.nr)), 0);
     }
@@ -299,11 +299,11 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nr.toStdString());
         open(c.nr).runCommand("Operare Stoc cu Oferta");
-        EXPECT_EQ(dialogs.messages.last(), c.text + "!");
+        EXPECT_EQ(dialogs.lastMessage(), c.text + "!");
         TfrmAvz_C_UnDoc& older = editor<TfrmAvz_C_UnDoc>();
         older.setNote(kData, c.nr);
         older.runCommand(" Operare Stoc cu Oferta");
-        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_EQ(dialogs.lastMessage(), c.text);
         EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)),
                   0);
     }
@@ -369,8 +369,8 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     dialogs.messages.clear();
     open("F1").runCommand("Operare Stoc");
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("|").toStdString();
-    const QString bc = dialogs.messages[0];
-    EXPECT_EQ(dialogs.messages[1], "S-a operat scaderea stocului");
+    const QString bc = dialogs.messageAt(0);
+    EXPECT_EQ(dialogs.messageAt(1), "S-a operat scaderea stocului");
     EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') from doc_poz p "
                           "where p.tip_doc = 'BC' and p.nr_doc = :n",
                           {{"n", bc}})
@@ -382,7 +382,7 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     dialogs.messages.clear();
     open("F2").runCommand("Operare Stoc");
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("|").toStdString();
-    EXPECT_EQ(dialogs.messages[1], "Stoc insuficient la pozitia 2 (A)");
+    EXPECT_EQ(dialogs.messageAt(1), "Stoc insuficient la pozitia 2 (A)");
     EXPECT_FALSE(operated("F2"));
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F2' and articol = 'RABAT'"), 0);
     EXPECT_EQ(count("select count(*) from doc_creare c join doc d using (data_doc, tip_doc, nr_doc) "
@@ -474,7 +474,7 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     TfrmAVZ_C_& w = open("N0");
     w.newLine();
     w.pickArticle();
-    EXPECT_EQ(dialogs.messages.last(),
+    EXPECT_EQ(dialogs.lastMessage(),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
     EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol.className()));
     w.lines().cancel();
@@ -562,7 +562,7 @@ TEST_F(AvzTest, OlderEditorPrintsTheNoteLocallyAndListsItOnce) {
     db().execCommand("update doc set data_export = localtimestamp where nr_doc = 'T2'");
     w.refreshHeader();
     ASSERT_TRUE(w.runCommand("Print Aviz"));
-    EXPECT_EQ(dialogs.messages.last(), "Deocamdata nu listeaza documente exportate...");
+    EXPECT_EQ(dialogs.lastMessage(), "Deocamdata nu listeaza documente exportate...");
     EXPECT_EQ(printed, 3);
 }
 
@@ -614,7 +614,7 @@ TEST_F(AvzTest, TheOlderEditorsDeliveryDetailsLeaveTemperatureNoteAndSsccAlone) 
                   headAvz("D2", "autorizatie_perfectionare"),
               "Libertatii|2 C|999");
     ASSERT_TRUE(w.runMenuItem("&Help"));
-    EXPECT_EQ(dialogs.messages.last(), "Functie in curs de elaborare...");
+    EXPECT_EQ(dialogs.lastMessage(), "Functie in curs de elaborare...");
 }
 
 // "Comisionar" offers the commission agents only.
@@ -712,7 +712,7 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values
     EXPECT_EQ(w.key().nrDoc, "K3");
     // no e-Transport program here
     EXPECT_FALSE(runGuarded([&] { cauta.eTransport(); }));
-    EXPECT_EQ(dialogs.errors.last(), "Nu aveti drepturi de acces pentru a utiliza aplicatia e-Transport.");
+    EXPECT_EQ(dialogs.lastError(), "Nu aveti drepturi de acces pentru a utiliza aplicatia e-Transport.");
 
     // the newer editor's "Cautare" opens it; the older editor's list moves the older editor
     w.runCommand("Cautare");
@@ -781,7 +781,7 @@ TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
     ts.profile().gDataCOContabilitate = kData.addDays(1);
     unDoc.runCommand(" Anulare Operare Stoc");
     EXPECT_EQ(
-        dialogs.messages.last(),
+        dialogs.lastMessage(),
         "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)");
     ts.profile().gDataCOContabilitate = QDate();
     unDoc.runCommand(" Anulare Operare Stoc");
@@ -789,7 +789,7 @@ TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
     // the newer editor is stopped by any document made from the note
     db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'V1', 'QIR')", {{"d", kData}});
     open("V1").runCommand("Anulare Operare Stoc");
-    EXPECT_EQ(dialogs.messages.last(),
+    EXPECT_EQ(dialogs.lastMessage(),
               "Acest Aviz este sursa pentru BC BC9, eliminati documentul emis si reluati anularea!");
     EXPECT_TRUE(operated("V1"));
 }

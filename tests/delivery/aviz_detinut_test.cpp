@@ -33,9 +33,9 @@ TEST_F(AvzTest, AnInvoicedNoteIsNotDeletedAndTheRefusalNamesItsInvoice) {
         if (invoiced) {
             EXPECT_FALSE(done);
             ASSERT_EQ(dialogs.errors.size(), 1);
-            EXPECT_TRUE(dialogs.errors[0].contains("Documentul AVZ_C nr DV1 din 02.11.2026 este detinut de FactCI nr "
+            EXPECT_TRUE(dialogs.errorAt(0).contains("Documentul AVZ_C nr DV1 din 02.11.2026 este detinut de FactCI nr "
                                                    "DF1 din 02.11.2026: nu se poate sterge"))
-                << dialogs.errors[0].toStdString();
+                << dialogs.errorAt(0).toStdString();
             EXPECT_EQ(notes(), 1);
             EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'DV1'"), 1);
             EXPECT_EQ(count("select count(*) from doc_creare where nr_doc = 'DF1' and nr_doc_sursa = 'DV1'"), 1);

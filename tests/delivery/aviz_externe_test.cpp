@@ -397,7 +397,7 @@ TEST_F(AvizExterneTest, TheDsvDeliveryListShowsEachLineAndIsExportedUnderTheProv
     ASSERT_TRUE(w.runMenuItem("ExportExcelDSV"));
     EXPECT_EQ(seen, (QStringList{"Export Excel DSV aviz", "C" + id + "|CAA|2.000000||Str. Ștefan 1",
                                  "C" + id + "|CAB|3.000000|DPD|Str. Ștefan 1"}));
-    EXPECT_EQ(dialogs.messages.last(), " Export reusit in " + csv + ".csv");
+    EXPECT_EQ(dialogs.lastMessage(), " Export reusit in " + csv + ".csv");
     EXPECT_EQ(form<TfrmFactCI_ExportExcelDSV>().sFileName, csv + ".csv");
     EXPECT_TRUE(readAll(csv + ".csv").contains("CAB")) << readAll(csv + ".csv").toStdString();
 }

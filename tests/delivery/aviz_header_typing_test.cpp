@@ -66,7 +66,7 @@ TEST_F(AvzHeaderTyping, ARefusedDateIsKeptForCorrectionAndRollBackShowsTheStored
         ASSERT_TRUE(clickButton(w, QString::fromLatin1(c.button)));
         if (c.refused) {
             ASSERT_EQ(dialogs.errors.size(), 1);
-            EXPECT_EQ(dialogs.errors[0].section('\n', 0, 0),
+            EXPECT_EQ(dialogs.errorAt(0).section('\n', 0, 0),
                       QStringLiteral("Data \"%1\" din campul \"%2\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
                                      "(de exemplu 20.12.2026).")
                           .arg(QString::fromLatin1(c.keys), caption));

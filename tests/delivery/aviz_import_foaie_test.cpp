@@ -34,18 +34,18 @@ TEST_F(AvzTest, LinesFromASheetThroughTheImportWindows) {
     // a bad row: nothing written, the database's text after "Import nerealizat!"
     sheet = "Articol\tCant\tPret\nA\t2\t9\nB\tdoi\t\n";
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Aviz din Excel"));
-    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 3, coloana cant: doi");
+    EXPECT_EQ(dialogs.lastMessage(), "Import nerealizat!Cantitate invalida pe randul 3, coloana cant: doi");
     EXPECT_EQ(lines("IF1"), "");
     // a good one, a decimal comma as a Romanian clipboard writes it
     sheet = "Articol\tCant\tPret\nA\t2\t9\nB\t1,5\t12,5\n";
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Aviz din Excel"));
-    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Import realizat!");
     EXPECT_EQ(lines("IF1"), "1 A 2 9;2 B 1.5 12.5");
     EXPECT_EQ(w.lines().recordCount(), 2);
     // a note with lines: refused before the window opens
     modalsShown.clear();
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Aviz din Excel"));
-    EXPECT_EQ(dialogs.messages.last(), "Pentru import, avizul nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(dialogs.lastMessage(), "Pentru import, avizul nu trebuie sa aiba deja pozitii!");
     EXPECT_FALSE(modalsShown.contains("TfrmImportDocPozFromExcel"));
 
     // "Import pozitii Document": the window opened on this note appends the
@@ -71,11 +71,11 @@ TEST_F(AvzTest, LinesFromASheetThroughTheImportWindows) {
     dialogs.fileAnswers.enqueue(""); // no file: the window's text, nothing imported
     ASSERT_TRUE(w.runMenuItem("Import pozitii Document"));
     EXPECT_EQ(heading, "Importa pozitii pentru AVZ_C nr IF1 din 02.11.2026");
-    EXPECT_EQ(dialogs.errors.last(), "Nu s-a ales niciun fisier...");
+    EXPECT_EQ(dialogs.lastError(), "Nu s-a ales niciun fisier...");
     EXPECT_EQ(lines("IF1"), "1 A 2 9;2 B 1.5 12.5");
     dialogs.fileAnswers.enqueue(book);
     ASSERT_TRUE(w.runMenuItem("Import pozitii Document"));
-    EXPECT_EQ(dialogs.messages.last(), "Pozitiile au fost importate");
+    EXPECT_EQ(dialogs.lastMessage(), "Pozitiile au fost importate");
     EXPECT_EQ(lines("IF1"), "1 A 2 9;2 B 1.5 12.5;3 B 0.5 25"); // the article's sale price
     EXPECT_EQ(w.lines().recordCount(), 3);
 }

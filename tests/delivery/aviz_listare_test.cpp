@@ -107,7 +107,7 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
     w.header().edit();
     w.header().setValue("obs_txt", "x");
     w.runCommand("Contare");
-    EXPECT_EQ(dialogs.messages.last(), "Tastati Commit sau RollBack..");
+    EXPECT_EQ(dialogs.lastMessage(), "Tastati Commit sau RollBack..");
     EXPECT_FALSE(modalsShown.contains(win::TfrmContare_AVZ_C.className()));
     w.header().cancel();
     QStringList rows;
@@ -362,10 +362,10 @@ TEST_F(AvzListareTest, TheReportServiceCallsOfTheNewerEditor) {
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true");
     const int before = int(report.requests.size());
     w.runCommand("Print");
-    EXPECT_EQ(dialogs.errors.last(), "Avizul nu este operat in stoc ! Nu se poate lista.");
+    EXPECT_EQ(dialogs.lastError(), "Avizul nu este operat in stoc ! Nu se poate lista.");
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");
     w.runCommand("DeclConformitate");
-    EXPECT_EQ(dialogs.errors.last(),
+    EXPECT_EQ(dialogs.lastError(),
               "In tabela raport_tipizate exista 0 sau mai mult de o inregistrare la tipizatul \"DeclConf\"");
     EXPECT_EQ(int(report.requests.size()), before);
     db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, r_java_service, da_nu_r_java_service) "
@@ -406,7 +406,7 @@ update magazie set localit = 'Cluj', adresa = 'Str. Magazin 2' where magazie = '
     w.refreshHeader();
     w.runCommand("Print Aviz");
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "Documentul AVZ_C T1 este anulat, nu se listeaza!");
+    EXPECT_EQ(dialogs.lastMessage(), "Documentul AVZ_C T1 este anulat, nu se listeaza!");
 }
 
 } // namespace

@@ -68,8 +68,8 @@ TEST_F(AvzMailTest, WithoutAMailProgramTheOperatorReadsWhereThePdfIs) {
     const QString kNoProgram = "Nu a fost gasit nici un program de e-mail pe acest calculator; mesajul nu a fost "
                                "trimis.\nFisierul PDF a fost salvat in: ";
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join("|").toStdString();
-    ASSERT_TRUE(dialogs.messages[0].startsWith(kNoProgram)) << dialogs.messages[0].toStdString();
-    const QString named = QDir::fromNativeSeparators(dialogs.messages[0].mid(kNoProgram.size()));
+    ASSERT_TRUE(dialogs.messageAt(0).startsWith(kNoProgram)) << dialogs.messageAt(0).toStdString();
+    const QString named = QDir::fromNativeSeparators(dialogs.messageAt(0).mid(kNoProgram.size()));
     EXPECT_EQ(named, QFileInfo(temp.filePath("AVZC_124_ABCDEF.pdf.pdf")).absoluteFilePath());
     EXPECT_EQ(named, QFileInfo(shell.mails[0].draft.attachment).absoluteFilePath());
     QFile saved(named);
@@ -105,7 +105,7 @@ TEST_F(AvzMailTest, RefusalsOfAnUnlistedOrUndischargedNote) {
     w.refreshHeader();
     w.runCommand("ClientMail");
     ASSERT_FALSE(dialogs.errors.isEmpty());
-    EXPECT_EQ(dialogs.errors.last(), "Avizul nu este operat in stoc ! Nu se poate lista.");
+    EXPECT_EQ(dialogs.lastError(), "Avizul nu este operat in stoc ! Nu se poate lista.");
     EXPECT_TRUE(shell.mails.isEmpty());
     EXPECT_TRUE(report.requests.isEmpty());
     db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");
@@ -120,7 +120,7 @@ TEST_F(AvzMailTest, AReportServiceFailureComposesNoMail) {
     TfrmAVZ_C_& w = open("F1");
     w.runCommand("ClientMail");
     ASSERT_FALSE(dialogs.errors.isEmpty());
-    EXPECT_EQ(dialogs.errors.last(), report.faultMessage);
+    EXPECT_EQ(dialogs.lastError(), report.faultMessage);
     EXPECT_TRUE(shell.mails.isEmpty());
 }
 

@@ -1277,7 +1277,7 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
         w.saveHeader();
         w.genNerezervate();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.first().startsWith(c.want)) << dialogs.messages.first().toStdString();
+        EXPECT_TRUE(dialogs.firstMessage().startsWith(c.want)) << dialogs.firstMessage().toStdString();
     }
     // the order the unreserved products went to holds it: it is not cancelled
     dialogs.errors.clear();
@@ -1285,7 +1285,7 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     w.header().setValue("data_anulare", Value(QDateTime::currentDateTime()));
     EXPECT_FALSE(runGuarded([&] { w.saveHeader(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains("este detinut de Cmd_C nr ")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).contains("este detinut de Cmd_C nr ")) << dialogs.errorAt(0).toStdString();
     EXPECT_FALSE(w.header().isEditing());
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Cmd_C' and nr_doc = 'X1' and data_anulare is null"), 1);
     // viewing a line without an invoice
@@ -1308,7 +1308,7 @@ TEST_F(OrderEditorTest, TheOrderOfTheUnreservedProductsRepeatsEveryColumnButThos
     dialogs.messages.clear();
     ASSERT_TRUE(w.runCommand("Genereaza Comanda Produse Nerezervate"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat Cmd_C")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat Cmd_C")) << dialogs.messageAt(0).toStdString();
     const QString made = "tip_doc = 'Cmd_C' and nr_doc_baza = 'G1'";
     const QMap<QString, QString> head =
         test::differingColumns(db(), "doc", "tip_doc = 'Cmd_C' and nr_doc = 'G1'", made);
@@ -1412,7 +1412,7 @@ TEST_F(OrderEditorTest, RetailCustomerDocumentsPerDeliveryLocation) {
     EXPECT_EQ(e.dsvButton()->text(), "Emitere documente Belvarin");
     ASSERT_TRUE(e.openDocument({kCmd, "Cmd_C", "D1"}));
     e.emitereDsv(true);
-    EXPECT_EQ(dialogs.messages.last(), "S-au generat facturile!");
+    EXPECT_EQ(dialogs.lastMessage(), "S-au generat facturile!");
     const QString made =
         "select string_agg(coalesce(d.partener_punct_lucru, '-') || ':' || "
         "(select string_agg(p.articol || ' ' || trim_scale(p.cant), ',' order by p.scv) from doc_poz p "
@@ -1422,7 +1422,7 @@ TEST_F(OrderEditorTest, RetailCustomerDocumentsPerDeliveryLocation) {
               "-:Cmd S 1 | MAG1:Cmd A 2,Cmd A 1 | MAG2:Cmd B 1");
     // delivered: the notes find nothing left
     e.emitereDsv(false);
-    EXPECT_EQ(dialogs.messages.last(), "Nu exista cantitati ramase de livrat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu exista cantitati ramase de livrat!");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'D1'"), 0);
 }
 
@@ -1442,12 +1442,12 @@ TEST_F(OrderEditorTest, DeliveryOrderThroughTheGenerationWindow) {
     EXPECT_EQ(g.dataDoc()->date(), QDate::currentDate());
     g.nrDoc()->setText("LIV7");
     g.genereaza();
-    EXPECT_EQ(dialogs.messages.last(), "S-a generat ComLiv Nr:LIV7/" + QDate::currentDate().toString("dd.MM.yyyy"));
+    EXPECT_EQ(dialogs.lastMessage(), "S-a generat ComLiv Nr:LIV7/" + QDate::currentDate().toString("dd.MM.yyyy"));
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(docLines("ComLiv", "LIV7"), (QStringList{"Cmd A 3"}));
     ASSERT_TRUE(w.runCommand("GenerezComLivDinRez"));
     g.genereaza();
-    EXPECT_EQ(dialogs.messages.last(), "Nu exista cantitati rezervate de livrat!");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu exista cantitati rezervate de livrat!");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'ComLiv'"), 1);
 }
 

@@ -650,8 +650,8 @@ TEST_F(OrderHoldersTest, TheRestWithinTheStockFromTheEditorOnceAndNamingEveryDoc
                    "where d.tip_doc = 'AVZ_C' and d.nr_doc_baza = 'H1'"),
               "OR1:2, OS1:3");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("S-au generat documentele cu nr ")) << dialogs.messages[0].toStdString();
-    for (const QString& n : made.split(", ")) EXPECT_TRUE(dialogs.messages[0].contains(n)) << n.toStdString();
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-au generat documentele cu nr ")) << dialogs.messageAt(0).toStdString();
+    for (const QString& n : made.split(", ")) EXPECT_TRUE(dialogs.messageAt(0).contains(n)) << n.toStdString();
     ledger("named both");
 }
 

@@ -98,7 +98,7 @@ TEST_F(HeldOrderEditorTest, ADeliveredOrderKeepsItsDateAndNumberAndIsNotDelivere
         typeOver(*box, QString::fromLatin1(t.keys));
         ASSERT_TRUE(clickButton(w, "Commit"));
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains("este detinut de AVZ_C nr " + note)) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errorAt(0).contains("este detinut de AVZ_C nr " + note)) << dialogs.errorAt(0).toStdString();
         EXPECT_FALSE(w.header().isEditing());
         EXPECT_EQ(box->text(), QString::fromLatin1(t.shown));
         EXPECT_EQ(text("select count(*) from doc where tip_doc = 'Cmd_C' and nr_doc = 'RO8' and data_doc = :d",
@@ -205,7 +205,7 @@ on conflict do nothing;
                 EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
             } else {
                 ASSERT_EQ(dialogs.errors.size(), 1);
-                EXPECT_TRUE(dialogs.errors[0].contains(refusal)) << dialogs.errors[0].toStdString();
+                EXPECT_TRUE(dialogs.errorAt(0).contains(refusal)) << dialogs.errorAt(0).toStdString();
                 if (w.lines().isEditing()) w.lines().cancel();
             }
             EXPECT_EQ(stored(), QString::fromLatin1(e.after));

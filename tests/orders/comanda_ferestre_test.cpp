@@ -753,7 +753,7 @@ TEST_F(OrderSideWindowsTest, SeparateDiscountLineOfTheOrder) {
     EXPECT_EQ(w.lines().recordCount(), 3); // the editor read its lines again
     // applied once: refused until the policy prices return, which remove the line
     EXPECT_TRUE(w.runMenuItem("Pozitie separata de discount"));
-    EXPECT_EQ(dialogs.messages.last(),
+    EXPECT_EQ(dialogs.lastMessage(),
               "Exista discount aplicat de 10 % ! Folositi functia de revenire la preturi end user!");
     EXPECT_TRUE(w.runMenuItem("Revenire la pret (conform politicii de pret)"));
     EXPECT_EQ(orderLines(db(), "SD1"), "1|Eq A|BUC|2|100|19; 2|Eq B|BUC|1|50|19");

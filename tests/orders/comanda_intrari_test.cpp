@@ -79,7 +79,7 @@ protected:
     QStringList missing(const QString& entry, qsizetype from) const {
         QStringList out;
         for (qsizetype i = from; i < dialogs.messages.size(); ++i) {
-            const QString& t = dialogs.messages.at(i);
+            const QString& t = dialogs.messageAt(i);
             if (t.contains(QLatin1String("disponibil"), Qt::CaseInsensitive) ||
                 t.contains(QLatin1String("nu ofera legatura")))
                 out << entry + QStringLiteral(": ") + t;

@@ -162,7 +162,7 @@ TEST_F(OrderLocalPrintTest, TheProformaIsRefusedWhilePendingOrCancelled) {
     db().execCommand("update doc set data_anulare = now() where tip_doc = 'Cmd_C' and nr_doc = 'PF/1'");
     click(w, "btnPrintFacturaProforma");
     ASSERT_FALSE(dialogs.errors.isEmpty());
-    EXPECT_EQ(dialogs.errors.last(), "Documentul Cmd_C PF/1 este anulat, nu se listeaza!");
+    EXPECT_EQ(dialogs.lastError(), "Documentul Cmd_C PF/1 este anulat, nu se listeaza!");
     EXPECT_TRUE(printed.isEmpty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(OrderLocalPrintTest, TheForeignLanguageProformaInTheChosenLanguage) {
     auto& w = open();
     // refusals: no template; no partner; lines pending
     click(w, "btnPrintProformaLimbaStraina");
-    EXPECT_EQ(dialogs.messages.last(), "Nu aveti definit raport personalizat in tabela raport_tipizate !");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu aveti definit raport personalizat in tabela raport_tipizate !");
     templates("Cmd_C", {"ProformaLimbaStraina"});
     lists[win::TfrmAleg_Lang] = chooseRow("lang", "EN");
     lists["TfrmAlegeTipizat"] = chooser(0);
@@ -288,7 +288,7 @@ TEST_F(OrderLocalPrintTest, TheProformaGoesToTheMailProgram) {
         QFile::remove(temp.filePath("cmd_c.pdf"));
         click(w, "btnEmailFacturaProforma");
         ASSERT_FALSE(dialogs.messages.isEmpty());
-        EXPECT_EQ(dialogs.messages.last(), text);
+        EXPECT_EQ(dialogs.lastMessage(), text);
         EXPECT_TRUE(pdfTextOfBytes(shell.mails.last().attachment).contains("PROFORMA"));
         EXPECT_TRUE(QFileInfo::exists(temp.filePath("cmd_c.pdf")));
     }
@@ -373,7 +373,7 @@ TEST_F(OrderLocalPrintTest, TheForeignLanguageProformaByTheMailServerIsLogged) {
     auto& w = open();
     // the chooser cancelled; then no template at all
     click(w, "btnEmailProformaLimbaStraina");
-    EXPECT_EQ(dialogs.messages.last(), "Nu ati ales nici un raport!");
+    EXPECT_EQ(dialogs.lastMessage(), "Nu ati ales nici un raport!");
     lists["TfrmAlegeTipizat"] = chooser(0);
     click(w, "btnEmailProformaLimbaStraina");
     ASSERT_EQ(smtp.messages.size(), 1) << (dialogs.errors + dialogs.messages).join("|").toStdString();
@@ -383,7 +383,7 @@ TEST_F(OrderLocalPrintTest, TheForeignLanguageProformaByTheMailServerIsLogged) {
     EXPECT_TRUE(m.data.contains("Subject: Trimitere Factura Proforma\r\n"));
     EXPECT_TRUE(
         QByteArray(m.data).replace("\r\n", "").contains("Factura Proforma se gaseste in fisierul atasat - cmd_c.pdf"));
-    EXPECT_EQ(dialogs.messages.last(), "e-Mail transmis!");
+    EXPECT_EQ(dialogs.lastMessage(), "e-Mail transmis!");
     EXPECT_TRUE(printed.isEmpty()); // rendered, not shown
     const Result r = db().exec("select emitent, email_adr, raspuns_server from doc_email where tip_doc = 'Cmd_C'");
     ASSERT_EQ(r.rowCount(), 1);
@@ -393,7 +393,7 @@ TEST_F(OrderLocalPrintTest, TheForeignLanguageProformaByTheMailServerIsLogged) {
     // a refusing server: not logged
     smtp.refuseRecipients = true;
     click(w, "btnEmailProformaLimbaStraina");
-    EXPECT_EQ(dialogs.messages.last(), "e-Mail netransmis");
+    EXPECT_EQ(dialogs.lastMessage(), "e-Mail netransmis");
     EXPECT_EQ(logRows(), 1);
     // through the mail program: its subject, logged without a server's answer
     db().execCommand("update emitent set em_outlook = true where emitent = 'QIR'");
@@ -405,7 +405,7 @@ TEST_F(OrderLocalPrintTest, TheForeignLanguageProformaByTheMailServerIsLogged) {
     EXPECT_EQ(logRows(), 2);
     db().execCommand("delete from raport_tipizate where tipizat = 'Cmd_C'");
     click(w, "btnEmailProformaLimbaStraina");
-    EXPECT_EQ(dialogs.messages.last(),
+    EXPECT_EQ(dialogs.lastMessage(),
               "Nu aveti definit raport e_mail personalizat pentru comanda client in tabela raport_tipizate !");
 }
 

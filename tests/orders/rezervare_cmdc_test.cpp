@@ -1168,7 +1168,7 @@ TEST_F(ReservationEditorTest, ReserveListAndCancelFromTheOrder) {
     EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.errors.join("; ").toStdString();
     const QString nir = text("select nr_doc from doc where tip_doc = 'NIR' and nr_doc_baza = 'E1'");
-    EXPECT_EQ(dialogs.messages.last(), "S-a generat si operat NIR-ul " + nir);
+    EXPECT_EQ(dialogs.lastMessage(), "S-a generat si operat NIR-ul " + nir);
     EXPECT_FALSE(w.header().isNull("data_stoc"));
     EXPECT_FALSE(w.header().asBool("da_nu_scazut_total_stoc"));
     EXPECT_TRUE(w.runCommand("Produse din Comanda Nerezervate"));

@@ -144,7 +144,7 @@ TEST_F(AnalizeWindows, PeriodRules) {
     dlg.messages.clear();
     runGuarded([&] { prof.search(); });
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages.first().contains("inaintea datei de inceput")) << dlg.messages.first().toStdString();
+    EXPECT_TRUE(dlg.firstMessage().contains("inaintea datei de inceput")) << dlg.firstMessage().toStdString();
     EXPECT_FALSE(prof.ds().isActive());
     // an empty period: an empty grid, no message
     prof.setPeriod({QDate(2001, 1, 1), QDate(2001, 1, 31)});
@@ -328,8 +328,8 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
     dlg.messages.clear();
     ASSERT_TRUE(parts->emitereNir());
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_TRUE(dlg.messages[0].contains("in magazia SV") && dlg.messages[0].contains("din magazia SV"))
-        << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messageAt(0).contains("in magazia SV") && dlg.messageAt(0).contains("din magazia SV"))
+        << dlg.messageAt(0).toStdString();
     // the next search: the fridges gone, the salvaged parts in SV carrying the 300 the voucher
     // took, 30 : 5 of it (257.14 and 42.86 over 3 each)
     ASSERT_TRUE(press("Cautare"));

@@ -144,7 +144,7 @@ select o_stoc_scad('2026-12-07', 'NP', 'WN1');
     // nothing left that day: the database's refusal, no number announced
     EXPECT_FALSE(runGuarded([&] { w.ok(); }));
     EXPECT_EQ(dlg.errors.size(), 1);
-    EXPECT_FALSE(dlg.messages.last().startsWith("S-a emis BC"));
+    EXPECT_FALSE(dlg.lastMessage().startsWith("S-a emis BC"));
 }
 
 // The issue windows have a way back: "Renunta" closes the window and issues nothing.
@@ -227,7 +227,7 @@ TEST_F(EmitereWindows, MatrixWorkbookImportedAllOrNothing) {
 
     dlg.fileAnswers << bad;
     ASSERT_TRUE(runGuarded([&] { w.importaFisierExcel(); }));
-    EXPECT_EQ(dlg.messages.last(), "Fisierul Excel a fost importat!");
+    EXPECT_EQ(dlg.lastMessage(), "Fisierul Excel a fost importat!");
     EXPECT_EQ(w.nrCol(), 3);
     EXPECT_EQ(w.sheet()->item(0, 0)->text(), "cod_produs");
     EXPECT_FALSE(runGuarded([&] { w.importaStructura(); }));
@@ -237,7 +237,7 @@ TEST_F(EmitereWindows, MatrixWorkbookImportedAllOrNothing) {
 
     w.loadFile(good);
     ASSERT_TRUE(runGuarded([&] { w.importaStructura(); }));
-    EXPECT_EQ(dlg.messages.last(), "S-a importat structura !");
+    EXPECT_EQ(dlg.lastMessage(), "S-a importat structura !");
     EXPECT_EQ(scalar("select string_agg(articol_component || '=' || trim_scale(cant), ';' order by scv) from structura "
                      "where produs = 'WP2'"),
               "WM1=1.5;WM2=2");
@@ -331,7 +331,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     EXPECT_EQ(w.dsPiese().value("cant_recuperata").asDecimal(), Decimal::parse("6"));
     // the standard part still in place: refused by the window
     w.generareBcNir();
-    EXPECT_EQ(dlg.messages.last(), "Inlocuiti piesa standard cu piesa reala la pozitia WPA");
+    EXPECT_EQ(dlg.lastMessage(), "Inlocuiti piesa standard cu piesa reala la pozitia WPA");
     // the real part; 4 good of the 6 gives 2 defective
     w.dsPiese().edit();
     w.dsPiese().setValue("piesa_recuperata", Value(QString("WRA")));
@@ -340,13 +340,13 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     EXPECT_EQ(scalar("select trim_scale(cant_defecta) from doc_poz_piese_recuperate where piesa_recuperata = 'WRA'"),
               "2");
     ASSERT_TRUE(runGuarded([&] { w.generareBcNir(); }));
-    EXPECT_TRUE(dlg.messages.last().contains("S-a emis BC")) << dlg.messages.last().toStdString();
+    EXPECT_TRUE(dlg.lastMessage().contains("S-a emis BC")) << dlg.lastMessage().toStdString();
     EXPECT_EQ(w.dsDocEmise().recordCount(), 3);
     w.stergereDocEmise();
-    EXPECT_EQ(dlg.messages.last().count("S-a sters"), 3);
+    EXPECT_EQ(dlg.lastMessage().count("S-a sters"), 3);
     EXPECT_EQ(w.dsDocEmise().recordCount(), 0);
     w.stergereDocEmise();
-    EXPECT_EQ(dlg.messages.last(), "Nu exista documente generate din acest PVD");
+    EXPECT_EQ(dlg.lastMessage(), "Nu exista documente generate din acest PVD");
     w.stergerePozitii();
     EXPECT_EQ(w.dsPiese().recordCount(), 0);
 }
@@ -382,7 +382,7 @@ TEST_F(EmitereWindows, DisassemblyReportRefusals) {
     EXPECT_EQ(scalar(parts), "0");
 
     w.dezasamblareProdus();
-    EXPECT_EQ(dlg.messages.last(), "Nu exista reteta de dezasamblare!");
+    EXPECT_EQ(dlg.lastMessage(), "Nu exista reteta de dezasamblare!");
     EXPECT_EQ(scalar(parts), "0");
 
     db().execCommand("delete from raport_tipizate where tipizat = 'PVD'");
@@ -390,7 +390,7 @@ TEST_F(EmitereWindows, DisassemblyReportRefusals) {
     w.showForm();
     ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV3"))));
     w.listare();
-    EXPECT_EQ(dlg.messages.last(), "Nu aveti nici un tipizat pentru raport!");
+    EXPECT_EQ(dlg.lastMessage(), "Nu aveti nici un tipizat pentru raport!");
 
     db().execCommand("update emitent set magazie_sursa_default = 'S', magazie_dest_default = null where emitent = "
                      "'QIR'");
@@ -550,7 +550,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     EXPECT_EQ(w.dsPiese().recordCount(), 4);
     // real parts chosen already: refused, nothing changes
     w.cautareDezasamblariAnterioare();
-    EXPECT_EQ(dlg.messages.last(), "Piesa standard diferita de  piesa reala la pozitia WPA");
+    EXPECT_EQ(dlg.lastMessage(), "Piesa standard diferita de  piesa reala la pozitia WPA");
     EXPECT_EQ(parts(), "WPA>WRA=2@50 WPA>WRA!=2@50 WPB>WRB=2@20 WPB>WRB!=2@20");
 
     // proposed parts, the list left without associating: the quantities still become the line's
@@ -586,7 +586,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     w.dsDocPoz().setValue("cant", Value(1));
     w.dsDocPoz().post();
     w.cautareDezasamblariAnterioare();
-    EXPECT_EQ(dlg.messages.last(), "Nu exista retete asociate grupei de produse ");
+    EXPECT_EQ(dlg.lastMessage(), "Nu exista retete asociate grupei de produse ");
 }
 
 TEST(PvdCantDefecta, LineTimesUnitLessGood) {
@@ -690,7 +690,7 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
     // a text that is no article is refused and the line keeps what it had
     QTest::mouseClick(gDet->findChild<QToolButton*>("navInsert"), Qt::LeftButton);
     ASSERT_TRUE(test::typeInCell(*gDet, gDet->grid().focusedRow(), "articol", "Nu e articol"));
-    EXPECT_EQ(dlg.messages.isEmpty() ? QString() : dlg.messages.last(), "Articolul Nu e articol nu exista");
+    EXPECT_EQ(dlg.messages.isEmpty() ? QString() : dlg.lastMessage(), "Articolul Nu e articol nu exista");
     EXPECT_TRUE(w.dsArticole().isNull("articol"));
     ASSERT_TRUE(test::typeInCell(*gDet, gDet->grid().focusedRow(), "articol", "WM2"));
     w.dsArticole().post();
@@ -797,7 +797,7 @@ insert into obiect_urm_chelt_contor_det values
         return int(QDialog::Accepted);
     });
     w.generareFactura();
-    EXPECT_EQ(dlg.messages.last(), "S-a generat factura client");
+    EXPECT_EQ(dlg.lastMessage(), "S-a generat factura client");
     w.generareFactura();
     EXPECT_EQ(proposed, QDate(2026, 12, 4));
     EXPECT_EQ(scalar("select string_agg(trim_scale(p.cant)::text, ',' order by d.nr_doc) from doc d join doc_poz p "
@@ -808,7 +808,7 @@ insert into obiect_urm_chelt_contor_det values
     db().execCommand("update obiect_urm_chelt set magazie = null where nr_obiect = 'WAP'");
     w.dsObiect().refresh();
     EXPECT_EQ(w.generareBonConsum(), 0);
-    EXPECT_EQ(dlg.messages.last(), "Magazie necompletata! Se refuza emiterea bonurilor!");
+    EXPECT_EQ(dlg.lastMessage(), "Magazie necompletata! Se refuza emiterea bonurilor!");
 }
 
 // The device search keeps its own list: the device window follows the row the

@@ -551,7 +551,7 @@ TEST_F(LansareOperator, ALineValueTheColumnRefusesIsNamedInRomanian) {
         dlg.errors.clear();
         test::navButton(*lines, grid::NavPost)->click();
         ASSERT_EQ(dlg.errors.size(), 1);
-        EXPECT_EQ(dlg.errors[0].section('\n', 0, 0), c.text);
+        EXPECT_EQ(dlg.errorAt(0).section('\n', 0, 0), c.text);
         EXPECT_TRUE(l.dsLans_Prod().isEditing());
         EXPECT_EQ(scalar(stored), before);
         l.dsLans_Prod().cancel();

@@ -146,13 +146,13 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet) {
     // the voucher: every material of every line, one line per article, discharged from MP
     answerIssue("BCS0001");
     ASSERT_TRUE(w.runCommand("Emitere BC"));
-    EXPECT_EQ(dialogs.messages.last(), "S-a emis BC BCS0001");
+    EXPECT_EQ(dialogs.lastMessage(), "S-a emis BC BCS0001");
     EXPECT_EQ(issued(nr, "BC"), "BC MP: Freon R600a 420 g 1.00 x 0.00 | BC MP: Termostat frigider 3.00 x 0.00");
     EXPECT_EQ(scalar("select sum(cant) from doc_poz_stoc where nr_doc_e = 'BCS0001'"), "4.000000");
     // a second click refuses before the dialog; the database refuses a direct second call too
     modalsShown.clear();
     ASSERT_TRUE(w.runCommand("Emitere BC"));
-    EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
+    EXPECT_EQ(dialogs.lastMessage(), "Exista deja un BC generat din acest document");
     EXPECT_FALSE(modalsShown.contains(win::TfrmEmitereDoc.className()));
     const QString e = dbRefusal([&] {
         db().scalar("select o_productie_generare_doc_service(current_date, 'BC', '', 'MP', 'QIR', 'QIR', null, null, "
@@ -166,7 +166,7 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet) {
     ASSERT_TRUE(w.runCommand("Emitere NIR"));
     ASSERT_EQ(proposed.size(), 2);
     EXPECT_EQ(issued(nr, "NIR"), "NIR SRV: Freon R600a 420 g 1.00 x 0.00 | NIR SRV: Termostat frigider 3.00 x 0.00");
-    EXPECT_EQ(dialogs.messages.last(), "S-a emis NIR " + proposed.last());
+    EXPECT_EQ(dialogs.lastMessage(), "S-a emis NIR " + proposed.last());
     EXPECT_EQ(links(nr), "BC BCS0001, NIR " + proposed.last());
     EXPECT_EQ(w.dsDocBaza().recordCount(), 2); // listed under "Documente create"
 
@@ -354,7 +354,7 @@ TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere) {
     EXPECT_TRUE(w.openDocument({today, "RepServ", nr}));
     answerIssue("");
     ASSERT_TRUE(w.runCommand("Emitere BC"));
-    EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
+    EXPECT_EQ(dialogs.lastMessage(), "Exista deja un BC generat din acest document");
     // a period without vouchers, confirmed: said so, nothing linked
     ASSERT_TRUE(w.openDocument({today, "RepServ", nr2}));
     lists[win::TfrmProdRepAlegeBC] = [&offered](Form& f) {
@@ -487,7 +487,7 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts) {
                "= (d.data_doc, d.tip_doc, d.nr_doc) where d.tip_doc = 'NIR' and d.nr_doc_baza = :n",
                line),
         "MP Cablu alimentare 3x1.5 1.00 x 472.50 scv 2 | SRV Freon R600a 420 g 1.00 x 94.50 scv 2");
-    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a emis NIR "));
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("S-a emis NIR "));
     // issued once; and these line documents do not stand for the sheet's own receipt
     EXPECT_EQ(dbRefusal([&] {
                   db().scalar(
@@ -498,7 +498,7 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts) {
               "Documentele dezasamblarii pozitiei 2 sunt deja emise");
     answerIssue("");
     ASSERT_TRUE(w.runCommand("Emitere NIR"));
-    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a emis NIR "));
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("S-a emis NIR "));
 }
 
 // "Cautare Reteta" on a repair line: the proposed parts replaced by the real
@@ -687,7 +687,7 @@ TEST_F(ServiceDocTest, CreatedDocumentsPrintedByTheirEditors) {
     EXPECT_EQ(dialogs.messages, QStringList{"Nu ati selectat nici un document"});
     g.setSelectedRows({rowOf("BC"), rowOf("NIR")});
     EXPECT_TRUE(w.runCommand("Print Doc"));
-    EXPECT_EQ(dialogs.messages.last(), "Selectati un singur document");
+    EXPECT_EQ(dialogs.lastMessage(), "Selectati un singur document");
     EXPECT_TRUE(printed.isEmpty());
     g.setSelectedRows({rowOf("BC")});
     EXPECT_TRUE(w.printDoc());
@@ -785,7 +785,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet) {
     ASSERT_TRUE(w.runCommand("AdrLivrare"));
     EXPECT_EQ(codesShownFor, "IONESCU MARIA:2");
     EXPECT_EQ(sscc, QStringList({"0:0", "18:0", "17:1", "19:1"}));
-    EXPECT_EQ(dialogs.messages.last(), "Codul SSCC trebuie sa aibe 18 cifre!");
+    EXPECT_EQ(dialogs.lastMessage(), "Codul SSCC trebuie sa aibe 18 cifre!");
     ASSERT_TRUE(w.header().isEditing());
     EXPECT_EQ(w.header().asString("adr_livrare_localitate") + "/" + w.header().asString("adr_livrare_cod_iso_tara") +
                   "/" + w.header().asString("adr_livrare_strada"),
@@ -952,11 +952,11 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier) {
     db().execCommand("update partener set adresa = 'Str. Lunga 5', localit = null, adr_localitate = null "
                      "where partener = 'IONESCU MARIA'");
     ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
-    EXPECT_EQ(dialogs.messages.last(), "Localitate partener lipsa");
+    EXPECT_EQ(dialogs.lastMessage(), "Localitate partener lipsa");
     db().execCommand("update partener set localit = 'Brasov' where partener = 'IONESCU MARIA'");
     setSheet("update doc set loc_destinatie = null where tip_doc = 'RepServ' and nr_doc = :n");
     ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
-    EXPECT_EQ(dialogs.messages.last(), "Adresa email curier lipsa");
+    EXPECT_EQ(dialogs.lastMessage(), "Adresa email curier lipsa");
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(sentRows(), "0/0");
 
@@ -993,7 +993,7 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier) {
     const qsizetype at = m.data.indexOf("filename=\"Comanda.pdf\"");
     const QByteArray pdf = QByteArray::fromBase64(m.data.mid(m.data.indexOf("\r\n\r\n", at) + 4).split('-').first());
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_EQ(dialogs.messages.last(), "Mail transmis la comenzi@fancourier.demo; service@rivizuvoz.demo");
+    EXPECT_EQ(dialogs.lastMessage(), "Mail transmis la comenzi@fancourier.demo; service@rivizuvoz.demo");
     EXPECT_EQ(sentRows(), "1/0");
     EXPECT_EQ(w.dsEmail().recordCount(), 1);
 
@@ -1014,7 +1014,7 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier) {
         dialogs.messages.clear();
         EXPECT_FALSE(w.trimiteComandaCurier());
         ASSERT_EQ(dialogs.messages.size(), 1);
-        const QString shown = dialogs.messages.first();
+        const QString shown = dialogs.firstMessage();
         EXPECT_TRUE(shown.startsWith("EroareTransmitere=")) << shown.toStdString();
         EXPECT_TRUE(shown.contains(b.why)) << shown.toStdString();
         EXPECT_EQ(sentRows(), QString(b.rows));

@@ -165,7 +165,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete) {
     w.lines().setValue("articol", "Frigider Arctic 300 L");
     w.lines().setValue("cod_colet", "356938035643809");
     EXPECT_FALSE(runGuarded([&] { w.saveLine(); })); // no status yet
-    EXPECT_EQ(dialogs.messages.last(), "Completati stare produs");
+    EXPECT_EQ(dialogs.lastMessage(), "Completati stare produs");
     w.lines().setValue("data_doc_initial", QDate::currentDate().addDays(-800));
     EXPECT_EQ(w.lines().asString("activitate"), "PG");
     w.lines().setValue("data_doc_initial", QDate::currentDate().addDays(-100));
@@ -222,7 +222,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete) {
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = :n and tip_doc = 'RepServ'", {{"n", nr}}), "1");
     dialogs.answers.enqueue(true);
     EXPECT_TRUE(w.runMenuItem("Stergere pozitii"));
-    EXPECT_EQ(dialogs.questions.last(), "Sunteti sigur ca doriti stergerea tuturor pozitiilor?");
+    EXPECT_EQ(dialogs.lastQuestion(), "Sunteti sigur ca doriti stergerea tuturor pozitiilor?");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = :n and tip_doc = 'RepServ'", {{"n", nr}}), "0");
     EXPECT_EQ(scalar("select count(*) from doc_poz_component where nr_doc = :n", {{"n", nr}}), "0");
     EXPECT_EQ(scalar("select count(*) from doc_poz_defecte where nr_doc = :n", {{"n", nr}}), "0");
@@ -526,7 +526,7 @@ TEST_F(ServiceTest, WarrantyCertificateWithSerialsAndPeriods) {
     // an end before the start is refused
     c.lines().setValue("data_sf", QDate(2026, 1, 1));
     EXPECT_FALSE(runGuarded([&] { c.saveLine(); }));
-    EXPECT_EQ(dialogs.messages.last(), "Data sfarsit garantie este anterioara datei de inceput!");
+    EXPECT_EQ(dialogs.lastMessage(), "Data sfarsit garantie este anterioara datei de inceput!");
     c.lines().setValue("data_sf", QDate(2027, 1, 1));
     c.saveLine();
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || lot || ' ' || data_sf, '|' order by scv) from doc_poz "

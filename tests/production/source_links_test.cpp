@@ -673,7 +673,7 @@ TEST_F(SourceLinks, TheInvoiceEditorLoweringTheReadingsInvoiceIsRefusedNamingThe
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.saveLine(); }));
     ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.messages.join("|").toStdString();
-    EXPECT_TRUE(dialogs.errors[0].contains(kReadingHolds.arg("10"))) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errorAt(0).contains(kReadingHolds.arg("10"))) << dialogs.errorAt(0).toStdString();
     EXPECT_FALSE(w.lines().isEditing());
     EXPECT_EQ(w.lines().value("cant").asDecimal(), Decimal::parse("15"));
     EXPECT_EQ(scalar(kInvoiceLines.arg("GF1")), "GKG 15, GM1 2");

@@ -360,7 +360,7 @@ TEST_F(Structuri, CloseIsRefusedOverAProductEditAndTheFilterFindsByPrefix) {
     w.findChild<QPushButton*>("Button4")->click();
     w.findChild<QPushButton*>("Button5")->click();
     ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages[0], "Alegeti mai intai o magazie!");
+    EXPECT_EQ(dlg.messageAt(0), "Alegeti mai intai o magazie!");
     auto* tree = existingForm<TfrmProductie_AntecalculatieProdus>();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->isVisible());
@@ -590,7 +590,7 @@ TEST_F(Structuri, APickedNameForAWrittenProductIsARenameAskedFirst) {
         dlg.answers.enqueue(yes);
         w.dsProdus->post();
         ASSERT_EQ(dlg.questions.size(), 1);
-        EXPECT_TRUE(dlg.questions.takeFirst().contains("\"Kit service SK-1\" in \"Compresor frigider 1/4 CP\""));
+        EXPECT_TRUE(dlg.takeFirstQuestion().contains("\"Kit service SK-1\" in \"Compresor frigider 1/4 CP\""));
         EXPECT_EQ(w.dsProdus->state(), DsState::Browse);
         const QString kept = yes ? "Compresor frigider 1/4 CP" : "Kit service SK-1";
         EXPECT_EQ(w.dsProdus->asString("produs"), kept);

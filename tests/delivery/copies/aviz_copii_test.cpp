@@ -297,7 +297,7 @@ TEST_F(AvzReturTest, ReturnOfChosenLotsFromTheEditor) {
         // a pending edit stops the generation
         ds.edit();
         EXPECT_FALSE(r.genereaza());
-        EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit sau RollBack pentru cantitatea aleasa");
+        EXPECT_EQ(dialogs.takeLastMessage(), "Tastati Commit sau RollBack pentru cantitatea aleasa");
         ds.cancel();
         EXPECT_TRUE(r.genereaza());
         return int(QDialog::Rejected);
@@ -317,13 +317,13 @@ TEST_F(AvzReturTest, ReturnOfChosenLotsFromTheEditor) {
     cand.edit();
     cand.setValue("selectat", true);
     sel.ok();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit sau RollBack pentru avizul selectat");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Tastati Commit sau RollBack pentru avizul selectat");
     cand.post();
     sel.ok();
     EXPECT_EQ(shown, QStringList({"1:A L1 5", "2:A L2 3", "3:B L3 2"}));
     EXPECT_EQ(refusals, QStringList({"Cantitatea returnata trebuie sa fie mai mica sau egala cu cant initiala!",
                                      "Cantitatea returnata trebuie sa fie pozitiva!"}));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Succes");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Succes");
     // one line numbered by its lot's row, at the returned line's price, into that very lot
     EXPECT_EQ(lines("RET"), "2:A -2 x 30 <- N1/1");
     EXPECT_EQ(takesOf("RET"), QStringList({"2:R2=-2"}));
@@ -335,7 +335,7 @@ TEST_F(AvzReturTest, ReturnOfChosenLotsFromTheEditor) {
     EXPECT_FALSE(w.header().isNull("data_stoc"));
     // the note has lines now: no second return into it
     w.runMenuItem("Generare Aviz de Retur pe Loturi");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Pentru generare, avizul nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Pentru generare, avizul nu trebuie sa aiba deja pozitii!");
 }
 
 TEST_F(AvzReturTest, AFullReturnMarksBothNotesAndASecondReturnIsRefused) {
@@ -711,7 +711,7 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
     // more than a lot holds: refused, nothing changed
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("6"))), "");
     EXPECT_FALSE(c.operareCorectii());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Stoc insuficient la pozitia 1 (A)");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Err = Stoc insuficient la pozitia 1 (A)");
     EXPECT_EQ(takesOf("N1"), QStringList({"1:R1=4"}));
     EXPECT_EQ(lines("N1"), "1:A 4 x 30");
     // 2 of L1 and 4 of L2: the line becomes 6, its takes those
@@ -719,10 +719,10 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("4"))), "");
     ds.edit();
     EXPECT_FALSE(c.operareCorectii());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit pentru cantitatea aleasa");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Tastati Commit pentru cantitatea aleasa");
     ds.cancel();
     EXPECT_TRUE(c.operareCorectii());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Succes!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Succes!");
     EXPECT_EQ(lines("N1"), "1:A 6 x 30");
     EXPECT_EQ(takesOf("N1"), QStringList({"1:R1=2", "1:R2=4"}));
     // the editor re-read: the line and the header's total
@@ -734,7 +734,7 @@ TEST_F(AvzCopiiTest, CorrectionOfOneLineLotByLot) {
     note("N2", "Client Avz", {"A:1"});
     open("N2").runMenuItem("Corectare cantitate pe o pozitie din aviz");
     EXPECT_FALSE(c.operareCorectii());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Operatiune refuzata! Documentul nu este operat");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Err = Operatiune refuzata! Documentul nu este operat");
 }
 
 // Once an operated document took over a line's goods (a return by lots or a
@@ -837,10 +837,10 @@ TEST_F(AvzCopiiTest, ReoperationOfOneLineKeepsItsQuantityAndTheListOfDocumentsMa
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R1"), "cant_necesar", Value(D("0"))), "");
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("3"))), "");
     EXPECT_FALSE(c.operareCorectii());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Err = Suma cantitatilor pe loturi difera de cantitatea pozitiei");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Err = Suma cantitatilor pe loturi difera de cantitatea pozitiei");
     EXPECT_EQ(typeIn(ds, rowOf(ds, "nr_doc", "R2"), "cant_necesar", Value(D("4"))), "");
     EXPECT_TRUE(c.operareCorectii());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Succes!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Succes!");
     EXPECT_EQ(lines("N1"), "1:A 4 x 30");
     EXPECT_EQ(takesOf("N1"), QStringList({"1:R2=4"}));
 

@@ -73,10 +73,10 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     // not discharged: refused before any proposal
     TfrmAVZ_C_& w = open("N1");
     ASSERT_TRUE(w.runCommand("Emitere NIR"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Operati Avizul in Stoc!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Operati Avizul in Stoc!");
     EXPECT_TRUE(modalsShown.isEmpty());
     open("N0").runCommand("Emitere NIR");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Completati magazie destinatie!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Completati magazie destinatie!");
     EXPECT_TRUE(modalsShown.isEmpty());
 
     discharge("N1");
@@ -84,7 +84,7 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     // an empty number: nothing made
     typed = "";
     w.runCommand("Emitere NIR");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Numar NIR necompletat!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Numar NIR necompletat!");
     EXPECT_EQ(count("select count(*) from doc where tip_doc = 'NIR' and magazie_sursa = 'D1'"), 0);
     // the number proposed for the note's issuer, destination and date; the date the note's
     EXPECT_EQ(
@@ -148,7 +148,7 @@ TEST_F(AvzGenerareTest, ReceiptInTheDestinationThroughItsDialog) {
     TfrmAVZ_C_& w2 = open("N2");
     typed = "NR90";
     w2.runCommand("Emitere NIR");
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NIR-ul NR90");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat si operat NIR-ul NR90");
     EXPECT_EQ(db().scalar("select magazie_sursa || ' ' || trim_scale(p.pret) || ' ' || (p.pret_mon is not null) "
                           "from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) where d.nr_doc = 'NR90'")
                   .asString(),
@@ -200,7 +200,7 @@ TEST_F(AvzGenerareTest, TheReceiptCarriesTheValueOfALotMadeByAReturn) {
         return int(QDialog::Accepted);
     };
     open("N1").runCommand("Emitere NIR");
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NIR-ul NRB");
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat si operat NIR-ul NRB");
     EXPECT_EQ(lines("NIR", "NRB"), "B 2 x 7; A 1 x 12");
 }
 
@@ -502,20 +502,20 @@ TEST_F(AvzGenerareTest, TheEditorsEntriesReportWhatTheDatabaseSays) {
     note("N2", "Client Avz", {"Produs:1"});
     TfrmAVZ_C_& w = open("N1");
     ASSERT_TRUE(w.runMenuItem("Emitere BC din Aviz"));
-    EXPECT_EQ(dialogs.messages.takeLast(),
+    EXPECT_EQ(dialogs.takeLastMessage(),
               "BC nu a fost generat, eroare: Avizul nu are produse finite cu structura, nu se genereaza BC");
     w.runMenuItem("Emitere Transfer in Magazia Destinatie");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Magazie destinatie nu este completata");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Magazie destinatie nu este completata");
     open("N2").runMenuItem("Emitere NP, BC");
-    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat si operat NP-ul " + madeFrom("NP", "N2") + " si BC-ul " +
+    EXPECT_EQ(dialogs.takeLastMessage(), "S-a generat si operat NP-ul " + madeFrom("NP", "N2") + " si BC-ul " +
                                                madeFrom("BC", "N2") + " in magazia S1");
     // the older editor: " Emitere NIR" and "Emitere NP,BC"
     auto& older = editor<TfrmAVZ_C>();
     older.show({kData, "AVZ_C", "N1"}, OpenMode::Modeless);
     ASSERT_TRUE(older.runCommand(" Emitere NIR"));
-    EXPECT_EQ(dialogs.messages.takeLast(), "Operati Avizul in Stoc!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Operati Avizul in Stoc!");
     older.runMenuItem("Emitere NP,BC");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Avizul nu are produse finite cu structura, nu se genereaza NP si BC");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Avizul nu are produse finite cu structura, nu se genereaza NP si BC");
 }
 
 } // namespace

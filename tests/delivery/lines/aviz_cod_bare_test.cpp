@@ -70,7 +70,7 @@ TEST_F(AvzCodBareTest, EachScanAddsItsArticleAndRereadsTheNote) {
     // an unknown code: the database's refusal, the code kept in the field
     scan(w, *field, "999");
     ASSERT_FALSE(dialogs.errors.isEmpty());
-    EXPECT_EQ(dialogs.errors.last(), "Cod de bare necunoscut: 999");
+    EXPECT_EQ(dialogs.lastError(), "Cod de bare necunoscut: 999");
     EXPECT_EQ(field->text(), "999");
     // the older editor has the same field
     auto& o = editor<TfrmAvz_C_UnDoc>();

@@ -51,7 +51,7 @@ TEST_F(AvzPreturiTest, TheMenuOpensOnlyOverSavedRowsOfANoteThatMayStillChange) {
     w.lines().cancel();
     w.header().edit();
     EXPECT_FALSE(avzpret::allowed(w));
-    EXPECT_EQ(dialogs.messages.last(), "Tastati Commit sau RollBack");
+    EXPECT_EQ(dialogs.lastMessage(), "Tastati Commit sau RollBack");
     w.header().cancel();
 }
 

@@ -108,28 +108,28 @@ TEST_F(AvzBaxareTest, TheOperatorsBoxesFromTheEditor) {
     // a pending edit stops "Scade Stoc"
     ds.edit();
     EXPECT_FALSE(b.scadeStoc());
-    EXPECT_EQ(dialogs.messages.takeLast(), "Tastati Commit sau RollBack");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Tastati Commit sau RollBack");
     ds.cancel();
     EXPECT_TRUE(b.scadeStoc());
-    EXPECT_EQ(dialogs.messages.takeLast(), "OK!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "OK!");
     EXPECT_EQ(takes("N1", 1), QStringList({"R1/1=12", "R2/1=24"}));
     EXPECT_EQ(headAvz("N1", "data_stoc").left(10), QDate::currentDate().toString(Qt::ISODate));
     EXPECT_EQ(headAvz("N1", "da_nu_scazut_total_stoc"), "true");
     EXPECT_FALSE(w.header().isNull("data_stoc")); // the editor re-read
     // discharged in full: the editor refuses before the window
     w.runCommand("Operare Stoc Baxare");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Document operat in stoc!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Document operat in stoc!");
 }
 
 TEST_F(AvzBaxareTest, TheEditorsRefusalsAndDroppingALine) {
     note("N2", "Client Avz", {"A:1"});
     db().execCommand("update doc set data_anulare = now() where nr_doc = 'N2'");
     open("N2").runCommand("Operare Stoc Baxare");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Document anulat, nu se opereaza in stoc!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Document anulat, nu se opereaza in stoc!");
     note("N3", "Client Avz", {"A:1"});
     db().execCommand("update doc set magazie_sursa = null where nr_doc = 'N3'");
     open("N3").runCommand("Operare Stoc Baxare");
-    EXPECT_EQ(dialogs.messages.takeLast(), "Magazie necompletata, nu se opereaza in stoc!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "Magazie necompletata, nu se opereaza in stoc!");
     EXPECT_EQ(count("select count(*) from aoferta_stoc_lot_temp"), 0);
 
     note("N4", "Client Avz", {"A:12", "A:24"});
@@ -142,7 +142,7 @@ TEST_F(AvzBaxareTest, TheEditorsRefusalsAndDroppingALine) {
         if (ds.value("scv").asInt() == 2) break;
     }
     EXPECT_TRUE(b.stergeArticol());
-    EXPECT_EQ(dialogs.messages.takeLast(), "OK!");
+    EXPECT_EQ(dialogs.takeLastMessage(), "OK!");
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'N4'"), 1);
     EXPECT_EQ(w.lines().recordCount(), 1);
     EXPECT_EQ(proposal(db()), QStringList({"1:L2 1/1 12", "1:L1 1/0 0"}));

@@ -108,7 +108,7 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     EXPECT_EQ(planDates(*up->dsup_plan),
               (QStringList{"Schita 2026-12-07..2026-12-08", "Debitare 2026-12-09..2026-12-11"}));
     up->generareActivitati();
-    EXPECT_EQ(dlg.messages.last(), "Aveti deja asociate activitati si operatii la acest produs");
+    EXPECT_EQ(dlg.lastMessage(), "Aveti deja asociate activitati si operatii la acest produs");
 
     // a longer first operation moves its follower
     up->dsup_plan->first();

@@ -398,7 +398,7 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     // the editor validates: the first chief editor and the sender get the PDF
     w.validareRedactor();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
-    EXPECT_EQ(dialogs.messages.last(), "E-mail trimis catre sef@editura.ro; redactie@editura.ro.");
+    EXPECT_EQ(dialogs.lastMessage(), "E-mail trimis catre sef@editura.ro; redactie@editura.ro.");
     ASSERT_EQ(smtp.messages.size(), 1);
     EXPECT_EQ(smtp.messages[0].to, (QStringList{"<sef@editura.ro>", "<redactie@editura.ro>"}));
     EXPECT_TRUE(smtp.messages[0].data.contains("Comanda Tipar - Poezii alese"));
