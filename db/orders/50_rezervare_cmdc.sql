@@ -44,7 +44,10 @@
 -- A reserved order's line is lowered and repriced as an unreserved one is:
 -- what it no longer needs leaves the reservation warehouse the same way
 -- (doc_poz_cmdc_rezervare_urmeaza), so that the reservation warehouse holds
--- what is left to deliver, no more.
+-- what is left to deliver, no more. An order closed ("Data Inchid") has
+-- nothing left to deliver: closing it frees what it still holds there the
+-- same way (doc_cmdc_inchidere_rezervare); reopened, it reads as not
+-- reserved.
 --
 -- Lock order: the order's header first (FOR UPDATE), then the receipts' and
 -- transfers' headers, then the stock functions' own order (header, lines,
@@ -699,3 +702,60 @@ create trigger doc_poz_cmdc_rezervare_urmeaza after update of cant on doc_poz
   when (new.tip_doc = 'Cmd_C' and old.cant is distinct from new.cant
         and current_setting('qir.stoc_operare', true) is distinct from 'da')
   execute function o_cmdc_poz_rezervare_urmeaza();
+
+-- An order closed ("Data Inchid", data_inchidere, reached: today or
+-- earlier) has nothing left to deliver: what its lines still hold in the
+-- reservation warehouse beyond what its documents there still ask (a note
+-- of the order not operated yet) goes back to the source warehouse, as a
+-- lowering of its lines to what was delivered sends it (the transfer and
+-- its receipt of o_cmdc_rezervare_elibereaza); the order is stamped again
+-- and then reads as not reserved. Reopened (the date cleared or moved past
+-- today) it stays so: it has its rest to deliver again and "Rezervare Stoc"
+-- reserves it as an unreserved order. An order that holds nothing there
+-- (never reserved, delivered in full, cancelled) closes with nothing done.
+-- Runs in the statement's transaction. Lock order: the order's header (the
+-- row being updated), its receipts' headers, their lines, then the lots
+-- (o_cmdc_rezervare_elibereaza); what is held is counted once they are held,
+-- so a note of the order's rest being operated from the reservation at the
+-- same time is waited for and the goods are used once.
+create function o_cmdc_inchidere_rezervare() returns trigger
+language plpgsql as $$
+declare
+  k record;
+  vinchis boolean := new.data_inchidere is not null and new.data_inchidere <= current_date;
+begin
+  if not exists (select from doc n
+                  where n.tip_doc = 'NIR' and n.data_stoc is not null
+                    and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (new.data_doc, new.tip_doc, new.nr_doc)) then
+    return null;
+  end if;
+  if vinchis then
+    perform 1 from doc n
+     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (new.data_doc, new.tip_doc, new.nr_doc)
+     order by n.data_doc, n.nr_doc
+     for update of n;
+    perform 1 from doc_poz p join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (new.data_doc, new.tip_doc, new.nr_doc)
+       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (new.data_doc, new.tip_doc, new.nr_doc)
+     order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+     for no key update of p;
+    for k in
+      select r.scv, least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut) as liber
+        from o_cmdc_rezervare_linii(new.data_doc, new.tip_doc, new.nr_doc) r
+       order by r.scv
+    loop
+      continue when k.liber <= 0;
+      perform o_cmdc_rezervare_elibereaza(new, k.scv, qir_emitent(), k.liber);
+      perform o_actiuni_doc_ins(qir_emitent(),
+                                left(format('inchidere pozitia %s: eliberat %s', k.scv, trim_scale(k.liber)), 50),
+                                new.data_doc, new.tip_doc, new.nr_doc);
+    end loop;
+  end if;
+  perform o_cmdc_rezervare_stampila(new.data_doc, new.tip_doc, new.nr_doc);
+  return null;
+end $$;
+
+create trigger doc_cmdc_inchidere_rezervare after update of data_inchidere on doc
+  for each row
+  when (new.tip_doc = 'Cmd_C' and old.data_inchidere is distinct from new.data_inchidere)
+  execute function o_cmdc_inchidere_rezervare();

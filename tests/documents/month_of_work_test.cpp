@@ -576,14 +576,13 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
                           "from view_cmdc_poz_rest where nr_doc = 'LC4'"),
                      QStringLiteral("3/15@2.2"), "the line's rest/reserved@price");
          }},
-        {"Comanda LC4 inchisa (\"Data Inchid\") si \"Anulare Rezervare\": restul rezervat se elibereaza",
+        {"Comanda LC4 inchisa (\"Data Inchid\"): restul rezervat se elibereaza",
          {"Comanda LC4: linia scazuta 20 -> 15 si repretuita (2 -> 2.2): rezervarea pastreaza restul de 3"},
          [&] {
+             const Decimal lm1 = stock("LM1", "Luna Surub"), lmr = stock("LMR", "Luna Surub");
              c.execCommand("update doc set data_inchidere = :i where data_doc = :d and tip_doc = 'Cmd_C' "
                            "and nr_doc = :n",
                            {{"i", day(14)}, {"d", cmd4.dataDoc}, {"n", cmd4.nrDoc}});
-             const Decimal lm1 = stock("LM1", "Luna Surub"), lmr = stock("LMR", "Luna Surub");
-             ClientOrderService(c).cancelReservation(cmd4);
              checkEq(lmr - stock("LMR", "Luna Surub"), D("3"), "Surub freed from the reservation");
              checkEq(stock("LM1", "Luna Surub") - lm1, D("3"), "Surub back in LM1");
              check(operated(avzC4), "the delivered note is no longer operated");

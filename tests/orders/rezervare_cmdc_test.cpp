@@ -13,9 +13,11 @@
 #include "support/OperatorSteps.h"
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
+#include "support/TypingSteps.h"
 #include "support/WindowFixture.h"
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -668,6 +670,7 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
                          {{"n", Value(nr)}});
         return QString();
     };
+    const QString closeSql = "update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :nr";
     struct Case {
         const char* what;
         bool reserved;
@@ -708,12 +711,39 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
          "4/20", "nerezervat", "Rez C 4"},
         {"\"Anuleaza Rezervarea pozitiei\": holds nothing, reads as not reserved", true, none, cancelLine, nullptr,
          "6/6/4@100", "0/0", "4/20", "nerezervat", "Rez C 4"},
-        {"\"Anulare Rezervare\" after \"Data Inchid\"", true, close, cancel, nullptr, "6/6/0@100", "0/0", "4/20",
+        // "Data Inchid" frees what the order still holds: nothing is left to cancel or lower
+        {"\"Anulare Rezervare\" after \"Data Inchid\": closing freed it", true, close, cancel,
+         "Nu exista rezervare de anulat", "6/6/0@100", "0/0", "0/0", "nerezervat", ""},
+        {"\"Anuleaza Rezervarea pozitiei\" after \"Data Inchid\": closing freed it", true, close, cancelLine,
+         "Pozitia 1 nu are rezervare de anulat", "6/6/0@100", "0/0", "0/0", "nerezervat", ""},
+        {"lowered after \"Data Inchid\": closing freed it", true, close, lower8, nullptr, "6/6/0@100", "0/0", "0/0",
          "nerezervat", ""},
-        {"\"Anuleaza Rezervarea pozitiei\" after \"Data Inchid\"", true, close, cancelLine, nullptr, "6/6/0@100", "0/0",
-         "4/20", "nerezervat", ""},
-        {"lowered after \"Data Inchid\": nothing is left to deliver", true, close, lower8, nullptr, "6/6/0@100", "0/0",
-         "4/20", "nerezervat", ""},
+        {"\"Data Inchid\": the 4 it still holds go back, it reads as not reserved", true, none, closeSql, nullptr,
+         "6/6/0@100", "0/0", "4/20", "nerezervat", ""},
+        {"\"Data Inchid\", not reserved", false, none, closeSql, nullptr, "6/0/0@100", "0/0", "0/0", "nerezervat", ""},
+        {"\"Data Inchid\", delivered in full: nothing to free", true,
+         [this](const QString& nr) {
+             const QString n = noteOfTheRest(nr);
+             EXPECT_FALSE(operate("AVZ_C", n));
+             return n;
+         },
+         closeSql, nullptr, "10/10/0@100", "0/0", "0/0", "nerezervat", ""},
+        {"\"Data Inchid\" with a note of 3 of the rest not operated: keeps its 3, frees 1", true,
+         [this](const QString& nr) {
+             const QString n = noteOfTheRest(nr);
+             db().execCommand("update doc_poz set cant = 3 where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(n)}});
+             return n;
+         },
+         closeSql, nullptr, "9/9/0@100", "3/15", "1/5", "complet", ""},
+        {"\"Data Inchid\" dated tomorrow: still open, holds its rest", true, none,
+         "update doc set data_inchidere = current_date + 1 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr,
+         "6/10/4@100", "4/20", "0/0", "complet", ""},
+        {"\"Data Inchid\" then cleared: reopened, nothing reserved, its rest to reserve", true, close,
+         "update doc set data_inchidere = null where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/6/4@100", "0/0",
+         "0/0", "nerezervat", "Rez C 4"},
+        {"\"Data Inchid\" then cleared, not reserved", false, close,
+         "update doc set data_inchidere = null where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/0/4@100", "0/0",
+         "0/0", "nerezervat", "Rez C 4"},
         {"\"Anulare Rezervare\", delivered in full", true,
          [this](const QString& nr) {
              const QString n = noteOfTheRest(nr);
@@ -775,9 +805,32 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
                    "or d.tip_doc = 'NIR' and d.tip_doc_baza = 'BT' and d.nr_doc_baza = "
                    "(select b.nr_doc from doc b where b.tip_doc = 'BT' and b.nr_doc_baza = 'P1')"),
               QString("BT RZ1>RS1 2@5 true, NIR RS1> 2@5 true"));
+    const auto numberOf = [&cases](const char* what) {
+        for (std::size_t k = 0; k < std::size(cases); ++k)
+            if (QString::fromUtf8(cases[k].what) == QString::fromUtf8(what)) return QStringLiteral("P%1").arg(k + 1);
+        ADD_FAILURE() << what;
+        return QString();
+    };
+    // a reopened order is reserved again for what it has left: 4 from RS1,
+    // and closed again it frees them
+    const QString reopened = numberOf("\"Data Inchid\" then cleared: reopened, nothing reserved, its rest to reserve");
+    QString rs = source();
+    EXPECT_FALSE(reserve(reopened).startsWith("!"));
+    EXPECT_EQ(line(reopened), QString("6/10/4@100"));
+    EXPECT_EQ(held(reopened), QString("4/20"));
+    EXPECT_EQ(state(reopened), QString("complet"));
+    EXPECT_EQ(gained(rs, source()), QString("-4/-20"));
+    ledger("reopened and reserved again");
+    rs = source();
+    EXPECT_FALSE(refusal(closeSql, {{"nr", Value(reopened)}}));
+    EXPECT_EQ(held(reopened), QString("0/0"));
+    EXPECT_EQ(gained(rs, source()), QString("4/20"));
+    EXPECT_EQ(state(reopened), QString("nerezervat"));
+    ledger("closed again");
+    // a closed order is not reserved
+    EXPECT_EQ(reserve(reopened), QString("! Rezervarea nu este permisa: documentul este inchis"));
     // a cancelled order is reserved again for what it has left: 4 from RS1
-    const QString again = "P11";
-    ASSERT_EQ(QString::fromUtf8(cases[10].what), "\"Anulare Rezervare\": holds nothing, reads as not reserved");
+    const QString again = numberOf("\"Anulare Rezervare\": holds nothing, reads as not reserved");
     EXPECT_FALSE(reserve(again).startsWith("!"));
     EXPECT_EQ(line(again), QString("6/10/4@100"));
     EXPECT_EQ(held(again), QString("4/20"));
@@ -1413,9 +1466,13 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
          "ok ok ok ok detinut detinut"},
         {"nothing delivered, lowered to 8, \"Anulare Rezervare\"", nothingDelivered, lowerThenCancel, "nerezervat",
          false, "S-a generat si operat NIR-ul %1", "8/40", "complet", 1, "ok ok ok ok ok ok", "ok ok ok ok ok ok"},
-        {"closed, 6 of 10 delivered, \"Anulare Rezervare\": nothing is reserved again", closed6, cancel, "nerezervat",
-         false, "Rezervarea nu este permisa: documentul este inchis", "0/0", "nerezervat", 0,
-         "ok ok ok ok detinut detinut", "ok ok ok ok detinut detinut"},
+        {"closed, 6 of 10 delivered: closing freed the 4, nothing is reserved again", closed6,
+         [](const QString&) {}, "nerezervat", false, "Rezervarea nu este permisa: documentul este inchis", "0/0",
+         "nerezervat", 0, "ok ok ok ok detinut detinut", "ok ok ok ok detinut detinut"},
+        {"closed, 6 of 10 delivered, then reopened: the 4 reserved again", closed6,
+         sql("update doc set data_inchidere = null where tip_doc = 'Cmd_C' and nr_doc = :nr"), "nerezervat", false,
+         "S-a generat si operat NIR-ul %1", "4/20", "complet", 1, "ok ok ok ok detinut detinut",
+         "ok ok ok ok detinut detinut"},
         {"two lines of one article, a note of 4 + 1, line 2's reservation cancelled", twoLines,
          sql("select o_cmdc_rezervare_anul_pozitie('2026-11-02', 'Cmd_C', :nr, 2)"), "partial", true,
          "S-a operat scaderea stocului ", "5/25", "complet", 1, "operat - - operat operat operat",
@@ -1478,6 +1535,144 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
         EXPECT_EQ(followUps(same), QString::fromUtf8(c.followUps));
         EXPECT_EQ(followUps(twin), QString::fromUtf8(c.twinFollowUps));
     }
+}
+
+// "Data Inchid" typed into the order window's header and saved with
+// "Commit": the reserved order frees the 4 it still holds back to RS1 at
+// their value and reads, as the window re-reads it, as not reserved; its
+// unreserved twin closes with nothing moved. The date cleared the same way
+// reopens it, and "Rezervare Stoc" reserves its rest of 4 again. The
+// ledger holds after each step.
+TEST_F(ReservationWindowTest, AnOrderClosedInTheWindowFreesWhatItHoldsAndReopenedIsReservedAgain) {
+    const auto typeDate = [this](TfrmCmd_C& w, const QString& date) {
+        auto* box = qobject_cast<QLineEdit*>(w.headerEditor("data_inchidere"));
+        EXPECT_TRUE(box);
+        if (!box) return;
+        dialogs.errors.clear();
+        typeOver(*box, date);
+        EXPECT_TRUE(clickButton(w, "Commit"));
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    };
+    const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+    struct Case {
+        const char* what;
+        bool reserved;
+        const char* closedBack; // what RS1 got back by the closing
+        const char* closedState;
+    };
+    const Case cases[] = {
+        {"reserved, 6 of 10 delivered", true, "4/20", "nerezervat"},
+        {"not reserved, 6 of 10 delivered", false, "0/0", "nerezervat"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("WC%1").arg(++i);
+        deliveredOrder(nr, c.reserved);
+        EXPECT_EQ(held(nr), QString(c.reserved ? "4/20" : "0/0"));
+        QString rs = source();
+        TfrmCmd_C& w = editorOn(nr);
+        typeDate(w, today);
+        EXPECT_EQ(text("select data_inchidere = current_date from doc where tip_doc = 'Cmd_C' and nr_doc = :n",
+                       {{"n", Value(nr)}}),
+                  "true");
+        EXPECT_EQ(line(nr), QString(c.reserved ? "6/6/0@100" : "6/0/0@100"));
+        EXPECT_EQ(held(nr), QString("0/0"));
+        EXPECT_EQ(gained(rs, source()), QString(c.closedBack));
+        EXPECT_EQ(state(nr), QString(c.closedState));
+        ASSERT_TRUE(w.header().locate("nr_doc", Value(nr)));
+        EXPECT_TRUE(w.header().isNull("data_stoc")); // as the window re-read it
+        ledger("closed");
+
+        // reopened: the rest is to deliver again, nothing reserved
+        typeDate(w, "");
+        EXPECT_EQ(line(nr), QString(c.reserved ? "6/6/4@100" : "6/0/4@100"));
+        EXPECT_EQ(toReserve(nr), QString("Rez C 4"));
+        ledger("reopened");
+        rs = source();
+        ASSERT_TRUE(w.header().locate("nr_doc", Value(nr)));
+        dialogs.messages.clear();
+        EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat si operat NIR-ul ")) << dialogs.messageAt(0).toStdString();
+        EXPECT_EQ(held(nr), QString("4/20"));
+        EXPECT_EQ(gained(rs, source()), QString("-4/-20"));
+        EXPECT_EQ(state(nr), QString("complet"));
+        ledger("reserved again");
+    }
+}
+
+// A closing and a note of the order's rest operated from the reservation at
+// once, or a closing and "Anulare Rezervare": the second waits for what the
+// first holds (the reservation's lots, the order), then finds the goods
+// used: the 4 are delivered once or freed once, never both.
+TEST_F(ReservationCountTest, AClosingAndAnotherUseOfTheReservationAtOnceUseTheGoodsOnce) {
+    const QString closeSql = "update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :nr";
+    const QString cancelSql = "select o_cmdc_rezervare_anul('2026-11-02', 'Cmd_C', :nr)";
+    struct Case {
+        const char* what;
+        bool noteFirst; // the first session operates the note of the rest, the second closes
+        const char* second; // the second session's outcome
+        const char* line;
+        const char* back; // what RS1 got back
+    };
+    const Case cases[] = {
+        {"the note of the rest operated first, then the closing", true, "(accepted)", "10/10/0@100", "0/0"},
+        {"the closing first, then \"Anulare Rezervare\"", false, "Nu exista rezervare de anulat", "6/6/0@100",
+         "4/20"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("K%1").arg(++i);
+        deliveredOrder(nr, true);
+        const QString note = c.noteFirst ? noteOfTheRest(nr) : QString();
+        const QString rs = source();
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        holder->execCommand("begin");
+        if (c.noteFirst)
+            holder->scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(note)}});
+        else
+            holder->execCommand(closeSql, {{"nr", Value(nr)}});
+        SessionThread second([&] {
+            if (c.noteFirst)
+                other->execCommand(closeSql, {{"nr", Value(nr)}});
+            else
+                other->exec(cancelSql, {{"nr", Value(nr)}});
+        });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(second.join().value_or("(accepted)"), QString::fromUtf8(c.second));
+        EXPECT_EQ(line(nr), QString::fromUtf8(c.line));
+        EXPECT_EQ(held(nr), QString("0/0"));
+        EXPECT_EQ(gained(rs, source()), QString::fromUtf8(c.back));
+        EXPECT_EQ(state(nr), QString("nerezervat"));
+        if (c.noteFirst) EXPECT_TRUE(operated("AVZ_C", note));
+        ledger(c.what);
+    }
+}
+
+// The ledger counts an order's reservation from the raw tables: a closed
+// order whose reservation warehouse still holds its rest (closed by plain
+// SQL past the trigger that frees it) is flagged, beside the same order
+// closed through its trigger, which frees it.
+TEST_F(ReservationCountTest, TheLedgerFlagsAClosedOrderStillHoldingItsRest) {
+    deliveredOrder("Z1", true); // holds 4 of 4 left
+    deliveredOrder("Z2", true);
+    ledger("delivered");
+    EXPECT_FALSE(refusal("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = 'Z1'"));
+    EXPECT_EQ(held("Z1"), QString("0/0"));
+    ledger("closed");
+    db().execCommand("begin");
+    db().execCommand("alter table doc disable trigger doc_cmdc_inchidere_rezervare");
+    db().execCommand("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = 'Z2'");
+    db().execCommand("alter table doc enable trigger doc_cmdc_inchidere_rezervare");
+    EXPECT_EQ(held("Z2"), QString("4/20"));
+    EXPECT_EQ(ledgerViolations(db()), QStringList({"rezervarea comenzii Z2/1 tine 4, de livrat 0"}));
+    db().execCommand("rollback");
+    ledger("put back");
 }
 
 } // namespace

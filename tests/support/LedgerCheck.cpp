@@ -46,12 +46,80 @@ luat as (
     left join articol a on a.articol = p.articol
    where coalesce(a.da_nu_stocabil, true) and (not t.stoc_intrare or p.cant < 0 or p.cant is null)
      and p.tip_doc <> 'Cmd_C'
+), rez_loturi as (
+  -- each client order's reservation lots: the lines of its operated
+  -- reservation receipts (a NIR whose base is the order and whose lines name
+  -- the order's lines)
+  select n.data_doc_baza as data_cmd, n.nr_doc_baza as nr_cmd, q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.scv_initial,
+         q.cant
+    from doc n join doc_poz q using (data_doc, tip_doc, nr_doc)
+   where n.tip_doc = 'NIR' and n.tip_doc_baza = 'Cmd_C' and n.data_stoc is not null and q.cant > 0
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza)
+), rez_iesiri as (
+  -- every take from them (a lot's own link aside), for the order line its
+  -- taker names, directly or through the note line a return names; for the
+  -- lot's own line when the taker names no line of the order
+  select l.data_cmd, l.nr_cmd,
+         case when (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial) = (l.data_cmd, 'Cmd_C', l.nr_cmd)
+                then e.scv_initial
+              when (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial) = (l.data_cmd, 'Cmd_C', l.nr_cmd)
+                then y.scv_initial
+              else l.scv_initial end as scv,
+         s.cant
+    from rez_loturi l
+    join doc_poz_stoc s on (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+    join doc_poz e on (e.data_doc, e.tip_doc, e.nr_doc, e.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+    left join doc_poz y on (y.data_doc, y.tip_doc, y.nr_doc, y.scv)
+                           = (e.data_doc_initial, e.tip_doc_initial, e.nr_doc_initial, e.scv_initial)
+   where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+), rez_livrat as (
+  -- what was delivered of each order line: the lines of its notes and
+  -- invoices (not cancelled) and of the orders it moved to, less the returns
+  -- and red copies of those lines
+  select x.data_cmd, x.nr_cmd, x.scv, sum(x.cant) as livrat
+    from (select p.data_doc_initial as data_cmd, p.nr_doc_initial as nr_cmd, p.scv_initial as scv, p.cant
+            from doc_poz p join doc h using (data_doc, tip_doc, nr_doc)
+           where p.tip_doc_initial = 'Cmd_C' and p.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'Cmd_C')
+             and h.data_anulare is null
+          union all
+          select y.data_doc_initial, y.nr_doc_initial, y.scv_initial, p.cant
+            from doc_poz p join doc h using (data_doc, tip_doc, nr_doc)
+            join doc_poz y on (y.data_doc, y.tip_doc, y.nr_doc, y.scv)
+                              = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+           where p.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and p.tip_doc_initial = p.tip_doc
+             and y.tip_doc_initial = 'Cmd_C' and h.data_anulare is null) x
+   group by 1, 2, 3
 ), rezervari as (
-  -- what each line of a client order holds in its reservation warehouse (the
-  -- one count every reader reads) against what it still has to hand out there
-  select o.data_doc as data_cmd, o.nr_doc, o.data_stoc, o.da_nu_scazut_total_stoc as total, r.*
-    from doc o cross join lateral o_cmdc_rezervare_linii(o.data_doc, o.tip_doc, o.nr_doc) r
-   where o.tip_doc = 'Cmd_C'
+  -- what each stock line of a client order holds in its reservation
+  -- warehouse (what its receipts received less what left its lots for it)
+  -- and took from the source, against what the reservation warehouse must
+  -- still hand out for it: its rest to deliver (none once the order is
+  -- closed: "Data Inchid" today or earlier) and what the order's documents
+  -- there (not cancelled) ask and have not taken yet
+  select o.data_doc as data_cmd, o.nr_doc, p.scv,
+         coalesce((select sum(s.cant) from doc_poz_stoc s
+                    where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)),
+                  0) as luat,
+         coalesce((select sum(l.cant) from rez_loturi l
+                    where (l.data_cmd, l.nr_cmd, l.scv_initial) = (p.data_doc, p.nr_doc, p.scv)), 0) as primit,
+         coalesce((select sum(x.cant) from rez_iesiri x
+                    where (x.data_cmd, x.nr_cmd, x.scv) = (p.data_doc, p.nr_doc, p.scv)), 0) as iesit,
+         greatest(case when o.data_inchidere <= current_date then 0
+                       else p.cant - coalesce((select v.livrat from rez_livrat v
+                                                where (v.data_cmd, v.nr_cmd, v.scv) = (p.data_doc, p.nr_doc, p.scv)), 0)
+                  end
+                  + coalesce((select sum(greatest(g.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                                                                      where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+                                                                            = (g.data_doc, g.tip_doc, g.nr_doc, g.scv)),
+                                                                     0), 0))
+                                from doc_poz g join doc h using (data_doc, tip_doc, nr_doc)
+                               where (g.data_doc_initial, g.tip_doc_initial, g.nr_doc_initial, g.scv_initial)
+                                     = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                                 and g.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and g.cant > 0
+                                 and h.data_anulare is null and h.magazie_sursa = o.magazie_dest), 0), 0) as de_livrat
+    from doc o join doc_poz p using (data_doc, tip_doc, nr_doc)
+    left join articol a on a.articol = p.articol
+   where o.tip_doc = 'Cmd_C' and coalesce(a.da_nu_stocabil, true) and p.cant is not null
 ), loturi_rezervare as (
   -- the same, from the raw lots: the balances of each order's reservation lots
   select n.data_doc_baza as data_cmd, n.nr_doc_baza as nr_doc, sum(l.intrat - coalesce(x.luat, 0)) as sold
@@ -192,15 +260,15 @@ union all
 -- to deliver, never less than nothing (an order's stamp is not checked: the
 -- notes that take from its reservation do not stamp it; its readers read
 -- the count)
-select 'rezervarea comenzii ' || r.nr_doc || '/' || r.scv || ' tine ' || trim_scale(r.luat - r.iesit)
+select 'rezervarea comenzii ' || r.nr_doc || '/' || r.scv || ' tine ' || trim_scale(greatest(r.luat, r.primit) - r.iesit)
        || ', de livrat ' || trim_scale(r.de_livrat)
-  from rezervari r where r.luat - r.iesit > r.de_livrat or r.tinut < 0
+  from rezervari r where greatest(r.luat, r.primit) - r.iesit > r.de_livrat or r.primit - r.iesit < 0
 
 union all
 select 'rezervarea comenzii ' || z.nr_doc || ': pozitiile tin ' || trim_scale(coalesce(t.tinut, 0)) || ', loturile au '
        || trim_scale(z.sold)
   from loturi_rezervare z
-  left join (select data_cmd, nr_doc, sum(tinut) as tinut from rezervari group by data_cmd, nr_doc) t
+  left join (select data_cmd, nr_doc, sum(primit - iesit) as tinut from rezervari group by data_cmd, nr_doc) t
     on (t.data_cmd, t.nr_doc) = (z.data_cmd, z.nr_doc)
  where coalesce(t.tinut, 0) <> z.sold
 union all

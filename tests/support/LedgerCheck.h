@@ -25,10 +25,14 @@ namespace qir::test {
 //    (a client order that holds nothing reserved keeps its old takes);
 //  * a line holding more than it asks, or the other way round;
 //  * a client order's line holding, in its reservation warehouse, more than
-//    it still has to deliver there, or less than nothing (what it holds and
-//    has to deliver read by o_cmdc_rezervare_linii, the count every reader
-//    of a reservation calls); an order whose lines together hold other than
-//    the raw balances of its reservation lots;
+//    it still has to deliver there, or less than nothing, counted here from
+//    the raw tables: what its reservation receipts received (a NIR based on
+//    the order, its lines naming the order's line) less the takes from them,
+//    each for the order line its taker names (directly, or through the note
+//    line a return names), against its rest to deliver (none once the order
+//    is closed) and what the order's documents there still ask; an order
+//    whose lines together hold other than the raw balances of its
+//    reservation lots;
 //  * a document marked as discharged in full with a remainder;
 //  * an unoperated document with takes;
 //  * a header whose kept totals differ from their sources: the line totals
