@@ -1017,6 +1017,20 @@ TEST_F(ReservationCountTest, TwoLinesOfOneArticleEachHoldTheirOwn) {
     EXPECT_EQ(count("A3"), QString("1:0/0 2:0/0"));
     EXPECT_EQ(held("A3"), QString("0/0"));
     ledger("the rest delivered");
+
+    // another order of the same, closed: each line frees what it holds (1 + 4, at 5)
+    twoLinesDelivered("A4", true);
+    before = source();
+    EXPECT_FALSE(refusal("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = 'A4'"));
+    EXPECT_EQ(gained(before, source()), QString("5/25"));
+    EXPECT_EQ(count("A4"), QString("1:0/0 2:0/0"));
+    EXPECT_EQ(held("A4"), QString("0/0"));
+    EXPECT_EQ(text("select string_agg(q.scv_initial || ' ' || trim_scale(q.cant), ', ' order by q.scv_initial) "
+                   "from doc b join doc_poz q using (data_doc, tip_doc, nr_doc) "
+                   "where b.tip_doc = 'BT' and b.nr_doc_baza = 'A4'"),
+              QString("1 1, 2 4"));
+    EXPECT_EQ(state("A4"), QString("nerezervat"));
+    ledger("closed");
     Q_UNUSED(twinNote);
 }
 
@@ -1466,9 +1480,9 @@ TEST_F(ReservationWindowTest, ReserveAgainReservesWhatIsLeftAndAnOrderHoldingNot
          "ok ok ok ok detinut detinut"},
         {"nothing delivered, lowered to 8, \"Anulare Rezervare\"", nothingDelivered, lowerThenCancel, "nerezervat",
          false, "S-a generat si operat NIR-ul %1", "8/40", "complet", 1, "ok ok ok ok ok ok", "ok ok ok ok ok ok"},
-        {"closed, 6 of 10 delivered: closing freed the 4, nothing is reserved again", closed6,
-         [](const QString&) {}, "nerezervat", false, "Rezervarea nu este permisa: documentul este inchis", "0/0",
-         "nerezervat", 0, "ok ok ok ok detinut detinut", "ok ok ok ok detinut detinut"},
+        {"closed, 6 of 10 delivered: closing freed the 4, nothing is reserved again", closed6, [](const QString&) {},
+         "nerezervat", false, "Rezervarea nu este permisa: documentul este inchis", "0/0", "nerezervat", 0,
+         "ok ok ok ok detinut detinut", "ok ok ok ok detinut detinut"},
         {"closed, 6 of 10 delivered, then reopened: the 4 reserved again", closed6,
          sql("update doc set data_inchidere = null where tip_doc = 'Cmd_C' and nr_doc = :nr"), "nerezervat", false,
          "S-a generat si operat NIR-ul %1", "4/20", "complet", 1, "ok ok ok ok detinut detinut",
@@ -1594,7 +1608,8 @@ TEST_F(ReservationWindowTest, AnOrderClosedInTheWindowFreesWhatItHoldsAndReopene
         dialogs.messages.clear();
         EXPECT_TRUE(w.runCommand("Rezervare Stoc"));
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat si operat NIR-ul ")) << dialogs.messageAt(0).toStdString();
+        EXPECT_TRUE(dialogs.messageAt(0).startsWith("S-a generat si operat NIR-ul "))
+            << dialogs.messageAt(0).toStdString();
         EXPECT_EQ(held(nr), QString("4/20"));
         EXPECT_EQ(gained(rs, source()), QString("-4/-20"));
         EXPECT_EQ(state(nr), QString("complet"));
@@ -1618,8 +1633,7 @@ TEST_F(ReservationCountTest, AClosingAndAnotherUseOfTheReservationAtOnceUseTheGo
     };
     const Case cases[] = {
         {"the note of the rest operated first, then the closing", true, "(accepted)", "10/10/0@100", "0/0"},
-        {"the closing first, then \"Anulare Rezervare\"", false, "Nu exista rezervare de anulat", "6/6/0@100",
-         "4/20"},
+        {"the closing first, then \"Anulare Rezervare\"", false, "Nu exista rezervare de anulat", "6/6/0@100", "4/20"},
     };
     int i = 0;
     for (const Case& c : cases) {
