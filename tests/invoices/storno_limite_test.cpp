@@ -1099,38 +1099,135 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
     }
 }
 
-// The money ledger sees an invoice reversed past what it billed, counted as
-// the check at commit counts it: planted with the check switched off, a
-// red copy raised past what a return of the second note of a cumulated
-// invoice left (per line), and a red invoice naming no line linked to an
-// invoice reversed in full already (per invoice). Put right, it is clean.
+// The money ledger counts what reversed an invoice in its own SQL: it sees
+// each way of reversing an invoice past what it billed, planted with the
+// database's checks switched off, and is clean again on the planted case's
+// twin within it: a red copy raised past what a return of the second note
+// of a cumulated invoice left (per line, per invoice) and a red invoice
+// naming no line linked to it (per invoice); a discounted invoice (544.50)
+// credited 605.00; a lump credit at another price (value, not goods) beside
+// the goods; a red invoice naming the note line; a price correction whose
+// reversal is gone; a red invoice linked to an invoice whose lines it does
+// not credit; a reverse-charge invoice, in what its client owes.
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
+    // the lines and links written with every check of the two tables off (the triggers keeping the headers'
+    // totals stay on)
+    const auto planted = [this](const QString& sql) {
+        const QString checks = db()
+                                   .scalar("select string_agg(format('alter table %I %%1 trigger %I', c.relname, "
+                                           "t.tgname), ';') from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                                           "where c.relname in ('doc_poz', 'doc_dimin') and not t.tgisinternal "
+                                           "and t.tgname not like '%totaluri%'")
+                                   .asString();
+        db().execScript(checks.arg("disable"));
+        db().execScript(sql);
+        db().execScript(checks.arg("enable"));
+    };
+    const auto linked = [](const char* rosu, const char* negru, const char* val) {
+        return QStringLiteral("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                              "tip_doc_negru, nr_doc_negru, val_dimin) select r.data_doc, r.tip_doc, r.nr_doc, "
+                              "n.data_doc, n.tip_doc, n.nr_doc, %3 from doc r, doc n where r.tip_doc = 'FactCI' and "
+                              "r.nr_doc = '%1' and n.tip_doc = 'FactCI' and n.nr_doc = '%2'")
+            .arg(QString::fromLatin1(rosu), QString::fromLatin1(negru), QString::fromLatin1(val));
+    };
     noteAndInvoice("M1", Forma::CumulatDouaAvize);
     ASSERT_EQ(script(retur("RB").arg("M1")), "");
     ASSERT_EQ(script(facturaRetur().arg("M1")), "");
     ASSERT_EQ(script(copie().arg("M1")), "");
     ASSERT_EQ(copyLines("M1"), "1:-6<RFM1");
     ASSERT_EQ(moneyViolations(db()), QStringList());
-    const auto planted = [this](const QString& trigger, const QString& sql) {
-        db().execCommand("alter table " + QString(trigger).replace("#", "disable"));
-        db().execScript(sql);
-        db().execCommand("alter table " + QString(trigger).replace("#", "enable"));
-    };
-    planted("doc_poz # trigger doc_poz_storno_verifica_modif",
-            "update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
+    planted("update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()),
               QStringList({"factura FactCI RFM1 pozitia 1 (Retur A): stornata 14 din 10 facturat, valoarea 700 din 500",
                            "factura FactCI RFM1: stornata 847 din 605 facturat"}));
-    planted("doc_poz # trigger doc_poz_storno_verifica_modif",
-            "update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
+    planted("update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
     // a red invoice naming no line, linked to the invoice whose goods are all reversed
-    planted("doc_dimin # trigger doc_dimin_storno_verifica",
-            tastataFaraPozitie().arg("M1"));
+    ASSERT_EQ(script(tastataFaraPozitie().arg("M1").remove(leaga("RT").arg("M1"))), "");
+    planted(linked("RTM1", "RFM1", "242"));
     EXPECT_EQ(moneyViolations(db()), QStringList({"factura FactCI RFM1: stornata 847 din 605 facturat"}));
-    db().execCommand("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
-    db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'RTM1'");
+    planted("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
+
+    struct Case {
+        const char* what;
+        std::vector<const char*> invoices; // the rows whose note and invoice RF<k> are made first
+        std::vector<QString> setup; // through the database's checks, each accepted
+        QString plant, twin; // with the checks off
+        QStringList seen; // what the ledger sees after the plant; clean after the twin
+    };
+    const char* reverseCharge = R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'TIM', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'TCM', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'TNM', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-02', 'FactCI', 'TIM', 1, 'A', 'BUC', 10, 150, 21, null, null, null, null),
+  ('2026-11-03', 'FactCI', 'TCM', 1, 'A', 'BUC', -8, 150, 21, '2026-11-02', 'FactCI', 'TIM', 1),
+  ('2026-11-03', 'FactCI', 'TNM', 1, 'A', 'BUC', -3, 150, 21, null, null, null, null);
+)";
+    const std::vector<Case> cases{
+        {"a discounted invoice (544.50 owed) credited 605.00 by a red invoice against its line; twin: 544.50",
+         {"M2"},
+         {"select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM2', 10, 'QIR')"},
+         tastata("10").arg("M2"),
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM2'",
+         {"factura FactCI RFM2: stornata 605 din 544.5 facturat"}},
+        {"a lump credit of -1 x 100 and the goods at 50: value 600 of 500, not 11 pieces; twin: 8 at 50",
+         {"M3"},
+         {},
+         tastata("1", "100").arg("M3") + tastata("10", "50", "2").arg("M3"),
+         "update doc_poz set cant = -8 where tip_doc = 'FactCI' and nr_doc = 'RTM3' and scv = 2",
+         {"factura FactCI RFM3 pozitia 1 (Retur A): stornata 10 din 10 facturat, valoarea 600 din 500",
+          "factura FactCI RFM3: stornata 726 din 605 facturat"}},
+        {"a red invoice naming the note's line, for 11 of the 10 billed; twin: 10",
+         {"M4"},
+         {},
+         R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RIM4', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RIM4', 1, 'Retur A', 'BUC', -11, 50, 21, '2026-11-02', 'AVZ_C', 'RAM4', 1);
+)",
+         "update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RIM4'",
+         {"factura FactCI RFM4 pozitia 1 (Retur A): stornata 11 din 10 facturat, valoarea 550 din 500",
+          "factura FactCI RFM4: stornata 665.5 din 605 facturat"}},
+        {"a price correction (-10 x 5) reversed by its red copy, the whole red copy: the reversal gone; twin: 9",
+         {"M5"},
+         {tastata("10", "5").arg("M5"),
+          "select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'RVM5', '2026-11-04', 'FactCI', 'RTM5', "
+          "'QIR', null, true)",
+          copie().arg("M5")},
+         "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RVM5'",
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RCM5'",
+         {"factura FactCI RFM5 pozitia 1 (Retur A): stornata 10 din 10 facturat, valoarea 550 din 500",
+          "factura FactCI RFM5: stornata 665.5 din 605 facturat"}},
+        {"a red invoice against RFM7's line linked to RFM6; twin: linked to RFM7",
+         {"M6", "M7"},
+         {tastata("4").arg("M7")},
+         linked("RTM7", "RFM6", "242"),
+         "update doc_dimin set nr_doc_negru = 'RFM7' where nr_doc_rosu = 'RTM7'",
+         {"legatura FactCI RTM7 -> FactCI RFM6: pozitiile ei storneaza FactCI RFM7"}},
+        {"a reverse-charge invoice (1,500.00 owed) credited 1,200.00 and linked for 350.00 more: without VAT; twin: "
+         "300.00",
+         {},
+         {reverseCharge},
+         linked("TNM", "TIM", "350"),
+         "update doc_dimin set val_dimin = 300 where nr_doc_rosu = 'TNM'",
+         {"factura FactCI TIM: stornata 1550 din 1500 facturat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* k : c.invoices) noteAndInvoice(QString::fromLatin1(k));
+        for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
+        ASSERT_EQ(moneyViolations(db()), QStringList());
+        planted(c.plant);
+        EXPECT_EQ(moneyViolations(db()), c.seen);
+        planted(c.twin);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
