@@ -1046,7 +1046,8 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
 // a return of its note (of the second note, for an invoice cumulated from
 // two). The copy locks the notes first; the return's red invoice waits on
 // them when it is checked, then counts the copy and is refused; when the
-// copy is rolled back it goes through.
+// copy is rolled back it goes through (on a discounted invoice, for the
+// billed price less the goods' share of the discount).
 TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
     const struct {
         const char* what;
@@ -1055,6 +1056,7 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         bool commit;
         const char* refusal;
         const char* net;
+        bool discounted = false; // a discount line per VAT rate of 10 %: the client owes 544.50
     } cases[] = {
         {"the copy committed", Forma::Aviz, "RA", true,
          "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
@@ -1066,12 +1068,23 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
          "facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
          "0"},
         {"cumulated from two notes, the copy rolled back", Forma::CumulatDouaAvize, "RB", false, "", "363"},
+        {"discounted, the copy committed", Forma::Aviz, "RA", true,
+         "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
+         "(10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
+         "0", true},
+        // the return's red invoice at the billed price less the goods' share of the discount: -217.80
+        {"discounted, the copy rolled back", Forma::Aviz, "RA", false, "", "326.7", true},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString k = QStringLiteral("S%1").arg(++n);
         noteAndInvoice(k, c.forma);
+        if (c.discounted)
+            ASSERT_EQ(script(QStringLiteral("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RF%1', 10, "
+                                            "'QIR')")
+                                 .arg(k)),
+                      "");
         ASSERT_EQ(script(retur(c.aviz).arg(k)), "");
         db().execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, "
                                         "moneda, curs, tip_doc_fel) values ('2026-11-04', 'FactCI', 'RI%1', 'QIR', "
@@ -1098,8 +1111,8 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         EXPECT_EQ(refusal.value_or(QString()), withRow(c.refusal, k));
         if (*c.refusal) EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
         // one credit: the copy's or the return's
-        EXPECT_EQ(count(QStringLiteral("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc in ('RC%1', "
-                                       "'RI%1')")
+        EXPECT_EQ(count(QStringLiteral("select count(distinct nr_doc) from doc_poz where tip_doc = 'FactCI' and "
+                                       "nr_doc in ('RC%1', 'RI%1')")
                             .arg(k)),
                   1);
         EXPECT_EQ(net(k), QString::fromLatin1(c.net));
