@@ -1303,10 +1303,12 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // twin within it: a red copy raised past what a return of the second note
 // of a cumulated invoice left (per line, per invoice) and a red invoice
 // naming no line linked to it (per invoice); a discounted invoice (544.50)
-// credited 605.00; a lump credit at another price (value, not goods) beside
-// the goods; a red invoice naming the note line; a price correction whose
-// reversal is gone; a red invoice linked to an invoice whose lines it does
-// not credit; a reverse-charge invoice, in what its client owes.
+// credited 605.00, its discount given on the invoice or on the note it was
+// made from, its twin a red invoice giving its discount share back; a lump
+// credit at another price (value, not goods) beside the goods; a red
+// invoice naming the note line; a price correction whose reversal is gone;
+// a red invoice linked to an invoice whose lines it does not credit; a
+// reverse-charge invoice, in what its client owes.
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
     // the lines and links written with every check of the two tables off (the triggers keeping the headers'
     // totals stay on)
@@ -1353,6 +1355,7 @@ TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
         std::vector<QString> setup; // through the database's checks, each accepted
         QString plant, twin; // with the checks off
         QStringList seen; // what the ledger sees after the plant; clean after the twin
+        bool discountOnNote = false; // the invoices made from notes discounted 10 %
     };
     const char* reverseCharge = R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
@@ -1372,6 +1375,22 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          tastata("10").arg("M2"),
          "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM2'",
          {"factura FactCI RFM2: stornata 605 din 544.5 facturat"}},
+        {"an invoice made from a note discounted 10 % (544.50 owed) credited 605.00; twin: 544.50",
+         {"M8"},
+         {},
+         tastata("10").arg("M8"),
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM8'",
+         {"factura FactCI RFM8: stornata 605 din 544.5 facturat"},
+         true},
+        {"a discounted invoice credited -10 x 50; twin: the red invoice gives its discount share back (+1 x 50 of the "
+         "discount article)",
+         {"M9"},
+         {"select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM9', 10, 'QIR')"},
+         tastata("10").arg("M9"),
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) select "
+         "'2026-11-04', 'FactCI', 'RTM9', 2, articol, 'BUC', 1, 50, 21 from doc_poz where tip_doc = 'FactCI' and "
+         "nr_doc = 'RFM9' and scv = 2",
+         {"factura FactCI RFM9: stornata 605 din 544.5 facturat"}},
         {"a lump credit of -1 x 100 and the goods at 50: value 600 of 500, not 11 pieces; twin: 8 at 50",
          {"M3"},
          {},
@@ -1418,7 +1437,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* k : c.invoices) noteAndInvoice(QString::fromLatin1(k));
+        for (const char* k : c.invoices) noteAndInvoice(QString::fromLatin1(k), Forma::Aviz, c.discountOnNote);
         for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
         ASSERT_EQ(moneyViolations(db()), QStringList());
         planted(c.plant);
