@@ -1231,7 +1231,7 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
                     Reducere::Niciuna, Forma::Aviz,
                     {{retur("RA", 1, "10"), ""},
                      {facturaRetur(), ""},
-                     {tastata("1", "100"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata "
+                     {tastata("1", "100"), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata "
                                            "cu valoarea 600, peste valoarea facturata (500): stornata deja prin FactCI "
                                            "nr RI%1 din 04.11.2026!"}},
                     "0", "-605.0000"});
