@@ -6,6 +6,7 @@
 #include "documents/DocFixture.h"
 #include "support/MoneyLedger.h"
 #include "support/SessionWait.h"
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -653,8 +654,9 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN1');
         SeparatDouaAvize, // "separat" from RA<k> and RB<k>: a line of 5 from each
         ComandaCumulat, // the order's "Generare Factura din avize", "CumulatArticol", from RA<k> and RB<k>
     };
-    // The notes of the form, discharged, and the invoice RF<k>.
-    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz) {
+    // The notes of the form, discharged (after a discount line per VAT rate of 10 %, when asked: "Modificare
+    // Pret" on the note), and the invoice RF<k>.
+    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz, bool discountOnNote = false) {
         const bool doua = forma == Forma::CumulatDouaAvize || forma == Forma::SeparatDouaAvize ||
                           forma == Forma::ComandaCumulat;
         const char* linii = forma == Forma::Aviz ? "(1, 10)" : forma == Forma::CumulatDouaLinii ? "(1, 5), (2, 5)" : "(1, 5)";
@@ -666,9 +668,15 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 select d.data_doc, d.tip_doc, d.nr_doc, l.scv, 'Retur A', 'BUC', l.cant, 50, 21
   from doc d cross join (values %2) l(scv, cant)
  where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
+%4
 select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip_doc = 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');
 )")
-                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false"));
+                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false",
+                                 discountOnNote ? QStringLiteral("select o_gen_discount_poz_separate('2026-11-02', "
+                                                                 "'AVZ_C', nr_doc, 10, 'QIR') from doc where tip_doc "
+                                                                 "= 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');")
+                                                      .arg(k)
+                                                : QString()));
         const QString avize = QStringLiteral("[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RA%1\"}%2]")
                                   .arg(k, doua ? QStringLiteral(", {\"data_doc\": \"2026-11-02\", \"tip_doc\": "
                                                                 "\"AVZ_C\", \"nr_doc\": \"RB%1\"}")
@@ -696,18 +704,19 @@ select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip
                        {"m", Value(forma == Forma::SeparatDouaAvize ? "separat" : "cumulat")},
                        {"a", Value(avize)}});
     }
-    // "Generare Aviz de Retur pe Loturi": 4 of the line scv of the note <aviz><k> back into its lot, by RR<k>.
-    static QString retur(const char* aviz = "RA", int scv = 1) {
+    // "Generare Aviz de Retur pe Loturi": 4 (or cant) of the line scv of the note <aviz><k> back into its lot, by
+    // RR<k>.
+    static QString retur(const char* aviz = "RA", int scv = 1, const char* cant = "4") {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
   ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
 select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
 update temp_selectie_avize_retur set selectat = (nr_doc = '%2%1') where session_key = qir_session_key();
 select o_aviz_retur_loturi();
-update temp_genavzretur set cant_retur = 4 where session_key = qir_session_key() and scv = %3;
+update temp_genavzretur set cant_retur = %4 where session_key = qir_session_key() and scv = %3;
 select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', 'RR%1');
 )")
-            .arg("%1", QString::fromLatin1(aviz), QString::number(scv));
+            .arg("%1", QString::fromLatin1(aviz), QString::number(scv), QString::fromLatin1(cant));
     }
     // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth (unless told not to).
     static QString facturaRetur(bool diminueaza = true) {
@@ -1037,7 +1046,8 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
 // a return of its note (of the second note, for an invoice cumulated from
 // two). The copy locks the notes first; the return's red invoice waits on
 // them when it is checked, then counts the copy and is refused; when the
-// copy is rolled back it goes through.
+// copy is rolled back it goes through (on a discounted invoice, for the
+// billed price less the goods' share of the discount).
 TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
     const struct {
         const char* what;
@@ -1046,6 +1056,7 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         bool commit;
         const char* refusal;
         const char* net;
+        bool discounted = false; // a discount line per VAT rate of 10 %: the client owes 544.50
     } cases[] = {
         {"the copy committed", Forma::Aviz, "RA", true,
          "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
@@ -1057,12 +1068,23 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
          "facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
          "0"},
         {"cumulated from two notes, the copy rolled back", Forma::CumulatDouaAvize, "RB", false, "", "363"},
+        {"discounted, the copy committed", Forma::Aviz, "RA", true,
+         "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
+         "(10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
+         "0", true},
+        // the return's red invoice at the billed price less the goods' share of the discount: -217.80
+        {"discounted, the copy rolled back", Forma::Aviz, "RA", false, "", "326.7", true},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString k = QStringLiteral("S%1").arg(++n);
         noteAndInvoice(k, c.forma);
+        if (c.discounted)
+            ASSERT_EQ(script(QStringLiteral("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RF%1', 10, "
+                                            "'QIR')")
+                                 .arg(k)),
+                      "");
         ASSERT_EQ(script(retur(c.aviz).arg(k)), "");
         db().execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, "
                                         "moneda, curs, tip_doc_fel) values ('2026-11-04', 'FactCI', 'RI%1', 'QIR', "
@@ -1089,8 +1111,8 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         EXPECT_EQ(refusal.value_or(QString()), withRow(c.refusal, k));
         if (*c.refusal) EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
         // one credit: the copy's or the return's
-        EXPECT_EQ(count(QStringLiteral("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc in ('RC%1', "
-                                       "'RI%1')")
+        EXPECT_EQ(count(QStringLiteral("select count(distinct nr_doc) from doc_poz where tip_doc = 'FactCI' and "
+                                       "nr_doc in ('RC%1', 'RI%1')")
                             .arg(k)),
                   1);
         EXPECT_EQ(net(k), QString::fromLatin1(c.net));
@@ -1099,38 +1121,330 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
     }
 }
 
-// The money ledger sees an invoice reversed past what it billed, counted as
-// the check at commit counts it: planted with the check switched off, a
-// red copy raised past what a return of the second note of a cumulated
-// invoice left (per line), and a red invoice naming no line linked to an
-// invoice reversed in full already (per invoice). Put right, it is clean.
+// A discounted invoice (RF: 10 at 50 + 21 % VAT from one note, or cumulated
+// from two notes of 5, discounted 10 %: its client owes 544.50) is credited
+// what its client owes, once, whichever command gave the discount: a line per
+// VAT rate ("Modificare Pret" -> "Pozitii separate discount pentru fiecare
+// proc_tva"), lines per line percentage, a line put on the note before the
+// invoice was made from it, or the price itself (10 at 45). A return's red
+// invoice credits the billed price less the goods' share of the discount
+// (all 10: -544.50, linked in "Diminuari" or not, so no payment back can
+// take 605.00; 4: -217.80); a return of 4 and the red copy of the rest give
+// 544.50 in all; a red invoice typed at the whole price (-605.00), or the
+// red copy without its discount's reversal, is refused, each beside the twin
+// that passes; both orders, on one note and cumulated from two. Undiscounted:
+// a lump credit of -1 x 100 is value, not a piece, so the full return's red
+// invoice is -484.00, and after the full return the lump is refused in
+// value. After every row the stock and money ledgers hold.
+TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
+    enum class Reducere { Niciuna, PeCota, PeLinie, PeAviz, InPret };
+    struct Step {
+        QString sql;
+        const char* refusal; // "" accepted; %1 is the row
+    };
+    struct Row {
+        QString what;
+        Reducere reducere;
+        Forma forma;
+        std::vector<Step> steps;
+        const char* net; // what the client is billed, net, at the end
+        const char* redValue; // the return's red invoice RI's value at the end, when checked
+    };
+    const auto discount = [](Reducere r) -> QString {
+        switch (r) {
+        case Reducere::PeCota:
+            return "select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RF%1', 10, 'QIR')";
+        case Reducere::PeLinie:
+            return "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = 'RF%1'; "
+                   "select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RF%1')";
+        case Reducere::InPret:
+            return "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = 'RF%1'; "
+                   "select o_calc_pret_pozitii_discount('2026-11-03', 'FactCI', 'RF%1')";
+        default:
+            return {};
+        }
+    };
+    const char* overWhole = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 605, peste valoarea facturata "
+                            "(544.5)!";
+    const char* overCopy = "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste "
+                           "cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!";
+    const char* overCumulatedCopy = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                    "14, peste cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din "
+                                    "05.11.2026!";
+    // the red copy's line giving the discount back, deleted in the editor
+    const QString noDiscountBack = "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RC%1' and articol in "
+                                   "(select articol from articol where da_nu_discount)";
+    std::vector<Row> rows;
+    for (const auto& [r, name] : {std::pair{Reducere::PeCota, "per VAT rate"}, {Reducere::PeLinie, "per line percentage"},
+                                  {Reducere::PeAviz, "on the note"}, {Reducere::InPret, "in the price"}}) {
+        const QString d = QStringLiteral(" (discount %1)").arg(QString::fromLatin1(name));
+        const bool inPret = r == Reducere::InPret;
+        rows.push_back({"a return of all 10, its red invoice linked: -544.50" + d, r, Forma::Aviz,
+                        {{retur("RA", 1, "10"), ""}, {facturaRetur(), ""}}, "0", "-544.5000"});
+        rows.push_back({"a return of all 10, its red invoice not linked: -544.50, never the 605.00 a payment back "
+                        "would take" + d,
+                        r, Forma::Aviz, {{retur("RA", 1, "10"), ""}, {facturaRetur(false), ""}}, "0", "-544.5000"});
+        rows.push_back({"a return of 4, its red invoice linked (-217.80), then the red copy of the rest" + d, r,
+                        Forma::Aviz, {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}}, "0", "-217.8000"});
+        if (inPret) {
+            rows.push_back({"a red invoice typed against the line at the note's price (-10 x 50): refused" + d, r,
+                            Forma::Aviz,
+                            {{tastata("10"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi "
+                                             "stornata cu valoarea 500, peste valoarea facturata (450)!"}},
+                            "544.5", nullptr});
+            rows.push_back({"twin: typed at the billed price (-10 x 45)" + d, r, Forma::Aviz,
+                            {{tastata("10", "45"), ""}}, "0", nullptr});
+        } else {
+            rows.push_back({"a red invoice typed against the line at -10 x 50 (-605.00): refused" + d, r, Forma::Aviz,
+                            {{tastata("10"), overWhole}}, "544.5", nullptr});
+            rows.push_back({"twin: typed at -9 x 50 (-544.50)" + d, r, Forma::Aviz, {{tastata("9"), ""}}, "0",
+                            nullptr});
+            rows.push_back({"the red copy without its discount's reversal (-605.00): refused" + d, r, Forma::Aviz,
+                            {{copie(), ""}, {noDiscountBack, overWhole}}, "0", nullptr});
+        }
+        rows.push_back({"twin: the red copy as proposed" + d, r, Forma::Aviz, {{copie(), ""}}, "0", nullptr});
+        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-217.80)" + d,
+                        r, Forma::Aviz,
+                        {{inPret ? tastata("4", "45") : tastata("4"), ""}, {retur(), ""}, {facturaRetur(), ""}},
+                        inPret ? "108.9" : "84.7", "-217.8000"});
+        rows.push_back({"credit first: the red copy, then a return of 4: its red invoice refused" + d, r, Forma::Aviz,
+                        {{copie(), ""}, {retur(), ""}, {facturaRetur(), overCopy}}, "0", nullptr});
+        // cumulated from two notes of 5: the second note's returns
+        rows.push_back({"cumulated: a return of 4 from the second note, its red invoice (-217.80), then the red copy "
+                        "of the rest" + d,
+                        r, Forma::CumulatDouaAvize, {{retur("RB"), ""}, {facturaRetur(), ""}, {copie(), ""}}, "0",
+                        "-217.8000"});
+        rows.push_back({"cumulated: a return of all 5 of the second note, its red invoice (-272.25), then the red "
+                        "copy of the rest" + d,
+                        r, Forma::CumulatDouaAvize,
+                        {{retur("RB", 1, "5"), ""}, {facturaRetur(), ""}, {copie(), ""}}, "0", "-272.2500"});
+        rows.push_back({"cumulated, credit first: the red copy, then a return of 4 from the second note: its red "
+                        "invoice refused" + d,
+                        r, Forma::CumulatDouaAvize,
+                        {{copie(), ""}, {retur("RB"), ""}, {facturaRetur(), overCumulatedCopy}}, "0", nullptr});
+    }
+    // undiscounted: a lump credit at another price lowers the value, not the goods
+    rows.push_back({"a lump credit of -1 x 100 against the line, then a return of all 10: its red invoice -484.00",
+                    Reducere::Niciuna, Forma::Aviz,
+                    {{tastata("1", "100"), ""}, {retur("RA", 1, "10"), ""}, {facturaRetur(), ""}}, "0", "-484.0000"});
+    rows.push_back({"the other order: a return of all 10 and its red invoice, then the lump credit: refused in value",
+                    Reducere::Niciuna, Forma::Aviz,
+                    {{retur("RA", 1, "10"), ""},
+                     {facturaRetur(), ""},
+                     {tastata("1", "100"), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata "
+                                           "cu valoarea 600, peste valoarea facturata (500): stornata deja prin FactCI "
+                                           "nr RI%1 din 04.11.2026!"}},
+                    "0", "-605.0000"});
+    rows.push_back({"twin: no lump credit, a return of all 10: its red invoice -605.00", Reducere::Niciuna,
+                    Forma::Aviz, {{retur("RA", 1, "10"), ""}, {facturaRetur(), ""}}, "0", "-605.0000"});
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what.toStdString());
+        const QString k = QStringLiteral("D%1").arg(++n);
+        noteAndInvoice(k, r.forma, r.reducere == Reducere::PeAviz);
+        const QString disc = discount(r.reducere);
+        if (!disc.isEmpty()) EXPECT_EQ(script(disc.arg(k)), "");
+        if (head("2026-11-03", "FactCI", "RF" + k, "val_mon") !=
+            (r.reducere == Reducere::Niciuna ? "605.0000" : "544.5000")) {
+            ADD_FAILURE() << "the invoice is not what the row needs: " << head("2026-11-03", "FactCI", "RF" + k,
+                                                                               "val_mon").toStdString();
+            continue;
+        }
+        for (const Step& st : r.steps) {
+            SCOPED_TRACE(st.sql.arg(k).trimmed().toStdString());
+            EXPECT_EQ(script(st.sql.arg(k)), withRow(st.refusal, k));
+        }
+        EXPECT_EQ(net(k), QString::fromLatin1(r.net));
+        if (r.redValue) EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), r.redValue);
+        // the row's own documents (a row's fault is not shown again by the next ones)
+        EXPECT_EQ(moneyViolations(db()).filter(QRegularExpression(QStringLiteral("[A-Z]%1\\b").arg(k))),
+                  QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+// A red invoice whose line names invoice G's line is linked in "Diminuari"
+// only to G, never to another invoice F of the client (refused naming G);
+// one naming no line is linked to F. The red copies then credit each
+// invoice whole: 1,210.00 of the 1,210.00 billed.
+TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
+    noteAndInvoice("LF");
+    noteAndInvoice("LG");
+    ASSERT_EQ(script(tastata("4").arg("LG")), "");
+    const auto link = [](const char* rosu, const char* negru) {
+        return QStringLiteral("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                              "tip_doc_negru, nr_doc_negru, val_dimin) values ('2026-11-04', 'FactCI', '%1', "
+                              "'2026-11-03', 'FactCI', '%2', 242)")
+            .arg(QString::fromLatin1(rosu), QString::fromLatin1(negru));
+    };
+    const QString wrong = script(link("RTLG", "RFLF"));
+    EXPECT_TRUE(wrong.contains("RFLG")) << wrong.toStdString();
+    EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_rosu = 'RTLG'"), 0);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    db().execCommand("delete from doc_dimin where nr_doc_rosu = 'RTLG'"); // (had it passed, the rest goes on without it)
+    EXPECT_EQ(script(link("RTLG", "RFLG")), "");
+    // a red invoice naming no line reduces any invoice of its client
+    EXPECT_EQ(script(tastataFaraPozitie().arg("LF")), "");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    // the red copies credit what is left of each: 363.00 and 363.00, so 1,210.00 in all
+    ASSERT_EQ(script(copie().arg("LF")), "");
+    ASSERT_EQ(script(copie().arg("LG")), "");
+    EXPECT_EQ(head("2026-11-05", "FactCI", "RCLF", "val_mon"), "-363.0000");
+    EXPECT_EQ(head("2026-11-05", "FactCI", "RCLG", "val_mon"), "-363.0000");
+    EXPECT_EQ(net("LF"), "0");
+    EXPECT_EQ(net("LG"), "0");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// The money ledger counts what reversed an invoice in its own SQL: it sees
+// each way of reversing an invoice past what it billed, planted with the
+// database's checks switched off, and is clean again on the planted case's
+// twin within it: a red copy raised past what a return of the second note
+// of a cumulated invoice left (per line, per invoice) and a red invoice
+// naming no line linked to it (per invoice); a discounted invoice (544.50)
+// credited 605.00, its discount given on the invoice or on the note it was
+// made from, its twin a red invoice giving its discount share back; a lump
+// credit at another price (value, not goods) beside the goods; a red
+// invoice naming the note line; a price correction whose reversal is gone;
+// a red invoice linked to an invoice whose lines it does not credit; a
+// reverse-charge invoice, in what its client owes.
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
+    // the lines and links written with every check of the two tables off (the triggers keeping the headers'
+    // totals stay on)
+    const auto planted = [this](const QString& sql) {
+        const QString checks = db()
+                                   .scalar("select string_agg(format('alter table %I %%1 trigger %I', c.relname, "
+                                           "t.tgname), ';') from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                                           "where c.relname in ('doc_poz', 'doc_dimin') and not t.tgisinternal "
+                                           "and t.tgname not like '%totaluri%'")
+                                   .asString();
+        db().execScript(checks.arg("disable"));
+        db().execScript(sql);
+        db().execScript(checks.arg("enable"));
+    };
+    const auto linked = [](const char* rosu, const char* negru, const char* val) {
+        return QStringLiteral("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, "
+                              "tip_doc_negru, nr_doc_negru, val_dimin) select r.data_doc, r.tip_doc, r.nr_doc, "
+                              "n.data_doc, n.tip_doc, n.nr_doc, %3 from doc r, doc n where r.tip_doc = 'FactCI' and "
+                              "r.nr_doc = '%1' and n.tip_doc = 'FactCI' and n.nr_doc = '%2'")
+            .arg(QString::fromLatin1(rosu), QString::fromLatin1(negru), QString::fromLatin1(val));
+    };
     noteAndInvoice("M1", Forma::CumulatDouaAvize);
     ASSERT_EQ(script(retur("RB").arg("M1")), "");
     ASSERT_EQ(script(facturaRetur().arg("M1")), "");
     ASSERT_EQ(script(copie().arg("M1")), "");
     ASSERT_EQ(copyLines("M1"), "1:-6<RFM1");
     ASSERT_EQ(moneyViolations(db()), QStringList());
-    const auto planted = [this](const QString& trigger, const QString& sql) {
-        db().execCommand("alter table " + QString(trigger).replace("#", "disable"));
-        db().execScript(sql);
-        db().execCommand("alter table " + QString(trigger).replace("#", "enable"));
-    };
-    planted("doc_poz # trigger doc_poz_storno_verifica_modif",
-            "update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
+    planted("update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()),
               QStringList({"factura FactCI RFM1 pozitia 1 (Retur A): stornata 14 din 10 facturat, valoarea 700 din 500",
                            "factura FactCI RFM1: stornata 847 din 605 facturat"}));
-    planted("doc_poz # trigger doc_poz_storno_verifica_modif",
-            "update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
+    planted("update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
     // a red invoice naming no line, linked to the invoice whose goods are all reversed
-    planted("doc_dimin # trigger doc_dimin_storno_verifica",
-            tastataFaraPozitie().arg("M1"));
+    ASSERT_EQ(script(tastataFaraPozitie().arg("M1").remove(leaga("RT").arg("M1"))), "");
+    planted(linked("RTM1", "RFM1", "242"));
     EXPECT_EQ(moneyViolations(db()), QStringList({"factura FactCI RFM1: stornata 847 din 605 facturat"}));
-    db().execCommand("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
-    db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'RTM1'");
+    planted("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
+
+    struct Case {
+        const char* what;
+        std::vector<const char*> invoices; // the rows whose note and invoice RF<k> are made first
+        std::vector<QString> setup; // through the database's checks, each accepted
+        QString plant, twin; // with the checks off
+        QStringList seen; // what the ledger sees after the plant; clean after the twin
+        bool discountOnNote = false; // the invoices made from notes discounted 10 %
+    };
+    const char* reverseCharge = R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'TIM', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'TCM', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa'),
+  ('2026-11-03', 'FactCI', 'TNM', 'QIR', 'QIR', 'Client Storno', 'Lei', 1, 'Taxare Inversa');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-02', 'FactCI', 'TIM', 1, 'A', 'BUC', 10, 150, 21, null, null, null, null),
+  ('2026-11-03', 'FactCI', 'TCM', 1, 'A', 'BUC', -8, 150, 21, '2026-11-02', 'FactCI', 'TIM', 1),
+  ('2026-11-03', 'FactCI', 'TNM', 1, 'A', 'BUC', -3, 150, 21, null, null, null, null);
+)";
+    const std::vector<Case> cases{
+        {"a discounted invoice (544.50 owed) credited 605.00 by a red invoice against its line; twin: 544.50",
+         {"M2"},
+         {"select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM2', 10, 'QIR')"},
+         tastata("10").arg("M2"),
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM2'",
+         {"factura FactCI RFM2: stornata 605 din 544.5 facturat"}},
+        {"an invoice made from a note discounted 10 % (544.50 owed) credited 605.00; twin: 544.50",
+         {"M8"},
+         {},
+         tastata("10").arg("M8"),
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM8'",
+         {"factura FactCI RFM8: stornata 605 din 544.5 facturat"},
+         true},
+        {"a discounted invoice credited -10 x 50; twin: the red invoice gives its discount share back (+1 x 50 of the "
+         "discount article)",
+         {"M9"},
+         {"select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM9', 10, 'QIR')"},
+         tastata("10").arg("M9"),
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) select "
+         "'2026-11-04', 'FactCI', 'RTM9', 2, articol, 'BUC', 1, 50, 21 from doc_poz where tip_doc = 'FactCI' and "
+         "nr_doc = 'RFM9' and scv = 2",
+         {"factura FactCI RFM9: stornata 605 din 544.5 facturat"}},
+        {"a lump credit of -1 x 100 and the goods at 50: value 600 of 500, not 11 pieces; twin: 8 at 50",
+         {"M3"},
+         {},
+         tastata("1", "100").arg("M3") + tastata("10", "50", "2").arg("M3"),
+         "update doc_poz set cant = -8 where tip_doc = 'FactCI' and nr_doc = 'RTM3' and scv = 2",
+         {"factura FactCI RFM3 pozitia 1 (Retur A): stornata 10 din 10 facturat, valoarea 600 din 500",
+          "factura FactCI RFM3: stornata 726 din 605 facturat"}},
+        {"a red invoice naming the note's line, for 11 of the 10 billed; twin: 10",
+         {"M4"},
+         {},
+         R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RIM4', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RIM4', 1, 'Retur A', 'BUC', -11, 50, 21, '2026-11-02', 'AVZ_C', 'RAM4', 1);
+)",
+         "update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RIM4'",
+         {"factura FactCI RFM4 pozitia 1 (Retur A): stornata 11 din 10 facturat, valoarea 550 din 500",
+          "factura FactCI RFM4: stornata 665.5 din 605 facturat"}},
+        {"a price correction (-10 x 5) reversed by its red copy, the whole red copy: the reversal gone; twin: 9",
+         {"M5"},
+         {tastata("10", "5").arg("M5"),
+          "select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'RVM5', '2026-11-04', 'FactCI', 'RTM5', "
+          "'QIR', null, true)",
+          copie().arg("M5")},
+         "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RVM5'",
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RCM5'",
+         {"factura FactCI RFM5 pozitia 1 (Retur A): stornata 10 din 10 facturat, valoarea 550 din 500",
+          "factura FactCI RFM5: stornata 665.5 din 605 facturat"}},
+        {"a red invoice against RFM7's line linked to RFM6; twin: linked to RFM7",
+         {"M6", "M7"},
+         {tastata("4").arg("M7")},
+         linked("RTM7", "RFM6", "242"),
+         "update doc_dimin set nr_doc_negru = 'RFM7' where nr_doc_rosu = 'RTM7'",
+         {"legatura FactCI RTM7 -> FactCI RFM6: pozitiile ei storneaza FactCI RFM7"}},
+        {"a reverse-charge invoice (1,500.00 owed) credited 1,200.00 and linked for 350.00 more: without VAT; twin: "
+         "300.00",
+         {},
+         {reverseCharge},
+         linked("TNM", "TIM", "350"),
+         "update doc_dimin set val_dimin = 300 where nr_doc_rosu = 'TNM'",
+         {"factura FactCI TIM: stornata 1550 din 1500 facturat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* k : c.invoices) noteAndInvoice(QString::fromLatin1(k), Forma::Aviz, c.discountOnNote);
+        for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
+        ASSERT_EQ(moneyViolations(db()), QStringList());
+        planted(c.plant);
+        EXPECT_EQ(moneyViolations(db()), c.seen);
+        planted(c.twin);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 

@@ -25,13 +25,30 @@
 //    invoice that is not negative gives nothing through them;
 //  * a cancelled invoice carries no settlement and no storno link;
 //  * a storno link ties two invoices of one partner and one currency;
-//  * what an invoice's valid credits reverse (red lines naming its lines,
-//    the red invoices of its notes' returns, red invoices linked to it that
-//    name none of its lines) never passes what it billed: in quantity and
-//    value per line, per invoice in what its client owes. Counted by the
-//    database's one count (o_fact_stornare, o_fact_stornare_totala), the
-//    one its check at commit and its red copy read, over the invoices a
-//    credit reaches.
+//  * what an invoice's valid credits reverse never passes what it billed:
+//    per billed line (a positive quantity at a price of 0 or more) in
+//    quantity and in value without VAT; per invoice in what its client owes
+//    (without VAT under reverse charge, 'Taxare Inversa'): its billed lines
+//    less its own discounts, the lines of negative value that credit
+//    nothing, whichever command wrote them, on the invoice or on the note it
+//    came from. Its credits are the valid client-invoice lines of negative
+//    value naming one of its lines, or naming a note line one of its lines
+//    billed (its *_initial, or a cumulated line's doc_poz_surse), or a
+//    return of that line (a line of the note's kind with a negative
+//    quantity naming it): the return's red invoice; each net of the lines
+//    of positive value naming it in turn (a red copy of a red invoice, a
+//    discount given back; a credit document's lines of positive value of a
+//    discount article naming no line give back its share of the discount
+//    too). A credit reverses goods when it credits a note
+//    line or is at the billed price, else value only. A note line billed by
+//    several lines gives its credits to each as far as the others cannot
+//    take them. A red invoice linked to it in doc_dimin counts by what the
+//    link takes beyond what its lines credit of it;
+//  * a red invoice whose lines credit an invoice is linked only to an
+//    invoice whose lines it credits.
+// Written in its own SQL over doc, doc_poz, doc_poz_surse and doc_dimin (the
+// line values rounded as the invoice's total rounds them), never through the
+// database's count of the same, which it checks.
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <QStringList>
@@ -69,32 +86,191 @@ select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com
     return out;
 }
 
-// Client invoices reversed past what they billed (see above).
+// Client invoices reversed past what they billed, and red invoices linked to
+// an invoice whose lines they do not credit (see above).
 inline QStringList reversalViolations(Connection& c) {
     const Result r = c.exec(QStringLiteral(R"(
-with k as (
-  select d.data_doc, d.tip_doc, d.nr_doc
+with f as (
+  -- valid client invoices; amounts are compared in lei at each document's rate (1 for lei)
+  select d.data_doc, d.tip_doc, d.nr_doc, coalesce(d.tip_doc_fel, '') = 'Taxare Inversa' as fara_tva,
+         case when coalesce(nullif(d.moneda, ''), 'Lei') = 'Lei' then 1 else coalesce(nullif(d.curs, 0), 1) end as curs
     from doc d
    where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
-     and (exists (select from doc_poz x
-                   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc))
-          or exists (select from o_fact_surse(d.data_doc, d.tip_doc, d.nr_doc) u
-                       join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
-                                         = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                      where x.cant < 0 or x.pret < 0)
-          or exists (select from doc_dimin m
-                      where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)))
+), p as (
+  -- their lines: billed (a positive quantity at a price of 0 or more) or of negative value
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) * f.curs as pret,
+         x.data_doc_initial as i_data, x.tip_doc_initial as i_tip, x.nr_doc_initial as i_nr, x.scv_initial as i_scv,
+         abs(o_doc_poz_val(x.cant, x.pret)) * f.curs as v,
+         abs(o_doc_poz_val(x.cant, x.pret) + o_doc_poz_val_tva(x.cant, x.pret, x.proc_tva)) * f.curs as vt,
+         x.cant > 0 and coalesce(x.pret, 0) >= 0 as facturata,
+         (x.cant < 0 and coalesce(x.pret, 0) >= 0) or (x.cant > 0 and x.pret < 0) as negativa
+    from f join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
+   where x.cant <> 0
+), bs as (
+  -- the note lines each billed line was made from, and how much of each it billed
+  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pret, u.data_doc_sursa as s_data, u.tip_doc_sursa as s_tip,
+         u.nr_doc_sursa as s_nr, u.scv_sursa as s_scv, u.cant as cota
+    from p b
+    join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
+   where b.facturata
+  union all
+  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.pret, b.i_data, b.i_tip, b.i_nr, b.i_scv, b.cant
+    from p b
+   where b.facturata and b.i_tip is not null and b.i_tip not in ('FactCI', 'FactCE')
+     and not exists (select from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv))
+), n as (
+  select distinct s_data, s_tip, s_nr, s_scv from bs
+), r as (
+  -- returns of a note line: a valid line of its kind with a negative quantity naming it
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.data_doc_initial as i_data, x.tip_doc_initial as i_tip,
+         x.nr_doc_initial as i_nr, x.scv_initial as i_scv
+    from doc_poz x
+    join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   where x.cant < 0 and x.tip_doc = x.tip_doc_initial and x.tip_doc not in ('FactCI', 'FactCE')
+     and dx.data_anulare is null
+), c as (
+  -- every line of negative value, net of the lines of positive value naming it (reversed again)
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.i_data, x.i_tip, x.i_nr, x.i_scv,
+         greatest(abs(x.cant) - coalesce(sum(abs(y.cant)), 0), 0) as q,
+         greatest(x.v - coalesce(sum(y.v), 0), 0) as v, greatest(x.vt - coalesce(sum(y.vt), 0), 0) as vt
+    from p x
+    left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
+   where x.negativa
+   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.i_data, x.i_tip, x.i_nr, x.i_scv, x.cant, x.v, x.vt
+), ct as (
+  -- the credits: what each names, a billed line (goods at its price, else value only) or a note line billed by
+  -- an invoice, itself or through a return of it (goods)
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'poz' as pe, b.data_doc as t_data, b.tip_doc as t_tip,
+         b.nr_doc as t_nr, b.scv as t_scv, case when c.pret = b.pret then c.q else 0 end as q, c.v, c.vt
+    from c join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv) and b.facturata
+  union all
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt
+    from c join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
+  union all
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt
+    from c
+    join r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
+    join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (r.i_data, r.i_tip, r.i_nr, r.i_scv)
+), direct as (
+  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt from ct where pe = 'poz'
+   group by 1, 2, 3, 4
+), pe_aviz as (
+  select t_data, t_tip, t_nr, t_scv, sum(q) as q, sum(v) as v, sum(vt) as vt from ct where pe = 'aviz'
+   group by 1, 2, 3, 4
+), cota as (
+  -- what each billed line billed of a note line, and what is left of it after its own credits
+  select bs.*, greatest(bs.cota - coalesce(d.q, 0), 0) as rq,
+         greatest(o_doc_poz_val(bs.cota, bs.pret) - coalesce(d.v, 0), 0) as rv,
+         greatest(o_doc_poz_val(bs.cota, bs.pret) * b.vt / nullif(b.v, 0) - coalesce(d.vt, 0), 0) as rvt
+    from bs
+    join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (bs.data_doc, bs.tip_doc, bs.nr_doc, bs.scv)
+    left join direct d on (d.t_data, d.t_tip, d.t_nr, d.t_scv) = (bs.data_doc, bs.tip_doc, bs.nr_doc, bs.scv)
+), prin_aviz as (
+  -- a note line's credits go to the lines that billed it, each taking what the others cannot
+  select k.data_doc, k.tip_doc, k.nr_doc, k.scv,
+         sum(greatest(a.q - coalesce((select sum(o.rq) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
+                = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as q,
+         sum(greatest(a.v - coalesce((select sum(o.rv) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
+                = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as v,
+         sum(greatest(a.vt - coalesce((select sum(o.rvt) from cota o where (o.s_data, o.s_tip, o.s_nr, o.s_scv)
+                = (k.s_data, k.s_tip, k.s_nr, k.s_scv) and (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                <> (k.data_doc, k.tip_doc, k.nr_doc, k.scv)), 0), 0)) as vt
+    from cota k join pe_aviz a on (a.t_data, a.t_tip, a.t_nr, a.t_scv) = (k.s_data, k.s_tip, k.s_nr, k.s_scv)
+   group by 1, 2, 3, 4
+), linie as (
+  -- per billed line: what it billed and what its credits reverse
+  select b.data_doc, b.tip_doc, b.nr_doc, b.scv, b.articol, b.cant, b.v, b.vt,
+         coalesce(d.q, 0) + coalesce(a.q, 0) as sq, coalesce(d.v, 0) + coalesce(a.v, 0) as sv,
+         coalesce(d.vt, 0) + coalesce(a.vt, 0) as svt
+    from p b
+    left join direct d on (d.t_data, d.t_tip, d.t_nr, d.t_scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
+    left join prin_aviz a on (a.data_doc, a.tip_doc, a.nr_doc, a.scv) = (b.data_doc, b.tip_doc, b.nr_doc, b.scv)
+   where b.facturata
+), atinge as (
+  -- which invoices each credit document's lines reach
+  select distinct ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data as f_data, ct.t_tip as f_tip, ct.t_nr as f_nr
+    from ct where ct.pe = 'poz'
+  union
+  select distinct ct.data_doc, ct.tip_doc, ct.nr_doc, bs.data_doc, bs.tip_doc, bs.nr_doc
+    from ct join bs on (bs.s_data, bs.s_tip, bs.s_nr, bs.s_scv) = (ct.t_data, ct.t_tip, ct.t_nr, ct.t_scv)
+   where ct.pe = 'aviz'
+), cf as (
+  -- what each credit document's lines credit of each invoice, through its lines or the notes they billed
+  select ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data as f_data, ct.t_tip as f_tip, ct.t_nr as f_nr,
+         sum(ct.v) as v, sum(ct.vt) as vt
+    from (select ct.data_doc, ct.tip_doc, ct.nr_doc, ct.t_data, ct.t_tip, ct.t_nr, ct.v, ct.vt from ct
+           where ct.pe = 'poz'
+          union all
+          select ct.data_doc, ct.tip_doc, ct.nr_doc, s.data_doc, s.tip_doc, s.nr_doc, ct.v, ct.vt
+            from ct
+            join (select distinct bs.s_data, bs.s_tip, bs.s_nr, bs.s_scv, bs.data_doc, bs.tip_doc, bs.nr_doc from bs) s
+              on (s.s_data, s.s_tip, s.s_nr, s.s_scv) = (ct.t_data, ct.t_tip, ct.t_nr, ct.t_scv)
+           where ct.pe = 'aviz') ct
+   group by 1, 2, 3, 4, 5, 6
+), cdisc as (
+  -- the discount a credit document gives back: its lines of positive value of a discount article naming no line,
+  -- shared among the invoices it credits as its credits are
+  select s.f_data, s.f_tip, s.f_nr, sum(d.v * s.v / nullif(t.v, 0)) as v, sum(d.vt * s.vt / nullif(t.vt, 0)) as vt
+    from cf s
+    join (select y.data_doc, y.tip_doc, y.nr_doc, sum(y.v) as v, sum(y.vt) as vt
+            from p y join articol a on a.articol = y.articol
+           where y.facturata and y.i_tip is null and a.da_nu_discount
+           group by 1, 2, 3) d on (d.data_doc, d.tip_doc, d.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+    join (select data_doc, tip_doc, nr_doc, sum(v) as v, sum(vt) as vt from cf group by 1, 2, 3) t
+      on (t.data_doc, t.tip_doc, t.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+   group by 1, 2, 3
+), legat as (
+  -- valid red invoices linked to a valid invoice, by what the link takes beyond what their lines credit of it
+  select m.data_doc_negru as f_data, m.tip_doc_negru as f_tip, m.nr_doc_negru as f_nr,
+         m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, sum(m.val_dimin) * fn.curs as val
+    from doc_dimin m
+    join f fn on (fn.data_doc, fn.tip_doc, fn.nr_doc) = (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru)
+    join f fr on (fr.data_doc, fr.tip_doc, fr.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu)
+   group by 1, 2, 3, 4, 5, 6, fn.curs
+), factura as (
+  -- per invoice, in what its client owes (without VAT under reverse charge): its billed lines less its own
+  -- discounts (lines of negative value crediting nothing), and what its credits reverse
+  select f.tip_doc, f.nr_doc, f.curs,
+         coalesce((select sum(case when f.fara_tva then l.v else l.vt end) from linie l
+                    where (l.data_doc, l.tip_doc, l.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
+         - coalesce((select sum(case when f.fara_tva then c.v else c.vt end) from c
+                      where (c.data_doc, c.tip_doc, c.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
+                        and not exists (select from ct where (ct.data_doc, ct.tip_doc, ct.nr_doc, ct.scv)
+                                                             = (c.data_doc, c.tip_doc, c.nr_doc, c.scv))), 0)
+           as datorat,
+         coalesce((select sum(case when f.fara_tva then l.sv else l.svt end) from linie l
+                    where (l.data_doc, l.tip_doc, l.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
+         + coalesce((select sum(greatest(m.val - coalesce(case when f.fara_tva then s.v else s.vt end, 0), 0))
+                       from legat m
+                       left join cf s on (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
+                                         = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr)
+                      where (m.f_data, m.f_tip, m.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0)
+         - coalesce((select case when f.fara_tva then d.v else d.vt end from cdisc d
+                      where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
+    from f
 )
-select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ' pozitia ' || r.scv || ' (' || r.articol || '): stornata '
-       || trim_scale(r.cant_stornata) || ' din ' || trim_scale(r.cant) || ' facturat, valoarea '
-       || trim_scale(r.val_stornata) || ' din ' || trim_scale(r.val)
-  from k cross join lateral o_fact_stornare(k.data_doc, k.tip_doc, k.nr_doc) r
- where r.cant_stornata > r.cant or r.val_stornata > r.val
+select 'factura ' || l.tip_doc || ' ' || l.nr_doc || ' pozitia ' || l.scv || ' (' || l.articol || '): stornata '
+       || trim_scale(l.sq) || ' din ' || trim_scale(l.cant) || ' facturat, valoarea '
+       || trim_scale(round(l.sv / f.curs, 2)) || ' din ' || trim_scale(round(l.v / f.curs, 2))
+  from linie l join f on (f.data_doc, f.tip_doc, f.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc)
+ where l.sq > l.cant or l.sv > l.v
 union all
-select 'factura ' || k.tip_doc || ' ' || k.nr_doc || ': stornata ' || trim_scale(t.stornat) || ' din '
-       || trim_scale(t.valoare) || ' facturat'
-  from k cross join lateral o_fact_stornare_totala(k.data_doc, k.tip_doc, k.nr_doc) t
- where t.stornat > t.valoare
+select 'factura ' || tip_doc || ' ' || nr_doc || ': stornata ' || trim_scale(round(stornat / curs, 2)) || ' din '
+       || trim_scale(round(datorat / curs, 2)) || ' facturat'
+  from factura
+ where stornat > 0 and stornat > datorat
+union all
+select 'legatura ' || m.tip_doc_rosu || ' ' || m.nr_doc_rosu || ' -> ' || m.f_tip || ' ' || m.f_nr
+       || ': pozitiile ei storneaza ' || (select string_agg(s.f_tip || ' ' || s.f_nr, ', ' order by s.f_nr) from cf s
+                                          where (s.data_doc, s.tip_doc, s.nr_doc)
+                                                = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu))
+  from legat m
+ where exists (select from cf s where (s.data_doc, s.tip_doc, s.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu))
+   and not exists (select from cf s where (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
+                                          = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr))
 )"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
