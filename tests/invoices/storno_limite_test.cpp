@@ -451,6 +451,54 @@ TEST_F(StornoLimitTest, ARedInvoiceTurnedPositiveNoLongerReduces) {
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
+// A red invoice reduces in "Diminuari" only an invoice whose lines it
+// credits, or, when it names no line, any invoice of its client: R4 credits
+// B2's line, so it is not linked to B1 (it would be counted on both), nor
+// moved there; R1, naming no line, is linked to B1, and once linked its
+// line may name B1's line but not B3's (refused when the transaction
+// ends). Each refusal leaves the links as they were.
+TEST_F(StornoLimitTest, ARedInvoiceReducesOnlyTheInvoiceWhoseLinesItCredits) {
+    factura("B2", "1", "100"); // 119
+    factura("B3", "1", "100");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values
+  ('2026-11-03', 'FactCI', 'R4', 'QIR', 'QIR', 'Client Storno', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', 'R4', 1, 'A', 'BUC', -1, 100, 19, '2026-11-02', 'FactCI', 'B2', 1);
+)");
+    const auto names = [](const char* black) {
+        return QStringLiteral("update doc_poz set data_doc_initial = '2026-11-02', tip_doc_initial = 'FactCI', "
+                              "nr_doc_initial = '%1', scv_initial = 1 where tip_doc = 'FactCI' and nr_doc = 'R1'")
+            .arg(QString::fromLatin1(black));
+    };
+    const char* r4 = "Factura in rosu FactCI R4 din 03.11.2026 storneaza pozitii ale facturii FactCI nr B2 din "
+                     "02.11.2026, nu ale facturii FactCI B1 din 02.11.2026: diminueaza numai factura ale carei pozitii "
+                     "le storneaza!";
+    const struct {
+        QString sql;
+        const char* refusal;
+        const char* links;
+    } steps[] = {
+        {link("R4", "B1", "50"), r4, ""},
+        {link("R4", "B2", "119"), "", "R4>B2=119"},
+        {"update doc_dimin set nr_doc_negru = 'B1', val_dimin = 50 where nr_doc_rosu = 'R4'", r4, "R4>B2=119"},
+        {link("R1", "B1", "100"), "", "R1>B1=100 R4>B2=119"},
+        {names("B3"),
+         "Factura in rosu FactCI R1 din 03.11.2026 storneaza pozitii ale facturii FactCI nr B3 din 02.11.2026, nu ale "
+         "facturii FactCI B1 din 02.11.2026: diminueaza numai factura ale carei pozitii le storneaza!",
+         "R1>B1=100 R4>B2=119"},
+        {names("B1"), "", "R1>B1=100 R4>B2=119"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.toStdString());
+        EXPECT_EQ(run(st.sql), st.refusal);
+        EXPECT_EQ(links(), st.links);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // A second red copy of an invoice would reverse its lines twice: refused,
 // also when two operators make the copies at once; a cancelled copy
 // reverses nothing.
@@ -638,6 +686,8 @@ protected:
 insert into partener (partener) values ('Client Retur') on conflict do nothing;
 insert into magazie (magazie, den_magazie) values ('SR1', 'Retur') on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur A', 'BUC', 21, true) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount)
+values ('Discount client TVA 21', 'BUC', 21, false, true) on conflict do nothing;
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
   ('2026-11-01', 'NIR', 'RN1', 'QIR', 'QIR', 'SR1', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
@@ -653,8 +703,11 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN1');
         SeparatDouaAvize, // "separat" from RA<k> and RB<k>: a line of 5 from each
         ComandaCumulat, // the order's "Generare Factura din avize", "CumulatArticol", from RA<k> and RB<k>
     };
-    // The notes of the form, discharged, and the invoice RF<k>.
-    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz) {
+    // The notes of the form, discharged, and the invoice RF<k>; the goods at
+    // pret a piece, and with a discount line of 50 on the note RA<k> (line
+    // 2, put on before the invoice was made) when asked.
+    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz, const char* pret = "50",
+                        bool discountOnNote = false) {
         const bool doua = forma == Forma::CumulatDouaAvize || forma == Forma::SeparatDouaAvize ||
                           forma == Forma::ComandaCumulat;
         const char* linii = forma == Forma::Aviz ? "(1, 10)" : forma == Forma::CumulatDouaLinii ? "(1, 5), (2, 5)" : "(1, 5)";
@@ -663,12 +716,15 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie
 select '2026-11-02', 'AVZ_C', n, 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura'
   from unnest(array['RA%1'] || case when %3 then array['RB%1'] else array[]::text[] end) n;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
-select d.data_doc, d.tip_doc, d.nr_doc, l.scv, 'Retur A', 'BUC', l.cant, 50, 21
+select d.data_doc, d.tip_doc, d.nr_doc, l.scv, 'Retur A', 'BUC', l.cant, %4, 21
   from doc d cross join (values %2) l(scv, cant)
  where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select '2026-11-02', 'AVZ_C', 'RA%1', 9, 'Discount client TVA 21', 'BUC', -1, 50, 21 where %5;
 select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip_doc = 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');
 )")
-                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false"));
+                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false", QString::fromLatin1(pret),
+                                 discountOnNote ? "true" : "false"));
         const QString avize = QStringLiteral("[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RA%1\"}%2]")
                                   .arg(k, doua ? QStringLiteral(", {\"data_doc\": \"2026-11-02\", \"tip_doc\": "
                                                                 "\"AVZ_C\", \"nr_doc\": \"RB%1\"}")
@@ -696,18 +752,18 @@ select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip
                        {"m", Value(forma == Forma::SeparatDouaAvize ? "separat" : "cumulat")},
                        {"a", Value(avize)}});
     }
-    // "Generare Aviz de Retur pe Loturi": 4 of the line scv of the note <aviz><k> back into its lot, by RR<k>.
-    static QString retur(const char* aviz = "RA", int scv = 1) {
+    // "Generare Aviz de Retur pe Loturi": q (4) of the line scv of the note <aviz><k> back into its lot, by RR<k>.
+    static QString retur(const char* aviz = "RA", int scv = 1, int q = 4) {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
   ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
 select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
 update temp_selectie_avize_retur set selectat = (nr_doc = '%2%1') where session_key = qir_session_key();
 select o_aviz_retur_loturi();
-update temp_genavzretur set cant_retur = 4 where session_key = qir_session_key() and scv = %3;
+update temp_genavzretur set cant_retur = %4 where session_key = qir_session_key() and scv = %3;
 select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', 'RR%1');
 )")
-            .arg("%1", QString::fromLatin1(aviz), QString::number(scv));
+            .arg("%1", QString::fromLatin1(aviz), QString::number(scv), QString::number(q));
     }
     // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth (unless told not to).
     static QString facturaRetur(bool diminueaza = true) {
@@ -979,6 +1035,11 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
           {retype("RC", "pret = 60"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
                                       "valoarea 600, peste valoarea facturata (500)!"}},
          "1:-10<RF%1", "0"},
+        {"the red copy's price typed 60 with its signs swapped (+10 x -60): refused as -10 x 60 is",
+         {{copie(), ""},
+          {retype("RC", "cant = 10, pret = -60"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi "
+                                                  "stornata cu valoarea 600, peste valoarea facturata (500)!"}},
+         "1:-10<RF%1", "0"},
         {"the red copy's -6 x 50 made +10 x -50 in one save: refused",
          {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}, {retype("RC", "cant = 10, pret = -50"), overReturn}},
          "1:-6<RF%1", "0"},
@@ -1031,6 +1092,127 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
                           "articol = 'Retur A'")
                   .asString(),
               QString::number(1000 - 10 * n + 4 * returns));
+}
+
+// An invoice of 10 x 50 at 21 % with a discount of 10 % (its client owes
+// 544.50), whichever way the discount was given: a line per VAT rate
+// ("Modificare Pret"), lines per line percentage, a discount line on the
+// note before the invoice was made from it, or put in the price (10 x 45).
+// Every credit road is held to what the client owes: the return's red
+// invoice credits the goods at what the invoice billed for them, the red
+// copy proposes exactly what is left (its discount-reversal line included);
+// past it is refused at commit, beside the twin that passes. A lump credit
+// (-1 x 100) lowers the value, not the goods. After every row the
+// partner's invoices net to what the client kept; the ledgers hold.
+TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedInWhatItsClientOwes) {
+    enum class Way { None, PerVat, PerLine, OnNote, InPrice };
+    struct Step {
+        QString sql;
+        const char* refusal;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Way> ways;
+        std::vector<Step> steps;
+        const char* ri; // the return's red invoice's value at the end (nullptr: none)
+        const char* rc; // the red copy's value at the end (nullptr: none)
+        Forma forma = Forma::Aviz;
+        const char* pret = "50";
+    };
+    const std::vector<Way> all{Way::PerVat, Way::PerLine, Way::OnNote, Way::InPrice};
+    const std::vector<Way> lines{Way::PerVat, Way::PerLine, Way::OnNote};
+    const char* overWhole = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 605, peste valoarea facturata "
+                            "(544.5)!";
+    const char* reversedAlready = "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi "
+                                  "stornata cu 20, peste cantitatea ei (10)!";
+    const std::vector<Row> rows{
+        {"a full return's red invoice credits what the client owes; nothing is left for a red copy",
+         all,
+         {{retur("RA", 1, 10), ""}, {facturaRetur(), ""}, {copie(), reversedAlready}},
+         "-544.5000", nullptr},
+        {"a return of 4 and its red invoice, then the red copy proposes the rest: 544.50 in all",
+         all,
+         {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}},
+         "-217.8000", "-326.7000"},
+        {"the red copy proposes what the client owes, its discount-reversal line included",
+         all, {{copie(), ""}}, nullptr, "-544.5000"},
+        {"the red copy with its discount-reversal line deleted (-605.00): refused at commit",
+         lines,
+         {{copie(), ""},
+          {"delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RC%1' and articol = 'Discount client TVA 21'",
+           overWhole}},
+         nullptr, "-544.5000"},
+        {"a red invoice typed against the line at -10 x 50 (-605.00): refused; its twin at -10 x 45 passes",
+         lines, {{tastata("10", "50"), overWhole}, {tastata("10", "45"), ""}}, nullptr, nullptr},
+        {"the discount in the price: a red invoice typed against the line at -10 x 50 is refused; at -10 x 45 it "
+         "passes",
+         {Way::InPrice},
+         {{tastata("10", "50"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                "valoarea 500, peste valoarea facturata (450)!"},
+          {tastata("10", "45"), ""}},
+         nullptr, nullptr},
+        // ---- a lump credit is value, not goods
+        {"no discount: a lump credit of -1 x 100 (121.00) against the line, then the full return's red invoice "
+         "credits the 484.00 left",
+         {Way::None},
+         {{tastata("1", "100"), ""}, {retur("RA", 1, 10), ""}, {facturaRetur(), ""}},
+         "-484.0000", nullptr},
+        {"no discount: a lump credit of -1 x 100, then -10 x 50 typed against the line is refused; -10 x 40 passes",
+         {Way::None},
+         {{tastata("1", "100"), ""},
+          {tastata("10", "50", "2"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                     "valoarea 600, peste valoarea facturata (500)!"},
+          {tastata("10", "40", "2"), ""}},
+         nullptr, nullptr},
+        // ---- a cumulated invoice at 0.50 a piece
+        {"cumulated from two notes at 0.50: a return of 4 from the second and its red invoice, then the red copy "
+         "proposes -6; the whole 10 is refused",
+         {Way::None},
+         {{retur("RB"), ""},
+          {facturaRetur(), ""},
+          {copie(), ""},
+          {copieLa("10"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 14, peste "
+                          "cantitatea facturata (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!"}},
+         "-2.4200", "-3.6300", Forma::CumulatDouaAvize, "0.5"},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        for (const Way w : r.ways) {
+            const QString k = QStringLiteral("D%1").arg(++n);
+            SCOPED_TRACE(QStringLiteral("%1 (%2, way %3)").arg(QString::fromLatin1(r.what), k).arg(int(w)).toStdString());
+            noteAndInvoice(k, r.forma, r.pret, w == Way::OnNote);
+            const Params key{{"k", Value("RF" + k)}};
+            switch (w) {
+            case Way::PerVat:
+                db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :k, 10, 'QIR')", key);
+                break;
+            case Way::PerLine:
+                db().execCommand("update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = :k",
+                                 key);
+                db().exec("select o_generare_pozitii_discount('2026-11-03', 'FactCI', :k)", key);
+                break;
+            case Way::InPrice:
+                db().exec("select o_fact_aplicare_discount_pozitie('2026-11-03', 'FactCI', :k, 1, 10)", key);
+                break;
+            case Way::None:
+            case Way::OnNote:
+                break;
+            }
+            const QString billed = w == Way::None ? (QString(r.pret) == "50" ? "605.0000" : "6.0500") : "544.5000";
+            ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), billed);
+            for (const Step& st : r.steps) {
+                SCOPED_TRACE(st.sql.arg(k).trimmed().toStdString());
+                EXPECT_EQ(script(st.sql.arg(k)), withRow(st.refusal, k));
+            }
+            if (r.ri) EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), r.ri);
+            if (r.rc) EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + k, "val_mon"), r.rc);
+            if (r.forma == Forma::CumulatDouaAvize) EXPECT_EQ(copyLines(k), withRow("1:-6<RF%1", k));
+            // the client returned or was credited everything
+            EXPECT_EQ(net(k), "0");
+            EXPECT_EQ(moneyViolations(db()), QStringList());
+            EXPECT_EQ(ledgerViolations(db()), QStringList());
+        }
+    }
 }
 
 // Two operators at once: a red copy of the invoice and the red invoice of
@@ -1125,8 +1307,11 @@ TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
             "update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
     // a red invoice naming no line, linked to the invoice whose goods are all reversed
+    // (its line's own check, which queues the invoices a linked red invoice reduces, switched off too)
+    db().execCommand("alter table doc_poz disable trigger doc_poz_storno_verifica");
     planted("doc_dimin # trigger doc_dimin_storno_verifica",
             tastataFaraPozitie().arg("M1"));
+    db().execCommand("alter table doc_poz enable trigger doc_poz_storno_verifica");
     EXPECT_EQ(moneyViolations(db()), QStringList({"factura FactCI RFM1: stornata 847 din 605 facturat"}));
     db().execCommand("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
     db().execCommand("delete from doc where tip_doc = 'FactCI' and nr_doc = 'RTM1'");
