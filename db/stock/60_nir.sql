@@ -633,6 +633,7 @@ declare
   vare_plina boolean := false;
   vdisc numeric := 0; -- what is left of the invoice's own discount lines, in what its client owes
   vdisc_inv numeric := 0; -- of which the copy reverses
+  vfacturata boolean := false; -- the invoice bills goods (a red one's lines of negative value are no discount)
 begin
   -- the documents a red invoice's lines were made from before it: their
   -- returns' red invoices count against the same goods (the check at
@@ -659,6 +660,9 @@ begin
       if q.cant_stornata > 0 or q.val_stornata > 0 then
         vstornat := true;
       end if;
+      if q.cant > 0 then
+        vfacturata := true;
+      end if;
       vg := q.cant - q.cant_stornata;
       vw := q.val - q.val_stornata;
       if q.cant > 0 and vg > 0 and (vw > 0 or q.val = 0) then
@@ -679,7 +683,8 @@ begin
     -- left of its discount lines as its goods pass it, then lowers its goods
     select coalesce(sum(case when s.tip_doc_fel = 'Taxare Inversa' then x.val - x.val_inversat
                              else x.val_tva - x.val_tva_inversat end), 0) into vdisc
-      from o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x;
+      from o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
+     where vfacturata;
     vexces := vsuma - (vtot.valoare - vtot.stornat);
     vdisc_inv := least(greatest(vexces, 0), vdisc);
     vexces := vexces - vdisc_inv;
@@ -800,8 +805,8 @@ begin
        and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
        and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
             or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
-                and not o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial, o.tip_doc_initial,
-                                              o.nr_doc_initial, o.scv_initial)
+                and not (vfacturata and o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial,
+                                                              o.tip_doc_initial, o.nr_doc_initial, o.scv_initial))
                 and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
                              where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
                                     x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
@@ -815,7 +820,7 @@ begin
   -- the share the copy needs (rounded up to the cent: the copy never
   -- credits more than is left); not at all when nothing of them is left or
   -- the copy needs none
-  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') then
+  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') and vfacturata then
     delete from doc_poz p
      using o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
      where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, x.scv)
