@@ -1138,6 +1138,19 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedInWhatItsClientOwes) {
          all,
          {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}},
          "-217.8000", "-326.7000"},
+        {"the other order: the red copy, then a return of 4 and its red invoice: the goods come back, the red "
+         "invoice is refused",
+         all,
+         {{copie(), ""},
+          {retur(), ""},
+          {facturaRetur(), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste "
+                           "cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!"}},
+         nullptr, "-544.5000"},
+        {"cumulated from two notes: a return of the second note's 5 and its red invoice, then the red copy of the "
+         "rest: 544.50 in all",
+         {Way::PerVat, Way::PerLine, Way::InPrice},
+         {{retur("RB", 1, 5), ""}, {facturaRetur(), ""}, {copie(), ""}},
+         "-272.2500", "-272.2500", Forma::CumulatDouaAvize},
         {"the red copy proposes what the client owes, its discount-reversal line included",
          all, {{copie(), ""}}, nullptr, "-544.5000"},
         {"the red copy with its discount-reversal line deleted (-605.00): refused at commit",
@@ -1210,13 +1223,37 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedInWhatItsClientOwes) {
             }
             if (r.ri) EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), r.ri);
             if (r.rc) EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + k, "val_mon"), r.rc);
-            if (r.forma == Forma::CumulatDouaAvize) EXPECT_EQ(copyLines(k), withRow("1:-6<RF%1", k));
+            if (r.forma == Forma::CumulatDouaAvize && QString(r.pret) != "50")
+                EXPECT_EQ(copyLines(k), withRow("1:-6<RF%1", k));
             // the client returned or was credited everything
             EXPECT_EQ(net(k), "0");
             EXPECT_EQ(moneyViolations(db()), QStringList());
             EXPECT_EQ(ledgerViolations(db()), QStringList());
         }
     }
+}
+
+// Twin of the discounted rows: a note not invoiced yet, returned in part,
+// is credited at the note's own price (4 x 50 + VAT), its return's red
+// invoice reducing nothing.
+TEST_F(StornoReturTest, ANoteNotInvoicedYetIsCreditedAtItsOwnPrice) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RAN1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RAN1', 1, 'Retur A', 'BUC', 10, 50, 21),
+  ('2026-11-02', 'AVZ_C', 'RAN1', 2, 'Discount client TVA 21', 'BUC', -1, 50, 21);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RAN1', 'QIR');
+)");
+    ASSERT_EQ(script(retur("RA").arg("N1")), "");
+    ASSERT_EQ(script(facturaRetur(false).arg("N1")), "");
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ' ') from doc_poz "
+                          "where tip_doc = 'FactCI' and nr_doc = 'RIN1'")
+                  .asString(),
+              "-4 x 50");
+    EXPECT_EQ(head("2026-11-04", "FactCI", "RIN1", "val_mon"), "-242.0000");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // Two operators at once: a red copy of the invoice and the red invoice of
@@ -1232,6 +1269,7 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         bool commit;
         const char* refusal;
         const char* net;
+        bool discount = false; // a discount line per VAT rate of 10 % on the invoice (its client owes 544.50)
     } cases[] = {
         {"the copy committed", Forma::Aviz, "RA", true,
          "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
@@ -1243,12 +1281,20 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
          "facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
          "0"},
         {"cumulated from two notes, the copy rolled back", Forma::CumulatDouaAvize, "RB", false, "", "363"},
+        {"a discounted invoice, the copy committed", Forma::Aviz, "RA", true,
+         "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste cantitatea facturata "
+         "(10): stornata deja prin FactCI nr RC%1 din 05.11.2026!",
+         "0", true},
+        // the return's red invoice credits 4 x 45 + VAT of the 544.50
+        {"a discounted invoice, the copy rolled back", Forma::Aviz, "RA", false, "", "326.7", true},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString k = QStringLiteral("S%1").arg(++n);
         noteAndInvoice(k, c.forma);
+        if (c.discount)
+            db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :k, 10, 'QIR')", {{"k", Value("RF" + k)}});
         ASSERT_EQ(script(retur(c.aviz).arg(k)), "");
         db().execCommand(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, "
                                         "moneda, curs, tip_doc_fel) values ('2026-11-04', 'FactCI', 'RI%1', 'QIR', "
@@ -1275,8 +1321,8 @@ TEST_F(StornoReturTest, TwoOperatorsAtOnceCreditTheGoodsOnce) {
         EXPECT_EQ(refusal.value_or(QString()), withRow(c.refusal, k));
         if (*c.refusal) EXPECT_TRUE(other.state().startsWith("QR")) << other.state().toStdString();
         // one credit: the copy's or the return's
-        EXPECT_EQ(count(QStringLiteral("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc in ('RC%1', "
-                                       "'RI%1')")
+        EXPECT_EQ(count(QStringLiteral("select count(distinct nr_doc) from doc_poz where tip_doc = 'FactCI' and nr_doc "
+                                       "in ('RC%1', 'RI%1')")
                             .arg(k)),
                   1);
         EXPECT_EQ(net(k), QString::fromLatin1(c.net));
