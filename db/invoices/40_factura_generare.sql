@@ -318,6 +318,10 @@ $$;
 -- per source line or, cumulated, one per article, price, VAT rate, unit,
 -- location, internal order and object (linked to its first source line; a
 -- line of several source lines records them all in doc_poz_surse).
+-- A returned note line (a return's line, a note's red copy) already
+-- invoiced is credited at what its invoice billed for those goods
+-- (o_fact_pret_retur, db/invoices/66_storno_limite.sql), else at the note's
+-- own price.
 -- Returns the number of lines written.
 create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean) returns integer
 language plpgsql as $$
@@ -333,7 +337,12 @@ begin
                          gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit, locatie_livrare, data_incep, data_sf)
     select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
            p.articol, p.detaliu_articol, p.um, p.lot, p.data_expirare, t.cant,
-           o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs), p.proc_tva, p.proc_tva_inclus,
+           case when t.cant < 0 and p.tip_doc_initial = p.tip_doc
+                then coalesce(o_fact_pret_retur(p.data_doc, p.tip_doc, p.nr_doc, p.scv, t.cant, pfact.moneda,
+                                                pfact.curs),
+                              o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs))
+                else o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) end,
+           p.proc_tva, p.proc_tva_inclus,
            p.tip_tratare_tva, p.pret_vanz_lei_initial, p.pret_fara_adaos_lei_init, p.politica_pret_init,
            p.proc_discount_init, p.proc_discont_emitent, p.loc, p.com_int, p.nr_obiect, p.activitate,
            p.gr_chelt_ven_postc, p.conts, p.conta, p.conts_venit, p.conta_venit, p.locatie_livrare, p.data_incep, p.data_sf
@@ -358,7 +367,13 @@ begin
         join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
                       and p.scv = t.scv
         join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
-       cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
+       cross join lateral (select case when t.cant < 0 and p.tip_doc_initial = p.tip_doc
+                                       then coalesce(o_fact_pret_retur(p.data_doc, p.tip_doc, p.nr_doc, p.scv, t.cant,
+                                                                       pfact.moneda, pfact.curs),
+                                                     o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda,
+                                                                     pfact.curs))
+                                       else o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs)
+                                  end as pret) y
       window w as (partition by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect
                    order by t.ordine, p.data_doc, p.nr_doc, p.scv)
     ), r as (

@@ -17,7 +17,10 @@
 -- its header is locked, the sum of its links (the new one counted) is
 -- compared with its value, so a second link of the same red invoice waits
 -- for the first and counts it. A link ties two invoices of one partner and
--- one currency, neither of them cancelled; a red invoice whose value drops
+-- one currency, neither of them cancelled; a red invoice whose lines credit
+-- an invoice's lines reduces only such an invoice (one naming no line: any
+-- invoice of its client), also when its lines change after the link (the
+-- check at commit below); a red invoice whose value drops
 -- under what its links take, or is no longer negative, is refused at the
 -- end of the transaction, as a reduced one is.
 --
@@ -39,6 +42,8 @@
 --   "Factura in rosu <tip> <nr> este a partenerului <p>, factura diminuata <tip> <nr> a partenerului <p>: se
 --    diminueaza numai facturi ale aceluiasi partener!"
 --   "Factura <tip> <nr> din <data> este anulata: nu se mai diminueaza!"
+--   "Factura in rosu <tip> <nr> din <data> storneaza pozitii ale facturii <tip> nr <nr> din <data>, nu ale
+--    facturii <tip> <nr> din <data>: diminueaza numai factura ale carei pozitii le storneaza!"
 create or replace function o_doc_dimin_verifica() returns trigger
 language plpgsql as $$
 declare
@@ -129,6 +134,10 @@ begin
         message = format('Factura in rosu %s %s din %s ar diminua cu %s, peste valoarea ei (%s)!', r.tip_doc,
                          r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'), trim_scale(vtotal), trim_scale(-vvaloare));
     end if;
+    if n.tip_doc in ('FactCI', 'FactCE') then
+      -- only an invoice whose lines it credits (its lines changed later: the check at commit)
+      perform o_doc_dimin_legatura_refuz(r.data_doc, r.tip_doc, r.nr_doc, n.data_doc, n.tip_doc, n.nr_doc);
+    end if;
   end if;
   return new;
 end $$;
@@ -200,7 +209,11 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- exactly what is left) and by the tests' money ledger.
 --
 -- Its billed lines are its lines of positive quantity at a price of 0 or
--- more. Its credits are the valid (not cancelled) client-invoice lines of
+-- more; as a whole it billed what they billed less what is left of its own
+-- discount lines (o_fact_discounturi: its lines of negative value that
+-- credit no other line, whichever command wrote them, less what lines
+-- reversing them, a red copy's, reverse). Its credits are the valid (not
+-- cancelled) client-invoice lines of
 -- negative value, a negative quantity or a positive one at a negative price
 -- (their value is |quantity x price|, whatever the signs):
 --   * naming one of its lines (a red copy, a red invoice typed against it);
@@ -215,9 +228,12 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- Each credit is net of the valid client-invoice lines of positive value
 -- naming it in turn (a credit reversed again: the red copy of a red
 -- invoice). A credit reverses goods (its quantity) when it credits a note
--- line's goods, or when its price is the billed line's or more; below it,
--- it lowers the price and reverses value only (a price correction on the
--- whole quantity, an advance deducted in parts). Values are the invoice's
+-- line's goods, or when its price is the billed line's; at another price
+-- it reverses value only (a price correction on the whole quantity, an
+-- advance deducted in parts, a lump credit). A return's red invoice credits
+-- the goods at what the invoice billed for them (o_fact_pret_retur: the
+-- billed price less their share of the discount lines, within what the
+-- line has left). Values are the invoice's
 -- own: each line's value and VAT rounded as the invoice's total is
 -- (o_doc_poz_val, o_doc_poz_val_tva), in the billed invoice's currency. A
 -- source line that several billed lines took (invoiced in parts, or again
@@ -225,7 +241,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- each has goods (value) of it left after its own credits.
 --
 -- The check at commit: every billed line whose credits a transaction
--- moved, and every invoice as a whole that red invoices are linked to, is
+-- moved, and every invoice as a whole that red invoices are linked to or
+-- that has discount lines (their lines, or the lines reversing them,
+-- changed: its whole), is
 -- checked once when the transaction ends (a line's quantity, price, VAT,
 -- source columns or document, added, changed or deleted, on either side: a
 -- billed line, a credit, a credit of a credit, a return's line, a
@@ -277,18 +295,71 @@ language sql immutable parallel safe as $$
               else o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva) end
 $$;
 
+-- Whether a client invoice's line is one of its own discount lines: a line
+-- of negative value that credits no other line, whichever command wrote it
+-- (per VAT rate, per line percentage, per article group, a rebate, typed):
+-- it names no line, or a line of another kind of document that is neither
+-- goods (a line of positive value) nor a return (a line of its own kind
+-- with a negative quantity naming a line): a discount line of the note the
+-- invoice was made from, copied onto it.
+create function o_fact_poz_e_discount(ptip_doc text, pcant numeric, ppret numeric, pdata_i date, ptip_i text,
+                                      pnr_i text, pscv_i integer) returns boolean
+language sql stable as $$
+  select ptip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(pcant, ppret)
+     and (pnr_i is null
+          or (ptip_i not in ('FactCI', 'FactCE')
+              and not exists (select from doc_poz t
+                               where (t.data_doc, t.tip_doc, t.nr_doc, t.scv) = (pdata_i, ptip_i, pnr_i, pscv_i)
+                                 and (not o_doc_poz_e_credit(t.cant, t.pret)
+                                      or (t.cant < 0 and t.tip_doc_initial = t.tip_doc)))))
+$$;
+
+-- A valid client invoice's own discount lines (o_fact_poz_e_discount), each
+-- with its value and its value with VAT (positive), and what the valid
+-- client-invoice lines of positive value naming it reverse of it (a red
+-- copy's discount-reversal line), in the invoice's currency, never more
+-- than the line. What its client owes on the invoice is what its billed
+-- lines billed less what is left of these.
+create function o_fact_discounturi(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, cant numeric, pret numeric, proc_tva numeric, val numeric, val_tva numeric,
+               val_inversat numeric, val_tva_inversat numeric)
+language sql stable as $$
+  select p.scv, p.cant, p.pret, p.proc_tva, abs(o_doc_poz_val(p.cant, p.pret)),
+         abs(o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva)),
+         least(coalesce(y.val, 0), abs(o_doc_poz_val(p.cant, p.pret))),
+         least(coalesce(y.val_tva, 0), abs(o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva)))
+    from doc d
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+    left join lateral (
+      select sum(o_gen_fact_pret(abs(o_doc_poz_val(z.cant, z.pret)), dz.moneda, dz.curs, d.moneda, d.curs)) as val,
+             sum(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(z.cant, z.pret, z.proc_tva)), dz.moneda, dz.curs, d.moneda,
+                                 d.curs)) as val_tva
+        from doc_poz z
+        join doc dz on (dz.data_doc, dz.tip_doc, dz.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
+       where (z.data_doc_initial, z.tip_doc_initial, z.nr_doc_initial, z.scv_initial)
+             = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+         and z.tip_doc in ('FactCI', 'FactCE') and dz.data_anulare is null
+         and z.cant <> 0 and not o_doc_poz_e_credit(z.cant, z.pret)) y on true
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                               p.scv_initial)
+$$;
+
 -- The credits naming one line (a client invoice's line, a source line, a
 -- return's line), each net of the lines that reverse it in turn, in the
 -- currency pmoneda at the rate pcurs: its document, the goods it reverses
--- (its quantity when its price is ppret or more, else 0), its value and its
--- value with VAT. The lines of the document pexcept are left out.
+-- (its quantity when its price is ppret, the billed price; every credit's,
+-- when ppret is null: the credits of a note line, a return's line; else 0:
+-- at another price it lowers the value only), its value and its value with
+-- VAT. The lines of the document pexcept are left out.
 create function o_doc_poz_credite(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, ppret numeric,
                                   pmoneda text, pcurs numeric, pexcept_data date, pexcept_tip text,
                                   pexcept_nr text)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, cant numeric, val numeric, val_tva numeric)
 language sql stable as $$
   select x.data_doc, x.tip_doc, x.nr_doc,
-         case when o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) >= ppret
+         case when ppret is null or o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) = ppret
               then greatest(abs(x.cant) - coalesce(y.cant, 0), 0) else 0 end,
          greatest(o_gen_fact_pret(abs(o_doc_poz_val(x.cant, x.pret)), dx.moneda, dx.curs, pmoneda, pcurs)
                   - coalesce(y.val, 0), 0),
@@ -430,7 +501,7 @@ with f as (
                         where (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
                               = (t.sd, t.st, t.sn, t.ss)
                           and r.tip_doc = t.st and r.cant < 0 and dr.data_anulare is null) k
-   cross join lateral o_doc_poz_credite(k.d, k.tp, k.n, k.sc, 0, f.moneda, f.curs, pexcept_data, pexcept_tip,
+   cross join lateral o_doc_poz_credite(k.d, k.tp, k.n, k.sc, null, f.moneda, f.curs, pexcept_data, pexcept_tip,
                                         pexcept_nr) c
 ), cs_sum as (
   select cs.sd, cs.st, cs.sn, cs.ss, sum(cs.cant) as g, sum(cs.val) as v, sum(cs.val_tva) as vt
@@ -488,7 +559,8 @@ end $$;
 
 -- What is reversed of a valid client invoice as a whole, in what its client
 -- owes (with VAT; without it on a reverse-charge invoice, as
--- o_fact_valoare_datorata): what its billed lines billed (valoare), what
+-- o_fact_valoare_datorata): what its billed lines billed less what is left
+-- of its own discount lines (o_fact_discounturi; valoare, never below 0), what
 -- their credits reverse (o_fact_stornare) and what its valid red invoices
 -- linked in doc_dimin take beyond what their lines credit of its lines
 -- (stornat), and the documents that credited it, oldest first (nothing for
@@ -537,7 +609,10 @@ with r as (
                                                                                       pexcept_nr))
    group by m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu
 )
-select coalesce((select sum(case when vfara_tva then r.val else r.val_tva end) from r), 0),
+select greatest(coalesce((select sum(case when vfara_tva then r.val else r.val_tva end) from r), 0)
+                - coalesce((select sum(case when vfara_tva then x.val - x.val_inversat
+                                            else x.val_tva - x.val_tva_inversat end)
+                              from o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc) x), 0), 0),
        coalesce((select sum(case when vfara_tva then r.val_stornata else r.val_tva_stornata end) from r), 0)
        + coalesce((select sum(m.v) from m), 0),
        array(select distinct q.k from (select unnest(r.prin) as k from r union select m.k from m where m.v > 0) q
@@ -584,7 +659,12 @@ declare
   vprin text;
   vce text;
   vtot boolean := pscv = 0;
+  vleg record;
 begin
+  if pscv = 0 and not o_fact_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc) then
+    -- nothing credits the invoice: nothing passes what it billed
+    return;
+  end if;
   if pscv <> 0 and not o_doc_poz_poate_fi_stornata(pdata_doc, ptip_doc, pnr_doc, pscv) then
     -- nothing credits the line: only what red invoices linked to it take may pass its value
     if exists (select from doc_dimin m
@@ -607,6 +687,8 @@ begin
     return;
   end if;
   if pscv <> 0 then
+    -- its own discount lines make its whole less than its lines: the whole is checked too
+    vtot := exists (select from o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc));
     for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
@@ -651,6 +733,16 @@ begin
     end if;
     return;
   end if;
+  -- the red invoices linked to it: each one reduces only an invoice whose lines it credits
+  for vleg in select x.* from doc_dimin x
+             join doc y on (y.data_doc, y.tip_doc, y.nr_doc) = (x.data_doc_rosu, x.tip_doc_rosu, x.nr_doc_rosu)
+            where (x.data_doc_negru, x.tip_doc_negru, x.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)
+              and y.tip_doc in ('FactCI', 'FactCE') and y.data_anulare is null
+            order by x.data_doc_rosu, x.tip_doc_rosu, x.nr_doc_rosu
+  loop
+    perform o_doc_dimin_legatura_refuz(vleg.data_doc_rosu, vleg.tip_doc_rosu, vleg.nr_doc_rosu, d.data_doc,
+                                       d.tip_doc, d.nr_doc);
+  end loop;
   select * into t from o_fact_stornare_totala(pdata_doc, ptip_doc, pnr_doc);
   if t.stornat > t.valoare then
     select o_doc_cheie_text(k) into vprin from unnest(t.prin) k where k is distinct from vx order by k limit 1;
@@ -695,6 +787,8 @@ create unlogged table doc_storno_de_verificat (
 --     that source line;
 --   a line of positive value naming a credit (a credit reversed again):
 --     the lines of that credit;
+--   one of an invoice's own discount lines, or a line reversing one: that
+--     invoice as a whole (scv 0);
 --   a return (a line of its own kind with a negative quantity naming a
 --     line): the lines billed from the line it returns.
 create function o_doc_poz_storno_linii(ptip_doc text, pdata_doc date, pnr_doc text, pscv integer, pcant numeric,
@@ -707,6 +801,11 @@ declare
 begin
   if ptip_doc in ('FactCI', 'FactCE') and pcant > 0 and coalesce(ppret, 0) >= 0 then
     return next row(pdata_doc, ptip_doc, pnr_doc, pscv)::o_doc_poz_cheie;
+  end if;
+  if o_fact_poz_e_discount(ptip_doc, pcant, ppret, pdata_i, ptip_i, pnr_i, pscv_i) then
+    -- one of its invoice's own discount lines: the invoice as a whole
+    return next row(pdata_doc, ptip_doc, pnr_doc, 0)::o_doc_poz_cheie;
+    return;
   end if;
   if pnr_i is null then
     return;
@@ -723,8 +822,13 @@ begin
     -- it reverses the credit it names, if it names one
     select * into c from doc_poz x
      where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_i, ptip_i, pnr_i, pscv_i);
-    if not found or c.tip_doc not in ('FactCI', 'FactCE') or not o_doc_poz_e_credit(c.cant, c.pret)
-       or c.nr_doc_initial is null then
+    if not found or c.tip_doc not in ('FactCI', 'FactCE') or not o_doc_poz_e_credit(c.cant, c.pret) then
+      return;
+    end if;
+    if o_fact_poz_e_discount(c.tip_doc, c.cant, c.pret, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                             c.scv_initial) then
+      -- it reverses a discount line: that invoice as a whole
+      return next row(c.data_doc, c.tip_doc, c.nr_doc, 0)::o_doc_poz_cheie;
       return;
     end if;
   end if;
@@ -753,9 +857,11 @@ returns void
 language plpgsql as $$
 begin
   insert into doc_storno_de_verificat as q (data_doc, tip_doc, nr_doc, scv, data_doc_x, tip_doc_x, nr_doc_x)
-  select distinct (k).data_doc, (k).tip_doc, (k).nr_doc, (k).scv, px_data, px_tip, px_nr
-    from unnest(plinii) k
-   where (k).nr_doc is not null and (k).scv is not null
+  select k.data_doc, k.tip_doc, k.nr_doc, k.scv, px_data, px_tip, px_nr
+    from (select distinct (u).data_doc, (u).tip_doc, (u).nr_doc, (u).scv
+            from unnest(plinii) u
+           where (u).nr_doc is not null and (u).scv is not null) k
+   order by k.scv = 0, k.data_doc, k.tip_doc, k.nr_doc, k.scv -- lines before wholes: a line names its own fault
   on conflict (tranzactie, data_doc, tip_doc, nr_doc, scv) do update
      set data_doc_x = excluded.data_doc_x, tip_doc_x = excluded.tip_doc_x, nr_doc_x = excluded.nr_doc_x
    where excluded.nr_doc_x is not null
@@ -773,6 +879,13 @@ begin
     vl := array(select o_doc_poz_storno_linii(new.tip_doc, new.data_doc, new.nr_doc, new.scv, new.cant, new.pret,
                                               new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial,
                                               new.scv_initial));
+    if new.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(new.cant, new.pret) then
+      -- a red invoice linked in doc_dimin: the invoices it reduces, as a whole (what its lines credit decides
+      -- which invoices it may reduce)
+      vl := vl || array(select row(m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru, 0)::o_doc_poz_cheie
+                          from doc_dimin m
+                         where (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu) = (new.data_doc, new.tip_doc, new.nr_doc));
+    end if;
   end if;
   if tg_op <> 'INSERT' then
     vl := vl || array(select o_doc_poz_storno_linii(old.tip_doc, old.data_doc, old.nr_doc, old.scv, old.cant,
@@ -789,16 +902,20 @@ begin
   return null;
 end $$;
 
--- (A line written naming nothing bills or credits nothing that may pass:
--- no credit can name a line before it exists, a deletion of the line that
+-- (A line written naming nothing bills or credits nothing that may pass,
+-- but a client invoice's line of negative value: a discount line lowers
+-- what its invoice billed, a red invoice's line may not suit its links.
+-- No credit can name a line before it exists, a deletion of the line that
 -- had the number is checked.)
 drop trigger if exists doc_poz_storno_verifica on doc_poz;
 create constraint trigger doc_poz_storno_verifica
   after insert on doc_poz
   deferrable initially deferred
   for each row
-  when (new.tip_doc_initial is not null
-        and (new.tip_doc in ('FactCI', 'FactCE') or (new.cant < 0 and new.tip_doc_initial = new.tip_doc)))
+  when ((new.tip_doc in ('FactCI', 'FactCE')
+         and (new.tip_doc_initial is not null or (new.cant < 0 and coalesce(new.pret, 0) >= 0)
+              or (new.cant > 0 and new.pret < 0)))
+        or (new.tip_doc_initial is not null and new.cant < 0 and new.tip_doc_initial = new.tip_doc))
   execute function o_doc_poz_storno_verifica();
 
 drop trigger if exists doc_poz_storno_verifica_modif on doc_poz;
@@ -915,3 +1032,125 @@ create constraint trigger doc_storno_de_verificat
   deferrable initially deferred
   for each row
   execute function o_doc_storno_de_verificat();
+
+-- Whether anything may credit a client invoice as a whole: a line names one
+-- of its lines, a red invoice is linked to it, or a line of negative value
+-- names one of its billed lines' source lines (a return's red invoice).
+create function o_fact_poate_fi_stornata(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language plpgsql stable as $$
+begin
+  return exists (select from doc_poz x
+                  where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc))
+      or exists (select from doc_dimin m
+                  where (m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru) = (pdata_doc, ptip_doc, pnr_doc))
+      or exists (select from o_fact_surse(pdata_doc, ptip_doc, pnr_doc) u
+                   join doc_poz x on (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+                                     = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                  where x.cant < 0 or x.pret < 0);
+end $$;
+
+-- The client invoices (other than itself) whose lines a client invoice's
+-- lines of negative value credit: directly, or through the note lines they
+-- were made from and their returns (o_doc_poz_storno_linii).
+create function o_fact_facturi_creditate(pdata_doc date, ptip_doc text, pnr_doc text)
+returns setof o_doc_cheie
+language plpgsql stable as $$
+begin
+  return query
+  select distinct k.data_doc, k.tip_doc, k.nr_doc
+    from doc_poz x
+   cross join lateral o_doc_poz_storno_linii(x.tip_doc, x.data_doc, x.nr_doc, x.scv, x.cant, x.pret,
+                                             x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                             x.scv_initial) k
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and o_doc_poz_e_credit(x.cant, x.pret)
+     and (k.data_doc, k.tip_doc, k.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
+   order by 1, 2, 3;
+end $$;
+
+-- A red invoice reduces in doc_dimin ("Diminuari") only an invoice whose
+-- lines it credits, or, when its lines credit no invoice's lines, any
+-- invoice of its client (the link's own check asks for the same partner):
+-- else refused (QR001), naming the first invoice its lines credit:
+--   "Factura in rosu <tip> <nr> din <data> storneaza pozitii ale facturii <tip> nr <nr> din <data>, nu ale
+--    facturii <tip> <nr> din <data>: diminueaza numai factura ale carei pozitii le storneaza!"
+create function o_doc_dimin_legatura_refuz(pdata_rosu date, ptip_rosu text, pnr_rosu text, pdata_negru date,
+                                           ptip_negru text, pnr_negru text) returns void
+language plpgsql stable as $$
+declare
+  k o_doc_cheie;
+begin
+  if exists (select from o_fact_facturi_creditate(pdata_rosu, ptip_rosu, pnr_rosu) c
+              where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_negru, ptip_negru, pnr_negru)) then
+    return;
+  end if;
+  select * into k from o_fact_facturi_creditate(pdata_rosu, ptip_rosu, pnr_rosu) limit 1;
+  if k.nr_doc is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Factura in rosu %s %s din %s storneaza pozitii ale facturii %s, nu ale facturii %s %s din %s: '
+                       'diminueaza numai factura ale carei pozitii le storneaza!', ptip_rosu, pnr_rosu,
+                       to_char(pdata_rosu, 'DD.MM.YYYY'), o_doc_cheie_text(k), ptip_negru, pnr_negru,
+                       to_char(pdata_negru, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
+-- The price a red invoice credits a returned note line at (the return's
+-- line pdata_doc .. pscv, of the quantity pcant), in the currency pmoneda at
+-- the rate pcurs: what the invoice billed for those goods, the price of the
+-- billed line made from the returned line less the goods' share of what is
+-- left of its invoice's own discount lines (o_fact_discounturi, in the
+-- proportion of their value to what its billed lines billed), and never
+-- more a piece than the value the billed line has left after earlier
+-- credits (o_fact_stornare). The note line billed by several lines: the
+-- first (key order) with value left. A line with no value left keeps its
+-- price: the check at commit refuses the goods credited twice, naming who
+-- credited them first. Null when no valid client invoice billed the
+-- returned line: the note's own price then.
+create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
+                                  pmoneda text, pcurs numeric) returns numeric
+language plpgsql stable as $$
+declare
+  t doc_poz;
+  b record;
+  q record;
+  vales record;
+  vrest numeric;
+  vgasit boolean := false;
+  vfact numeric;
+  vdisc numeric;
+  vpret numeric;
+begin
+  select * into t from doc_poz x where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  if not found or t.cant >= 0 or t.tip_doc_initial is distinct from t.tip_doc or coalesce(pcant, 0) = 0 then
+    return null;
+  end if;
+  for b in select * from o_doc_poz_facturate_din(t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial,
+                                                 t.scv_initial) f
+            order by f.data_doc, f.tip_doc, f.nr_doc, f.scv
+  loop
+    select * into q from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pscv => b.scv) r where r.scv = b.scv;
+    if vgasit then
+      exit when vrest > 0;
+      continue when coalesce(q.val - q.val_stornata, 0) <= 0;
+    end if;
+    vales := b;
+    vrest := coalesce(q.val - q.val_stornata, 0);
+    vgasit := true;
+  end loop;
+  if not vgasit then
+    return null;
+  end if;
+  select coalesce(sum(o_doc_poz_val(p.cant, p.pret)), 0) into vfact from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (vales.data_doc, vales.tip_doc, vales.nr_doc)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0;
+  select coalesce(sum(x.val - x.val_inversat), 0) into vdisc
+    from o_fact_discounturi(vales.data_doc, vales.tip_doc, vales.nr_doc) x;
+  vpret := vales.pret;
+  if vfact > 0 and vdisc > 0 then
+    vpret := trunc(vpret * greatest(1 - vdisc / vfact, 0), 6);
+  end if;
+  if vrest > 0 then
+    vpret := least(vpret, trunc(vrest / abs(pcant), 6));
+  end if;
+  return o_gen_fact_pret(vpret, vales.moneda, vales.curs, pmoneda, pcurs);
+end $$;

@@ -599,8 +599,11 @@ end $$;
 -- is what is left, else at the price that leaves it), a line reversed in
 -- full not at all; what the invoice as a whole has left beyond its lines (a
 -- red invoice naming no line, linked to it) is taken from its lines in
--- order, as their goods at the copy's price. Its credit lines are reversed
--- when nothing reversed them yet.
+-- order, as their goods at the copy's price. Its own discount lines
+-- (o_fact_discounturi) lower what its client owes: the copy reverses what
+-- is left of them as far as its goods pass what is left of the invoice, so
+-- that it credits exactly that, then lowers its goods. Its other credit
+-- lines are reversed when nothing reversed them yet.
 -- Refused when the new key exists, for a red copy of a receipt whose lots
 -- other documents took (the goods are no longer there to send back), of a
 -- document whose goods an operated receipt made from it holds, for a red
@@ -628,6 +631,9 @@ declare
   vpret numeric;
   vplina record; -- the first billed line reversed in full, for the refusal
   vare_plina boolean := false;
+  vdisc numeric := 0; -- what is left of the invoice's own discount lines, in what its client owes
+  vdisc_inv numeric := 0; -- of which the copy reverses
+  vfacturata boolean := false; -- the invoice bills goods (a red one's lines of negative value are no discount)
 begin
   -- the documents a red invoice's lines were made from before it: their
   -- returns' red invoices count against the same goods (the check at
@@ -654,6 +660,9 @@ begin
       if q.cant_stornata > 0 or q.val_stornata > 0 then
         vstornat := true;
       end if;
+      if q.cant > 0 then
+        vfacturata := true;
+      end if;
       vg := q.cant - q.cant_stornata;
       vw := q.val - q.val_stornata;
       if q.cant > 0 and vg > 0 and (vw > 0 or q.val = 0) then
@@ -670,7 +679,15 @@ begin
     if vtot.stornat > 0 then
       vstornat := true;
     end if;
+    -- what its client owes of it left: the copy reverses as much of what is
+    -- left of its discount lines as its goods pass it, then lowers its goods
+    select coalesce(sum(case when s.tip_doc_fel = 'Taxare Inversa' then x.val - x.val_inversat
+                             else x.val_tva - x.val_tva_inversat end), 0) into vdisc
+      from o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
+     where vfacturata;
     vexces := vsuma - (vtot.valoare - vtot.stornat);
+    vdisc_inv := least(greatest(vexces, 0), vdisc);
+    vexces := vexces - vdisc_inv;
     if vexces > 0 then
       for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as pret,
                       (e.value ->> 2)::numeric as proc_tva
@@ -788,6 +805,8 @@ begin
        and (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (s.data_doc, s.tip_doc, s.nr_doc, p.scv)
        and ((o.cant > 0 and coalesce(o.pret, 0) >= 0 and not (vprop ? o.scv::text))
             or (not (o.cant > 0 and coalesce(o.pret, 0) >= 0)
+                and not (vfacturata and o_fact_poz_e_discount(o.tip_doc, o.cant, o.pret, o.data_doc_initial,
+                                                              o.tip_doc_initial, o.nr_doc_initial, o.scv_initial))
                 and exists (select from doc_poz x join doc d using (data_doc, tip_doc, nr_doc)
                              where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
                                     x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
@@ -796,6 +815,24 @@ begin
      where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3) and vprop ? p.scv::text
        and (p.cant, p.pret) is distinct from (-(vprop -> p.scv::text ->> 0)::numeric,
                                               (vprop -> p.scv::text ->> 1)::numeric);
+  end if;
+  -- the invoice's own discount lines: reversed by what is left of them, in
+  -- the share the copy needs (rounded up to the cent: the copy never
+  -- credits more than is left); not at all when nothing of them is left or
+  -- the copy needs none
+  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') and vfacturata then
+    delete from doc_poz p
+     using o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
+     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, x.scv)
+       and (vdisc_inv <= 0 or x.val - x.val_inversat <= 0);
+    if vdisc_inv > 0 then
+      update doc_poz p
+         set cant = -sign(x.cant),
+             pret = sign(x.pret) * ceil((x.val - x.val_inversat) * vdisc_inv / vdisc * 100) / 100
+        from o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
+       where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, x.scv)
+         and (vdisc_inv < vdisc or x.val_inversat > 0);
+    end if;
   end if;
   -- every red line names the line it reverses: in stock it sends back (or
   -- returns) exactly what that line moved, at its value

@@ -916,6 +916,42 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              checkEq(rest(fc), D("0"), "the cumulated invoice's rest");
          }},
 
+        // ---- a discounted invoice, a return of part of its note and its red invoice, the red copy of the rest
+        {"Factura LMD1 cu discount 10% pe cota de TVA, retur facturat din avizul ei, \"Copiere Factura Rosu\" a "
+         "restului",
+         {"NIR LR2 de la Furnizor Luna Doi"},
+         [&] {
+             const DocumentKey a{day(19), "AVZ_C", "LMDA1"}, f{day(19), "FactCI", "LMD1"};
+             const DocumentKey rt{day(20), "AVZ_C", "LMDRT1"}, fr{day(20), "FactCI", "LMDR1"};
+             const DocumentKey rc{day(21), "FactCI", "LMDR2"};
+             header(a, "Client Luna", "LM1", {}, "Urmeaza factura");
+             line(a, 1, "Luna Cafea", "10", "5");
+             delivery::dischargeNote(c, a, emitent);
+             header(f, "Client Luna", {}, {}, "Intern", day(30));
+             invoices::InvoiceGenerationService(c).generateFromDeliveryNote(f, a);
+             // "Modificare Pret": a discount line per VAT rate, 10 % (6.05 with VAT)
+             invoices::InvoiceService(c).discountLinesPerVat(f, D("10"), op);
+             checkEq(rest(f), D("54.45"), "what the client owes on LMD1");
+             // 4 back, credited at what the invoice billed for them: 4 x 4.50 + VAT
+             delivery::prepareReturnCandidates(c, "AVZ_C", Value("Client Luna"));
+             c.execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = 'LMDA1') "
+                           "where session_key = qir_session_key()");
+             delivery::prepareReturnLots(c);
+             c.execCommand("update temp_genavzretur set cant_retur = 4 where session_key = qir_session_key()");
+             header(rt, "Client Luna", "LM1");
+             delivery::generateReturn(c, rt);
+             header(fr, "Client Luna", {}, {}, "Intern", day(30));
+             invoices::InvoiceGenerationService(c).generateFromDeliveryNote(fr, rt);
+             checkEq(reduce(fr, f), D("21.78"), "the return's red invoice reduces");
+             // the red copy proposes exactly the rest: the 6 left, less what is left of the discount
+             invoices::InvoiceService(c).copyRedBlack(rc.dataDoc, rc.nrDoc, f, emitent, Value(), true);
+             checkEq(lines(rc), QStringLiteral("Luna Cafea -6, Discount client TVA 21 1"), "the red copy's lines");
+             checkEq(reduce(rc, f), D("32.67"), "the red copy reduces the rest");
+             checkEq(rest(f), D("0"), "LMD1's rest");
+             checkEq(rest(rc), D("0"), "LMDR2's rest: nothing left to pay back");
+             checkEq(rest(fr), D("0"), "LMDR1's rest: nothing left to pay back");
+         }},
+
         // ---- the workshop: a repair sheet changed before its documents, its voucher and invoice
         {"Fisa de reparatie LS1",
          {"NIR LR3 de piese service de la Furnizor Luna Doi"},

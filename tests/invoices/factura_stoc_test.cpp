@@ -475,13 +475,18 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     }
     EXPECT_FALSE(modalsShown.contains(win::TfrmDoc_Dimin_pg.className()));
 
-    // R1 reduces B1: the smaller rest, allocated not before the accounting close
+    // R1 credits B2's line: it reduces B2 (30.00 typed over the 59.50 proposed, the smaller rest), allocated
+    // not before the accounting close; not B1 (B2 would keep what R1 credits of it)
     struct Link {
         const char *black, *typed, *refusal, *blackRest, *redRest;
     };
     const std::vector<Link> links = {
-        {"B1", "", "", "178.50", "0.00"},
-        {"B1", "", "Factura este deja diminuata de aceasta factura in rosu!", "178.50", "0.00"},
+        {"B2", "30", "", "29.50", "-29.50"},
+        {"B2", "", "Factura este deja diminuata de aceasta factura in rosu!", "29.50", "-29.50"},
+        {"B1", "",
+         "Factura in rosu FactCI R1 din 02.11.2026 storneaza pozitii ale facturii FactCI nr B2 din 02.11.2026, nu ale "
+         "facturii FactCI B1 din 02.11.2026: diminueaza numai factura ale carei pozitii le storneaza!",
+         "238.00", "-29.50"},
     };
     open("R1");
     for (const Link& l : links) {
@@ -509,6 +514,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
             }
             EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("59.5"));
             EXPECT_EQ(d.dsDimin().asDate("data_repartizare"), QDate(2026, 11, 20));
+            d.dsDimin().setValue("val_dimin", D(l.typed));
             d.dsDimin().post();
             EXPECT_EQ(d.restText(), l.redRest);
             return int(QDialog::Accepted);
@@ -537,7 +543,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
         auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
         d.dsDimin().append();
         EXPECT_TRUE(d.pickBlackDocument());
-        EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("59.5")); // B2's rest, not R2's 238
+        EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("29.5")); // B2's rest, not R2's 238
         d.dsDimin().setValue("val_dimin", D("238"));
         EXPECT_THROW(d.dsDimin().post(), UserError);
         d.dsDimin().cancel();
@@ -546,14 +552,14 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     w.runMenuItem("Diminueaza");
     EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_rosu = 'R2'"), 0);
 
-    // "Este Diminuata" lists the reductions of B1
-    open("B1");
+    // "Este Diminuata" lists the reductions of B2
+    open("B2");
     w.runMenuItem("Este Diminuata");
     auto& dim = form<TfrmDocDiminuate>();
     ASSERT_TRUE(dim.ds().isActive());
     ASSERT_EQ(dim.ds().recordCount(), 1);
     EXPECT_EQ(dim.ds().asString("nr_doc_rosu"), "R1");
-    EXPECT_EQ(dim.ds().value("val_dimin").asDecimal(), D("59.5"));
+    EXPECT_EQ(dim.ds().value("val_dimin").asDecimal(), D("30"));
     dim.close();
 }
 

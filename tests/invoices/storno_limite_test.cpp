@@ -452,6 +452,54 @@ TEST_F(StornoLimitTest, ARedInvoiceTurnedPositiveNoLongerReduces) {
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
+// A red invoice reduces in "Diminuari" only an invoice whose lines it
+// credits, or, when it names no line, any invoice of its client: R4 credits
+// B2's line, so it is not linked to B1 (it would be counted on both), nor
+// moved there; R1, naming no line, is linked to B1, and once linked its
+// line may name B1's line but not B3's (refused when the transaction
+// ends). Each refusal leaves the links as they were.
+TEST_F(StornoLimitTest, ARedInvoiceReducesOnlyTheInvoiceWhoseLinesItCredits) {
+    factura("B2", "1", "100"); // 119
+    factura("B3", "1", "100");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values
+  ('2026-11-03', 'FactCI', 'R4', 'QIR', 'QIR', 'Client Storno', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', 'R4', 1, 'A', 'BUC', -1, 100, 19, '2026-11-02', 'FactCI', 'B2', 1);
+)");
+    const auto names = [](const char* black) {
+        return QStringLiteral("update doc_poz set data_doc_initial = '2026-11-02', tip_doc_initial = 'FactCI', "
+                              "nr_doc_initial = '%1', scv_initial = 1 where tip_doc = 'FactCI' and nr_doc = 'R1'")
+            .arg(QString::fromLatin1(black));
+    };
+    const char* r4 = "Factura in rosu FactCI R4 din 03.11.2026 storneaza pozitii ale facturii FactCI nr B2 din "
+                     "02.11.2026, nu ale facturii FactCI B1 din 02.11.2026: diminueaza numai factura ale carei pozitii "
+                     "le storneaza!";
+    const struct {
+        QString sql;
+        const char* refusal;
+        const char* links;
+    } steps[] = {
+        {link("R4", "B1", "50"), r4, ""},
+        {link("R4", "B2", "119"), "", "R4>B2=119"},
+        {"update doc_dimin set nr_doc_negru = 'B1', val_dimin = 50 where nr_doc_rosu = 'R4'", r4, "R4>B2=119"},
+        {link("R1", "B1", "100"), "", "R1>B1=100 R4>B2=119"},
+        {names("B3"),
+         "Factura in rosu FactCI R1 din 03.11.2026 storneaza pozitii ale facturii FactCI nr B3 din 02.11.2026, nu ale "
+         "facturii FactCI B1 din 02.11.2026: diminueaza numai factura ale carei pozitii le storneaza!",
+         "R1>B1=100 R4>B2=119"},
+        {names("B1"), "", "R1>B1=100 R4>B2=119"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql.toStdString());
+        EXPECT_EQ(run(st.sql), st.refusal);
+        EXPECT_EQ(links(), st.links);
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+    }
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // A second red copy of an invoice would reverse its lines twice: refused,
 // also when two operators make the copies at once; a cancelled copy
 // reverses nothing.
@@ -639,6 +687,8 @@ protected:
 insert into partener (partener) values ('Client Retur') on conflict do nothing;
 insert into magazie (magazie, den_magazie) values ('SR1', 'Retur') on conflict do nothing;
 insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur A', 'BUC', 21, true) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount)
+values ('Discount client TVA 21', 'BUC', 21, false, true) on conflict do nothing;
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
   ('2026-11-01', 'NIR', 'RN1', 'QIR', 'QIR', 'SR1', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
@@ -654,9 +704,16 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN1');
         SeparatDouaAvize, // "separat" from RA<k> and RB<k>: a line of 5 from each
         ComandaCumulat, // the order's "Generare Factura din avize", "CumulatArticol", from RA<k> and RB<k>
     };
-    // The notes of the form, discharged (after a discount line per VAT rate of 10 %, when asked: "Modificare
-    // Pret" on the note), and the invoice RF<k>.
-    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz, bool discountOnNote = false) {
+    // A discount of 10 % put on the note before the invoice is made from it.
+    enum class DiscountOnNote {
+        None,
+        TypedLine, // a line of 50 typed on RA<k> (line 9)
+        PerVatRate, // "Modificare Pret" on each note: a discount line per VAT rate of 10 %
+    };
+    // The notes of the form, discharged, and the invoice RF<k>; the goods at
+    // pret a piece, with the note's discount when asked.
+    void noteAndInvoice(const QString& k, Forma forma = Forma::Aviz, const char* pret = "50",
+                        DiscountOnNote discountOnNote = DiscountOnNote::None) {
         const bool doua = forma == Forma::CumulatDouaAvize || forma == Forma::SeparatDouaAvize ||
                           forma == Forma::ComandaCumulat;
         const char* linii = forma == Forma::Aviz ? "(1, 10)" : forma == Forma::CumulatDouaLinii ? "(1, 5), (2, 5)" : "(1, 5)";
@@ -665,18 +722,24 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie
 select '2026-11-02', 'AVZ_C', n, 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura'
   from unnest(array['RA%1'] || case when %3 then array['RB%1'] else array[]::text[] end) n;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
-select d.data_doc, d.tip_doc, d.nr_doc, l.scv, 'Retur A', 'BUC', l.cant, 50, 21
+select d.data_doc, d.tip_doc, d.nr_doc, l.scv, 'Retur A', 'BUC', l.cant, %4, 21
   from doc d cross join (values %2) l(scv, cant)
  where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
-%4
+%5
 select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip_doc = 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');
 )")
-                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false",
-                                 discountOnNote ? QStringLiteral("select o_gen_discount_poz_separate('2026-11-02', "
-                                                                 "'AVZ_C', nr_doc, 10, 'QIR') from doc where tip_doc "
-                                                                 "= 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');")
-                                                      .arg(k)
-                                                : QString()));
+                            .arg(k, QString::fromLatin1(linii), doua ? "true" : "false", QString::fromLatin1(pret),
+                                 discountOnNote == DiscountOnNote::TypedLine
+                                     ? QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, "
+                                                      "cant, pret, proc_tva) values ('2026-11-02', 'AVZ_C', 'RA%1', 9, "
+                                                      "'Discount client TVA 21', 'BUC', -1, 50, 21);")
+                                           .arg(k)
+                                 : discountOnNote == DiscountOnNote::PerVatRate
+                                     ? QStringLiteral("select o_gen_discount_poz_separate('2026-11-02', 'AVZ_C', nr_doc, "
+                                                      "10, 'QIR') from doc where tip_doc = 'AVZ_C' and nr_doc in "
+                                                      "('RA%1', 'RB%1');")
+                                           .arg(k)
+                                     : QString()));
         const QString avize = QStringLiteral("[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RA%1\"}%2]")
                                   .arg(k, doua ? QStringLiteral(", {\"data_doc\": \"2026-11-02\", \"tip_doc\": "
                                                                 "\"AVZ_C\", \"nr_doc\": \"RB%1\"}")
@@ -704,9 +767,8 @@ select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc where tip
                        {"m", Value(forma == Forma::SeparatDouaAvize ? "separat" : "cumulat")},
                        {"a", Value(avize)}});
     }
-    // "Generare Aviz de Retur pe Loturi": 4 (or cant) of the line scv of the note <aviz><k> back into its lot, by
-    // RR<k>.
-    static QString retur(const char* aviz = "RA", int scv = 1, const char* cant = "4") {
+    // "Generare Aviz de Retur pe Loturi": q (4) of the line scv of the note <aviz><k> back into its lot, by RR<k>.
+    static QString retur(const char* aviz = "RA", int scv = 1, int q = 4) {
         return QStringLiteral(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
   ('2026-11-04', 'AVZ_C', 'RR%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
@@ -716,7 +778,7 @@ select o_aviz_retur_loturi();
 update temp_genavzretur set cant_retur = %4 where session_key = qir_session_key() and scv = %3;
 select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', 'RR%1');
 )")
-            .arg("%1", QString::fromLatin1(aviz), QString::number(scv), QString::fromLatin1(cant));
+            .arg("%1", QString::fromLatin1(aviz), QString::number(scv), QString::number(q));
     }
     // The red invoice RI<k> made from the return, reducing RF<k> by what it is worth (unless told not to).
     static QString facturaRetur(bool diminueaza = true) {
@@ -988,6 +1050,11 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
           {retype("RC", "pret = 60"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
                                       "valoarea 600, peste valoarea facturata (500)!"}},
          "1:-10<RF%1", "0"},
+        {"the red copy's price typed 60 with its signs swapped (+10 x -60): refused as -10 x 60 is",
+         {{copie(), ""},
+          {retype("RC", "cant = 10, pret = -60"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi "
+                                                  "stornata cu valoarea 600, peste valoarea facturata (500)!"}},
+         "1:-10<RF%1", "0"},
         {"the red copy's -6 x 50 made +10 x -50 in one save: refused",
          {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}, {retype("RC", "cant = 10, pret = -50"), overReturn}},
          "1:-6<RF%1", "0"},
@@ -1040,6 +1107,168 @@ TEST_F(StornoReturTest, AnInvoicesGoodsAreReversedOnceWhateverCameFirst) {
                           "articol = 'Retur A'")
                   .asString(),
               QString::number(1000 - 10 * n + 4 * returns));
+}
+
+// An invoice of 10 x 50 at 21 % with a discount of 10 % (its client owes
+// 544.50), whichever way the discount was given: a line per VAT rate
+// ("Modificare Pret"), lines per line percentage, a discount line on the
+// note before the invoice was made from it, or put in the price (10 x 45).
+// Every credit road is held to what the client owes: the return's red
+// invoice credits the goods at what the invoice billed for them, the red
+// copy proposes exactly what is left (its discount-reversal line included);
+// past it is refused at commit, beside the twin that passes. A lump credit
+// (-1 x 100) lowers the value, not the goods. After every row the
+// partner's invoices net to what the client kept; the ledgers hold.
+TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedInWhatItsClientOwes) {
+    enum class Way { None, PerVat, PerLine, OnNote, InPrice };
+    struct Step {
+        QString sql;
+        const char* refusal;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Way> ways;
+        std::vector<Step> steps;
+        const char* ri; // the return's red invoice's value at the end (nullptr: none)
+        const char* rc; // the red copy's value at the end (nullptr: none)
+        Forma forma = Forma::Aviz;
+        const char* pret = "50";
+    };
+    const std::vector<Way> all{Way::PerVat, Way::PerLine, Way::OnNote, Way::InPrice};
+    const std::vector<Way> lines{Way::PerVat, Way::PerLine, Way::OnNote};
+    const char* overWhole = "Factura FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 605, peste valoarea facturata "
+                            "(544.5)!";
+    const char* reversedAlready = "Factura FactCI RF%1 din 03.11.2026 este deja stornata: pozitia 1 (Retur A) ar fi "
+                                  "stornata cu 20, peste cantitatea ei (10)!";
+    const std::vector<Row> rows{
+        {"a full return's red invoice credits what the client owes; nothing is left for a red copy",
+         all,
+         {{retur("RA", 1, 10), ""}, {facturaRetur(), ""}, {copie(), reversedAlready}},
+         "-544.5000", nullptr},
+        {"the full return's red invoice, not linked, put back to the note's price (-605.00): refused at commit",
+         lines,
+         {{retur("RA", 1, 10), ""}, {facturaRetur(false), ""}, {retype("RI", "pret = 50"), overWhole}},
+         "-544.5000", nullptr},
+        {"a return of 4 and its red invoice, then the red copy proposes the rest: 544.50 in all",
+         all,
+         {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}},
+         "-217.8000", "-326.7000"},
+        {"the other order: the red copy, then a return of 4 and its red invoice: the goods come back, the red "
+         "invoice is refused",
+         all,
+         {{copie(), ""},
+          {retur(), ""},
+          {facturaRetur(), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata cu 14, peste "
+                           "cantitatea facturata (10): stornata deja prin FactCI nr RC%1 din 05.11.2026!"}},
+         nullptr, "-544.5000"},
+        {"cumulated from two notes: a return of the second note's 5 and its red invoice, then the red copy of the "
+         "rest: 544.50 in all",
+         {Way::PerVat, Way::PerLine, Way::InPrice},
+         {{retur("RB", 1, 5), ""}, {facturaRetur(), ""}, {copie(), ""}},
+         "-272.2500", "-272.2500", Forma::CumulatDouaAvize},
+        {"the red copy proposes what the client owes, its discount-reversal line included",
+         all, {{copie(), ""}}, nullptr, "-544.5000"},
+        {"the red copy with its discount-reversal line deleted (-605.00): refused at commit",
+         lines,
+         {{copie(), ""},
+          {"delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RC%1' and articol = 'Discount client TVA 21'",
+           overWhole}},
+         nullptr, "-544.5000"},
+        {"a red invoice typed against the line at -10 x 50 (-605.00): refused; its twin at -10 x 45 passes",
+         lines, {{tastata("10", "50"), overWhole}, {tastata("10", "45"), ""}}, nullptr, nullptr},
+        {"the discount in the price: a red invoice typed against the line at -10 x 50 is refused; at -10 x 45 it "
+         "passes",
+         {Way::InPrice},
+         {{tastata("10", "50"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                "valoarea 500, peste valoarea facturata (450)!"},
+          {tastata("10", "45"), ""}},
+         nullptr, nullptr},
+        // ---- a lump credit is value, not goods
+        {"no discount: a lump credit of -1 x 100 (121.00) against the line, then the full return's red invoice "
+         "credits the 484.00 left",
+         {Way::None},
+         {{tastata("1", "100"), ""}, {retur("RA", 1, 10), ""}, {facturaRetur(), ""}},
+         "-484.0000", nullptr},
+        {"no discount: a lump credit of -1 x 100, then -10 x 50 typed against the line is refused; -10 x 40 passes",
+         {Way::None},
+         {{tastata("1", "100"), ""},
+          {tastata("10", "50", "2"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu "
+                                     "valoarea 600, peste valoarea facturata (500)!"},
+          {tastata("10", "40", "2"), ""}},
+         nullptr, nullptr},
+        // ---- a cumulated invoice at 0.50 a piece
+        {"cumulated from two notes at 0.50: a return of 4 from the second and its red invoice, then the red copy "
+         "proposes -6; the whole 10 is refused",
+         {Way::None},
+         {{retur("RB"), ""},
+          {facturaRetur(), ""},
+          {copie(), ""},
+          {copieLa("10"), "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu 14, peste "
+                          "cantitatea facturata (10): stornata deja prin FactCI nr RI%1 din 04.11.2026!"}},
+         "-2.4200", "-3.6300", Forma::CumulatDouaAvize, "0.5"},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        for (const Way w : r.ways) {
+            const QString k = QStringLiteral("D%1").arg(++n);
+            SCOPED_TRACE(QStringLiteral("%1 (%2, way %3)").arg(QString::fromLatin1(r.what), k).arg(int(w)).toStdString());
+            noteAndInvoice(k, r.forma, r.pret, w == Way::OnNote ? DiscountOnNote::TypedLine : DiscountOnNote::None);
+            const Params key{{"k", Value("RF" + k)}};
+            switch (w) {
+            case Way::PerVat:
+                db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :k, 10, 'QIR')", key);
+                break;
+            case Way::PerLine:
+                db().execCommand("update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = :k",
+                                 key);
+                db().exec("select o_generare_pozitii_discount('2026-11-03', 'FactCI', :k)", key);
+                break;
+            case Way::InPrice:
+                db().exec("select o_fact_aplicare_discount_pozitie('2026-11-03', 'FactCI', :k, 1, 10)", key);
+                break;
+            case Way::None:
+            case Way::OnNote:
+                break;
+            }
+            const QString billed = w == Way::None ? (QString(r.pret) == "50" ? "605.0000" : "6.0500") : "544.5000";
+            ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), billed);
+            for (const Step& st : r.steps) {
+                SCOPED_TRACE(st.sql.arg(k).trimmed().toStdString());
+                EXPECT_EQ(script(st.sql.arg(k)), withRow(st.refusal, k));
+            }
+            if (r.ri) EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), r.ri);
+            if (r.rc) EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + k, "val_mon"), r.rc);
+            if (r.forma == Forma::CumulatDouaAvize && QString(r.pret) != "50")
+                EXPECT_EQ(copyLines(k), withRow("1:-6<RF%1", k));
+            // the client returned or was credited everything
+            EXPECT_EQ(net(k), "0");
+            EXPECT_EQ(moneyViolations(db()), QStringList());
+            EXPECT_EQ(ledgerViolations(db()), QStringList());
+        }
+    }
+}
+
+// Twin of the discounted rows: a note not invoiced yet, returned in part,
+// is credited at the note's own price (4 x 50 + VAT), its return's red
+// invoice reducing nothing.
+TEST_F(StornoReturTest, ANoteNotInvoicedYetIsCreditedAtItsOwnPrice) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RAN1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RAN1', 1, 'Retur A', 'BUC', 10, 50, 21),
+  ('2026-11-02', 'AVZ_C', 'RAN1', 2, 'Discount client TVA 21', 'BUC', -1, 50, 21);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RAN1', 'QIR');
+)");
+    ASSERT_EQ(script(retur("RA").arg("N1")), "");
+    ASSERT_EQ(script(facturaRetur(false).arg("N1")), "");
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ' ') from doc_poz "
+                          "where tip_doc = 'FactCI' and nr_doc = 'RIN1'")
+                  .asString(),
+              "-4 x 50");
+    EXPECT_EQ(head("2026-11-04", "FactCI", "RIN1", "val_mon"), "-242.0000");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // Two operators at once: a red copy of the invoice and the red invoice of
@@ -1180,10 +1409,10 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
         const QString d = QStringLiteral(" (discount %1)").arg(QString::fromLatin1(name));
         const bool inPret = r == Reducere::InPret;
         rows.push_back({"a return of all 10, its red invoice linked: -544.50" + d, r, Forma::Aviz,
-                        {{retur("RA", 1, "10"), ""}, {facturaRetur(), ""}}, "0", "-544.5000"});
+                        {{retur("RA", 1, 10), ""}, {facturaRetur(), ""}}, "0", "-544.5000"});
         rows.push_back({"a return of all 10, its red invoice not linked: -544.50, never the 605.00 a payment back "
                         "would take" + d,
-                        r, Forma::Aviz, {{retur("RA", 1, "10"), ""}, {facturaRetur(false), ""}}, "0", "-544.5000"});
+                        r, Forma::Aviz, {{retur("RA", 1, 10), ""}, {facturaRetur(false), ""}}, "0", "-544.5000"});
         rows.push_back({"a return of 4, its red invoice linked (-217.80), then the red copy of the rest" + d, r,
                         Forma::Aviz, {{retur(), ""}, {facturaRetur(), ""}, {copie(), ""}}, "0", "-217.8000"});
         if (inPret) {
@@ -1217,7 +1446,7 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
         rows.push_back({"cumulated: a return of all 5 of the second note, its red invoice (-272.25), then the red "
                         "copy of the rest" + d,
                         r, Forma::CumulatDouaAvize,
-                        {{retur("RB", 1, "5"), ""}, {facturaRetur(), ""}, {copie(), ""}}, "0", "-272.2500"});
+                        {{retur("RB", 1, 5), ""}, {facturaRetur(), ""}, {copie(), ""}}, "0", "-272.2500"});
         rows.push_back({"cumulated, credit first: the red copy, then a return of 4 from the second note: its red "
                         "invoice refused" + d,
                         r, Forma::CumulatDouaAvize,
@@ -1226,22 +1455,23 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
     // undiscounted: a lump credit at another price lowers the value, not the goods
     rows.push_back({"a lump credit of -1 x 100 against the line, then a return of all 10: its red invoice -484.00",
                     Reducere::Niciuna, Forma::Aviz,
-                    {{tastata("1", "100"), ""}, {retur("RA", 1, "10"), ""}, {facturaRetur(), ""}}, "0", "-484.0000"});
+                    {{tastata("1", "100"), ""}, {retur("RA", 1, 10), ""}, {facturaRetur(), ""}}, "0", "-484.0000"});
     rows.push_back({"the other order: a return of all 10 and its red invoice, then the lump credit: refused in value",
                     Reducere::Niciuna, Forma::Aviz,
-                    {{retur("RA", 1, "10"), ""},
+                    {{retur("RA", 1, 10), ""},
                      {facturaRetur(), ""},
                      {tastata("1", "100"), "Pozitia 1 (Retur A) a avizului AVZ_C nr RA%1 din 02.11.2026 ar fi stornata "
                                            "cu valoarea 600, peste valoarea facturata (500): stornata deja prin FactCI "
                                            "nr RI%1 din 04.11.2026!"}},
                     "0", "-605.0000"});
     rows.push_back({"twin: no lump credit, a return of all 10: its red invoice -605.00", Reducere::Niciuna,
-                    Forma::Aviz, {{retur("RA", 1, "10"), ""}, {facturaRetur(), ""}}, "0", "-605.0000"});
+                    Forma::Aviz, {{retur("RA", 1, 10), ""}, {facturaRetur(), ""}}, "0", "-605.0000"});
     int n = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what.toStdString());
         const QString k = QStringLiteral("D%1").arg(++n);
-        noteAndInvoice(k, r.forma, r.reducere == Reducere::PeAviz);
+        noteAndInvoice(k, r.forma, "50",
+                       r.reducere == Reducere::PeAviz ? DiscountOnNote::PerVatRate : DiscountOnNote::None);
         const QString disc = discount(r.reducere);
         if (!disc.isEmpty()) EXPECT_EQ(script(disc.arg(k)), "");
         if (head("2026-11-03", "FactCI", "RF" + k, "val_mon") !=
@@ -1437,7 +1667,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* k : c.invoices) noteAndInvoice(QString::fromLatin1(k), Forma::Aviz, c.discountOnNote);
+        for (const char* k : c.invoices)
+            noteAndInvoice(QString::fromLatin1(k), Forma::Aviz, "50",
+                           c.discountOnNote ? DiscountOnNote::PerVatRate : DiscountOnNote::None);
         for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
         ASSERT_EQ(moneyViolations(db()), QStringList());
         planted(c.plant);
