@@ -12,6 +12,7 @@
 // refusals and what the database holds.
 #include "StockFixture.h"
 #include "core/Dataset.h"
+#include "core/Decimal.h"
 #include "core/Result.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/nir/FrmNIR.h"
@@ -622,6 +623,41 @@ TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfAReceiptItsNoteNoLo
         << dialogs.messages.join(" | ").toStdString();
     EXPECT_FALSE(operated(s.target));
     EXPECT_TRUE(ed.header().isNull("data_stoc"));
+}
+
+// The receipt editor reprices a line of an operated reservation receipt:
+// the database's refusal names the order and the receipt keeps its value;
+// a supplier's receipt is repriced in the same editor.
+TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfARepricedReservationReceipt) {
+    const Scene ours = reservationReceipt(*this, "Y");
+    const Scene supplier = supplierReceipt(*this, "YS");
+    const QString value = "select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                          "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n";
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    struct Row {
+        const Scene& s;
+        QString message; // empty: saved
+        const char* value;
+    };
+    const Row rows[] = {
+        {ours, QString(kOwnSource).replace("%2", ours.target.nrDoc).replace("%t", "03.11.2026").replace("%1", ours.named),
+         "30"},
+        {supplier, {}, "24"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        ASSERT_TRUE(ed.openDocument(r.s.target));
+        dialogs.messages.clear();
+        ed.lines().edit();
+        ed.lines().setValue("pret", Decimal::parse("8"));
+        // (as the grid's own save: a refusal reaches the operator's error dialog)
+        EXPECT_EQ(runGuarded([&] { ed.saveLine(); }), r.message.isEmpty());
+        EXPECT_EQ(dialogs.messages, r.message.isEmpty() ? QStringList() : QStringList({r.message}));
+        EXPECT_EQ(scalar(value, {{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}}), r.value);
+        if (ed.lines().isEditing()) ed.lines().cancel();
+    }
+    EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
 // "NIR DocUlterioare" -> "Anulari Operari Stoc": refused while an invoice
