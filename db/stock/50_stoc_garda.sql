@@ -18,7 +18,9 @@
 --    its lines the article, the quantity, the warehouse, the lot, the expiry
 --    date, the origin (*_initial) or the line's key. A line's other columns
 --    (prices, texts, analytics) stay editable, and so does the quantity of a
---    reserved client order's line (o_stoc_garda_cant below).
+--    reserved client order's line (o_stoc_garda_cant below); a receipt made
+--    from a document of ours keeps its lines' value too, and its refusals
+--    name that source (db/stock/68_garzi_surse.sql).
 -- In a locked period (o_stoc_perioada_blocata) the refusal says so, as the
 -- stock functions do.
 --

@@ -305,15 +305,22 @@ end $$;
 -- pret), what its lot is worth, o_stoc_lot_pret) stays what the source's
 -- takes carry, whoever writes it, a stock function included: refused naming
 -- the source. Checked after the row is written (the line's own triggers
--- have settled its stock value: doc_poz_val_stoc), its header locked as the
--- stock guard locks it (o_stoc_garda_antet: a session operating the receipt
--- refuses the change at once, one that operated it first has its operation
--- seen). Lines of other receipts, and any receipt not operated, pass.
+-- have settled its stock value: doc_poz_val_stoc). A receipt not operated
+-- passes at once (the stock guard's statement check then holds its header
+-- as for any line: a session operating it meanwhile refuses the change, one
+-- that starts operating it afterwards waits for this transaction); an
+-- operated one is read again under the stock guard's lock of its header
+-- (o_stoc_garda_antet). Lines of other receipts pass.
 create function o_nir_valoare_sursa_garda() returns trigger
 language plpgsql as $$
 declare
   d doc;
 begin
+  if not exists (select from doc x
+                  where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
+                    and x.data_stoc is not null) then
+    return null;
+  end if;
   d := o_stoc_garda_antet(new.data_doc, new.tip_doc, new.nr_doc);
   if d.data_doc is null then
     return null;
