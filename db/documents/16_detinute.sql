@@ -309,14 +309,17 @@ begin
   -- a client order's line: what was made from it took its article and
   -- quantity and keeps its own price; the line is lowered down to what was
   -- delivered of it (doc_poz_cmdc_sub_livrat) and what is left of it is
-  -- repriced, as long as something is left
+  -- repriced, as long as something is left before or after the edit: one
+  -- edit that lowers and reprices passes as the repricing and the lowering
+  -- done one after the other do
   if old.tip_doc = 'Cmd_C'
      and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.val_stoc)
          is not distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.val_stoc)
      and old.cant > 0 and new.cant > 0
      and ((old.pret, old.pret_mon) is not distinct from (new.pret, new.pret_mon)
-          or new.cant > (select r.cant_livrata + r.cant_mutata from view_cmdc_poz_rest r
-                          where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)))
+          or greatest(old.cant, new.cant)
+             > (select r.cant_livrata + r.cant_mutata from view_cmdc_poz_rest r
+                 where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (old.data_doc, old.tip_doc, old.nr_doc, old.scv)))
   then
     return new;
   end if;

@@ -18,7 +18,9 @@
 --    its lines the article, the quantity, the warehouse, the lot, the expiry
 --    date, the origin (*_initial) or the line's key. A line's other columns
 --    (prices, texts, analytics) stay editable, and so does the quantity of a
---    reserved client order's line (o_stoc_garda_cant below).
+--    reserved client order's line (o_stoc_garda_cant below); a receipt made
+--    from a document of ours keeps its lines' value too, and its refusals
+--    name that source (db/stock/68_garzi_surse.sql).
 -- In a locked period (o_stoc_perioada_blocata) the refusal says so, as the
 -- stock functions do.
 --
@@ -67,6 +69,19 @@ begin
   raise exception using errcode = 'QR001', message = pmesaj,
     detail = concat_ws('; ', format('%s %s din %s', pantet.tip_doc, pantet.nr_doc, to_char(pantet.data_doc, 'DD.MM.YYYY')),
                        o_doc_detinatori_text(pantet.data_doc, pantet.tip_doc, pantet.nr_doc));
+end $$;
+
+-- The refusal of a change to an operated document's lines: a receipt made
+-- from a document of ours names that source (o_nir_sursa_proprie_refuz,
+-- db/stock/68_garzi_surse.sql, loaded after this file), any other document
+-- the stock guard's own text; in a locked period the period's.
+create function o_stoc_garda_refuz_poz(pantet doc) returns void
+language plpgsql stable as $$
+begin
+  if not o_stoc_perioada_blocata(pantet.data_doc, pantet.tip_doc) then
+    perform o_nir_sursa_proprie_refuz(pantet);
+  end if;
+  perform o_stoc_garda_refuz(pantet, 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.');
 end $$;
 
 create function o_stoc_garda_doc() returns trigger
@@ -137,7 +152,6 @@ language plpgsql as $$
 declare
   vvechi doc;
   vnou doc;
-  vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
 begin
   if current_setting('qir.stoc_operare', true) = 'da' then
     return case when tg_op = 'DELETE' then old else new end;
@@ -152,7 +166,7 @@ begin
   end if;
   if tg_op = 'DELETE' then
     if vvechi.data_stoc is not null and o_stoc_garda_operat(vvechi) then
-      perform o_stoc_garda_refuz(vvechi, vmesaj);
+      perform o_stoc_garda_refuz_poz(vvechi);
     end if;
     return old;
   end if;
@@ -160,7 +174,7 @@ begin
      or (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc) then
     vnou := o_stoc_garda_antet(new.data_doc, new.tip_doc, new.nr_doc);
     if vnou.data_stoc is not null and o_stoc_garda_operat(vnou) then
-      perform o_stoc_garda_refuz(vnou, vmesaj);
+      perform o_stoc_garda_refuz_poz(vnou);
     end if;
   end if;
   if tg_op = 'UPDATE' and vvechi.data_stoc is not null and o_stoc_garda_operat(vvechi)
@@ -169,7 +183,7 @@ begin
          is distinct from
          (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.cant, new.magazie, new.lot,
           new.data_expirare, new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial) then
-    perform o_stoc_garda_refuz(vvechi, vmesaj);
+    perform o_stoc_garda_refuz_poz(vvechi);
   end if;
   return new;
 end $$;
@@ -208,7 +222,6 @@ language plpgsql as $$
 declare
   k record;
   d doc;
-  vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
 begin
   if current_setting('qir.stoc_operare', true) = 'da' then
     return null;
@@ -217,7 +230,7 @@ begin
     for k in select distinct n.data_doc, n.tip_doc, n.nr_doc from nou n order by 1, 2, 3 loop
       d := o_stoc_garda_antet(k.data_doc, k.tip_doc, k.nr_doc);
       if d.data_stoc is not null and o_stoc_garda_operat(d) then
-        perform o_stoc_garda_refuz(d, vmesaj);
+        perform o_stoc_garda_refuz_poz(d);
       end if;
     end loop;
     return null;
@@ -236,7 +249,7 @@ begin
                           (n.articol, n.cant, n.magazie, n.lot, n.data_expirare, n.data_doc_initial,
                            n.tip_doc_initial, n.nr_doc_initial, n.scv_initial))
        and o_stoc_garda_operat(d) then
-      perform o_stoc_garda_refuz(d, vmesaj);
+      perform o_stoc_garda_refuz_poz(d);
     end if;
   end loop;
   return null;

@@ -11,7 +11,16 @@
 --     voucher took, so the voucher's stock operation is not cancelled (nor a
 --     line of it operated again) while the handover note is operated; and the
 --     handover note is operated only while its products are worth what the
---     voucher's lines of them take now.
+--     voucher's lines of them take now;
+--   * a receipt made from a document of ours whose takes it brings in (a
+--     note that leaves stock in full, or a reserving document: an order's
+--     reservation receipt, the receipt of the transfer that frees it) keeps,
+--     once operated, exactly what it brought in: its lines are neither added
+--     nor deleted, nor changed in article, quantity or value, whoever writes
+--     them (plain SQL, an editor), refused naming the source. Before its
+--     operation it is edited freely, and the operation checks it against
+--     the note (above). A receipt of a supplier's document is repriced as
+--     long as nothing took from its lots (o_stoc_garda_pret_lot).
 -- Refusals follow db/ERRORS.md (QR001).
 
 -- What a note's lines took out and what the valid receipts made from it
@@ -234,3 +243,96 @@ create trigger doc_poz_nir_sursa_garda before update of data_doc_initial, tip_do
         and (old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
             is distinct from (new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
   execute function o_nir_poz_sursa_garda();
+
+-- The document of ours a receipt was made from, named for a refusal
+-- ('BT nr 12 din 05.11.2026'): a source linked by doc_creare of a kind that
+-- leaves stock in full or that reserves (o_stoc_tip_rezervare), the first
+-- in key order; with pscv, only the source line pscv of the receipt came
+-- from (it names a line of it, or its cost shares do). Null when none: a
+-- supplier's receipt, or a line of its own.
+create function o_nir_sursa_proprie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns text
+language plpgsql stable as $$
+declare
+  v text;
+begin
+  if ptip_doc <> 'NIR' then
+    return null;
+  end if;
+  select format('%s nr %s din %s', x.tip_doc, x.nr_doc, to_char(x.data_doc, 'DD.MM.YYYY')) into v
+    from doc_creare k
+    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+    join tip_doc t on t.tip_doc = x.tip_doc
+   where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and ((t.stoc_iesire and t.da_nu_scadere_completa_stoc) or o_stoc_tip_rezervare(x.tip_doc))
+     and (pscv is null
+          or exists (select from doc_poz q
+                      where (q.data_doc, q.tip_doc, q.nr_doc, q.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+                        and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (x.data_doc, x.tip_doc, x.nr_doc))
+          or exists (select from nir_poz_doc_sursa_poz n
+                      where (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+                        and (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa) = (x.data_doc, x.tip_doc, x.nr_doc)))
+   order by x.data_doc, x.tip_doc, x.nr_doc
+   limit 1;
+  return v;
+end $$;
+
+-- The refusal of a change to the lines of an operated receipt made from a
+-- document of ours (see above); nothing for any other document. The stock
+-- guard calls it before its own refusal of an operated document's lines
+-- (o_stoc_garda_refuz_poz), the value's guard below for a line's value.
+create function o_nir_sursa_proprie_refuz(d doc, pscv integer default null) returns void
+language plpgsql stable as $$
+declare
+  v text;
+begin
+  if d.tip_doc <> 'NIR' or d.data_stoc is null or d.data_anulare is not null then
+    return;
+  end if;
+  v := o_nir_sursa_proprie(d.data_doc, d.tip_doc, d.nr_doc, pscv);
+  if v is not null then
+    raise exception using errcode = 'QR001',
+      message = format('NIR-ul nr %s din %s provine din %s si aduce exact ce a scos acesta din stoc: pozitiile lui '
+                       'nu se adauga, nu se sterg, iar articolul, cantitatea si valoarea lor nu se modifica',
+                       d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'), v),
+      detail = concat_ws('; ', format('NIR %s din %s', d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY')),
+                         'pozitia ' || pscv);
+  end if;
+end $$;
+
+-- The value of an operated receipt's line made from a document of ours
+-- (its price, its stock value, its quantity: coalesce(val_stoc, cant x
+-- pret), what its lot is worth, o_stoc_lot_pret) stays what the source's
+-- takes carry, whoever writes it, a stock function included: refused naming
+-- the source. Checked after the row is written (the line's own triggers
+-- have settled its stock value: doc_poz_val_stoc). A receipt not operated
+-- passes at once (the stock guard's statement check then holds its header
+-- as for any line: a session operating it meanwhile refuses the change, one
+-- that starts operating it afterwards waits for this transaction); an
+-- operated one is read again under the stock guard's lock of its header
+-- (o_stoc_garda_antet). Lines of other receipts pass.
+create function o_nir_valoare_sursa_garda() returns trigger
+language plpgsql as $$
+declare
+  d doc;
+begin
+  if not exists (select from doc x
+                  where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
+                    and x.data_stoc is not null) then
+    return null;
+  end if;
+  d := o_stoc_garda_antet(new.data_doc, new.tip_doc, new.nr_doc);
+  if d.data_doc is null then
+    return null;
+  end if;
+  perform o_nir_sursa_proprie_refuz(d, new.scv);
+  return null;
+end $$;
+
+create trigger doc_poz_nir_valoare_sursa_garda after update of cant, pret, val_stoc on doc_poz
+  for each row
+  when (old.tip_doc = 'NIR'
+        and (old.data_doc, old.tip_doc, old.nr_doc, old.scv) = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
+        and coalesce(old.val_stoc, old.cant * coalesce(old.pret, 0))
+            is distinct from coalesce(new.val_stoc, new.cant * coalesce(new.pret, 0)))
+  execute function o_nir_valoare_sursa_garda();

@@ -671,6 +671,18 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
         return QString();
     };
     const QString closeSql = "update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :nr";
+    const QString lower6at90 = "update doc_poz set cant = 6, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr";
+    const auto repriced90 = [this](const QString& nr) {
+        db().execCommand("update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}});
+        return QString();
+    };
+    // returns "order;its reservation receipt": the refusal names both
+    const auto lowered6 = [this](const QString& nr) {
+        db().execCommand("update doc_poz set cant = 6 where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}});
+        return nr + ';' +
+               text("select nr_doc from doc where tip_doc = 'NIR' and tip_doc_baza = 'Cmd_C' and nr_doc_baza = :n",
+                    {{"n", Value(nr)}});
+    };
     struct Case {
         const char* what;
         bool reserved;
@@ -777,6 +789,25 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
          "Rezervarea pozitiei 1 a fost scoasa din magazia de rezervare RZ1 prin BT nr %1 din 05.11.2026; anulati "
          "intai operarea in stoc a acestuia",
          "6/10/4@100", "3/15", "0/0", "complet", "Rez C 1"},
+        // lowered to what was delivered and repriced: one edit passes as the
+        // repricing and the lowering one after the other do; a line with
+        // nothing left is not repriced, nor lowered below what was delivered
+        {"lowered to what was delivered and repriced in one edit", true, none, lower6at90, nullptr, "6/6/0@90", "0/0",
+         "4/20", "nerezervat", ""},
+        {"lowered to what was delivered and repriced in one edit, not reserved", false, none, lower6at90, nullptr,
+         "6/0/0@90", "0/0", "0/0", "nerezervat", ""},
+        {"repriced, then lowered to what was delivered", true, repriced90,
+         "update doc_poz set cant = 6 where tip_doc = 'Cmd_C' and nr_doc = :nr", nullptr, "6/6/0@90", "0/0", "4/20",
+         "nerezervat", ""},
+        {"lowered to what was delivered, then repriced: nothing is left to reprice", true, lowered6,
+         "update doc_poz set pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr",
+         "Pozitia 1 (Rez C) a documentului Cmd_C nr %1 din 02.11.2026 este detinuta de NIR nr %2 din 02.11.2026: "
+         "articolul, cantitatea, valoarea si numarul pozitiei nu se mai modifica",
+         "6/6/0@100", "0/0", "0/0", "nerezervat", ""},
+        {"lowered below what was delivered and repriced in one edit", true, none,
+         "update doc_poz set cant = 5, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr",
+         "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20", "0/0",
+         "complet", ""},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -787,7 +818,8 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
         const QString before = source();
         const std::optional<QString> r = refusal(c.action, {{"nr", Value(nr)}});
         QString want = c.refusal ? QString::fromUtf8(c.refusal) : QStringLiteral("(accepted)");
-        if (want.contains("%1")) want = want.arg(named);
+        if (want.contains("%2")) want = want.arg(named.section(';', 0, 0), named.section(';', 1));
+        else if (want.contains("%1")) want = want.arg(named);
         EXPECT_EQ(r.value_or("(accepted)"), want);
         EXPECT_EQ(line(nr), QString::fromUtf8(c.line));
         EXPECT_EQ(held(nr), QString::fromUtf8(c.held));

@@ -12,6 +12,7 @@
 // refusals and what the database holds.
 #include "StockFixture.h"
 #include "core/Dataset.h"
+#include "core/Decimal.h"
 #include "core/Result.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/nir/FrmNIR.h"
@@ -22,6 +23,7 @@
 #include "support/WindowFixture.h"
 #include <QPushButton>
 #include <functional>
+#include <string>
 
 using namespace qir;
 using namespace qir::test;
@@ -161,7 +163,7 @@ struct Scene {
 };
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<Scene(GuardRoadsStockTest&, const QString&)> build;
     std::function<std::optional<QString>(GuardRoadsStockTest&, const Scene&)> harm;
     // the refusal: %1 the named document, %2 the target's number, %6 the
@@ -303,12 +305,83 @@ std::optional<QString> undoLaterDecreases(GuardRoadsStockTest& t, const Scene& s
 const QString kHeldOutside = "Operatiune refuzata! %5 %6 din 03.11.2026 este detinut de %7 nr %1 din %8, pe care "
                              "anularea nu il anuleaza: anulati-l intai";
 
+// ---- a receipt made from a document of ours keeps, once operated, what
+// it brought in: the reservation receipt of an order, the receipt of the
+// transfer that frees part of it, the receipt of a transfer (generated or
+// associated); beside a supplier's receipt, repriced while nothing took
+// from it
+QString named(const QString& tip, const QString& nr, const QDate& d) {
+    return QString("%1 nr %2 din %3").arg(tip, nr, d.toString("dd.MM.yyyy"));
+}
+// an order of 4 p+"A" (S1 -> S2) reserved: its receipt brings in 3 x 7 + 1 x 9
+Scene reservationReceipt(GuardRoadsStockTest& t, const QString& p) {
+    t.twoLots(p);
+    const DocumentKey o = t.doc("Cmd_C", d2, p + "O", "S1", {{p + "A", "4", "20"}});
+    t.db().execCommand("update doc set partener = 'CLI GR', magazie_dest = 'S2', emitent = 'QIR', operator = 'QIR' "
+                       "where tip_doc = 'Cmd_C' and nr_doc = :n",
+                       {{"n", o.nrDoc}});
+    const QString nir = t.scalar("select o_cmdc_rezervare(:d, 'Cmd_C', :n, 'QIR')", {{"d", d2}, {"n", o.nrDoc}});
+    EXPECT_FALSE(nir.isEmpty());
+    return {{d2, "NIR", nir}, named("Cmd_C", o.nrDoc, d2), p + "A"};
+}
+// the reserved order's line lowered to 1: the 3 it no longer needs go back
+// to S1 by a transfer made from the order and that transfer's receipt
+Scene freeingReceipt(GuardRoadsStockTest& t, const QString& p) {
+    const Scene r = reservationReceipt(t, p);
+    EXPECT_EQ(t.run("update doc_poz set cant = 1 where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", p + "O"}}),
+              std::nullopt);
+    const QString bt = t.scalar("select nr_doc from doc where tip_doc = 'BT' and tip_doc_baza = 'Cmd_C' "
+                                "and nr_doc_baza = :n",
+                                {{"n", p + "O"}});
+    const QDate day = QDate::fromString(t.scalar("select current_date::text"), Qt::ISODate);
+    const QString nir = t.scalar("select nr_doc from doc where tip_doc = 'NIR' and tip_doc_baza = 'BT' "
+                                 "and nr_doc_baza = :n and data_stoc is not null",
+                                 {{"n", bt}});
+    EXPECT_FALSE(nir.isEmpty());
+    return {{day, "NIR", nir}, named("BT", bt, day), r.art};
+}
+Scene transferReceipt(GuardRoadsStockTest& t, const QString& p, Road road) {
+    t.twoLots(p);
+    const DocumentKey s = t.source(p, Kind::Transfer);
+    const DocumentKey n = t.receive(s, p + "N", road);
+    EXPECT_EQ(t.scad(n), std::nullopt);
+    return {n, named("BT", s.nrDoc, s.dataDoc), p + "A"};
+}
+Scene supplierReceipt(GuardRoadsStockTest& t, const QString& p) {
+    return {t.receipt(d1, p + "R", "S1", {{t.article(p), "3", "7"}}), {}, p + "A"};
+}
+std::optional<QString> onLine1(GuardRoadsStockTest& t, const Scene& s, const QString& sql) {
+    return t.run(QString(sql).replace("%line", "data_doc = :d and tip_doc = :t and nr_doc = :n and scv = 1"),
+                 {{"d", s.target.dataDoc}, {"t", s.target.tipDoc}, {"n", s.target.nrDoc}});
+}
+std::optional<QString> reprice(GuardRoadsStockTest& t, const Scene& s) {
+    return onLine1(t, s, "update doc_poz set pret = pret + 1 where %line");
+}
+std::optional<QString> revalue(GuardRoadsStockTest& t, const Scene& s) {
+    return onLine1(t, s, "update doc_poz set val_stoc = coalesce(val_stoc, cant * pret) + 1 where %line");
+}
+std::optional<QString> requantify(GuardRoadsStockTest& t, const Scene& s) {
+    return onLine1(t, s, "update doc_poz set cant = cant + 1 where %line");
+}
+std::optional<QString> addLine(GuardRoadsStockTest& t, const Scene& s) {
+    return onLine1(t, s,
+                   "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+                   "select data_doc, tip_doc, nr_doc, 99, articol, um, 1, pret from doc_poz where %line");
+}
+std::optional<QString> deleteLine(GuardRoadsStockTest& t, const Scene& s) {
+    return onLine1(t, s, "delete from doc_poz where %line");
+}
+// %t: the receipt's date
+const QString kOwnSource = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: pozitiile "
+                           "lui nu se adauga, nu se sterg, iar articolul, cantitatea si valoarea lor nu se modifica";
+const QString kAccepted = "(accepted)";
+
 TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
     using T = GuardRoadsStockTest;
     auto held = [](const char* kind, const char* date) {
         return QString(kLineTaken).replace("%5", kind).replace("%6", date);
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         // a receipt operated only with what its note sends now
         {"note, generated, line lowered, receipt operated",
          [](T& t, const QString& p) { return redischarged(t, p, Kind::Note, Road::Generation, true); }, operate,
@@ -358,6 +431,26 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
         {"receipt, voucher of a handover note took it, later decreases undone", voucherOfTheReceiptHeld,
          undoLaterDecreases, QString(kHeldOutside).replace("%5", "BC").replace("%7", "NP").replace("%8", "03.11.2026")},
     };
+    // a receipt made from a document of ours, operated, on every road of its
+    // lines; a supplier's receipt repriced (nothing took from it) passes
+    using Build = std::function<Scene(T&, const QString&)>;
+    using Harm = std::function<std::optional<QString>(T&, const Scene&)>;
+    const std::vector<std::pair<const char*, Build>> ours = {
+        {"reservation receipt", reservationReceipt},
+        {"freeing receipt", freeingReceipt},
+        {"transfer's receipt, generated", [](T& t, const QString& p) { return transferReceipt(t, p, Road::Generation); }},
+        {"transfer's receipt, associated",
+         [](T& t, const QString& p) { return transferReceipt(t, p, Road::Association); }},
+    };
+    const std::vector<std::pair<const char*, Harm>> harms = {
+        {"repriced", reprice},     {"revalued", revalue},         {"re-quantified", requantify},
+        {"line added", addLine}, {"line deleted", deleteLine},
+    };
+    for (const auto& [what, build] : ours)
+        for (const auto& [how, harm] : harms)
+            cases.push_back({std::string(what) + ", operated, " + how, build, harm, kOwnSource});
+    cases.push_back({"supplier's receipt, operated, repriced", supplierReceipt, reprice, kAccepted});
+    cases.push_back({"supplier's receipt, operated, revalued", supplierReceipt, revalue, kAccepted});
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,13 +468,17 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
                    "(data_doc, tip_doc, nr_doc) in (select data_doc_e, tip_doc_e, nr_doc_e from doc_poz_stoc "
                    "where nr_doc_i = :r) limit 1",
                    {{"r", s.target.nrDoc}});
-        EXPECT_EQ(refused, QString(c.text)
-                               .replace("%1", s.named)
-                               .replace("%2", s.target.nrDoc)
-                               .replace("%6", heldNr)
-                               .replace("%a", s.art)
-                               .replace("%p", p));
-        EXPECT_EQ(snapshot(), before) << "written by a refused command";
+        EXPECT_EQ(refused.value_or(kAccepted), QString(c.text)
+                                                   .replace("%1", s.named)
+                                                   .replace("%2", s.target.nrDoc)
+                                                   .replace("%t", s.target.dataDoc.toString("dd.MM.yyyy"))
+                                                   .replace("%6", heldNr)
+                                                   .replace("%a", s.art)
+                                                   .replace("%p", p));
+        if (c.text == kAccepted)
+            EXPECT_NE(snapshot(), before) << "the accepted change was not written";
+        else
+            EXPECT_EQ(snapshot(), before) << "written by a refused command";
         if (c.repair) c.repair(*this, s);
         EXPECT_EQ(ledgerViolations(), QStringList());
         // (the correction's work rows are the session's: left for the next case to replace)
@@ -414,6 +511,40 @@ TEST_F(GuardRoadsStockTest, AReceiptOperatedWhileItsNoteIsDischargedAgainWaitsAn
     EXPECT_EQ(scalar("select trim_scale(sum(cant))::text || ' x ' || trim_scale(sum(cant * pret))::text "
                      "from doc_poz where tip_doc = 'NIR' and nr_doc = 'WN'"),
               "1 x 7");
+}
+
+// A transfer's receipt repriced (not operated yet) while another session
+// operates it: the operation waits for the repricing, then reads the new
+// price and is refused by what the transfer sends; priced back, the
+// receipt is operated, and from then on its repricing is refused naming
+// the transfer. The receipt keeps what the transfer sent.
+TEST_F(GuardRoadsStockTest, AReceiptOperatedWhileItIsRepricedWaitsAndKeepsItsValue) {
+    twoLots("K");
+    const DocumentKey s = source("K", Kind::Transfer);
+    const DocumentKey n = receive(s, "KN", Road::Generation);
+    const QString repriced = "update doc_poz set pret = pret + 1 where tip_doc = 'NIR' and nr_doc = 'KN' and scv = 1";
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->execCommand(repriced);
+    SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', 'KN')", {{"d", n.dataDoc}}); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join(), QString("NIR generat incorect! Documentul BT KV din 03.11.2026 din care provine scoate "
+                                     "acum din stoc la pozitia 1 (KA) 3 (valoare 21.00), NIR-ul aduce 3 (valoare "
+                                     "24.00): stergeti pozitiile NIR-ului si reluati generarea !"));
+    EXPECT_FALSE(operated(n));
+    ASSERT_EQ(run("update doc_poz set pret = 7 where tip_doc = 'NIR' and nr_doc = 'KN' and scv = 1"), std::nullopt);
+    ASSERT_EQ(scad(n), std::nullopt);
+    EXPECT_EQ(run(repriced), QString(kOwnSource)
+                                 .replace("%2", "KN")
+                                 .replace("%t", "04.11.2026")
+                                 .replace("%1", "BT nr KV din 03.11.2026"));
+    EXPECT_EQ(scalar("select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                     "where tip_doc = 'NIR' and nr_doc = 'KN'"),
+              "21");
+    EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
 // ----------------------------------------------------------------- what passes
@@ -492,6 +623,41 @@ TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfAReceiptItsNoteNoLo
         << dialogs.messages.join(" | ").toStdString();
     EXPECT_FALSE(operated(s.target));
     EXPECT_TRUE(ed.header().isNull("data_stoc"));
+}
+
+// The receipt editor reprices a line of an operated reservation receipt:
+// the database's refusal names the order and the receipt keeps its value;
+// a supplier's receipt is repriced in the same editor.
+TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfARepricedReservationReceipt) {
+    const Scene ours = reservationReceipt(*this, "Y");
+    const Scene supplier = supplierReceipt(*this, "YS");
+    const QString value = "select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                          "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n";
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    struct Row {
+        const Scene& s;
+        QString message; // empty: saved
+        const char* value;
+    };
+    const Row rows[] = {
+        {ours, QString(kOwnSource).replace("%2", ours.target.nrDoc).replace("%t", "03.11.2026").replace("%1", ours.named),
+         "30"},
+        {supplier, {}, "24"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        ASSERT_TRUE(ed.openDocument(r.s.target));
+        dialogs.messages.clear();
+        ed.lines().edit();
+        ed.lines().setValue("pret", Decimal::parse("8"));
+        // (as the grid's own save: a refusal reaches the operator's error dialog)
+        EXPECT_EQ(runGuarded([&] { ed.saveLine(); }), r.message.isEmpty());
+        EXPECT_EQ(dialogs.messages, r.message.isEmpty() ? QStringList() : QStringList({r.message}));
+        EXPECT_EQ(scalar(value, {{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}}), r.value);
+        if (ed.lines().isEditing()) ed.lines().cancel();
+    }
+    EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
 // "NIR DocUlterioare" -> "Anulari Operari Stoc": refused while an invoice

@@ -182,13 +182,21 @@ TEST_F(LotValueTest, AReceiptMadeFromTakesCarriesTheirExactValue) {
 }
 
 // A generated line keeps the value of its takes only while it is as it was
-// made: its price changed, the lot is worth the new price.
+// made: its price changed, the lot is worth the new price. (Operated, the
+// receipt keeps what its note sent: its price is changed only once its
+// operation is cancelled, and it is operated again only at that value.)
 TEST_F(LotValueTest, AGeneratedLineChangedAfterwardsIsWorthItsNewPrice) {
     eurNoteReceipt();
     const QString unit =
         "select trim_scale(o_stoc_lot_pret(data_doc, tip_doc, nr_doc, scv)) || ' ' || "
         "coalesce(trim_scale(val_stoc)::text, '-') from doc_poz where tip_doc = 'NIR' and nr_doc = 'NRE'";
     EXPECT_EQ(scalar(unit), "10 40");
+    EXPECT_EQ(run("update doc_poz set pret = 12 where tip_doc = 'NIR' and nr_doc = 'NRE'"),
+              QString("NIR-ul nr NRE din 02.11.2026 provine din AVZ_C nr NE din 02.11.2026 si aduce exact ce a scos "
+                      "acesta din stoc: pozitiile lui nu se adauga, nu se sterg, iar articolul, cantitatea si "
+                      "valoarea lor nu se modifica"));
+    EXPECT_EQ(scalar(unit), "10 40");
+    ASSERT_EQ(anul({d1, "NIR", "NRE"}), std::nullopt);
     db().execCommand("update doc_poz set pret = 12 where tip_doc = 'NIR' and nr_doc = 'NRE'");
     EXPECT_EQ(scalar(unit), "12 -");
     db().execCommand("update doc_poz set pret = 10 where tip_doc = 'NIR' and nr_doc = 'NRE'");
