@@ -523,6 +523,14 @@ void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
 }
 
 void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
+    // an export invoice is never saved without its currency: the operator chooses it
+    if (h.asString(QStringLiteral("moneda")).trimmed().isEmpty()) {
+        const QWidget* box = headerEditor(QStringLiteral("moneda"));
+        headerPanel()->setFocus();
+        throw UserError(QStringLiteral("Completati campul \"%1\"!")
+                            .arg(box && !box->accessibleName().isEmpty() ? box->accessibleName()
+                                                                         : QStringLiteral("*Moneda")));
+    }
     if (!h.asBool(QStringLiteral("da_nu_emis_calculator")))
         h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
     if (h.isNull(QStringLiteral("data_emitere")))
