@@ -1,5 +1,5 @@
 // A value typed into a document header's box that has a "..." (the partner,
-// the warehouse), in every document editor whose header has such a box: the
+// the warehouse, the currency, the delegate), in every document editor whose header has such a box: the
 // header is filled as the "..." fills it for the same row (every column the
 // same: the partner's currency, term, delegate, bank, accounts...), also
 // when the box is not left before Commit; a value the box's list does not
@@ -54,6 +54,9 @@ update partener set moneda_default = 'Lei', nr_zile_scadenta_default = 30, deleg
 insert into partener_banca (partener, banca, cont_banca, da_nu_implicit)
 values ('CLIENT TASTAT', 'BRD', 'RO49BRDE1B31007593840000', true) on conflict do nothing;
 update magazie set gestionar = 'QIR' where magazie in ('S1', 'S2');
+update emitent set ci_nume = 'Vasile Ion', ci_serie = 'CJ', ci_nr = '998877', ci_elib = 'SPCLEP',
+       transport_mijloc = 'Duba', transport_nr = 'CJ-99-XYZ', este_sofer = true where emitent = 'QIR';
+insert into curs (data_curs, moneda, curs_bnr) values (current_date, 'EUR', 4.9750) on conflict do nothing;
 )");
         // the lists answered as the operator answers them
         lists[win::TfrmPartener] = [](Form& f) {
@@ -65,6 +68,12 @@ update magazie set gestionar = 'QIR' where magazie in ('S1', 'S2');
         };
         lists[win::TfrmMagazie] = [](Form& f) {
             return chooseRow("magazie", "S2", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
+        };
+        lists[win::TfrmMoneda] = [](Form& f) {
+            return chooseRow("moneda", "EUR", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
+        };
+        lists[win::TfrmDelegat] = [](Form& f) {
+            return chooseRow("nume", "Vasile Ion", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
         };
     }
 
@@ -111,7 +120,8 @@ const std::vector<Editor>& editors() {
 
 } // namespace
 
-// Every editor, every box of the partner and of the source warehouse it has:
+// Every editor, every box of the partner, the source warehouse, the currency
+// and the delegate it has:
 // the value typed and the box left (Tab) fills the header as the "..." fills
 // it for the same row, the messages included; the same value typed and
 // Commit pressed without leaving the box saves what the pick saves. A value
@@ -122,7 +132,10 @@ TEST_F(TypedHeaderTest, EveryEditorFillsATypedHeaderValueAsItsPickerDoes) {
         const char* field;
         const char* value; // the row's value, as the operator types it
     };
-    const std::vector<Box> boxes{{"partener", "CLIENT TASTAT"}, {"magazie_sursa", "S2"}};
+    const std::vector<Box> boxes{{"partener", "CLIENT TASTAT"},
+                                 {"magazie_sursa", "S2"},
+                                 {"moneda", "EUR"},
+                                 {"delegat_nume", "Vasile Ion"}};
     int n = 0;
     QHash<QString, int> tried;
     for (const Editor& e : editors()) {
@@ -178,6 +191,8 @@ TEST_F(TypedHeaderTest, EveryEditorFillsATypedHeaderValueAsItsPickerDoes) {
     }
     EXPECT_EQ(tried.value("partener"), int(editors().size())) << "a partner box in every editor";
     EXPECT_GE(tried.value("magazie_sursa"), 5) << "a source warehouse box in most";
+    EXPECT_GE(tried.value("moneda"), 4) << "a currency box in the invoices, the notes and the order";
+    EXPECT_GE(tried.value("delegat_nume"), 2) << "the delegate box of both invoice editors";
 }
 
 // Commit pressed in the box itself: the typed partner is read before the
