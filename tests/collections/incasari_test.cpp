@@ -23,6 +23,7 @@
 #include "support/FakeDialogs.h"
 #include "support/MoneyLedger.h"
 #include "support/SessionWait.h"
+#include "support/Screenshot.h"
 #include "support/TestSession.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -1230,6 +1231,7 @@ insert into part_mon_conta (partener, moneda, conts_client, conta_client) values
         dialogs.messages.clear();
         ASSERT_TRUE(runGuarded([&] { f.saveHeader(); }));
         ASSERT_EQ(h.state(), DsState::Browse) << dialogs.messages.join("; ").toStdString();
+        keepScreenshot(f, QStringLiteral("factura_client_tastat_") + c.nr);
         EXPECT_EQ(inv(c.nr, "partener"), c.partener);
         EXPECT_EQ(inv(c.nr, "moneda"), "Lei");
         EXPECT_EQ(Decimal::parse(inv(c.nr, "curs")), D("1"));
