@@ -21,6 +21,11 @@ namespace {
 const QDate kNullDate(1900, 1, 1);
 // the box holds a text typed and not read yet
 const char* const kPending = "qir_typed_whole";
+// readBox's answer for a typed value its list refused (the refusal already said)
+const QString& lookupRefused() {
+    static const QString said = QStringLiteral("\x01");
+    return said;
+}
 
 // A label's text as the field's name: without its accelerator and colon.
 QString labelText(const QLabel& l) {
@@ -98,7 +103,7 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
             // the refusal's dialog takes the focus: not read twice
             if (!isPending(bb) || m_refusing) return;
             runGuarded([&] {
-                if (const QString refusal = readBox(bb); !refusal.isEmpty()) {
+                if (const QString refusal = readBox(bb); !refusal.isEmpty() && refusal != lookupRefused()) {
                     struct Flag {
                         bool& f;
                         ~Flag() { f = false; }
@@ -123,8 +128,11 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
     show(b, true);
 }
 
+void FieldBinder::setLookup(const QString& field, Lookup take) { m_lookups.insert(field.toLower(), std::move(take)); }
+
 bool FieldBinder::isReadOnLeave(const QString& field) const {
     if (!m_ds->isActive() || !m_ds->hasField(field)) return false;
+    if (m_lookups.contains(field.toLower())) return true;
     const FieldType t = m_ds->fieldDef(field).type;
     return t == FieldType::Date || t == FieldType::Timestamp || t == FieldType::Bool || isNumber(t);
 }
@@ -331,6 +339,19 @@ QString FieldBinder::readBox(const Binding& b) {
         return refusal;
     }
     enterEdit(b);
+    if (const auto look = m_lookups.constFind(b.field.toLower()); look != m_lookups.cend()) {
+        // the list's row fills the row; a refusal (said) shows the stored value again
+        setPending(b, false);
+        bool taken = false;
+        try {
+            taken = (*look)(v, e->text());
+        } catch (...) {
+            show(b, true);
+            throw;
+        }
+        show(b, true);
+        return taken ? QString() : lookupRefused();
+    }
     put(b, v);
     setPending(b, false);
     // what was read, in the operator's format
@@ -342,6 +363,7 @@ void FieldBinder::readTyped() {
     for (const Binding& b : m_bindings) {
         if (!isPending(b)) continue;
         if (const QString refusal = readBox(b); !refusal.isEmpty()) {
+            if (refusal == lookupRefused()) throw AbortSilently();
             if (auto* e = qobject_cast<QLineEdit*>(b.w)) e->selectAll();
             throw UserError(refusal);
         }

@@ -65,6 +65,15 @@ public:
     // window whose own check of the row runs before reads the boxes first.
     void readTyped();
 
+    // A box whose text names a row of another list (a "..." beside it): the
+    // text is read whole when the operator leaves the box or the row is
+    // posted, as a number is, and handed to `take` (the value read by the
+    // field's type, null for an emptied box; and the text as typed), which
+    // fills the row from it (true) or refuses it after saying why (false:
+    // the box shows the stored value again and the post stops).
+    using Lookup = std::function<bool(const Value& typed, const QString& text)>;
+    void setLookup(const QString& field, Lookup take);
+
     // Called before a typed change enters the buffer (puts the dataset in edit).
     std::function<void()> beforeChange;
 
@@ -91,6 +100,7 @@ private:
     QPointer<Dataset> m_dsAlive;
     int m_postHook = 0;
     std::vector<Binding> m_bindings;
+    QHash<QString, Lookup> m_lookups; // by the field's lower-case name
     bool m_readOnly = false;
     bool m_updating = false;
     bool m_storing = false; // a change of the binder's own

@@ -253,15 +253,17 @@ void TfrmClientFacturiInterne_pg::copiere(bool rosu) {
         return;
     }
     const DocumentKey k = key();
+    QString copy;
     try {
-        invoices::InvoiceService(conn()).copyRedBlack(data, nr, k, profile().gEmitent,
-                                                      header().value(QStringLiteral("eu_punct_lucru")), rosu);
+        // the proposed number "0" takes the next number of the invoice's series
+        copy = invoices::InvoiceService(conn()).copyRedBlack(data, nr, k, profile().gEmitent,
+                                                             header().value(QStringLiteral("eu_punct_lucru")), rosu);
     } catch (const DbError& e) {
         // the older editor says what failed before the database's text
         if (older()) throw UserError(QStringLiteral("nu s-a copiat documentul, eroare=") + e.message());
         throw;
     }
-    openOnKey({data, QStringLiteral("FactCI"), nr});
+    openOnKey({data, QStringLiteral("FactCI"), copy});
     if (invoiceChanged) invoiceChanged(*this);
 }
 

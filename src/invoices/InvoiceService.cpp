@@ -48,6 +48,19 @@ const QString kClearLinesOrigin = QStringLiteral("update doc_poz set data_doc_in
 const QString kCopyRedBlack =
     QStringLiteral("select o_fact_copiere_doc_rosu_negru(:data_doc, 'FactCI', :nr_doc, :data_doc_sursa, "
                    "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, :da_nu_rosu)");
+// The series a copy of a client invoice is numbered in (the kind's, the
+// operator's, the source's warehouse, the copy's date), locked until the
+// transaction ends, then its next number read in a statement of its own (its
+// snapshot taken after the lock), as the insert of a new invoice numbers it.
+const QString kLockCopySeries =
+    QStringLiteral("select o_doc_serie_blocheaza(x.vtip_serie, extract(year from cast(:data_doc as date))::integer, "
+                   "x.vserie) from doc d cross join lateral o_doc_serie('FactCI', :emitent, d.magazie_sursa, "
+                   "cast(:data_doc as date)) x where d.data_doc = :data_doc_sursa and d.tip_doc = 'FactCI' "
+                   "and d.nr_doc = :nr_doc_sursa");
+const QString kNextCopyNumber =
+    QStringLiteral("select g.vser_nr_doc from doc d cross join lateral o_gen_calc_nr_doc('FactCI', :emitent, "
+                   "d.magazie_sursa, cast(:data_doc as date)) g where d.data_doc = :data_doc_sursa "
+                   "and d.tip_doc = 'FactCI' and d.nr_doc = :nr_doc_sursa");
 const QString kCopyExportInvoice = QStringLiteral(
     "select o_fact_copiere_factce(:data_doc, :nr_doc, :data_doc_sursa, :nr_doc_sursa, :emitent, :magazie)");
 const QString kIssueVatDocuments =
@@ -122,6 +135,8 @@ QIR_SQL_STATEMENT("invoices", "invoice/o_fact_aplicare_discount_pozitie", kLineD
 QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationSource)
 QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_doc_rosu_negru", kCopyRedBlack, "o_fact_copiere_doc_rosu_negru")
+QIR_SQL_STATEMENT("invoices", "invoice/lockCopySeries", kLockCopySeries, "o_doc_serie_blocheaza")
+QIR_SQL_STATEMENT("invoices", "invoice/nextCopyNumber", kNextCopyNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_factce", kCopyExportInvoice, "o_fact_copiere_factce")
 QIR_SQL_STATEMENT("invoices", "invoice/o_generare_factfi_tva_valuta", kIssueVatDocuments,
                   "o_generare_factfi_tva_valuta")
@@ -303,15 +318,25 @@ void InvoiceService::removeGenerationLinks(const DocumentKey& k) {
     t.commit();
 }
 
-void InvoiceService::copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source,
-                                  const Value& emitent, const Value& workPoint, bool red) {
-    m_c.exec(kCopyRedBlack, {{QStringLiteral("data_doc"), targetDate},
-                             {QStringLiteral("nr_doc"), targetNr},
-                             {QStringLiteral("data_doc_sursa"), source.dataDoc},
-                             {QStringLiteral("nr_doc_sursa"), source.nrDoc},
-                             {QStringLiteral("emitent"), emitent},
-                             {QStringLiteral("eu_punct_lucru"), workPoint},
-                             {QStringLiteral("da_nu_rosu"), red}});
+QString InvoiceService::copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source,
+                                     const Value& emitent, const Value& workPoint, bool red) {
+    Params p{{QStringLiteral("data_doc"), targetDate},
+             {QStringLiteral("data_doc_sursa"), source.dataDoc},
+             {QStringLiteral("nr_doc_sursa"), source.nrDoc},
+             {QStringLiteral("emitent"), emitent}};
+    Transaction t(m_c);
+    QString nr = targetNr.trimmed();
+    if (nr.isEmpty() || nr == QLatin1String("0")) {
+        // the number proposed ("0") or none: the next of the series, as a new invoice takes it
+        m_c.exec(kLockCopySeries, p);
+        nr = m_c.scalar(kNextCopyNumber, p).asString();
+    }
+    p.set(QStringLiteral("nr_doc"), nr);
+    p.set(QStringLiteral("eu_punct_lucru"), workPoint);
+    p.set(QStringLiteral("da_nu_rosu"), red);
+    m_c.exec(kCopyRedBlack, p);
+    t.commit();
+    return nr;
 }
 
 QString InvoiceService::copyExportInvoice(const DocumentKey& source, const QDate& targetDate, const QString& targetNr,

@@ -126,8 +126,10 @@ public:
 
     // The invoice's generation links removed and its lines' origin cleared, in one transaction.
     void removeGenerationLinks(const DocumentKey& k);
-    // o_fact_copiere_doc_rosu_negru: the invoice copied into the invoice `target`, red (storno) or black.
-    void copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source, const Value& emitent,
+    // o_fact_copiere_doc_rosu_negru: the invoice copied into the invoice `target`, red (storno) or black;
+    // the copy's number. A number "0" (the one proposed) or none takes the next number of the
+    // series the copy is numbered in, in the same transaction as the copy, as a new invoice does.
+    QString copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source, const Value& emitent,
                       const Value& workPoint, bool red = true);
     // o_fact_copiere_factce: the export invoice `source` copied, header and
     // lines, as the export invoice (targetDate, targetNr) of `emitent` in

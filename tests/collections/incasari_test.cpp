@@ -23,6 +23,7 @@
 #include "support/FakeDialogs.h"
 #include "support/MoneyLedger.h"
 #include "support/SessionWait.h"
+#include "support/Screenshot.h"
 #include "support/TestSession.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -30,6 +31,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QFile>
+#include <QFocusEvent>
+#include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1186,6 +1190,71 @@ TEST_F(CollectionWindowTest, CashReceiptEndToEndWithThePrintedReceipt) {
     EXPECT_TRUE(printed.contains("omie Lei 00 %")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Client Firma"));
     EXPECT_TRUE(printed.contains("reprezentind FactCI F1/02.11.2026"));
+}
+
+// A client typed into "*Client" of "Factura Client" (the box left with Tab,
+// then Commit) fills the invoice as picking it does: the partner's currency
+// (Lei), its receivable account (4111) and its term (30 days). A client with
+// no currency of its own gives an invoice in lei, the kind's currency, at the
+// rate 1. Either invoice is then collected in cash, and its rest is what is
+// left after the receipt.
+TEST_F(CollectionWindowTest, AClientTypedIntoTheInvoiceGivesItsCurrencyAccountAndTermAndItIsCollected) {
+    db().execScript(R"(
+insert into conta (conts, conta, moneda, den_conta) values ('4111', '4111.T', 'Lei', 'Clienti') on conflict do nothing;
+update partener set moneda_default = 'Lei', nr_zile_scadenta_default = 30 where partener = 'Client Firma';
+update partener set moneda_default = null, nr_zile_scadenta_default = 10 where partener = 'Client Persoana';
+insert into part_mon_conta (partener, moneda, conts_client, conta_client) values
+  ('Client Firma', 'Lei', '4111', '4111.T'), ('Client Persoana', 'Lei', '4111', '4111.T')
+  on conflict do nothing;
+)");
+    struct Case {
+        const char *nr, *partener, *scadenta;
+    };
+    for (const Case& c : std::vector<Case>{{"TP1", "Client Firma", "2026-12-02"},
+                                           {"TP2", "Client Persoana", "2026-11-12"}}) {
+        SCOPED_TRACE(c.partener);
+        auto& f = form<TfrmClientFacturiInterne_pg>();
+        if (!f.isVisible()) f.showForm();
+        f.show({kData, "FactCI", c.nr}, OpenMode::Modeless);
+        Dataset& h = f.header();
+        ASSERT_EQ(h.state(), DsState::Insert);
+        h.setValue("nr_doc", c.nr);
+        h.setValue("data_doc", kData);
+        auto* client = qobject_cast<QLineEdit*>(f.headerEditor("partener"));
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->accessibleName(), "*Client");
+        client->setFocus();
+        client->selectAll();
+        QTest::keyClicks(client, c.partener);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(client, &out);
+        dialogs.messages.clear();
+        ASSERT_TRUE(runGuarded([&] { f.saveHeader(); }));
+        ASSERT_EQ(h.state(), DsState::Browse) << dialogs.messages.join("; ").toStdString();
+        keepScreenshot(f, QStringLiteral("factura_client_tastat_") + c.nr);
+        EXPECT_EQ(inv(c.nr, "partener"), c.partener);
+        EXPECT_EQ(inv(c.nr, "moneda"), "Lei");
+        EXPECT_EQ(Decimal::parse(inv(c.nr, "curs")), D("1"));
+        EXPECT_EQ(inv(c.nr, "conts_doc") + "/" + inv(c.nr, "conta_doc"), "4111/4111.T");
+        EXPECT_EQ(inv(c.nr, "data_scadenta"), c.scadenta);
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                         "values (:d, 'FactCI', :nr, 'A', 'BUC', 2, 50, 0)",
+                         {{"d", Value(kData)}, {"nr", Value(c.nr)}});
+        f.refreshHeader();
+        destroyAllForms();
+
+        // collected in cash: the desk of the invoice's currency, its rate 1
+        dialogs.messages.clear();
+        auto& w = open<TfrmFactIncasCh_INC_pg>(c.nr);
+        EXPECT_EQ(w.moneda->text(), "Lei");
+        EXPECT_EQ(w.cursFactura->text(), "1");
+        w.valoare->setText("60");
+        w.amountLeft();
+        w.Genereaza();
+        EXPECT_EQ(dialogs.messages, QStringList{"S-a generat chitanta!"});
+        EXPECT_EQ(rest(c.nr), D("40"));
+        destroyAllForms();
+    }
 }
 
 // A cash receipt in another currency than its invoice's settles what its

@@ -30,6 +30,7 @@
 #include "support/WindowFixture.h"
 #include "support/HandTotals.h"
 #include "support/RowCompare.h"
+#include "support/SessionWait.h"
 #include <QAction>
 #include <QDateEdit>
 #include <QDialog>
@@ -487,6 +488,82 @@ TEST_F(SharedDialogsTest, TheCopiesRepeatEveryColumnButWhatTheyRenewOrReverse) {
         EXPECT_EQ(line.keys(), c.line) << test::describe(line).toStdString();
         closeEditors();
     }
+}
+
+// "Copiere Factura" proposes the number "0": accepted as proposed, the red
+// copy (and the black one) takes the next number of the invoice's series, as
+// a new invoice does, in both editors; no invoice is numbered "0". A number
+// typed over the proposal is kept (above). While another operator saves a
+// new invoice of the series, the copy waits for it and takes the number after.
+TEST_F(SharedDialogsTest, TheCopysProposedNumberZeroTakesTheNextNumberOfTheSeries) {
+    invoice("Z0", {"10"});
+    auto next = [this] {
+        return db()
+            .scalar("select vser_nr_doc from o_gen_calc_nr_doc('FactCI', 'QIR', null, :d)", {{"d", kData}})
+            .asString();
+    };
+    struct Case {
+        FciGeneration gen;
+        const char* command;
+        const char* source;
+        const char* cant; // the copy's quantity
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{FciGeneration::Newer, "Rosu", "Z0", "-2"},
+                                           {FciGeneration::Older, "Negru", "Z0", "2"}}) {
+        SCOPED_TRACE(c.command);
+        const QString expected = next();
+        ASSERT_NE(expected, "0");
+        TfrmClientFacturiInterne_pg& w = open(c.gen, c.source);
+        QString proposed;
+        lists[win::TfrmClientFactCop] = [&proposed](Form& f) {
+            auto& cop = dynamic_cast<TfrmClientFactCop&>(f);
+            proposed = cop.numberEdit()->text();
+            cop.dateEdit()->setDate(kData);
+            return int(QDialog::Accepted);
+        };
+        w.copiere(QString(c.command) == "Rosu"); // "Copiere Factura" -> c.command
+        EXPECT_EQ(proposed, "0");
+        EXPECT_EQ(w.header().asString("nr_doc"), expected) << "the editor shows the copy";
+        EXPECT_EQ(stored(expected, "tip_doc_fel"), "Intern");
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = '%1' "
+                                "and cant = %2")
+                            .arg(expected, c.cant)),
+                  1);
+        EXPECT_EQ(count("select count(*) from doc where nr_doc = '0'"), 0);
+        closeEditors();
+        ++n;
+    }
+    ASSERT_EQ(n, 2);
+
+    // two operators: a new invoice of the series saved in another session
+    // that has not committed yet; the copy waits for it, then takes the next
+    const QString first = next();
+    auto other = newConnection();
+    other->execCommand("begin");
+    const QString taken = other->scalar("insert into doc (data_doc, tip_doc, emitent, operator, partener, moneda, "
+                                        "curs) values (:d, 'FactCI', 'QIR', 'QIR', 'Client D', 'Lei', 1) "
+                                        "returning nr_doc",
+                                        {{"d", kData}})
+                              .asString();
+    EXPECT_EQ(taken, first);
+    auto copier = newConnection();
+    const int pid = backendPid(*copier);
+    QString copy;
+    SessionThread second([&] {
+        copy = invoices::InvoiceService(*copier).copyRedBlack(kData, "0", {kData, "FactCI", "Z0"}, Value("QIR"),
+                                                               Value(), false);
+    });
+    EXPECT_TRUE(waitsForLock(db(), pid, second.finished())) << "the copy waits for the series";
+    other->execCommand("commit");
+    EXPECT_EQ(second.join(), std::nullopt);
+    EXPECT_EQ(db().scalar("select o_nr_doc_numar(:c) = o_nr_doc_numar(:f) + 1", {{"c", copy}, {"f", first}})
+                  .asBool(),
+              true)
+        << copy.toStdString() << " after " << first.toStdString();
+    EXPECT_EQ(count(QString("select count(*) from doc where tip_doc = 'FactCI' and nr_doc in ('%1', '%2')")
+                        .arg(first, copy)),
+              2);
 }
 
 TEST_F(SharedDialogsTest, TheOlderEditorLinksARedInvoiceThroughItsOwnLookUp) {

@@ -37,6 +37,14 @@ std::optional<PickedRow> pickByKey(const PickRequest& request, const Value& key)
     return contractOf<PickList>(request.list).rowOfKey(request.params, key);
 }
 
+bool answersTypedValues(const PickRequest& request) {
+    return contractOf<PickList>(request.list).answersTypedValues();
+}
+
+std::optional<PickedRow> pickWhere(const PickRequest& request, const QString& column, const Value& value) {
+    return contractOf<PickList>(request.list).rowWhere(request.params, column, value);
+}
+
 namespace {
 bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 } // namespace

@@ -97,6 +97,18 @@ public:
         (void)key;
         return std::nullopt;
     }
+    // A value the operator typed into a box that has this list's "..."
+    // instead of choosing a row: the row "Ok" would answer among the rows the
+    // list offers under `params` whose `column` holds that value (the same
+    // fields and values), nothing when it offers none. A list that answers
+    // typed values says so; the others keep the defaults.
+    virtual bool answersTypedValues() const { return false; }
+    virtual std::optional<PickedRow> rowWhere(const PickParams& params, const QString& column, const Value& value) {
+        (void)params;
+        (void)column;
+        (void)value;
+        return std::nullopt;
+    }
 };
 
 struct PickRequest {
@@ -111,6 +123,10 @@ std::optional<PickedRow> pick(const PickRequest& request);
 bool answersTypedKeys(const PickRequest& request);
 // The list of the request, asked for the row of a typed key.
 std::optional<PickedRow> pickByKey(const PickRequest& request, const Value& key);
+// Whether the list of the request answers typed values (PickList::rowWhere).
+bool answersTypedValues(const PickRequest& request);
+// The list of the request, asked for its row whose `column` holds a typed value.
+std::optional<PickedRow> pickWhere(const PickRequest& request, const QString& column, const Value& value);
 
 // When a copied field is written.
 enum class CopyWhen { Always, SourceNotEmpty, TargetEmpty };

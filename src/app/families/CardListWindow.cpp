@@ -218,6 +218,25 @@ std::optional<PickedRow> TCardListWindow::pickRow(const PickParams& params) {
     return m_picked;
 }
 
+std::optional<PickedRow> TCardListWindow::rowWhere(const PickParams& params, const QString& column,
+                                                   const Value& value) {
+    if (value.isNull() || !m_card || column.compare(m_key, Qt::CaseInsensitive) != 0) return std::nullopt;
+    applyPickParams(params);
+    struct End {
+        TCardListWindow* w;
+        ~End() { w->endPick(); }
+    } end{this};
+    CardWindow& card = m_card();
+    try {
+        card.openOn(value);
+    } catch (...) {
+        card.closeCard();
+        throw;
+    }
+    if (card.cardValue(m_key).isNull()) return std::nullopt;
+    return card.cardRow();
+}
+
 void TCardListWindow::startSearchFromTheTop() {
     if (m_box.match) m_box.match->setCurrentIndex(int(ServerSearch::Potrivire::Inceput));
 }

@@ -81,6 +81,11 @@ public:
     // The choice through the list: the card's row as "Ok" opened it on the
     // chosen key. The list's own parameters go through applyPickParams().
     std::optional<PickedRow> pickRow(const PickParams& params) override;
+    // A key typed into a box that has this list's "...": the card's row as
+    // "Ok" would open it on that key (the list's key column only; the key as
+    // stored), nothing when no row has it.
+    bool answersTypedValues() const override { return true; }
+    std::optional<PickedRow> rowWhere(const PickParams& params, const QString& column, const Value& value) override;
 
 protected:
     TCardListWindow(const QString& name, QWidget* parent);

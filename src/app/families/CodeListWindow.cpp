@@ -312,6 +312,22 @@ std::optional<PickedRow> TCodeListWindow::pickRow(const PickParams& params) {
     return m_picked;
 }
 
+std::optional<PickedRow> TCodeListWindow::rowWhere(const PickParams& params, const QString& column,
+                                                   const Value& value) {
+    if (value.isNull()) return std::nullopt;
+    applyPickParams(params);
+    struct End {
+        TCodeListWindow* w;
+        ~End() { w->endPick(); }
+    } end{this};
+    reopen();
+    if (!m_ds->isActive() || m_ds->isEditing() || !m_ds->hasField(column)) return std::nullopt;
+    if (!m_ds->locate(column, value) && !m_ds->locate(column, value, true)) return std::nullopt;
+    const QString discontinued = QStringLiteral("discontinued");
+    if (m_inactivId && m_ds->hasField(discontinued) && m_ds->value(discontinued).asBool()) return std::nullopt;
+    return PickedRow::of(*m_ds);
+}
+
 void TCodeListWindow::done(int r) {
     // the row as the operator chose it, before anything closes or re-reads
     if (r == QDialog::Accepted) m_picked = PickedRow::of(*m_ds);

@@ -147,6 +147,12 @@ public:
     // Shown modally for one choice under `params`; the row current when the
     // operator pressed "Ok", or nothing.
     std::optional<PickedRow> pickRow(const PickParams& params = {}) override;
+    // A value typed into a box that has this list's "...": the row of the
+    // list, read under `params` as a showing reads it, whose `column` holds
+    // the value (as typed, else ignoring case); a discontinued row the list
+    // hides is not offered. The row becomes the list's current row.
+    bool answersTypedValues() const override { return true; }
+    std::optional<PickedRow> rowWhere(const PickParams& params, const QString& column, const Value& value) override;
     // A field of the current row.
     Value value(const QString& field) const { return m_ds->value(field); }
     // The "Ok" button, as the operator presses it (refused over a pending edit).

@@ -4,6 +4,7 @@
 #include "app/families/DocRules.h"
 #include "app/families/PickerRefusal.h"
 #include "app/families/TypedArticle.h"
+#include "app/families/TypedHeaderValue.h"
 #include "app/services/AppService.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -302,6 +303,11 @@ void TDocEditorWindow::buildWidgets() {
         for (const DocTypingRefusal& r : m_spec.typingRefusals)
             if (r.field == f.field) ed->installEventFilter(new TypingFilter(this, f.field));
         if (picker(DocPart::Header, f.field)) {
+            // a value typed into the box fills the header as its "..." does
+            const QString typedField = f.field;
+            m_binder->setLookup(f.field, [this, typedField](const Value& typed, const QString&) {
+                return typeHeaderValue(typedField, typed);
+            });
             auto* b = new QToolButton(m_panel);
             b->setText(QStringLiteral("..."));
             b->setObjectName(QStringLiteral("btn_") + f.field);
@@ -778,6 +784,17 @@ bool TDocEditorWindow::typeArticle(const QString& text) {
     if (!row) return false;
     fillTypedArticle(*p, *this, *row, *m_lines);
     return true;
+}
+
+bool TDocEditorWindow::typeHeaderValue(const QString& field, const Value& typed) {
+    const DocPicker* p = picker(DocPart::Header, field);
+    if (!m_header->isActive() || (!m_header->isEditing() && m_header->isEmpty())) return false;
+    if (!p) {
+        if (!m_header->isEditing()) m_header->edit();
+        m_header->setValue(field, typed);
+        return true;
+    }
+    return fillTypedHeaderValue(*p, *this, *m_header, field, m_binder->captionOf(field), typed, profile());
 }
 
 bool TDocEditorWindow::applyPicker(const DocPicker& p) {

@@ -274,6 +274,12 @@ public:
     // false, the refusal said and the line as it was, for a text that names
     // no article the picker offers. An emptied cell only clears the article.
     bool typeArticle(const QString& text);
+    // The value typed into the header box of `field`, read when the box is
+    // left (or at Commit): the header filled as the box's "..." fills it with
+    // the row of its list that holds the value (app/families/TypedHeaderValue.h);
+    // false, the refusal said and the header as it was, for a value the list
+    // does not offer. An emptied box only empties its field.
+    bool typeHeaderValue(const QString& field, const Value& typed);
     // False when typing in the header box of `field` is refused now (the
     // refusal shown); the box's key filter asks it for every key that edits.
     bool typingAllowed(const QString& field);

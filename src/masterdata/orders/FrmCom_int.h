@@ -78,6 +78,9 @@ public:
     // "Cauta" (also Enter in the text and a click on the state choice).
     virtual void cauta() = 0;
     void done(int r) override;
+    // Its list holds the last search only, not every order: a value typed
+    // into a box of its "..." is not looked up in it (the box keeps the text).
+    bool answersTypedValues() const override { return false; }
 
 protected:
     TComIntSearchWindow(CodeListSpec spec, QStringList fields, QWidget* parent);
