@@ -489,6 +489,7 @@ const QString& generatedInvoice(bool cumulated) {
 }
 
 void onCommittedInvoice(benchmark::State& st, bool cumulated, const std::function<void()>& body) {
+    const QString expected = generatedInvoice(cumulated); // before any invoice FGF1 is committed
     long long lines = 0;
     double commitMs = 0;
     bool checked = false;
@@ -506,8 +507,9 @@ void onCommittedInvoice(benchmark::State& st, bool cumulated, const std::functio
         lines = invoiceLines();
         if (!checked) {
             checked = true;
-            if (invoiceAnswer() != generatedInvoice(cumulated)) {
-                printDifference("committed", invoiceAnswer(), generatedInvoice(cumulated));
+            const QString committed = invoiceAnswer();
+            if (committed != expected) {
+                printDifference("committed", committed, expected);
                 undoCommittedInvoice();
                 st.SkipWithError("the committed invoice is not the one the generation leaves");
                 break;
