@@ -1,6 +1,7 @@
 // An invoice from a month of delivery notes, and invoice lines from a large
-// spreadsheet. Each iteration runs in a transaction rolled back at its end,
-// so every run starts from the same database.
+// spreadsheet. Each iteration runs in a transaction rolled back at its end
+// (the generations "Commit" commit theirs and delete the invoice again), so
+// every run starts from the same database.
 //   BM_FacturaDinAvize_Ours/5000     o_gen_factura_din_surse over 100 notes
 //                        of 50 lines, cumulated
 //   BM_FacturaDinAvizeSeparat_Ours/5000  the same, one line per note line
@@ -9,6 +10,12 @@
 //                        statements (generationBase): the locks in the same
 //                        order, the same checks and refusals, the links, the
 //                        lines (set-based), the deposit lines, the header
+//   BM_FacturaDinAvizeCommit_{Ours,Base}/5000,
+//   BM_FacturaDinAvizeSeparatCommit_{Ours,Base}/5000
+//                        the same two generations (ours; the bare
+//                        statements) and their commit, with the checks the
+//                        database makes when the transaction ends; each
+//                        invoice deleted again (untimed) after its commit
 //   BM_ImportExcel_Ours/10000        10,000 staged rows (bulk COPY, as the
 //                        import window loads them) then
 //                        o_import_doc_poz_from_excel, half the prices from
@@ -29,6 +36,7 @@
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <tuple>
@@ -453,6 +461,84 @@ void BM_FacturaDinAvizeSeparat_Base(benchmark::State& st) {
     onInvoice(st, [s = sources()] { generationBase(false, s); });
 }
 
+// ------------------------------------------------------------ generation with its commit
+
+// The rolled-back generations above never reach the checks the database
+// makes when the transaction ends (what the invoice bills, its credits and
+// its money, db/collections/20_bani_la_commit.sql and the invoices' limits):
+// these time the same generation and its commit. Each iteration writes the
+// invoice FGF1 and commits it; the undo, untimed, deletes it (its lines,
+// links and remembered header go with it) in a committed transaction of its
+// own, and the touched tables are vacuumed. The counter "commit_ms" is the
+// mean wall time of the commit alone.
+void undoCommittedInvoice() {
+    conn().begin();
+    conn().execCommand("delete from doc where data_doc = '2026-11-30' and tip_doc = 'FactCI' and nr_doc = 'FGF1'");
+    conn().commit();
+}
+
+// What the generation leaves, checked in a transaction rolled back (the
+// invoice the pair's check compared on both sides): the committed invoice
+// must be the same.
+const QString& generatedInvoice(bool cumulated) {
+    static std::map<bool, QString> kept;
+    auto it = kept.find(cumulated);
+    if (it == kept.end())
+        it = kept.emplace(cumulated, outcome({}, generation(cumulated ? "cumulat" : "separat", sources()))).first;
+    return it->second;
+}
+
+void onCommittedInvoice(benchmark::State& st, bool cumulated, const std::function<void()>& body) {
+    const QString expected = generatedInvoice(cumulated); // before any invoice FGF1 is committed
+    long long lines = 0;
+    double commitMs = 0;
+    bool checked = false;
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_creare, doc_generare_antet");
+        conn().begin();
+        st.ResumeTiming();
+        conn().execCommand(QString::fromLatin1(kInvoice));
+        body();
+        const auto t0 = std::chrono::steady_clock::now();
+        conn().commit();
+        commitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        st.PauseTiming();
+        lines = invoiceLines();
+        if (!checked) {
+            checked = true;
+            const QString committed = invoiceAnswer();
+            if (committed != expected) {
+                printDifference("committed", committed, expected);
+                undoCommittedInvoice();
+                st.SkipWithError("the committed invoice is not the one the generation leaves");
+                break;
+            }
+        }
+        undoCommittedInvoice();
+        st.ResumeTiming();
+    }
+    st.counters["lines"] = double(lines);
+    st.counters["commit_ms"] = st.iterations() ? commitMs / double(st.iterations()) : 0;
+}
+
+void BM_FacturaDinAvizeCommit_Ours(benchmark::State& st) {
+    if (!sameGeneration(st, "cumulat", true)) return;
+    onCommittedInvoice(st, true, generation("cumulat", sources()));
+}
+void BM_FacturaDinAvizeCommit_Base(benchmark::State& st) {
+    if (!sameGeneration(st, "cumulat", true)) return;
+    onCommittedInvoice(st, true, [s = sources()] { generationBase(true, s); });
+}
+void BM_FacturaDinAvizeSeparatCommit_Ours(benchmark::State& st) {
+    if (!sameGeneration(st, "separat", false)) return;
+    onCommittedInvoice(st, false, generation("separat", sources()));
+}
+void BM_FacturaDinAvizeSeparatCommit_Base(benchmark::State& st) {
+    if (!sameGeneration(st, "separat", false)) return;
+    onCommittedInvoice(st, false, [s = sources()] { generationBase(false, s); });
+}
+
 // ------------------------------------------------------------ import
 
 std::vector<CopyRow> sheet(int n) {
@@ -603,6 +689,10 @@ BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_FacturaDinAvize_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FacturaDinAvizeSeparat_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FacturaDinAvizeSeparat_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FacturaDinAvizeCommit_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaDinAvizeCommit_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaDinAvizeSeparatCommit_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaDinAvizeSeparatCommit_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

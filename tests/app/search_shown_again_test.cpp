@@ -11,7 +11,9 @@
 // shown again by the road its editor or the menu takes: the new document is
 // listed, the search is on the document it was on, the filter text kept.
 // Shown on three days running (the program's clock set to each day), a
-// search's end date is each day's and the day's document is listed.
+// search's end date is each day's and the day's document is listed. Shown
+// the first time on a day of an earlier month, a search proposes its period
+// and lists from its first day.
 #include "app/door/WindowKey.h"
 #include "app/door/WindowKeys.h"
 #include "app/families/QueryWindow.h"
@@ -339,6 +341,64 @@ TEST_F(EverySearch, ShownOnThreeDaysRunningEndsEachDayOnThatDay) {
         EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
     }
     setToday();
+    EXPECT_EQ(test::ledgerViolations(db()), QStringList());
+    EXPECT_EQ(test::moneyViolations(db()), QStringList());
+}
+
+// The first showing of a search, the program's clock set to a day of an
+// earlier month: its start box proposes its period's first day and it lists
+// from there (the export invoices' from the day on, the printing-house
+// orders' from the month's first day to the day), not what was written
+// before it nor, where it has an end, after the day.
+TEST_F(EverySearch, FirstShowingListsFromTheStartItProposes) {
+    const QDate day = QDate::currentDate().addMonths(-1);
+    const QDate shown(day.year(), day.month(), 14);
+    const QDate monthStart(shown.year(), shown.month(), 1);
+    struct First {
+        const char* window;
+        const char* fromBox;
+        QDate start; // what the from box proposes
+        QList<QPair<QDate, bool>> written; // the documents' days, and whether each is listed
+    };
+    const std::vector<First> table{
+        {"TfrmClientFacturiExterne_Cauta", "deDeLa", shown,
+         {{shown.addDays(-1), false}, {shown, true}, {shown.addDays(1), true}}},
+        {"TfrmComIntTipografie_Cauta", "DataInceput", monthStart,
+         {{monthStart.addDays(-1), false}, {monthStart, true}, {shown, true}, {shown.addDays(1), false}}},
+    };
+    int n = 0;
+    for (const First& t : table) {
+        SCOPED_TRACE(t.window);
+        const Search* s = nullptr;
+        for (const Search& x : everySearch())
+            if (QString::fromLatin1(x.window) == QString::fromLatin1(t.window)) s = &x;
+        ASSERT_NE(s, nullptr);
+        const QString p = QString("SP%1-").arg(++n);
+        QStringList expected;
+        for (int i = 0; i < t.written.size(); ++i) {
+            const QString nr = p + QString::number(i + 1);
+            write(*s, nr, t.written[i].first);
+            if (t.written[i].second) expected << nr;
+        }
+        setToday(shown);
+        Form* f = show(*s);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->isVisible());
+        auto* from = f->findChild<QDateEdit*>(t.fromBox);
+        ASSERT_NE(from, nullptr);
+        EXPECT_EQ(from->date(), t.start);
+        if (s->endBox) {
+            auto* end = f->findChild<QDateEdit*>(s->endBox);
+            ASSERT_NE(end, nullptr);
+            EXPECT_EQ(end->date(), shown);
+        }
+        if (s->readsOnCauta) ASSERT_TRUE(pressCauta(*f));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(listed(*f, *s, p), expected);
+        f->close();
+        setToday();
+        EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+    }
     EXPECT_EQ(test::ledgerViolations(db()), QStringList());
     EXPECT_EQ(test::moneyViolations(db()), QStringList());
 }

@@ -8,6 +8,7 @@
 // a currency changed while a collection in the old one is written, a note's
 // partner changed under its invoicing. The stock and money ledgers hold
 // after every case.
+#include "collections/Incasari.h"
 #include "documents/DocFixture.h"
 #include "support/MoneyLedger.h"
 #include "support/SessionWait.h"
@@ -112,6 +113,24 @@ public:
               {"vc", Value(valCom.isEmpty() ? valFin : valCom)},
               {"previz", Value(!debtor)},
               {"peste", Value(pastRest)}});
+    }
+    // A card payment `nr` of `amount` lei on the invoice, written as the card
+    // window writes it (collections::writeCollection, taken past the rest).
+    void cardThroughWindow(const QString& invoice, const QString& nr, const QString& amount) {
+        const collections::Invoice i = collections::readInvoice(db(), kDoc, "FactCI", invoice);
+        collections::Collection col;
+        col.dataDoc = kDoc;
+        col.tipDoc = "CardINC";
+        col.nrDoc = nr;
+        col.columns = {{"partener", Value(i.partener)},
+                       {"moneda", Value("Lei")},
+                       {"curs", Value(Decimal(1))},
+                       {"val_mon", Value(Decimal::parse(amount))},
+                       {"emitent", Value("QIR")}};
+        col.valFin = col.valCom = Decimal::parse(amount);
+        col.dataRepartizare = kDoc;
+        col.pesteRest = true;
+        collections::writeCollection(db(), i, col);
     }
     // The statements in one transaction; the refusal, nothing when it commits.
     std::optional<QString> refusalInOne(const QStringList& sqls, const Params& p, QString* state = nullptr) {
@@ -505,6 +524,12 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
     const Pay paidBack = [](MoneyAtCommitTest& t, const QString& f, const QString& p) {
         t.pay(f, "Ch_PL", p + "P", "121"); // the whole -121.00 paid back
     };
+    // a card of 150 written by the card window, numbered <invoice>W
+    const Pay cardWindow = [](MoneyAtCommitTest& t, const QString& f, const QString&) {
+        t.cardThroughWindow(f, f + "W", "150");
+    };
+    const QString renumberCard = "update doc set nr_doc = nr_doc || 'R' where data_doc = :d and tip_doc = 'CardINC' "
+                                 "and nr_doc = :n || 'W'";
     const QString price = "update doc_poz set pret = %1" + kWhere;
     const QString quantity = "update doc_poz set cant = %1" + kWhere;
     const QString cardDoc = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, val_mon) "
@@ -524,6 +549,7 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
         QString says; // "" passes
         const char* rest;
         QStringList saved = {}; // an earlier save, its own transaction, before the change
+        QStringList savedThen = {}; // a second earlier save, its own transaction, after `saved`
     };
     const std::vector<Row> rows{
         {"card for the whole invoice, price halved", "1", "100", card("121"), {price.arg("50")},
@@ -559,6 +585,23 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
          {price.arg("100")}, over.arg("121,00", "29,00"), "0.00", {price.arg("200"), cashDoc, cashSettles}},
         {"card of 150 on 121.00, doubled and its rest collected in cash, then lowered to where the card left it", "1",
          "100", card("150"), {price.arg("176.04")}, {}, "-28.99", {price.arg("200"), cashDoc, cashSettles}},
+        // the card's row changed later (its document renumbered) while the
+        // invoice is raised past what the card brought keeps what the card
+        // took when it was written
+        {"card of 150 on 121.00 by the card window, tripled, the card renumbered, then put back", "1", "100",
+         cardWindow, {price.arg("100")}, {}, "-29.00", {price.arg("300")}, {renumberCard}},
+        {"card of 150 on 121.00 by the card window, tripled, the card renumbered, then lowered a ban below", "1",
+         "100", cardWindow, {price.arg("99.99")}, over.arg("29,01", "29,00"), "213.00", {price.arg("300")},
+         {renumberCard}},
+        {"card of 150 on 121.00 by the card window, tripled and the card renumbered in one save, then put back", "1",
+         "100", cardWindow, {price.arg("100")}, {}, "-29.00", {price.arg("300"), renumberCard}},
+        {"card of 150 on 121.00 by the card window, tripled, then the card renumbered and the invoice put back in "
+         "one save",
+         "1", "100", cardWindow, {renumberCard, price.arg("100")}, {}, "-29.00", {price.arg("300")}},
+        {"card of 150 on 121.00 by the card window, tripled, then the card renumbered and the invoice lowered a "
+         "ban below in one save",
+         "1", "100", cardWindow, {renumberCard, price.arg("99.99")}, over.arg("29,01", "29,00"), "213.00",
+         {price.arg("300")}},
         {"card of 50, price lowered, then a card of 30 past the rest", "1", "100", card("50"),
          {price.arg("50"), cardDoc.arg("30"), cardSettles.arg("30")}, {}, "-19.50"},
         {"card of 50, price lowered past 0, then a card of 5", "1", "100", card("50"),
@@ -592,6 +635,8 @@ TEST_F(MoneyAtCommitTest, WhatWasTakenPastTheRestDoesNotLetTheInvoiceBeLowered) 
         EXPECT_EQ(moneyViolations(db()), QStringList()) << "before the change";
         const Params k{{"d", Value(kDoc)}, {"t", Value("FactCI")}, {"n", Value(nr)}};
         if (!r.saved.isEmpty()) ASSERT_EQ(refusalInOne(r.saved, k), std::nullopt) << "the earlier save";
+        if (!r.savedThen.isEmpty()) ASSERT_EQ(refusalInOne(r.savedThen, k), std::nullopt) << "the second save";
+        if (!r.saved.isEmpty()) EXPECT_EQ(moneyViolations(db()), QStringList()) << "after the earlier saves";
         const QString before = snapshot();
         QString state;
         const std::optional<QString> got = refusalInOne(r.change, k, &state);
@@ -619,7 +664,8 @@ TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten)
         const char* what;
         const char* pret; // of the invoice's one line (1 x pret + VAT)
         Pay pay;
-        QString change; // afterwards, on :n (the invoice) and :o (an empty invoice of the client)
+        QString change; // afterwards, statements apart by "; ", on :n (the invoice), :o (an empty invoice of the
+                        // client) and :c (the card of the rows that name it)
         const char* remembered; // the invoice's settlements after both
     };
     const std::vector<Row> table{
@@ -669,6 +715,18 @@ TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten)
          "update doc set nr_doc = :o || 'X' where tip_doc = 'FactCI' and nr_doc = :n", ""},
         {"cash 100 and a card of 100, the card put on another invoice of 121.00", "100", card("100", "100"),
          "update doc_fin set nr_doc_com = :o where tip_doc_fin = 'CardINC' and nr_doc_com = :n", "Ch_INC=0"},
+        // a later change of the card's row (its document renumbered, its
+        // invoice raised meanwhile) keeps what it took as it was written
+        {"card of 150 by the card window, the invoice tripled, the card renumbered", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) { t.cardThroughWindow(f, p + "C", "150"); },
+         "update doc_poz set pret = 300 where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n; "
+         "update doc set nr_doc = nr_doc || 'R' where data_doc = :d and tip_doc = 'CardINC' and nr_doc = :c",
+         "CardINC=29"},
+        {"card of 150 by the card window, the invoice tripled, the card's settlement moved to another date", "100",
+         [](MoneyAtCommitTest& t, const QString& f, const QString& p) { t.cardThroughWindow(f, p + "C", "150"); },
+         "update doc_poz set pret = 300 where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n; "
+         "update doc_fin set data_repartizare = data_repartizare + 1 where nr_doc_com = :n",
+         "CardINC=29"},
     };
     int n = 0;
     for (const Row& r : table) {
@@ -679,8 +737,9 @@ TEST_F(MoneyAtCommitTest, WhatAPaymentTookPastTheRestIsRememberedAsItWasWritten)
         const QString other = header(kDoc, "FactCI", p + "G");
         line(kDoc, "FactCI", other, "1", "100");
         r.pay(*this, nr, p);
-        const Params k{{"d", Value(kDoc)}, {"n", Value(nr)}, {"o", Value(other)}};
-        if (!r.change.isEmpty()) EXPECT_EQ(refusal(r.change, k), std::nullopt);
+        const Params k{{"d", Value(kDoc)}, {"n", Value(nr)}, {"o", Value(other)}, {"c", Value(p + "C")}};
+        for (const QString& change : r.change.split("; ", Qt::SkipEmptyParts))
+            EXPECT_EQ(refusal(change, k), std::nullopt);
         EXPECT_EQ(text(rows, k), r.remembered);
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }
