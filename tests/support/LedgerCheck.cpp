@@ -1,10 +1,11 @@
 #include "support/LedgerCheck.h"
 #include "core/Result.h"
+#include "support/LedgerSql.h"
 
 namespace qir::test {
 
 QStringList ledgerViolations(Connection& c) {
-    const Result r = c.exec(R"(
+    const Result r = c.exec(QStringLiteral(R"(
 with intrari as (
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant as intrat
     from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
@@ -276,7 +277,7 @@ select 'antet ' || d.tip_doc || ' ' || d.nr_doc || ': totaluri ' || concat_ws('/
          d.val_mon_avans, d.val_mon_avans_tva, d.val_mon_acciza) || ', din pozitii ' || concat_ws('/', v.val_mon,
          v.val_mon_marfa, v.val_mon_tva, v.val_mon_avans, v.val_mon_avans_tva, v.val_mon_acciza)
   from doc d join tip_doc t on t.tip_doc = d.tip_doc and t.val_din_pozitii
-  cross join lateral o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) v
+  cross join )") + totalsFromLinesSql("d", "v") + QStringLiteral(R"(
  where (d.val_mon, d.val_mon_marfa, d.val_mon_tva, d.val_mon_avans, d.val_mon_avans_tva, d.val_mon_acciza)
        <> (v.val_mon, v.val_mon_marfa, v.val_mon_tva, v.val_mon_avans, v.val_mon_avans_tva, v.val_mon_acciza)
 union all
@@ -292,7 +293,7 @@ select 'antet ' || d.tip_doc || ' ' || d.nr_doc || ': storno ' || d.val_mon_dimi
   left join negru n on (n.data_doc_negru, n.tip_doc_negru, n.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)
   left join rosu r on (r.data_doc_rosu, r.tip_doc_rosu, r.nr_doc_rosu) = (d.data_doc, d.tip_doc, d.nr_doc)
  where (d.val_mon_dimin_negru, d.val_mon_dimin_rosu) <> (coalesce(n.v, 0), coalesce(r.v, 0))
-)");
+)"));
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     return out;

@@ -51,6 +51,7 @@
 // database's count of the same, which it checks.
 #include "core/Connection.h"
 #include "core/Result.h"
+#include "support/LedgerSql.h"
 #include <QStringList>
 
 namespace qir::test {
@@ -100,8 +101,8 @@ with f as (
   -- their lines: billed (a positive quantity at a price of 0 or more) or of negative value
   select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) * f.curs as pret,
          x.data_doc_initial as i_data, x.tip_doc_initial as i_tip, x.nr_doc_initial as i_nr, x.scv_initial as i_scv,
-         abs(o_doc_poz_val(x.cant, x.pret)) * f.curs as v,
-         abs(o_doc_poz_val(x.cant, x.pret) + o_doc_poz_val_tva(x.cant, x.pret, x.proc_tva)) * f.curs as vt,
+         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"() * f.curs as v,
+         abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )") + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() * f.curs as vt,
          x.cant > 0 and coalesce(x.pret, 0) >= 0 as facturata,
          (x.cant < 0 and coalesce(x.pret, 0) >= 0) or (x.cant > 0 and x.pret < 0) as negativa
     from f join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc, f.tip_doc, f.nr_doc)
@@ -161,8 +162,8 @@ with f as (
 ), cota as (
   -- what each billed line billed of a note line, and what is left of it after its own credits
   select bs.*, greatest(bs.cota - coalesce(d.q, 0), 0) as rq,
-         greatest(o_doc_poz_val(bs.cota, bs.pret) - coalesce(d.v, 0), 0) as rv,
-         greatest(o_doc_poz_val(bs.cota, bs.pret) * b.vt / nullif(b.v, 0) - coalesce(d.vt, 0), 0) as rvt
+         greatest()") + lineValueSql("bs.cota", "bs.pret") + QStringLiteral(R"( - coalesce(d.v, 0), 0) as rv,
+         greatest()") + lineValueSql("bs.cota", "bs.pret") + QStringLiteral(R"( * b.vt / nullif(b.v, 0) - coalesce(d.vt, 0), 0) as rvt
     from bs
     join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (bs.data_doc, bs.tip_doc, bs.nr_doc, bs.scv)
     left join direct d on (d.t_data, d.t_tip, d.t_nr, d.t_scv) = (bs.data_doc, bs.tip_doc, bs.nr_doc, bs.scv)
@@ -303,7 +304,7 @@ with fin as (
          coalesce(negru.v, 0) as diminuat, coalesce(negru.n, 0) as n_negru,
          coalesce(rosu.v, 0) as diminueaza, coalesce(rosu.n, 0) as n_rosu
     from doc d
-    cross join lateral o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) l
+    cross join )") + totalsFromLinesSql("d", "l") + QStringLiteral(R"(
     left join fin on (fin.data_doc_com, fin.tip_doc_com, fin.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
     left join negru on (negru.data_doc_negru, negru.tip_doc_negru, negru.nr_doc_negru)
                        = (d.data_doc, d.tip_doc, d.nr_doc)
