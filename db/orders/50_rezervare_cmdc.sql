@@ -644,11 +644,46 @@ end $$;
 -- generating, may need the line next): a reserved order is refused at once
 -- when another session holds it (an unreserved one has nothing to follow).
 -- In a locked period, refused as any line of an operated document.
+-- What the reserved order d's line pscv (every line, when null) holds in
+-- the reservation warehouse beyond what it has left to deliver and what its
+-- notes there not operated yet still ask goes back to the source warehouse
+-- (o_cmdc_rezervare_elibereaza), logged on the order as "<pmotiv> pozitia N:
+-- eliberat Q". The order's receipts' headers are locked first, then their
+-- lines naming the line(s), and only then is what they hold counted (a note
+-- operated from the reservation at the same time is waited for). The caller
+-- holds the order's header. Used by a lowered line and by the closing.
+create function o_cmdc_rezervare_elibereaza_liber(d doc, pscv integer, pmotiv text) returns void
+language plpgsql as $$
+declare
+  k record;
+begin
+  perform 1 from doc n
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+   order by n.data_doc, n.nr_doc
+   for update of n;
+  perform 1 from doc_poz p join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+   where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (d.data_doc, d.tip_doc, d.nr_doc)
+     and (pscv is null or p.scv_initial = pscv)
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  for k in
+    select r.scv, least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut) as liber
+      from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, pscv) r
+     order by r.scv
+  loop
+    continue when k.liber <= 0;
+    perform o_cmdc_rezervare_elibereaza(d, k.scv, qir_emitent(), k.liber);
+    perform o_actiuni_doc_ins(qir_emitent(),
+                              left(format('%s pozitia %s: eliberat %s', pmotiv, k.scv, trim_scale(k.liber)), 50),
+                              d.data_doc, d.tip_doc, d.nr_doc);
+  end loop;
+end $$;
+
 create function o_cmdc_poz_rezervare_urmeaza() returns trigger
 language plpgsql as $$
 declare
   d doc;
-  vliber numeric;
   vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
 begin
   select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
@@ -669,25 +704,7 @@ begin
     perform o_stoc_garda_refuz(d, vmesaj);
   end if;
   if new.cant < old.cant then
-    -- the line's receipts, then their lines
-    perform 1 from doc n
-     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
-     order by n.data_doc, n.nr_doc
-     for update of n;
-    perform 1 from doc_poz p join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
-     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)
-       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
-           = (d.data_doc, d.tip_doc, d.nr_doc, new.scv)
-     order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
-     for no key update of p;
-    select least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut) into vliber
-      from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, new.scv) r;
-    if vliber > 0 then
-      perform o_cmdc_rezervare_elibereaza(d, new.scv, qir_emitent(), vliber);
-      perform o_actiuni_doc_ins(qir_emitent(),
-                                left(format('scadere pozitia %s: eliberat %s', new.scv, trim_scale(vliber)), 50),
-                                d.data_doc, d.tip_doc, d.nr_doc);
-    end if;
+    perform o_cmdc_rezervare_elibereaza_liber(d, new.scv, 'scadere');
   end if;
   if exists (select from o_cmdc_rezervare_linii(d.data_doc, d.tip_doc, d.nr_doc, new.scv) r
               where r.luat - r.iesit > r.de_livrat) then
@@ -721,7 +738,6 @@ create trigger doc_poz_cmdc_rezervare_urmeaza after update of cant on doc_poz
 create function o_cmdc_inchidere_rezervare() returns trigger
 language plpgsql as $$
 declare
-  k record;
   vinchis boolean := new.data_inchidere is not null and new.data_inchidere <= current_date;
 begin
   if not exists (select from doc n
@@ -730,26 +746,7 @@ begin
     return null;
   end if;
   if vinchis then
-    perform 1 from doc n
-     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (new.data_doc, new.tip_doc, new.nr_doc)
-     order by n.data_doc, n.nr_doc
-     for update of n;
-    perform 1 from doc_poz p join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
-     where n.tip_doc = 'NIR' and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (new.data_doc, new.tip_doc, new.nr_doc)
-       and (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial) = (new.data_doc, new.tip_doc, new.nr_doc)
-     order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
-     for no key update of p;
-    for k in
-      select r.scv, least(r.tinut - r.de_livrat, r.tinut - r.cerut_nescazut) as liber
-        from o_cmdc_rezervare_linii(new.data_doc, new.tip_doc, new.nr_doc) r
-       order by r.scv
-    loop
-      continue when k.liber <= 0;
-      perform o_cmdc_rezervare_elibereaza(new, k.scv, qir_emitent(), k.liber);
-      perform o_actiuni_doc_ins(qir_emitent(),
-                                left(format('inchidere pozitia %s: eliberat %s', k.scv, trim_scale(k.liber)), 50),
-                                new.data_doc, new.tip_doc, new.nr_doc);
-    end loop;
+    perform o_cmdc_rezervare_elibereaza_liber(new, null, 'inchidere');
   end if;
   perform o_cmdc_rezervare_stampila(new.data_doc, new.tip_doc, new.nr_doc);
   return null;
