@@ -295,6 +295,25 @@ language sql immutable parallel safe as $$
               else o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva) end
 $$;
 
+-- What the valid client-invoice lines of positive value naming a line (a
+-- credit, a discount line) reverse of it in turn (a red copy's lines): their
+-- quantity, value and value with VAT, in the currency pmoneda at the rate
+-- pcurs; one row, nulls when none.
+create function o_doc_poz_inversat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pmoneda text,
+                                   pcurs numeric)
+returns table (cant numeric, val numeric, val_tva numeric)
+language sql stable as $$
+  select sum(abs(z.cant)),
+         sum(o_gen_fact_pret(abs(o_doc_poz_val(z.cant, z.pret)), dz.moneda, dz.curs, pmoneda, pcurs)),
+         sum(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(z.cant, z.pret, z.proc_tva)), dz.moneda, dz.curs, pmoneda,
+                             pcurs))
+    from doc_poz z
+    join doc dz on (dz.data_doc, dz.tip_doc, dz.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
+   where (z.data_doc_initial, z.tip_doc_initial, z.nr_doc_initial, z.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and z.tip_doc in ('FactCI', 'FactCE') and dz.data_anulare is null
+     and z.cant <> 0 and not o_doc_poz_e_credit(z.cant, z.pret)
+$$;
+
 -- Whether a client invoice's line is one of its own discount lines: a line
 -- of negative value that credits no other line, whichever command wrote it
 -- (per VAT rate, per line percentage, per article group, a rebate, typed):
@@ -330,16 +349,7 @@ language sql stable as $$
          least(coalesce(y.val_tva, 0), abs(o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva)))
     from doc d
     join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-    left join lateral (
-      select sum(o_gen_fact_pret(abs(o_doc_poz_val(z.cant, z.pret)), dz.moneda, dz.curs, d.moneda, d.curs)) as val,
-             sum(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(z.cant, z.pret, z.proc_tva)), dz.moneda, dz.curs, d.moneda,
-                                 d.curs)) as val_tva
-        from doc_poz z
-        join doc dz on (dz.data_doc, dz.tip_doc, dz.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
-       where (z.data_doc_initial, z.tip_doc_initial, z.nr_doc_initial, z.scv_initial)
-             = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
-         and z.tip_doc in ('FactCI', 'FactCE') and dz.data_anulare is null
-         and z.cant <> 0 and not o_doc_poz_e_credit(z.cant, z.pret)) y on true
+    cross join lateral o_doc_poz_inversat(p.data_doc, p.tip_doc, p.nr_doc, p.scv, d.moneda, d.curs) y
    where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
      and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
      and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
@@ -367,17 +377,7 @@ language sql stable as $$
                                   pcurs) - coalesce(y.val_tva, 0), 0)
     from doc_poz x
     join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-    left join lateral (
-      select sum(abs(z.cant)) as cant,
-             sum(o_gen_fact_pret(abs(o_doc_poz_val(z.cant, z.pret)), dz.moneda, dz.curs, pmoneda, pcurs)) as val,
-             sum(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(z.cant, z.pret, z.proc_tva)), dz.moneda, dz.curs, pmoneda,
-                                 pcurs)) as val_tva
-        from doc_poz z
-        join doc dz on (dz.data_doc, dz.tip_doc, dz.nr_doc) = (z.data_doc, z.tip_doc, z.nr_doc)
-       where (z.data_doc_initial, z.tip_doc_initial, z.nr_doc_initial, z.scv_initial)
-             = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
-         and z.tip_doc in ('FactCI', 'FactCE') and dz.data_anulare is null
-         and z.cant <> 0 and not o_doc_poz_e_credit(z.cant, z.pret)) y on true
+    cross join lateral o_doc_poz_inversat(x.data_doc, x.tip_doc, x.nr_doc, x.scv, pmoneda, pcurs) y
    where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
      and x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret) and dx.data_anulare is null
      and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))
