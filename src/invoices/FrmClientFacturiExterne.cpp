@@ -523,11 +523,7 @@ void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
 }
 
 void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
-    // an invoice is never saved without its currency: without one it is in
-    // lei, as the other invoices and the notes, and an invoice in lei is at the rate 1
-    const QString moneda = QStringLiteral("moneda"), curs = QStringLiteral("curs"), lei = QStringLiteral("Lei");
-    if (h.asString(moneda).trimmed().isEmpty()) h.setValue(moneda, lei);
-    if (h.asString(moneda) == lei && h.isNull(curs)) h.setValue(curs, Decimal(1));
+    invoices::InvoiceService::currencyAtSave(h);
     if (!h.asBool(QStringLiteral("da_nu_emis_calculator")))
         h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
     if (h.isNull(QStringLiteral("data_emitere")))

@@ -941,11 +941,8 @@ void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
 
 void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
     invoices::InvoiceService svc(conn());
-    // 0. an invoice is never saved without its currency: without one (a
-    //    partner that has none) it is in lei, and an invoice in lei is at the rate 1
-    const QString moneda = QStringLiteral("moneda"), curs = QStringLiteral("curs");
-    if (h.asString(moneda).trimmed().isEmpty()) h.setValue(moneda, kLei);
-    if (h.asString(moneda) == kLei && h.isNull(curs)) h.setValue(curs, Decimal(1));
+    // 0. never without its currency
+    invoices::InvoiceService::currencyAtSave(h);
     // 1. the processing work point of the own work point (none for the registered office), unless
     //    the operator chose one in this edit (the works window) and kept the work point
     const QString pl = QStringLiteral("eu_punct_lucru"), procesare = QStringLiteral("eu_punct_lucru_procesare");

@@ -366,4 +366,10 @@ void InvoiceService::logCancellation(const DocumentKey& k, const Value& emitent,
                     keyParams(k).set(QStringLiteral("emitent"), emitent).set(QStringLiteral("pl"), workPoint));
 }
 
+void InvoiceService::currencyAtSave(Dataset& header) {
+    const QString moneda = QStringLiteral("moneda"), curs = QStringLiteral("curs"), lei = QStringLiteral("Lei");
+    if (header.asString(moneda).trimmed().isEmpty()) header.setValue(moneda, lei);
+    if (header.asString(moneda) == lei && header.isNull(curs)) header.setValue(curs, Decimal(1));
+}
+
 } // namespace qir::invoices

@@ -17,6 +17,7 @@
 #include <optional>
 
 namespace qir {
+class Dataset;
 
 class Connection;
 
@@ -109,6 +110,9 @@ public:
     // reverse-charge one, black or red, leaves out its VAT). An SQL
     // expression over `doc d`.
     static QString documentRestSql();
+    // An invoice's header as it is saved: never without its currency (without
+    // one it is in lei, as the notes and orders), and in lei at the rate 1.
+    static void currencyAtSave(Dataset& header);
     // A document's key as a dataset's values.
     struct DocValues {
         Value dataDoc, tipDoc, nrDoc;
