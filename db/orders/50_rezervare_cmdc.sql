@@ -756,3 +756,147 @@ create trigger doc_cmdc_inchidere_rezervare after update of data_inchidere on do
   for each row
   when (new.tip_doc = 'Cmd_C' and old.data_inchidere is distinct from new.data_inchidere)
   execute function o_cmdc_inchidere_rezervare();
+
+-- A closed order holds nothing beyond what its notes there not operated yet
+-- still ask, whatever reaches its reservation warehouse after the closing:
+-- goods a client returns into its reservation lots (the return by lots,
+-- o_aviz_retur_pe_loturi, or any return operated against its notes), and
+-- what a note of the order not operated yet no longer asks once it is
+-- deleted, lowered, cancelled, moved to another warehouse or linked to
+-- another line. Each such change queues the order; when the transaction
+-- ends, each queued order is locked and, when it is closed then, what its
+-- lines hold there beyond what they still have to hand out goes back to the
+-- source as the closing sends it (o_cmdc_rezervare_elibereaza_liber, the
+-- one count o_cmdc_rezervare_linii), and the order is stamped again. An
+-- order not closed keeps what it holds. The state at the end of the
+-- transaction decides: a note deleted and made again in one transaction
+-- keeps its goods. Lock order: the order (waited for: a session closing it
+-- or using its reservation goes first, and its closing is then seen), its
+-- receipts' headers, their lines, the lots. The rows never outlive their
+-- transaction.
+create unlogged table doc_cmdc_de_eliberat (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  constraint doc_cmdc_de_eliberat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc)
+);
+
+-- Queues a client order for the freeing at commit (once per transaction).
+create function o_cmdc_de_eliberat(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+begin
+  if ptip_doc = 'Cmd_C' and pnr_doc is not null then
+    insert into doc_cmdc_de_eliberat (data_doc, tip_doc, nr_doc) values (pdata_doc, ptip_doc, pnr_doc)
+    on conflict do nothing;
+  end if;
+end $$;
+
+-- A line of a note or an invoice naming an order line deleted, lowered or
+-- linked elsewhere: the order it named (it may ask less of its reservation).
+create function o_cmdc_poz_aviz_eliberare() returns trigger
+language plpgsql as $$
+begin
+  perform o_cmdc_de_eliberat(old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial);
+  return null;
+end $$;
+
+create trigger doc_poz_cmdc_aviz_sters after delete on doc_poz
+  for each row
+  when (old.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and old.tip_doc_initial = 'Cmd_C' and old.cant > 0)
+  execute function o_cmdc_poz_aviz_eliberare();
+
+create trigger doc_poz_cmdc_aviz_scazut after update of cant, data_doc_initial, tip_doc_initial, nr_doc_initial,
+                                                     scv_initial on doc_poz
+  for each row
+  when (old.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and old.tip_doc_initial = 'Cmd_C' and old.cant > 0
+        and (new.cant < old.cant
+             or (new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial)
+                is distinct from (old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)))
+  execute function o_cmdc_poz_aviz_eliberare();
+
+-- A note or an invoice cancelled or moved to another warehouse: the orders
+-- its lines name.
+create function o_cmdc_aviz_eliberare() returns trigger
+language plpgsql as $$
+declare
+  o record;
+begin
+  for o in
+    select distinct p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial from doc_poz p
+     where (p.data_doc, p.tip_doc, p.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)
+       and p.tip_doc_initial = 'Cmd_C' and p.cant > 0
+     order by 1, 2, 3
+  loop
+    perform o_cmdc_de_eliberat(o.data_doc_initial, o.tip_doc_initial, o.nr_doc_initial);
+  end loop;
+  return null;
+end $$;
+
+create trigger doc_cmdc_aviz_anulat after update of data_anulare, magazie_sursa on doc
+  for each row
+  when (new.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')
+        and ((old.data_anulare is null and new.data_anulare is not null)
+             or old.magazie_sursa is distinct from new.magazie_sursa))
+  execute function o_cmdc_aviz_eliberare();
+
+-- Goods given back into a reservation lot (a return's negative take from a
+-- line of a reservation receipt): the order whose receipt it is.
+create function o_cmdc_retur_eliberare() returns trigger
+language plpgsql as $$
+declare
+  o record;
+begin
+  select n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza into o
+    from doc_poz q
+    join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+   where (q.data_doc, q.tip_doc, q.nr_doc, q.scv) = (new.data_doc_i, new.tip_doc_i, new.nr_doc_i, new.scv_i)
+     and n.tip_doc_baza = 'Cmd_C'
+     and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza);
+  if found then
+    perform o_cmdc_de_eliberat(o.data_doc_baza, o.tip_doc_baza, o.nr_doc_baza);
+  end if;
+  return null;
+end $$;
+
+create trigger doc_poz_stoc_cmdc_retur after insert or update of cant on doc_poz_stoc
+  for each row
+  when (new.cant < 0 and new.tip_doc_i = 'NIR'
+        and (new.data_doc_e, new.tip_doc_e, new.nr_doc_e, new.scv_e)
+            <> (new.data_doc_i, new.tip_doc_i, new.nr_doc_i, new.scv_i))
+  execute function o_cmdc_retur_eliberare();
+
+-- The queued order freed, once per transaction and change: locked first,
+-- then, when it is closed and holds anything, freed as the closing frees it.
+create function o_cmdc_de_eliberat_la_commit() returns trigger
+language plpgsql as $$
+declare
+  q doc_cmdc_de_eliberat;
+  d doc;
+begin
+  delete from doc_cmdc_de_eliberat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc)
+  returning * into q;
+  if q.nr_doc is null then
+    return null;
+  end if;
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (q.data_doc, q.tip_doc, q.nr_doc)
+     for no key update;
+  if not found or d.data_inchidere is null or d.data_inchidere > current_date then
+    return null;
+  end if;
+  if not exists (select from doc n
+                  where n.tip_doc = 'NIR' and n.data_stoc is not null
+                    and (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza) = (d.data_doc, d.tip_doc, d.nr_doc)) then
+    return null;
+  end if;
+  perform o_cmdc_rezervare_elibereaza_liber(d, null, 'comanda inchisa');
+  perform o_cmdc_rezervare_stampila(d.data_doc, d.tip_doc, d.nr_doc);
+  return null;
+end $$;
+
+create constraint trigger doc_cmdc_de_eliberat
+  after insert on doc_cmdc_de_eliberat
+  deferrable initially deferred
+  for each row
+  execute function o_cmdc_de_eliberat_la_commit();

@@ -597,7 +597,7 @@ protected:
         ReservationOwnerTest::SetUp();
         db().execScript("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Rez C', 'BUC', 19, true) "
                         "on conflict do nothing");
-        receipt("2026-11-01", {{"Rez C", "300", "5"}});
+        receipt("2026-11-01", {{"Rez C", "600", "5"}});
     }
     // The order `nr` of 10 C, reserved or not, and its note of 6 operated;
     // returns the note's number.
@@ -634,6 +634,30 @@ protected:
         return text("select (data_stoc is not null)::text from doc where tip_doc = :t and nr_doc = :n",
                     {{"t", Value(tip)}, {"n", Value(nr)}}) == "true";
     }
+    // The note of order `nr` operated (`true`) or not operated yet.
+    QString noteOf(const QString& nr, bool operatedNote = true) {
+        return text("select max(p.nr_doc) from doc_poz p join doc h using (data_doc, tip_doc, nr_doc) "
+                    "where p.tip_doc = 'AVZ_C' and p.tip_doc_initial = 'Cmd_C' and p.nr_doc_initial = :n "
+                    "and (h.data_stoc is not null) = :o",
+                    {{"n", Value(nr)}, {"o", Value(operatedNote)}});
+    }
+    // The client's return by lots of `cant` C of order `nr`'s operated note,
+    // prepared on `c` up to its last step: the return note `nr`R in RZ1 dated
+    // 06.11.2026 and the quantity typed; returnByLots runs that step.
+    void prepareReturn(Connection& c, const QString& nr, const QString& cant) {
+        const QString note = noteOf(nr);
+        c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, "
+                      "curs) values ('2026-11-06', 'AVZ_C', :r, 'QIR', 'QIR', 'Client Rez', 'RZ1', 'Lei', 1)",
+                      {{"r", Value(nr + 'R')}});
+        c.scalar("select o_aviz_retur_candidati('AVZ_C', 'Client Rez')");
+        c.execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :n) "
+                      "where session_key = qir_session_key()",
+                      {{"n", Value(note)}});
+        c.scalar("select o_aviz_retur_loturi()");
+        c.execCommand("update temp_genavzretur set cant_retur = :c::numeric where session_key = qir_session_key()",
+                      {{"c", Value(cant)}});
+    }
+    static inline const QString returnByLots = "select o_aviz_retur_pe_loturi('2026-11-06', 'AVZ_C', :nr || 'R')";
     // A transfer made from order `nr` out of its reservation warehouse to
     // RP1, of `cant` C, operated: goods gone by another road than a note.
     QString transferOut(const QString& nr, const QString& cant) {
@@ -808,6 +832,65 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
          "update doc_poz set cant = 5, pret = 90 where tip_doc = 'Cmd_C' and nr_doc = :nr",
          "Pozitia 1 (Rez C): cantitatea 5 este mai mica decat cantitatea deja livrata (6)", "6/10/4@100", "4/20", "0/0",
          "complet", ""},
+        // what reaches the reservation warehouse for a closed order, or what
+        // its note not operated yet no longer asks, goes back to RS1 when the
+        // change is committed; the open order keeps it for its rest
+        {"closed, then 2 of its goods returned by lots: they go back to the source", true,
+         [this, close](const QString& nr) {
+             prepareReturn(db(), nr, "2");
+             return close(nr);
+         },
+         returnByLots, nullptr, "4/4/0@100", "0/0", "2/10", "nerezervat", ""},
+        {"2 of its goods returned by lots, not closed: kept for its rest", true,
+         [this](const QString& nr) {
+             prepareReturn(db(), nr, "2");
+             return QString();
+         },
+         returnByLots, nullptr, "4/10/6@100", "6/30", "0/0", "complet", ""},
+        {"closed with its note of the rest not operated, the note deleted: its 4 go back", true,
+         [this, close](const QString& nr) {
+             const QString n = noteOfTheRest(nr);
+             close(nr);
+             return n;
+         },
+         "delete from doc where tip_doc = 'AVZ_C' and nr_doc in (select p.nr_doc from doc_poz p "
+         "where p.tip_doc = 'AVZ_C' and p.nr_doc_initial = :nr and p.tip_doc_initial = 'Cmd_C') and data_stoc is null",
+         nullptr, "6/6/0@100", "0/0", "4/20", "nerezervat", ""},
+        {"its note of the rest not operated deleted, not closed: keeps its 4", true,
+         [this](const QString& nr) { return noteOfTheRest(nr); },
+         "delete from doc where tip_doc = 'AVZ_C' and nr_doc in (select p.nr_doc from doc_poz p "
+         "where p.tip_doc = 'AVZ_C' and p.nr_doc_initial = :nr and p.tip_doc_initial = 'Cmd_C') and data_stoc is null",
+         nullptr, "6/10/4@100", "4/20", "0/0", "complet", ""},
+        {"closed with its note of the rest not operated, the note lowered to 1: 3 go back", true,
+         [this, close](const QString& nr) {
+             const QString n = noteOfTheRest(nr);
+             close(nr);
+             return n;
+         },
+         "update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and nr_doc_initial = :nr and tip_doc_initial = 'Cmd_C' "
+         "and nr_doc in (select nr_doc from doc where tip_doc = 'AVZ_C' and data_stoc is null)",
+         nullptr, "7/7/0@100", "1/5", "3/15", "complet", ""},
+        {"its note of the rest not operated lowered to 1, not closed: keeps its 4", true,
+         [this](const QString& nr) { return noteOfTheRest(nr); },
+         "update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and nr_doc_initial = :nr and tip_doc_initial = 'Cmd_C' "
+         "and nr_doc in (select nr_doc from doc where tip_doc = 'AVZ_C' and data_stoc is null)",
+         nullptr, "7/10/3@100", "4/20", "0/0", "complet", ""},
+        {"closed with its note of the rest not operated, the note cancelled: its 4 go back", true,
+         [this, close](const QString& nr) {
+             const QString n = noteOfTheRest(nr);
+             close(nr);
+             return n;
+         },
+         "update doc set data_anulare = current_date where tip_doc = 'AVZ_C' and data_stoc is null and nr_doc in "
+         "(select p.nr_doc from doc_poz p where p.tip_doc = 'AVZ_C' and p.nr_doc_initial = :nr "
+         "and p.tip_doc_initial = 'Cmd_C')",
+         nullptr, "6/6/0@100", "0/0", "4/20", "nerezervat", ""},
+        {"its note of the rest not operated cancelled, not closed: keeps its 4", true,
+         [this](const QString& nr) { return noteOfTheRest(nr); },
+         "update doc set data_anulare = current_date where tip_doc = 'AVZ_C' and data_stoc is null and nr_doc in "
+         "(select p.nr_doc from doc_poz p where p.tip_doc = 'AVZ_C' and p.nr_doc_initial = :nr "
+         "and p.tip_doc_initial = 'Cmd_C')",
+         nullptr, "6/10/4@100", "4/20", "0/0", "complet", ""},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -1696,6 +1779,62 @@ TEST_F(ReservationCountTest, AClosingAndAnotherUseOfTheReservationAtOnceUseTheGo
         EXPECT_EQ(gained(rs, source()), QString::fromUtf8(c.back));
         EXPECT_EQ(state(nr), QString("nerezervat"));
         if (c.noteFirst) EXPECT_TRUE(operated("AVZ_C", note));
+        ledger(c.what);
+    }
+}
+
+// A closing and, in another session, a change that leaves goods in the
+// reservation warehouse (the note of the rest deleted, goods returned by
+// lots) at once: the second session's commit waits for the order the
+// closing holds, then sees it closed and sends what the order no longer
+// needs back to RS1; the closing rolled back, the order keeps its rest.
+TEST_F(ReservationCountTest, AClosingAndAChangeLeavingGoodsForTheOrderAtOnceFreeThemAll) {
+    const QString closeSql = "update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = :nr";
+    const QString deleteNote = "delete from doc where tip_doc = 'AVZ_C' and nr_doc = :n";
+    struct Case {
+        const char* what;
+        bool returned; // the second session returns 2 by lots; otherwise it deletes the note of the rest
+        bool commit; // the closing committed (or rolled back)
+        const char* line;
+        const char* held;
+        const char* back; // what RS1 got back
+        const char* state;
+    };
+    const Case cases[] = {
+        {"the note of the rest deleted while the order is closed", false, true, "6/6/0@100", "0/0", "4/20",
+         "nerezervat"},
+        {"the note of the rest deleted while the order is closed, the closing rolled back", false, false, "6/10/4@100",
+         "4/20", "0/0", "complet"},
+        {"2 returned by lots while the order is closed", true, true, "4/4/0@100", "0/0", "6/30", "nerezervat"},
+        {"2 returned by lots while the order is closed, the closing rolled back", true, false, "4/10/6@100", "6/30",
+         "0/0", "complet"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("J%1").arg(++i);
+        deliveredOrder(nr, true);
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        const QString note = c.returned ? QString() : noteOfTheRest(nr);
+        if (c.returned) prepareReturn(*other, nr, "2");
+        const QString rs = source();
+        holder->execCommand("begin");
+        holder->execCommand(closeSql, {{"nr", Value(nr)}});
+        SessionThread second([&] {
+            if (c.returned)
+                other->exec(returnByLots, {{"nr", Value(nr)}});
+            else
+                other->execCommand(deleteNote, {{"n", Value(note)}});
+        });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand(c.commit ? "commit" : "rollback");
+        EXPECT_EQ(second.join().value_or("(accepted)"), QString("(accepted)"));
+        EXPECT_EQ(line(nr), QString::fromUtf8(c.line));
+        EXPECT_EQ(held(nr), QString::fromUtf8(c.held));
+        EXPECT_EQ(gained(rs, source()), QString::fromUtf8(c.back));
+        EXPECT_EQ(state(nr), QString::fromUtf8(c.state));
         ledger(c.what);
     }
 }
