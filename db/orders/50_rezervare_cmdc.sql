@@ -769,7 +769,7 @@ create trigger doc_cmdc_inchidere_rezervare after update of data_inchidere on do
 -- source as the closing sends it (o_cmdc_rezervare_elibereaza_liber, the
 -- one count o_cmdc_rezervare_linii), and the order is stamped again. An
 -- order not closed keeps what it holds. The state at the end of the
--- transaction decides: a note deleted and made again in one transaction
+-- transaction decides: a note lowered and raised back in one transaction
 -- keeps its goods. Lock order: the order (waited for: a session closing it
 -- or using its reservation goes first, and its closing is then seen), its
 -- receipts' headers, their lines, the lots. The rows never outlive their

@@ -1783,6 +1783,31 @@ TEST_F(ReservationCountTest, AClosingAndAnotherUseOfTheReservationAtOnceUseTheGo
     }
 }
 
+// What a closed order's note not operated yet asks is read when the
+// transaction ends: the note lowered and raised back in one transaction
+// keeps the goods it asks (lowered alone, the table above frees them), and
+// operated then, it takes them from the reservation.
+TEST_F(ReservationCountTest, AClosedOrdersNoteLoweredAndRaisedBackInOneTransactionKeepsItsGoods) {
+    deliveredOrder("L1", true);
+    const QString note = noteOfTheRest("L1");
+    EXPECT_FALSE(refusal("update doc set data_inchidere = current_date where tip_doc = 'Cmd_C' and nr_doc = 'L1'"));
+    EXPECT_EQ(held("L1"), QString("4/20"));
+    const QString rs = source();
+    const QString setCant = "update doc_poz set cant = :c::numeric where tip_doc = 'AVZ_C' and nr_doc = :n";
+    db().execCommand("begin");
+    db().execCommand(setCant, {{"c", Value("1")}, {"n", Value(note)}});
+    db().execCommand(setCant, {{"c", Value("4")}, {"n", Value(note)}});
+    db().execCommand("commit");
+    EXPECT_EQ(held("L1"), QString("4/20"));
+    EXPECT_EQ(gained(rs, source()), QString("0/0"));
+    ledger("lowered and raised back");
+    EXPECT_FALSE(operate("AVZ_C", note));
+    EXPECT_EQ(line("L1"), QString("10/10/0@100"));
+    EXPECT_EQ(held("L1"), QString("0/0"));
+    EXPECT_EQ(gained(rs, source()), QString("0/0"));
+    ledger("operated");
+}
+
 // A closing and, in another session, a change that leaves goods in the
 // reservation warehouse (the note of the rest deleted, goods returned by
 // lots) at once: the second session's commit waits for the order the
