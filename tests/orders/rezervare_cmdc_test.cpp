@@ -657,6 +657,18 @@ protected:
         c.execCommand("update temp_genavzretur set cant_retur = :c::numeric where session_key = qir_session_key()",
                       {{"c", Value(cant)}});
     }
+    // A return note `nr`S in RZ1 dated 06.11.2026 of `cant` C, its line
+    // naming the line of order `nr`'s operated note (not operated yet).
+    void returnNote(const QString& nr, const QString& cant) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs) values ('2026-11-06', 'AVZ_C', :r, 'QIR', 'QIR', 'Client Rez', 'RZ1', 'Lei', 1)",
+                         {{"r", Value(nr + 'S')}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) "
+                         "values ('2026-11-06', 'AVZ_C', :r, 'Rez C', 'BUC', -(:c::numeric), 100, 19, "
+                         "'2026-11-05', 'AVZ_C', :n, 1)",
+                         {{"r", Value(nr + 'S')}, {"c", Value(cant)}, {"n", Value(noteOf(nr))}});
+    }
     static inline const QString returnByLots = "select o_aviz_retur_pe_loturi('2026-11-06', 'AVZ_C', :nr || 'R')";
     // A transfer made from order `nr` out of its reservation warehouse to
     // RP1, of `cant` C, operated: goods gone by another road than a note.
@@ -847,6 +859,19 @@ TEST_F(ReservationAfterDeliveryTest, TheOrderIsChangedAndFreedAsItsRestAsks) {
              return QString();
          },
          returnByLots, nullptr, "4/10/6@100", "6/30", "0/0", "complet", ""},
+        {"closed, then 2 of its goods returned by a return note operated: they go back to the source", true,
+         [this, close](const QString& nr) {
+             returnNote(nr, "2");
+             return close(nr);
+         },
+         "select o_stoc_scad('2026-11-06', 'AVZ_C', :nr || 'S')", nullptr, "4/4/0@100", "0/0", "2/10", "nerezervat",
+         ""},
+        {"2 of its goods returned by a return note operated, not closed: kept for its rest", true,
+         [this](const QString& nr) {
+             returnNote(nr, "2");
+             return QString();
+         },
+         "select o_stoc_scad('2026-11-06', 'AVZ_C', :nr || 'S')", nullptr, "4/10/6@100", "6/30", "0/0", "complet", ""},
         {"closed with its note of the rest not operated, the note deleted: its 4 go back", true,
          [this, close](const QString& nr) {
              const QString n = noteOfTheRest(nr);
