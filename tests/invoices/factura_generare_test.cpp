@@ -14,6 +14,7 @@
 #include "app/door/keys/StockKeys.h"
 #include "support/EInvoiceCheck.h"
 #include "support/MoneyLedger.h"
+#include "support/OperatorSteps.h"
 #include "support/WindowFixture.h"
 #include "core/grid/GridWidget.h"
 #include <QApplication>
@@ -1691,6 +1692,87 @@ TEST_F(FacturaReturTest, AReturnOfGoodsBilledByTwoInvoicesRefersToEach) {
     const QMap<QString, QStringList> broken = chk::officialFatalRules({{"I1.xml", xml}});
     EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
     EXPECT_EQ(broken.value("I1.xml"), QStringList());
+}
+
+class FacturaReturEditorTest : public WindowTest<FacturaReturTest> {};
+
+// In the invoice editor: "din Aviz (se genereaza numai dintr-un aviz)" on the
+// red invoice, the return note chosen: the header shows the invoice of the
+// returned goods as "Doc. baza". Its "..." lists the client's invoices
+// (black, valid, other than this one) beside its orders and contracts, not
+// another client's; the one chosen fills the three base fields. A pick of
+// orders and contracts for no invoice lists no invoice.
+TEST_F(FacturaReturEditorTest, TheRedInvoiceFromTheReturnNoteShowsItsInvoiceAndThePickerOffersTheClientsInvoices) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, data_anulare) values
+  ('2026-10-20', 'Cmd_C', 'RCMD1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, null),
+  ('2026-10-01', 'Contr_C', 'RCTR1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, null),
+  ('2026-11-04', 'FactCI', 'FX', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, null);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-11-04', 'FactCI', 'FX', 'Retur EF', 'BUC', 1, 50, 21);
+update doc set data_anulare = '2026-11-05' where data_doc = '2026-11-04' and tip_doc = 'FactCI' and nr_doc = 'FX';
+)");
+    note("1", {10});
+    header("2026-11-03", "F1");
+    invoiceFromNote("2026-11-03", "F1", "A1");
+    returnAll("1");
+    header("2026-11-07", "I1");
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.show({QDate(2026, 11, 7), "FactCI", "I1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    QStringList notes;
+    lists[win::TfrmAnalizaAVZ_C.className()] = [&](Form& f) {
+        auto& a = static_cast<TfrmDoc_sursa&>(f);
+        for (int r = 0; r < a.rowCount(); ++r) {
+            notes << a.keyAt(r).nrDoc;
+            if (a.keyAt(r).nrDoc == "R1") a.setSelected(r, true);
+        }
+        return int(QDialog::Accepted);
+    };
+    w.generareFactura("din Aviz (se genereaza numai dintr-un aviz)");
+    EXPECT_TRUE(notes.contains("R1")) << notes.join(",").toStdString();
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    EXPECT_EQ(w.header().asString("val_mon"), "-605.0000");
+    EXPECT_EQ(w.header().asString("tip_doc_baza"), "FactCI");
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "F1");
+    EXPECT_EQ(w.header().asDate("data_doc_baza"), QDate(2026, 11, 3));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+
+    // the base's "...": the operator takes the contract, then the invoice again
+    QStringList offered;
+    QString choose = "RCTR1";
+    lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
+        auto& p = static_cast<TfrmComanda_Contract&>(f);
+        offered.clear();
+        for (int r = 0; r < p.rowCount(); ++r) {
+            offered << p.keyAt(r).tipDoc + " " + p.keyAt(r).nrDoc;
+            if (p.keyAt(r).nrDoc == choose) p.setSelected(r, true);
+        }
+        // the list's own "Ok"
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "nr_doc_baza"));
+    for (const char* want : {"FactCI F1", "FactCI EF000001", "Cmd_C RCMD1", "Contr_C RCTR1"})
+        EXPECT_TRUE(offered.contains(want)) << want << " in " << offered.join(",").toStdString();
+    // not itself, not cancelled, not red, not another client's
+    for (const char* not_ : {"FactCI I1", "FactCI FX", "FactCI EF000004", "FactCI EF000006"})
+        EXPECT_FALSE(offered.contains(not_)) << not_ << " in " << offered.join(",").toStdString();
+    EXPECT_EQ(w.header().asString("tip_doc_baza"), "Contr_C");
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "RCTR1");
+    choose = "F1";
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "nr_doc_baza"));
+    EXPECT_EQ(w.header().asString("tip_doc_baza"), "FactCI");
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "F1");
+    EXPECT_EQ(w.header().asDate("data_doc_baza"), QDate(2026, 11, 3));
+
+    // the same list picked for no invoice (an order's or a note's pick): orders and contracts only
+    offered.clear();
+    choose = "RCMD1";
+    EXPECT_TRUE(pick({win::TfrmComanda_Contract, {.partener = Value(QString(kClient))}}));
+    EXPECT_TRUE(offered.contains("Contr_C RCTR1")) << offered.join(",").toStdString();
+    EXPECT_FALSE(std::any_of(offered.begin(), offered.end(), [](const QString& o) { return o.startsWith("FactCI"); }))
+        << offered.join(",").toStdString();
 }
 
 } // namespace
