@@ -1694,6 +1694,39 @@ TEST_F(FacturaReturTest, AReturnOfGoodsBilledByTwoInvoicesRefersToEach) {
     EXPECT_EQ(broken.value("I1.xml"), QStringList());
 }
 
+// Every generation from notes that writes the return's lines names the
+// invoice of the returned goods: one note's rest, "separat", "cumulat".
+TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
+    struct Case {
+        const char* name;
+        QString call; // :i the red invoice, :r the return note
+    };
+    const QString surse = R"('[{"data_doc": "2026-11-06", "tip_doc": "AVZ_C", "nr_doc": "' || :r || '"}]')";
+    const std::vector<Case> cases{
+        {"un aviz", "select o_gen_factci_din_avz_c('2026-11-07', 'FactCI', :i, '2026-11-06', 'AVZ_C', :r)"},
+        {"separat", "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'separat', (" + surse + ")::jsonb)"},
+        {"cumulat", "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'cumulat', (" + surse + ")::jsonb)"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString k = QString::number(++i);
+        note(k, {10});
+        header("2026-11-03", "F" + k);
+        invoiceFromNote("2026-11-03", "F" + k, "A" + k);
+        returnAll(k);
+        header("2026-11-07", "I" + k);
+        db().exec(c.call, {{"i", Value("I" + k)}, {"r", Value("R" + k)}});
+        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), "-605.0000");
+        EXPECT_EQ(base("2026-11-07", "I" + k), "FactCI F" + k + " 2026-11-03");
+        const ef::Factura f = einvoice("2026-11-07", "I" + k);
+        ASSERT_EQ(ef::ceLipseste(f), QStringList());
+        const QByteArray xml = ef::xml(f);
+        EXPECT_EQ(chk::brokenRules(xml), QStringList());
+        EXPECT_EQ(references(xml), QStringList{"F" + k + "@2026-11-03"});
+    }
+}
+
 class FacturaReturEditorTest : public WindowTest<FacturaReturTest> {};
 
 // In the invoice editor: "din Aviz (se genereaza numai dintr-un aviz)" on the
