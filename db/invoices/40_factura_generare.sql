@@ -468,6 +468,7 @@ begin
     join doc_poz p on p.data_doc = c.data_doc_sursa and p.tip_doc = c.tip_doc_sursa and p.nr_doc = c.nr_doc_sursa
    where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc and c.nr_doc = f.nr_doc and c.tip_doc_sursa = 'AVZ_C';
   perform o_gen_fact_scrie_pozitii(f, true);
+  perform o_gen_fact_baza_facturi_creditate(f.data_doc, f.tip_doc, f.nr_doc);
   return true;
 end $$;
 
@@ -490,7 +491,39 @@ begin
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, 1 from doc_poz p
    where p.data_doc = pdata_sursa and p.tip_doc = ptip_sursa and p.nr_doc = pnr_sursa;
   perform o_gen_fact_scrie_pozitii(f, false);
+  perform o_gen_fact_baza_facturi_creditate(pdata_doc, ptip_doc, pnr_doc);
   return true;
+end $$;
+
+-- The base document of an invoice whose generated lines credit client
+-- invoices' lines (a return's red invoice: its lines name the return's
+-- lines, which name the note lines that invoices billed): the first of the
+-- invoices its lines credit (o_fact_facturi_creditate, oldest first), as
+-- the red copy names its invoice, so that its e-invoice refers to the
+-- invoice it corrects (and to each of the others, db/invoices/EFacturaDb).
+-- Written when the header has no base document or names a client invoice
+-- its lines do not credit; a base of another kind (an order, a contract,
+-- a supplier invoice) is kept. Lines that credit no invoice (a note not
+-- invoiced yet) leave the header as it is. The undo of the generation gives
+-- the base back as it was (doc_generare_antet).
+create or replace function o_gen_fact_baza_facturi_creditate(pdata_doc date, ptip_doc text, pnr_doc text)
+returns void
+language plpgsql as $$
+declare
+  k record;
+begin
+  select c.data_doc, c.tip_doc, c.nr_doc into k from o_fact_facturi_creditate(pdata_doc, ptip_doc, pnr_doc) c
+   where c.tip_doc in ('FactCI', 'FactCE') limit 1;
+  if not found then
+    return;
+  end if;
+  update doc d set data_doc_baza = k.data_doc, tip_doc_baza = k.tip_doc, nr_doc_baza = k.nr_doc
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and (nullif(trim(d.nr_doc_baza), '') is null
+          or (coalesce(d.tip_doc_baza, '') in ('FactCI', 'FactCE')
+              and not exists (select from o_fact_facturi_creditate(pdata_doc, ptip_doc, pnr_doc) c
+                               where (c.data_doc, c.tip_doc, c.nr_doc)
+                                     = (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza))));
 end $$;
 
 -- The lines of one delivery note with what is left of them to invoice, and
@@ -526,6 +559,8 @@ begin
   values (pdatafactci, ptipfactci, pnrfactci, pdataavz_c, ptipavz_c, pnravz_c)
   on conflict do nothing;
   perform o_gen_fact_scrie_pozitii(f, false);
+  -- a return's red invoice names the invoice of the returned goods
+  perform o_gen_fact_baza_facturi_creditate(pdatafactci, ptipfactci, pnrfactci);
   return true;
 end $$;
 
@@ -632,6 +667,7 @@ begin
     perform o_gen_generare_fact_din_avz_c_sum(pdata_doc, ptip_doc, pnr_doc);
   else
     perform o_gen_fact_scrie_pozitii(f, false);
+    perform o_gen_fact_baza_facturi_creditate(pdata_doc, ptip_doc, pnr_doc);
     if vtip_sursa = 'AVZ_C' then
       perform o_sgr_gen_doc_poz(pdata_doc, ptip_doc, pnr_doc);
     end if;

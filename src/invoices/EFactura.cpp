@@ -259,7 +259,8 @@ QStringList ceLipseste(const Factura& f) {
     if (f.moneda != QLatin1String("RON") && f.curs.sign() <= 0) out << QStringLiteral("Lipseste cursul valutar");
     parte(f.vanzator, QStringLiteral("furnizor"));
     parte(f.cumparator, QStringLiteral("client"));
-    if (f.notaCredit && f.referintaFactura.trimmed().isEmpty())
+    if (f.notaCredit && std::none_of(f.referinte.begin(), f.referinte.end(),
+                                     [](const Referinta& r) { return !r.numar.trimmed().isEmpty(); }))
         out << QStringLiteral("Lipseste factura stornata (document baza)");
     if (f.linii.isEmpty()) out << QStringLiteral("Factura nu are pozitii");
     // an amount due needs its due date or its payment terms
@@ -313,11 +314,19 @@ QByteArray xml(const Factura& f) {
         x.cbc("ID", f.comanda.trimmed());
         x.close();
     }
-    if (!f.referintaFactura.trimmed().isEmpty()) {
+    // one reference per corrected invoice (an invoice named twice, once)
+    QList<Referinta> scrise;
+    for (const Referinta& r : f.referinte) {
+        const QString nr = r.numar.trimmed();
+        if (nr.isEmpty() || std::any_of(scrise.begin(), scrise.end(), [&](const Referinta& s) {
+                return s.numar.trimmed() == nr && s.data == r.data;
+            }))
+            continue;
+        scrise << r;
         x.open("BillingReference");
         x.open("InvoiceDocumentReference");
-        x.cbc("ID", f.referintaFactura.trimmed());
-        if (f.dataReferinta.isValid()) x.cbc("IssueDate", f.dataReferinta.toString(Qt::ISODate));
+        x.cbc("ID", nr);
+        if (r.data.isValid()) x.cbc("IssueDate", r.data.toString(Qt::ISODate));
         x.close();
         x.close();
     }

@@ -60,14 +60,22 @@ struct Linie {
     QString motivScutire; // exemption reason (category E)
 };
 
+// An invoice a credit note corrects (BG-3): its number and its date.
+struct Referinta {
+    QString numar;
+    QDate data;
+};
+
 struct Factura {
     QString numar;
     QDate dataEmitere, dataScadenta;
     // A credit note states every quantity with the opposite sign of the
     // invoice (a return invoice becomes a credit note with positive amounts).
     bool notaCredit = false;
-    QString referintaFactura; // the invoice a credit note corrects
-    QDate dataReferinta;
+    // The invoices a credit note corrects, each its own BillingReference:
+    // its base document first, then every other invoice whose goods it
+    // credits (the goods of a return billed by several invoices).
+    QList<Referinta> referinte;
     QString moneda = QStringLiteral("RON"); // ISO 4217
     Decimal curs = Decimal(1); // RON for one unit of `moneda`
     QString comanda; // buyer's order reference

@@ -42,6 +42,29 @@ select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.t
   left join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
  where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
  order by p.scv)");
+// The invoices a credit note corrects: its base document when it names an
+// invoice (a client invoice, or a number typed without a kind), then every
+// other client invoice whose lines its lines credit (o_fact_facturi_creditate:
+// a red copy's invoice, the invoices that billed a return's goods), oldest
+// first. An order or a contract as base is no invoice it corrects.
+const QString kCorrectedInvoices = QStringLiteral(R"(
+select r.nr_doc, r.data_doc
+  from (select d.nr_doc_baza as nr_doc, d.data_doc_baza as data_doc, 0 as ordine
+          from doc d
+         where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n
+           and nullif(trim(d.nr_doc_baza), '') is not null
+           and coalesce(nullif(trim(d.tip_doc_baza), ''), 'FactCI') in ('FactCI', 'FactCE')
+        union all
+        select c.nr_doc, c.data_doc, 1
+          from o_fact_facturi_creditate(:d, :t, :n) c
+          join doc b on b.data_doc = c.data_doc and b.tip_doc = c.tip_doc and b.nr_doc = c.nr_doc
+         where c.tip_doc in ('FactCI', 'FactCE')
+           and not exists (select from doc d
+                            where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n
+                              and trim(d.nr_doc_baza) = c.nr_doc
+                              and d.data_doc_baza is not distinct from c.data_doc)) r
+ order by r.ordine, r.data_doc, r.nr_doc)");
+
 // whether a country (ISO alpha-2) is a member of the European Union
 const QString kEuCountry = QStringLiteral(R"(
 select coalesce((select t.da_nu_ue from tara t where t.tara_2 = :c order by t.tara limit 1), false) as ue)");
@@ -59,6 +82,7 @@ QIR_SQL_STATEMENT("invoices", "einvoice/ownCompany", kOwnCompany)
 QIR_SQL_STATEMENT("invoices", "einvoice/defaultIban", kDefaultIban)
 QIR_SQL_STATEMENT("invoices", "einvoice/lines", kLines)
 QIR_SQL_STATEMENT("invoices", "einvoice/euCountry", kEuCountry)
+QIR_SQL_STATEMENT("invoices", "einvoice/correctedInvoices", kCorrectedInvoices)
 
 QString text(const Result& r, const char* col) { return r.value(0, QString::fromLatin1(col)).asString().trimmed(); }
 QString firstOf(std::initializer_list<QString> values) {
@@ -119,8 +143,10 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
                  : h.value(0, QStringLiteral("curs")).asDecimal();
     f.notaCredit = h.value(0, QStringLiteral("val_mon")).asDecimal().sign() < 0;
     if (f.notaCredit) {
-        f.referintaFactura = text(h, "nr_doc_baza");
-        f.dataReferinta = h.value(0, QStringLiteral("data_doc_baza")).asDate();
+        const Result r = c.exec(kCorrectedInvoices, key);
+        for (int i = 0; i < r.rowCount(); ++i)
+            f.referinte << Referinta{r.value(i, QStringLiteral("nr_doc")).asString().trimmed(),
+                                     r.value(i, QStringLiteral("data_doc")).asDate()};
     }
     f.comanda = text(h, "comanda");
     const bool taxareInversa = text(h, "tip_doc_fel") == QLatin1String("Taxare Inversa");

@@ -206,18 +206,27 @@ TfrmComanda_Contract::TfrmComanda_Contract()
 }
 
 void TfrmComanda_Contract::list(const Value& partener, const QString& tipDoc, const QString& tipDocFel,
-                                const QString& moneda) {
+                                const QString& moneda, const DocumentKey& factura) {
+    // a client invoice's base: also the partner's other invoices of its kind
+    // (black, not cancelled), the invoice a red one corrects
+    const bool facturi = factura.tipDoc == QLatin1String("FactCI") || factura.tipDoc == QLatin1String("FactCE");
     setRows(roleConnection(ConnectionRole::PgConn)
                 ->exec(QStringLiteral(R"(
 select d.data_doc, d.tip_doc, d.nr_doc, d.data_inchidere, d.tip_doc_fel, d.moneda, d.curs, d.data_incep, d.data_sf,
        d.obs_txt, d.partener, d.partener_punct_lucru
   from doc d
- where d.partener = :pPartener and (coalesce(:tip, '') = '' or d.tip_doc = :tip) and d.tip_doc in ('Contr_C', 'Cmd_C')
-   and d.data_anulare is null and d.data_inchidere is null
+ where d.partener = :pPartener and (coalesce(:tip, '') = '' or d.tip_doc = :tip)
+   and ((d.tip_doc in ('Contr_C', 'Cmd_C') and d.data_inchidere is null)
+        or (d.tip_doc = :fact and d.val_mon > 0
+            and (d.data_doc, d.nr_doc) is distinct from (cast(:fd as date), cast(:fn as varchar))))
+   and d.data_anulare is null
    and (coalesce(:fel, '') = '' or d.tip_doc_fel = :fel) and (coalesce(:moneda, '') = '' or d.moneda = :moneda)
  order by d.data_doc desc, d.tip_doc desc, d.nr_doc desc)"),
                        {{QStringLiteral("pPartener"), partener},
                         {QStringLiteral("tip"), tipDoc},
+                        {QStringLiteral("fact"), facturi ? Value(factura.tipDoc) : Value()},
+                        {QStringLiteral("fd"), factura.dataDoc.isValid() ? Value(factura.dataDoc) : Value()},
+                        {QStringLiteral("fn"), factura.nrDoc.isEmpty() ? Value() : Value(factura.nrDoc)},
                         {QStringLiteral("fel"), tipDocFel},
                         {QStringLiteral("moneda"), moneda}}));
 }
@@ -230,7 +239,7 @@ bool TfrmComanda_Contract::pick(const Value& partener, const QString& tipDoc, co
 
 std::optional<PickedRow> TfrmComanda_Contract::pickRow(const PickParams& params) {
     m_chosen.reset();
-    list(params.partener, params.tipDoc, {}, params.moneda);
+    list(params.partener, params.tipDoc, {}, params.moneda, params.document);
     if (showModal() != QDialog::Accepted || !m_chosen) return std::nullopt;
     return m_chosen;
 }

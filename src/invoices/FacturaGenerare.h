@@ -85,7 +85,10 @@ private:
 
 // TfrmComanda_Contract: a partner's client contracts and orders, neither
 // cancelled nor closed, newest first, narrowed to one kind (and subtype,
-// currency when given); the current row is the choice ("Ok").
+// currency when given); the current row is the choice ("Ok"). Picked for a
+// client invoice's base document (PickParams::document, no kind asked), it
+// offers beside them the partner's other valid invoices of that kind: the
+// invoice a red invoice corrects.
 class TfrmComanda_Contract : public TfrmDoc_sursa, public PickList {
     Q_OBJECT
 public:
@@ -93,7 +96,8 @@ public:
     // Shown modally; true when a document was chosen (selected().first()).
     bool pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel = {}, const QString& moneda = {});
     // The request's partner's contracts and orders (of its kind tipDoc and
-    // currency when given); the document chosen with "Ok": data_doc,
+    // currency when given), and its invoices when the request is for a
+    // client invoice's header; the document chosen with "Ok": data_doc,
     // tip_doc, nr_doc.
     std::optional<PickedRow> pickRow(const PickParams& params) override;
 
@@ -101,7 +105,8 @@ protected:
     void done(int r) override;
 
 private:
-    void list(const Value& partener, const QString& tipDoc, const QString& tipDocFel, const QString& moneda);
+    void list(const Value& partener, const QString& tipDoc, const QString& tipDocFel, const QString& moneda,
+              const DocumentKey& factura = {});
     std::optional<PickedRow> m_chosen;
 };
 

@@ -379,12 +379,22 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     moneda.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterCurrencyPick(src); };
     DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
+    // the base document: the partner's contracts and orders, and its other
+    // invoices (the invoice a red invoice corrects, named by its e-invoice)
+    DocPicker baza = partnerRowsPicker("nr_doc_baza", win::TfrmComanda_Contract,
+                                       {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"},
+                                        {"nr_doc", "nr_doc_baza"}});
+    baza.request = [](TDocEditorWindow& w) {
+        DocumentKey k = w.key();
+        if (k.tipDoc.trimmed().isEmpty()) k.tipDoc = w.docSpec().tipDoc;
+        return PickRequest{win::TfrmComanda_Contract,
+                           {.partener = w.header().value(QStringLiteral("partener")), .document = k}};
+    };
     s.pickers = {
         partner,
         workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}}),
         moneda,
-        partnerRowsPicker("nr_doc_baza", win::TfrmComanda_Contract,
-                     {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
+        baza,
         delegatePicker("delegat_nume", {{"nume", "delegat_nume"},
                                         {"ci_serie", "delegat_ci_serie"},
                                         {"ci_nr", "delegat_ci_nr"},

@@ -105,8 +105,7 @@ std::vector<Kind> kinds() {
     // return: a credit note with positive amounts and the corrected invoice
     ef::Factura storno = invoice({line("Suport", "BUC", "-2", "85", "21")});
     storno.notaCredit = true;
-    storno.referintaFactura = "RVZ 000100";
-    storno.dataReferinta = QDate(2026, 11, 20);
+    storno.referinte = {{"RVZ 000100", QDate(2026, 11, 20)}};
     k.push_back({"credit note", storno, "170.00", "35.70", "205.70"});
     // reverse charge: no VAT, the exemption code
     k.push_back({"reverse charge", invoice({line("Deseuri", "KG", "1250", "1.2", "21", ef::Categorie::TaxareInversa)}),
@@ -124,6 +123,14 @@ std::vector<Kind> kinds() {
     ic.cumparator.codFiscal.clear();
     ic.cumparator.adresa = {"Hauptstrasse 5", "Berlin", "10115", "", "DE"};
     k.push_back({"intra-community", ic, "3400.00", "0.00", "3400.00"});
+    // a return of goods billed by two invoices: a reference to each (the
+    // base named twice is written once)
+    ef::Factura doua = invoice({line("Suport", "BUC", "-6", "85", "21"), line("Suport", "BUC", "-4", "85", "21")});
+    doua.notaCredit = true;
+    doua.referinte = {{"RVZ 000100", QDate(2026, 11, 20)},
+                      {"RVZ 000107", QDate(2026, 11, 24)},
+                      {"RVZ 000100", QDate(2026, 11, 20)}};
+    k.push_back({"credit note of two invoices", doua, "850.00", "178.50", "1028.50"});
     return k;
 }
 
@@ -196,6 +203,11 @@ TEST(EFactura, KindsShowInTheirCodes) {
     EXPECT_EQ(cn.value("/cn:CreditNote/cbc:CreditNoteTypeCode"), "381");
     EXPECT_EQ(cn.value("/cn:CreditNote/cac:CreditNoteLine/cbc:CreditedQuantity"), "2");
     EXPECT_EQ(cn.value("/cn:CreditNote/cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID"), "RVZ 000100");
+    chk::Doc cn2(ef::xml(k[7].f));
+    EXPECT_EQ(cn2.values("/cn:CreditNote/cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID"),
+              (QStringList{"RVZ 000100", "RVZ 000107"}));
+    EXPECT_EQ(cn2.values("/cn:CreditNote/cac:BillingReference/cac:InvoiceDocumentReference/cbc:IssueDate"),
+              (QStringList{"2026-11-20", "2026-11-24"}));
     chk::Doc ae(ef::xml(k[4].f));
     EXPECT_EQ(ae.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:ID"), "AE");
     EXPECT_EQ(ae.value("//cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"), "VATEX-EU-AE");
@@ -252,6 +264,12 @@ TEST(EFactura, WhatIsMissingIsListedForTheOperator) {
                             },
                             "Taxarea inversa cere codul de TVA al furnizorului si al clientului"},
                            {"credit note reference", [](ef::Factura& f) { f.notaCredit = true; },
+                            "Lipseste factura stornata (document baza)"},
+                           {"credit note reference without a number",
+                            [](ef::Factura& f) {
+                                f.notaCredit = true;
+                                f.referinte = {{" ", QDate(2026, 11, 20)}};
+                            },
                             "Lipseste factura stornata (document baza)"}}) {
         ef::Factura f = kinds()[0].f;
         c.spoil(f);

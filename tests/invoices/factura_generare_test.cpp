@@ -4,12 +4,17 @@
 // their rates; the spreadsheet import with good and broken sheets; the
 // editor's menu path. Every test ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
+#include "invoices/EFactura.h"
+#include "invoices/EFacturaDb.h"
 #include "invoices/FacturaGenerare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/SeriiProduse.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "app/door/keys/StockKeys.h"
+#include "support/EInvoiceCheck.h"
+#include "support/MoneyLedger.h"
+#include "support/OperatorSteps.h"
 #include "support/WindowFixture.h"
 #include "core/grid/GridWidget.h"
 #include <QApplication>
@@ -1471,6 +1476,336 @@ TEST_F(GenerareEditorTest, TheLinesGetTheHeightAt1280x800) {
     QWidget* header = w.headerPanel();
     ASSERT_NE(header, nullptr);
     EXPECT_LE(header->parentWidget()->parentWidget()->height(), 800 * 2 / 5 + 1);
+}
+
+} // namespace
+
+namespace {
+
+namespace ef = qir::efactura;
+namespace chk = qir::test::einvoice;
+
+// A return's red invoice ("din Aviz (se genereaza numai dintr-un aviz)" on a
+// return note): its goods came back from a note an invoice billed, so it
+// names that invoice as its base and its e-invoice refers to it (and to
+// each invoice when several billed the returned goods). A client with every
+// datum the e-invoice needs; goods in stock, each note discharged.
+class FacturaReturTest : public DocDbTest {
+protected:
+    static constexpr const char* kClient = "GAMA LOGISTIC SRL";
+    void SetUp() override {
+        DocDbTest::SetUp();
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('SRF', 'Retur factura') on conflict do nothing;
+insert into articol (articol, cod_art, um, proc_tva, da_nu_stocabil) values ('Retur EF', 'REF1', 'BUC', 21, true)
+on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'RFN1', 'QIR', 'QIR', 'SRF', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'RFN1', 1, 'Retur EF', 'BUC', 1000, 30, 21);
+select o_stoc_scad('2026-11-01', 'NIR', 'RFN1');
+)");
+    }
+    // The note A<k> of 2026-11-02, a line of each quantity at 50, discharged.
+    void note(const QString& k, const QList<int>& cant) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs, tip_doc_fel) values ('2026-11-02', 'AVZ_C', :n, 'QIR', 'QIR', :p, 'SRF', "
+                         "'Lei', 1, 'Urmeaza factura')",
+                         {{"n", Value("A" + k)}, {"p", Value(QString(kClient))}});
+        for (int i = 0; i < cant.size(); ++i)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                             "values ('2026-11-02', 'AVZ_C', :n, :s, 'Retur EF', 'BUC', :c, 50, 21)",
+                             {{"n", Value("A" + k)}, {"s", Value(i + 1)}, {"c", Value(cant[i])}});
+        db().exec("select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', :n, 'QIR')", {{"n", Value("A" + k)}});
+    }
+    // An empty client invoice of the client (its base document as given).
+    void header(const QString& data, const QString& nr, const QString& bazaTip = {}, const QString& bazaNr = {},
+                const QString& bazaData = {}) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel, data_doc_baza, tip_doc_baza, nr_doc_baza) values (:d::date, 'FactCI', :n, "
+                         "'QIR', 'QIR', :p, 'Lei', 1, 'Intern', nullif(:bd, '')::date, nullif(:bt, ''), "
+                         "nullif(:bn, ''))",
+                         {{"d", Value(data)},
+                          {"n", Value(nr)},
+                          {"p", Value(QString(kClient))},
+                          {"bd", Value(bazaData)},
+                          {"bt", Value(bazaTip)},
+                          {"bn", Value(bazaNr)}});
+    }
+    // The invoice <nr> of <data> from what is left of the note <aviz>.
+    void invoiceFromNote(const QString& data, const QString& nr, const QString& aviz) {
+        db().exec("select o_gen_factci_din_avz_c(:d::date, 'FactCI', :n, '2026-11-02', 'AVZ_C', :a)",
+                  {{"d", Value(data)}, {"n", Value(nr)}, {"a", Value(aviz)}});
+    }
+    // "Generare Aviz de Retur pe Loturi": all of the note A<k> back, by the return R<k> of 2026-11-06.
+    void returnAll(const QString& k) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
+                         "moneda, curs) values ('2026-11-06', 'AVZ_C', :n, 'QIR', 'QIR', :p, 'SRF', 'Lei', 1)",
+                         {{"n", Value("R" + k)}, {"p", Value(QString(kClient))}});
+        db().exec("select o_aviz_retur_candidati('AVZ_C', :p)", {{"p", Value(QString(kClient))}});
+        db().execCommand("update temp_selectie_avize_retur set selectat = (nr_doc = :n) "
+                         "where session_key = qir_session_key()",
+                         {{"n", Value("A" + k)}});
+        db().exec("select o_aviz_retur_loturi()");
+        db().execCommand("update temp_genavzretur set cant_retur = cant where session_key = qir_session_key()");
+        db().exec("select o_aviz_retur_pe_loturi('2026-11-06', 'AVZ_C', :n)", {{"n", Value("R" + k)}});
+    }
+    // The red invoice I<k> of 2026-11-07 generated from the return R<k>.
+    QString generateFromReturn(const QString& k) {
+        try {
+            db().exec("select o_gen_factci_din_avz_c('2026-11-07', 'FactCI', :i, '2026-11-06', 'AVZ_C', :r)",
+                      {{"i", Value("I" + k)}, {"r", Value("R" + k)}});
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    // "tip nr data" of the invoice's base document ("- - -" when none).
+    QString base(const QString& data, const QString& nr) {
+        return db()
+            .scalar("select coalesce(tip_doc_baza, '-') || ' ' || coalesce(nr_doc_baza, '-') || ' ' || "
+                    "coalesce(to_char(data_doc_baza, 'YYYY-MM-DD'), '-') from doc "
+                    "where data_doc = :d::date and tip_doc = 'FactCI' and nr_doc = :n",
+                    {{"d", Value(data)}, {"n", Value(nr)}})
+            .asString();
+    }
+    ef::Factura einvoice(const QString& data, const QString& nr) {
+        return ef::citeste(db(), QDate::fromString(data, Qt::ISODate), "FactCI", nr);
+    }
+    // "nr@date" of each BillingReference the XML states.
+    static QStringList references(const QByteArray& xml) {
+        chk::Doc d(xml);
+        QStringList out;
+        for (xmlNodePtr r : d.nodes("/cn:CreditNote/cac:BillingReference/cac:InvoiceDocumentReference"))
+            out << d.value("cbc:ID", r) + "@" + d.value("cbc:IssueDate", r);
+        return out;
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) EXPECT_EQ(moneyViolations(db()), QStringList());
+        DocDbTest::TearDown();
+    }
+};
+
+// The red invoice of a return of goods one invoice billed names that invoice
+// as its base, whatever the header named before: nothing, an order (kept:
+// the e-invoice still refers to the invoice, never to the order), or another
+// invoice of the client its lines do not credit (replaced). Its e-invoice is
+// a credit note referring to the invoice, valid against the schema, our
+// checks and the published rules; the undo of the generation gives the
+// header back as it was. Beside it, the return of a note not invoiced yet:
+// no base, and the e-invoice lists what it lacks until the operator names
+// the invoice.
+TEST_F(FacturaReturTest, TheReturnsRedInvoiceNamesTheInvoiceOfItsGoodsAndItsEInvoicePasses) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs) values
+  ('2026-10-20', 'Cmd_C', 'RCMD1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1);
+)");
+    // an earlier invoice of the client, for other goods
+    header("2026-11-01", "F0");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values ('2026-11-01', 'FactCI', 'F0', 'Retur EF', 'BUC', 1, 50, 21)");
+    struct Case {
+        const char* name;
+        QString bazaTip, bazaNr, bazaData; // the red invoice's base before the generation
+        QString want; // its base after
+    };
+    const std::vector<Case> cases{
+        {"no base", {}, {}, {}, "FactCI F1 2026-11-03"},
+        {"an order", "Cmd_C", "RCMD1", "2026-10-20", "Cmd_C RCMD1 2026-10-20"},
+        {"another invoice", "FactCI", "F0", "2026-11-01", "FactCI F1 2026-11-03"},
+    };
+    QMap<QString, QByteArray> xmls;
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString k = QString::number(++i);
+        note(k, {10});
+        header("2026-11-03", "F" + k);
+        invoiceFromNote("2026-11-03", "F" + k, "A" + k);
+        returnAll(k);
+        header("2026-11-07", "I" + k, c.bazaTip, c.bazaNr, c.bazaData);
+        const QString before = base("2026-11-07", "I" + k);
+        ASSERT_EQ(generateFromReturn(k), QString());
+        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), "-605.0000");
+        EXPECT_EQ(base("2026-11-07", "I" + k), QString(c.want).replace("F1", "F" + k));
+        const ef::Factura f = einvoice("2026-11-07", "I" + k);
+        ASSERT_EQ(ef::ceLipseste(f), QStringList());
+        const QByteArray xml = ef::xml(f);
+        EXPECT_EQ(chk::schemaErrors(xml), QStringList());
+        EXPECT_EQ(chk::brokenRules(xml), QStringList());
+        EXPECT_EQ(references(xml), QStringList{"F" + k + "@2026-11-03"});
+        EXPECT_EQ(chk::Doc(xml).value("/cn:CreditNote/cac:LegalMonetaryTotal/cbc:PayableAmount"), "605.00");
+        xmls.insert("I" + k + ".xml", xml);
+        // undone: the header as it was before the generation
+        db().exec("select o_gen_anulare_generare_factura('2026-11-07', 'FactCI', :n)", {{"n", Value("I" + k)}});
+        EXPECT_EQ(base("2026-11-07", "I" + k), before);
+        ASSERT_EQ(generateFromReturn(k), QString());
+    }
+    // a note not invoiced yet: its return's red invoice names no invoice
+    note("9", {10});
+    returnAll("9");
+    header("2026-11-07", "I9");
+    ASSERT_EQ(generateFromReturn("9"), QString());
+    EXPECT_EQ(base("2026-11-07", "I9"), "- - -");
+    EXPECT_EQ(ef::ceLipseste(einvoice("2026-11-07", "I9")),
+              QStringList{"Lipseste factura stornata (document baza)"});
+    // ... until the operator names the invoice
+    db().execCommand("update doc set nr_doc_baza = 'F0', data_doc_baza = '2026-11-01' "
+                     "where data_doc = '2026-11-07' and tip_doc = 'FactCI' and nr_doc = 'I9'");
+    const ef::Factura typed = einvoice("2026-11-07", "I9");
+    ASSERT_EQ(ef::ceLipseste(typed), QStringList());
+    EXPECT_EQ(references(ef::xml(typed)), QStringList{"F0@2026-11-01"});
+    // the published rules themselves
+    const QMap<QString, QStringList> broken = chk::officialFatalRules(xmls);
+    EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
+    for (auto it = xmls.begin(); it != xmls.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(broken.contains(it.key()));
+        EXPECT_EQ(broken[it.key()], QStringList());
+    }
+}
+
+// A note whose two lines two invoices billed (the first invoice kept one
+// line, the second took the rest), returned whole: the red invoice names
+// the first invoice as its base and its e-invoice refers to both, each once.
+TEST_F(FacturaReturTest, AReturnOfGoodsBilledByTwoInvoicesRefersToEach) {
+    note("1", {6, 4});
+    header("2026-11-03", "F1");
+    invoiceFromNote("2026-11-03", "F1", "A1");
+    db().execCommand("delete from doc_poz where data_doc = '2026-11-03' and tip_doc = 'FactCI' and nr_doc = 'F1' "
+                     "and scv_initial = 2");
+    header("2026-11-05", "F2");
+    invoiceFromNote("2026-11-05", "F2", "A1");
+    EXPECT_EQ(head("2026-11-03", "FactCI", "F1", "val_mon"), "363.0000");
+    EXPECT_EQ(head("2026-11-05", "FactCI", "F2", "val_mon"), "242.0000");
+    returnAll("1");
+    header("2026-11-07", "I1");
+    ASSERT_EQ(generateFromReturn("1"), QString());
+    EXPECT_EQ(head("2026-11-07", "FactCI", "I1", "val_mon"), "-605.0000");
+    EXPECT_EQ(base("2026-11-07", "I1"), "FactCI F1 2026-11-03");
+    const ef::Factura f = einvoice("2026-11-07", "I1");
+    ASSERT_EQ(ef::ceLipseste(f), QStringList());
+    const QByteArray xml = ef::xml(f);
+    EXPECT_EQ(chk::schemaErrors(xml), QStringList());
+    EXPECT_EQ(chk::brokenRules(xml), QStringList());
+    EXPECT_EQ(references(xml), (QStringList{"F1@2026-11-03", "F2@2026-11-05"}));
+    const QMap<QString, QStringList> broken = chk::officialFatalRules({{"I1.xml", xml}});
+    EXPECT_FALSE(broken.contains("saxon")) << broken.value("saxon").join("\n").toStdString();
+    EXPECT_EQ(broken.value("I1.xml"), QStringList());
+}
+
+// Every generation from notes that writes the return's lines names the
+// invoice of the returned goods: one note's rest, "separat", "cumulat".
+TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
+    struct Case {
+        const char* name;
+        QString call; // :i the red invoice, :r the return note
+    };
+    const QString surse = R"('[{"data_doc": "2026-11-06", "tip_doc": "AVZ_C", "nr_doc": "' || :r || '"}]')";
+    const std::vector<Case> cases{
+        {"un aviz", "select o_gen_factci_din_avz_c('2026-11-07', 'FactCI', :i, '2026-11-06', 'AVZ_C', :r)"},
+        {"separat", "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'separat', (" + surse + ")::jsonb)"},
+        {"cumulat", "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'cumulat', (" + surse + ")::jsonb)"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString k = QString::number(++i);
+        note(k, {10});
+        header("2026-11-03", "F" + k);
+        invoiceFromNote("2026-11-03", "F" + k, "A" + k);
+        returnAll(k);
+        header("2026-11-07", "I" + k);
+        db().exec(c.call, {{"i", Value("I" + k)}, {"r", Value("R" + k)}});
+        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), "-605.0000");
+        EXPECT_EQ(base("2026-11-07", "I" + k), "FactCI F" + k + " 2026-11-03");
+        const ef::Factura f = einvoice("2026-11-07", "I" + k);
+        ASSERT_EQ(ef::ceLipseste(f), QStringList());
+        const QByteArray xml = ef::xml(f);
+        EXPECT_EQ(chk::brokenRules(xml), QStringList());
+        EXPECT_EQ(references(xml), QStringList{"F" + k + "@2026-11-03"});
+    }
+}
+
+class FacturaReturEditorTest : public WindowTest<FacturaReturTest> {};
+
+// In the invoice editor: "din Aviz (se genereaza numai dintr-un aviz)" on the
+// red invoice, the return note chosen: the header shows the invoice of the
+// returned goods as "Doc. baza". Its "..." lists the client's invoices
+// (black, valid, other than this one) beside its orders and contracts, not
+// another client's; the one chosen fills the three base fields. A pick of
+// orders and contracts for no invoice lists no invoice.
+TEST_F(FacturaReturEditorTest, TheRedInvoiceFromTheReturnNoteShowsItsInvoiceAndThePickerOffersTheClientsInvoices) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, data_anulare) values
+  ('2026-10-20', 'Cmd_C', 'RCMD1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, null),
+  ('2026-10-01', 'Contr_C', 'RCTR1', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, null),
+  ('2026-11-04', 'FactCI', 'FX', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1, null);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-11-04', 'FactCI', 'FX', 'Retur EF', 'BUC', 1, 50, 21);
+update doc set data_anulare = '2026-11-05' where data_doc = '2026-11-04' and tip_doc = 'FactCI' and nr_doc = 'FX';
+)");
+    note("1", {10});
+    header("2026-11-03", "F1");
+    invoiceFromNote("2026-11-03", "F1", "A1");
+    returnAll("1");
+    header("2026-11-07", "I1");
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.show({QDate(2026, 11, 7), "FactCI", "I1"}, OpenMode::Modeless);
+    ASSERT_TRUE(w.hasDocument());
+    QStringList notes;
+    lists[win::TfrmAnalizaAVZ_C.className()] = [&](Form& f) {
+        auto& a = static_cast<TfrmDoc_sursa&>(f);
+        for (int r = 0; r < a.rowCount(); ++r) {
+            notes << a.keyAt(r).nrDoc;
+            if (a.keyAt(r).nrDoc == "R1") a.setSelected(r, true);
+        }
+        return int(QDialog::Accepted);
+    };
+    w.generareFactura("din Aviz (se genereaza numai dintr-un aviz)");
+    EXPECT_TRUE(notes.contains("R1")) << notes.join(",").toStdString();
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    EXPECT_EQ(w.header().asString("val_mon"), "-605.0000");
+    EXPECT_EQ(w.header().asString("tip_doc_baza"), "FactCI");
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "F1");
+    EXPECT_EQ(w.header().asDate("data_doc_baza"), QDate(2026, 11, 3));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+
+    // the base's "...": the operator takes the contract, then the invoice again
+    QStringList offered;
+    QString choose = "RCTR1";
+    lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
+        auto& p = static_cast<TfrmComanda_Contract&>(f);
+        offered.clear();
+        for (int r = 0; r < p.rowCount(); ++r) {
+            offered << p.keyAt(r).tipDoc + " " + p.keyAt(r).nrDoc;
+            if (p.keyAt(r).nrDoc == choose) p.setSelected(r, true);
+        }
+        // the list's own "Ok"
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "nr_doc_baza"));
+    for (const char* want : {"FactCI F1", "FactCI EF000001", "Cmd_C RCMD1", "Contr_C RCTR1"})
+        EXPECT_TRUE(offered.contains(want)) << want << " in " << offered.join(",").toStdString();
+    // not itself, not cancelled, not red, not another client's
+    for (const char* not_ : {"FactCI I1", "FactCI FX", "FactCI EF000004", "FactCI EF000006"})
+        EXPECT_FALSE(offered.contains(not_)) << not_ << " in " << offered.join(",").toStdString();
+    EXPECT_EQ(w.header().asString("tip_doc_baza"), "Contr_C");
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "RCTR1");
+    choose = "F1";
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "nr_doc_baza"));
+    EXPECT_EQ(w.header().asString("tip_doc_baza"), "FactCI");
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "F1");
+    EXPECT_EQ(w.header().asDate("data_doc_baza"), QDate(2026, 11, 3));
+
+    // the same list picked for no invoice (an order's or a note's pick): orders and contracts only
+    offered.clear();
+    choose = "RCMD1";
+    EXPECT_TRUE(pick({win::TfrmComanda_Contract, {.partener = Value(QString(kClient))}}));
+    EXPECT_TRUE(offered.contains("Contr_C RCTR1")) << offered.join(",").toStdString();
+    EXPECT_FALSE(std::any_of(offered.begin(), offered.end(), [](const QString& o) { return o.startsWith("FactCI"); }))
+        << offered.join(",").toStdString();
 }
 
 } // namespace
