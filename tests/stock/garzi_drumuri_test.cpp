@@ -667,6 +667,87 @@ TEST_F(GuardRoadsStockTest, AReceiptOperatedWhileItIsRepricedWaitsAndKeepsItsVal
     EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
+// A receipt of ours (associated with a transfer; a needs document's
+// reservation receipt), its operation cancelled, repriced in one session
+// while another operates it: the operation waits for the repricing, then
+// reads the new price and is refused naming the source; priced back, it is
+// operated. A supplier's receipt, the same way, is operated at its new price.
+TEST_F(GuardRoadsStockTest, AReceiptOfOursRepricedWhileItIsOperatedAgainWaitsAndIsRefused) {
+    struct Row {
+        Scene s;
+        QString refusal; // empty: operated at the new price
+    };
+    const Scene transfer = cancelled(*this, transferReceipt(*this, "JT", Road::Association));
+    const Scene needs = cancelled(*this, needsReservationReceipt(*this, "JR"));
+    const Scene supplier = cancelled(*this, supplierReceipt(*this, "JS"));
+    const auto refusal = [](const Scene& s, const char* brings, const char* took) {
+        return ownSourceOperated(brings, took)
+            .replace("%2", s.target.nrDoc)
+            .replace("%t", s.target.dataDoc.toString("dd.MM.yyyy"))
+            .replace("%1", s.named)
+            .replace("%a", s.art);
+    };
+    const std::vector<Row> rows = {
+        {transfer, refusal(transfer, "30.00", "21.00")},
+        {needs, refusal(needs, "42.00", "30.00")},
+        {supplier, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        const Params k{{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}};
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        holder->execCommand("begin");
+        holder->execCommand("update doc_poz set pret = pret + 3 where data_doc = :d and tip_doc = 'NIR' "
+                            "and nr_doc = :n and scv = 1",
+                            k);
+        SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', :n)", k); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        const std::optional<QString> got = second.join();
+        if (r.refusal.isEmpty()) {
+            EXPECT_EQ(got, std::nullopt);
+            EXPECT_TRUE(operated(r.s.target));
+            EXPECT_EQ(scalar("select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                             "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                             k),
+                      "30"); // 3 x (7 + 3)
+        } else {
+            EXPECT_EQ(got.value_or(kAccepted), r.refusal);
+            EXPECT_FALSE(operated(r.s.target));
+            pricedBackAndOperated(*this, r.s);
+        }
+        EXPECT_EQ(ledgerViolations(), QStringList());
+    }
+}
+
+// A needs document's reservation receipt operated again while another
+// session cancels the needs document's discharge (the receipt's operation
+// was cancelled, so nothing holds it): the operation waits for the needs
+// document (locked before the receipt), then reads that it took nothing
+// and is refused; the receipt never brings in goods nobody took.
+TEST_F(GuardRoadsStockTest, AReservationReceiptOperatedWhileItsSourceIsCancelledWaitsAndIsRefused) {
+    const Scene r = cancelled(*this, needsReservationReceipt(*this, "JN"));
+    const Params nec{{"d", d2}, {"n", QString("JNQ")}};
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->exec("select o_stoc_scad_anul('TEST'::text, :d, 'NecCom', :n)", nec);
+    SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', 'JNN')", {{"d", d3}}); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or(kAccepted), ownSourceOperated("30.00", "0.00")
+                                                     .replace("%2", "JNN")
+                                                     .replace("%t", "04.11.2026")
+                                                     .replace("%1", r.named)
+                                                     .replace("%a", "JNA"));
+    EXPECT_FALSE(operated(r.target));
+    EXPECT_EQ(sold("JNR1", 1), "3");
+    EXPECT_EQ(ledgerViolations(), QStringList());
+}
+
 // ----------------------------------------------------------------- what passes
 
 // "NIR Rosu Negru" on a voucher's offer: the pair only re-labels the lot, so
@@ -743,6 +824,50 @@ TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfAReceiptItsNoteNoLo
         << dialogs.messages.join(" | ").toStdString();
     EXPECT_FALSE(operated(s.target));
     EXPECT_TRUE(ed.header().isNull("data_stoc"));
+}
+
+// The receipt editor: " Anulare Operare Stoc" of a receipt associated with
+// a transfer of ours, its price 7 -> 10 saved, " Operare Stoc": the
+// database's refusal reaches the operator naming the transfer, the receipt
+// stays not operated; a supplier's receipt, the same way, is operated at
+// its new price.
+TEST_F(GuardRoadsStockTest, TheReceiptEditorRefusesAReceiptOfOursRepricedAfterItsOperationWasCancelled) {
+    const Scene ours = transferReceipt(*this, "H", Road::Association);
+    const Scene supplier = supplierReceipt(*this, "HS");
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    struct Row {
+        const Scene& s;
+        QString message; // empty: operated
+    };
+    const Row rows[] = {
+        {ours, ownSourceOperated("30.00", "21.00")
+                   .replace("%2", "HN")
+                   .replace("%t", "04.11.2026")
+                   .replace("%1", ours.named)
+                   .replace("%a", "HA")},
+        {supplier, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        ASSERT_TRUE(ed.openDocument(r.s.target));
+        dialogs.messages.clear();
+        EXPECT_TRUE(ed.runCommand(" Anulare Operare Stoc"));
+        EXPECT_FALSE(operated(r.s.target));
+        ed.lines().edit();
+        ed.lines().setValue("pret", Decimal::parse("10"));
+        EXPECT_TRUE(runGuarded([&] { ed.saveLine(); }));
+        EXPECT_TRUE(ed.runCommand(" Operare Stoc"));
+        EXPECT_EQ(dialogs.messages, r.message.isEmpty() ? QStringList() : QStringList({r.message}));
+        EXPECT_EQ(operated(r.s.target), r.message.isEmpty());
+        EXPECT_EQ(ed.header().isNull("data_stoc"), !r.message.isEmpty());
+        EXPECT_EQ(scalar("select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                         "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                         {{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}}),
+                  "30");
+    }
+    // what is operated is what the sources took
+    EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
 // The receipt editor reprices a line of an operated reservation receipt:
