@@ -5,8 +5,11 @@
 // holds; a voucher discharged through the offer after its lots were
 // re-labelled ("NIR Rosu Negru"). One table of cases (road x harmful step):
 // each refused with a text naming what holds (or what no longer sends), and
-// nothing written; the ledger (quantity and value) whole after every case.
-// Then what must pass: the voucher's operation cancelled after its pair, the
+// nothing written; the ledger (quantity and value) whole after every case,
+// among them a receipt of ours (a note's, a transfer's, a needs document's
+// reservation) operated again after a cancelled operation and a repricing,
+// each beside the same receipt operated again as it was and a supplier's
+// receipt operated again at its new price. Then what must pass: the voucher's operation cancelled after its pair, the
 // later decreases followed through a receipt by association, and the
 // windows (the receipt editor, the later decreases, the offer) showing the
 // refusals and what the database holds.
