@@ -6,6 +6,12 @@
 --     may have been discharged again since the receipt was made (its
 --     discharge cancelled while the receipt was not operated yet, a line
 --     changed, other lots taken);
+--   * every line of a receipt made from a document of ours (such a note, or
+--     a reserving document: an order's or a needs document's reservation
+--     receipt), generated or associated, is operated only at the value its
+--     source took out of stock for it, whatever was written on the line
+--     since it was made (a price or stock value edited while its operation
+--     was cancelled);
 --   * the handover note made together with a voucher from one delivery note
 --     ("Emitere NP, BC") holds the voucher: its products are worth what the
 --     voucher took, so the voucher's stock operation is not cancelled (nor a
@@ -72,10 +78,11 @@ begin
    order by p.scv;
 end $$;
 
--- Locks the sources of ours of a receipt (kinds that leave stock in full), in
--- key order, before the receipt's header is locked: a discharge or its
--- cancellation of such a source (which holds it FOR UPDATE) runs before or
--- after the receipt's operation, never in between.
+-- Locks the sources of ours of a receipt (kinds that leave stock in full, and
+-- reserving documents), in key order, before the receipt's header is
+-- locked: a discharge or its cancellation of such a source, a reservation
+-- step or its cancellation (which hold it FOR UPDATE) run before or after
+-- the receipt's operation, never in between.
 create function o_nir_surse_blocheaza(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql as $$
 begin
@@ -85,7 +92,8 @@ begin
   perform 1 from doc x
    where (x.data_doc, x.tip_doc, x.nr_doc) in (select k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa from doc_creare k
                                                  where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
-     and exists (select from tip_doc t where t.tip_doc = x.tip_doc and t.stoc_iesire and t.da_nu_scadere_completa_stoc)
+     and (exists (select from tip_doc t where t.tip_doc = x.tip_doc and t.stoc_iesire and t.da_nu_scadere_completa_stoc)
+          or o_stoc_tip_rezervare(x.tip_doc))
    order by x.data_doc, x.tip_doc, x.nr_doc
      for share of x;
 end $$;
@@ -127,6 +135,112 @@ begin
         detail = format('NIR %s din %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
     end if;
   end loop;
+  -- and each of its lines at what its source took for it (a line repriced
+  -- since it was made: o_nir_poz_sursa_valoare_verif)
+  perform o_nir_poz_sursa_valoare_verif(pdata_doc, ptip_doc, pnr_doc);
+end $$;
+
+-- What each line of a receipt made from documents of ours (the kinds of
+-- o_nir_sursa_proprie: a note that leaves stock in full, a reserving
+-- document) brings in, beside what those documents took out of stock for
+-- it, in lei; only the lines made from such a source (they name a line of
+-- it, the receipt's base document: generated; or they have a goods share of
+-- a line of it: associated).
+--   val_poz    the line's value, coalesce(val_stoc, cant x pret), less the
+--              costs the receipt's other sources spread over it (a
+--              supplier's transport, nir_poz_alte_chelt, of a source
+--              associated with the receipt; customs taxes, nir_poz_imp_taxa,
+--              of an associated declaration)
+--   val_luata  for each source line it comes from, what that line took
+--              (o_nir_sursa_trimite, at the measure of the road that made
+--              the receipt) less what the other valid receipts made from it
+--              bring; with one receipt per source line, exactly its takes
+create function o_nir_poz_sursa_valoare(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, articol varchar, sursa text, val_poz numeric, val_luata numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+  if ptip_doc <> 'NIR' then
+    return;
+  end if;
+  return query
+  with surse as (
+    select x.data_doc, x.tip_doc, x.nr_doc,
+           format('%s nr %s din %s', x.tip_doc, x.nr_doc, to_char(x.data_doc, 'DD.MM.YYYY')) as denumire
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      join tip_doc t on t.tip_doc = x.tip_doc
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and ((t.stoc_iesire and t.da_nu_scadere_completa_stoc) or o_stoc_tip_rezervare(x.tip_doc))
+  ), trimis as (
+    select s.data_doc, s.tip_doc, s.nr_doc, s.denumire, m.scv,
+           case when m.cant_asociata <> 0 and m.cant_generata = 0 then m.val_luata else m.val_luata_lot end
+             - m.val_generata - m.val_asociata as rest
+      from surse s
+     cross join lateral o_nir_sursa_trimite(s.data_doc, s.tip_doc, s.nr_doc) m
+  ), adus as (
+    -- generated: the line names the source line, the receipt's base is the source
+    select q.scv, t.denumire, t.rest + coalesce(q.val_stoc, q.cant * coalesce(q.pret, 0)) as luata
+      from doc h
+      join doc_poz q on (q.data_doc, q.tip_doc, q.nr_doc) = (h.data_doc, h.tip_doc, h.nr_doc)
+      join trimis t on (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+                       = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                   and (t.data_doc, t.tip_doc, t.nr_doc) = (h.data_doc_baza, h.tip_doc_baza, h.nr_doc_baza)
+     where (h.data_doc, h.tip_doc, h.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+    union all
+    -- associated: the line's goods share of the source line
+    select n.scv, t.denumire, t.rest + n.valoare
+      from nir_poz_doc_sursa_poz n
+      join trimis t on (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+                       = (n.data_doc_sursa, n.tip_doc_sursa, n.nr_doc_sursa, n.scv_sursa)
+     where (n.data_doc, n.tip_doc, n.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+  ), linii as (
+    select a.scv, min(a.denumire) as sursa, sum(a.luata) as luata from adus a group by a.scv
+  )
+  select p.scv, p.articol, l.sursa,
+         coalesce(p.val_stoc, p.cant * coalesce(p.pret, 0))
+           - coalesce((select sum(c.valoare) from nir_poz_alte_chelt c
+                        where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                          and exists (select from doc_creare k
+                                       where (k.data_doc, k.tip_doc, k.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+                                         and (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+                                             = (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa))), 0)
+           - coalesce((select sum(i.valoare) from nir_poz_imp_taxa i
+                        where (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                          and exists (select from doc_creare k
+                                       where (k.data_doc, k.tip_doc, k.nr_doc) = (i.data_doc, i.tip_doc, i.nr_doc)
+                                         and k.tip_doc_sursa = 'DVI')), 0),
+         l.luata
+    from linii l
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, l.scv)
+   order by p.scv;
+end $$;
+
+-- The refusal of a receipt about to be operated with a line made from a
+-- document of ours whose value is not what that document took out of stock
+-- for it (o_nir_poz_sursa_valoare; a ban or more): a line repriced or
+-- revalued since it was made, while the receipt was not operated (its
+-- operation cancelled). Named as the value's guard of an operated receipt
+-- names it (o_nir_sursa_proprie_refuz). Nothing when every line agrees.
+create function o_nir_poz_sursa_valoare_verif(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql stable as $$
+declare
+  r record;
+begin
+  if ptip_doc <> 'NIR' then
+    return;
+  end if;
+  select v.scv, v.articol, v.sursa, v.val_poz, v.val_luata into r
+    from o_nir_poz_sursa_valoare(pdata_doc, ptip_doc, pnr_doc) v
+   where abs(v.val_poz - v.val_luata) >= 0.01
+   order by v.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('NIR-ul nr %s din %s provine din %s si aduce exact ce a scos acesta din stoc: pozitia %s (%s) '
+                       'aduce %s, acesta a scos pentru ea %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'), r.sursa,
+                       r.scv, r.articol, round(r.val_poz, 2), round(r.val_luata, 2)),
+      detail = format('NIR %s din %s; pozitia %s', pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'), r.scv);
+  end if;
 end $$;
 
 -- The operated handover note that holds a document through the generation

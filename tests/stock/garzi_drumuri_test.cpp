@@ -5,8 +5,11 @@
 // holds; a voucher discharged through the offer after its lots were
 // re-labelled ("NIR Rosu Negru"). One table of cases (road x harmful step):
 // each refused with a text naming what holds (or what no longer sends), and
-// nothing written; the ledger (quantity and value) whole after every case.
-// Then what must pass: the voucher's operation cancelled after its pair, the
+// nothing written; the ledger (quantity and value) whole after every case,
+// among them a receipt of ours (a note's, a transfer's, a needs document's
+// reservation) operated again after a cancelled operation and a repricing,
+// each beside the same receipt operated again as it was and a supplier's
+// receipt operated again at its new price. Then what must pass: the voucher's operation cancelled after its pair, the
 // later decreases followed through a receipt by association, and the
 // windows (the receipt editor, the later decreases, the offer) showing the
 // refusals and what the database holds.
@@ -55,6 +58,7 @@ insert into partener (partener) values ('CLI GR') on conflict do nothing;
 
 public:
     using StockTest::anul;
+    using StockTest::operated;
     using StockTest::db;
     using StockTest::doc;
     using StockTest::receipt;
@@ -371,6 +375,83 @@ std::optional<QString> addLine(GuardRoadsStockTest& t, const Scene& s) {
 std::optional<QString> deleteLine(GuardRoadsStockTest& t, const Scene& s) {
     return onLine1(t, s, "delete from doc_poz where %line");
 }
+// ---- a receipt made from a document of ours, its operation cancelled, its
+// line repriced (+3 a unit) and operated again: it would bring in what its
+// source never took; a supplier's receipt is operated again at its new price
+Scene noteReceipt(GuardRoadsStockTest& t, const QString& p, Road road) {
+    t.twoLots(p);
+    const DocumentKey s = t.source(p, Kind::Note);
+    const DocumentKey n = t.receive(s, p + "N", road);
+    EXPECT_EQ(t.scad(n), std::nullopt);
+    return {n, named("AVZ_C", s.nrDoc, s.dataDoc), p + "A"};
+}
+// a needs document of 4 p+"A" (S1 -> S2) reserved by SQL: it takes 3 x 7 +
+// 1 x 9, its reservation receipt brings in 30 for the 4
+Scene needsReservationReceipt(GuardRoadsStockTest& t, const QString& p) {
+    t.twoLots(p);
+    const DocumentKey o = t.doc("NecCom", d2, p + "Q", "S1", {{p + "A", "4"}});
+    t.db().execCommand("update doc set magazie_dest = 'S2', emitent = 'QIR', operator = 'QIR' "
+                       "where tip_doc = 'NecCom' and nr_doc = :n",
+                       {{"n", o.nrDoc}});
+    EXPECT_EQ(t.run("select o_rezervare_verif(:d, 'NecCom', :n)", {{"d", d2}, {"n", o.nrDoc}}), std::nullopt);
+    EXPECT_EQ(t.scad(o), std::nullopt);
+    EXPECT_EQ(t.run("select o_gen_generare_nir(:d, 'NIR', :r, 'S2', 'QIR', 'QIR', :ds, 'NecCom', :n)",
+                    {{"d", d3}, {"r", p + "N"}, {"ds", d2}, {"n", o.nrDoc}}),
+              std::nullopt);
+    const DocumentKey n{d3, "NIR", p + "N"};
+    EXPECT_EQ(t.scad(n), std::nullopt);
+    return {n, named("NecCom", o.nrDoc, d2), p + "A"};
+}
+// a transfer of ours and a supplier's invoice of transport (6) associated
+// with one receipt: its line is worth what the transfer took and the
+// transport spread over it, 21 + 6
+Scene transferWithTransport(GuardRoadsStockTest& t, const QString& p) {
+    t.twoLots(p);
+    const DocumentKey s = t.source(p, Kind::Transfer);
+    const DocumentKey f = t.doc("FactFI", d2, p + "F", "", {{"SRV", "1", "6"}});
+    EXPECT_EQ(t.run("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                    "values (:d, 'NIR', :n, 'S2', 'Lei', 1)",
+                    {{"d", d3}, {"n", p + "N"}}),
+              std::nullopt);
+    for (const DocumentKey& k : {s, f})
+        EXPECT_EQ(t.run("insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, "
+                        "nr_doc_sursa) values (:d, 'NIR', :n, :ds, :ts, :ns)",
+                        {{"d", d3}, {"n", p + "N"}, {"ds", k.dataDoc}, {"ts", k.tipDoc}, {"ns", k.nrDoc}}),
+                  std::nullopt);
+    EXPECT_EQ(t.run("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", d3}, {"n", p + "N"}}),
+              std::nullopt);
+    const DocumentKey n{d3, "NIR", p + "N"};
+    EXPECT_EQ(t.scad(n), std::nullopt);
+    return {n, named("BT", s.nrDoc, s.dataDoc), p + "A"};
+}
+Scene cancelled(GuardRoadsStockTest& t, const Scene& s) {
+    EXPECT_EQ(t.anul(s.target), std::nullopt);
+    return s;
+}
+std::optional<QString> repriceBy(GuardRoadsStockTest& t, const Scene& s, const char* by) {
+    return t.run(QString("update doc_poz set pret = pret + %1 where data_doc = :d and tip_doc = :t and nr_doc = :n "
+                         "and scv = 1")
+                     .arg(by),
+                 {{"d", s.target.dataDoc}, {"t", s.target.tipDoc}, {"n", s.target.nrDoc}});
+}
+Scene cancelledAndRepriced(GuardRoadsStockTest& t, const Scene& s) {
+    cancelled(t, s);
+    EXPECT_EQ(repriceBy(t, s, "3"), std::nullopt);
+    return s;
+}
+// priced back, the receipt is operated with what its source took
+void pricedBackAndOperated(GuardRoadsStockTest& t, const Scene& s) {
+    ASSERT_EQ(repriceBy(t, s, "-3"), std::nullopt);
+    EXPECT_EQ(t.scad(s.target), std::nullopt);
+    EXPECT_TRUE(t.operated(s.target));
+}
+// %v what the line brings in, %w what its source took for it
+const QString kOwnSourceOperated = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: "
+                                   "pozitia 1 (%a) aduce %v, acesta a scos pentru ea %w";
+QString ownSourceOperated(const char* brings, const char* took) {
+    return QString(kOwnSourceOperated).replace("%v", brings).replace("%w", took);
+}
+
 // %t: the receipt's date
 const QString kOwnSource = "NIR-ul nr %2 din %t provine din %1 si aduce exact ce a scos acesta din stoc: pozitiile "
                            "lui nu se adauga, nu se sterg, iar articolul, cantitatea si valoarea lor nu se modifica";
@@ -451,6 +532,48 @@ TEST_F(GuardRoadsStockTest, EveryRoadIsRefusedNamingWhatHoldsAndWritesNothing) {
             cases.push_back({std::string(what) + ", operated, " + how, build, harm, kOwnSource});
     cases.push_back({"supplier's receipt, operated, repriced", supplierReceipt, reprice, kAccepted});
     cases.push_back({"supplier's receipt, operated, revalued", supplierReceipt, revalue, kAccepted});
+    // operated again after a cancelled operation and a repricing: refused
+    // naming the source, generated or associated, a note of ours or a
+    // reserving document; beside each, the same receipt operated again as it
+    // was, and a supplier's receipt operated again at its new price
+    auto again = [](Build b, bool repriced) -> Build {
+        return [b, repriced](T& t, const QString& p) {
+            return repriced ? cancelledAndRepriced(t, b(t, p)) : cancelled(t, b(t, p));
+        };
+    };
+    const Build transferAssociated = [](T& t, const QString& p) { return transferReceipt(t, p, Road::Association); };
+    const Build noteAssociated = [](T& t, const QString& p) { return noteReceipt(t, p, Road::Association); };
+    const Build noteGenerated = [](T& t, const QString& p) { return noteReceipt(t, p, Road::Generation); };
+    cases.push_back({"transfer's receipt, associated, cancelled, repriced, operated",
+                     again(transferAssociated, true), operate, ownSourceOperated("30.00", "21.00"),
+                     pricedBackAndOperated});
+    cases.push_back({"transfer's receipt, associated, cancelled, operated", again(transferAssociated, false), operate,
+                     kAccepted});
+    cases.push_back({"note's receipt, associated, cancelled, repriced, operated", again(noteAssociated, true),
+                     operate, ownSourceOperated("30.00", "21.00"), pricedBackAndOperated});
+    cases.push_back({"note's receipt, associated, cancelled, operated", again(noteAssociated, false), operate,
+                     kAccepted});
+    // (generated, the note's check names what it sends)
+    cases.push_back({"note's receipt, generated, cancelled, repriced, operated", again(noteGenerated, true), operate,
+                     "NIR generat incorect! Documentul AVZ_C %pV din 03.11.2026 din care provine scoate acum din "
+                     "stoc la pozitia 1 (%a) 3 (valoare 21.00), NIR-ul aduce 3 (valoare 30.00): stergeti pozitiile "
+                     "NIR-ului si reluati generarea !",
+                     pricedBackAndOperated});
+    cases.push_back({"note's receipt, generated, cancelled, operated", again(noteGenerated, false), operate,
+                     kAccepted});
+    cases.push_back({"needs document's reservation receipt, cancelled, repriced, operated",
+                     again(needsReservationReceipt, true), operate, ownSourceOperated("42.00", "30.00"),
+                     pricedBackAndOperated});
+    cases.push_back({"needs document's reservation receipt, cancelled, operated",
+                     again(needsReservationReceipt, false), operate, kAccepted});
+    // the transport a supplier's invoice spread over the line is not the transfer's
+    cases.push_back({"transfer's receipt with a supplier's transport, cancelled, repriced, operated",
+                     again(transferWithTransport, true), operate, ownSourceOperated("30.00", "21.00"),
+                     pricedBackAndOperated});
+    cases.push_back({"transfer's receipt with a supplier's transport, cancelled, operated",
+                     again(transferWithTransport, false), operate, kAccepted});
+    cases.push_back({"supplier's receipt, cancelled, repriced, operated", again(supplierReceipt, true), operate,
+                     kAccepted});
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,6 +670,87 @@ TEST_F(GuardRoadsStockTest, AReceiptOperatedWhileItIsRepricedWaitsAndKeepsItsVal
     EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
+// A receipt of ours (associated with a transfer; a needs document's
+// reservation receipt), its operation cancelled, repriced in one session
+// while another operates it: the operation waits for the repricing, then
+// reads the new price and is refused naming the source; priced back, it is
+// operated. A supplier's receipt, the same way, is operated at its new price.
+TEST_F(GuardRoadsStockTest, AReceiptOfOursRepricedWhileItIsOperatedAgainWaitsAndIsRefused) {
+    struct Row {
+        Scene s;
+        QString refusal; // empty: operated at the new price
+    };
+    const Scene transfer = cancelled(*this, transferReceipt(*this, "JT", Road::Association));
+    const Scene needs = cancelled(*this, needsReservationReceipt(*this, "JR"));
+    const Scene supplier = cancelled(*this, supplierReceipt(*this, "JS"));
+    const auto refusal = [](const Scene& s, const char* brings, const char* took) {
+        return ownSourceOperated(brings, took)
+            .replace("%2", s.target.nrDoc)
+            .replace("%t", s.target.dataDoc.toString("dd.MM.yyyy"))
+            .replace("%1", s.named)
+            .replace("%a", s.art);
+    };
+    const std::vector<Row> rows = {
+        {transfer, refusal(transfer, "30.00", "21.00")},
+        {needs, refusal(needs, "42.00", "30.00")},
+        {supplier, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        const Params k{{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}};
+        auto holder = newConnection();
+        auto other = newConnection();
+        const int otherPid = backendPid(*other);
+        holder->execCommand("begin");
+        holder->execCommand("update doc_poz set pret = pret + 3 where data_doc = :d and tip_doc = 'NIR' "
+                            "and nr_doc = :n and scv = 1",
+                            k);
+        SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', :n)", k); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+        holder->execCommand("commit");
+        const std::optional<QString> got = second.join();
+        if (r.refusal.isEmpty()) {
+            EXPECT_EQ(got, std::nullopt);
+            EXPECT_TRUE(operated(r.s.target));
+            EXPECT_EQ(scalar("select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                             "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                             k),
+                      "30"); // 3 x (7 + 3)
+        } else {
+            EXPECT_EQ(got.value_or(kAccepted), r.refusal);
+            EXPECT_FALSE(operated(r.s.target));
+            pricedBackAndOperated(*this, r.s);
+        }
+        EXPECT_EQ(ledgerViolations(), QStringList());
+    }
+}
+
+// A needs document's reservation receipt operated again while another
+// session cancels the needs document's discharge (the receipt's operation
+// was cancelled, so nothing holds it): the operation waits for the needs
+// document (locked before the receipt), then reads that it took nothing
+// and is refused; the receipt never brings in goods nobody took.
+TEST_F(GuardRoadsStockTest, AReservationReceiptOperatedWhileItsSourceIsCancelledWaitsAndIsRefused) {
+    const Scene r = cancelled(*this, needsReservationReceipt(*this, "JN"));
+    const Params nec{{"d", d2}, {"n", QString("JNQ")}};
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->exec("select o_stoc_scad_anul('TEST'::text, :d, 'NecCom', :n)", nec);
+    SessionThread second([&] { other->exec("select o_stoc_scad(:d, 'NIR', 'JNN')", {{"d", d3}}); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or(kAccepted), ownSourceOperated("30.00", "0.00")
+                                                     .replace("%2", "JNN")
+                                                     .replace("%t", "04.11.2026")
+                                                     .replace("%1", r.named)
+                                                     .replace("%a", "JNA"));
+    EXPECT_FALSE(operated(r.target));
+    EXPECT_EQ(sold("JNR1", 1), "3");
+    EXPECT_EQ(ledgerViolations(), QStringList());
+}
+
 // ----------------------------------------------------------------- what passes
 
 // "NIR Rosu Negru" on a voucher's offer: the pair only re-labels the lot, so
@@ -623,6 +827,50 @@ TEST_F(GuardRoadsStockTest, TheReceiptEditorShowsTheRefusalOfAReceiptItsNoteNoLo
         << dialogs.messages.join(" | ").toStdString();
     EXPECT_FALSE(operated(s.target));
     EXPECT_TRUE(ed.header().isNull("data_stoc"));
+}
+
+// The receipt editor: " Anulare Operare Stoc" of a receipt associated with
+// a transfer of ours, its price 7 -> 10 saved, " Operare Stoc": the
+// database's refusal reaches the operator naming the transfer, the receipt
+// stays not operated; a supplier's receipt, the same way, is operated at
+// its new price.
+TEST_F(GuardRoadsStockTest, TheReceiptEditorRefusesAReceiptOfOursRepricedAfterItsOperationWasCancelled) {
+    const Scene ours = transferReceipt(*this, "H", Road::Association);
+    const Scene supplier = supplierReceipt(*this, "HS");
+    auto& ed = form<TfrmNIR>();
+    ed.showForm();
+    struct Row {
+        const Scene& s;
+        QString message; // empty: operated
+    };
+    const Row rows[] = {
+        {ours, ownSourceOperated("30.00", "21.00")
+                   .replace("%2", "HN")
+                   .replace("%t", "04.11.2026")
+                   .replace("%1", ours.named)
+                   .replace("%a", "HA")},
+        {supplier, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.s.target.nrDoc.toStdString());
+        ASSERT_TRUE(ed.openDocument(r.s.target));
+        dialogs.messages.clear();
+        EXPECT_TRUE(ed.runCommand(" Anulare Operare Stoc"));
+        EXPECT_FALSE(operated(r.s.target));
+        ed.lines().edit();
+        ed.lines().setValue("pret", Decimal::parse("10"));
+        EXPECT_TRUE(runGuarded([&] { ed.saveLine(); }));
+        EXPECT_TRUE(ed.runCommand(" Operare Stoc"));
+        EXPECT_EQ(dialogs.messages, r.message.isEmpty() ? QStringList() : QStringList({r.message}));
+        EXPECT_EQ(operated(r.s.target), r.message.isEmpty());
+        EXPECT_EQ(ed.header().isNull("data_stoc"), !r.message.isEmpty());
+        EXPECT_EQ(scalar("select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                         "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                         {{"d", r.s.target.dataDoc}, {"n", r.s.target.nrDoc}}),
+                  "30");
+    }
+    // what is operated is what the sources took
+    EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
 // The receipt editor reprices a line of an operated reservation receipt:

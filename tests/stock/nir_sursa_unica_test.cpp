@@ -203,6 +203,68 @@ TEST_F(NirSursaUnicaTest, ANoteDischargedAgainAfterTheGenerationIsGeneratedAgain
     EXPECT_EQ(ledgerViolations(), QStringList());
 }
 
+// A receipt generated from one source, operated, its operation cancelled
+// and its line repriced (+3 a unit), operated again: from a note of ours it
+// would bring in what the note never took (refused naming the note, and
+// operated once priced back); from a supplier's invoice it is operated at
+// its new price.
+TEST_F(NirSursaUnicaTest, ARepricedReceiptOfANoteOfOursIsNotOperatedAgain) {
+    struct Row {
+        const char* p;
+        const char* tip;
+        const char* refusal; // %p the row's prefix; empty: operated at the new price
+        const char* value; // what the receipt holds in the end
+    };
+    const Row rows[] = {
+        // 4 out of the lot at 7 (3) and the lot at 9 (1): 30, repriced 42
+        {"RT", "BT",
+         "NIR-ul nr %pN din 04.11.2026 provine din BT nr %pV din 03.11.2026 si aduce exact ce a scos acesta din "
+         "stoc: pozitia 1 (%pA) aduce 42.00, acesta a scos pentru ea 30.00",
+         "30"},
+        {"RV", "AVZ_C",
+         "NIR-ul nr %pN din 04.11.2026 provine din AVZ_C nr %pV din 03.11.2026 si aduce exact ce a scos acesta din "
+         "stoc: pozitia 1 (%pA) aduce 42.00, acesta a scos pentru ea 30.00",
+         "30"},
+        {"RF", "FactFI", "", "52"}, // 4 x (10 + 3)
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.tip);
+        const QString p = r.p;
+        DocumentKey s;
+        if (QString(r.tip) == "FactFI") {
+            db().execCommand("insert into articol (articol, um, da_nu_stocabil) values (:a, 'BUC', true)",
+                             {{"a", p + "A"}});
+            s = doc("FactFI", d2, p + "V", "", {{p + "A", "4", "10"}});
+            db().execCommand("update doc set partener = 'FURN SU' where tip_doc = 'FactFI' and nr_doc = :n",
+                             {{"n", s.nrDoc}});
+        } else {
+            twoLots(p);
+            s = note(p, r.tip, {{p + "A", "4", "20"}});
+        }
+        const DocumentKey n = emptyReceipt(p + "N");
+        ASSERT_EQ(generate(n, s), std::nullopt);
+        ASSERT_EQ(scad(n), std::nullopt);
+        ASSERT_EQ(anul(n), std::nullopt);
+        const QString line = "update doc_poz set pret = pret %1 where data_doc = :d and tip_doc = 'NIR' "
+                             "and nr_doc = :n and scv = 1";
+        const Params k{{"d", n.dataDoc}, {"n", n.nrDoc}};
+        ASSERT_EQ(run(line.arg("+ 3"), k), std::nullopt);
+        const QString before = snapshot();
+        if (*r.refusal) {
+            EXPECT_EQ(scad(n).value_or(""), QString(r.refusal).replace("%p", p));
+            EXPECT_EQ(snapshot(), before);
+            ASSERT_EQ(run(line.arg("- 3"), k), std::nullopt);
+        }
+        EXPECT_EQ(scad(n), std::nullopt);
+        EXPECT_TRUE(operated(n));
+        EXPECT_EQ(scalar("select trim_scale(sum(coalesce(val_stoc, cant * pret))) from doc_poz "
+                         "where data_doc = :d and tip_doc = 'NIR' and nr_doc = :n",
+                         k),
+                  r.value);
+        EXPECT_EQ(ledgerViolations(), QStringList());
+    }
+}
+
 // Two sessions generate receipts from one transfer: the second waits for the
 // transfer (locked first), then finds it associated with the first receipt
 // and is refused; one receipt holds the goods.
