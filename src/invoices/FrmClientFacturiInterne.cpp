@@ -968,27 +968,25 @@ void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
 
 // ----------------------------------------------------------------- header pick steps
 
-void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
+void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow&) {
     Dataset& h = header();
     h.setValue(QStringLiteral("partener_punct_lucru"), Value());
-    invoices::copyPartnerDefaults(h, src,
-                                  {{"moneda_default", "moneda"},
-                                   {"delegat_nume_default", "delegat_nume"},
-                                   {"delegat_ci_serie_default", "delegat_ci_serie"},
-                                   {"delegat_ci_nr_default", "delegat_ci_nr"},
-                                   {"delegat_ci_elib_default", "delegat_ci_eliberat"},
-                                   {"transport_mijloc_default", "transport_mijloc"},
-                                   {"transport_nr_default", "transport_nr"}});
-    invoices::dueDateFromPartner(h, src);
-    invoices::copyPartnerDefaults(h, src,
-                                  {{"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
-                                   {"mod_livrare_marfa_default", "mod_livrare_marfa"},
-                                   {"comisionar_default", "comisionar"}});
-    // the partner's default bank account, or none
+    // the partner's defaults as the database's generations write them: its
+    // currency, delegate, transport, term, penalty, delivery mode and agent
+    // where it has them; its default bank account and its receivable account
+    // (else the company's) replacing what the former partner filled
     invoices::InvoiceService svc(conn());
-    const auto b = svc.partnerDefaultBank(h.value(QStringLiteral("partener")));
-    h.setValue(QStringLiteral("banca"), b ? b->banca : Value());
-    h.setValue(QStringLiteral("cont_banca"), b ? b->contBanca : Value());
+    const QHash<QString, Value> d = svc.partnerHeaderDefaults(
+        h.value(QStringLiteral("partener")), h.asString(QStringLiteral("tip_doc")).isEmpty()
+                                                 ? QStringLiteral("FactCI")
+                                                 : h.asString(QStringLiteral("tip_doc")),
+        h.asDate(QStringLiteral("data_doc")), h.value(QStringLiteral("moneda")));
+    invoices::copyPartnerDefaults(
+        h, d,
+        {"moneda", "delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "transport_mijloc",
+         "transport_nr", "data_scadenta", "proc_penaliz_intirziere", "mod_livrare_marfa", "comisionar", "jurnal"},
+        {"banca", "cont_banca", "conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
+         "conts_gar_tva", "conta_gar_tva"});
     if (older()) {
         // the penalty of the partner's latest client contract in force, and
         // the intra-EU flags of its country

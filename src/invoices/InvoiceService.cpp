@@ -209,6 +209,11 @@ std::optional<InvoiceService::Bank> InvoiceService::partnerDefaultBank(const Val
     return Bank{b->banca, b->cont};
 }
 
+QHash<QString, Value> InvoiceService::partnerHeaderDefaults(const Value& partner, const QString& tipDoc,
+                                                           const QDate& dataDoc, const Value& moneda) {
+    return AppService::partnerHeaderDefaults(m_c, partner, tipDoc, dataDoc, moneda);
+}
+
 Value InvoiceService::contractPenalty(const Value& partner) {
     return m_c.scalar(kContractPenalty, {{QStringLiteral("p"), partner}});
 }

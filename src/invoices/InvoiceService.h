@@ -57,6 +57,10 @@ public:
         Value banca, contBanca;
     };
     std::optional<Bank> partnerDefaultBank(const Value& partner);
+    // What the partner fills in a header of kind `tipDoc` dated `dataDoc`
+    // whose currency is `moneda` (AppService::partnerHeaderDefaults).
+    QHash<QString, Value> partnerHeaderDefaults(const Value& partner, const QString& tipDoc, const QDate& dataDoc,
+                                                const Value& moneda);
     // The penalty of the partner's latest client contract in force (null when none).
     Value contractPenalty(const Value& partner);
 

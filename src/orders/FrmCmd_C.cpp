@@ -506,19 +506,18 @@ void TfrmCmd_C::newHeaderDefaults(Dataset& d) {
     }
 }
 
-void TfrmCmd_C::afterPartnerPick(const PickedRow& src) {
+void TfrmCmd_C::afterPartnerPick(const PickedRow&) {
     Dataset& h = header();
-    const Value moneda = src.value(QStringLiteral("moneda_default"));
-    if (!moneda.isNull()) h.setValue(QStringLiteral("moneda"), moneda);
-    const Value comisionar = src.value(QStringLiteral("comisionar_default"));
-    if (!comisionar.isNull()) h.setValue(QStringLiteral("comisionar"), comisionar);
-    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
-    if (const auto b = ClientOrderService(conn()).partnerDefaultBank(h.value(QStringLiteral("partener")))) {
-        h.setValue(QStringLiteral("banca"), b->banca);
-        h.setValue(QStringLiteral("cont_banca"), b->cont);
+    // the partner's currency, agent and term where it has them; its default
+    // bank account replacing the former partner's (emptied when it has none),
+    // as the database's generations write them
+    const QHash<QString, Value> d = ClientOrderService(conn()).partnerHeaderDefaults(
+        h.value(QStringLiteral("partener")), h.asDate(QStringLiteral("data_doc")), h.value(QStringLiteral("moneda")));
+    for (const char* f : {"moneda", "comisionar", "data_scadenta"}) {
+        const Value v = d.value(QString::fromLatin1(f));
+        if (!v.isNull()) h.setValue(QString::fromLatin1(f), v);
     }
+    for (const char* f : {"banca", "cont_banca"}) h.setValue(QString::fromLatin1(f), d.value(QString::fromLatin1(f)));
 }
 
 void TfrmCmd_C::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
