@@ -14,7 +14,8 @@
 --               conts_doc_tva, conts_gar, conts_gar_tva and the journal),
 --               the receivable account replaced by the partner's own in that
 --               currency on a collectable kind (part_mon_conta.conts_client),
---               the payable one on a payable kind (conts_furn)
+--               the payable one on a payable kind (conts_furn); the kind's
+--               journal with its rule (none without a rule)
 --   data_scadenta  pdata_doc plus the partner's term (null without a term)
 --   banca, cont_banca  its default bank account (null without one)
 --   the delegate, transport, penalty, delivery mode and agent defaults as
@@ -66,7 +67,7 @@ begin
   conta_gar := r.conta_gar;
   conts_gar_tva := r.conts_gar_tva;
   conta_gar_tva := r.conta_gar_tva;
-  jurnal := t.jurnal;
+  jurnal := case when r.tip_doc is not null then t.jurnal end;
   data_scadenta := pdata_doc + p.nr_zile_scadenta_default;
   banca := b.banca;
   cont_banca := b.cont_banca;
