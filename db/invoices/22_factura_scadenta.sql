@@ -33,7 +33,9 @@ create trigger doc_scadenta_factura before insert or update of data_doc, data_sc
 -- what is missing is taken from its partner's defaults
 -- (o_partener_antet_implicit, in the invoice's own currency): the partner's
 -- account, else the company's rule for the kind, and the date plus the
--- partner's term, else the invoice's date. What was written stands.
+-- partner's term, else the invoice's date; an invoice whose due date is
+-- emptied while it has instalments (doc_scadenta) keeps them as its due
+-- dates. What was written stands.
 create or replace function o_factura_antet_partener() returns trigger
 language plpgsql as $$
 declare
@@ -51,7 +53,10 @@ begin
     end if;
     new.jurnal := coalesce(new.jurnal, r.jurnal);
   end if;
-  if new.data_scadenta is null then
+  -- an invoice paid in instalments (doc_scadenta) has them as its due dates
+  if new.data_scadenta is null
+     and (tg_op = 'INSERT' or not exists (select from doc_scadenta s where s.data_doc = new.data_doc
+                                           and s.tip_doc = new.tip_doc and s.nr_doc = new.nr_doc)) then
     new.data_scadenta := coalesce(r.data_scadenta, new.data_doc);
   end if;
   return new;

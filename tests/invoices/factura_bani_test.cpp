@@ -470,8 +470,9 @@ insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 5) o
         const QString conta = r.conta;
         db().execCommand(
             "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, conts_doc, "
-            "conta_doc, data_scadenta) values (:d, :t, :n, 'QIR', 'QIR', :p, :m, case when :m = 'Lei' then 1 else 5 "
-            "end, case when :c <> '' then '4111' end, nullif(:c, ''), nullif(:s, '')::date)",
+            "conta_doc, data_scadenta) values (:d, :t, :n, 'QIR', 'QIR', :p, cast(:m as text), "
+            "case when cast(:m as text) = 'Lei' then 1 else 5 end, case when cast(:c as text) <> '' then '4111' end, "
+            "nullif(cast(:c as text), ''), cast(nullif(cast(:s as text), '') as date))",
             {{"d", Value(kData)}, {"t", Value(QString(r.tip))}, {"n", Value(nr)}, {"p", Value(QString(r.partener))},
              {"m", Value(QString(r.moneda))}, {"c", Value(conta)}, {"s", Value(QString(r.scadenta))}});
         EXPECT_EQ(saved(r.tip, nr), r.expected);
