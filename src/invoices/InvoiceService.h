@@ -49,8 +49,8 @@ public:
         QString tipTransferMarfa;
     };
     std::optional<PartnerTransfer> partnerTransfer(const Value& partner);
-    // The partner of a fiscal code with its defaults and default bank
-    // account (the first by partner code); an empty result when none.
+    // The partner of a fiscal code (the first by partner code); an empty
+    // result when none.
     Result partnerByFiscalCode(const QString& fiscalCode);
     // The partner's default bank and account.
     struct Bank {
