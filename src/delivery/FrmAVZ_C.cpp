@@ -257,22 +257,29 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
-    partner.after = [older](TDocEditorWindow& w, const PickedRow&) {
+    // the partner is written by its after-step, which first reads what the former partner filled
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {});
+    partner.after = [older](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
+        const QDate data = h.asDate(QStringLiteral("data_doc"));
+        const Value former = h.value(QStringLiteral("partener"));
+        const QHash<QString, Value> was =
+            former.isNull() ? QHash<QString, Value>{}
+                            : delivery::partnerHeaderDefaults(w.conn(), former, data, h.value(QStringLiteral("moneda")));
+        h.setValue(QStringLiteral("partener"), src.value(QStringLiteral("partener")));
         // the partner's defaults as the database's generations write them
-        const QHash<QString, Value> d = delivery::partnerHeaderDefaults(
-            w.conn(), h.value(QStringLiteral("partener")), h.asDate(QStringLiteral("data_doc")),
-            h.value(QStringLiteral("moneda")));
+        const QHash<QString, Value> d = delivery::partnerHeaderDefaults(w.conn(), h.value(QStringLiteral("partener")),
+                                                                        data, h.value(QStringLiteral("moneda")));
         auto copyIf = [&](const char* f) {
             const Value v = d.value(QString::fromLatin1(f));
             if (!v.isNull()) h.setValue(QString::fromLatin1(f), v);
         };
         if (older) {
-            // the partner's delegate, transport, delivery mode and term; currency and work point kept
-            for (const char* f : {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
-                                  "transport_mijloc", "transport_nr", "mod_livrare_marfa", "data_scadenta"})
-                copyIf(f);
+            // the partner's delegate, transport, delivery mode and term (what the former partner filled
+            // emptied where it has none); currency and work point kept
+            docrules::replacePartnerDefaults(h, was, d,
+                                             {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
+                                              "transport_mijloc", "transport_nr", "mod_livrare_marfa", "data_scadenta"});
         } else {
             h.setValue(QStringLiteral("partener_punct_lucru"), Value());
             copyIf("moneda");

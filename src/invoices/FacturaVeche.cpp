@@ -549,9 +549,10 @@ void TfrmClientFacturiInterne::CautaPartenerDupaCF(const QString& codFiscal) {
     }
     Dataset& h = header();
     if (!h.isEditing()) h.edit();
-    h.setValue(QStringLiteral("partener"), r.value(0, QStringLiteral("partener")));
-    // the partner's defaults as its pick fills them
-    afterPartnerPick(PickedRow());
+    // the partner and its defaults as its pick fills them
+    PickedRow found;
+    found.set(QStringLiteral("partener"), r.value(0, QStringLiteral("partener")));
+    afterPartnerPick(found);
 }
 
 } // namespace qir

@@ -373,7 +373,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
+    // the partner is written by its after-step, which first reads what the former partner filled
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterPartnerPick(src); };
     DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
     moneda.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterCurrencyPick(src); };
@@ -968,25 +969,33 @@ void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
 
 // ----------------------------------------------------------------- header pick steps
 
-void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow&) {
+void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
+    invoices::InvoiceService svc(conn());
+    const QString tip = h.asString(QStringLiteral("tip_doc")).isEmpty() ? QStringLiteral("FactCI")
+                                                                      : h.asString(QStringLiteral("tip_doc"));
+    const QDate data = h.asDate(QStringLiteral("data_doc"));
+    const Value former = h.value(QStringLiteral("partener"));
+    const QHash<QString, Value> was =
+        former.isNull() ? QHash<QString, Value>{} : svc.partnerHeaderDefaults(former, tip, data, h.value(QStringLiteral("moneda")));
+    if (src.has(QStringLiteral("partener"))) h.setValue(QStringLiteral("partener"), src.value(QStringLiteral("partener")));
     h.setValue(QStringLiteral("partener_punct_lucru"), Value());
     // the partner's defaults as the database's generations write them: its
     // currency, delegate, transport, term, penalty, delivery mode and agent
-    // where it has them; its default bank account and its receivable account
-    // (else the company's) replacing what the former partner filled
-    invoices::InvoiceService svc(conn());
-    const QHash<QString, Value> d = svc.partnerHeaderDefaults(
-        h.value(QStringLiteral("partener")), h.asString(QStringLiteral("tip_doc")).isEmpty()
-                                                 ? QStringLiteral("FactCI")
-                                                 : h.asString(QStringLiteral("tip_doc")),
-        h.asDate(QStringLiteral("data_doc")), h.value(QStringLiteral("moneda")));
-    invoices::copyPartnerDefaults(
-        h, d,
-        {"moneda", "delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "transport_mijloc",
-         "transport_nr", "data_scadenta", "proc_penaliz_intirziere", "mod_livrare_marfa", "comisionar", "jurnal"},
+    // where it has them (what the former partner filled emptied where it has
+    // none, the due date back to the invoice's date); its default bank
+    // account and its receivable account (else the company's) replacing the
+    // former partner's
+    const QHash<QString, Value> d = svc.partnerHeaderDefaults(h.value(QStringLiteral("partener")), tip, data,
+                                                              h.value(QStringLiteral("moneda")));
+    invoices::copyPartnerDefaults(h, d, {"moneda", "jurnal"});
+    docrules::replacePartnerDefaults(
+        h, was, d,
+        {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "transport_mijloc", "transport_nr",
+         "data_scadenta", "proc_penaliz_intirziere", "mod_livrare_marfa", "comisionar"},
         {"banca", "cont_banca", "conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
-         "conts_gar_tva", "conta_gar_tva"});
+         "conts_gar_tva", "conta_gar_tva"},
+        {{QStringLiteral("data_scadenta"), Value(data)}});
     if (older()) {
         // the penalty of the partner's latest client contract in force, and
         // the intra-EU flags of its country
