@@ -444,7 +444,8 @@ begin
               vmoneda, vcurs, vmag_doc, o.eu_punct_lucru, o.com_int, o.loc,
               case when pmono_tva then vgrup else o.proc_tva end,
               pdatadoc,
-              pdatadoc + coalesce((select p.nr_zile_scadenta_default from partener p where p.partener = o.partener), 0),
+              coalesce((select x.data_scadenta
+                          from o_partener_antet_implicit(o.partener, ptip, pdatadoc, vmoneda, true) x), pdatadoc),
               pdatadoc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu, o.cont_banca_eu,
               o.ruta, o.transport, o.mod_livrare_marfa, o.loc_destinatie, o.obs_txt,
               o.adr_livrare_cod_iso_tara, o.adr_livrare_cod_iso_judet, o.adr_livrare_localitate,
@@ -755,7 +756,8 @@ begin
   values (pdatafact, ptipfact, '', case when ptipfact = 'FactCI' then 'Intern' else 'Extern' end, pemitent, pemitent,
           pemitent, n.partener, coalesce(nullif(ppartenerpunctlucru, ''), n.partener_punct_lucru), vmoneda, vcurs,
           n.magazie_sursa, n.eu_punct_lucru, n.com_int, n.loc, n.proc_tva, pdatafact,
-          pdatafact + coalesce((select p.nr_zile_scadenta_default from partener p where p.partener = n.partener), 0),
+          coalesce((select x.data_scadenta
+                      from o_partener_antet_implicit(n.partener, ptipfact, pdatafact, vmoneda, true) x), pdatafact),
           n.conditii_plata, n.comisionar, n.banca, n.cont_banca, n.banca_eu, n.cont_banca_eu,
           n.delegat_nume, n.transport_nr, n.transport_mijloc)
   returning nr_doc into vnr;

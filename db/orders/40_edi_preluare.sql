@@ -200,11 +200,15 @@ begin
                        v_nr, v_partener, v_prev.nr_doc, to_char(v_prev.data_doc, 'DD.MM.YYYY'));
   end if;
 
+  -- in lei (the lines' prices), with the partner's defaults as the order editor's pick gives them
   insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, partener_punct_lucru, moneda, curs,
-                   data_emitere, data_livrare, purchase_order_no, obs_txt)
-  values (current_date, 'Cmd_C', null, pemitent, v_partener, v_pl, 'Lei', 1,
-          coalesce(v_data_cmd, current_date), v_livrare, v_nr,
-          left(coalesce(v_obs, format('Comanda %s preluata prin %s', v_nr, psursa)), 200))
+                   data_emitere, data_livrare, purchase_order_no, obs_txt, data_scadenta, banca, cont_banca,
+                   comisionar, conts_doc, conta_doc)
+  select current_date, 'Cmd_C', null, pemitent, v_partener, v_pl, 'Lei', 1,
+         coalesce(v_data_cmd, current_date), v_livrare, v_nr,
+         left(coalesce(v_obs, format('Comanda %s preluata prin %s', v_nr, psursa)), 200),
+         h.data_scadenta, h.banca, h.cont_banca, h.comisionar, h.conts_doc, h.conta_doc
+    from o_partener_antet_implicit(v_partener, 'Cmd_C', current_date, 'Lei', true) h
   returning data_doc, tip_doc, nr_doc into pdatadoc, ptipdoc, pnrdoc;
   for v_l in select * from jsonb_array_elements(v_lines) loop
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, proc_tva,

@@ -79,8 +79,12 @@ language plpgsql as $$
 declare
   v jsonb;
 begin
-  insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, data_emitere, data_livrare, obs_txt)
-  values (current_date, 'Cmd_C', null, pemitent, ppartener, 'Lei', 1, current_date, plivrare, left(pobs, 200))
+  -- in lei (the lines' prices), with the partner's defaults as the order editor's pick gives them
+  insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, data_emitere, data_livrare, obs_txt,
+                   data_scadenta, banca, cont_banca, comisionar, conts_doc, conta_doc)
+  select current_date, 'Cmd_C', null, pemitent, ppartener, 'Lei', 1, current_date, plivrare, left(pobs, 200),
+         h.data_scadenta, h.banca, h.cont_banca, h.comisionar, h.conts_doc, h.conta_doc
+    from o_partener_antet_implicit(ppartener, 'Cmd_C', current_date, 'Lei', true) h
   returning data_doc, tip_doc, nr_doc into pdatadoc, ptipdoc, pnrdoc;
   for v in select * from jsonb_array_elements(plines) loop
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)

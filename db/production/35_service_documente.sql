@@ -191,7 +191,10 @@ $$;
 -- material rows (da_nu_facturare), one invoice line each, at the article's
 -- sale price and VAT rate, labour in the article's unit
 -- (view_service_componente_pret); to the sheet's invoice customer
--- (destinatar), else its customer; dated today and numbered by the database;
+-- (destinatar), else its customer, with that partner's defaults as the
+-- invoice editor's pick gives them (o_partener_antet_implicit: currency and
+-- rate, the prices converted from lei; accounts, due date, bank, delegate);
+-- dated today and numbered by the database;
 -- based on the sheet with doc.scv = the line. Answers in mesaj, also when the
 -- line is invoiced already (o_service_factura_linie, also by the invoice
 -- editor's generation from the whole sheet) or has nothing to invoice
@@ -205,6 +208,7 @@ language plpgsql as $$
 declare
   s doc;
   f record;
+  h record;
   vnr text;
   vdata date := current_date;
 begin
@@ -228,17 +232,30 @@ begin
   if coalesce(s.destinatar, s.partener) is null then
     raise exception using errcode = 'QR001', message = 'Fisa nu are client, nu se emite factura';
   end if;
+  -- the header as the invoice editor's pick of the same partner fills it
+  select * into h from o_partener_antet_implicit(coalesce(s.destinatar, s.partener), 'FactCI', vdata, 'Lei');
+  if h.curs is null then
+    raise exception using errcode = 'QR001', message = 'Completati cursul valutar al monedei la data documentului!',
+      detail = format('moneda %s data %s', h.moneda, to_char(vdata, 'DD.MM.YYYY'));
+  end if;
   insert into doc (data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, emitent, operator, moneda, curs,
-                   eu_punct_lucru, com_int, loc, data_scadenta, scv)
+                   eu_punct_lucru, com_int, loc, scv, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva,
+                   conts_gar, conta_gar, conts_gar_tva, conta_gar_tva, jurnal, data_scadenta, banca, cont_banca,
+                   delegat_nume, delegat_ci_serie, delegat_ci_nr, delegat_ci_eliberat, transport_mijloc,
+                   transport_nr, proc_penaliz_intirziere, mod_livrare_marfa, comisionar)
   values (vdata, 'FactCI', '', coalesce(s.destinatar, s.partener),
-          case when s.destinatar is null then s.partener_punct_lucru end, pemitent, pemitent, 'Lei', 1,
-          s.eu_punct_lucru, s.com_int, s.loc, vdata, pscv)
+          case when s.destinatar is null then s.partener_punct_lucru end, pemitent, pemitent, h.moneda, h.curs,
+          s.eu_punct_lucru, s.com_int, s.loc, pscv, h.conts_doc, h.conta_doc, h.conts_doc_tva, h.conta_doc_tva,
+          h.conts_gar, h.conta_gar, h.conts_gar_tva, h.conta_gar_tva, h.jurnal, coalesce(h.data_scadenta, vdata),
+          h.banca, h.cont_banca, h.delegat_nume, h.delegat_ci_serie, h.delegat_ci_nr, h.delegat_ci_eliberat,
+          h.transport_mijloc, h.transport_nr, h.proc_penaliz_intirziere, h.mod_livrare_marfa, h.comisionar)
   returning doc.nr_doc into vnr;
   perform o_gen_link(vdata, 'FactCI', vnr, pdata_doc, ptip_doc, pnr_doc);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, um, cant, pret, proc_tva, conts)
   select vdata, 'FactCI', vnr,
          row_number() over (order by c.da_nu_operatie, c.scv_component, c.doc_poz_component_id),
-         c.articol, c.detaliu_articol, c.um, c.cant, c.pret, c.proc_tva, c.conts_venit
+         c.articol, c.detaliu_articol, c.um, c.cant, o_gen_fact_pret(c.pret, 'Lei', 1, h.moneda, h.curs),
+         c.proc_tva, c.conts_venit
     from view_service_componente_pret c
    where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
      and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0;

@@ -178,8 +178,10 @@ end $$;
 
 -- The client invoice of the device's first reading without one (spiral by
 -- spiral, each by date), dated data and numbered nrdoc (by the database when
--- empty), to the device's client: per article what the reading billed at its
--- price. The reading is marked with it. Returns the invoice's number.
+-- empty), to the device's client, with that partner's defaults as the
+-- invoice editor's pick gives them (o_partener_antet_implicit; lei prices
+-- converted to the partner's currency): per article what the reading billed
+-- at its price. The reading is marked with it. Returns the invoice's number.
 -- Refused when the invoice's date lies in a locked period.
 create function o_generare_factci_din_citire_contor(data date, nrdoc text, nrobiect text)
 returns text
@@ -188,6 +190,7 @@ language plpgsql as $$
 declare
   c obiect_urm_chelt_contor;
   o obiect_urm_chelt;
+  h record;
   vnr varchar;
 begin
   select * into o from obiect_urm_chelt x where x.nr_obiect = $3 for update;
@@ -206,14 +209,29 @@ begin
   if not found then
     raise exception using errcode = 'QR001', message = 'Toate citirile aparatului sunt facturate';
   end if;
+  -- the header as the invoice editor's pick of the same partner fills it
+  select * into h from o_partener_antet_implicit(o.partener, 'FactCI', $1, 'Lei');
+  if h.curs is null then
+    raise exception using errcode = 'QR001', message = 'Completati cursul valutar al monedei la data documentului!',
+      detail = format('moneda %s data %s', h.moneda, to_char($1, 'DD.MM.YYYY'));
+  end if;
   insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, operator, moneda, curs, nr_obiect, loc, com_int,
-                   data_scadenta, obs_txt)
-  values ($1, 'FactCI', coalesce(btrim($2), ''), o.partener, qir_emitent(), qir_emitent(), 'Lei', 1, $3, o.loc,
-          o.com_int, $1, format('Aparat %s spira %s citire %s', $3, c.nr_spira, to_char(c.data_citire, 'DD.MM.YYYY')))
+                   obs_txt, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva, conts_gar, conta_gar, conts_gar_tva,
+                   conta_gar_tva, jurnal, data_scadenta, banca, cont_banca, delegat_nume, delegat_ci_serie,
+                   delegat_ci_nr, delegat_ci_eliberat, transport_mijloc, transport_nr, proc_penaliz_intirziere,
+                   mod_livrare_marfa, comisionar)
+  values ($1, 'FactCI', coalesce(btrim($2), ''), o.partener, qir_emitent(), qir_emitent(), h.moneda, h.curs, $3,
+          o.loc, o.com_int,
+          format('Aparat %s spira %s citire %s', $3, c.nr_spira, to_char(c.data_citire, 'DD.MM.YYYY')),
+          h.conts_doc, h.conta_doc, h.conts_doc_tva, h.conta_doc_tva, h.conts_gar, h.conta_gar, h.conts_gar_tva,
+          h.conta_gar_tva, h.jurnal, coalesce(h.data_scadenta, $1), h.banca, h.cont_banca, h.delegat_nume,
+          h.delegat_ci_serie, h.delegat_ci_nr, h.delegat_ci_eliberat, h.transport_mijloc, h.transport_nr,
+          h.proc_penaliz_intirziere, h.mod_livrare_marfa, h.comisionar)
   returning doc.nr_doc into vnr;
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, nr_obiect)
   select $1, 'FactCI', vnr, row_number() over (order by t.scv), t.articol, a.um, t.facturat,
-         coalesce(t.pret, a.pret_vanz_lei, 0), coalesce(a.proc_tva, 0), a.conts_venit, $3
+         o_gen_fact_pret(coalesce(t.pret, a.pret_vanz_lei, 0), 'Lei', 1, h.moneda, h.curs), coalesce(a.proc_tva, 0),
+         a.conts_venit, $3
     from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire) t join articol a on a.articol = t.articol
    where t.facturat <> 0;
   if not found then

@@ -21,8 +21,8 @@ DELIVERY_SQL(kStockExtern, "stock externalisation record",
              "where data_doc = :d and tip_doc = :t and nr_doc = :n")
 DELIVERY_SQL(kOperatorWarehouse, "operator warehouse", "select magazie_sursa_default from emitent where emitent = :e")
 DELIVERY_SQL(kPartnerBank, "partner default bank",
-             "select banca, cont_banca from partener_banca where partener = :p and da_nu_implicit "
-             "order by banca, cont_banca")
+             "select banca, cont_banca from o_partener_antet_implicit(:p, 'AVZ_C', current_date) "
+             "where cont_banca is not null")
 DELIVERY_SQL(kRate, "exchange rate",
              "select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
              "order by data_curs desc limit 1")
@@ -48,8 +48,9 @@ select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.ban
   from partener
   left join partener_punct_lucru on partener.partener = partener_punct_lucru.partener
                                 and partener_punct_lucru = :partener_punct_lucru
-  left join partener_banca on partener.partener = partener_banca.partener
- where partener.partener = :partener)")
+  left join partener_banca on partener.partener = partener_banca.partener and partener_banca.da_nu_implicit
+ where partener.partener = :partener
+ order by partener_banca.banca, partener_banca.cont_banca)")
 DELIVERY_SQL(kPrintCompany, "print own company", "select * from eu")
 DELIVERY_SQL(kPrintLines, "print lines", R"(
 select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva, p.lot,
@@ -189,6 +190,11 @@ Value operatorWarehouse(Connection& c, const Value& emitent) {
 
 Result partnerDefaultBank(Connection& c, const Value& partener) {
     return c.exec(kPartnerBank, {{QStringLiteral("p"), partener}});
+}
+
+QHash<QString, Value> partnerHeaderDefaults(Connection& c, const Value& partener, const QDate& dataDoc,
+                                            const Value& moneda) {
+    return AppService::partnerHeaderDefaults(c, partener, QStringLiteral("AVZ_C"), dataDoc, moneda);
 }
 
 Value exchangeRate(Connection& c, const Value& moneda, const Value& data) {

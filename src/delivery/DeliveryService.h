@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QDate>
 // The database work of the client delivery notes: every statement of the
 // area that is not a grid's query, in one place and in the SQL catalogue,
 // each run on the connection the caller's window works on. Errors are
@@ -28,6 +30,11 @@ Result stockExternRecord(Connection& c, const DocumentKey& k);
 Value operatorWarehouse(Connection& c, const Value& emitent);
 // The partner's default bank account (banca, cont_banca); no rows: none.
 Result partnerDefaultBank(Connection& c, const Value& partener);
+// What the partner fills in a note's header dated `dataDoc` in `moneda`
+// (AppService::partnerHeaderDefaults, the same answer the database's
+// generations write), by header column.
+QHash<QString, Value> partnerHeaderDefaults(Connection& c, const Value& partener, const QDate& dataDoc,
+                                            const Value& moneda);
 // The central bank's rate of the currency on the date (null: none).
 Value exchangeRate(Connection& c, const Value& moneda, const Value& data);
 // The currency of an analytic account (null: no such account).
@@ -36,7 +43,7 @@ Value accountCurrency(Connection& c, const Value& conts, const Value& conta);
 // (no rows: none).
 Result postingRule(Connection& c, const Value& moneda);
 // The window's partner query (:partener, :partener_punct_lucru): the
-// partner's row, the chosen work point, a bank account and cod_cci1.
+// partner's row, the chosen work point, its default bank account and cod_cci1.
 QString partnerSql();
 // The article's row (every column).
 Result articleRow(Connection& c, const Value& articol);

@@ -257,40 +257,41 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
+    // the partner is written by its after-step, which first reads what the former partner filled
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {});
     partner.after = [older](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
-        auto copyIf = [&](const char* from, const char* to) {
-            const Value v = src.value(QString::fromLatin1(from));
-            if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+        const QDate data = h.asDate(QStringLiteral("data_doc"));
+        const Value former = h.value(QStringLiteral("partener"));
+        const QHash<QString, Value> was =
+            former.isNull() ? QHash<QString, Value>{}
+                            : delivery::partnerHeaderDefaults(w.conn(), former, data, h.value(QStringLiteral("moneda")));
+        h.setValue(QStringLiteral("partener"), src.value(QStringLiteral("partener")));
+        // the partner's defaults as the database's generations write them
+        const QHash<QString, Value> d = delivery::partnerHeaderDefaults(w.conn(), h.value(QStringLiteral("partener")),
+                                                                        data, h.value(QStringLiteral("moneda")));
+        auto copyIf = [&](const char* f) {
+            const Value v = d.value(QString::fromLatin1(f));
+            if (!v.isNull()) h.setValue(QString::fromLatin1(f), v);
         };
         if (older) {
-            // the partner's defaults, the due date and its default account; currency and work point kept
-            for (const char* f : {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "transport_mijloc",
-                                  "transport_nr", "mod_livrare_marfa"})
-                copyIf((QString::fromLatin1(f) + QStringLiteral("_default")).toLatin1().constData(), f);
-            copyIf("delegat_ci_elib_default", "delegat_ci_eliberat");
-            const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-            if (!zile.isNull())
-                h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
-            const Result b = delivery::partnerDefaultBank(w.conn(), h.value(QStringLiteral("partener")));
-            if (b.rowCount() > 0) {
-                h.setValue(QStringLiteral("banca"), b.value(0, 0));
-                h.setValue(QStringLiteral("cont_banca"), b.value(0, 1));
-            }
-            return;
+            // the partner's delegate, transport, delivery mode and term (what the former partner filled
+            // emptied where it has none); currency and work point kept
+            docrules::replacePartnerDefaults(h, was, d,
+                                             {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat",
+                                              "transport_mijloc", "transport_nr", "mod_livrare_marfa", "data_scadenta"});
+        } else {
+            h.setValue(QStringLiteral("partener_punct_lucru"), Value());
+            copyIf("moneda");
+            Dataset& p = avz(w).dsPartener();
+            p.close();
+            p.setParam(QStringLiteral("partener"), h.value(QStringLiteral("partener")));
+            p.setParam(QStringLiteral("partener_punct_lucru"), Value());
+            p.open();
         }
-        h.setValue(QStringLiteral("partener_punct_lucru"), Value());
-        copyIf("moneda_default", "moneda");
-        Dataset& p = avz(w).dsPartener();
-        p.close();
-        p.setParam(QStringLiteral("partener"), h.value(QStringLiteral("partener")));
-        p.setParam(QStringLiteral("partener_punct_lucru"), Value());
-        p.open();
-        if (!p.isEmpty()) {
-            h.setValue(QStringLiteral("banca"), p.value(QStringLiteral("banca")));
-            h.setValue(QStringLiteral("cont_banca"), p.value(QStringLiteral("cont_banca")));
-        }
+        // its default bank account, replacing the former partner's (emptied when it has none)
+        h.setValue(QStringLiteral("banca"), d.value(QStringLiteral("banca")));
+        h.setValue(QStringLiteral("cont_banca"), d.value(QStringLiteral("cont_banca")));
     };
     DocPicker workPoint =
         workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}});

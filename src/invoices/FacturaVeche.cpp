@@ -549,23 +549,10 @@ void TfrmClientFacturiInterne::CautaPartenerDupaCF(const QString& codFiscal) {
     }
     Dataset& h = header();
     if (!h.isEditing()) h.edit();
-    auto copyIf = [&](const char* from, const char* to) {
-        const Value v = r.value(0, QString::fromLatin1(from));
-        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
-    };
-    copyIf("partener", "partener");
-    copyIf("delegat_nume_default", "delegat_nume");
-    copyIf("delegat_ci_serie_default", "delegat_ci_serie");
-    copyIf("delegat_ci_nr_default", "delegat_ci_nr");
-    copyIf("delegat_ci_elib_default", "delegat_ci_eliberat");
-    copyIf("transport_mijloc_default", "transport_mijloc");
-    copyIf("transport_nr_default", "transport_nr");
-    const Value zile = r.value(0, QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
-    copyIf("comisionar_default", "comisionar");
-    copyIf("banca", "banca");
-    copyIf("cont_banca", "cont_banca");
+    // the partner and its defaults as its pick fills them
+    PickedRow found;
+    found.set(QStringLiteral("partener"), r.value(0, QStringLiteral("partener")));
+    afterPartnerPick(found);
 }
 
 } // namespace qir

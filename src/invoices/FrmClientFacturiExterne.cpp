@@ -534,10 +534,18 @@ void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
                                QStringLiteral("conts_gar"), QStringLiteral("conts_gar_coresp")});
 }
 
-void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
+void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow&) {
     Dataset& h = header();
-    invoices::copyPartnerDefaults(h, src, {{"transport_nr_default", "transport_nr"}, {"comisionar_default", "comisionar"}});
-    invoices::dueDateFromPartner(h, src);
+    // the partner's transport, agent and term where it has them, and its
+    // receivable account (else the company's) in the invoice's currency,
+    // replacing the former partner's, as the database's generations write them
+    const QHash<QString, Value> d = invoices::InvoiceService(conn()).partnerHeaderDefaults(
+        h.value(QStringLiteral("partener")), kTip, h.asDate(QStringLiteral("data_doc")),
+        h.value(QStringLiteral("moneda")));
+    const QString moneda = h.asString(QStringLiteral("moneda"));
+    invoices::copyPartnerDefaults(h, d, {"transport_nr", "comisionar", "data_scadenta"});
+    if (moneda.isEmpty() || d.value(QStringLiteral("moneda")).asString() == moneda)
+        invoices::copyPartnerDefaults(h, d, {}, {"conts_doc", "conta_doc"});
 }
 
 void TfrmClientFacturiExterne::afterCurrencyPick() {

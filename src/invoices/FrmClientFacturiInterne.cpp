@@ -373,7 +373,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
+    // the partner is written by its after-step, which first reads what the former partner filled
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterPartnerPick(src); };
     DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
     moneda.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterCurrencyPick(src); };
@@ -980,25 +981,31 @@ void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
 
 void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
-    h.setValue(QStringLiteral("partener_punct_lucru"), Value());
-    invoices::copyPartnerDefaults(h, src,
-                                  {{"moneda_default", "moneda"},
-                                   {"delegat_nume_default", "delegat_nume"},
-                                   {"delegat_ci_serie_default", "delegat_ci_serie"},
-                                   {"delegat_ci_nr_default", "delegat_ci_nr"},
-                                   {"delegat_ci_elib_default", "delegat_ci_eliberat"},
-                                   {"transport_mijloc_default", "transport_mijloc"},
-                                   {"transport_nr_default", "transport_nr"}});
-    invoices::dueDateFromPartner(h, src);
-    invoices::copyPartnerDefaults(h, src,
-                                  {{"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
-                                   {"mod_livrare_marfa_default", "mod_livrare_marfa"},
-                                   {"comisionar_default", "comisionar"}});
-    // the partner's default bank account, or none
     invoices::InvoiceService svc(conn());
-    const auto b = svc.partnerDefaultBank(h.value(QStringLiteral("partener")));
-    h.setValue(QStringLiteral("banca"), b ? b->banca : Value());
-    h.setValue(QStringLiteral("cont_banca"), b ? b->contBanca : Value());
+    const QString tip = h.asString(QStringLiteral("tip_doc")).isEmpty() ? QStringLiteral("FactCI")
+                                                                      : h.asString(QStringLiteral("tip_doc"));
+    const QDate data = h.asDate(QStringLiteral("data_doc"));
+    const Value former = h.value(QStringLiteral("partener"));
+    const QHash<QString, Value> was =
+        former.isNull() ? QHash<QString, Value>{} : svc.partnerHeaderDefaults(former, tip, data, h.value(QStringLiteral("moneda")));
+    if (src.has(QStringLiteral("partener"))) h.setValue(QStringLiteral("partener"), src.value(QStringLiteral("partener")));
+    h.setValue(QStringLiteral("partener_punct_lucru"), Value());
+    // the partner's defaults as the database's generations write them: its
+    // currency, delegate, transport, term, penalty, delivery mode and agent
+    // where it has them (what the former partner filled emptied where it has
+    // none, the due date back to the invoice's date); its default bank
+    // account and its receivable account (else the company's) replacing the
+    // former partner's
+    const QHash<QString, Value> d = svc.partnerHeaderDefaults(h.value(QStringLiteral("partener")), tip, data,
+                                                              h.value(QStringLiteral("moneda")));
+    invoices::copyPartnerDefaults(h, d, {"moneda", "jurnal"});
+    docrules::replacePartnerDefaults(
+        h, was, d,
+        {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "delegat_ci_eliberat", "transport_mijloc", "transport_nr",
+         "data_scadenta", "proc_penaliz_intirziere", "mod_livrare_marfa", "comisionar"},
+        {"banca", "cont_banca", "conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
+         "conts_gar_tva", "conta_gar_tva"},
+        {{QStringLiteral("data_scadenta"), Value(data)}});
     if (older()) {
         // the penalty of the partner's latest client contract in force, and
         // the intra-EU flags of its country

@@ -52,18 +52,13 @@ void setDueDays(Dataset& h, int days) {
     h.setValue(QStringLiteral("data_scadenta"), dueDate(h.asDate(QStringLiteral("data_doc")), days));
 }
 
-void copyPartnerDefaults(Dataset& h, const PickedRow& src,
-                         std::initializer_list<QPair<const char*, const char*>> fields) {
-    for (const auto& [from, to] : fields) {
-        const Value v = src.value(QString::fromLatin1(from));
-        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+void copyPartnerDefaults(Dataset& h, const QHash<QString, Value>& defaults, const QStringList& whenSet,
+                         const QStringList& always) {
+    for (const QString& f : whenSet) {
+        const Value v = defaults.value(f);
+        if (!v.isNull()) h.setValue(f, v);
     }
-}
-
-void dueDateFromPartner(Dataset& h, const PickedRow& src) {
-    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"), dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+    for (const QString& f : always) h.setValue(f, defaults.value(f));
 }
 
 void datedToday(Dataset& d, const QDate& today) {

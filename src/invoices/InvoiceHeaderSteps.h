@@ -1,4 +1,7 @@
 #pragma once
+#include <QHash>
+#include <QStringList>
+#include "core/Value.h"
 // Steps on an invoice's header that the client invoice editors (internal,
 // export, the e-invoice print group) take alike: the checks before sending
 // the invoice by e-mail, the due date from a number of days, the partner's
@@ -33,12 +36,12 @@ bool sendInvoiceMail(TDocEditorWindow& w, TfrmMesajeTransmitereEmail& log, const
 // in edit); nothing without an invoice.
 void setDueDays(Dataset& h, int days);
 
-// Each non-empty value of the picked partner copied into its header field
-// ({partner's field, header's field}).
-void copyPartnerDefaults(Dataset& h, const PickedRow& src,
-                         std::initializer_list<QPair<const char*, const char*>> fields);
-// The due date from the partner's default number of days, when it has one.
-void dueDateFromPartner(Dataset& h, const PickedRow& src);
+// What the partner fills in the header (InvoiceService::partnerHeaderDefaults,
+// the same answer the database's generations write), copied into the header
+// fields of the same names: each of `whenSet` only when the partner gives it,
+// each of `always` also when it gives none (the former partner's emptied).
+void copyPartnerDefaults(Dataset& h, const QHash<QString, Value>& defaults, const QStringList& whenSet,
+                         const QStringList& always = {});
 
 // A new invoice dated today: its date, due date and issue date.
 void datedToday(Dataset& d, const QDate& today);

@@ -86,11 +86,7 @@ const QString kPartnerTransfer =
     QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
                    "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
 const QString kPartnerByFiscalCode =
-    QStringLiteral("select p.partener, p.delegat_nume_default, p.delegat_ci_serie_default, p.delegat_ci_nr_default, "
-                   "p.delegat_ci_elib_default, p.transport_mijloc_default, p.transport_nr_default, "
-                   "p.nr_zile_scadenta_default, p.comisionar_default, b.banca, b.cont_banca "
-                   "from partener p left join partener_banca b on p.partener = b.partener and b.da_nu_implicit "
-                   "where p.cod_cci = :cod order by p.partener, b.banca, b.cont_banca limit 1");
+    QStringLiteral("select p.partener from partener p where p.cod_cci = :cod order by p.partener limit 1");
 const QString kContractPenalty =
     QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
                    "and data_anulare is null order by nr_doc desc, data_doc desc limit 1");
@@ -207,6 +203,11 @@ std::optional<InvoiceService::Bank> InvoiceService::partnerDefaultBank(const Val
     const auto b = AppService::partnerDefaultBank(m_c, partner);
     if (!b) return std::nullopt;
     return Bank{b->banca, b->cont};
+}
+
+QHash<QString, Value> InvoiceService::partnerHeaderDefaults(const Value& partner, const QString& tipDoc,
+                                                           const QDate& dataDoc, const Value& moneda) {
+    return AppService::partnerHeaderDefaults(m_c, partner, tipDoc, dataDoc, moneda);
 }
 
 Value InvoiceService::contractPenalty(const Value& partner) {

@@ -49,14 +49,18 @@ public:
         QString tipTransferMarfa;
     };
     std::optional<PartnerTransfer> partnerTransfer(const Value& partner);
-    // The partner of a fiscal code with its defaults and default bank
-    // account (the first by partner code); an empty result when none.
+    // The partner of a fiscal code (the first by partner code); an empty
+    // result when none.
     Result partnerByFiscalCode(const QString& fiscalCode);
     // The partner's default bank and account.
     struct Bank {
         Value banca, contBanca;
     };
     std::optional<Bank> partnerDefaultBank(const Value& partner);
+    // What the partner fills in a header of kind `tipDoc` dated `dataDoc`
+    // whose currency is `moneda` (AppService::partnerHeaderDefaults).
+    QHash<QString, Value> partnerHeaderDefaults(const Value& partner, const QString& tipDoc, const QDate& dataDoc,
+                                                const Value& moneda);
     // The penalty of the partner's latest client contract in force (null when none).
     Value contractPenalty(const Value& partner);
 

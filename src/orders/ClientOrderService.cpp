@@ -151,6 +151,11 @@ std::optional<ClientOrderService::Accounts> ClientOrderService::postingRule() {
     return Accounts{r.value(0, QStringLiteral("conts_doc")), r.value(0, QStringLiteral("conta_doc"))};
 }
 
+QHash<QString, Value> ClientOrderService::partnerHeaderDefaults(const Value& partener, const QDate& dataDoc,
+                                                               const Value& moneda) {
+    return AppService::partnerHeaderDefaults(m_c, partener, QStringLiteral("Cmd_C"), dataDoc, moneda);
+}
+
 std::optional<ClientOrderService::BankAccount> ClientOrderService::partnerDefaultBank(const Value& partener) {
     const auto b = AppService::partnerDefaultBank(m_c, partener);
     if (!b) return std::nullopt;

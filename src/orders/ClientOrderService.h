@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 // The statements of the client order (TfrmCmd_C) that are not its grid
 // queries: the new order's defaults, the partner's bank, the numbering
 // proposals, the stock pick's mode, the line import and the generation of
@@ -33,6 +34,10 @@ public:
         Value banca, cont;
     };
     std::optional<BankAccount> partnerDefaultBank(const Value& partener);
+    // What the partner fills in the order's header dated `dataDoc` in
+    // `moneda` (AppService::partnerHeaderDefaults, the same answer the
+    // database's generations write).
+    QHash<QString, Value> partnerHeaderDefaults(const Value& partener, const QDate& dataDoc, const Value& moneda);
     // Whether the order's stock pick goes lot by lot (the installation's
     // setting; true when unset).
     bool stockPickByLot();

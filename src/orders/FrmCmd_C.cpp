@@ -240,7 +240,8 @@ DocEditorSpec cmdSpec() {
     s.refreshHeaderAfterLine = true; // the totals the database keeps
 
     using C = CopyWhen;
-    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
+    // the partner is written by its after-step, which first reads what the former partner filled
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { cmd(w).afterPartnerPick(src); };
     DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
     moneda.after = [](TDocEditorWindow& w, const PickedRow&) { cmd(w).afterCurrencyPick(); };
@@ -508,17 +509,21 @@ void TfrmCmd_C::newHeaderDefaults(Dataset& d) {
 
 void TfrmCmd_C::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
-    const Value moneda = src.value(QStringLiteral("moneda_default"));
-    if (!moneda.isNull()) h.setValue(QStringLiteral("moneda"), moneda);
-    const Value comisionar = src.value(QStringLiteral("comisionar_default"));
-    if (!comisionar.isNull()) h.setValue(QStringLiteral("comisionar"), comisionar);
-    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
-    if (!zile.isNull())
-        h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
-    if (const auto b = ClientOrderService(conn()).partnerDefaultBank(h.value(QStringLiteral("partener")))) {
-        h.setValue(QStringLiteral("banca"), b->banca);
-        h.setValue(QStringLiteral("cont_banca"), b->cont);
-    }
+    ClientOrderService svc(conn());
+    const QDate data = h.asDate(QStringLiteral("data_doc"));
+    const Value former = h.value(QStringLiteral("partener"));
+    const QHash<QString, Value> was = former.isNull() ? QHash<QString, Value>{}
+                                                      : svc.partnerHeaderDefaults(former, data, h.value(QStringLiteral("moneda")));
+    const Value chosen = src.value(QStringLiteral("partener"));
+    if (!chosen.isNull() && !chosen.asString().isEmpty()) h.setValue(QStringLiteral("partener"), chosen);
+    // the partner's currency, agent and term where it has them (what the
+    // former partner filled emptied where it has none); its default bank
+    // account replacing the former partner's (emptied when it has none), as
+    // the database's generations write them
+    const QHash<QString, Value> d =
+        svc.partnerHeaderDefaults(h.value(QStringLiteral("partener")), data, h.value(QStringLiteral("moneda")));
+    if (!d.value(QStringLiteral("moneda")).isNull()) h.setValue(QStringLiteral("moneda"), d.value(QStringLiteral("moneda")));
+    docrules::replacePartnerDefaults(h, was, d, {"comisionar", "data_scadenta"}, {"banca", "cont_banca"});
 }
 
 void TfrmCmd_C::afterCurrencyPick() { docrules::headerRate(conn(), header()); }

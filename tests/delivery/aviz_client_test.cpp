@@ -18,6 +18,9 @@
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "masterdata/articles/FrmArticol.h"
+#include "masterdata/partners/FrmPartener.h"
+#include "app/families/CardListWindow.h"
+#include "support/MoneyLedger.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "support/CommissionAgentPick.h"
 #include "support/PdfText.h"
@@ -875,3 +878,70 @@ values (1, 901, null, 'A', 'firma_test', 'S2', 2),       -- returns
 }
 
 } // namespace
+
+// The partner chosen on a note, in both editors, brings its default bank
+// account, as the invoice editor's pick of the same partner does: not its
+// first account, and none when it has no default one (the former partner's
+// emptied). The note keeps it when saved.
+TEST_F(AvzTest, AChosenPartnerBringsItsDefaultBankNotItsFirstAccount) {
+    db().execScript(R"(
+insert into partener (partener) values ('Client Banca'), ('Client Fara Banca') on conflict do nothing;
+insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) values
+  ('Client Avz', 'CEC Bank', 'RO11VECH0000000000000001', true),
+  ('Client Banca', 'BCR', 'RO22AAAA0000000000000001', false),
+  ('Client Banca', 'ING Bank', 'RO33ZZZZ0000000000000002', true),
+  ('Client Fara Banca', 'BRD', 'RO44BBBB0000000000000003', false)
+on conflict do nothing;
+)");
+    auto choosePartner = [this](const QString& partener) {
+        lists[win::TfrmPartener] = [partener](Form& f) {
+            auto& list = dynamic_cast<TCardListWindow&>(f);
+            static_cast<TfrmPartener&>(list).setSearch(partener, "partener");
+            list.cauta();
+            list.pressOk();
+            return f.result();
+        };
+    };
+    struct Row {
+        const char* partener;
+        const char* cont; // the account the note takes, empty: none
+    };
+    const std::vector<Row> rows{{"Client Banca", "RO33ZZZZ0000000000000002"}, {"Client Fara Banca", ""}};
+    int n = 0;
+    for (const bool older : {false, true}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(older ? "older " : "") + r.partener);
+            const QString nr = QString("PB%1").arg(++n);
+            note(nr, "Client Avz", {});
+            TDocEditorWindow* w = nullptr;
+            if (older) {
+                auto& o = editor<TfrmAVZ_C>();
+                o.show({kData, "AVZ_C", nr}, OpenMode::Modeless);
+                w = &o;
+            } else {
+                w = &open(nr);
+            }
+            ASSERT_EQ(w->key().nrDoc, nr);
+            choosePartner("Client Avz");
+            ASSERT_TRUE(w->runPicker(DocPart::Header, "partener"));
+            EXPECT_EQ(w->header().asString("cont_banca"), "RO11VECH0000000000000001");
+            choosePartner(r.partener);
+            ASSERT_TRUE(w->runPicker(DocPart::Header, "partener"));
+            EXPECT_EQ(w->header().asString("cont_banca"), r.cont);
+            w->saveHeader();
+            ASSERT_EQ(w->header().state(), DsState::Browse) << dialogs.messages.join("; ").toStdString();
+            EXPECT_EQ(headAvz(nr, "cont_banca"), r.cont);
+            EXPECT_EQ(headAvz(nr, "partener"), r.partener);
+
+            // the invoice editor's pick of the same partner: the same account
+            auto& inv = form<TfrmClientFacturiInterne_pg>();
+            if (!inv.isVisible()) inv.showForm();
+            inv.show({kData, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
+            ASSERT_TRUE(inv.runPicker(DocPart::Header, "partener"));
+            EXPECT_EQ(inv.header().asString("cont_banca"), r.cont);
+            inv.cancelHeader();
+            destroyAllForms();
+        }
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}

@@ -77,6 +77,15 @@ TEST_F(B2BIntakeTest, PendingPortalOrdersBecomeClientOrdersAndTheRestStayWithThe
     EXPECT_EQ(db().scalar("select partener from doc where nr_doc = :n and tip_doc = 'Cmd_C'", {{"n", b.value(0, 2)}})
                   .asString(),
               "GAMA LOGISTIC SRL");
+    // in lei, with the client's defaults as the order editor's pick gives them: its term, default bank, agent
+    EXPECT_EQ(db().scalar("select moneda || ' ' || (data_scadenta - data_doc) || ' ' || cont_banca || ' ' || "
+                          "coalesce(comisionar, '-') from doc where nr_doc = :n and tip_doc = 'Cmd_C'",
+                          {{"n", b.value(0, 2)}})
+                  .asString(),
+              "Lei 30 RO54RZBR0000060012345678 " +
+                  db().scalar("select coalesce(comisionar_default, '-') from partener "
+                              "where partener = 'GAMA LOGISTIC SRL'")
+                      .asString());
     // the list read again: the three left, each with its reason
     ASSERT_EQ(w.ds().recordCount(), 3);
     QStringList reasons;

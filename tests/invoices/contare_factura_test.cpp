@@ -310,8 +310,8 @@ QStringList rowsOf(Dataset& n) {
 }
 
 TEST_F(InvoicePostingDialogTest, TheNewerDialogProposesPostsAndRefuses) {
-    invoice("P1", "Lei", "1", {{"A", "1", "100", "19"}},
-            "conts_doc = null, conta_doc = null, conts_doc_tva = null, conta_doc_tva = null");
+    // the rule's client account, no VAT account yet (an invoice is never saved without a client account)
+    invoice("P1", "Lei", "1", {{"A", "1", "100", "19"}}, "conts_doc_tva = null, conta_doc_tva = null");
     db().execCommand("update data_list set data_incep = '2020-01-01', data_sf = '2020-12-31'");
     auto& w = open<TfrmClientFacturiInterne_pg>("P1");
     // pending edits refuse the dialog
@@ -333,7 +333,7 @@ TEST_F(InvoicePostingDialogTest, TheNewerDialogProposesPostsAndRefuses) {
         d.contareImplicita();
         // proposed, not saved: the rule's pairs and journal, the partner's client account
         EXPECT_TRUE(d.header().isEditing());
-        EXPECT_EQ(head("P1", "conta_doc"), "");
+        EXPECT_EQ(head("P1", "conta_doc"), "4111.01");
         EXPECT_EQ(d.header().asString("conta_doc") + " " + d.header().asString("conta_doc_tva") + " " +
                       d.header().asString("conta_gar") + " " + d.header().asString("conta_gar_tva") + " " +
                       d.header().asString("jurnal"),
@@ -355,7 +355,7 @@ TEST_F(InvoicePostingDialogTest, TheNewerDialogProposesPostsAndRefuses) {
     ASSERT_TRUE(w.runCommand("Contare Factura")) << (dialogs.messages + modalsShown).join("|").toStdString();
     ASSERT_TRUE(modalsShown.contains("TfrmClienti_Contare_pg"));
     EXPECT_EQ(period, "2026-03-01 2026-03-31");
-    EXPECT_EQ(before, QStringList({"/ TVA A 19.00", "/707.01 Venit A 100.00"}));
+    EXPECT_EQ(before, QStringList({"4111.01/ TVA A 19.00", "4111.01/707.01 Venit A 100.00"}));
     EXPECT_EQ(after, QStringList({"4111.02/4428 TVA A 19.00", "4111.02/707.01 Venit A 100.00"}));
     // the operator's text first, the server's report under it
     EXPECT_TRUE(refusal.startsWith("Contul documentului nu exista in planul de conturi!\n")) << refusal.toStdString();
@@ -389,8 +389,10 @@ TEST_F(InvoicePostingDialogTest, TheDefaultPostingByCurrencyAndPartner) {
             << c.nr;
         d.cancel();
     }
-    // no rule for the currency and no partner row: nothing changes
+    // no rule for the currency and no partner row: nothing changes (the invoice saved without a
+    // client account keeps none, there being none to take)
     db().execCommand("delete from regula_contare where tip_doc = 'FactCI' and moneda = 'EUR'");
+    db().execCommand("update doc set conts_doc = null, conta_doc = null where tip_doc = 'FactCI' and nr_doc = 'D1'");
     auto& d = form<TfrmClienti_Contare_pg>();
     d.openOnInvoice({kData, "FactCI", "D1"});
     d.contareImplicita();
@@ -451,8 +453,8 @@ TEST_F(InvoicePostingDialogTest, TheExportInvoiceDialogUsesItsOwnRule) {
     db().execScript(R"(
 insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
 values ('FactCE', 'EUR', '4111', '4111.E', '4428', '4428') on conflict do nothing;
-insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, jurnal)
-values ('2026-03-15', 'FactCE', 'E1', qir_emitent(), 'Client Fara Cont', 'EUR', 5, 'JV');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, jurnal, conts_doc, conta_doc)
+values ('2026-03-15', 'FactCE', 'E1', qir_emitent(), 'Client Fara Cont', 'EUR', 5, 'JV', '4111', '4111.01');
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts_venit, conta_venit)
 values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
 )");
@@ -463,8 +465,8 @@ values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
     auto& d = form<TfrmClientiExterni_Contare>();
     EXPECT_TRUE(d.isVisible()); // modeless
     EXPECT_FALSE(modalsShown.contains("TfrmClientiExterni_Contare"));
-    // 20 EUR at 5: 100 lei of revenue, the client account not set yet
-    EXPECT_EQ(rowsOf(d.ds()), QStringList{"/707.01 Venit A 100.00"});
+    // 20 EUR at 5: 100 lei of revenue, on a client account of lei typed by hand
+    EXPECT_EQ(rowsOf(d.ds()), QStringList{"4111.01/707.01 Venit A 100.00"});
     // the export invoice's rule, whatever the accounts were; saved when the dialog closes
     d.contareImplicita();
     EXPECT_EQ(d.header().asString("conta_doc") + " " + d.header().asString("conta_doc_tva"), "4111.E 4428");

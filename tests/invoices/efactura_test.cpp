@@ -426,8 +426,14 @@ TEST_F(EFacturaDbTest, AnInvoiceLackingDataGetsTheListAndTheLinesUnitCodeFromThe
     EXPECT_EQ(ef::ceLipseste(f),
               (QStringList{"Lipseste codul fiscal la client", "Lipseste adresa (strada) la client",
                            "Lipseste localitatea la client", "Lipseste judetul (cod RO-XX) la client",
-                           "Lipseste data scadentei (completati data scadentei sau scadentele multiple)",
                            "Lipseste codul unitatii de masura la pozitia 1 (Suport metalic SM-40)"}));
+    // written without a due date, the invoice was saved due on its date (its partner has no term)
+    EXPECT_EQ(f.dataScadenta, QDate(2026, 12, 3));
+    // an invoice read without one is still named
+    ef::Factura faraScadenta = f;
+    faraScadenta.dataScadenta = QDate();
+    EXPECT_TRUE(ef::ceLipseste(faraScadenta)
+                    .contains("Lipseste data scadentei (completati data scadentei sau scadentele multiple)"));
     db().execCommand("update um set cod_um_ue = 'XBX' where um = 'CUTIE'");
     f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", "EFX1");
     EXPECT_EQ(f.linii[0].codUm, "XBX");

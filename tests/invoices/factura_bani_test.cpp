@@ -418,3 +418,80 @@ TEST_F(InvoiceMoneyTest, ACancellationAndACollectionAtOnceNeverLeaveMoneyOnACanc
 }
 
 } // namespace
+
+// A client invoice written without its receivable account or its due date,
+// on any road (an insert of its own, a generation, an update that empties
+// them), is saved with its partner's: the partner's own account in the
+// invoice's currency, else the company's rule for the kind; the date plus
+// the partner's term, else the invoice's date. What was written stands (the
+// twin rows). Each invoice's client is debited in the accounting note.
+TEST_F(InvoiceMoneyTest, AnInvoiceWrittenWithoutItsAccountOrDueDateTakesItsPartners) {
+    db().execScript(R"(
+insert into partener (partener, nr_zile_scadenta_default) values ('Client Termen', 30), ('Client Fara Termen', null)
+  on conflict do nothing;
+insert into conta (conts, conta, den_conta, moneda) values ('4111', '4111.TER', 'Client Termen', 'Lei'),
+  ('4111', '4111.EUR.TER', 'Client Termen EUR', 'EUR') on conflict do nothing;
+insert into part_mon_conta (partener, moneda, conts_client, conta_client) values
+  ('Client Termen', 'Lei', '4111', '4111.TER'), ('Client Termen', 'EUR', '4111', '4111.EUR.TER')
+  on conflict (partener, moneda) do update set conts_client = excluded.conts_client, conta_client = excluded.conta_client;
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('FactCE', 'EUR', '4111', '4111.EUR')
+  on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 5) on conflict do nothing;
+)");
+    struct Road {
+        const char* name;
+        const char* tip;
+        const char* partener;
+        const char* moneda;
+        const char* conta;    // typed, empty: none
+        const char* scadenta; // typed, empty: none
+        const char* expected; // "conta_doc data_scadenta" saved
+    };
+    const std::vector<Road> roads{
+        {"partner's account and term", "FactCI", "Client Termen", "Lei", "", "", "4111.TER 2026-12-02"},
+        {"company's rule, due on its date", "FactCI", "Client Fara Termen", "Lei", "", "", "4111 2026-11-02"},
+        {"export invoice in euro", "FactCE", "Client Termen", "EUR", "", "", "4111.EUR.TER 2026-12-02"},
+        {"typed account and due date stand", "FactCI", "Client Termen", "Lei", "4111.01", "2026-11-20",
+         "4111.01 2026-11-20"},
+        {"a typed due date, the account missing", "FactCI", "Client Termen", "Lei", "", "2026-11-10",
+         "4111.TER 2026-11-10"},
+    };
+    auto saved = [&](const QString& tip, const QString& nr) {
+        return db()
+            .scalar("select coalesce(conta_doc, '-') || ' ' || coalesce(data_scadenta::text, '-') from doc "
+                    "where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                    {{"d", Value(kData)}, {"t", Value(tip)}, {"n", Value(nr)}})
+            .asString();
+    };
+    int n = 0;
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        const QString nr = QString("AP%1").arg(++n);
+        const QString conta = r.conta;
+        db().execCommand(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, conts_doc, "
+            "conta_doc, data_scadenta) values (:d, :t, :n, 'QIR', 'QIR', :p, cast(:m as text), "
+            "case when cast(:m as text) = 'Lei' then 1 else 5 end, case when cast(:c as text) <> '' then '4111' end, "
+            "nullif(cast(:c as text), ''), cast(nullif(cast(:s as text), '') as date))",
+            {{"d", Value(kData)}, {"t", Value(QString(r.tip))}, {"n", Value(nr)}, {"p", Value(QString(r.partener))},
+             {"m", Value(QString(r.moneda))}, {"c", Value(conta)}, {"s", Value(QString(r.scadenta))}});
+        EXPECT_EQ(saved(r.tip, nr), r.expected);
+        db().execCommand(line(nr, "21", {}, r.tip));
+        EXPECT_EQ(count(QString("select count(*) from view_contab_client where tip_doc = '%1' and nr_doc = '%2' "
+                                "and (conts_doc is null or conta_doc is null)")
+                            .arg(r.tip, nr)),
+                  0);
+        // emptied by an update of its own: taken again (what the update wrote besides stands)
+        if (!conta.isEmpty()) continue;
+        db().execCommand("update doc set conts_doc = null, conta_doc = null, data_scadenta = null, obs_txt = 'x' "
+                         "where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                         {{"d", Value(kData)}, {"t", Value(QString(r.tip))}, {"n", Value(nr)}});
+        const QString again = QString(r.expected).section(' ', 0, 0) + " " +
+                              (QString(r.scadenta).isEmpty() ? QString(r.expected).section(' ', 1, 1)
+                                                             : QString(r.partener) == "Client Termen"
+                                                                   ? QString("2026-12-02")
+                                                                   : QString(kData.toString(Qt::ISODate)));
+        EXPECT_EQ(saved(r.tip, nr), again);
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}

@@ -14,6 +14,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
+#include "app/families/CardListWindow.h"
 #include "support/LineValues.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
@@ -1645,4 +1646,58 @@ TEST_F(InvoiceEditorTest, ADateMovedPastTheDueDateTakesTheDaysToPayAgain) {
     }
     EXPECT_TRUE(ledgerViolations(db()).isEmpty());
     EXPECT_TRUE(moneyViolations(db()).isEmpty());
+}
+
+// A partner chosen in place of another replaces what the former one filled:
+// its term, delegate, agent, bank and receivable account where it has them;
+// where it has none, what the former partner had filled is emptied (the due
+// date back to the invoice's date) while a value the operator typed stays.
+TEST_F(InvoiceEditorTest, AChangedPartnerReplacesWhatTheFormerOneFilled) {
+    db().execScript(R"(
+insert into partener (partener, nr_zile_scadenta_default, delegat_nume_default, transport_nr_default)
+values ('Client Primul', 30, 'Ion Primul', 'BV-01-PRI'), ('Client Gol', null, null, null) on conflict do nothing;
+insert into conta (conts, conta, den_conta, moneda) values ('4111', '4111.PRI', 'Client Primul', 'Lei')
+  on conflict do nothing;
+insert into part_mon_conta (partener, moneda, conts_client, conta_client) values ('Client Primul', 'Lei', '4111', '4111.PRI')
+  on conflict (partener, moneda) do update set conts_client = excluded.conts_client, conta_client = excluded.conta_client;
+insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) values
+  ('Client Primul', 'BRD', 'RO49AAAA1B31007593840099', true) on conflict do nothing;
+)");
+    auto choose = [this](const QString& partener) {
+        lists[win::TfrmPartener.className()] = [partener](Form& f) {
+            auto& list = dynamic_cast<TCardListWindow&>(f);
+            static_cast<TfrmPartener&>(list).setSearch(partener, "partener");
+            list.cauta();
+            list.pressOk();
+            return f.result();
+        };
+    };
+    auto shown = [](const Dataset& h) {
+        QStringList out;
+        for (const char* f : {"partener", "data_scadenta", "delegat_nume", "transport_nr", "cont_banca", "conta_doc"})
+            out << h.value(QString::fromLatin1(f)).asString();
+        return out.join('|');
+    };
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "the transport typed by the operator" : "all filled by the former partner");
+        TfrmClientFacturiInterne_pg& w = editor();
+        w.show({kData, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
+        Dataset& h = w.header();
+        h.setValue("data_doc", kData);
+        h.setValue("moneda", "Lei");
+        choose("Client Primul");
+        ASSERT_TRUE(w.runPicker(DocPart::Header, "partener"));
+        EXPECT_EQ(shown(h), "Client Primul|" + kData.addDays(30).toString(Qt::ISODate) +
+                                "|Ion Primul|BV-01-PRI|RO49AAAA1B31007593840099|4111.PRI");
+        if (typed) h.setValue("transport_nr", "CJ-77-OPR");
+        choose("Client Gol");
+        ASSERT_TRUE(w.runPicker(DocPart::Header, "partener"));
+        // the company's rule for the account, no bank, due on its date
+        EXPECT_EQ(shown(h), "Client Gol|" + kData.toString(Qt::ISODate) + "||" + (typed ? "CJ-77-OPR" : "") +
+                                "||" + db().scalar("select conta_doc from regula_contare where tip_doc = 'FactCI' "
+                                                   "and moneda = 'Lei'")
+                                           .asString());
+        w.cancelHeader();
+        destroyAllForms();
+    }
 }

@@ -565,8 +565,9 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
 
 // "Copiere Factura" ("Rosu" and "Negru") dated after the source's due date,
 // in SQL and in the editor: the copy falls due as many days after its own
-// date as the source after its own (a source without a due date gives none;
-// a copy dated before the source's due date is the twin). Then the credit
+// date as the source after its own (a source written without a due date is
+// due on its date, and so is its copy; a copy dated before the source's due
+// date is the twin). Then the credit
 // notes for goods returned after the due date: one lowered to what came back,
 // operated back into the lots, each reducing its invoice; ledger and money
 // ledger clean.
@@ -588,7 +589,7 @@ TEST_F(FacturaStocTest, CopiesDatedAfterTheDueDateFallDueOnTheirOwn) {
         {"B1", false, false, QDate(2026, 11, 20), "N1", "2026-11-30"},
         {"B2", true, true, QDate(2026, 11, 25), "S2", "2026-12-05"},
         {"B2", true, false, QDate(2026, 11, 5), "N2", "2026-11-15"},
-        {"B3", false, false, QDate(2026, 11, 20), "N3", ""},
+        {"B3", false, false, QDate(2026, 11, 20), "N3", "2026-11-20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nr);

@@ -292,6 +292,8 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
         "insert into doc_scadenta (data_doc, tip_doc, nr_doc, data_scadenta, val_mon_scadenta, observatii) "
         "values (:d, 'FactCI', 'TU8', '2026-12-20', 100, 'Avans'), (:d, 'FactCI', 'TU8', '2027-01-10', null, 'Rest')",
         {{"d", Value(kData)}});
+    // its single due date emptied: the instalments are its due dates
+    db().execCommand("update doc set data_scadenta = null where tip_doc = 'FactCI' and nr_doc = 'TU8'");
     const ef::Factura f8 = ef::citeste(db(), kData, "FactCI", "TU8");
     ASSERT_EQ(ef::ceLipseste(f8), QStringList());
     xmls.insert("TU8.xml", ef::xml(f8));
@@ -321,28 +323,38 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
     }
 }
 
-TEST_F(InvoiceTotalTest, AnInvoiceWithoutADueDateIsNeitherSavedNorUploaded) {
+// An invoice lacking what the e-invoice needs (a unit's code) is neither
+// saved as an e-invoice nor uploaded, "Vezi XML" neither; written without a
+// due date, it was saved due after its partner's term (30 days), and with
+// the unit's code it goes, stating that due date.
+TEST_F(InvoiceTotalTest, AnInvoiceLackingDataIsNeitherSavedNorUploadedAndFallsDueAfterItsPartnersTerm) {
     FakeEInvoiceUpload upload(temp.path());
     FakeHttpsServer& spv = upload.spv;
     invoice(cases()[2], false);
+    EXPECT_EQ(db().scalar("select data_scadenta from doc where tip_doc = 'FactCI' and nr_doc = 'TU3'").asDate(),
+              kData.addDays(30));
+    db().execScript("insert into um (um) values ('CUTIE') on conflict do nothing;"
+                    "update doc_poz set um = 'CUTIE' where tip_doc = 'FactCI' and nr_doc = 'TU3' and scv = 1;");
     auto& w = open("TU3");
     w.runMenuItem("Transmitere e-Factura la ANAF");
     EXPECT_TRUE(spv.requests.isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messageAt(0), "Factura nu poate fi salvata ca e-Factura. Completati:\n"
-                                   "Lipseste data scadentei (completati data scadentei sau scadentele multiple)");
+    EXPECT_TRUE(dialogs.messageAt(0).startsWith("Factura nu poate fi salvata ca e-Factura. Completati:\n"
+                                                "Lipseste codul unitatii de masura la pozitia 1 ("))
+        << dialogs.messageAt(0).toStdString();
     EXPECT_EQ(db().scalar("select count(*) from anaf_e_fact where nr_doc = 'TU3'").asInt(), 0);
     // "Vezi XML" the same: no file asked for
     dialogs.messages.clear();
     w.runCommand("Vezi XML");
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(shell.calls.isEmpty());
-    // with its due date it goes
-    db().execCommand("update doc set data_scadenta = '2027-01-09' where tip_doc = 'FactCI' and nr_doc = 'TU3'");
+    // with the unit's code it goes, due after the partner's term
+    db().execCommand("update um set cod_um_ue = 'XBX' where um = 'CUTIE'");
     dialogs.messages.clear();
     EXPECT_TRUE(w.runMenuItem("Transmitere e-Factura la ANAF"));
     ASSERT_EQ(spv.requests.size(), 1);
-    EXPECT_TRUE(spv.requests[0].body.contains("<cbc:DueDate>2027-01-09</cbc:DueDate>"));
+    EXPECT_TRUE(spv.requests[0].body.contains("<cbc:DueDate>" + kData.addDays(30).toString(Qt::ISODate).toUtf8() +
+                                              "</cbc:DueDate>"));
     EXPECT_EQ(chk::brokenRules(spv.requests[0].body), QStringList());
     EXPECT_EQ(dialogs.messages, QStringList{"Factura a fost incarcata in SPV. Index incarcare: 5001"});
 }

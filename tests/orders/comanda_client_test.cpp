@@ -28,6 +28,9 @@
 #include "support/Screenshot.h"
 #include "support/WindowGeometry.h"
 #include "support/TestSession.h"
+#include "support/MoneyLedger.h"
+#include "app/families/CardListWindow.h"
+#include "masterdata/partners/FrmPartener.h"
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
@@ -1852,3 +1855,92 @@ TEST_F(OrderEditorTest, NotesDeletedElsewhereLeaveTheOrdersListsAtOnce) {
 }
 
 } // namespace
+
+// A partner changed on an order replaces what the former partner filled:
+// the new partner's default bank account (not another of its accounts), or
+// none when it has no default one; the order's delivery note carries it, and
+// the invoice of the note has the partner's due date and receivable
+// account, as the invoice editor's pick gives them.
+TEST_F(OrderEditorTest, AChangedPartnerBringsItsDefaultBankToTheOrderAndItsNote) {
+    db().execScript(R"(
+insert into partener (partener, nr_zile_scadenta_default) values ('Client Banca', 20), ('Client Fara Banca', null)
+  on conflict do nothing;
+insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) values
+  ('Client Cmd', 'CEC Bank', 'RO11VECH0000000000000001', true),
+  ('Client Banca', 'BCR', 'RO22AAAA0000000000000001', false),
+  ('Client Banca', 'ING Bank', 'RO33ZZZZ0000000000000002', true),
+  ('Client Fara Banca', 'BRD', 'RO44BBBB0000000000000003', false)
+on conflict do nothing;
+)");
+    struct Row {
+        const char* partener;
+        const char* banca; // "banca cont_banca" the order and its note take, empty: none
+        int zile;          // the invoice's term (none: due on its date)
+    };
+    const std::vector<Row> rows{{"Client Banca", "ING Bank RO33ZZZZ0000000000000002", 20},
+                                {"Client Fara Banca", "", 0}};
+    auto pickPartner = [this](TfrmCmd_C& w, const QString& partener) {
+        modals[win::TfrmPartener] = [partener](Form& f) {
+            auto& list = dynamic_cast<TCardListWindow&>(f);
+            static_cast<TfrmPartener&>(list).setSearch(partener, "partener");
+            list.cauta();
+            list.pressOk();
+            return f.result();
+        };
+        return w.runPicker(DocPart::Header, "partener");
+    };
+    auto bankOf = [this](const QString& tip, const QString& nr) {
+        return db().scalar("select trim(coalesce(banca, '') || ' ' || coalesce(cont_banca, '')) from doc "
+                           "where tip_doc = :t and nr_doc = :n",
+                           {{"t", tip}, {"n", nr}})
+            .asString();
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.partener);
+        const QString nr = QString("PB%1").arg(++n);
+        TfrmCmd_C& w = newOrder(nr);
+        // first the order's own client, with its default bank
+        ASSERT_TRUE(pickPartner(w, "Client Cmd"));
+        EXPECT_EQ(w.header().asString("cont_banca"), "RO11VECH0000000000000001");
+        // then another partner
+        ASSERT_TRUE(pickPartner(w, r.partener));
+        w.saveHeader();
+        ASSERT_EQ(w.header().state(), DsState::Browse) << dialogs.messages.join("; ").toStdString();
+        EXPECT_EQ(bankOf("Cmd_C", nr), r.banca);
+        priceLine(w, "Cmd A", "1");
+        w.lines().first();
+        modals[win::TfrmGenerareParametrii] = [](Form& f) {
+            static_cast<TfrmGenerareParametrii&>(f).setDataDoc(QDate(2026, 11, 5));
+            return int(QDialog::Accepted);
+        };
+        w.genDoc();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+        const QString avz = w.lines().asString("nr_doc_avzc");
+        ASSERT_FALSE(avz.isEmpty());
+        EXPECT_EQ(bankOf("AVZ_C", avz), r.banca);
+        // the note's invoice: due after the partner's term, with its receivable account
+        db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
+        modals[win::TfrmGenerareParametriiFactCI] = [](Form& f) {
+            auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
+            p.setDataDoc(QDate(2026, 11, 6));
+            p.careAviz.setValue("Toate avizele");
+            p.tipDocument.setValue("FactCI");
+            return int(QDialog::Accepted);
+        };
+        w.genFact();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+        const QString fact = w.lines().asString("nr_doc_factc");
+        ASSERT_FALSE(fact.isEmpty());
+        EXPECT_EQ(db().scalar("select data_scadenta from doc where tip_doc = 'FactCI' and nr_doc = :n", {{"n", fact}})
+                      .asDate(),
+                  QDate(2026, 11, 6).addDays(r.zile));
+        EXPECT_EQ(db().scalar("select conts_doc is not null and conta_doc is not null from doc "
+                              "where tip_doc = 'FactCI' and nr_doc = :n",
+                              {{"n", fact}})
+                      .asBool(),
+                  true);
+        destroyAllForms();
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}

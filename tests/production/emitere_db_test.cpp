@@ -518,6 +518,11 @@ TEST_F(ContorDb, AReadingsInvoiceDoesNotConsumeWhatItsVoucherConsumed) {
 }
 
 TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
+    // the device's client: a term of 14 days and a default bank account beside another one
+    db().execScript("update partener set nr_zile_scadenta_default = 14 where partener = 'Client Aparat';"
+                    "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) values "
+                    "('Client Aparat', 'BCR', 'RO22AAAA0000000000000001', false), "
+                    "('Client Aparat', 'ING Bank', 'RO33ZZZZ0000000000000002', true);");
     const QList<Citire> citiri{
         {"A", "2026-12-03", false, 100, 2, 40, "100/40", "98/40"},
         {"A", "2026-12-04", false, 150, 5, 40, "50", "45"},
@@ -588,6 +593,12 @@ TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
                    "where d.tip_doc = 'FactCI' and d.nr_doc = (select nr_doc_factci from obiect_urm_chelt_contor "
                    "where nr_spira = 'A' and data_citire = '2026-12-03') group by 1, 2"),
               "Client Aparat/AP1/365");
+    // each invoice's header as the invoice editor's pick of the client gives it: in lei, due 14 days after its
+    // date, the default bank account, a receivable account
+    EXPECT_EQ(rows("select distinct moneda || ' ' || (data_scadenta - data_doc) || ' ' || cont_banca || ' ' || "
+                   "(conts_doc is not null and conta_doc is not null) from doc "
+                   "where tip_doc = 'FactCI' and nr_obiect = 'AP1'"),
+              "Lei 14 RO33ZZZZ0000000000000002 true");
     // stock: 100 + 50 + 30 + 7 coffees, 40 + 10 teas
     EXPECT_EQ(rows("select articol, sum(cant) from view_stoc_curent_ma_simplu where articol in ('CAFEA', 'CEAI') "
                    "group by articol order by 1"),

@@ -23,6 +23,10 @@
 #include "orders/FrmContinut_Doc.h"
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
 #include "app/families/CodeListWindow.h"
+#include "app/families/CardListWindow.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "masterdata/partners/FrmPartener.h"
+#include "support/MoneyLedger.h"
 #include <QLineEdit>
 #include "core/Decimal.h"
 #include "core/report/ReportEngine.h"
@@ -1230,4 +1234,134 @@ TEST_F(ServiceDocTest, AMaterialWithoutASalePriceIsNamedBeforeTheInvoiceAndTheEs
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(printed.size(), 2);
     TfrmProdReparatiiInService::setReportRunner(nullptr);
+}
+
+// The invoice the database writes for a repair sheet's line ("Emitere
+// Factura") and for a metered device's reading carries its partner's
+// defaults as the invoice editor's pick of the same partner gives them,
+// column by column: the currency and rate, the receivable account (the
+// partner's own, else the company's rule), the due date from its term, its
+// default bank account, the delegate and transport, the agent. One row per
+// partner: a term without an account or bank of its own (30 days: due
+// 30 days after today, 4111), one with its own account, bank, delegate and
+// agent, one billed in euro (the lei prices at the rate of the day). Each
+// invoice has its debit account in the accounting note.
+TEST_F(ServiceDocTest, GeneratedInvoicesCarryThePartnersDefaultsAsTheEditorsPick) {
+    db().execScript(R"(
+insert into conta (conts, conta, moneda, den_conta) values ('4111', '4111.ALFA', 'Lei', 'Clienti ALFA')
+  on conflict do nothing;
+update part_mon_conta set conts_client = '4111', conta_client = '4111.ALFA'
+ where partener = 'ALFA CONSTRUCT SRL' and moneda = 'Lei';
+update partener set nr_zile_scadenta_default = 15, delegat_nume_default = 'Vasile Marin',
+       delegat_ci_serie_default = 'BV', delegat_ci_nr_default = '112233', transport_nr_default = 'BV-10-ALF',
+       comisionar_default = 'QIR'
+ where partener = 'ALFA CONSTRUCT SRL';
+update partener set nr_zile_scadenta_default = 10 where partener = 'EUROLEASING IFN SA';
+insert into partener_banca (partener, banca, cont_banca, moneda, da_nu_implicit)
+values ('EUROLEASING IFN SA', 'ING Bank', 'RO12INGB0000999912345678', 'EUR', true) on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr) values (current_date, 'EUR', 5) on conflict (data_curs, moneda)
+  do update set curs_bnr = 5;
+insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, magazie) values ('AP-ANT', 'Aparate cu contor', 'MP');
+)");
+    const QStringList columns{"moneda",        "curs",           "conts_doc",         "conta_doc",
+                              "conts_doc_tva", "conta_doc_tva",  "data_scadenta",     "banca",
+                              "cont_banca",    "delegat_nume",   "delegat_ci_serie",  "delegat_ci_nr",
+                              "transport_nr",  "comisionar",     "proc_penaliz_intirziere"};
+    auto header = [&](const QString& nr) {
+        QStringList out;
+        for (const QString& c : columns)
+            out << c + "=" + scalar(QString("select %1::text from doc where data_doc = current_date and tip_doc = "
+                                            "'FactCI' and nr_doc = :n")
+                                        .arg(c),
+                                    {{"n", nr}});
+        return out;
+    };
+    struct Row {
+        const char* partener;
+        const char* conta; // the receivable account expected
+        int zile;
+        const char* cont_banca;
+        const char* moneda;
+        const char* linie; // the repair line's first invoice line as written
+    };
+    const std::vector<Row> rows{
+        {"HOLDING TRANSILVANIA SA", "4111", 30, "", "Lei", "Termostat frigider 1.00 x 95.50"},
+        {"ALFA CONSTRUCT SRL", "4111.ALFA", 15, "RO24BTRL0080123456789012", "Lei", "Termostat frigider 1.00 x 95.50"},
+        {"EUROLEASING IFN SA", "4111.EUR", 10, "RO12INGB0000999912345678", "EUR", "Termostat frigider 1.00 x 19.10"},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.partener);
+        // the repair sheet's line 1, invoiced from the sheet's menu
+        const QString nr = sheetWithWork();
+        db().execCommand("update doc set partener = :p where tip_doc = 'RepServ' and nr_doc = :n",
+                         {{"p", r.partener}, {"n", nr}});
+        auto& w = sheet();
+        ASSERT_TRUE(w.openDocument({today, "RepServ", nr}));
+        w.lines().locate("scv", 1);
+        ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
+        const QString fromSheet =
+            scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n and scv = 1", {{"n", nr}});
+        ASSERT_FALSE(fromSheet.isEmpty()) << dialogs.messages.join("; ").toStdString();
+        EXPECT_EQ(scalar("select articol || ' ' || cant::numeric(12,2) || ' x ' || pret::numeric(12,2) from doc_poz "
+                         "where tip_doc = 'FactCI' and nr_doc = :f and scv = 1",
+                         {{"f", fromSheet}}),
+                  r.linie);
+
+        // the metered device's reading of today, invoiced
+        db().execCommand("update obiect_urm_chelt set partener = :p where nr_obiect = 'AP-ANT'", {{"p", r.partener}});
+        db().execScript(QString("insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire) "
+                                "values ('AP-ANT', 'S%1', current_date);"
+                                "insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, "
+                                "articol, contor, cant_proba, pret_vanz_lei) values ('AP-ANT', 'S%1', current_date, "
+                                "1, 'Termostat frigider', 2, 0, 95.5)")
+                            .arg(++n));
+        const QString fromReading =
+            scalar("select o_generare_factci_din_citire_contor(current_date, '', 'AP-ANT')");
+        ASSERT_FALSE(fromReading.isEmpty());
+
+        // the invoice editor: a new invoice of today, the partner by its list (and, in euro, the currency by its list)
+        auto& e = form<TfrmClientFacturiInterne_pg>();
+        if (!e.isVisible()) e.showForm();
+        e.show({today, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
+        ASSERT_EQ(e.header().state(), DsState::Insert);
+        e.header().setValue("nr_doc", QString("PICK%1").arg(n));
+        e.header().setValue("moneda", "Lei");
+        const QString partener = r.partener;
+        lists[win::TfrmPartener] = [partener](Form& f) {
+            auto& list = dynamic_cast<TCardListWindow&>(f);
+            static_cast<TfrmPartener&>(list).setSearch(partener, "partener");
+            list.cauta();
+            list.pressOk();
+            return f.result();
+        };
+        ASSERT_TRUE(e.runPicker(DocPart::Header, "partener")) << modalsShown.join(",").toStdString();
+        if (QString(r.moneda) != "Lei") {
+            const QString moneda = r.moneda;
+            lists[win::TfrmMoneda] = [moneda](Form& f) {
+                return chooseRow("moneda", moneda, dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
+            };
+            ASSERT_TRUE(e.runPicker(DocPart::Header, "moneda"));
+        }
+        e.saveHeader();
+        ASSERT_EQ(e.header().state(), DsState::Browse) << dialogs.messages.join("; ").toStdString();
+        const QStringList picked = header(QString("PICK%1").arg(n));
+
+        // column by column, with the values each row expects
+        EXPECT_EQ(header(fromSheet), picked);
+        EXPECT_EQ(header(fromReading), picked);
+        EXPECT_TRUE(picked.contains("conta_doc=" + QString(r.conta))) << picked.join(", ").toStdString();
+        EXPECT_TRUE(picked.contains("data_scadenta=" + today.addDays(r.zile).toString(Qt::ISODate)));
+        EXPECT_TRUE(picked.contains("cont_banca=" + QString(r.cont_banca)));
+        EXPECT_TRUE(picked.contains("moneda=" + QString(r.moneda)));
+        // the accounting note has its debit account for each
+        for (const QString& f : {fromSheet, fromReading})
+            EXPECT_EQ(scalar("select count(*) from view_contab_client where tip_doc = 'FactCI' and nr_doc = :f "
+                             "and (conts_doc is null or conta_doc is null)",
+                             {{"f", f}}),
+                      "0")
+                << f.toStdString();
+        destroyAllForms();
+    }
+    EXPECT_EQ(moneyViolations(db()), QStringList());
 }

@@ -245,3 +245,125 @@ TEST_F(TypedHeaderTest, CommitReadsTheTypedPartnerAsThePickDoes) {
         EXPECT_TRUE(saved[1].contains("partener=" + kClient));
     }
 }
+
+// The own work point typed into its box by an operator without the right to
+// change it is refused as its "..." refuses, with the same message, and the
+// box and the header keep what they had; the same operator given the right
+// gets the work point typed as the "..." gives it.
+TEST_F(TypedHeaderTest, AWorkPointTypedWithoutTheRightIsRefusedAsItsPickerRefuses) {
+    db().execScript("insert into eu_punct_lucru (eu_punct_lucru) values ('PL TASTAT') on conflict do nothing;");
+    lists[win::TfrmEu_punct_lucru] = [](Form& f) {
+        return chooseRow("eu_punct_lucru", "PL TASTAT", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
+    };
+    int n = 0, refused = 0;
+    for (const Editor& e : editors()) {
+        const QString nr = QString("TP%1").arg(++n);
+        const DocumentKey k = doc(e.tip, QDate::currentDate(), nr, "S1", {{"A", "1", "5"}});
+        db().execCommand("update doc set emitent = 'QIR', operator = 'QIR', partener = 'ALT PARTENER' where tip_doc = :t and nr_doc = :n",
+                         {{"t", e.tip}, {"n", nr}});
+        TDocEditorWindow& w = e.open(*this, k);
+        ASSERT_EQ(w.key().nrDoc, nr) << e.editor;
+        if (!w.findChild<QToolButton*>(QStringLiteral("btn_eu_punct_lucru"))) {
+            destroyAllForms();
+            continue;
+        }
+        SCOPED_TRACE(e.editor);
+        QLineEdit* ed = box(w, "eu_punct_lucru");
+        ASSERT_NE(ed, nullptr);
+        const QString shown = ed->text();
+        const QStringList stored = lineValues(w.header());
+
+        // without the right: the "..." refuses with its message, and so does the typed value
+        ts.profile().gDaNuSchimbarePL = false;
+        dialogs.messages.clear();
+        const bool picked = w.runPicker(DocPart::Header, "eu_punct_lucru");
+        const QStringList pickSaid = dialogs.messages;
+        w.cancelHeader();
+        if (picked) { // an editor whose work point anyone may choose: the typed value fills it the same
+            ts.profile().gDaNuSchimbarePL = true;
+            destroyAllForms();
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(pickSaid.size(), 1);
+        ASSERT_EQ(differences(lineValues(w.header()), stored), QStringList());
+        dialogs.messages.clear();
+        modalsShown.clear();
+        const QString before = snapshot();
+        typeOver(*ed, "PL TASTAT");
+        leaveBox(*ed);
+        EXPECT_EQ(dialogs.messages, pickSaid);
+        EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join(",").toStdString();
+        EXPECT_EQ(ed->text(), shown);
+        EXPECT_EQ(differences(lineValues(w.header()), stored), QStringList());
+        EXPECT_EQ(snapshot(), before);
+        w.cancelHeader();
+
+        // with the right: typed as the "..." chooses it
+        ts.profile().gDaNuSchimbarePL = true;
+        ASSERT_TRUE(w.runPicker(DocPart::Header, "eu_punct_lucru"));
+        const QStringList pickedRow = lineValues(w.header());
+        w.cancelHeader();
+        dialogs.messages.clear();
+        typeOver(*ed, "PL TASTAT");
+        leaveBox(*ed);
+        EXPECT_EQ(dialogs.messages, QStringList());
+        EXPECT_EQ(differences(lineValues(w.header()), pickedRow), QStringList());
+        EXPECT_EQ(w.header().asString("eu_punct_lucru"), "PL TASTAT");
+        w.cancelHeader();
+        destroyAllForms();
+    }
+    EXPECT_GE(refused, 3) << "the invoices and the delivery note refuse the work point without the right";
+}
+
+// An internal order typed into a header's "com_int" box stays as typed: its
+// list holds only its last search, so the typed order is not looked up
+// there, nothing is refused and no list is shown; the header keeps every
+// other column (the location the "..." would copy is not guessed).
+TEST_F(TypedHeaderTest, AnInternalOrderTypedStaysAsTyped) {
+    db().execScript("insert into com_int (com_int, den_comanda) values ('CI TASTAT', 'Comanda tastata') "
+                    "on conflict do nothing;");
+    int n = 0, tried = 0;
+    for (const Editor& e : editors()) {
+        const QString nr = QString("TI%1").arg(++n);
+        const DocumentKey k = doc(e.tip, QDate::currentDate(), nr, "S1", {{"A", "1", "5"}});
+        db().execCommand("update doc set emitent = 'QIR', operator = 'QIR', partener = 'ALT PARTENER' where tip_doc = :t and nr_doc = :n",
+                         {{"t", e.tip}, {"n", nr}});
+        TDocEditorWindow& w = e.open(*this, k);
+        ASSERT_EQ(w.key().nrDoc, nr) << e.editor;
+        if (!w.findChild<QToolButton*>(QStringLiteral("btn_com_int"))) {
+            destroyAllForms();
+            continue;
+        }
+        SCOPED_TRACE(e.editor);
+        QLineEdit* ed = box(w, "com_int");
+        ASSERT_NE(ed, nullptr);
+        if (ed->isReadOnly()) { // chosen by its "..." only
+            destroyAllForms();
+            continue;
+        }
+        ++tried;
+        const QStringList stored = lineValues(w.header());
+        dialogs.messages.clear();
+        modalsShown.clear();
+        typeOver(*ed, "CI TASTAT");
+        leaveBox(*ed);
+        EXPECT_EQ(dialogs.messages, QStringList());
+        EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join(",").toStdString();
+        EXPECT_EQ(ed->text(), "CI TASTAT");
+        EXPECT_EQ(w.header().asString("com_int"), "CI TASTAT");
+        QStringList changed = differences(lineValues(w.header()), stored);
+        changed.removeIf([](const QString& d) { return d.contains("com_int"); });
+        EXPECT_EQ(changed, QStringList());
+        // saved as typed (the service sheets ask first for what their reception needs)
+        if (QString(e.tip) != "RepServ" && QString(e.tip) != "CertGar") {
+            EXPECT_TRUE(runGuarded([&] { w.saveHeader(); })) << dialogs.messages.join("; ").toStdString();
+            EXPECT_EQ(
+                db().scalar("select com_int from doc where tip_doc = :t and nr_doc = :n", {{"t", e.tip}, {"n", nr}})
+                    .asString(),
+                "CI TASTAT");
+        }
+        destroyAllForms();
+    }
+    EXPECT_GE(tried, 5) << "an internal order box in most editors";
+}

@@ -46,6 +46,21 @@ bool hasPartnerPrices(Connection& c, const Value& partener) {
         .asBool();
 }
 
+void replacePartnerDefaults(Dataset& h, const QHash<QString, Value>& former, const QHash<QString, Value>& now,
+                            const QStringList& fields, const QStringList& always, const QHash<QString, Value>& reset) {
+    for (const QString& f : fields) {
+        const Value v = now.value(f);
+        if (!v.isNull()) {
+            h.setValue(f, v);
+            continue;
+        }
+        const Value filled = former.value(f);
+        if (!filled.isNull() && !h.isNull(f) && h.value(f).asString() == filled.asString())
+            h.setValue(f, reset.value(f));
+    }
+    for (const QString& f : always) h.setValue(f, now.value(f));
+}
+
 Value rateAt(Connection& c, const QString& moneda, const Value& date) {
     return c.scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
                                    "order by data_curs desc limit 1"),

@@ -7,7 +7,9 @@
 #include "core/Decimal.h"
 #include "core/DocumentKey.h"
 #include "core/Value.h"
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qir::docrules {
@@ -32,6 +34,17 @@ QString partnerPolicy(Connection& c, const Value& partener);
 bool negotiatedPolicy(const QString& policy);
 // Whether the partner has any article with a negotiated price.
 bool hasPartnerPrices(Connection& c, const Value& partener);
+
+// A partner chosen in place of `former` on a header: each of `fields` takes
+// the new partner's default (`now`, by header column, as
+// AppService::partnerHeaderDefaults gives it) where it has one; where it has
+// none, a value the former partner had filled (equal to its default) is
+// emptied, or set to `reset`'s value for that field (an invoice's due date:
+// its date); what the operator typed otherwise stays. Each of `always`
+// takes the new partner's value, empty or not.
+void replacePartnerDefaults(Dataset& h, const QHash<QString, Value>& former, const QHash<QString, Value>& now,
+                            const QStringList& fields, const QStringList& always = {},
+                            const QHash<QString, Value>& reset = {});
 
 // The exchange rate of `moneda` on `date` (curs.curs_bnr); null when none is entered.
 Value rateAt(Connection& c, const QString& moneda, const Value& date);

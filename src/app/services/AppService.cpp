@@ -91,10 +91,13 @@ QIR_SQL_STATEMENT("app", "partner mail address", kSqlPartnerMailAddress)
 QIR_SQL_STATEMENT("app", "print remark", kSqlPrintRemark)
 const QString kSqlOwnFiscalCode = QStringLiteral("select cod_cci from eu order by 1 limit 1");
 const QString kSqlPartnerDefaultBank =
-    QStringLiteral("select banca, cont_banca from partener_banca "
-                   "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1");
+    QStringLiteral("select banca, cont_banca from o_partener_antet_implicit(:p, null, current_date) "
+                   "where cont_banca is not null");
+const QString kSqlPartnerHeaderDefaults =
+    QStringLiteral("select * from o_partener_antet_implicit(:p, :tip_doc, :data_doc, :moneda)");
+QIR_SQL_STATEMENT("app", "partner header defaults", kSqlPartnerHeaderDefaults, "o_partener_antet_implicit")
 QIR_SQL_STATEMENT("app", "own fiscal code", kSqlOwnFiscalCode)
-QIR_SQL_STATEMENT("app", "partner default bank", kSqlPartnerDefaultBank)
+QIR_SQL_STATEMENT("app", "partner default bank", kSqlPartnerDefaultBank, "o_partener_antet_implicit")
 QIR_SQL_STATEMENT("app", "active currencies", kSqlActiveCurrencies)
 } // namespace
 
@@ -140,6 +143,18 @@ std::optional<AppService::PartnerBank> AppService::partnerDefaultBank(Connection
     const Result r = c.exec(kSqlPartnerDefaultBank, {{QStringLiteral("p"), partener}});
     if (r.rowCount() == 0) return std::nullopt;
     return PartnerBank{r.value(0, QStringLiteral("banca")), r.value(0, QStringLiteral("cont_banca"))};
+}
+
+QHash<QString, Value> AppService::partnerHeaderDefaults(Connection& c, const Value& partener, const QString& tipDoc,
+                                                       const QDate& dataDoc, const Value& moneda) {
+    const Result r = c.exec(kSqlPartnerHeaderDefaults, {{QStringLiteral("p"), partener},
+                                                        {QStringLiteral("tip_doc"), Value(tipDoc)},
+                                                        {QStringLiteral("data_doc"), Value(dataDoc)},
+                                                        {QStringLiteral("moneda"), moneda}});
+    QHash<QString, Value> out;
+    if (r.rowCount() == 0) return out;
+    for (int i = 0; i < r.columnCount(); ++i) out.insert(r.columnName(i).toLower(), r.value(0, i));
+    return out;
 }
 
 Value AppService::accountCurrency(Connection& c, const Value& conts, const Value& conta) {

@@ -10,6 +10,7 @@
 // Errors are DbError (FunctionError for a database function), with the
 // operator's text of core/DbErrorTexts.h.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -119,6 +120,15 @@ public:
         Value banca, cont;
     };
     static std::optional<PartnerBank> partnerDefaultBank(Connection& c, const Value& partener);
+    // What a partner fills in a header of kind `tipDoc` dated `dataDoc` that
+    // has the currency `moneda` (o_partener_antet_implicit, the same answer
+    // the database's generations write): `moneda`, `curs`, the accounts
+    // (`conts_doc`, `conta_doc`, `conts_doc_tva`... `jurnal`), `data_scadenta`,
+    // `banca`, `cont_banca`, the delegate, transport, penalty, delivery mode
+    // and agent defaults, each by its header column's name; null where the
+    // partner gives none.
+    static QHash<QString, Value> partnerHeaderDefaults(Connection& c, const Value& partener, const QString& tipDoc,
+                                                       const QDate& dataDoc, const Value& moneda);
 
 private:
     Session& m_s;
