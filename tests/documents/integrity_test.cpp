@@ -34,6 +34,8 @@ protected:
 // each total where it was.
 TEST_F(Integrity, RenamingKeepsEveryTotalEqualToItsSources) {
     insertDoc("2030-05-01", "FactCI", "K1");
+    // due after every date the steps move it to (an invoice is never due before its date)
+    db().execCommand("update doc set data_scadenta = '2030-06-30' where tip_doc = 'FactCI' and nr_doc = 'K1'");
     insertLine("2030-05-01", "FactCI", "K1", "1", "60", "19");
     insertDoc("2030-05-02", "Ch_INC", "P1");
     insertDoc("2030-05-03", "FactCI", "S1");
