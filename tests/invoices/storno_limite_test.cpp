@@ -1432,10 +1432,13 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
                             {{copie(), ""}, {noDiscountBack, overWhole}}, "0", nullptr});
         }
         rows.push_back({"twin: the red copy as proposed" + d, r, Forma::Aviz, {{copie(), ""}}, "0", nullptr});
-        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-217.80)" + d,
+        // the line owes 544.50; typed at the note's price the 4 took 242.00 of it, so the 6 left owe 302.50 and
+        // the return's 4 of them 201.67 (at the billed price, 217.80 of 326.70)
+        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-201.67; "
+                        "-217.80 typed at the billed price)" + d,
                         r, Forma::Aviz,
                         {{inPret ? tastata("4", "45") : tastata("4"), ""}, {retur(), ""}, {facturaRetur(), ""}},
-                        inPret ? "108.9" : "84.7", "-217.8000"});
+                        inPret ? "108.9" : "100.83", inPret ? "-217.8000" : "-201.6700"});
         rows.push_back({"credit first: the red copy, then a return of 4: its red invoice refused" + d, r, Forma::Aviz,
                         {{copie(), ""}, {retur(), ""}, {facturaRetur(), overCopy}}, "0", nullptr});
         // cumulated from two notes of 5: the second note's returns
