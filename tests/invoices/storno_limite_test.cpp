@@ -1758,6 +1758,22 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
         SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), key).toStdString());
         notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret);
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + key, "val_mon"), r.billed);
+        // what the billed lines owe adds up to the invoice; each discount line's shares add up to it
+        EXPECT_EQ(db().scalar("select trim_scale(sum(datorat))::text from o_fact_datorat('2026-11-03', 'FactCI', :k)",
+                              {{"k", Value("RF" + key)}})
+                      .asString(),
+                  db().scalar("select trim_scale(val_mon)::text from doc where tip_doc = 'FactCI' and nr_doc = :k",
+                              {{"k", Value("RF" + key)}})
+                      .asString());
+        EXPECT_EQ(db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
+                              "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
+                              "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
+                              "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
+                              "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
+                              "p.proc_tva / 100, 2)))",
+                              {{"k", Value("RF" + key)}})
+                      .asInt(),
+                  0);
         for (const Step& st : r.steps) {
             SCOPED_TRACE(st.sql.arg(key).trimmed().toStdString());
             EXPECT_EQ(script(st.sql.arg(key)), withRow(st.refusal, key));
