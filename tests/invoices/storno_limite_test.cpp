@@ -1787,6 +1787,29 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
     }
 }
 
+// A black copy ("Copiere Factura Negru") of an invoice whose discount was
+// given on some goods of a VAT rate only (two notes "separat", 10 % on the
+// first note's A line: 272.25, the second's A 302.50) owes line by line what
+// its source owes: its discount lines discount the same goods, not every
+// line of their VAT rate.
+TEST_F(StornoDouaCoteTest, ABlackCopyOwesLineByLineWhatItsSourceOwes) {
+    notesAndInvoice("B1", Note::Separat, Cmd::PerVat);
+    db().execScript("select o_revenire_pret_initial('2026-11-03', 'FactCI', 'RFB1'); "
+                    "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = 'RFB1' "
+                    "and articol = 'Retur A' and nr_doc_initial = 'RAB1'; "
+                    "select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RFB1');");
+    ASSERT_EQ(script("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'BC1', '2026-11-03', 'FactCI', "
+                     "'RFB1', 'QIR', null, false)"),
+              "");
+    const QString owes = "select string_agg(scv || ':' || trim_scale(datorat), ' ' order by scv) "
+                         "from o_fact_datorat(:d, 'FactCI', :n)";
+    const QString source = db().scalar(owes, {{"d", Value(QDate(2026, 11, 3))}, {"n", Value("RFB1")}}).asString();
+    EXPECT_TRUE(source.contains(":272.25") && source.contains(":302.5")) << source.toStdString();
+    EXPECT_EQ(db().scalar(owes, {{"d", Value(QDate(2026, 11, 5))}, {"n", Value("BC1")}}).asString(), source);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // Credits that once passed a planted fault, each beside its twin:
 //   the red copy of a discounted invoice (RF: 10 x 50 less 10 % per VAT
 //   rate, and a free line) whose goods were all returned and credited
