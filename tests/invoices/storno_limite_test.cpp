@@ -1512,7 +1512,11 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
 //     spread by value: A 549.50 (605.00 - 55.50), B 499.50;
 //   two notes, only the first given 10 % per VAT rate before invoicing: its
 //     A 272.25 (302.50 - 30.25), its B 249.75 (277.50 - 27.75); the second
-//     note's A 302.50;
+//     note's A 302.50; a discount given on the invoice is shared by the
+//     parts of a cumulated line as by the lines of each note, by value
+//     (10 % on A: the first note's A 272.25; the one line of 111.00: 27.75
+//     on each part, its A 274.75); a line typed on the first note: its A
+//     242.00 (302.50 - 60.50);
 //   after a price correction of -10 x 5 on A (-60.50) A's full return is
 //     credited the 484.00 left, after a lump credit of -1 x 100 (-121.00)
 //     the 423.50 left.
