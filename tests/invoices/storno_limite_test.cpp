@@ -679,6 +679,26 @@ values ('2026-11-03', 'FactCI', 'TR9', '2026-11-02', 'FactCI', 'TI9', 600);
 // that reversed the goods first; each refusal beside its twin that passes.
 // After every row the partner's invoices net to what the client kept, and
 // the stock and money ledgers hold.
+// The credit lines of k pieces worth a target to the cent (what a line still
+// owes, with VAT at each rate we bill, and without it under reverse charge):
+// their value and VAT, rounded as an invoice's lines are (the ledgers' own
+// rounding, not the database's), add up to the target exactly, the pieces
+// to k, for every target from 0.01 to 60.00 a few cents apart.
+TEST_F(StornoLimitTest, CreditLinesLandOnTheirTargetToTheCent) {
+    const QString worth = lineValueSql("l.cant", "l.pret") + " + case when f then 0 else " +
+                          lineVatSql("l.cant", "l.pret", "r") + " end";
+    const QString sql = QStringLiteral(R"(
+select count(*) from (values (5), (9), (11), (19), (21)) v(r)
+ cross join (values (false), (true)) w(f)
+ cross join generate_series(1, 5) k
+ cross join lateral (select g / 100.0 as t from generate_series(1, 6000, 37) g) x
+ cross join lateral (select sum(%1) as s, sum(l.cant) as n, count(*) as c
+                       from o_fact_credit_linii(k, t, r, f) l) y
+ where y.s <> x.t or y.n <> k or y.c not in (1, 2))")
+                            .arg(worth);
+    EXPECT_EQ(db().scalar(sql).asInt(), 0);
+}
+
 class StornoReturTest : public StornoLimitTest {
 protected:
     void SetUp() override {
