@@ -1918,6 +1918,38 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     }
 }
 
+// "Diminuari" proposes for a red invoice's link at most what its lines
+// credit of the chosen invoice's lines, by the one count: RX credits 4 of
+// RFLH's 10 at 50 (242.00) and 2 of RFLI's (121.00), so its link to RFLH is
+// proposed 242.00, not the 363.00 of its whole value; a red invoice naming
+// no line has no such bound (its rests say it).
+TEST_F(StornoReturTest, TheDiminutionProposesWhatTheRedInvoiceCreditsOfTheInvoice) {
+    noteAndInvoice("LH");
+    noteAndInvoice("LI");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RX', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RX', 1, 'Retur A', 'BUC', -4, 50, 21, '2026-11-03', 'FactCI', 'RFLH', 1),
+  ('2026-11-04', 'FactCI', 'RX', 2, 'Retur A', 'BUC', -2, 50, 21, '2026-11-03', 'FactCI', 'RFLI', 1);
+)");
+    ASSERT_EQ(script(tastataFaraPozitie().arg("LH")), "");
+    const auto proposal = [this](const char* red, const char* black) {
+        return db()
+            .scalar("select coalesce(trim_scale(o_fact_dimin_propunere('2026-11-04', 'FactCI', :r, '2026-11-03', "
+                    "'FactCI', :n))::text, '-')",
+                    {{"r", Value(QString::fromLatin1(red))}, {"n", Value(QString::fromLatin1(black))}})
+            .asString();
+    };
+    EXPECT_EQ(head("2026-11-04", "FactCI", "RX", "val_mon"), "-363.0000");
+    EXPECT_EQ(proposal("RX", "RFLH"), "242");
+    EXPECT_EQ(proposal("RX", "RFLI"), "121");
+    EXPECT_EQ(proposal("RTLH", "RFLH"), "-");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
 // A red invoice whose line names invoice G's line is linked in "Diminuari"
 // only to G, never to another invoice F of the client (refused naming G);
 // one naming no line is linked to F. The red copies then credit each
