@@ -212,7 +212,11 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- more; as a whole it billed what they billed less what is left of its own
 -- discount lines (o_fact_discounturi: its lines of negative value that
 -- credit no other line, whichever command wrote them, less what lines
--- reversing them, a red copy's, reverse). Its credits are the valid (not
+-- reversing them, a red copy's, reverse). Each discount line is given on
+-- the goods its command meant (doc_poz_discount,
+-- db/invoices/65_discount_atribuire.sql), so each billed line owes its own
+-- value less its shares of them (o_fact_datorat, o_fact_discount_cote, in
+-- cents): the lines of an invoice add up to what its client owes. Its credits are the valid (not
 -- cancelled) client-invoice lines of
 -- negative value, a negative quantity or a positive one at a negative price
 -- (their value is |quantity x price|, whatever the signs):
@@ -230,10 +234,13 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- invoice). A credit reverses goods (its quantity) when it credits a note
 -- line's goods, or when its price is the billed line's; at another price
 -- it reverses value only (a price correction on the whole quantity, an
--- advance deducted in parts, a lump credit). A return's red invoice credits
--- the goods at what the invoice billed for them (o_fact_pret_retur: the
--- billed price less their share of the discount lines, within what the
--- line has left). Values are the invoice's
+-- advance deducted in parts, a lump credit); on a discounted line a credit
+-- at a price between the billed one and what the line owes a piece
+-- reverses goods too (a red copy's, the return's red invoice's). A
+-- return's red invoice credits the goods what their line still owes for
+-- them (o_fact_retur_tinta: in proportion to the pieces it has left, the
+-- last pieces exactly what is left; on a cumulated line, the part that
+-- came from the returned note line). Values are the invoice's
 -- own: each line's value and VAT rounded as the invoice's total is
 -- (o_doc_poz_val, o_doc_poz_val_tva), in the billed invoice's currency. A
 -- source line that several billed lines took (invoiced in parts, or again
@@ -241,7 +248,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- each has goods (value) of it left after its own credits.
 --
 -- The check at commit: every billed line whose credits a transaction
--- moved, and every invoice as a whole that red invoices are linked to or
+-- moved (in quantity and value, and in what its client owes for it: never
+-- past what the line owes, o_fact_datorat, unless the invoice as a whole
+-- is past what it owes, which is named then), and every invoice as a whole that red invoices are linked to or
 -- that has discount lines (their lines, or the lines reversing them,
 -- changed: its whole), is
 -- checked once when the transaction ends (a line's quantity, price, VAT,
@@ -262,6 +271,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 --    cantitatea facturata (<m>)[: stornata deja prin <tip> nr <nr> din <data>]!"
 --   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste
 --    valoarea facturata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"
+--   "Pozitia <scv> (<articol>) a facturii <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste valoarea
+--    datorata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"   (in what its client owes for the line: its
+--    value with VAT, without it under reverse charge, less its shares of its discount lines)
 --   "Factura <tip> nr <nr> din <data> ar fi stornata cu <v>, peste valoarea facturata (<w>)[: stornata deja
 --    prin <tip> nr <nr> din <data>]!"    (in what its client owes: with VAT, but under reverse charge)
 
@@ -356,10 +368,136 @@ language sql stable as $$
                                p.scv_initial)
 $$;
 
+-- How a document's discount lines are spread over the goods they discount
+-- (doc_poz_discount, db/invoices/65_discount_atribuire.sql; a discount line
+-- no command recorded targets for: o_doc_discount_tinte_implicite): each
+-- discount line's value and its value with VAT (positive, rounded as the
+-- line's are), or, when pnet, what is left of them after the lines that
+-- reverse them (o_fact_discounturi), spread over its targets in proportion
+-- to each target's value (a part of a cumulated line: the part's quantity
+-- at the line's price), in cents by largest remainder: each share floored
+-- to the cent, the cents left one each to the largest remainders, ties to
+-- the lower target line, then the lower source line. The shares of one
+-- discount line add up to it exactly. One row per discount line and target.
+create function o_fact_discount_repartizare(pdata_doc date, ptip_doc text, pnr_doc text, pnet boolean)
+returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+               scv_sursa integer, val numeric, val_tva numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+return query
+with d as (
+  select p.scv,
+         round(abs(o_doc_poz_val(p.cant, p.pret)) * 100) as a,
+         round(abs(o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva)) * 100) as b
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and o_doc_poz_e_credit(p.cant, p.pret)
+     and o_doc_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                              p.scv_initial)
+), dn as (
+  select d.scv,
+         case when pnet then d.a - round(coalesce(x.val_inversat, 0) * 100) else d.a end as a,
+         case when pnet then d.b - round(coalesce(x.val_tva_inversat, 0) * 100) else d.b end as b
+    from d
+    left join o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc) x on x.scv = d.scv and pnet
+), rec as (
+  -- the targets recorded, as far as they still bill goods
+  select k.scv, k.scv_tinta, k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa,
+         case when k.nr_doc_sursa is null then o_doc_poz_val(g.cant, g.pret) else o_doc_poz_val(u.cant, g.pret) end as w
+    from dn
+    join doc_poz_discount k on (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, dn.scv)
+    join doc_poz g on (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, k.scv_tinta)
+    left join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, k.scv_tinta)
+                             and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                 = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa)
+   where g.cant > 0 and coalesce(g.pret, 0) >= 0 and (k.nr_doc_sursa is null or u.scv is not null)
+), imp as (
+  -- none recorded (or none left): by the rule of a discount line typed
+  select dn.scv, i.scv_tinta, i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa,
+         case when i.nr_doc_sursa is null then o_doc_poz_val(g.cant, g.pret) else o_doc_poz_val(u.cant, g.pret) end as w
+    from dn
+   cross join lateral o_doc_discount_tinte_implicite(pdata_doc, ptip_doc, pnr_doc, dn.scv) i
+    join doc_poz g on (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, i.scv_tinta)
+    left join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, i.scv_tinta)
+                             and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                 = (i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa)
+   where not exists (select from rec where rec.scv = dn.scv)
+), t as (
+  select * from rec union all select * from imp
+), w as (
+  select t.*, dn.a, dn.b, sum(t.w) over (partition by t.scv) as sw, count(*) over (partition by t.scv) as n
+    from t join dn on dn.scv = t.scv
+), r as (
+  select w.*,
+         case when w.sw > 0 then w.a * w.w / w.sw else w.a / w.n end as ra,
+         case when w.sw > 0 then w.b * w.w / w.sw else w.b / w.n end as rb
+    from w
+), f as (
+  select r.*, floor(r.ra) as fa, floor(r.rb) as fb,
+         row_number() over (partition by r.scv order by r.ra - floor(r.ra) desc, r.scv_tinta, r.data_doc_sursa nulls first,
+                                                      r.tip_doc_sursa nulls first, r.nr_doc_sursa nulls first,
+                                                      r.scv_sursa nulls first) as ka,
+         row_number() over (partition by r.scv order by r.rb - floor(r.rb) desc, r.scv_tinta, r.data_doc_sursa nulls first,
+                                                      r.tip_doc_sursa nulls first, r.nr_doc_sursa nulls first,
+                                                      r.scv_sursa nulls first) as kb
+    from r
+), g as (
+  select f.*, f.a - sum(f.fa) over (partition by f.scv) as la, f.b - sum(f.fb) over (partition by f.scv) as lb from f
+)
+select g.scv, g.scv_tinta, g.data_doc_sursa, g.tip_doc_sursa, g.nr_doc_sursa, g.scv_sursa,
+       round((g.fa + case when g.ka <= g.la then 1 else 0 end) / 100.0, 2),
+       round((g.fb + case when g.kb <= g.lb then 1 else 0 end) / 100.0, 2)
+  from g
+ order by g.scv, g.scv_tinta, g.data_doc_sursa nulls first, g.tip_doc_sursa nulls first, g.nr_doc_sursa nulls first,
+          g.scv_sursa nulls first;
+end $$;
+
+-- Each discount line's share of each goods line (or part of a cumulated
+-- line) it discounts: the discount line (scv), its target, the source line
+-- of the part (null: the whole line), the share of its value and of its
+-- value with VAT. The shares of a discount line add up to it exactly.
+create function o_fact_discount_cote(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+               scv_sursa integer, val numeric, val_tva numeric)
+language sql stable as $$
+  select * from o_fact_discount_repartizare(pdata_doc, ptip_doc, pnr_doc, false)
+$$;
+
+-- What each billed line of a client invoice owes (its lines of positive
+-- quantity at a price of 0 or more): its value and value with VAT, less its
+-- shares of what is left of its discount lines (o_fact_discount_repartizare:
+-- the discount less what lines reversing it gave back) -- disc_val,
+-- disc_tva -- and what its client owes for it (datorat: with VAT, without it
+-- on a reverse-charge invoice, as o_fact_valoare_datorata). The lines of
+-- an invoice add up to what its client owes, to the cent, when each of its
+-- discount lines discounts some goods. Of the line pscv only, when given.
+create function o_fact_datorat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns table (scv integer, cant numeric, pret numeric, proc_tva numeric, val numeric, val_tva numeric,
+               disc_val numeric, disc_tva numeric, datorat numeric)
+language sql stable as $$
+  with c as (
+    select c.scv_tinta, sum(c.val) as v, sum(c.val_tva) as vt
+      from o_fact_discount_repartizare(pdata_doc, ptip_doc, pnr_doc, true) c
+     group by c.scv_tinta
+  )
+  select p.scv, p.cant, coalesce(p.pret, 0), p.proc_tva, o_doc_poz_val(p.cant, p.pret),
+         o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva), coalesce(c.v, 0), coalesce(c.vt, 0),
+         case when d.tip_doc_fel = 'Taxare Inversa' then o_doc_poz_val(p.cant, p.pret) - coalesce(c.v, 0)
+              else o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva) - coalesce(c.vt, 0) end
+    from doc d
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+    left join c on c.scv_tinta = p.scv
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0
+     and (pscv is null or p.scv = pscv)
+$$;
+
 -- The credits naming one line (a client invoice's line, a source line, a
 -- return's line), each net of the lines that reverse it in turn, in the
 -- currency pmoneda at the rate pcurs: its document, the goods it reverses
--- (its quantity when its price is ppret, the billed price; every credit's,
+-- (its quantity when its price is ppret, the billed price, or, on a
+-- discounted line, between it and what the line owes a piece; every credit's,
 -- when ppret is null: the credits of a note line, a return's line; else 0:
 -- at another price it lowers the value only), its value and its value with
 -- VAT. The lines of the document pexcept are left out.
@@ -368,8 +506,19 @@ create function o_doc_poz_credite(pdata_doc date, ptip_doc text, pnr_doc text, p
                                   pexcept_nr text)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, cant numeric, val numeric, val_tva numeric)
 language sql stable as $$
+  with m as (
+    -- a discounted billed line: the lowest price a piece of its goods is credited at (what it owes a piece,
+    -- without VAT, less the cent a split credit line may round)
+    select trunc((z.val - z.disc_val) / z.cant, 2) - 0.01 as pmin
+      from o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) z
+     where ppret is not null and ptip_doc in ('FactCI', 'FactCE') and z.disc_val > 0 and z.cant > 0
+  )
   select x.data_doc, x.tip_doc, x.nr_doc,
-         case when ppret is null or o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) = ppret
+         case when ppret is null
+                or o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) = ppret
+                or (o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) < ppret
+                    and o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs)
+                        >= (select m.pmin from m))
               then greatest(abs(x.cant) - coalesce(y.cant, 0), 0) else 0 end,
          greatest(o_gen_fact_pret(abs(o_doc_poz_val(x.cant, x.pret)), dx.moneda, dx.curs, pmoneda, pcurs)
                   - coalesce(y.val, 0), 0),
@@ -455,13 +604,14 @@ returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tv
                val_tva numeric, cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric,
                cant_directa numeric, val_directa numeric, prin o_doc_cheie[],
                sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer, sursa_articol varchar,
-               sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric)
+               sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric,
+               datorat numeric, datorat_stornat numeric)
 language plpgsql stable as $$
 #variable_conflict use_column
 begin
 return query
 with f as (
-  select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs from doc d
+  select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs, d.tip_doc_fel = 'Taxare Inversa' as fara_tva from doc d
    where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
      and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
 ), l as (
@@ -547,8 +697,12 @@ select l.scv, l.articol, l.cant, l.pret, l.proc_tva, o_doc_poz_val(l.cant, l.pre
        coalesce(o.g, 0), coalesce(o.v, 0),
        array(select d.k from docs d where d.scv = l.scv order by d.k),
        u.sd, u.st, u.sn, u.ss, n.articol,
-       u.fg, coalesce(o.g, 0) + u.dg + u.cg, u.fv, coalesce(o.v, 0) + u.dv + u.cv
+       u.fg, coalesce(o.g, 0) + u.dg + u.cg, u.fv, coalesce(o.v, 0) + u.dv + u.cv,
+       coalesce(dt.datorat, 0),
+       case when (select f.fara_tva from f) then coalesce(o.v, 0) + coalesce(a.v, 0)
+            else coalesce(o.vt, 0) + coalesce(a.vt, 0) end
   from l
+  left join o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) dt on dt.scv = l.scv
   left join (select cd.scv, sum(cd.cant) as g, sum(cd.val) as v, sum(cd.val_tva) as vt from cd group by cd.scv) o
     on o.scv = l.scv
   left join (select att.scv, sum(att.g) as g, sum(att.v) as v, sum(att.vt) as vt from att group by att.scv) a
@@ -693,6 +847,19 @@ begin
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
       end if;
+      if r.cant_stornata <= r.cant and r.val_stornata <= r.val and r.datorat_stornat > r.datorat then
+        -- past what the line owes (its value less its discounts): the invoice as a whole names it first when
+        -- it is past too
+        perform o_fact_storno_totala_refuz(d, vx, px_data, px_tip, px_nr);
+        select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
+        raise exception using errcode = 'QR001',
+          message = format('Pozitia %s (%s) a facturii %s nr %s din %s ar fi stornata cu valoarea %s, peste valoarea '
+                           'datorata (%s)%s!', r.scv, r.articol, d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'),
+                           trim_scale(r.datorat_stornat), trim_scale(r.datorat),
+                           coalesce(': stornata deja prin ' || vprin, '')),
+          detail = case when px_nr is not null
+                        then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
+      end if;
       continue when r.cant_stornata <= r.cant and r.val_stornata <= r.val;
       select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
       if r.cant_stornata > r.cant then
@@ -743,7 +910,19 @@ begin
     perform o_doc_dimin_legatura_refuz(vleg.data_doc_rosu, vleg.tip_doc_rosu, vleg.nr_doc_rosu, d.data_doc,
                                        d.tip_doc, d.nr_doc);
   end loop;
-  select * into t from o_fact_stornare_totala(pdata_doc, ptip_doc, pnr_doc);
+  perform o_fact_storno_totala_refuz(d, vx, px_data, px_tip, px_nr);
+end $$;
+
+-- The refusal of a client invoice d reversed as a whole past what its client
+-- owes on it (nothing when within it); vx the document being changed.
+create function o_fact_storno_totala_refuz(d doc, vx o_doc_cheie, px_data date, px_tip text, px_nr text)
+returns void
+language plpgsql as $$
+declare
+  t record;
+  vprin text;
+begin
+  select * into t from o_fact_stornare_totala(d.data_doc, d.tip_doc, d.nr_doc);
   if t.stornat > t.valoare then
     select o_doc_cheie_text(k) into vprin from unnest(t.prin) k where k is distinct from vx order by k limit 1;
     raise exception using errcode = 'QR001',
@@ -1094,63 +1273,345 @@ begin
   end if;
 end $$;
 
--- The price a red invoice credits a returned note line at (the return's
--- line pdata_doc .. pscv, of the quantity pcant), in the currency pmoneda at
--- the rate pcurs: what the invoice billed for those goods, the price of the
--- billed line made from the returned line less the goods' share of what is
--- left of its invoice's own discount lines (o_fact_discounturi, in the
--- proportion of their value to what its billed lines billed), and never
--- more a piece than the value the billed line has left after earlier
--- credits (o_fact_stornare). The note line billed by several lines: the
--- first (key order) with value left. A line with no value left keeps its
--- price: the check at commit refuses the goods credited twice, naming who
--- credited them first. Null when no valid client invoice billed the
--- returned line: the note's own price then.
-create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
-                                  pmoneda text, pcurs numeric) returns numeric
+-- The credit lines of pk pieces worth exactly ptinta in what the client owes
+-- (with VAT at pproc_tva; without it, pfara_tva, on a reverse-charge
+-- invoice), each line's value and VAT rounded as an invoice's lines are: one
+-- line (cant, pret: positive) when a price gives it, the plainest price
+-- first (cents, then 4 decimals, then 6); else, psplit, the last piece (half
+-- of a single piece) split off at a price of its own so that the two land
+-- on it exactly; else the one line at the highest price not past it.
+create function o_fact_credit_linii(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean,
+                                    psplit boolean default true)
+returns table (cant numeric, pret numeric)
+language plpgsql immutable as $$
+#variable_conflict use_variable
+declare
+  vk2 numeric;
+  vk1 numeric;
+  vp numeric;
+  vp2 numeric;
+  vv2 numeric;
+  vd integer;
+begin
+  if coalesce(pk, 0) <= 0 or ptinta is null then
+    return;
+  end if;
+  if ptinta <= 0 then
+    cant := pk; pret := 0;
+    return next;
+    return;
+  end if;
+  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true);
+  if vp is not null then
+    cant := pk; pret := vp;
+    return next;
+    return;
+  end if;
+  if psplit then
+    vk2 := case when pk > 1 then 1 else round(pk / 2, 6) end;
+    vk1 := pk - vk2;
+    if vk1 > 0 and vk2 > 0 then
+      for vd in select g from generate_series(0, 40) g loop
+        -- the split piece near its share, a cent up or down at each try
+        vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
+               + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
+        continue when vv2 <= 0;
+        vp2 := round(vv2 / vk2, 6);
+        continue when o_fact_poz_datorat(case when pfara_tva then 'Taxare Inversa' end, vk2, vp2, pproc_tva)
+                      >= ptinta;
+        vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(case when pfara_tva then 'Taxare Inversa' end, vk2,
+                                                                 vp2, pproc_tva),
+                                 pproc_tva, pfara_tva, true);
+        if vp is not null then
+          cant := vk1; pret := vp;
+          return next;
+          cant := vk2; pret := vp2;
+          return next;
+          return;
+        end if;
+      end loop;
+    end if;
+  end if;
+  cant := pk; pret := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, false);
+  return next;
+end $$;
+
+-- The price at which pk pieces are worth exactly ptinta in what the client
+-- owes (pexact), the plainest first; null when none is. Not pexact: the
+-- highest price (6 decimals) at which they are worth no more than it.
+create function o_fact_credit_pret(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean, pexact boolean)
+returns numeric
+language plpgsql immutable as $$
+declare
+  vfel text := case when pfara_tva then 'Taxare Inversa' end;
+  vval numeric := ptinta / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end);
+  vp numeric;
+  vlo bigint := 0;
+  vhi bigint;
+  vmid bigint;
+begin
+  foreach vp in array array[round(vval / pk, 2), round(vval / pk, 2) - 0.01, round(vval / pk, 2) + 0.01,
+                            round(vval / pk, 4), round(vval / pk, 6)] loop
+    if vp >= 0 and o_fact_poz_datorat(vfel, pk, vp, pproc_tva) = ptinta then
+      return vp;
+    end if;
+  end loop;
+  -- the lowest price (in millionths) worth at least ptinta: vhi
+  vhi := ceil((ptinta / pk) * 1000000) + 1;
+  while vhi - vlo > 1 loop
+    vmid := (vlo + vhi) / 2;
+    if o_fact_poz_datorat(vfel, pk, vmid / 1000000.0, pproc_tva) >= ptinta then
+      vhi := vmid;
+    else
+      vlo := vmid;
+    end if;
+  end loop;
+  if o_fact_poz_datorat(vfel, pk, vhi / 1000000.0, pproc_tva) = ptinta then
+    return vhi / 1000000.0;
+  end if;
+  if pexact then
+    return null;
+  end if;
+  return vlo / 1000000.0;
+end $$;
+
+-- What a red invoice credits, in what the client owes, for the goods of a
+-- returned note line (the return's line pdata_doc .. pscv, of the quantity
+-- pcant) already invoiced: what the billed line made from the returned line
+-- still owes for them (o_fact_datorat less its earlier credits, leaving out
+-- those of the document pexcept), in proportion to the pieces it has left;
+-- on a line cumulated from several note lines, what the part that came from
+-- the returned line still owes (the part's value less the discount given on
+-- that part, and its share of what was given on the whole line, less what
+-- credited that note line and its returns, and its share of what credited
+-- the line itself). The last pieces of a line (of a part) take exactly what
+-- it has left; the return's earlier lines of the same note line come first.
+-- The note line billed by several lines: the first (key order) with value
+-- left. In the billed invoice's currency (moneda, curs), with its VAT rate
+-- and whether its client owes VAT (fara_tva: reverse charge). No row when no
+-- valid client invoice billed the returned line.
+create function o_fact_retur_tinta(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
+                                   pexcept_data date default null, pexcept_tip text default null,
+                                   pexcept_nr text default null)
+returns table (datorat numeric, proc_tva numeric, fara_tva boolean, moneda varchar, curs numeric)
 language plpgsql stable as $$
+#variable_conflict use_variable
 declare
   t doc_poz;
   b record;
   q record;
   vales record;
-  vrest numeric;
+  vq record;
   vgasit boolean := false;
-  vfact numeric;
-  vdisc numeric;
-  vpret numeric;
+  vfara boolean;
+  vleft numeric;
+  vpieces numeric;
+  vline_left numeric;
+  vline_pieces numeric;
+  vk numeric := abs(coalesce(pcant, 0));
+  vkb numeric;
+  vsp numeric;
+  vsw numeric;
+  vcv numeric;
+  vcg numeric;
+  vdv numeric;
+  vdg numeric;
+  vcum0 numeric;
+  vcum1 numeric;
+  vl doc_poz;
 begin
   select * into t from doc_poz x where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
-  if not found or t.cant >= 0 or t.tip_doc_initial is distinct from t.tip_doc or coalesce(pcant, 0) = 0 then
-    return null;
+  if not found or t.cant >= 0 or t.tip_doc_initial is distinct from t.tip_doc or vk = 0 then
+    return;
   end if;
   for b in select * from o_doc_poz_facturate_din(t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial,
                                                  t.scv_initial) f
             order by f.data_doc, f.tip_doc, f.nr_doc, f.scv
   loop
-    select * into q from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pscv => b.scv) r where r.scv = b.scv;
+    select * into q from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pexcept_data, pexcept_tip, pexcept_nr,
+                                         b.scv) r where r.scv = b.scv;
     if vgasit then
-      exit when vrest > 0;
-      continue when coalesce(q.val - q.val_stornata, 0) <= 0;
+      exit when vq.datorat - vq.datorat_stornat > 0;
+      continue when coalesce(q.datorat - q.datorat_stornat, 0) <= 0;
     end if;
     vales := b;
-    vrest := coalesce(q.val - q.val_stornata, 0);
+    vq := q;
     vgasit := true;
   end loop;
   if not vgasit then
+    return;
+  end if;
+  if vq.scv is null then
+    return;
+  end if;
+  select x.tip_doc_fel = 'Taxare Inversa' into vfara from doc x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (vales.data_doc, vales.tip_doc, vales.nr_doc);
+  vfara := coalesce(vfara, false);
+  vline_left := vq.datorat - vq.datorat_stornat;
+  vline_pieces := vq.cant - vq.cant_stornata;
+  vleft := vline_left;
+  vpieces := vline_pieces;
+  if exists (select from doc_poz_surse u
+              where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)) then
+    -- the part of a cumulated line that came from the returned note line
+    select * into vl from doc_poz x
+     where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
+    select coalesce(sum(case when vfara then c.val else c.val_tva end)
+                      filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
+                                    = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
+           coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
+      into vsp, vsw
+      from o_fact_discount_repartizare(vales.data_doc, vales.tip_doc, vales.nr_doc, true) c
+     where c.scv_tinta = vales.scv;
+    -- what credited the note line and its returns (the goods of this part)
+    select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vcv, vcg
+      from (select t.data_doc_initial as d, t.tip_doc_initial as tp, t.nr_doc_initial as n, t.scv_initial as sc
+            union all
+            select r.data_doc, r.tip_doc, r.nr_doc, r.scv
+              from doc_poz r
+              join doc dr on (dr.data_doc, dr.tip_doc, dr.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
+             where (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                   = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)
+               and r.tip_doc = t.tip_doc_initial and r.cant < 0 and dr.data_anulare is null) k
+     cross join lateral o_doc_poz_credite(k.d, k.tp, k.n, k.sc, null, vales.moneda, vales.curs, pexcept_data,
+                                          pexcept_tip, pexcept_nr) c;
+    -- what credited the line itself, its share
+    select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vdv, vdg
+      from o_doc_poz_credite(vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv, vales.pret, vales.moneda,
+                             vales.curs, pexcept_data, pexcept_tip, pexcept_nr) c;
+    vleft := o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vales.cota, vales.pret, vales.proc_tva)
+             - vsp - round(vsw * vales.cota / vl.cant, 2) - vcv - round(vdv * vales.cota / vl.cant, 2);
+    vpieces := vales.cota - vcg - vdg * vales.cota / vl.cant;
+    vleft := least(greatest(vleft, 0), greatest(vline_left, 0));
+  end if;
+  -- the return's earlier lines of the same note line
+  select coalesce(sum(-x.cant), 0) into vkb from doc_poz x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc) and x.scv < t.scv and x.cant < 0
+     and (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+         = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial);
+  if vpieces <= 0 then
+    vcum0 := vleft; vcum1 := vleft;
+  else
+    vcum0 := case when vkb >= vpieces then vleft else round(vleft * vkb / vpieces, 2) end;
+    vcum1 := case when vkb + vk >= vpieces then vleft else round(vleft * (vkb + vk) / vpieces, 2) end;
+  end if;
+  datorat := vcum1 - vcum0;
+  if vkb + vk >= vline_pieces then
+    -- the line's last pieces: exactly what it has left
+    datorat := vline_left - vcum0;
+  end if;
+  datorat := greatest(least(datorat, vline_left - vcum0), 0);
+  if vline_left <= 0 or vline_pieces <= 0 or vpieces <= 0 then
+    -- nothing left of it: the goods at what the line owes a piece (the check at commit refuses the goods
+    -- credited twice, naming who credited them first)
+    datorat := round(vq.datorat * vk / vq.cant, 2);
+  end if;
+  proc_tva := vales.proc_tva;
+  fara_tva := vfara;
+  moneda := vales.moneda;
+  curs := vales.curs;
+  return next;
+end $$;
+
+-- The price a red invoice credits a returned note line at (the return's
+-- line pdata_doc .. pscv, of the quantity pcant), in the currency pmoneda at
+-- the rate pcurs: what its billed line still owes for those goods
+-- (o_fact_retur_tinta) a piece, without VAT; the generation then writes the
+-- line at exactly that (o_fact_retur_exact). Null when no valid client
+-- invoice billed the returned line: the note's own price then.
+create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
+                                  pmoneda text, pcurs numeric) returns numeric
+language sql stable as $$
+  select o_gen_fact_pret(trunc(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, false), 6),
+                         t.moneda, t.curs, pmoneda, pcurs)
+    from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant) t
+$$;
+
+-- A return's red invoice pfact just written: each of its lines crediting a
+-- returned note line already invoiced is made worth exactly what the billed
+-- line still owes for those goods (o_fact_retur_tinta, its own lines left
+-- out), split in two lines where one cannot land on it to the cent (the
+-- second names the same returned line); a line summing several returned
+-- lines (doc_poz_surse) takes their sum at one price, not past it.
+create function o_fact_retur_exact(pfact doc) returns void
+language plpgsql as $$
+declare
+  x record;
+  vt numeric;
+  vfara boolean;
+  vn integer;
+  l record;
+begin
+  for x in select p.*, exists (select from doc_poz_surse u
+                                where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+                       as cumulata
+             from doc_poz p
+             join doc_poz r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+                               = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+            where (p.data_doc, p.tip_doc, p.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)
+              and p.cant < 0 and coalesce(p.pret, 0) >= 0 and r.cant < 0 and r.tip_doc_initial = r.tip_doc
+            order by p.scv
+  loop
+    vt := null;
+    if x.cumulata then
+      select sum(o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs)), bool_or(t.fara_tva)
+        into vt, vfara
+        from doc_poz_surse u
+       cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa, -u.cant,
+                                             pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
+       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+      continue when vt is null
+                 or (select count(*) from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+                    <> (select count(*) from doc_poz_surse u
+                         cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
+                                                               u.scv_sursa, -u.cant) t
+                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv));
+    else
+      select o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs), t.fara_tva into vt, vfara
+        from o_fact_retur_tinta(x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, x.cant,
+                                pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t;
+      continue when vt is null;
+    end if;
+    vn := 0;
+    for l in select * from o_fact_credit_linii(-x.cant, vt, x.proc_tva, vfara, not x.cumulata) loop
+      vn := vn + 1;
+      if vn = 1 then
+        update doc_poz p set cant = -l.cant, pret = l.pret
+         where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+           and (p.cant, p.pret) is distinct from (-l.cant, l.pret);
+      else
+        insert into doc_poz
+        select (jsonb_populate_record(null::doc_poz, to_jsonb(p)
+                  || jsonb_build_object('scv', (select max(z.scv) + 1 from doc_poz z
+                                                 where (z.data_doc, z.tip_doc, z.nr_doc)
+                                                       = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)),
+                                        'cant', -l.cant, 'pret', l.pret))).*
+          from doc_poz p
+         where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+      end if;
+    end loop;
+  end loop;
+end $$;
+
+-- What a red invoice's lines credit of an invoice's lines, in what its
+-- client owes (the one count, o_fact_stornare_totala, with and without the
+-- red invoice): what "Diminuari" proposes at most for the link of the two.
+-- Null when its lines credit none of that invoice's lines (a red invoice
+-- naming no line: the rests alone say it).
+create function o_fact_dimin_propunere(pdata_rosu date, ptip_rosu text, pnr_rosu text, pdata_negru date,
+                                       ptip_negru text, pnr_negru text) returns numeric
+language plpgsql stable as $$
+declare
+  vcu numeric;
+  vfara numeric;
+begin
+  if not exists (select from o_fact_facturi_creditate(pdata_rosu, ptip_rosu, pnr_rosu) c
+                  where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_negru, ptip_negru, pnr_negru)) then
     return null;
   end if;
-  select coalesce(sum(o_doc_poz_val(p.cant, p.pret)), 0) into vfact from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc) = (vales.data_doc, vales.tip_doc, vales.nr_doc)
-     and p.cant > 0 and coalesce(p.pret, 0) >= 0;
-  select coalesce(sum(x.val - x.val_inversat), 0) into vdisc
-    from o_fact_discounturi(vales.data_doc, vales.tip_doc, vales.nr_doc) x;
-  vpret := vales.pret;
-  if vfact > 0 and vdisc > 0 then
-    vpret := trunc(vpret * greatest(1 - vdisc / vfact, 0), 6);
-  end if;
-  if vrest > 0 then
-    vpret := least(vpret, trunc(vrest / abs(pcant), 6));
-  end if;
-  return o_gen_fact_pret(vpret, vales.moneda, vales.curs, pmoneda, pcurs);
+  select t.stornat into vcu from o_fact_stornare_totala(pdata_negru, ptip_negru, pnr_negru) t;
+  select t.stornat into vfara
+    from o_fact_stornare_totala(pdata_negru, ptip_negru, pnr_negru, pdata_rosu, ptip_rosu, pnr_rosu) t;
+  return greatest(coalesce(vcu, 0) - coalesce(vfara, 0), 0);
 end $$;

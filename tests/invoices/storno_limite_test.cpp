@@ -679,6 +679,26 @@ values ('2026-11-03', 'FactCI', 'TR9', '2026-11-02', 'FactCI', 'TI9', 600);
 // that reversed the goods first; each refusal beside its twin that passes.
 // After every row the partner's invoices net to what the client kept, and
 // the stock and money ledgers hold.
+// The credit lines of k pieces worth a target to the cent (what a line still
+// owes, with VAT at each rate we bill, and without it under reverse charge):
+// their value and VAT, rounded as an invoice's lines are (the ledgers' own
+// rounding, not the database's), add up to the target exactly, the pieces
+// to k, for every target from 0.01 to 60.00 a few cents apart.
+TEST_F(StornoLimitTest, CreditLinesLandOnTheirTargetToTheCent) {
+    const QString worth = lineValueSql("l.cant", "l.pret") + " + case when f then 0 else " +
+                          lineVatSql("l.cant", "l.pret", "r") + " end";
+    const QString sql = QStringLiteral(R"(
+select count(*) from (values (5), (9), (11), (19), (21)) v(r)
+ cross join (values (false), (true)) w(f)
+ cross join generate_series(1, 5) k
+ cross join lateral (select g / 100.0 as t from generate_series(1, 6000, 37) g) x
+ cross join lateral (select sum(%1) as s, sum(l.cant) as n, count(*) as c
+                       from o_fact_credit_linii(k, t, r, f) l) y
+ where y.s <> x.t or y.n <> k or y.c not in (1, 2))")
+                            .arg(worth);
+    EXPECT_EQ(db().scalar(sql).asInt(), 0);
+}
+
 class StornoReturTest : public StornoLimitTest {
 protected:
     void SetUp() override {
@@ -1432,10 +1452,13 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
                             {{copie(), ""}, {noDiscountBack, overWhole}}, "0", nullptr});
         }
         rows.push_back({"twin: the red copy as proposed" + d, r, Forma::Aviz, {{copie(), ""}}, "0", nullptr});
-        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-217.80)" + d,
+        // the line owes 544.50; typed at the note's price the 4 took 242.00 of it, so the 6 left owe 302.50 and
+        // the return's 4 of them 201.67 (at the billed price, 217.80 of 326.70)
+        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-201.67; "
+                        "-217.80 typed at the billed price)" + d,
                         r, Forma::Aviz,
                         {{inPret ? tastata("4", "45") : tastata("4"), ""}, {retur(), ""}, {facturaRetur(), ""}},
-                        inPret ? "108.9" : "84.7", "-217.8000"});
+                        inPret ? "108.9" : "100.83", inPret ? "-217.8000" : "-201.6700"});
         rows.push_back({"credit first: the red copy, then a return of 4: its red invoice refused" + d, r, Forma::Aviz,
                         {{copie(), ""}, {retur(), ""}, {facturaRetur(), overCopy}}, "0", nullptr});
         // cumulated from two notes of 5: the second note's returns
@@ -1491,6 +1514,440 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
                   QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
+}
+
+// A discount given on some goods only stays with them. One note RA<k> of A
+// (10 x 50 at 21 %, its line 1) and B (10 x 50 at 11 %, line 2), invoiced
+// as RF<k>, or two notes RA<k> and RB<k> of 5 A and 5 B each, invoiced
+// together ("cumulat": one line of each article; "separat": a line per note
+// line); then one discount command, on A only where the command can say so.
+// A return (RR<k>) of A, of B or of both, and its red invoice (RI<k>,
+// linked), credit what the returned goods owe, by hand:
+//   10 % on A's line (per line percentage, rebate, article group, a line
+//     typed at 21 %, a line typed on the note): A 544.50 (605.00 - 60.50),
+//     B 555.00;
+//   50 % on A's line: A 302.50;
+//   10 % per VAT rate: A 544.50, B 499.50 (555.00 - 55.50);
+//   one line of 10 % of all goods at the last line's rate (11 %, 111.00),
+//     spread by value: A 549.50 (605.00 - 55.50), B 499.50;
+//   two notes, only the first given 10 % per VAT rate before invoicing: its
+//     A 272.25 (302.50 - 30.25), its B 249.75 (277.50 - 27.75); the second
+//     note's A 302.50; a discount given on the invoice is shared by the
+//     parts of a cumulated line as by the lines of each note, by value
+//     (10 % on A: the first note's A 272.25; the one line of 111.00: 27.75
+//     on each part, its A 274.75); a line typed on the first note: its A
+//     242.00 (302.50 - 60.50);
+//   after a price correction of -10 x 5 on A (-60.50) A's full return is
+//     credited the 484.00 left, after a lump credit of -1 x 100 (-121.00)
+//     the 423.50 left.
+// The red invoice put back to the note's price is refused on A's line, the
+// invoice as a whole being within what its client owes; its twin as
+// generated passes.
+class StornoDouaCoteTest : public StornoReturTest {
+protected:
+    void SetUp() override {
+        StornoReturTest::SetUp();
+        db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount)
+values ('Discount client TVA 11', 'BUC', 11, false, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'RN2', 'QIR', 'QIR', 'SR1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'RN2', 1, 'Retur B', 'BUC', 1000, 30, 11);
+select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
+)");
+    }
+    enum class Note { One, Cumulat, Separat };
+    enum class Cmd { PerVat, PerLine, PerLineHalf, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat };
+    // The notes of A and B, discharged, the discount on the note when asked, and RF<k> made from them.
+    void notesAndInvoice(const QString& k, Note note, Cmd cmd, const char* aCant = nullptr, const char* aPret = nullptr) {
+        const bool two = note != Note::One;
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+select '2026-11-02', 'AVZ_C', n, 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura'
+  from unnest(array['RA%1'] || case when %2 then array['RB%1'] else array[]::text[] end) n;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select d.data_doc, d.tip_doc, d.nr_doc, l.scv, l.articol, 'BUC', %3, 50, l.tva
+  from doc d cross join (values (1, 'Retur A', 21), (2, 'Retur B', 11)) l(scv, articol, tva)
+ where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
+update doc_poz set cant = coalesce(%4, cant), pret = coalesce(%5, pret)
+ where tip_doc = 'AVZ_C' and nr_doc = 'RA%1' and scv = 1;
+)")
+                            .arg(k, two ? "true" : "false", two ? "5" : "10", aCant ? aCant : "null",
+                                 aPret ? aPret : "null"));
+        if (cmd == Cmd::OnNote)
+            db().execScript(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, "
+                                           "proc_tva) values ('2026-11-02', 'AVZ_C', 'RA%1', 9, 'Discount client TVA "
+                                           "21', 'BUC', -1, 50, 21);")
+                                .arg(k));
+        if (cmd == Cmd::OnFirstNotePerVat)
+            db().exec("select o_gen_discount_poz_separate('2026-11-02', 'AVZ_C', :n, 10, 'QIR')",
+                      {{"n", Value("RA" + k)}});
+        db().execScript(QStringLiteral("select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc "
+                                       "where tip_doc = 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');"
+                                       "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, "
+                                       "curs, tip_doc_fel) values ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', "
+                                       "'Client Retur', 'Lei', 1, 'Intern');")
+                            .arg(k));
+        const Params key{{"k", Value("RF" + k)}};
+        if (!two)
+            db().exec("select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', :k, '2026-11-02', 'AVZ_C', :a)",
+                      {{"k", Value("RF" + k)}, {"a", Value("RA" + k)}});
+        else
+            db().exec(QStringLiteral("select o_gen_factura_din_surse('2026-11-03', 'FactCI', :k, :m, '[{\"data_doc\": "
+                                     "\"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RA%1\"}, {\"data_doc\": "
+                                     "\"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RB%1\"}]'::jsonb)")
+                          .arg(k),
+                      {{"k", Value("RF" + k)}, {"m", Value(note == Note::Separat ? "separat" : "cumulat")}});
+        const QString onA = "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = :k "
+                            "and articol = 'Retur A'";
+        switch (cmd) {
+        case Cmd::PerVat:
+            db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :k, 10, 'QIR')", key);
+            break;
+        case Cmd::PerLine:
+        case Cmd::PerLineHalf:
+            db().execCommand(cmd == Cmd::PerLine ? onA : QString(onA).replace("= 10", "= 50"), key);
+            db().exec("select o_generare_pozitii_discount('2026-11-03', 'FactCI', :k)", key);
+            break;
+        case Cmd::Rebate:
+            db().execCommand(onA, key);
+            db().exec("select o_generare_pozitii_rabat('2026-11-03', 'FactCI', :k)", key);
+            break;
+        case Cmd::Group:
+            db().execScript(R"(
+insert into gr_articol_pret (gr_articol_pret) values ('GR RETUR A') on conflict do nothing;
+insert into gr_partener (gr_partener) values ('GR CLIENT RETUR') on conflict do nothing;
+update articol set gr_articol_pret = 'GR RETUR A' where articol = 'Retur A';
+update partener set gr_partener = 'GR CLIENT RETUR', politica_pret = 'pretdisc' where partener = 'Client Retur';
+insert into gr_partener_discount (gr_partener, gr_articol_pret, proc_discount) values ('GR CLIENT RETUR', 'GR RETUR A', 10)
+on conflict do nothing;
+)");
+            db().exec("select o_pol_pret_pretdisc_ins_discount('2026-11-03', 'FactCI', :k)", key);
+            break;
+        case Cmd::SingleVat:
+            // "Pozitie separata de discount pentru proc_tva unic": 10 % of all goods, at the last line's rate
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                             "politica_pret_init) values ('2026-11-03', 'FactCI', :k, 'Discount client TVA 11', 'BUC', "
+                             "-1, 100, 11, 'disc_unic')",
+                             key);
+            break;
+        case Cmd::Typed:
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                             "('2026-11-03', 'FactCI', :k, 'Discount client TVA 21', 'BUC', -1, 50, 21)",
+                             key);
+            break;
+        case Cmd::OnNote:
+        case Cmd::OnFirstNotePerVat:
+            break;
+        }
+    }
+    // A return <rr><k> (RR<k>) of qa of A and qb of B from the note <aviz><k>.
+    static QString returAB(const char* aviz, int qa, int qb, const char* rr = "RR") {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
+  ('2026-11-04', 'AVZ_C', '%5%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
+select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
+update temp_selectie_avize_retur set selectat = (nr_doc = '%2%1') where session_key = qir_session_key();
+select o_aviz_retur_loturi();
+update temp_genavzretur set cant_retur = case scv when 1 then %3 else %4 end where session_key = qir_session_key();
+select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', '%5%1');
+)")
+            .arg("%1", QString::fromLatin1(aviz), QString::number(qa), QString::number(qb), QString::fromLatin1(rr));
+    }
+};
+
+TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
+    struct Step {
+        QString sql;
+        const char* refusal; // "" accepted; %1 is the row
+    };
+    struct Row {
+        const char* what;
+        Cmd cmd;
+        Note note;
+        const char* billed; // RF's value
+        std::vector<Step> steps;
+        const char* ri; // the return's red invoice's value
+        const char* net; // what the client is billed, net, at the end
+        const char* aCant = nullptr; // A on the note, when not 10 x 50
+        const char* aPret = nullptr;
+    };
+    using C = Cmd;
+    using N = Note;
+    // one note: the return of A, of B and of both, for each command (what A and B owe, by hand)
+    struct Amounts {
+        const char* name;
+        Cmd cmd;
+        const char* billed;
+        const char* a; // A's red invoice, and what is left billed (B)
+        const char* netA;
+        const char* b; // B's red invoice, and what is left billed (A)
+        const char* netB;
+        const char* ab; // both
+        const char* netAB = "0";
+    };
+    const std::vector<Amounts> one{
+        {"10 % per VAT rate", C::PerVat, "1044.0000", "-544.5000", "499.5", "-499.5000", "544.5", "-1044.0000"},
+        {"10 % per line percentage on A", C::PerLine, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
+         "-1099.5000"},
+        {"50 % per line percentage on A", C::PerLineHalf, "857.5000", "-302.5000", "555", "-555.0000", "302.5",
+         "-857.5000"},
+        {"a rebate of 10 % on A's line", C::Rebate, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
+         "-1099.5000"},
+        {"10 % on A's article group", C::Group, "1099.5000", "-544.5000", "555", "-555.0000", "544.5", "-1099.5000"},
+        {"one line of 10 % of all goods at 11 %", C::SingleVat, "1049.0000", "-549.5000", "499.5", "-499.5000",
+         "549.5", "-1049.0000"},
+        {"a discount line of 50 typed at 21 %", C::Typed, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
+         "-1099.5000"},
+        {"a discount line of 50 at 21 % typed on the note", C::OnNote, "1099.5000", "-544.5000", "555", "-555.0000",
+         "544.5", "-1099.5000"},
+    };
+    std::vector<Row> rows;
+    std::vector<QByteArray> texts; // the rows' names
+    texts.reserve(64);
+    const auto c = [&texts](const QString& s) {
+        texts.push_back(s.toLatin1());
+        return texts.back().constData();
+    };
+    for (const Amounts& m : one) {
+        const QString name = QString::fromLatin1(m.name);
+        rows.push_back({c(name + ": a return of all A"), m.cmd, N::One, m.billed,
+                        {{returAB("RA", 10, 0), ""}, {facturaRetur(), ""}}, m.a, m.netA});
+        rows.push_back({c(name + ": a return of all B"), m.cmd, N::One, m.billed,
+                        {{returAB("RA", 0, 10), ""}, {facturaRetur(), ""}}, m.b, m.netB});
+        rows.push_back({c(name + ": a return of both"), m.cmd, N::One, m.billed,
+                        {{returAB("RA", 10, 10), ""}, {facturaRetur(), ""}}, m.ab, "0"});
+    }
+    // two notes of 5 A and 5 B each: the first note's A, B and both back (an invoice's discount is shared by the
+    // parts of a cumulated line as by the lines of each note, by value)
+    const std::vector<Amounts> two{
+        {"10 % per VAT rate", C::PerVat, "1044.0000", "-272.2500", "771.75", "-249.7500", "794.25", "-522.0000",
+         "522"},
+        {"10 % per line percentage on A", C::PerLine, "1099.5000", "-272.2500", "827.25", "-277.5000", "822",
+         "-549.7500", "549.75"},
+        {"a rebate of 10 % on A's lines", C::Rebate, "1099.5000", "-272.2500", "827.25", "-277.5000", "822",
+         "-549.7500", "549.75"},
+        {"10 % on A's article group", C::Group, "1099.5000", "-272.2500", "827.25", "-277.5000", "822", "-549.7500",
+         "549.75"},
+        {"one line of 10 % of all goods at 11 %", C::SingleVat, "1049.0000", "-274.7500", "774.25", "-249.7500",
+         "799.25", "-524.5000", "524.5"},
+        {"a discount line of 50 typed at 21 %", C::Typed, "1099.5000", "-272.2500", "827.25", "-277.5000", "822",
+         "-549.7500", "549.75"},
+        {"a discount line of 50 at 21 % typed on the first note", C::OnNote, "1099.5000", "-242.0000", "857.5",
+         "-277.5000", "822", "-519.5000", "580"},
+        {"the first note only, 10 % per VAT rate on it", C::OnFirstNotePerVat, "1102.0000", "-272.2500", "829.75",
+         "-249.7500", "852.25", "-522.0000", "580"},
+    };
+    for (const N n : {N::Cumulat, N::Separat}) {
+        const QString f = n == N::Cumulat ? "two notes cumulat, " : "two notes separat, ";
+        for (const Amounts& m : two) {
+            const QString name = f + QString::fromLatin1(m.name);
+            rows.push_back({c(name + ": the first note's A back"), m.cmd, n, m.billed,
+                            {{returAB("RA", 5, 0), ""}, {facturaRetur(), ""}}, m.a, m.netA});
+            rows.push_back({c(name + ": the first note's B back"), m.cmd, n, m.billed,
+                            {{returAB("RA", 0, 5), ""}, {facturaRetur(), ""}}, m.b, m.netB});
+            rows.push_back({c(name + ": the first note's A and B back"), m.cmd, n, m.billed,
+                            {{returAB("RA", 5, 5), ""}, {facturaRetur(), ""}}, m.ab, m.netAB});
+        }
+        rows.push_back({c(f + "the first note only discounted: the second's A back at its own price"),
+                        C::OnFirstNotePerVat, n, "1102.0000", {{returAB("RB", 5, 0), ""}, {facturaRetur(), ""}},
+                        "-302.5000", "799.5"});
+    }
+    // A 6 x 36.583 (219.50 + 46.09 VAT) less 10 % per VAT rate (21.95 + 4.61): 239.03, returned whole, to the cent
+    rows.push_back({"6 x 36.583 at 21 % less 10 % per VAT rate: the full return of A", C::PerVat, N::One, "738.5300",
+                    {{returAB("RA", 6, 0), ""}, {facturaRetur(), ""}}, "-239.0300", "499.5", "6", "36.583"});
+    rows.push_back({"6 x 36.583 at 21 % less 10 % per VAT rate: 4 of A back (159.35), then the red copy of the rest "
+                    "(A's 79.68 and B's 499.50): nothing left, not a cent",
+                    C::PerVat, N::One, "738.5300", {{returAB("RA", 4, 0), ""}, {facturaRetur(), ""}, {copie(), ""}},
+                    "-159.3500", "0", "6", "36.583"});
+    // a credit before the return; the red invoice put back to the note's price
+    const QString overA = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu valoarea "
+                          "605, peste valoarea datorata (544.5)!";
+    rows.push_back({"10 % on A: a price correction of -10 x 5 on A, then the full return of A: 484.00", C::PerLine,
+                    N::One, "1099.5000", {{tastata("10", "5"), ""}, {returAB("RA", 10, 0), ""}, {facturaRetur(), ""}},
+                    "-484.0000", "555"});
+    rows.push_back({"10 % on A: a lump credit of -1 x 100 on A, then the full return of A: 423.50", C::PerLine, N::One,
+                    "1099.5000", {{tastata("1", "100"), ""}, {returAB("RA", 10, 0), ""}, {facturaRetur(), ""}},
+                    "-423.5000", "555"});
+    rows.push_back({"10 % on A: the full return's red invoice put back to the note's price (-605.00) is refused on "
+                    "A's line",
+                    C::PerLine, N::One, "1099.5000",
+                    {{returAB("RA", 10, 0), ""}, {facturaRetur(false), ""}, {retype("RI", "pret = 50"), c(overA)}},
+                    "-544.5000", "555"});
+    int k = 0;
+    for (const Row& r : rows) {
+        const QString key = QStringLiteral("T%1").arg(++k);
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), key).toStdString());
+        notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret);
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + key, "val_mon"), r.billed);
+        // what the billed lines owe adds up to the invoice; each discount line's shares add up to it
+        EXPECT_EQ(db().scalar("select trim_scale(sum(datorat))::text from o_fact_datorat('2026-11-03', 'FactCI', :k)",
+                              {{"k", Value("RF" + key)}})
+                      .asString(),
+                  db().scalar("select trim_scale(val_mon)::text from doc where tip_doc = 'FactCI' and nr_doc = :k",
+                              {{"k", Value("RF" + key)}})
+                      .asString());
+        EXPECT_EQ(db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
+                              "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
+                              "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
+                              "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
+                              "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
+                              "p.proc_tva / 100, 2)))",
+                              {{"k", Value("RF" + key)}})
+                      .asInt(),
+                  0);
+        for (const Step& st : r.steps) {
+            SCOPED_TRACE(st.sql.arg(key).trimmed().toStdString());
+            EXPECT_EQ(script(st.sql.arg(key)), withRow(st.refusal, key));
+        }
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + key, "val_mon"), r.ri);
+        if (r.aCant && r.steps.size() > 2) EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + key, "val_mon"), "-579.1800");
+        EXPECT_EQ(net(key), r.net);
+        EXPECT_EQ(moneyViolations(db()).filter(QRegularExpression(QStringLiteral("[A-Z]%1\\b").arg(key))),
+                  QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+// A black copy ("Copiere Factura Negru") of an invoice whose discount was
+// given on some goods of a VAT rate only (two notes "separat", 10 % on the
+// first note's A line: 272.25, the second's A 302.50) owes line by line what
+// its source owes: its discount lines discount the same goods, not every
+// line of their VAT rate.
+TEST_F(StornoDouaCoteTest, ABlackCopyOwesLineByLineWhatItsSourceOwes) {
+    notesAndInvoice("B1", Note::Separat, Cmd::PerVat);
+    db().execScript("select o_revenire_pret_initial('2026-11-03', 'FactCI', 'RFB1'); "
+                    "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = 'RFB1' "
+                    "and articol = 'Retur A' and nr_doc_initial = 'RAB1'; "
+                    "select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RFB1');");
+    ASSERT_EQ(script("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'BC1', '2026-11-03', 'FactCI', "
+                     "'RFB1', 'QIR', null, false)"),
+              "");
+    const QString owes = "select string_agg(scv || ':' || trim_scale(datorat), ' ' order by scv) "
+                         "from o_fact_datorat(:d, 'FactCI', :n)";
+    const QString source = db().scalar(owes, {{"d", Value(QDate(2026, 11, 3))}, {"n", Value("RFB1")}}).asString();
+    EXPECT_TRUE(source.contains(":272.25") && source.contains(":302.5")) << source.toStdString();
+    EXPECT_EQ(db().scalar(owes, {{"d", Value(QDate(2026, 11, 5))}, {"n", Value("BC1")}}).asString(), source);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
+}
+
+// Credits that once passed a planted fault, each beside its twin:
+//   the red copy of a discounted invoice (RF: 10 x 50 less 10 % per VAT
+//   rate, and a free line) whose goods were all returned and credited
+//   (-544.50): worth 0.00, the free line at 0 and no discount line (a copy
+//   giving back a discount no goods are left for would credit the client
+//   again); its twin without the return: -544.50;
+//   a note line invoiced in two parts, 5 at 50 (RF) and 5 at 40 (RG), then
+//   a return of 4: credited from the first part, which has value left,
+//   -4 x 50 + VAT = -242.00 (never at the last part's price);
+//   a note line billed at 50 by RF and without a price by RG: the return of
+//   5 is credited at 50 (-302.50); its red line raised to 50.50 a piece
+//   passes RF's 250.00 and is refused (the line without a price bills
+//   nothing to take it).
+TEST_F(StornoReturTest, CreditsOfPartsAndLeftoversLandOnWhatEachLineOwes) {
+    const QString discountLines = "select count(*) from doc_poz p join articol a using (articol) where a.da_nu_discount "
+                                  "and p.tip_doc = 'FactCI' and p.nr_doc = :n";
+    // the free line and the discount
+    for (const bool returned : {true, false}) {
+        const QString k = returned ? "P1" : "P2";
+        SCOPED_TRACE(k.toStdString());
+        noteAndInvoice(k);
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                         "values ('2026-11-03', 'FactCI', :n, 5, 'Retur A', 'BUC', 1, 0, 21)",
+                         {{"n", Value("RF" + k)}});
+        db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :n, 10, 'QIR')", {{"n", Value("RF" + k)}});
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), "544.5000");
+        if (returned) {
+            EXPECT_EQ(script(retur("RA", 1, 10).arg(k)), "");
+            EXPECT_EQ(script(facturaRetur().arg(k)), "");
+            EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), "-544.5000");
+        }
+        EXPECT_EQ(script(copie().arg(k)), "");
+        EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + k, "val_mon"), returned ? "0.0000" : "-544.5000");
+        EXPECT_EQ(db().scalar(discountLines, {{"n", Value("RC" + k)}}).asInt(), returned ? 0 : 1);
+        EXPECT_EQ(net(k), "0");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    // a note line RA<k> of 10 at 50, billed 5 by RF<k> at 50 and 5 by RG<k> at the given price
+    const auto twoParts = [this](const QString& k, const char* pretG) {
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RA%1', 1, 'Retur A', 'BUC', 10, 50, 21);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RA%1', 'QIR');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern'),
+  ('2026-11-03', 'FactCI', 'RG%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 5, 50, 21, '2026-11-02', 'AVZ_C', 'RA%1', 1),
+  ('2026-11-03', 'FactCI', 'RG%1', 1, 'Retur A', 'BUC', 5, %2, 21, '2026-11-02', 'AVZ_C', 'RA%1', 1);
+)")
+                            .arg(k, QString::fromLatin1(pretG)));
+    };
+    {
+        SCOPED_TRACE("5 at 50 and 5 at 40, a return of 4");
+        twoParts("P3", "40");
+        EXPECT_EQ(script(retur("RA", 1, 4).arg("P3")), "");
+        EXPECT_EQ(script(facturaRetur().arg("P3")), "");
+        EXPECT_EQ(db().scalar("select string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ' ') from doc_poz "
+                              "where tip_doc = 'FactCI' and nr_doc = 'RIP3'")
+                      .asString(),
+                  "-4 x 50");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RIP3", "val_mon"), "-242.0000");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    {
+        SCOPED_TRACE("5 at 50 and 5 without a price, a return of 5");
+        twoParts("P4", "null");
+        EXPECT_EQ(script(retur("RA", 1, 5).arg("P4")), "");
+        EXPECT_EQ(script(facturaRetur(false).arg("P4")), "");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RIP4", "val_mon"), "-302.5000");
+        EXPECT_EQ(script(retype("RI", "pret = 50.5").arg("P4")),
+                  "Pozitia 1 (Retur A) a avizului AVZ_C nr RAP4 din 02.11.2026 ar fi stornata cu valoarea 252.5, peste "
+                  "valoarea facturata (250)!");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RIP4", "val_mon"), "-302.5000");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+// "Diminuari" proposes for a red invoice's link at most what its lines
+// credit of the chosen invoice's lines, by the one count: RX credits 4 of
+// RFLH's 10 at 50 (242.00) and 2 of RFLI's (121.00), so its link to RFLH is
+// proposed 242.00, not the 363.00 of its whole value; a red invoice naming
+// no line has no such bound (its rests say it).
+TEST_F(StornoReturTest, TheDiminutionProposesWhatTheRedInvoiceCreditsOfTheInvoice) {
+    noteAndInvoice("LH");
+    noteAndInvoice("LI");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RX', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RX', 1, 'Retur A', 'BUC', -4, 50, 21, '2026-11-03', 'FactCI', 'RFLH', 1),
+  ('2026-11-04', 'FactCI', 'RX', 2, 'Retur A', 'BUC', -2, 50, 21, '2026-11-03', 'FactCI', 'RFLI', 1);
+)");
+    ASSERT_EQ(script(tastataFaraPozitie().arg("LH")), "");
+    const auto proposal = [this](const char* red, const char* black) {
+        return db()
+            .scalar("select coalesce(trim_scale(o_fact_dimin_propunere('2026-11-04', 'FactCI', :r, '2026-11-03', "
+                    "'FactCI', :n))::text, '-')",
+                    {{"r", Value(QString::fromLatin1(red))}, {"n", Value(QString::fromLatin1(black))}})
+            .asString();
+    };
+    EXPECT_EQ(head("2026-11-04", "FactCI", "RX", "val_mon"), "-363.0000");
+    EXPECT_EQ(proposal("RX", "RFLH"), "242");
+    EXPECT_EQ(proposal("RX", "RFLI"), "121");
+    EXPECT_EQ(proposal("RTLH", "RFLH"), "-");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // A red invoice whose line names invoice G's line is linked in "Diminuari"
