@@ -480,11 +480,13 @@ with f as (
      and (o.scv is null or not (o.cant > 0 and coalesce(o.pret, 0) >= 0)) and x.scv_initial between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
    order by x.scv_initial)
 ), cd as (
-  -- the credits naming each line
+  -- the credits naming each line, read line by line by the line's key (offset 0: never the invoice's
+  -- credits all read for one line)
   select l.scv, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
     from f cross join l
-   cross join lateral o_doc_poz_credite(f.data_doc, f.tip_doc, f.nr_doc, l.scv, l.pret, f.moneda, f.curs,
-                                        pexcept_data, pexcept_tip, pexcept_nr) c
+   cross join lateral (select y.* from o_doc_poz_credite(f.data_doc, f.tip_doc, f.nr_doc, l.scv, l.pret, f.moneda,
+                                                         f.curs, pexcept_data, pexcept_tip, pexcept_nr) y
+                        offset 0) c
 ), s as (
   select u.scv, u.data_doc_sursa as sd, u.tip_doc_sursa as st, u.nr_doc_sursa as sn, u.scv_sursa as ss
     from f cross join lateral o_fact_surse(f.data_doc, f.tip_doc, f.nr_doc, pscv) u
@@ -635,6 +637,14 @@ begin
                   where x.cant < 0 or x.pret < 0);
 end $$;
 
+-- A client invoice's lines that may be its own discount lines (of negative
+-- value, naming no client invoice's line: o_fact_poz_e_discount), by
+-- invoice: the check of each billed line asks whether its invoice has any.
+create index doc_poz_fact_discount on doc_poz (data_doc, tip_doc, nr_doc)
+  where tip_doc in ('FactCI', 'FactCE')
+    and ((cant < 0 and coalesce(pret, 0) >= 0) or (cant > 0 and pret < 0))
+    and (tip_doc_initial is null or tip_doc_initial not in ('FactCI', 'FactCE'));
+
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
 -- quantity and value; its whole, in what its client owes, when pscv is 0,
@@ -687,8 +697,17 @@ begin
     return;
   end if;
   if pscv <> 0 then
-    -- its own discount lines make its whole less than its lines: the whole is checked too
-    vtot := exists (select from o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc));
+    -- its own discount lines make its whole less than its lines: the whole is checked too (the
+    -- invoice's lines of negative value read through doc_poz_fact_discount, never all its lines:
+    -- each line of an invoice is checked, o_fact_discounturi read per line would cost the square
+    -- of its lines)
+    vtot := exists (select from doc_poz p
+                     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                       and p.tip_doc in ('FactCI', 'FactCE')
+                       and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
+                       and (p.tip_doc_initial is null or p.tip_doc_initial not in ('FactCI', 'FactCE'))
+                       and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
+                                                 p.nr_doc_initial, p.scv_initial));
     for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
       if r.val_tva_stornata > r.val_tva then
         vtot := true;

@@ -21,7 +21,9 @@
 --   "Tratarea TVA <tratare> este folosita pe factura <tip> <nr> din <data>: codul ei nu se mai modifica!"
 
 -- The first line of the invoice (or only line pscv, when given) that mixes
--- the two markers; refuses it.
+-- the two markers; refuses it. A line is read by its key alone (each line
+-- written is checked on its own: writing n lines reads n lines, not n
+-- invoices), the whole invoice in line order.
 create or replace function o_factura_taxare_inversa_verifica(pdata_doc date, ptip_doc text, pnr_doc text,
                                                              pscv integer default null)
 returns void
@@ -29,20 +31,34 @@ language plpgsql as $$
 declare
   r record;
 begin
-  select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
-    into r
-    from doc d
-    join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
-    join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
-    left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
-    join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
-   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-     and (pscv is null or p.scv = pscv)
-     and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
-     and coalesce(p.proc_tva, 0) > 0
-     and v.vatex_categ_code = 'AE'
-   order by p.scv
-   limit 1;
+  if pscv is not null then
+    select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
+      into r
+      from doc d
+      join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+      join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
+      left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+      join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+     where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+       and p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv
+       and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+       and coalesce(p.proc_tva, 0) > 0
+       and v.vatex_categ_code = 'AE';
+  else
+    select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
+      into r
+      from doc d
+      join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+      join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
+      left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+      join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+     where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+       and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+       and coalesce(p.proc_tva, 0) > 0
+       and v.vatex_categ_code = 'AE'
+     order by p.scv
+     limit 1;
+  end if;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Pozitia %s (%s): tratarea TVA %s este taxare inversa; cu TVA %s%% se foloseste numai pe '
