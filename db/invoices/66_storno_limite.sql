@@ -1030,16 +1030,30 @@ create constraint trigger doc_storno_verifica
         and (old.moneda, old.curs, old.data_anulare) is distinct from (new.moneda, new.curs, new.data_anulare))
   execute function o_doc_storno_verifica();
 
+-- A queued row taken out of the queue by its key (null when a check took it
+-- already). Always through the key: a plan kept from a transaction whose
+-- queue was nearly empty read the whole queue for each row, a deletion of
+-- n lines queueing n rows then cost the square of n.
+create function o_doc_storno_de_verificat_scoate(ptranzactie xid8, pdata_doc date, ptip_doc text, pnr_doc text,
+                                                 pscv integer)
+returns doc_storno_de_verificat
+language plpgsql set enable_seqscan = off as $$
+declare
+  q doc_storno_de_verificat;
+begin
+  delete from doc_storno_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (ptranzactie, pdata_doc, ptip_doc, pnr_doc, pscv)
+  returning * into q;
+  return q;
+end $$;
+
 -- The queued line (or invoice) checked, once per transaction and change.
 create function o_doc_storno_de_verificat() returns trigger
 language plpgsql as $$
 declare
   q doc_storno_de_verificat;
 begin
-  delete from doc_storno_de_verificat x
-   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc, x.scv)
-         = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv)
-  returning * into q;
+  q := o_doc_storno_de_verificat_scoate(new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv);
   if q.nr_doc is not null then
     perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x);
   end if;

@@ -521,15 +521,27 @@ begin
   return null;
 end $$;
 
+-- A queued invoice taken out of the queue by its key (null when its check
+-- took it already), always through the key whatever plan a session kept.
+create function o_factura_sursa_scoate(ptranzactie xid8, pdata_doc date, ptip_doc text, pnr_doc text)
+returns doc_sursa_de_verificat
+language plpgsql set enable_seqscan = off as $$
+declare
+  q doc_sursa_de_verificat;
+begin
+  delete from doc_sursa_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (ptranzactie, pdata_doc, ptip_doc, pnr_doc)
+  returning * into q;
+  return q;
+end $$;
+
 -- The queued invoice checked, once per transaction and change.
 create function o_factura_sursa_de_verificat() returns trigger
 language plpgsql as $$
 declare
   q doc_sursa_de_verificat;
 begin
-  delete from doc_sursa_de_verificat x
-   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc)
-  returning * into q;
+  q := o_factura_sursa_scoate(new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc);
   if q.nr_doc is not null then
     perform o_factura_sursa_refuz(q.data_doc, q.tip_doc, q.nr_doc);
   end if;
