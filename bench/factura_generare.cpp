@@ -16,13 +16,24 @@
 //                        statements) and their commit, with the checks the
 //                        database makes when the transaction ends; each
 //                        invoice deleted again (untimed) after its commit
-//   BM_ImportExcel_Ours/10000        10,000 staged rows (bulk COPY, as the
+//   BM_FacturaPozitii_Ours/{10000,100000}  an invoice's lines written in
+//                        one statement (one in 50 a discount line) and
+//                        committed, through every trigger and check at commit
+//   BM_FacturaPozitii_Base/{10000,100000}  the same lines in one statement
+//                        into doc_poz_fara_verificari (doc_poz's columns,
+//                        defaults, checks and indexes, no trigger), committed
+//   BM_ImportExcel_Ours/{10000,100000}  staged rows (bulk COPY, as the
 //                        import window loads them) then
 //                        o_import_doc_poz_from_excel, half the prices from
 //                        the price engine
-//   BM_ImportExcel_Base/10000        the same COPY, then the import written
-//                        by hand (importBase): the same checks and refusals
-//                        in one query, every row in one insert
+//   BM_ImportExcel_Base/{10000,100000}  the same COPY, then the import
+//                        written by hand (importBase): the same checks and
+//                        refusals in one query, every row in one insert, into
+//                        doc_poz_fara_verificari (no trigger); the check
+//                        before timing runs it into doc_poz
+// The growth from 10,000 to 100,000 lines of each side is in the table: a
+// cost per line that grows with the invoice shows there, even where both
+// sides paid it.
 // Before timing, each pair runs both sides over a table of cases (the timed
 // one, then broken sources, cells or invoices) and checks that both refuse
 // with the same text or leave the same invoice: every line whole, the links
@@ -63,6 +74,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 select date '2026-11-01' + (i % 28), 'AVZ_C', 'FGA' || i, s, 'FG' || ((i * 13 + s) % 500 + 1), 'BUC', 1 + s % 4,
        10 + (i + s) % 7, case when ((i * 13 + s) % 500 + 1) % 3 = 0 then 9 else 19 end
   from generate_series(1, 100) i, generate_series(1, 50) s;
+-- the baselines' lines: the same columns, defaults, checks and indexes as
+-- doc_poz, without any trigger
+create table doc_poz_fara_verificari (like doc_poz including defaults including constraints including indexes);
 analyze doc, doc_poz, articol;
 )");
         return c;
@@ -596,7 +610,7 @@ const char* kSheetRows =
 // no packaging, so the price engine's answer is the article's list price in
 // lei under the "general" policy; the baseline reads the partner's
 // negotiated price in lei, else that list price.
-void importBase(const std::vector<CopyRow>& rows) {
+void importBase(const std::vector<CopyRow>& rows, bool bare = false) {
     stage(rows);
     Connection& c = conn();
     if (c.exec("select 1 from doc where data_doc = cast(:d as date) and tip_doc = :t and nr_doc = :n for update",
@@ -618,12 +632,17 @@ void importBase(const std::vector<CopyRow>& rows) {
         "  union all select null, 'Fisierul nu are nici un rand de importat' where not exists (select from t)) e "
         "order by e.rand nulls first limit 1");
     if (fault.rowCount() > 0) refuse(fault.value(0, 0).asString());
+    // into doc_poz, its lines numbered by its trigger; bare: into the copy
+    // without triggers, numbered in the statement
     c.execCommand(
         QLatin1String(kSheetRows) +
-            "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, "
+            (bare ? QLatin1String("insert into doc_poz_fara_verificari (scv, ")
+                  : QLatin1String("insert into doc_poz (")) +
+            "data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, "
             "pret_vanz_lei_initial, pret_fara_adaos_lei_init, politica_pret_init, proc_tva, tip_tratare_tva, "
             "conts_venit, conta_venit, conts, conta, gr_chelt_ven_postc, loc, com_int) "
-            "select d.data_doc, d.tip_doc, d.nr_doc, a.articol, a.detaliu_articol, a.um, t.vcant, "
+            "select " + (bare ? QLatin1String("row_number() over (order by t.rand), ") : QLatin1String("")) +
+            "d.data_doc, d.tip_doc, d.nr_doc, a.articol, a.detaliu_articol, a.um, t.vcant, "
             "coalesce(t.vpret, l.pret, 0), coalesce(t.vpret, l.pret), case when t.vpret is null then l.pret end, "
             "case when t.vpret is null then l.politica end, a.proc_tva, a.tip_tratare_tva, a.conts_venit, "
             "a.conta_venit, a.conts_chelt, a.conta_chelt, a.gr_chelt_ven_postc, d.loc, d.com_int "
@@ -665,8 +684,9 @@ std::vector<Case> importCases(int n) {
     };
 }
 
-bool sameImport(benchmark::State& st, int n) {
-    return sameOutcomes(st, "import", importCases(n), [](const Case& c, bool ours) {
+// (checked once, on 10,000 rows, whatever the timed size)
+bool sameImport(benchmark::State& st) {
+    return sameOutcomes(st, "import", importCases(10000), [](const Case& c, bool ours) {
         const std::vector<CopyRow>* rows = &c.rows;
         return ours ? std::function<void()>([rows] { importOurs(*rows); })
                     : std::function<void()>([rows] { importBase(*rows); });
@@ -675,14 +695,94 @@ bool sameImport(benchmark::State& st, int n) {
 
 void BM_ImportExcel_Ours(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    if (!sameImport(st, int(st.range(0)))) return;
+    if (!sameImport(st)) return;
     onInvoice(st, [&] { importOurs(rows); });
 }
 
 void BM_ImportExcel_Base(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    if (!sameImport(st, int(st.range(0)))) return;
-    onInvoice(st, [&] { importBase(rows); });
+    if (!sameImport(st)) return;
+    onInvoice(st, [&] { importBase(rows, true); });
+    conn().execCommand("vacuum analyze doc_poz_fara_verificari");
+}
+
+// ------------------------------------------------------------ lines in one statement
+
+// n lines of the invoice FGF1 (scv numbered by the statement when given,
+// else by the database): articles, quantities and prices in a cycle, every
+// 50th line a discount line (negative price) of the previous line's VAT rate.
+QString linesStatement(const char* table, bool numbered) {
+    return QStringLiteral("insert into %1 (%2data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                          "select %3'2026-11-30', 'FactCI', 'FGF1', 'FG' || (i % 500 + 1), 'BUC', 1 + i % 9, "
+                          "case when i % 50 = 0 then -2.5 else 10 + i % 7 end, "
+                          "case when (i % 500 + 1) % 3 = 0 then 9 else 19 end "
+                          "from generate_series(1, :n) i order by i")
+        .arg(QLatin1String(table), numbered ? QLatin1String("scv, ") : QLatin1String(""),
+             numbered ? QLatin1String("i, ") : QLatin1String(""));
+}
+
+// The lines a side wrote (every column but the stamp), in line order.
+QString linesAnswer(const char* table) {
+    return conn()
+        .scalar(QStringLiteral("select jsonb_agg(to_jsonb(p) - 'ultima_modif_data' - 'ultima_modif_emitent' "
+                               "order by p.scv)::text from %1 p where p.data_doc = '2026-11-30' "
+                               "and p.tip_doc = 'FactCI' and p.nr_doc = 'FGF1'")
+                    .arg(QLatin1String(table)))
+        .asString();
+}
+
+// Checked once, before timing, on 1,000 lines: both sides write the same lines.
+bool sameLines(benchmark::State& st) {
+    static const bool same = [] {
+        const Params n{{"n", Value(qint64(1000))}};
+        Transaction t(conn());
+        conn().execCommand(QString::fromLatin1(kInvoice));
+        conn().exec(linesStatement("doc_poz", false), n);
+        conn().exec(linesStatement("doc_poz_fara_verificari", true), n);
+        const QString ours = linesAnswer("doc_poz"), base = linesAnswer("doc_poz_fara_verificari");
+        if (ours != base || !ours.contains("\"scv\": 1000")) {
+            printDifference("lines", ours, base);
+            return false;
+        }
+        return true;
+    }();
+    if (!same) st.SkipWithError("the two sides write other lines");
+    return same;
+}
+
+// Each iteration: the invoice's header made (untimed), its n lines written in
+// one statement and committed (timed), then the invoice and the copy's lines
+// deleted again and the tables vacuumed (untimed).
+void onCommittedLines(benchmark::State& st, const char* table, bool numbered) {
+    const Params n{{"n", Value(qint64(st.range(0)))}};
+    const QString statement = linesStatement(table, numbered);
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(conn(), "doc, doc_poz, doc_poz_fara_verificari");
+        conn().begin();
+        conn().execCommand(QString::fromLatin1(kInvoice));
+        conn().commit();
+        st.ResumeTiming();
+        conn().begin();
+        conn().exec(statement, n);
+        conn().commit();
+        st.PauseTiming();
+        conn().begin();
+        conn().execCommand("delete from doc_poz_fara_verificari");
+        conn().commit();
+        undoCommittedInvoice();
+        st.ResumeTiming();
+    }
+    st.counters["lines"] = double(st.range(0));
+}
+
+void BM_FacturaPozitii_Ours(benchmark::State& st) {
+    if (!sameLines(st)) return;
+    onCommittedLines(st, "doc_poz", false);
+}
+void BM_FacturaPozitii_Base(benchmark::State& st) {
+    if (!sameLines(st)) return;
+    onCommittedLines(st, "doc_poz_fara_verificari", true);
 }
 
 BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -693,8 +793,10 @@ BENCHMARK(BM_FacturaDinAvizeCommit_Ours)->Arg(5000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FacturaDinAvizeCommit_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FacturaDinAvizeSeparatCommit_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FacturaDinAvizeSeparatCommit_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaPozitii_Ours)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FacturaPozitii_Base)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 # Builds the benchmarks of bench/ in Release and runs them against a
 # throwaway database cluster, then prints one table: operation, rows, ours,
 # baseline, ratio (medians of the repetitions), the memory rows, and how
-# each operation grows from 100,000 to 1,000,000 rows.
+# each operation grows from 10,000 to 100,000 and from 100,000 to 1,000,000
+# rows (ours beside the baseline).
 #   scripts/bench.sh [benchmark-program ...]   (default: all)
 # Settings: QIR_BENCH_BUILD (build folder, default build-rel),
 #   QIR_BENCH_REPS (repetitions, default 5), QIR_BENCH_FILTER (a

@@ -113,8 +113,20 @@ if other:
         print(f"{n:<{width}}{c:>10.2f} ms{w:>10.2f} ms{rate}{extra}")
 def measured(t):
     return t[1] if t[2] else t[0]
-growth = [(op, measured(times[(op, 1000000, "Ours")]) / measured(times[(op, 100000, "Ours")]))
-          for op in ops if (op, 1000000, "Ours") in times and (op, 100000, "Ours") in times]
-if growth:
-    print()
-    print("Time at 1,000,000 rows / at 100,000 rows (ours, on the clock of its row): " + ", ".join(f"{op} {g:.1f}x" for op, g in growth))
+# how each operation grows from one size to ten times it, our side and the
+# baseline's (on the clock of its row): a cost that grows faster than the
+# rows shows here even where the ratio to a baseline paying it too hides it
+for lo, hi, label in [(10000, 100000, "10,000"), (100000, 1000000, "100,000")]:
+    rows = []
+    for op in ops:
+        if (op, hi, "Ours") not in times or (op, lo, "Ours") not in times:
+            continue
+        g = measured(times[(op, hi, "Ours")]) / measured(times[(op, lo, "Ours")])
+        text = f"{op} {g:.1f}x"
+        if (op, hi, "Base") in times and (op, lo, "Base") in times:
+            gb = measured(times[(op, hi, "Base")]) / measured(times[(op, lo, "Base")])
+            text += f" (baseline {gb:.1f}x)"
+        rows.append(text)
+    if rows:
+        print()
+        print(f"Time at {hi:,} rows / at {label} rows (ours, on the clock of its row): " + ", ".join(rows))

@@ -630,11 +630,13 @@ with f as (
      and (o.scv is null or not (o.cant > 0 and coalesce(o.pret, 0) >= 0)) and x.scv_initial between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
    order by x.scv_initial)
 ), cd as (
-  -- the credits naming each line
+  -- the credits naming each line, read line by line by the line's key (offset 0: never the invoice's
+  -- credits all read for one line)
   select l.scv, c.data_doc, c.tip_doc, c.nr_doc, c.cant, c.val, c.val_tva
     from f cross join l
-   cross join lateral o_doc_poz_credite(f.data_doc, f.tip_doc, f.nr_doc, l.scv, l.pret, f.moneda, f.curs,
-                                        pexcept_data, pexcept_tip, pexcept_nr) c
+   cross join lateral (select y.* from o_doc_poz_credite(f.data_doc, f.tip_doc, f.nr_doc, l.scv, l.pret, f.moneda,
+                                                         f.curs, pexcept_data, pexcept_tip, pexcept_nr) y
+                        offset 0) c
 ), s as (
   select u.scv, u.data_doc_sursa as sd, u.tip_doc_sursa as st, u.nr_doc_sursa as sn, u.scv_sursa as ss
     from f cross join lateral o_fact_surse(f.data_doc, f.tip_doc, f.nr_doc, pscv) u
@@ -789,6 +791,14 @@ begin
                   where x.cant < 0 or x.pret < 0);
 end $$;
 
+-- A client invoice's lines that may be its own discount lines (of negative
+-- value, naming no client invoice's line: o_fact_poz_e_discount), by
+-- invoice: the check of each billed line asks whether its invoice has any.
+create index doc_poz_fact_discount on doc_poz (data_doc, tip_doc, nr_doc)
+  where tip_doc in ('FactCI', 'FactCE')
+    and ((cant < 0 and coalesce(pret, 0) >= 0) or (cant > 0 and pret < 0))
+    and (tip_doc_initial is null or tip_doc_initial not in ('FactCI', 'FactCE'));
+
 -- The refusal of a client invoice reversed past what it billed (nothing for
 -- a valid one within it, for any other document or none): its line pscv, in
 -- quantity and value; its whole, in what its client owes, when pscv is 0,
@@ -841,8 +851,17 @@ begin
     return;
   end if;
   if pscv <> 0 then
-    -- its own discount lines make its whole less than its lines: the whole is checked too
-    vtot := exists (select from o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc));
+    -- its own discount lines make its whole less than its lines: the whole is checked too (the
+    -- invoice's lines of negative value read through doc_poz_fact_discount, never all its lines:
+    -- each line of an invoice is checked, o_fact_discounturi read per line would cost the square
+    -- of its lines)
+    vtot := exists (select from doc_poz p
+                     where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+                       and p.tip_doc in ('FactCI', 'FactCE')
+                       and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
+                       and (p.tip_doc_initial is null or p.tip_doc_initial not in ('FactCI', 'FactCE'))
+                       and o_fact_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial,
+                                                 p.nr_doc_initial, p.scv_initial));
     for r in select * from o_fact_stornare(pdata_doc, ptip_doc, pnr_doc, pscv => pscv) loop
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
@@ -1190,16 +1209,30 @@ create constraint trigger doc_storno_verifica
         and (old.moneda, old.curs, old.data_anulare) is distinct from (new.moneda, new.curs, new.data_anulare))
   execute function o_doc_storno_verifica();
 
+-- A queued row taken out of the queue by its key (null when a check took it
+-- already). Always through the key: a plan kept from a transaction whose
+-- queue was nearly empty read the whole queue for each row, a deletion of
+-- n lines queueing n rows then cost the square of n.
+create function o_doc_storno_de_verificat_scoate(ptranzactie xid8, pdata_doc date, ptip_doc text, pnr_doc text,
+                                                 pscv integer)
+returns doc_storno_de_verificat
+language plpgsql set enable_seqscan = off as $$
+declare
+  q doc_storno_de_verificat;
+begin
+  delete from doc_storno_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (ptranzactie, pdata_doc, ptip_doc, pnr_doc, pscv)
+  returning * into q;
+  return q;
+end $$;
+
 -- The queued line (or invoice) checked, once per transaction and change.
 create function o_doc_storno_de_verificat() returns trigger
 language plpgsql as $$
 declare
   q doc_storno_de_verificat;
 begin
-  delete from doc_storno_de_verificat x
-   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc, x.scv)
-         = (new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv)
-  returning * into q;
+  q := o_doc_storno_de_verificat_scoate(new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc, new.scv);
   if q.nr_doc is not null then
     perform o_fact_storno_refuz(q.data_doc, q.tip_doc, q.nr_doc, q.scv, q.data_doc_x, q.tip_doc_x, q.nr_doc_x);
   end if;

@@ -21,7 +21,9 @@
 --   "Tratarea TVA <tratare> este folosita pe factura <tip> <nr> din <data>: codul ei nu se mai modifica!"
 
 -- The first line of the invoice (or only line pscv, when given) that mixes
--- the two markers; refuses it.
+-- the two markers; refuses it. A line is read by its key alone (each line
+-- written is checked on its own: writing n lines reads n lines, not n
+-- invoices), the whole invoice in line order.
 create or replace function o_factura_taxare_inversa_verifica(pdata_doc date, ptip_doc text, pnr_doc text,
                                                              pscv integer default null)
 returns void
@@ -29,20 +31,34 @@ language plpgsql as $$
 declare
   r record;
 begin
-  select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
-    into r
-    from doc d
-    join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
-    join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
-    left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
-    join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
-   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-     and (pscv is null or p.scv = pscv)
-     and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
-     and coalesce(p.proc_tva, 0) > 0
-     and v.vatex_categ_code = 'AE'
-   order by p.scv
-   limit 1;
+  if pscv is not null then
+    select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
+      into r
+      from doc d
+      join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+      join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
+      left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+      join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+     where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+       and p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv
+       and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+       and coalesce(p.proc_tva, 0) > 0
+       and v.vatex_categ_code = 'AE';
+  else
+    select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
+      into r
+      from doc d
+      join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+      join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
+      left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+      join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+     where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+       and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+       and coalesce(p.proc_tva, 0) > 0
+       and v.vatex_categ_code = 'AE'
+     order by p.scv
+     limit 1;
+  end if;
   if found then
     raise exception using errcode = 'QR001',
       message = format('Pozitia %s (%s): tratarea TVA %s este taxare inversa; cu TVA %s%% se foloseste numai pe '
@@ -59,8 +75,49 @@ begin
   return null;
 end $$;
 
+-- The lines a statement wrote, together (its transition table, in the order
+-- they were written): the first that mixes the two markers is refused, as
+-- a check of each line would have refused it, in one query for the whole
+-- statement.
+create or replace function o_factura_taxare_inversa_pozitii() returns trigger
+language plpgsql as $$
+declare
+  r record;
+begin
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, coalesce(x.tip_tratare_tva, d.tip_tratare_tva) as tratare,
+         x.proc_tva
+    into r
+    from (select n.data_doc, n.tip_doc, n.nr_doc, n.scv, n.articol, n.tip_tratare_tva, n.proc_tva,
+                 row_number() over () as k
+            from nou n
+           where n.tip_doc in ('FactCI', 'FactCE') and n.proc_tva > 0) x
+    join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+    join tip_tratare_tva t on t.tip_tratare_tva = coalesce(x.tip_tratare_tva, d.tip_tratare_tva)
+    left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+    join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+   where coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+     and v.vatex_categ_code = 'AE'
+   order by x.k
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s (%s): tratarea TVA %s este taxare inversa; cu TVA %s%% se foloseste numai pe '
+                       'facturi de tipul Taxare Inversa!', r.scv, r.articol, r.tratare, trim_scale(r.proc_tva)),
+      hint = 'Alegeti tipul Taxare Inversa pentru factura, sau cota de TVA 0',
+      detail = format('%s %s %s', r.data_doc, r.tip_doc, r.nr_doc);
+  end if;
+  return null;
+end $$;
+
+-- (the lines written: one check per statement, before the statement's other
+-- checks as the check of each line was; a line changed: that line)
 drop trigger if exists doc_poz_taxare_inversa on doc_poz;
-create trigger doc_poz_taxare_inversa after insert or update of proc_tva, tip_tratare_tva, data_doc, tip_doc, nr_doc
+drop trigger if exists doc_poz_factura_taxare_inversa on doc_poz;
+create trigger doc_poz_factura_taxare_inversa after insert on doc_poz
+  referencing new table as nou
+  for each statement
+  execute function o_factura_taxare_inversa_pozitii();
+create trigger doc_poz_taxare_inversa after update of proc_tva, tip_tratare_tva, data_doc, tip_doc, nr_doc
   on doc_poz
   for each row when (new.tip_doc in ('FactCI', 'FactCE') and new.proc_tva > 0)
   execute function o_factura_taxare_inversa_poz();

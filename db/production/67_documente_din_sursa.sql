@@ -477,23 +477,99 @@ begin
   return null;
 end $$;
 
-create constraint trigger doc_poz_factura_sursa_adaugare after insert on doc_poz
+-- The invoices whose lines a transaction wrote, each checked once when it
+-- ends: a statement's lines queue their invoices (one row per invoice and
+-- transaction), and each queued invoice is checked (o_factura_sursa_refuz,
+-- which reads every line of the invoice) when the transaction ends, then
+-- leaves the queue; a later change of the same transaction queues it
+-- again. Checked per line, an invoice of n lines written at once was read
+-- n times. The rows never outlive their transaction.
+create unlogged table doc_sursa_de_verificat (
+  tranzactie xid8 not null default pg_current_xact_id(),
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  constraint doc_sursa_de_verificat_pk primary key (tranzactie, data_doc, tip_doc, nr_doc)
+);
+
+-- Lines written or deleted (a statement's transition table: its invoices).
+create function o_factura_sursa_coada() returns trigger
+language plpgsql as $$
+begin
+  if tg_op = 'INSERT' then
+    insert into doc_sursa_de_verificat (data_doc, tip_doc, nr_doc)
+    select distinct n.data_doc, n.tip_doc, n.nr_doc from nou n where n.tip_doc in ('FactCI', 'FactCE')
+    on conflict do nothing;
+  else
+    insert into doc_sursa_de_verificat (data_doc, tip_doc, nr_doc)
+    select distinct v.data_doc, v.tip_doc, v.nr_doc from vechi v where v.tip_doc in ('FactCI', 'FactCE')
+    on conflict do nothing;
+  end if;
+  return null;
+end $$;
+
+-- A line changed: its invoice, and the one it left.
+create function o_factura_sursa_coada_modif() returns trigger
+language plpgsql as $$
+begin
+  insert into doc_sursa_de_verificat (data_doc, tip_doc, nr_doc)
+  select k.data_doc, k.tip_doc, k.nr_doc
+    from (values (new.data_doc, new.tip_doc, new.nr_doc),
+                 (old.data_doc, old.tip_doc, old.nr_doc)) k (data_doc, tip_doc, nr_doc)
+   where k.tip_doc in ('FactCI', 'FactCE')
+  on conflict do nothing;
+  return null;
+end $$;
+
+-- A queued invoice taken out of the queue by its key (null when its check
+-- took it already), always through the key whatever plan a session kept.
+create function o_factura_sursa_scoate(ptranzactie xid8, pdata_doc date, ptip_doc text, pnr_doc text)
+returns doc_sursa_de_verificat
+language plpgsql set enable_seqscan = off as $$
+declare
+  q doc_sursa_de_verificat;
+begin
+  delete from doc_sursa_de_verificat x
+   where (x.tranzactie, x.data_doc, x.tip_doc, x.nr_doc) = (ptranzactie, pdata_doc, ptip_doc, pnr_doc)
+  returning * into q;
+  return q;
+end $$;
+
+-- The queued invoice checked, once per transaction and change.
+create function o_factura_sursa_de_verificat() returns trigger
+language plpgsql as $$
+declare
+  q doc_sursa_de_verificat;
+begin
+  q := o_factura_sursa_scoate(new.tranzactie, new.data_doc, new.tip_doc, new.nr_doc);
+  if q.nr_doc is not null then
+    perform o_factura_sursa_refuz(q.data_doc, q.tip_doc, q.nr_doc);
+  end if;
+  return null;
+end $$;
+
+create constraint trigger doc_sursa_de_verificat
+  after insert on doc_sursa_de_verificat
   deferrable initially deferred
-  for each row when (new.tip_doc in ('FactCI', 'FactCE'))
-  execute function o_factura_sursa_verif();
-create constraint trigger doc_poz_factura_sursa_modificare after update on doc_poz
-  deferrable initially deferred
+  for each row
+  execute function o_factura_sursa_de_verificat();
+
+create trigger doc_poz_factura_sursa_adaugare after insert on doc_poz
+  referencing new table as nou
+  for each statement
+  execute function o_factura_sursa_coada();
+create trigger doc_poz_factura_sursa_modificare after update on doc_poz
   for each row
   when ((old.tip_doc in ('FactCI', 'FactCE') or new.tip_doc in ('FactCI', 'FactCE'))
         and (old.data_doc, old.tip_doc, old.nr_doc, old.articol, old.cant, old.data_doc_initial, old.tip_doc_initial,
              old.nr_doc_initial, old.scv_initial)
             is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.articol, new.cant, new.data_doc_initial,
                               new.tip_doc_initial, new.nr_doc_initial, new.scv_initial))
-  execute function o_factura_sursa_verif();
-create constraint trigger doc_poz_factura_sursa_stergere after delete on doc_poz
-  deferrable initially deferred
-  for each row when (old.tip_doc in ('FactCI', 'FactCE'))
-  execute function o_factura_sursa_verif();
+  execute function o_factura_sursa_coada_modif();
+create trigger doc_poz_factura_sursa_stergere after delete on doc_poz
+  referencing old table as vechi
+  for each statement
+  execute function o_factura_sursa_coada();
 
 -- An invoice its source bills stays an invoice: its kind changed to another
 -- (a delivery note, a receipt, by the header, its lines following it) would

@@ -27,6 +27,12 @@ with tempfile.TemporaryDirectory() as d:
         "bon_consum.json": json.dumps({"benchmarks": [
             run("BM_Discharge_Ours/iterations:10/real_time", 30.0), run("BM_Discharge_Base/iterations:10/real_time", 20.0),
             run("BM_AvizScad_Ours/100/iterations:5/real_time", 8.0), run("BM_AvizScad_Base/100/iterations:5", 4.0)]}),
+        # an operation at 10,000 and 100,000 rows, both sides: its growth and its baseline's
+        "factura_generare.json": json.dumps({"benchmarks": [
+            run("BM_ImportExcel_Ours/10000/iterations:3/real_time", 100.0),
+            run("BM_ImportExcel_Base/10000/iterations:3/real_time", 50.0),
+            run("BM_ImportExcel_Ours/100000/iterations:3/real_time", 1500.0),
+            run("BM_ImportExcel_Base/100000/iterations:3/real_time", 600.0)]}),
         "articol_search.json": json.dumps({"benchmarks": [
             run("BM_ListSearch/0/2", 3.0), run("BM_ViewStocCurentMap", 1500, unit="us")]}),
     }
@@ -59,6 +65,9 @@ with tempfile.TemporaryDirectory() as d:
         (len(row("AvizScad")) == 1 and "100" in row("AvizScad")[0] and "different clocks" in row("AvizScad")[0],
          "a pair timed on two clocks is flagged"),
         (not row("WalkStructure") or " cpu " in row("WalkStructure")[0], "a CPU-timed pair stays on CPU time"),
+        (any(l.startswith("Time at 100,000 rows / at 10,000 rows") and "ImportExcel 15.0x (baseline 12.0x)" in l
+             for l in lines), "the growth from 10,000 to 100,000 rows, ours beside the baseline's"),
+        (not any(l.startswith("Time at 1,000,000 rows") for l in lines), "no growth row without both sizes"),
     ]
     failed = [what for ok, what in checks if not ok]
     for what in failed:

@@ -104,6 +104,46 @@ TEST_F(InvoiceMoneyTest, AReverseChargeTreatmentCarriesVatOnlyOnAReverseChargeIn
     }
 }
 
+// Lines written in one statement are checked each by its own number: the
+// first mixed line of the statement is named (not the invoice's first line,
+// nor the statement's first), on an invoice that had lines before too; the
+// same statement on a reverse-charge invoice writes every line.
+TEST_F(InvoiceMoneyTest, LinesWrittenInOneStatementNameTheirFirstMixedLine) {
+    const auto statement = [](const QString& nr, int from) {
+        // five lines: the third and the fifth carry the reverse-charge treatment with VAT
+        return QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                              "tip_tratare_tva) select '2026-11-02', 'FactCI', '%1', 'Lucrare', 'BUC', 1, 100, 21, "
+                              "case when i in (%2, %3) then 'TaxInv' end from generate_series(%4, %5) i order by i")
+            .arg(nr)
+            .arg(from + 2)
+            .arg(from + 4)
+            .arg(from)
+            .arg(from + 4);
+    };
+    const auto mixed = [](int scv) { return QString::fromLatin1(kMixed).replace("Pozitia 1", QString("Pozitia %1").arg(scv)); };
+    header("MS", "Intern");
+    EXPECT_EQ(run(statement("MS", 1)), mixed(3));
+    EXPECT_EQ(lines("MS"), 0);
+    // three lines first (none mixed), then the statement: its lines are 4..8, the sixth and the eighth mixed
+    ASSERT_EQ(run("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                  "select '2026-11-02', 'FactCI', 'MS', 'Lucrare', 'BUC', 1, 100, 21 from generate_series(1, 3)"),
+              "");
+    EXPECT_EQ(run(statement("MS", 1)), mixed(6));
+    EXPECT_EQ(lines("MS"), 3);
+    // the mixed lines last of a longer statement: the first of them named
+    EXPECT_EQ(run("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                  "tip_tratare_tva) select '2026-11-02', 'FactCI', 'MS', 'Lucrare', 'BUC', 1, 100, 21, "
+                  "case when i >= 5 then 'TaxInv' end from generate_series(1, 6) i order by i"),
+              mixed(8));
+    EXPECT_EQ(lines("MS"), 3);
+    header("MT", "Taxare Inversa");
+    EXPECT_EQ(run(statement("MT", 1)), "");
+    EXPECT_EQ(lines("MT"), 5);
+    EXPECT_EQ(owed("MT"), "500.00/500.00");
+    EXPECT_EQ(owed("MS"), "363.00/363.00");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
 // The other roads to the same mix: a line's treatment or rate changed, the
 // header's treatment set, the header's kind changed from "Taxare Inversa";
 // each refused and nothing changed.

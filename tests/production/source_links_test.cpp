@@ -479,6 +479,31 @@ const Road kRoads[] = {
      {kHandInvoice, kWholeSheet},
      "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'",
      kSheetInvoiceHolds.arg("GF9", "04.12.2026", "Termostat frigider", "1", "0.5")},
+    // the invoice is checked once per change, when the transaction ends:
+    // checked early (every constraint made immediate, then deferred again),
+    // then lowered again in the same transaction, it is checked again; put
+    // back, it passes
+    {"SheetWholeInvoiceLoweredAgainAfterAnEarlierCheck",
+     {kHandInvoice, kWholeSheet},
+     "do $$ begin "
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "set constraints all immediate; set constraints all deferred; "
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "end $$",
+     kSheetInvoiceHolds.arg("GF9", "04.12.2026", "Termostat frigider", "1", "0.5")},
+    {"SheetWholeInvoiceLoweredAndPutBackAfterAnEarlierCheck",
+     {kHandInvoice, kWholeSheet},
+     "do $$ begin "
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "set constraints all immediate; set constraints all deferred; "
+     "update doc_poz set cant = 0.5 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "update doc_poz set cant = 1 where tip_doc = 'FactCI' and nr_doc = 'GF9' and articol = 'Termostat frigider'; "
+     "end $$",
+     "",
+     kInvoiceLines.arg("GF9"),
+     "Termostat frigider 1, Inlocuire termostat %LABOUR%"},
     {"SheetWholeInvoiceGenerationUndone",
      {kHandInvoice, kWholeSheet},
      "select o_gen_anulare_generare_factura('2026-12-04', 'FactCI', 'GF9')",
