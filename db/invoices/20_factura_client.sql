@@ -381,15 +381,25 @@ end $$;
 -- One generated reduction line of an amount (already rounded, not zero): a
 -- unit of the article out (a unit in for a negative amount) at the amount's
 -- size, with the VAT rate, the article's revenue accounts, the marker and
--- the text.
+-- the text; the goods lines ptinte it discounts are recorded with it
+-- (doc_poz_discount, db/invoices/65_discount_atribuire.sql). Returns its scv.
 create or replace function o_fact_gen_linie(pdata_doc date, ptip_doc text, pnr_doc text, pa articol, pproc_tva numeric,
-                                            pval numeric, pmarcaj text, pdetaliu text default null) returns void
-language sql as $$
+                                            pval numeric, pmarcaj text, pdetaliu text default null,
+                                            ptinte integer[] default null) returns integer
+language plpgsql as $$
+declare
+  vscv integer;
+begin
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
                        politica_pret_init, detaliu_articol)
   values (pdata_doc, ptip_doc, pnr_doc, pa.articol, pa.um, case when pval > 0 then -1 else 1 end, abs(pval), pproc_tva,
-          pa.conts_venit, pa.conta_venit, pmarcaj, pdetaliu);
-$$;
+          pa.conts_venit, pa.conta_venit, pmarcaj, pdetaliu)
+  returning scv into vscv;
+  if ptinte is not null then
+    perform o_doc_discount_inregistreaza(pdata_doc, ptip_doc, pnr_doc, vscv, ptinte);
+  end if;
+  return vscv;
+end $$;
 
 create or replace function o_verif_proc_discount(pdiscount numeric) returns void
 language plpgsql immutable as $$
@@ -465,7 +475,8 @@ begin
   perform o_verif_proc_discount(pdiscount);
   perform o_doc_discount_neanulat(o_fact_doc(pdatadoc, ptipdoc, pnrdoc));
   perform o_fact_gen_inceput(pdatadoc, ptipdoc, pnrdoc, 'gen_disc');
-  for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
+  for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val,
+                  array_agg(p.scv) filter (where p.cant > 0 and coalesce(p.pret, 0) >= 0) as tinte
              from doc_poz p
             where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
               and coalesce(p.politica_pret_init, '') not like 'gen\_%'
@@ -473,7 +484,7 @@ begin
     v := o_round_half_even(r.val * pdiscount / 100, 2);
     continue when v = 0;
     perform o_fact_gen_linie(pdatadoc, ptipdoc, pnrdoc, o_articol_discount(r.proc_tva), r.proc_tva, v, 'gen_disc',
-                             format('Discount %s%%', trim_scale(pdiscount)));
+                             format('Discount %s%%', trim_scale(pdiscount)), r.tinte);
   end loop;
   update doc set proc_discount_aplicat = pdiscount, ultima_modif_emitent = coalesce(puser, ultima_modif_emitent)
    where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
@@ -491,7 +502,8 @@ declare
   v numeric;
 begin
   perform o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_rabat');
-  for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret) * p.proc_discont_emitent / 100) as val
+  for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret) * p.proc_discont_emitent / 100) as val,
+                  array_agg(p.scv) filter (where p.cant > 0 and coalesce(p.pret, 0) >= 0) as tinte
              from doc_poz p
             where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
               and coalesce(p.proc_discont_emitent, 0) <> 0 and coalesce(p.politica_pret_init, '') not like 'gen\_%'
@@ -502,7 +514,7 @@ begin
     if not found then
       raise exception using errcode = 'QR001', message = 'Articolul RABAT nu exista in nomenclator';
     end if;
-    perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, a, r.proc_tva, v, 'gen_rabat');
+    perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, a, r.proc_tva, v, 'gen_rabat', null, r.tinte);
   end loop;
   return true;
 end $$;
@@ -542,7 +554,8 @@ begin
   perform o_doc_discount_neanulat(o_fact_doc(data_doc, tip_doc, nr_doc));
   perform o_disc_pozitii_o_singura_data(o_fact_doc(data_doc, tip_doc, nr_doc), false);
   perform o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_proc');
-  for r in select p.proc_discont_emitent as proc, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
+  for r in select p.proc_discont_emitent as proc, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val,
+                  array_agg(p.scv) filter (where p.cant > 0 and coalesce(p.pret, 0) >= 0) as tinte
              from doc_poz p
             where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
               and coalesce(p.proc_discont_emitent, 0) <> 0 and coalesce(p.politica_pret_init, '') not like 'gen\_%'
@@ -551,7 +564,7 @@ begin
     v := o_round_half_even(r.val * r.proc / 100, 2);
     continue when v = 0;
     perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, o_articol_discount(r.proc_tva), r.proc_tva, v, 'gen_proc',
-                             format('Discount %s%%', trim_scale(r.proc)));
+                             format('Discount %s%%', trim_scale(r.proc)), r.tinte);
   end loop;
   return true;
 end $$;
@@ -569,6 +582,7 @@ declare
 begin
   d := o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_grdisc');
   for r in select x.gr_articol_pret, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val,
+                  array_agg(p.scv) filter (where p.cant > 0 and coalesce(p.pret, 0) >= 0) as tinte,
                   (select g.proc_discount from gr_partener_discount g
                     where g.gr_partener = pa.gr_partener and g.gr_articol_pret = x.gr_articol_pret
                       and g.data_incep <= d.data_doc order by g.data_incep desc limit 1) as proc
@@ -582,7 +596,7 @@ begin
     v := o_round_half_even(r.val * r.proc / 100, 2);
     continue when v = 0;
     perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, o_articol_discount(r.proc_tva), r.proc_tva, v, 'gen_grdisc',
-                             left(format('Discount %s%% %s', trim_scale(r.proc), r.gr_articol_pret), 100));
+                             left(format('Discount %s%% %s', trim_scale(r.proc), r.gr_articol_pret), 100), r.tinte);
   end loop;
   return true;
 end $$;

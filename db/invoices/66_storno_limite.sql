@@ -356,6 +356,131 @@ language sql stable as $$
                                p.scv_initial)
 $$;
 
+-- How a document's discount lines are spread over the goods they discount
+-- (doc_poz_discount, db/invoices/65_discount_atribuire.sql; a discount line
+-- no command recorded targets for: o_doc_discount_tinte_implicite): each
+-- discount line's value and its value with VAT (positive, rounded as the
+-- line's are), or, when pnet, what is left of them after the lines that
+-- reverse them (o_fact_discounturi), spread over its targets in proportion
+-- to each target's value (a part of a cumulated line: the part's quantity
+-- at the line's price), in cents by largest remainder: each share floored
+-- to the cent, the cents left one each to the largest remainders, ties to
+-- the lower target line, then the lower source line. The shares of one
+-- discount line add up to it exactly. One row per discount line and target.
+create function o_fact_discount_repartizare(pdata_doc date, ptip_doc text, pnr_doc text, pnet boolean)
+returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+               scv_sursa integer, val numeric, val_tva numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+begin
+return query
+with d as (
+  select p.scv,
+         round(abs(o_doc_poz_val(p.cant, p.pret)) * 100) as a,
+         round(abs(o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva)) * 100) as b
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and o_doc_poz_e_credit(p.cant, p.pret)
+     and o_doc_poz_e_discount(p.tip_doc, p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+                              p.scv_initial)
+), dn as (
+  select d.scv,
+         case when pnet then d.a - round(coalesce(x.val_inversat, 0) * 100) else d.a end as a,
+         case when pnet then d.b - round(coalesce(x.val_tva_inversat, 0) * 100) else d.b end as b
+    from d
+    left join o_fact_discounturi(pdata_doc, ptip_doc, pnr_doc) x on x.scv = d.scv and pnet
+), rec as (
+  -- the targets recorded, as far as they still bill goods
+  select k.scv, k.scv_tinta, k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa,
+         case when k.nr_doc_sursa is null then o_doc_poz_val(g.cant, g.pret) else o_doc_poz_val(u.cant, g.pret) end as w
+    from dn
+    join doc_poz_discount k on (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (pdata_doc, ptip_doc, pnr_doc, dn.scv)
+    join doc_poz g on (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, k.scv_tinta)
+    left join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, k.scv_tinta)
+                             and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                 = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa, k.scv_sursa)
+   where g.cant > 0 and coalesce(g.pret, 0) >= 0 and (k.nr_doc_sursa is null or u.scv is not null)
+), imp as (
+  -- none recorded (or none left): by the rule of a discount line typed
+  select dn.scv, i.scv_tinta, i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa,
+         case when i.nr_doc_sursa is null then o_doc_poz_val(g.cant, g.pret) else o_doc_poz_val(u.cant, g.pret) end as w
+    from dn
+   cross join lateral o_doc_discount_tinte_implicite(pdata_doc, ptip_doc, pnr_doc, dn.scv) i
+    join doc_poz g on (g.data_doc, g.tip_doc, g.nr_doc, g.scv) = (pdata_doc, ptip_doc, pnr_doc, i.scv_tinta)
+    left join doc_poz_surse u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, i.scv_tinta)
+                             and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                                 = (i.data_doc_sursa, i.tip_doc_sursa, i.nr_doc_sursa, i.scv_sursa)
+   where not exists (select from rec where rec.scv = dn.scv)
+), t as (
+  select * from rec union all select * from imp
+), w as (
+  select t.*, dn.a, dn.b, sum(t.w) over (partition by t.scv) as sw, count(*) over (partition by t.scv) as n
+    from t join dn on dn.scv = t.scv
+), r as (
+  select w.*,
+         case when w.sw > 0 then w.a * w.w / w.sw else w.a / w.n end as ra,
+         case when w.sw > 0 then w.b * w.w / w.sw else w.b / w.n end as rb
+    from w
+), f as (
+  select r.*, floor(r.ra) as fa, floor(r.rb) as fb,
+         row_number() over (partition by r.scv order by r.ra - floor(r.ra) desc, r.scv_tinta, r.data_doc_sursa nulls first,
+                                                      r.tip_doc_sursa nulls first, r.nr_doc_sursa nulls first,
+                                                      r.scv_sursa nulls first) as ka,
+         row_number() over (partition by r.scv order by r.rb - floor(r.rb) desc, r.scv_tinta, r.data_doc_sursa nulls first,
+                                                      r.tip_doc_sursa nulls first, r.nr_doc_sursa nulls first,
+                                                      r.scv_sursa nulls first) as kb
+    from r
+), g as (
+  select f.*, f.a - sum(f.fa) over (partition by f.scv) as la, f.b - sum(f.fb) over (partition by f.scv) as lb from f
+)
+select g.scv, g.scv_tinta, g.data_doc_sursa, g.tip_doc_sursa, g.nr_doc_sursa, g.scv_sursa,
+       round((g.fa + case when g.ka <= g.la then 1 else 0 end) / 100.0, 2),
+       round((g.fb + case when g.kb <= g.lb then 1 else 0 end) / 100.0, 2)
+  from g
+ order by g.scv, g.scv_tinta, g.data_doc_sursa nulls first, g.tip_doc_sursa nulls first, g.nr_doc_sursa nulls first,
+          g.scv_sursa nulls first;
+end $$;
+
+-- Each discount line's share of each goods line (or part of a cumulated
+-- line) it discounts: the discount line (scv), its target, the source line
+-- of the part (null: the whole line), the share of its value and of its
+-- value with VAT. The shares of a discount line add up to it exactly.
+create function o_fact_discount_cote(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, scv_tinta integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar,
+               scv_sursa integer, val numeric, val_tva numeric)
+language sql stable as $$
+  select * from o_fact_discount_repartizare(pdata_doc, ptip_doc, pnr_doc, false)
+$$;
+
+-- What each billed line of a client invoice owes (its lines of positive
+-- quantity at a price of 0 or more): its value and value with VAT, less its
+-- shares of what is left of its discount lines (o_fact_discount_repartizare:
+-- the discount less what lines reversing it gave back) -- disc_val,
+-- disc_tva -- and what its client owes for it (datorat: with VAT, without it
+-- on a reverse-charge invoice, as o_fact_valoare_datorata). The lines of
+-- an invoice add up to what its client owes, to the cent, when each of its
+-- discount lines discounts some goods. Of the line pscv only, when given.
+create function o_fact_datorat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer default null)
+returns table (scv integer, cant numeric, pret numeric, proc_tva numeric, val numeric, val_tva numeric,
+               disc_val numeric, disc_tva numeric, datorat numeric)
+language sql stable as $$
+  with c as (
+    select c.scv_tinta, sum(c.val) as v, sum(c.val_tva) as vt
+      from o_fact_discount_repartizare(pdata_doc, ptip_doc, pnr_doc, true) c
+     group by c.scv_tinta
+  )
+  select p.scv, p.cant, coalesce(p.pret, 0), p.proc_tva, o_doc_poz_val(p.cant, p.pret),
+         o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva), coalesce(c.v, 0), coalesce(c.vt, 0),
+         case when d.tip_doc_fel = 'Taxare Inversa' then o_doc_poz_val(p.cant, p.pret) - coalesce(c.v, 0)
+              else o_doc_poz_val_cu_tva(p.cant, p.pret, p.proc_tva) - coalesce(c.vt, 0) end
+    from doc d
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+    left join c on c.scv_tinta = p.scv
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and p.cant > 0 and coalesce(p.pret, 0) >= 0
+     and (pscv is null or p.scv = pscv)
+$$;
+
 -- The credits naming one line (a client invoice's line, a source line, a
 -- return's line), each net of the lines that reverse it in turn, in the
 -- currency pmoneda at the rate pcurs: its document, the goods it reverses

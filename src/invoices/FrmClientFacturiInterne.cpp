@@ -1371,6 +1371,8 @@ void TfrmClientFacturiInterne_pg::singleDiscountLine() {
     l.setValue(QStringLiteral("cant"), d.cant);
     for (const char* f : {"articol", "proc_tva", "um", "conts_venit", "conta_venit"})
         l.setValue(QString::fromLatin1(f), a.value(0, QString::fromLatin1(f)));
+    // the one discount line of the whole invoice: the database spreads it over every goods line
+    l.setValue(QStringLiteral("politica_pret_init"), QStringLiteral("disc_unic"));
     l.post();
 }
 
