@@ -12,7 +12,8 @@
 // Every red invoice passes its commit and credits what the returned goods
 // still owe, counted here by hand: each line's value and VAT to the ban,
 // each discount line's value as its command counts it, spread over the
-// goods it discounts in bani by largest remainder. The invoice and its
+// goods it discounts (in proportion to their value) in bani by largest
+// remainder. The invoice and its
 // credits end at exactly 0.00 left, by the headers' own columns; the stock
 // and money ledgers hold.
 #include "documents/DocFixture.h"
@@ -194,8 +195,8 @@ struct Hand {
         d.vt = d.v + ban(pct(d.v, s.cota[a]));
         std::vector<Decimal> w;
         for (const Tinta& t : d.tinte)
-            w.push_back(s.pret[linii[t.linie].articol] *
-                        Decimal(t.parte < 0 ? linii[t.linie].cant() : linii[t.linie].parti[size_t(t.parte)].cant));
+            w.push_back(ban(s.pret[linii[t.linie].articol] *
+                            Decimal(t.parte < 0 ? linii[t.linie].cant() : linii[t.linie].parti[size_t(t.parte)].cant)));
         d.cote = largestRemainder(d.vt, w);
         disc.push_back(d);
     }

@@ -58,7 +58,7 @@
 //    the part of a cumulated line one source line brought, all of them
 //    there; its value without VAT and with VAT, each spread over them in
 //    proportion to their value without VAT (a part: its quantity at the
-//    line's price) in bani by largest remainder (each floored to the ban,
+//    line's price; to the ban) in bani by largest remainder (each floored to the ban,
 //    the bani left one each to the largest remainders, ties to the lower
 //    line, then source line), adds up to it exactly;
 //  * a red invoice whose lines credit an invoice is linked only to an
@@ -132,6 +132,7 @@ with f as (
 ), p as (
   -- their lines: billed (a positive quantity at a price of 0 or more) or of negative value
   select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) * f.curs as pret,
+         abs(coalesce(x.pret, 0)) as pm,
          x.data_doc_initial as i_data, x.tip_doc_initial as i_tip, x.nr_doc_initial as i_nr, x.scv_initial as i_scv,
          abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"() * f.curs as v,
          abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )") + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() * f.curs as vt,
@@ -300,10 +301,11 @@ with f as (
 ), dt as (
   -- the goods each discount line discounts: a billed line of its invoice, whole, or the part of it one source
   -- line brought (its doc_poz_surse row, or the note line it names); each weighed by its value without VAT (the
-  -- part's quantity at the line's price)
+  -- part's: its quantity at the line's price), to the ban
   select t.data_doc, t.tip_doc, t.nr_doc, t.scv, t.scv_tinta, t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa,
          t.scv_sursa, b.scv is not null and (t.tip_doc_sursa is null or u.cota is not null) as gasit,
-         coalesce(case when t.tip_doc_sursa is null then b.cant else u.cota end * b.pret, 0) as w
+         coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pm")
+                            + QStringLiteral(R"(, 0) as w
     from doc_poz_discount t
     join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
     left join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
