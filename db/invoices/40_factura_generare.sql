@@ -319,9 +319,10 @@ $$;
 -- location, internal order and object (linked to its first source line; a
 -- line of several source lines records them all in doc_poz_surse).
 -- A returned note line (a return's line, a note's red copy) already
--- invoiced is credited at what its invoice billed for those goods
--- (o_fact_pret_retur, db/invoices/66_storno_limite.sql), else at the note's
--- own price.
+-- invoiced is credited at exactly what its billed line still owes for those
+-- goods (o_fact_pret_retur, then o_fact_retur_exact, which may split off a
+-- line to land on the cent; db/invoices/66_storno_limite.sql), else at the
+-- note's own price.
 -- Returns the number of lines written.
 create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean) returns integer
 language plpgsql as $$
@@ -350,6 +351,7 @@ begin
       join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc and p.scv = t.scv
       join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
      order by t.ordine, p.data_doc, p.nr_doc, p.scv;
+    get diagnostics n = row_count;
   else
     -- the lines are numbered here, after the invoice's last one, in the order of their first source lines, so
     -- that a line and the rows of its source lines are written from the same numbering
@@ -406,9 +408,11 @@ begin
        group by r.scv, (r.p).data_doc, (r.p).tip_doc, (r.p).nr_doc, (r.p).scv
     )
     select count(*) into n from scrise;
-    return n;
   end if;
-  get diagnostics n = row_count;
+  if exists (select from tmp_gen_fact_surse t where t.cant < 0) then
+    -- a returned line already invoiced: exactly what its billed line still owes for it
+    perform o_fact_retur_exact(pfact);
+  end if;
   return n;
 end $$;
 

@@ -484,7 +484,8 @@ $$;
 -- The credits naming one line (a client invoice's line, a source line, a
 -- return's line), each net of the lines that reverse it in turn, in the
 -- currency pmoneda at the rate pcurs: its document, the goods it reverses
--- (its quantity when its price is ppret, the billed price; every credit's,
+-- (its quantity when its price is ppret, the billed price, or, on a
+-- discounted line, between it and what the line owes a piece; every credit's,
 -- when ppret is null: the credits of a note line, a return's line; else 0:
 -- at another price it lowers the value only), its value and its value with
 -- VAT. The lines of the document pexcept are left out.
@@ -493,8 +494,19 @@ create function o_doc_poz_credite(pdata_doc date, ptip_doc text, pnr_doc text, p
                                   pexcept_nr text)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, cant numeric, val numeric, val_tva numeric)
 language sql stable as $$
+  with m as (
+    -- a discounted billed line: the lowest price a piece of its goods is credited at (what it owes a piece,
+    -- without VAT, less the cent a split credit line may round)
+    select trunc((z.val - z.disc_val) / z.cant, 2) - 0.01 as pmin
+      from o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) z
+     where ppret is not null and ptip_doc in ('FactCI', 'FactCE') and z.disc_val > 0 and z.cant > 0
+  )
   select x.data_doc, x.tip_doc, x.nr_doc,
-         case when ppret is null or o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) = ppret
+         case when ppret is null
+                or o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) = ppret
+                or (o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) < ppret
+                    and o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs)
+                        >= (select m.pmin from m))
               then greatest(abs(x.cant) - coalesce(y.cant, 0), 0) else 0 end,
          greatest(o_gen_fact_pret(abs(o_doc_poz_val(x.cant, x.pret)), dx.moneda, dx.curs, pmoneda, pcurs)
                   - coalesce(y.val, 0), 0),
@@ -580,13 +592,14 @@ returns table (scv integer, articol varchar, cant numeric, pret numeric, proc_tv
                val_tva numeric, cant_stornata numeric, val_stornata numeric, val_tva_stornata numeric,
                cant_directa numeric, val_directa numeric, prin o_doc_cheie[],
                sursa_data date, sursa_tip varchar, sursa_nr varchar, sursa_scv integer, sursa_articol varchar,
-               sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric)
+               sursa_facturat numeric, sursa_stornat numeric, sursa_val_facturat numeric, sursa_val_stornat numeric,
+               datorat numeric, datorat_stornat numeric)
 language plpgsql stable as $$
 #variable_conflict use_column
 begin
 return query
 with f as (
-  select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs from doc d
+  select d.data_doc, d.tip_doc, d.nr_doc, d.moneda, d.curs, d.tip_doc_fel = 'Taxare Inversa' as fara_tva from doc d
    where (d.data_doc, d.tip_doc, d.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
      and d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
 ), l as (
@@ -672,8 +685,12 @@ select l.scv, l.articol, l.cant, l.pret, l.proc_tva, o_doc_poz_val(l.cant, l.pre
        coalesce(o.g, 0), coalesce(o.v, 0),
        array(select d.k from docs d where d.scv = l.scv order by d.k),
        u.sd, u.st, u.sn, u.ss, n.articol,
-       u.fg, coalesce(o.g, 0) + u.dg + u.cg, u.fv, coalesce(o.v, 0) + u.dv + u.cv
+       u.fg, coalesce(o.g, 0) + u.dg + u.cg, u.fv, coalesce(o.v, 0) + u.dv + u.cv,
+       coalesce(dt.datorat, 0),
+       case when (select f.fara_tva from f) then coalesce(o.v, 0) + coalesce(a.v, 0)
+            else coalesce(o.vt, 0) + coalesce(a.vt, 0) end
   from l
+  left join o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) dt on dt.scv = l.scv
   left join (select cd.scv, sum(cd.cant) as g, sum(cd.val) as v, sum(cd.val_tva) as vt from cd group by cd.scv) o
     on o.scv = l.scv
   left join (select att.scv, sum(att.g) as g, sum(att.v) as v, sum(att.vt) as vt from att group by att.scv) a
@@ -818,6 +835,19 @@ begin
       if r.val_tva_stornata > r.val_tva then
         vtot := true;
       end if;
+      if r.cant_stornata <= r.cant and r.val_stornata <= r.val and r.datorat_stornat > r.datorat then
+        -- past what the line owes (its value less its discounts): the invoice as a whole names it first when
+        -- it is past too
+        perform o_fact_storno_totala_refuz(d, vx, px_data, px_tip, px_nr);
+        select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
+        raise exception using errcode = 'QR001',
+          message = format('Pozitia %s (%s) a facturii %s nr %s din %s ar fi stornata cu valoarea %s, peste valoarea '
+                           'datorata (%s)%s!', r.scv, r.articol, d.tip_doc, d.nr_doc, to_char(d.data_doc, 'DD.MM.YYYY'),
+                           trim_scale(r.datorat_stornat), trim_scale(r.datorat),
+                           coalesce(': stornata deja prin ' || vprin, '')),
+          detail = case when px_nr is not null
+                        then format('%s %s din %s', px_tip, px_nr, to_char(px_data, 'DD.MM.YYYY')) end;
+      end if;
       continue when r.cant_stornata <= r.cant and r.val_stornata <= r.val;
       select o_doc_cheie_text(k) into vprin from unnest(r.prin) k where k is distinct from vx order by k limit 1;
       if r.cant_stornata > r.cant then
@@ -868,7 +898,19 @@ begin
     perform o_doc_dimin_legatura_refuz(vleg.data_doc_rosu, vleg.tip_doc_rosu, vleg.nr_doc_rosu, d.data_doc,
                                        d.tip_doc, d.nr_doc);
   end loop;
-  select * into t from o_fact_stornare_totala(pdata_doc, ptip_doc, pnr_doc);
+  perform o_fact_storno_totala_refuz(d, vx, px_data, px_tip, px_nr);
+end $$;
+
+-- The refusal of a client invoice d reversed as a whole past what its client
+-- owes on it (nothing when within it); vx the document being changed.
+create function o_fact_storno_totala_refuz(d doc, vx o_doc_cheie, px_data date, px_tip text, px_nr text)
+returns void
+language plpgsql as $$
+declare
+  t record;
+  vprin text;
+begin
+  select * into t from o_fact_stornare_totala(d.data_doc, d.tip_doc, d.nr_doc);
   if t.stornat > t.valoare then
     select o_doc_cheie_text(k) into vprin from unnest(t.prin) k where k is distinct from vx order by k limit 1;
     raise exception using errcode = 'QR001',
@@ -1219,63 +1261,323 @@ begin
   end if;
 end $$;
 
--- The price a red invoice credits a returned note line at (the return's
--- line pdata_doc .. pscv, of the quantity pcant), in the currency pmoneda at
--- the rate pcurs: what the invoice billed for those goods, the price of the
--- billed line made from the returned line less the goods' share of what is
--- left of its invoice's own discount lines (o_fact_discounturi, in the
--- proportion of their value to what its billed lines billed), and never
--- more a piece than the value the billed line has left after earlier
--- credits (o_fact_stornare). The note line billed by several lines: the
--- first (key order) with value left. A line with no value left keeps its
--- price: the check at commit refuses the goods credited twice, naming who
--- credited them first. Null when no valid client invoice billed the
--- returned line: the note's own price then.
-create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
-                                  pmoneda text, pcurs numeric) returns numeric
+-- The credit lines of pk pieces worth exactly ptinta in what the client owes
+-- (with VAT at pproc_tva; without it, pfara_tva, on a reverse-charge
+-- invoice), each line's value and VAT rounded as an invoice's lines are: one
+-- line (cant, pret: positive) when a price gives it, the plainest price
+-- first (cents, then 4 decimals, then 6); else, psplit, the last piece (half
+-- of a single piece) split off at a price of its own so that the two land
+-- on it exactly; else the one line at the highest price not past it.
+create function o_fact_credit_linii(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean,
+                                    psplit boolean default true)
+returns table (cant numeric, pret numeric)
+language plpgsql immutable as $$
+#variable_conflict use_variable
+declare
+  vk2 numeric;
+  vk1 numeric;
+  vp numeric;
+  vp2 numeric;
+  vv2 numeric;
+  vd integer;
+begin
+  if coalesce(pk, 0) <= 0 or ptinta is null then
+    return;
+  end if;
+  if ptinta <= 0 then
+    cant := pk; pret := 0;
+    return next;
+    return;
+  end if;
+  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true);
+  if vp is not null then
+    cant := pk; pret := vp;
+    return next;
+    return;
+  end if;
+  if psplit then
+    vk2 := case when pk > 1 then 1 else round(pk / 2, 6) end;
+    vk1 := pk - vk2;
+    if vk1 > 0 and vk2 > 0 then
+      for vd in select g from generate_series(0, 40) g loop
+        -- the split piece near its share, a cent up or down at each try
+        vv2 := round(ptinta * vk2 / pk / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end), 2)
+               + (case when vd % 2 = 0 then 1 else -1 end) * ((vd + 1) / 2) * 0.01;
+        continue when vv2 <= 0;
+        vp2 := round(vv2 / vk2, 6);
+        continue when o_fact_poz_datorat(case when pfara_tva then 'Taxare Inversa' end, vk2, vp2, pproc_tva)
+                      >= ptinta;
+        vp := o_fact_credit_pret(vk1, ptinta - o_fact_poz_datorat(case when pfara_tva then 'Taxare Inversa' end, vk2,
+                                                                 vp2, pproc_tva),
+                                 pproc_tva, pfara_tva, true);
+        if vp is not null then
+          cant := vk1; pret := vp;
+          return next;
+          cant := vk2; pret := vp2;
+          return next;
+          return;
+        end if;
+      end loop;
+    end if;
+  end if;
+  cant := pk; pret := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, false);
+  return next;
+end $$;
+
+-- The price at which pk pieces are worth exactly ptinta in what the client
+-- owes (pexact), the plainest first; null when none is. Not pexact: the
+-- highest price (6 decimals) at which they are worth no more than it.
+create function o_fact_credit_pret(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean, pexact boolean)
+returns numeric
+language plpgsql immutable as $$
+declare
+  vfel text := case when pfara_tva then 'Taxare Inversa' end;
+  vval numeric := ptinta / (1 + case when pfara_tva then 0 else coalesce(pproc_tva, 0) / 100 end);
+  vp numeric;
+  vlo bigint := 0;
+  vhi bigint;
+  vmid bigint;
+begin
+  foreach vp in array array[round(vval / pk, 2), round(vval / pk, 2) - 0.01, round(vval / pk, 2) + 0.01,
+                            round(vval / pk, 4), round(vval / pk, 6)] loop
+    if vp >= 0 and o_fact_poz_datorat(vfel, pk, vp, pproc_tva) = ptinta then
+      return vp;
+    end if;
+  end loop;
+  -- the lowest price (in millionths) worth at least ptinta: vhi
+  vhi := ceil((ptinta / pk) * 1000000) + 1;
+  while vhi - vlo > 1 loop
+    vmid := (vlo + vhi) / 2;
+    if o_fact_poz_datorat(vfel, pk, vmid / 1000000.0, pproc_tva) >= ptinta then
+      vhi := vmid;
+    else
+      vlo := vmid;
+    end if;
+  end loop;
+  if o_fact_poz_datorat(vfel, pk, vhi / 1000000.0, pproc_tva) = ptinta then
+    return vhi / 1000000.0;
+  end if;
+  if pexact then
+    return null;
+  end if;
+  return vlo / 1000000.0;
+end $$;
+
+-- What a red invoice credits, in what the client owes, for the goods of a
+-- returned note line (the return's line pdata_doc .. pscv, of the quantity
+-- pcant) already invoiced: what the billed line made from the returned line
+-- still owes for them (o_fact_datorat less its earlier credits, leaving out
+-- those of the document pexcept), in proportion to the pieces it has left;
+-- on a line cumulated from several note lines, what the part that came from
+-- the returned line still owes (the part's value less the discount given on
+-- that part, and its share of what was given on the whole line, less what
+-- credited that note line and its returns, and its share of what credited
+-- the line itself). The last pieces of a line (of a part) take exactly what
+-- it has left; the return's earlier lines of the same note line come first.
+-- The note line billed by several lines: the first (key order) with value
+-- left. In the billed invoice's currency (moneda, curs), with its VAT rate
+-- and whether its client owes VAT (fara_tva: reverse charge). No row when no
+-- valid client invoice billed the returned line.
+create function o_fact_retur_tinta(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
+                                   pexcept_data date default null, pexcept_tip text default null,
+                                   pexcept_nr text default null)
+returns table (datorat numeric, proc_tva numeric, fara_tva boolean, moneda varchar, curs numeric)
 language plpgsql stable as $$
+#variable_conflict use_variable
 declare
   t doc_poz;
   b record;
   q record;
   vales record;
-  vrest numeric;
+  vq record;
   vgasit boolean := false;
-  vfact numeric;
-  vdisc numeric;
-  vpret numeric;
+  vfara boolean;
+  vleft numeric;
+  vpieces numeric;
+  vline_left numeric;
+  vline_pieces numeric;
+  vk numeric := abs(coalesce(pcant, 0));
+  vkb numeric;
+  vsp numeric;
+  vsw numeric;
+  vcv numeric;
+  vcg numeric;
+  vdv numeric;
+  vdg numeric;
+  vcum0 numeric;
+  vcum1 numeric;
+  vl doc_poz;
 begin
   select * into t from doc_poz x where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
-  if not found or t.cant >= 0 or t.tip_doc_initial is distinct from t.tip_doc or coalesce(pcant, 0) = 0 then
-    return null;
+  if not found or t.cant >= 0 or t.tip_doc_initial is distinct from t.tip_doc or vk = 0 then
+    return;
   end if;
   for b in select * from o_doc_poz_facturate_din(t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial,
                                                  t.scv_initial) f
             order by f.data_doc, f.tip_doc, f.nr_doc, f.scv
   loop
-    select * into q from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pscv => b.scv) r where r.scv = b.scv;
+    select * into q from o_fact_stornare(b.data_doc, b.tip_doc, b.nr_doc, pexcept_data, pexcept_tip, pexcept_nr,
+                                         b.scv) r where r.scv = b.scv;
     if vgasit then
-      exit when vrest > 0;
-      continue when coalesce(q.val - q.val_stornata, 0) <= 0;
+      exit when vq.datorat - vq.datorat_stornat > 0;
+      continue when coalesce(q.datorat - q.datorat_stornat, 0) <= 0;
     end if;
     vales := b;
-    vrest := coalesce(q.val - q.val_stornata, 0);
+    vq := q;
     vgasit := true;
   end loop;
   if not vgasit then
-    return null;
+    return;
   end if;
-  select coalesce(sum(o_doc_poz_val(p.cant, p.pret)), 0) into vfact from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc) = (vales.data_doc, vales.tip_doc, vales.nr_doc)
-     and p.cant > 0 and coalesce(p.pret, 0) >= 0;
-  select coalesce(sum(x.val - x.val_inversat), 0) into vdisc
-    from o_fact_discounturi(vales.data_doc, vales.tip_doc, vales.nr_doc) x;
-  vpret := vales.pret;
-  if vfact > 0 and vdisc > 0 then
-    vpret := trunc(vpret * greatest(1 - vdisc / vfact, 0), 6);
+  if vq.scv is null then
+    return;
   end if;
-  if vrest > 0 then
-    vpret := least(vpret, trunc(vrest / abs(pcant), 6));
+  select x.tip_doc_fel = 'Taxare Inversa' into vfara from doc x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (vales.data_doc, vales.tip_doc, vales.nr_doc);
+  vfara := coalesce(vfara, false);
+  vline_left := vq.datorat - vq.datorat_stornat;
+  vline_pieces := vq.cant - vq.cant_stornata;
+  vleft := vline_left;
+  vpieces := vline_pieces;
+  if exists (select from doc_poz_surse u
+              where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)) then
+    -- the part of a cumulated line that came from the returned note line
+    select * into vl from doc_poz x
+     where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv);
+    select coalesce(sum(case when vfara then c.val else c.val_tva end)
+                      filter (where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa, c.scv_sursa)
+                                    = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)), 0),
+           coalesce(sum(case when vfara then c.val else c.val_tva end) filter (where c.nr_doc_sursa is null), 0)
+      into vsp, vsw
+      from o_fact_discount_repartizare(vales.data_doc, vales.tip_doc, vales.nr_doc, true) c
+     where c.scv_tinta = vales.scv;
+    -- what credited the note line and its returns (the goods of this part)
+    select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vcv, vcg
+      from (select t.data_doc_initial as d, t.tip_doc_initial as tp, t.nr_doc_initial as n, t.scv_initial as sc
+            union all
+            select r.data_doc, r.tip_doc, r.nr_doc, r.scv
+              from doc_poz r
+              join doc dr on (dr.data_doc, dr.tip_doc, dr.nr_doc) = (r.data_doc, r.tip_doc, r.nr_doc)
+             where (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                   = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial)
+               and r.tip_doc = t.tip_doc_initial and r.cant < 0 and dr.data_anulare is null) k
+     cross join lateral o_doc_poz_credite(k.d, k.tp, k.n, k.sc, null, vales.moneda, vales.curs, pexcept_data,
+                                          pexcept_tip, pexcept_nr) c;
+    -- what credited the line itself, its share
+    select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vdv, vdg
+      from o_doc_poz_credite(vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv, vales.pret, vales.moneda,
+                             vales.curs, pexcept_data, pexcept_tip, pexcept_nr) c;
+    vleft := o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vales.cota, vales.pret, vales.proc_tva)
+             - vsp - round(vsw * vales.cota / vl.cant, 2) - vcv - round(vdv * vales.cota / vl.cant, 2);
+    vpieces := vales.cota - vcg - vdg * vales.cota / vl.cant;
+    vleft := least(greatest(vleft, 0), greatest(vline_left, 0));
   end if;
-  return o_gen_fact_pret(vpret, vales.moneda, vales.curs, pmoneda, pcurs);
+  -- the return's earlier lines of the same note line
+  select coalesce(sum(-x.cant), 0) into vkb from doc_poz x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc) and x.scv < t.scv and x.cant < 0
+     and (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+         = (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial);
+  if vpieces <= 0 then
+    vcum0 := vleft; vcum1 := vleft;
+  else
+    vcum0 := case when vkb >= vpieces then vleft else round(vleft * vkb / vpieces, 2) end;
+    vcum1 := case when vkb + vk >= vpieces then vleft else round(vleft * (vkb + vk) / vpieces, 2) end;
+  end if;
+  datorat := vcum1 - vcum0;
+  if vkb + vk >= vline_pieces then
+    -- the line's last pieces: exactly what it has left
+    datorat := vline_left - vcum0;
+  end if;
+  datorat := greatest(least(datorat, vline_left - vcum0), 0);
+  if vline_left <= 0 or vline_pieces <= 0 or vpieces <= 0 then
+    -- nothing left of it: the goods at what the line owes a piece (the check at commit refuses the goods
+    -- credited twice, naming who credited them first)
+    datorat := round(vq.datorat * vk / vq.cant, 2);
+  end if;
+  proc_tva := vales.proc_tva;
+  fara_tva := vfara;
+  moneda := vales.moneda;
+  curs := vales.curs;
+  return next;
+end $$;
+
+-- The price a red invoice credits a returned note line at (the return's
+-- line pdata_doc .. pscv, of the quantity pcant), in the currency pmoneda at
+-- the rate pcurs: what its billed line still owes for those goods
+-- (o_fact_retur_tinta) a piece, without VAT; the generation then writes the
+-- line at exactly that (o_fact_retur_exact). Null when no valid client
+-- invoice billed the returned line: the note's own price then.
+create function o_fact_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, pcant numeric,
+                                  pmoneda text, pcurs numeric) returns numeric
+language sql stable as $$
+  select o_gen_fact_pret(trunc(o_fact_credit_pret(abs(pcant), t.datorat, t.proc_tva, t.fara_tva, false), 6),
+                         t.moneda, t.curs, pmoneda, pcurs)
+    from o_fact_retur_tinta(pdata_doc, ptip_doc, pnr_doc, pscv, pcant) t
+$$;
+
+-- A return's red invoice pfact just written: each of its lines crediting a
+-- returned note line already invoiced is made worth exactly what the billed
+-- line still owes for those goods (o_fact_retur_tinta, its own lines left
+-- out), split in two lines where one cannot land on it to the cent (the
+-- second names the same returned line); a line summing several returned
+-- lines (doc_poz_surse) takes their sum at one price, not past it.
+create function o_fact_retur_exact(pfact doc) returns void
+language plpgsql as $$
+declare
+  x record;
+  vt numeric;
+  vfara boolean;
+  vn integer;
+  l record;
+begin
+  for x in select p.*, exists (select from doc_poz_surse u
+                                where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+                       as cumulata
+             from doc_poz p
+             join doc_poz r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+                               = (p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial)
+            where (p.data_doc, p.tip_doc, p.nr_doc) = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)
+              and p.cant < 0 and coalesce(p.pret, 0) >= 0 and r.cant < 0 and r.tip_doc_initial = r.tip_doc
+            order by p.scv
+  loop
+    vt := null;
+    if x.cumulata then
+      select sum(o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs)), bool_or(t.fara_tva)
+        into vt, vfara
+        from doc_poz_surse u
+       cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa, -u.cant,
+                                             pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
+       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+      continue when vt is null
+                 or (select count(*) from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+                    <> (select count(*) from doc_poz_surse u
+                         cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
+                                                               u.scv_sursa, -u.cant) t
+                         where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv));
+    else
+      select o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs), t.fara_tva into vt, vfara
+        from o_fact_retur_tinta(x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, x.cant,
+                                pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t;
+      continue when vt is null;
+    end if;
+    vn := 0;
+    for l in select * from o_fact_credit_linii(-x.cant, vt, x.proc_tva, vfara, not x.cumulata) loop
+      vn := vn + 1;
+      if vn = 1 then
+        update doc_poz p set cant = -l.cant, pret = l.pret
+         where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+           and (p.cant, p.pret) is distinct from (-l.cant, l.pret);
+      else
+        insert into doc_poz
+        select (jsonb_populate_record(null::doc_poz, to_jsonb(p)
+                  || jsonb_build_object('scv', (select max(z.scv) + 1 from doc_poz z
+                                                 where (z.data_doc, z.tip_doc, z.nr_doc)
+                                                       = (pfact.data_doc, pfact.tip_doc, pfact.nr_doc)),
+                                        'cant', -l.cant, 'pret', l.pret))).*
+          from doc_poz p
+         where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+      end if;
+    end loop;
+  end loop;
 end $$;

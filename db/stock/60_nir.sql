@@ -631,8 +631,9 @@ declare
   vpret numeric;
   vplina record; -- the first billed line reversed in full, for the refusal
   vare_plina boolean := false;
-  vdisc numeric := 0; -- what is left of the invoice's own discount lines, in what its client owes
-  vdisc_inv numeric := 0; -- of which the copy reverses
+  vsplit jsonb := '[]'; -- [scv, quantity, price] of each line split off a billed line's reversal
+  vl record;
+  vn integer;
   vfacturata boolean := false; -- the invoice bills goods (a red one's lines of negative value are no discount)
 begin
   -- the documents a red invoice's lines were made from before it: their
@@ -664,11 +665,10 @@ begin
         vfacturata := true;
       end if;
       vg := q.cant - q.cant_stornata;
-      vw := q.val - q.val_stornata;
+      vw := q.datorat - q.datorat_stornat; -- what the line still owes
       if q.cant > 0 and vg > 0 and (vw > 0 or q.val = 0) then
-        vpret := case when o_doc_poz_val(vg, q.pret) <= vw then q.pret else trunc(vw / vg, 6) end;
-        vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, vpret, q.proc_tva));
-        vsuma := vsuma + o_fact_poz_datorat(s.tip_doc_fel, vg, vpret, q.proc_tva);
+        vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, greatest(vw, 0), q.proc_tva));
+        vsuma := vsuma + greatest(vw, 0);
       elsif not vare_plina and q.cant > 0 then
         vplina := q;
         vare_plina := true;
@@ -679,31 +679,21 @@ begin
     if vtot.stornat > 0 then
       vstornat := true;
     end if;
-    -- what its client owes of it left: the copy reverses as much of what is
-    -- left of its discount lines as its goods pass it, then lowers its goods
-    select coalesce(sum(case when s.tip_doc_fel = 'Taxare Inversa' then x.val - x.val_inversat
-                             else x.val_tva - x.val_tva_inversat end), 0) into vdisc
-      from o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
-     where vfacturata;
     vexces := vsuma - (vtot.valoare - vtot.stornat);
-    vdisc_inv := least(greatest(vexces, 0), vdisc);
-    vexces := vexces - vdisc_inv;
-    if vexces > 0 then
-      for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as pret,
+    if vstornat and vexces > 0 then
+      for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as datorat,
                       (e.value ->> 2)::numeric as proc_tva
                  from jsonb_each(vprop) e order by e.key::integer
       loop
-        vu := o_fact_poz_datorat(s.tip_doc_fel, q.cant, q.pret, q.proc_tva);
-        continue when vu = 0;
-        if vu <= vexces then
+        continue when q.datorat = 0;
+        if q.datorat <= vexces then
           vprop := vprop - q.scv::text;
-          vexces := vexces - vu;
+          vexces := vexces - q.datorat;
         else
-          vw := case when s.tip_doc_fel = 'Taxare Inversa' then vu - vexces
-                     else trunc((vu - vexces) / (1 + coalesce(q.proc_tva, 0) / 100), 2) end;
-          vg := trunc(vw / q.pret, 6);
+          -- its goods in proportion to what is left of it
+          vg := trunc(q.cant * (q.datorat - vexces) / q.datorat, 6);
           if vg > 0 then
-            vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, q.pret, q.proc_tva));
+            vprop := vprop || jsonb_build_object(q.scv::text, jsonb_build_array(vg, q.datorat - vexces, q.proc_tva));
           else
             vprop := vprop - q.scv::text;
           end if;
@@ -811,27 +801,28 @@ begin
                              where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
                                     x.scv_initial) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
                                and x.tip_doc = o.tip_doc and d.data_anulare is null)));
-    update doc_poz p set cant = -(vprop -> p.scv::text ->> 0)::numeric, pret = (vprop -> p.scv::text ->> 1)::numeric
-     where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3) and vprop ? p.scv::text
-       and (p.cant, p.pret) is distinct from (-(vprop -> p.scv::text ->> 0)::numeric,
-                                              (vprop -> p.scv::text ->> 1)::numeric);
-  end if;
-  -- the invoice's own discount lines: reversed by what is left of them, in
-  -- the share the copy needs (rounded up to the cent: the copy never
-  -- credits more than is left); not at all when nothing of them is left or
-  -- the copy needs none
-  if coalesce($9, false) and s.tip_doc in ('FactCI', 'FactCE') and vfacturata then
-    delete from doc_poz p
-     using o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
-     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, x.scv)
-       and (vdisc_inv <= 0 or x.val - x.val_inversat <= 0);
-    if vdisc_inv > 0 then
-      update doc_poz p
-         set cant = -sign(x.cant),
-             pret = sign(x.pret) * ceil((x.val - x.val_inversat) * vdisc_inv / vdisc * 100) / 100
-        from o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
-       where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, x.scv)
-         and (vdisc_inv < vdisc or x.val_inversat > 0);
+    -- each billed line left: exactly what it still owes, a line split in two where one cannot land on it
+    for q in select e.key::integer as scv, (e.value ->> 0)::numeric as cant, (e.value ->> 1)::numeric as datorat,
+                    (e.value ->> 2)::numeric as proc_tva
+               from jsonb_each(vprop) e order by e.key::integer
+    loop
+      vn := 0;
+      for vl in select * from o_fact_credit_linii(q.cant, q.datorat, q.proc_tva, s.tip_doc_fel = 'Taxare Inversa') loop
+        vn := vn + 1;
+        if vn = 1 then
+          update doc_poz p set cant = -vl.cant, pret = vl.pret
+           where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, q.scv)
+             and (p.cant, p.pret) is distinct from (-vl.cant, vl.pret);
+        else
+          vsplit := vsplit || jsonb_build_array(jsonb_build_array(q.scv, vl.cant, vl.pret));
+        end if;
+      end loop;
+    end loop;
+    -- the invoice's own discount lines: what each line still owes counts them already
+    if s.tip_doc in ('FactCI', 'FactCE') and vfacturata then
+      delete from doc_poz p
+       using o_fact_discounturi(s.data_doc, s.tip_doc, s.nr_doc) x
+       where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, x.scv);
     end if;
   end if;
   -- every red line names the line it reverses: in stock it sends back (or
@@ -841,6 +832,18 @@ begin
                          scv_initial = p.scv
      where p.data_doc = $1 and p.tip_doc = $2 and p.nr_doc = $3;
   end if;
+  -- the split-off lines, each naming the line it reverses
+  for vl in select (e ->> 0)::integer as scv, (e ->> 1)::numeric as cant, (e ->> 2)::numeric as pret
+              from jsonb_array_elements(vsplit) e
+  loop
+    insert into doc_poz
+    select (jsonb_populate_record(null::doc_poz, to_jsonb(p)
+              || jsonb_build_object('scv', (select max(z.scv) + 1 from doc_poz z
+                                             where (z.data_doc, z.tip_doc, z.nr_doc) = ($1, $2, $3)),
+                                    'cant', -vl.cant, 'pret', vl.pret))).*
+      from doc_poz p
+     where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, vl.scv);
+  end loop;
   if coalesce($9, false) then
     perform o_gen_link($1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc);
   end if;

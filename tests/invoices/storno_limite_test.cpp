@@ -1432,10 +1432,13 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
                             {{copie(), ""}, {noDiscountBack, overWhole}}, "0", nullptr});
         }
         rows.push_back({"twin: the red copy as proposed" + d, r, Forma::Aviz, {{copie(), ""}}, "0", nullptr});
-        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-217.80)" + d,
+        // the line owes 544.50; typed at the note's price the 4 took 242.00 of it, so the 6 left owe 302.50 and
+        // the return's 4 of them 201.67 (at the billed price, 217.80 of 326.70)
+        rows.push_back({"credit first: 4 typed against the line, then a return of 4 and its red invoice (-201.67; "
+                        "-217.80 typed at the billed price)" + d,
                         r, Forma::Aviz,
                         {{inPret ? tastata("4", "45") : tastata("4"), ""}, {retur(), ""}, {facturaRetur(), ""}},
-                        inPret ? "108.9" : "84.7", "-217.8000"});
+                        inPret ? "108.9" : "100.83", inPret ? "-217.8000" : "-201.6700"});
         rows.push_back({"credit first: the red copy, then a return of 4: its red invoice refused" + d, r, Forma::Aviz,
                         {{copie(), ""}, {retur(), ""}, {facturaRetur(), overCopy}}, "0", nullptr});
         // cumulated from two notes of 5: the second note's returns
@@ -1488,6 +1491,260 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
         if (r.redValue) EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), r.redValue);
         // the row's own documents (a row's fault is not shown again by the next ones)
         EXPECT_EQ(moneyViolations(db()).filter(QRegularExpression(QStringLiteral("[A-Z]%1\\b").arg(k))),
+                  QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
+// A discount given on some goods only stays with them. One note RA<k> of A
+// (10 x 50 at 21 %, its line 1) and B (10 x 50 at 11 %, line 2), invoiced
+// as RF<k>, or two notes RA<k> and RB<k> of 5 A and 5 B each, invoiced
+// together ("cumulat": one line of each article; "separat": a line per note
+// line); then one discount command, on A only where the command can say so.
+// A return (RR<k>) of A, of B or of both, and its red invoice (RI<k>,
+// linked), credit what the returned goods owe, by hand:
+//   10 % on A's line (per line percentage, rebate, article group, a line
+//     typed at 21 %, a line typed on the note): A 544.50 (605.00 - 60.50),
+//     B 555.00;
+//   10 % per VAT rate: A 544.50, B 499.50 (555.00 - 55.50);
+//   one line of 10 % of all goods at the last line's rate (11 %, 111.00),
+//     spread by value: A 549.50 (605.00 - 55.50), B 499.50;
+//   two notes, only the first given 10 % per VAT rate before invoicing: its
+//     A 272.25 (302.50 - 30.25), its B 249.75 (277.50 - 27.75); the second
+//     note's A 302.50;
+//   after a price correction of -10 x 5 on A (-60.50) A's full return is
+//     credited the 484.00 left, after a lump credit of -1 x 100 (-121.00)
+//     the 423.50 left.
+// The red invoice put back to the note's price is refused on A's line, the
+// invoice as a whole being within what its client owes; its twin as
+// generated passes.
+class StornoDouaCoteTest : public StornoReturTest {
+protected:
+    void SetUp() override {
+        StornoReturTest::SetUp();
+        db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true) on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_discount)
+values ('Discount client TVA 11', 'BUC', 11, false, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'RN2', 'QIR', 'QIR', 'SR1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-01', 'NIR', 'RN2', 1, 'Retur B', 'BUC', 1000, 30, 11);
+select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
+)");
+    }
+    enum class Note { One, Cumulat, Separat };
+    enum class Cmd { PerVat, PerLine, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat };
+    // The notes of A and B, discharged, the discount on the note when asked, and RF<k> made from them.
+    void notesAndInvoice(const QString& k, Note note, Cmd cmd, const char* aCant = nullptr, const char* aPret = nullptr) {
+        const bool two = note != Note::One;
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+select '2026-11-02', 'AVZ_C', n, 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura'
+  from unnest(array['RA%1'] || case when %2 then array['RB%1'] else array[]::text[] end) n;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select d.data_doc, d.tip_doc, d.nr_doc, l.scv, l.articol, 'BUC', %3, 50, l.tva
+  from doc d cross join (values (1, 'Retur A', 21), (2, 'Retur B', 11)) l(scv, articol, tva)
+ where d.tip_doc = 'AVZ_C' and d.nr_doc in ('RA%1', 'RB%1');
+update doc_poz set cant = coalesce(%4, cant), pret = coalesce(%5, pret)
+ where tip_doc = 'AVZ_C' and nr_doc = 'RA%1' and scv = 1;
+)")
+                            .arg(k, two ? "true" : "false", two ? "5" : "10", aCant ? aCant : "null",
+                                 aPret ? aPret : "null"));
+        if (cmd == Cmd::OnNote)
+            db().execScript(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, "
+                                           "proc_tva) values ('2026-11-02', 'AVZ_C', 'RA%1', 9, 'Discount client TVA "
+                                           "21', 'BUC', -1, 50, 21);")
+                                .arg(k));
+        if (cmd == Cmd::OnFirstNotePerVat)
+            db().exec("select o_gen_discount_poz_separate('2026-11-02', 'AVZ_C', :n, 10, 'QIR')",
+                      {{"n", Value("RA" + k)}});
+        db().execScript(QStringLiteral("select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', nr_doc, 'QIR') from doc "
+                                       "where tip_doc = 'AVZ_C' and nr_doc in ('RA%1', 'RB%1');"
+                                       "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, "
+                                       "curs, tip_doc_fel) values ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', "
+                                       "'Client Retur', 'Lei', 1, 'Intern');")
+                            .arg(k));
+        const Params key{{"k", Value("RF" + k)}};
+        if (!two)
+            db().exec("select o_gen_factci_din_avz_c('2026-11-03', 'FactCI', :k, '2026-11-02', 'AVZ_C', :a)",
+                      {{"k", Value("RF" + k)}, {"a", Value("RA" + k)}});
+        else
+            db().exec(QStringLiteral("select o_gen_factura_din_surse('2026-11-03', 'FactCI', :k, :m, '[{\"data_doc\": "
+                                     "\"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RA%1\"}, {\"data_doc\": "
+                                     "\"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"RB%1\"}]'::jsonb)")
+                          .arg(k),
+                      {{"k", Value("RF" + k)}, {"m", Value(note == Note::Separat ? "separat" : "cumulat")}});
+        const QString onA = "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = :k "
+                            "and articol = 'Retur A'";
+        switch (cmd) {
+        case Cmd::PerVat:
+            db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :k, 10, 'QIR')", key);
+            break;
+        case Cmd::PerLine:
+            db().execCommand(onA, key);
+            db().exec("select o_generare_pozitii_discount('2026-11-03', 'FactCI', :k)", key);
+            break;
+        case Cmd::Rebate:
+            db().execCommand(onA, key);
+            db().exec("select o_generare_pozitii_rabat('2026-11-03', 'FactCI', :k)", key);
+            break;
+        case Cmd::Group:
+            db().execScript(R"(
+insert into gr_articol_pret (gr_articol_pret) values ('GR RETUR A') on conflict do nothing;
+insert into gr_partener (gr_partener) values ('GR CLIENT RETUR') on conflict do nothing;
+update articol set gr_articol_pret = 'GR RETUR A' where articol = 'Retur A';
+update partener set gr_partener = 'GR CLIENT RETUR', politica_pret = 'pretdisc' where partener = 'Client Retur';
+insert into gr_partener_discount (gr_partener, gr_articol_pret, proc_discount) values ('GR CLIENT RETUR', 'GR RETUR A', 10)
+on conflict do nothing;
+)");
+            db().exec("select o_pol_pret_pretdisc_ins_discount('2026-11-03', 'FactCI', :k)", key);
+            break;
+        case Cmd::SingleVat:
+            // "Pozitie separata de discount pentru proc_tva unic": 10 % of all goods, at the last line's rate
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                             "politica_pret_init) values ('2026-11-03', 'FactCI', :k, 'Discount client TVA 11', 'BUC', "
+                             "-1, 100, 11, 'disc_unic')",
+                             key);
+            break;
+        case Cmd::Typed:
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                             "('2026-11-03', 'FactCI', :k, 'Discount client TVA 21', 'BUC', -1, 50, 21)",
+                             key);
+            break;
+        case Cmd::OnNote:
+        case Cmd::OnFirstNotePerVat:
+            break;
+        }
+    }
+    // A return <rr><k> (RR<k>) of qa of A and qb of B from the note <aviz><k>.
+    static QString returAB(const char* aviz, int qa, int qb, const char* rr = "RR") {
+        return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs) values
+  ('2026-11-04', 'AVZ_C', '%5%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1);
+select o_aviz_retur_candidati('AVZ_C', 'Client Retur');
+update temp_selectie_avize_retur set selectat = (nr_doc = '%2%1') where session_key = qir_session_key();
+select o_aviz_retur_loturi();
+update temp_genavzretur set cant_retur = case scv when 1 then %3 else %4 end where session_key = qir_session_key();
+select o_aviz_retur_pe_loturi('2026-11-04', 'AVZ_C', '%5%1');
+)")
+            .arg("%1", QString::fromLatin1(aviz), QString::number(qa), QString::number(qb), QString::fromLatin1(rr));
+    }
+};
+
+TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
+    struct Step {
+        QString sql;
+        const char* refusal; // "" accepted; %1 is the row
+    };
+    struct Row {
+        const char* what;
+        Cmd cmd;
+        Note note;
+        const char* billed; // RF's value
+        std::vector<Step> steps;
+        const char* ri; // the return's red invoice's value
+        const char* net; // what the client is billed, net, at the end
+        const char* aCant = nullptr; // A on the note, when not 10 x 50
+        const char* aPret = nullptr;
+    };
+    using C = Cmd;
+    using N = Note;
+    // one note: the return of A, of B and of both, for each command (what A and B owe, by hand)
+    struct Amounts {
+        const char* name;
+        Cmd cmd;
+        const char* billed;
+        const char* a; // A's red invoice, and what is left billed (B)
+        const char* netA;
+        const char* b; // B's red invoice, and what is left billed (A)
+        const char* netB;
+        const char* ab; // both
+    };
+    const std::vector<Amounts> one{
+        {"10 % per VAT rate", C::PerVat, "1044.0000", "-544.5000", "499.5", "-499.5000", "544.5", "-1044.0000"},
+        {"10 % per line percentage on A", C::PerLine, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
+         "-1099.5000"},
+        {"a rebate of 10 % on A's line", C::Rebate, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
+         "-1099.5000"},
+        {"10 % on A's article group", C::Group, "1099.5000", "-544.5000", "555", "-555.0000", "544.5", "-1099.5000"},
+        {"one line of 10 % of all goods at 11 %", C::SingleVat, "1049.0000", "-549.5000", "499.5", "-499.5000",
+         "549.5", "-1049.0000"},
+        {"a discount line of 50 typed at 21 %", C::Typed, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
+         "-1099.5000"},
+        {"a discount line of 50 at 21 % typed on the note", C::OnNote, "1099.5000", "-544.5000", "555", "-555.0000",
+         "544.5", "-1099.5000"},
+    };
+    std::vector<Row> rows;
+    std::vector<QByteArray> texts; // the rows' names
+    texts.reserve(64);
+    const auto c = [&texts](const QString& s) {
+        texts.push_back(s.toLatin1());
+        return texts.back().constData();
+    };
+    for (const Amounts& m : one) {
+        const QString name = QString::fromLatin1(m.name);
+        rows.push_back({c(name + ": a return of all A"), m.cmd, N::One, m.billed,
+                        {{returAB("RA", 10, 0), ""}, {facturaRetur(), ""}}, m.a, m.netA});
+        rows.push_back({c(name + ": a return of all B"), m.cmd, N::One, m.billed,
+                        {{returAB("RA", 0, 10), ""}, {facturaRetur(), ""}}, m.b, m.netB});
+        rows.push_back({c(name + ": a return of both"), m.cmd, N::One, m.billed,
+                        {{returAB("RA", 10, 10), ""}, {facturaRetur(), ""}}, m.ab, "0"});
+    }
+    // two notes, only the first discounted per VAT rate before invoicing; and 10 % on A's lines on the invoice
+    for (const N n : {N::Cumulat, N::Separat}) {
+        const char* f = n == N::Cumulat ? "cumulat" : "separat";
+        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: its A back").arg(f)), C::OnFirstNotePerVat,
+                        n, "1102.0000", {{returAB("RA", 5, 0), ""}, {facturaRetur(), ""}}, "-272.2500", "829.75"});
+        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: its B back").arg(f)), C::OnFirstNotePerVat,
+                        n, "1102.0000", {{returAB("RA", 0, 5), ""}, {facturaRetur(), ""}}, "-249.7500", "852.25"});
+        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: its A and B back").arg(f)),
+                        C::OnFirstNotePerVat, n, "1102.0000", {{returAB("RA", 5, 5), ""}, {facturaRetur(), ""}},
+                        "-522.0000", "580"});
+        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: the second's A back").arg(f)),
+                        C::OnFirstNotePerVat, n, "1102.0000", {{returAB("RB", 5, 0), ""}, {facturaRetur(), ""}},
+                        "-302.5000", "799.5"});
+        rows.push_back({c(QStringLiteral("two notes %1, 10 % on A's lines: the first note's A back").arg(f)), C::PerLine,
+                        n, "1099.5000", {{returAB("RA", 5, 0), ""}, {facturaRetur(), ""}}, "-272.2500", "827.25"});
+        rows.push_back({c(QStringLiteral("two notes %1, 10 % on A's lines: the first note's A and B back").arg(f)),
+                        C::PerLine, n,
+                        "1099.5000", {{returAB("RA", 5, 5), ""}, {facturaRetur(), ""}}, "-549.7500", "549.75"});
+    }
+    // A 6 x 36.583 (219.50 + 46.09 VAT) less 10 % per VAT rate (21.95 + 4.61): 239.03, returned whole, to the cent
+    rows.push_back({"6 x 36.583 at 21 % less 10 % per VAT rate: the full return of A", C::PerVat, N::One, "738.5300",
+                    {{returAB("RA", 6, 0), ""}, {facturaRetur(), ""}}, "-239.0300", "499.5", "6", "36.583"});
+    rows.push_back({"6 x 36.583 at 21 % less 10 % per VAT rate: 4 of A back (159.35), then the red copy of the rest "
+                    "(A's 79.68 and B's 499.50): nothing left, not a cent",
+                    C::PerVat, N::One, "738.5300", {{returAB("RA", 4, 0), ""}, {facturaRetur(), ""}, {copie(), ""}},
+                    "-159.3500", "0", "6", "36.583"});
+    // a credit before the return; the red invoice put back to the note's price
+    const QString overA = "Pozitia 1 (Retur A) a facturii FactCI nr RF%1 din 03.11.2026 ar fi stornata cu valoarea "
+                          "605, peste valoarea datorata (544.5)!";
+    rows.push_back({"10 % on A: a price correction of -10 x 5 on A, then the full return of A: 484.00", C::PerLine,
+                    N::One, "1099.5000", {{tastata("10", "5"), ""}, {returAB("RA", 10, 0), ""}, {facturaRetur(), ""}},
+                    "-484.0000", "555"});
+    rows.push_back({"10 % on A: a lump credit of -1 x 100 on A, then the full return of A: 423.50", C::PerLine, N::One,
+                    "1099.5000", {{tastata("1", "100"), ""}, {returAB("RA", 10, 0), ""}, {facturaRetur(), ""}},
+                    "-423.5000", "555"});
+    rows.push_back({"10 % on A: the full return's red invoice put back to the note's price (-605.00) is refused on "
+                    "A's line",
+                    C::PerLine, N::One, "1099.5000",
+                    {{returAB("RA", 10, 0), ""}, {facturaRetur(false), ""}, {retype("RI", "pret = 50"), c(overA)}},
+                    "-544.5000", "555"});
+    int k = 0;
+    for (const Row& r : rows) {
+        const QString key = QStringLiteral("T%1").arg(++k);
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), key).toStdString());
+        notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret);
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + key, "val_mon"), r.billed);
+        for (const Step& st : r.steps) {
+            SCOPED_TRACE(st.sql.arg(key).trimmed().toStdString());
+            EXPECT_EQ(script(st.sql.arg(key)), withRow(st.refusal, key));
+        }
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + key, "val_mon"), r.ri);
+        if (r.aCant && r.steps.size() > 2) EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + key, "val_mon"), "-579.1800");
+        EXPECT_EQ(net(key), r.net);
+        EXPECT_EQ(moneyViolations(db()).filter(QRegularExpression(QStringLiteral("[A-Z]%1\\b").arg(key))),
                   QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
