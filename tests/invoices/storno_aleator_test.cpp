@@ -17,9 +17,11 @@
 // credits end at exactly 0.00 left, by the headers' own columns; the stock
 // and money ledgers hold.
 #include "documents/DocFixture.h"
+#include "support/HandTotals.h"
 #include "support/MoneyLedger.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <random>
 #include <gtest/gtest.h>
@@ -126,6 +128,7 @@ struct Hand {
         int parte; // -1: the whole line
     };
     struct Disc {
+        int articol = 0; // of the goods of its VAT rate
         Decimal v, vt;
         std::vector<Tinta> tinte;
         std::vector<Decimal> cote; // with VAT, by largest remainder
@@ -192,12 +195,9 @@ struct Hand {
     }
     void adauga(Disc d, int a) {
         if (d.v.isZero()) return;
+        d.articol = a;
         d.vt = d.v + ban(pct(d.v, s.cota[a]));
-        std::vector<Decimal> w;
-        for (const Tinta& t : d.tinte)
-            w.push_back(ban(s.pret[linii[t.linie].articol] *
-                            Decimal(t.parte < 0 ? linii[t.linie].cant() : linii[t.linie].parti[size_t(t.parte)].cant)));
-        d.cote = largestRemainder(d.vt, w);
+        d.cote = largestRemainder(d.vt, ponderi(d));
         disc.push_back(d);
     }
     Decimal vt(size_t i) const {
@@ -227,6 +227,22 @@ struct Hand {
                     d -= x.cote[k];
             }
         return d;
+    }
+    // What a line owes: its value with VAT less its shares of its discounts.
+    Decimal datorat(size_t i) const {
+        Decimal d = vt(i);
+        for (const Disc& x : disc)
+            for (size_t k = 0; k < x.tinte.size(); ++k)
+                if (x.tinte[k].linie == i) d -= x.cote[k];
+        return d;
+    }
+    // The weights of a discount's targets (their value), for what is given back of it.
+    std::vector<Decimal> ponderi(const Disc& d) const {
+        std::vector<Decimal> w;
+        for (const Tinta& t : d.tinte)
+            w.push_back(ban(s.pret[linii[t.linie].articol] *
+                            Decimal(t.parte < 0 ? linii[t.linie].cant() : linii[t.linie].parti[size_t(t.parte)].cant)));
+        return w;
     }
     // What the goods of one note's line of an article owe, for q pieces of it.
     Decimal datoratDinAviz(int nota, int articol, int q) const {
@@ -417,6 +433,83 @@ select o_gen_factci_din_avz_c('2026-11-04', 'FactCI', '%1%3', '2026-11-04', 'AVZ
         const QRegularExpression own(QStringLiteral("\\b[A-Z]\\d?%1\\b").arg(k));
         return moneyViolations(db()).filter(own) + ledgerViolations(db()).filter(own);
     }
+    // Per goods line of F<k>, what its credits took against what it owes by
+    // hand, where they differ: the credits are the valid client-invoice lines
+    // naming it, or naming a return of a note line it billed, each counted by
+    // hand (value and VAT to the ban); a line of positive value naming one of
+    // its discount lines gives that much of the discount back, shared as the
+    // discount is.
+    QStringList creditePeLinie(const Hand& h, const QString& k) {
+        const Params key{{"f", Value("F" + k)}};
+        // F's lines: which hand line or discount each is
+        std::map<int, std::pair<char, size_t>> rol;
+        const Result l = db().exec(
+            "select p.scv, p.articol, p.proc_tva, p.cant > 0 and coalesce(p.pret, 0) >= 0, "
+            "coalesce(p.nr_doc_initial, (select min(u.nr_doc_sursa) from doc_poz_surse u where (u.data_doc, "
+            "u.tip_doc, u.nr_doc, u.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))) "
+            "from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = :f order by p.scv",
+            key);
+        for (int r = 0; r < l.rowCount(); ++r) {
+            const int scv = int(l.value(r, 0).asInt64());
+            const int a = l.value(r, 1).asString() == h.s.articol[0] ? 0 : 1;
+            if (l.value(r, 3).asBool()) {
+                const int nota = l.value(r, 4).asString().startsWith("N2") ? 1 : 0;
+                for (size_t i = 0; i < h.linii.size(); ++i)
+                    if (h.linii[i].articol == a && (h.s.forma != Forma::Separat || h.linii[i].parti[0].nota == nota))
+                        rol[scv] = {'L', i};
+            } else {
+                for (size_t d = 0; d < h.disc.size(); ++d)
+                    if (Decimal(h.s.cota[h.disc[d].articol]) == l.value(r, 2).asDecimal()) rol[scv] = {'D', d};
+            }
+        }
+        std::vector<Decimal> creditat(h.linii.size());
+        const Result c = db().exec(R"(
+with f as (
+  select p.* from doc_poz p where p.tip_doc = 'FactCI' and p.nr_doc = :f
+), surse as (
+  select u.scv, u.data_doc_sursa as sd, u.tip_doc_sursa as st, u.nr_doc_sursa as sn, u.scv_sursa as ss
+    from doc_poz_surse u where u.tip_doc = 'FactCI' and u.nr_doc = :f
+  union
+  select f.scv, f.data_doc_initial, f.tip_doc_initial, f.nr_doc_initial, f.scv_initial from f
+   where f.tip_doc_initial = 'AVZ_C'
+), x as (
+  select x.* from doc_poz x join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   where x.tip_doc = 'FactCI' and d.data_anulare is null and x.nr_doc <> :f
+)
+select f.scv, x.cant, x.pret, x.proc_tva from x
+  join f on (f.data_doc, f.tip_doc, f.nr_doc, f.scv) = (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial)
+union all
+select s.scv, x.cant, x.pret, x.proc_tva from x
+  join doc_poz r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial,
+                                                               x.scv_initial)
+  join surse s on (s.sd, s.st, s.sn, s.ss) = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+ where r.tip_doc = 'AVZ_C' and r.cant < 0
+)",
+                                   key);
+        std::map<size_t, Decimal> inapoi; // what is given back of each discount
+        for (int r = 0; r < c.rowCount(); ++r) {
+            const Decimal cant = c.value(r, 1).asDecimal(), pret = c.value(r, 2).asDecimal();
+            const Decimal v = -(handLineValue(cant, pret) + handLineVat(cant, pret, c.value(r, 3).asDecimal()));
+            const auto it = rol.find(int(c.value(r, 0).asInt64()));
+            if (it == rol.end()) continue;
+            if (it->second.first == 'L')
+                creditat[it->second.second] += v;
+            else
+                inapoi[it->second.second] -= v;
+        }
+        for (const auto& [d, g] : inapoi) {
+            const std::vector<Decimal> cote = largestRemainder(g, h.ponderi(h.disc[d]));
+            for (size_t t = 0; t < cote.size(); ++t) creditat[h.disc[d].tinte[t].linie] -= cote[t];
+        }
+        QStringList out;
+        for (size_t i = 0; i < h.linii.size(); ++i)
+            if (creditat[i] != h.datorat(i))
+                out << QStringLiteral("%1 linia %2: creditata %3, datoreaza %4")
+                           .arg(h.s.articol[h.linii[i].articol])
+                           .arg(i + 1)
+                           .arg(text(creditat[i]), text(h.datorat(i)));
+        return out;
+    }
     // The red invoice's value against what its goods owe (unrounded): at most
     // a ban of the value and one of the VAT away.
     static bool aproape(const Decimal& got, const Decimal& want) {
@@ -471,6 +564,7 @@ TEST_F(StornoAleatorTest, APartialReturnThenTheRedCopyLeaveNothingOwed) {
         EXPECT_EQ(rest("F" + k), "0.00");
         if (ri.isEmpty()) EXPECT_EQ(rest("I" + k), "0.00");
         if (rc.isEmpty()) EXPECT_EQ(rest("C" + k), "0.00");
+        EXPECT_EQ(creditePeLinie(h, k), QStringList()) << "each line credited what it owes";
         EXPECT_EQ(ledgers(k), QStringList());
     }
     EXPECT_EQ(moneyViolations(db()), QStringList());
@@ -525,6 +619,7 @@ TEST_F(StornoAleatorTest, TheFullReturnOfEachNoteLeavesNothingOwed) {
             EXPECT_EQ(rest(red + k), "0.00");
         }
         EXPECT_EQ(rest("F" + k), "0.00");
+        EXPECT_EQ(creditePeLinie(h, k), QStringList()) << "each line credited what it owes";
         EXPECT_EQ(ledgers(k), QStringList());
     }
     EXPECT_EQ(moneyViolations(db()), QStringList());
