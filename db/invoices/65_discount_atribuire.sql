@@ -178,8 +178,8 @@ end $$;
 
 -- The documents whose discount lines a transaction wrote, each completed
 -- once when it ends (the goods written after the discount line in the same
--- transaction count): a statement queues its documents once, whatever the
--- number of its lines.
+-- transaction count): a discount line queues its document (once: the
+-- queue's key), any other line costs nothing (the trigger's condition).
 create unlogged table if not exists doc_discount_de_completat (
   tranzactie xid8 not null default pg_current_xact_id(),
   data_doc date not null,
@@ -192,22 +192,25 @@ create or replace function o_doc_poz_discount_coada() returns trigger
 language plpgsql as $$
 begin
   insert into doc_discount_de_completat (data_doc, tip_doc, nr_doc)
-  select distinct n.data_doc, n.tip_doc, n.nr_doc from nou n
-   where (n.tip_doc in ('FactCI', 'FactCE') or n.tip_doc like 'AVZ%')
-     and ((coalesce(n.cant, 0) < 0 and coalesce(n.pret, 0) >= 0) or (coalesce(n.cant, 0) > 0 and coalesce(n.pret, 0) < 0))
+  values (new.data_doc, new.tip_doc, new.nr_doc)
   on conflict do nothing;
   return null;
 end $$;
 
 drop trigger if exists doc_poz_discount_coada on doc_poz;
 create trigger doc_poz_discount_coada after insert on doc_poz
-  referencing new table as nou
-  for each statement execute function o_doc_poz_discount_coada();
+  for each row
+  when ((new.tip_doc in ('FactCI', 'FactCE') or new.tip_doc like 'AVZ%')
+        and ((new.cant < 0 and coalesce(new.pret, 0) >= 0) or (new.cant > 0 and new.pret < 0)))
+  execute function o_doc_poz_discount_coada();
 
 drop trigger if exists doc_poz_discount_coada_modif on doc_poz;
-create trigger doc_poz_discount_coada_modif after update on doc_poz
-  referencing new table as nou
-  for each statement execute function o_doc_poz_discount_coada();
+create trigger doc_poz_discount_coada_modif after update of cant, pret, proc_tva, data_doc_initial, tip_doc_initial,
+                                                         nr_doc_initial, scv_initial on doc_poz
+  for each row
+  when ((new.tip_doc in ('FactCI', 'FactCE') or new.tip_doc like 'AVZ%')
+        and ((new.cant < 0 and coalesce(new.pret, 0) >= 0) or (new.cant > 0 and new.pret < 0)))
+  execute function o_doc_poz_discount_coada();
 
 create or replace function o_doc_discount_de_completat() returns trigger
 language plpgsql as $$

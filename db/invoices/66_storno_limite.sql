@@ -212,7 +212,11 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- more; as a whole it billed what they billed less what is left of its own
 -- discount lines (o_fact_discounturi: its lines of negative value that
 -- credit no other line, whichever command wrote them, less what lines
--- reversing them, a red copy's, reverse). Its credits are the valid (not
+-- reversing them, a red copy's, reverse). Each discount line is given on
+-- the goods its command meant (doc_poz_discount,
+-- db/invoices/65_discount_atribuire.sql), so each billed line owes its own
+-- value less its shares of them (o_fact_datorat, o_fact_discount_cote, in
+-- cents): the lines of an invoice add up to what its client owes. Its credits are the valid (not
 -- cancelled) client-invoice lines of
 -- negative value, a negative quantity or a positive one at a negative price
 -- (their value is |quantity x price|, whatever the signs):
@@ -230,10 +234,13 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- invoice). A credit reverses goods (its quantity) when it credits a note
 -- line's goods, or when its price is the billed line's; at another price
 -- it reverses value only (a price correction on the whole quantity, an
--- advance deducted in parts, a lump credit). A return's red invoice credits
--- the goods at what the invoice billed for them (o_fact_pret_retur: the
--- billed price less their share of the discount lines, within what the
--- line has left). Values are the invoice's
+-- advance deducted in parts, a lump credit); on a discounted line a credit
+-- at a price between the billed one and what the line owes a piece
+-- reverses goods too (a red copy's, the return's red invoice's). A
+-- return's red invoice credits the goods what their line still owes for
+-- them (o_fact_retur_tinta: in proportion to the pieces it has left, the
+-- last pieces exactly what is left; on a cumulated line, the part that
+-- came from the returned note line). Values are the invoice's
 -- own: each line's value and VAT rounded as the invoice's total is
 -- (o_doc_poz_val, o_doc_poz_val_tva), in the billed invoice's currency. A
 -- source line that several billed lines took (invoiced in parts, or again
@@ -241,7 +248,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 -- each has goods (value) of it left after its own credits.
 --
 -- The check at commit: every billed line whose credits a transaction
--- moved, and every invoice as a whole that red invoices are linked to or
+-- moved (in quantity and value, and in what its client owes for it: never
+-- past what the line owes, o_fact_datorat, unless the invoice as a whole
+-- is past what it owes, which is named then), and every invoice as a whole that red invoices are linked to or
 -- that has discount lines (their lines, or the lines reversing them,
 -- changed: its whole), is
 -- checked once when the transaction ends (a line's quantity, price, VAT,
@@ -262,6 +271,9 @@ create constraint trigger doc_dimin_valoare_verifica after update of val_mon, va
 --    cantitatea facturata (<m>)[: stornata deja prin <tip> nr <nr> din <data>]!"
 --   "Pozitia <scv> (<articol>) a facturii|avizului <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste
 --    valoarea facturata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"
+--   "Pozitia <scv> (<articol>) a facturii <tip> nr <nr> din <data> ar fi stornata cu valoarea <v>, peste valoarea
+--    datorata (<w>)[: stornata deja prin <tip> nr <nr> din <data>]!"   (in what its client owes for the line: its
+--    value with VAT, without it under reverse charge, less its shares of its discount lines)
 --   "Factura <tip> nr <nr> din <data> ar fi stornata cu <v>, peste valoarea facturata (<w>)[: stornata deja
 --    prin <tip> nr <nr> din <data>]!"    (in what its client owes: with VAT, but under reverse charge)
 

@@ -594,16 +594,19 @@ end $$;
 -- invoice returns to the lots its invoice took, at their value.
 -- A red copy of a client invoice reverses exactly what is left of it by the
 -- one count of what its credits reversed (o_fact_stornare, its credit lines
--- left out: the copy reverses them too; db/invoices/66_storno_limite.sql):
--- each billed line its goods left at its value left (at its price when that
--- is what is left, else at the price that leaves it), a line reversed in
--- full not at all; what the invoice as a whole has left beyond its lines (a
--- red invoice naming no line, linked to it) is taken from its lines in
--- order, as their goods at the copy's price. Its own discount lines
--- (o_fact_discounturi) lower what its client owes: the copy reverses what
--- is left of them as far as its goods pass what is left of the invoice, so
--- that it credits exactly that, then lowers its goods. Its other credit
--- lines are reversed when nothing reversed them yet.
+-- left out: the copy reverses them too; db/invoices/66_storno_limite.sql).
+-- Of an invoice nothing credited yet it is its whole negation: its goods at
+-- their prices and its own discount lines given back, line by line. Once
+-- something credited it, each billed line with goods left is credited
+-- exactly what it still owes (o_fact_datorat less its credits: its value
+-- less its own discounts' shares), a line split in two where one line
+-- cannot land on it to the cent (o_fact_credit_linii), a line credited in
+-- full not at all, and its discount lines are not copied (what each line
+-- owes counts them); what the invoice as a whole has left beyond its lines
+-- (a red invoice naming no line, linked to it) is taken from its lines in
+-- order, their goods in proportion. So an invoice credited in full by any
+-- mix of returns, corrections and copies ends at exactly 0.00. Its other
+-- credit lines are reversed when nothing reversed them yet.
 -- Refused when the new key exists, for a red copy of a receipt whose lots
 -- other documents took (the goods are no longer there to send back), of a
 -- document whose goods an operated receipt made from it holds, for a red
@@ -625,10 +628,8 @@ declare
   vprop jsonb := '{}'; -- scv -> [quantity, price] of each billed line the copy reverses
   vsuma numeric := 0;
   vexces numeric;
-  vu numeric;
   vw numeric;
   vg numeric;
-  vpret numeric;
   vplina record; -- the first billed line reversed in full, for the refusal
   vare_plina boolean := false;
   vsplit jsonb := '[]'; -- [scv, quantity, price] of each line split off a billed line's reversal

@@ -1750,6 +1750,90 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
     }
 }
 
+// Credits that once passed a planted fault, each beside its twin:
+//   the red copy of a discounted invoice (RF: 10 x 50 less 10 % per VAT
+//   rate, and a free line) whose goods were all returned and credited
+//   (-544.50): worth 0.00, the free line at 0 and no discount line (a copy
+//   giving back a discount no goods are left for would credit the client
+//   again); its twin without the return: -544.50;
+//   a note line invoiced in two parts, 5 at 50 (RF) and 5 at 40 (RG), then
+//   a return of 4: credited from the first part, which has value left,
+//   -4 x 50 + VAT = -242.00 (never at the last part's price);
+//   a note line billed at 50 by RF and without a price by RG: the return of
+//   5 is credited at 50 (-302.50); its red line raised to 50.50 a piece
+//   passes RF's 250.00 and is refused (the line without a price bills
+//   nothing to take it).
+TEST_F(StornoReturTest, CreditsOfPartsAndLeftoversLandOnWhatEachLineOwes) {
+    const QString discountLines = "select count(*) from doc_poz p join articol a using (articol) where a.da_nu_discount "
+                                  "and p.tip_doc = 'FactCI' and p.nr_doc = :n";
+    // the free line and the discount
+    for (const bool returned : {true, false}) {
+        const QString k = returned ? "P1" : "P2";
+        SCOPED_TRACE(k.toStdString());
+        noteAndInvoice(k);
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                         "values ('2026-11-03', 'FactCI', :n, 5, 'Retur A', 'BUC', 1, 0, 21)",
+                         {{"n", Value("RF" + k)}});
+        db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :n, 10, 'QIR')", {{"n", Value("RF" + k)}});
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), "544.5000");
+        if (returned) {
+            EXPECT_EQ(script(retur("RA", 1, 10).arg(k)), "");
+            EXPECT_EQ(script(facturaRetur().arg(k)), "");
+            EXPECT_EQ(head("2026-11-04", "FactCI", "RI" + k, "val_mon"), "-544.5000");
+        }
+        EXPECT_EQ(script(copie().arg(k)), "");
+        EXPECT_EQ(head("2026-11-05", "FactCI", "RC" + k, "val_mon"), returned ? "0.0000" : "-544.5000");
+        EXPECT_EQ(db().scalar(discountLines, {{"n", Value("RC" + k)}}).asInt(), returned ? 0 : 1);
+        EXPECT_EQ(net(k), "0");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    // a note line RA<k> of 10 at 50, billed 5 by RF<k> at 50 and 5 by RG<k> at the given price
+    const auto twoParts = [this](const QString& k, const char* pretG) {
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, tip_doc_fel)
+values ('2026-11-02', 'AVZ_C', 'RA%1', 'QIR', 'QIR', 'Client Retur', 'SR1', 'Lei', 1, 'Urmeaza factura');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-02', 'AVZ_C', 'RA%1', 1, 'Retur A', 'BUC', 10, 50, 21);
+select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', 'RA%1', 'QIR');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern'),
+  ('2026-11-03', 'FactCI', 'RG%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 5, 50, 21, '2026-11-02', 'AVZ_C', 'RA%1', 1),
+  ('2026-11-03', 'FactCI', 'RG%1', 1, 'Retur A', 'BUC', 5, %2, 21, '2026-11-02', 'AVZ_C', 'RA%1', 1);
+)")
+                            .arg(k, QString::fromLatin1(pretG)));
+    };
+    {
+        SCOPED_TRACE("5 at 50 and 5 at 40, a return of 4");
+        twoParts("P3", "40");
+        EXPECT_EQ(script(retur("RA", 1, 4).arg("P3")), "");
+        EXPECT_EQ(script(facturaRetur().arg("P3")), "");
+        EXPECT_EQ(db().scalar("select string_agg(trim_scale(cant) || ' x ' || trim_scale(pret), ' ') from doc_poz "
+                              "where tip_doc = 'FactCI' and nr_doc = 'RIP3'")
+                      .asString(),
+                  "-4 x 50");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RIP3", "val_mon"), "-242.0000");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+    {
+        SCOPED_TRACE("5 at 50 and 5 without a price, a return of 5");
+        twoParts("P4", "null");
+        EXPECT_EQ(script(retur("RA", 1, 5).arg("P4")), "");
+        EXPECT_EQ(script(facturaRetur(false).arg("P4")), "");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RIP4", "val_mon"), "-302.5000");
+        EXPECT_EQ(script(retype("RI", "pret = 50.5").arg("P4")),
+                  "Pozitia 1 (Retur A) a avizului AVZ_C nr RAP4 din 02.11.2026 ar fi stornata cu valoarea 252.5, peste "
+                  "valoarea facturata (250)!");
+        EXPECT_EQ(head("2026-11-04", "FactCI", "RIP4", "val_mon"), "-302.5000");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
 // A red invoice whose line names invoice G's line is linked in "Diminuari"
 // only to G, never to another invoice F of the client (refused naming G);
 // one naming no line is linked to F. The red copies then credit each
