@@ -58,15 +58,15 @@
 //    the part of a cumulated line one source line brought, all of them
 //    there; its value without VAT and with VAT, each spread over them in
 //    proportion to their value without VAT (a part: its quantity at the
-//    line's price; to the ban) in bani by largest remainder (each floored to the ban,
-//    the bani left one each to the largest remainders, ties to the lower
-//    line, then source line), adds up to it exactly;
+//    line's price; to the cent) in cents of the invoice's currency by
+//    largest remainder (each floored to the cent, the cents left one each to
+//    the largest remainders, ties to the lower line, then source line), adds
+//    up to it exactly;
 //  * a red invoice whose lines credit an invoice is linked only to an
 //    invoice whose lines it credits.
 // Written in its own SQL over doc, doc_poz, doc_poz_surse, doc_poz_discount
-// and doc_dimin (the
-// line values rounded as the invoice's total rounds them), never through the
-// database's count of the same, which it checks.
+// and doc_dimin (the line values rounded as the invoice's total rounds
+// them), never through the database's count of the same, which it checks.
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "support/LedgerSql.h"
@@ -286,18 +286,21 @@ with f as (
                       where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
     from f
 ), dl as (
-  -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), and
-  -- what the lines of positive value naming them give back of them (a red copy's reversal)
-  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt,
+  -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), their
+  -- value and value with VAT in the invoice's currency (mv, mvt), and what the lines of positive value naming them
+  -- give back of them (a red copy's reversal)
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs, round(x.v / fx.curs, 2) as mv,
+         round(x.vt / fx.curs, 2) as mvt,
          least(coalesce(sum(y.v), 0), x.v) as rv, least(coalesce(sum(y.vt), 0), x.vt) as rvt
     from p x
+    join f fx on (fx.data_doc, fx.tip_doc, fx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
     left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
    where x.negativa and x.v > 0
      and not exists (select from ct where (ct.data_doc, ct.tip_doc, ct.nr_doc, ct.scv)
                                           = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
      and exists (select from p b where (b.data_doc, b.tip_doc, b.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
                                    and b.facturata)
-   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt
+   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs
 ), dt as (
   -- the goods each discount line discounts: a billed line of its invoice, whole, or the part of it one source
   -- line brought (its doc_poz_surse row, or the note line it names); each weighed by its value without VAT (the
@@ -315,16 +318,16 @@ with f as (
                           and (s.s_data, s.s_tip, s.s_nr, s.s_scv)
                               = (t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa, t.scv_sursa)) u on true
 ), dw as (
-  select d.*, dl.v as dv, dl.vt as dvt, dl.rv, dl.rvt, dl.v * d.w / nullif(sum(d.w) over k, 0) as xv,
-         dl.vt * d.w / nullif(sum(d.w) over k, 0) as xvt
+  select d.*, dl.curs, dl.mv as dv, dl.mvt as dvt, dl.rv, dl.rvt, dl.mv * d.w / nullif(sum(d.w) over k, 0) as xv,
+         dl.mvt * d.w / nullif(sum(d.w) over k, 0) as xvt
     from dt d join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (d.data_doc, d.tip_doc, d.nr_doc, d.scv)
    where d.gasit
   window k as (partition by d.data_doc, d.tip_doc, d.nr_doc, d.scv)
 ), cota_d as (
-  -- each target's share of its discount line, without VAT and with it, in bani by largest remainder: each
-  -- floored to the ban, the bani left one each to the largest remainders (ties to the lower target line, then
-  -- source line)
-  select w.data_doc, w.tip_doc, w.nr_doc, w.scv, w.scv_tinta, w.dv, w.dvt, w.rv, w.rvt,
+  -- each target's share of its discount line, without VAT and with it, in cents of the invoice's currency by
+  -- largest remainder: each floored to the cent, the cents left one each to the largest remainders (ties to the
+  -- lower target line, then source line)
+  select w.data_doc, w.tip_doc, w.nr_doc, w.scv, w.scv_tinta, w.curs, w.dv, w.dvt, w.rv, w.rvt,
          floor(w.xv * 100) / 100
          + case when row_number() over (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv
                                         order by w.xv * 100 - floor(w.xv * 100) desc, w.scv_tinta,
@@ -341,7 +344,7 @@ with f as (
   window k as (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv)
 ), dsum as (
   -- per discount line: how many targets it names, which are gone, and what its shares add up to
-  select dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv, dl.articol, dl.v, dl.vt,
+  select dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv, dl.articol, dl.mv as v, dl.mvt as vt,
          (select count(*) from dt where (dt.data_doc, dt.tip_doc, dt.nr_doc, dt.scv)
                                         = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as n,
          (select string_agg(dt.scv_tinta || coalesce(' din ' || dt.tip_doc_sursa || ' ' || dt.nr_doc_sursa || '/'
@@ -354,10 +357,10 @@ with f as (
                                                 = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as svt
     from dl
 ), ldisc as (
-  -- per billed line: its shares of its discount lines, and what their reversals give back of them, in
+  -- per billed line: its shares of its discount lines (in lei), and what their reversals give back of them, in
   -- proportion to its shares (to the ban in its favour)
-  select c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta as scv, sum(c.sv) as dv, sum(c.svt) as dvt,
-         sum(ceil(c.rv * c.sv / c.dv * 100) / 100) as rv, sum(ceil(c.rvt * c.svt / nullif(c.dvt, 0) * 100) / 100) as rvt
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta as scv, sum(c.sv * c.curs) as dv, sum(c.svt * c.curs) as dvt,
+         sum(ceil(c.rv * c.sv / nullif(c.dv, 0) * 100) / 100) as rv, sum(ceil(c.rvt * c.svt / nullif(c.dvt, 0) * 100) / 100) as rvt
     from cota_d c
    group by 1, 2, 3, 4
 ), peste as (
