@@ -231,3 +231,15 @@ create constraint trigger doc_discount_de_completat
   after insert on doc_discount_de_completat
   deferrable initially deferred
   for each row execute function o_doc_discount_de_completat();
+
+-- The discount lines written before their goods were recorded (a database
+-- made by an earlier version): recorded by the same rules when this file's
+-- transaction ends.
+insert into doc_discount_de_completat (data_doc, tip_doc, nr_doc)
+select distinct p.data_doc, p.tip_doc, p.nr_doc
+  from doc_poz p
+ where (p.tip_doc in ('FactCI', 'FactCE') or p.tip_doc like 'AVZ%')
+   and ((p.cant < 0 and coalesce(p.pret, 0) >= 0) or (p.cant > 0 and p.pret < 0))
+   and not exists (select from doc_poz_discount k
+                    where (k.data_doc, k.tip_doc, k.nr_doc, k.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+on conflict do nothing;

@@ -833,6 +833,15 @@ begin
                          scv_initial = p.scv
      where p.data_doc = $1 and p.tip_doc = $2 and p.nr_doc = $3;
   end if;
+  -- a black copy's discount lines discount the same goods lines as its source's (the lines keep their
+  -- numbers; a part of a cumulated line: the whole line, the copy keeping no sources)
+  if not coalesce($9, false) then
+    insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, scv_tinta)
+    select distinct $1, $2, $3, k.scv, k.scv_tinta
+      from doc_poz_discount k
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+    on conflict do nothing;
+  end if;
   -- the split-off lines, each naming the line it reverses
   for vl in select (e ->> 0)::integer as scv, (e ->> 1)::numeric as cant, (e ->> 2)::numeric as pret
               from jsonb_array_elements(vsplit) e

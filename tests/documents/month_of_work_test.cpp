@@ -943,9 +943,10 @@ TEST_F(MonthOfWork, ASmallManufacturerAndWorkshopRunsAMonth) {
              header(fr, "Client Luna", {}, {}, "Intern", day(30));
              invoices::InvoiceGenerationService(c).generateFromDeliveryNote(fr, rt);
              checkEq(reduce(fr, f), D("21.78"), "the return's red invoice reduces");
-             // the red copy proposes exactly the rest: the 6 left, less what is left of the discount
+             // the red copy proposes exactly the rest: the 6 left at what their line still owes for them
+             // (6 x 4.50 + VAT), no discount line (what the line owes counts its discount)
              invoices::InvoiceService(c).copyRedBlack(rc.dataDoc, rc.nrDoc, f, emitent, Value(), true);
-             checkEq(lines(rc), QStringLiteral("Luna Cafea -6, Discount client TVA 21 1"), "the red copy's lines");
+             checkEq(lines(rc), QStringLiteral("Luna Cafea -6"), "the red copy's lines");
              checkEq(reduce(rc, f), D("32.67"), "the red copy reduces the rest");
              checkEq(rest(f), D("0"), "LMD1's rest");
              checkEq(rest(rc), D("0"), "LMDR2's rest: nothing left to pay back");

@@ -1153,7 +1153,7 @@ TEST_F(InvoiceEditorTest, PriceMenuGuardsAndTheDiscountPanel) {
 
 TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     invoice("L1", "Client General");
-    line("L1", "Fac A", "2", "100");
+    line("L1", "Fac A", "2", "100", "9"); // another VAT rate than the discount line's (the last line's)
     line("L1", "Fac A", "1", "50");
     open("L1");
     TfrmClientFacturiInterne_pg& w = editor();
@@ -1179,6 +1179,14 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     typePercent("10", QDialog::Accepted);
     ASSERT_TRUE(w.modificarePret("Pozitie separata de discount pentru proc_tva unic "));
     EXPECT_EQ(lines("L1").value(2), "Disc 19 -1 25");
+    // the one discount line discounts every goods line, whatever its VAT rate
+    EXPECT_EQ(db().scalar("select string_agg(k.scv_tinta::text, ',' order by k.scv_tinta) from doc_poz_discount k "
+                          "join doc_poz p using (data_doc, tip_doc, nr_doc, scv) where k.nr_doc = 'L1' "
+                          "and p.articol = 'Disc 19'")
+                  .asString(),
+              db().scalar("select string_agg(scv::text, ',' order by scv) from doc_poz where nr_doc = 'L1' "
+                          "and cant > 0")
+                  .asString());
     EXPECT_EQ(db().scalar("select proc_discount_aplicat from doc where nr_doc = 'L1'").asDecimal(), D("10"));
     typePercent("101", QDialog::Accepted);
     EXPECT_THROW(w.modificarePret("Pozitii separate discount pentru fiecare proc_tva"), UserError);

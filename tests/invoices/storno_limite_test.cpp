@@ -1506,6 +1506,7 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
 //   10 % on A's line (per line percentage, rebate, article group, a line
 //     typed at 21 %, a line typed on the note): A 544.50 (605.00 - 60.50),
 //     B 555.00;
+//   50 % on A's line: A 302.50;
 //   10 % per VAT rate: A 544.50, B 499.50 (555.00 - 55.50);
 //   one line of 10 % of all goods at the last line's rate (11 %, 111.00),
 //     spread by value: A 549.50 (605.00 - 55.50), B 499.50;
@@ -1534,7 +1535,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RN2');
 )");
     }
     enum class Note { One, Cumulat, Separat };
-    enum class Cmd { PerVat, PerLine, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat };
+    enum class Cmd { PerVat, PerLine, PerLineHalf, Rebate, Group, SingleVat, Typed, OnNote, OnFirstNotePerVat };
     // The notes of A and B, discharged, the discount on the note when asked, and RF<k> made from them.
     void notesAndInvoice(const QString& k, Note note, Cmd cmd, const char* aCant = nullptr, const char* aPret = nullptr) {
         const bool two = note != Note::One;
@@ -1582,7 +1583,8 @@ update doc_poz set cant = coalesce(%4, cant), pret = coalesce(%5, pret)
             db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :k, 10, 'QIR')", key);
             break;
         case Cmd::PerLine:
-            db().execCommand(onA, key);
+        case Cmd::PerLineHalf:
+            db().execCommand(cmd == Cmd::PerLine ? onA : QString(onA).replace("= 10", "= 50"), key);
             db().exec("select o_generare_pozitii_discount('2026-11-03', 'FactCI', :k)", key);
             break;
         case Cmd::Rebate:
@@ -1660,11 +1662,14 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
         const char* b; // B's red invoice, and what is left billed (A)
         const char* netB;
         const char* ab; // both
+        const char* netAB = "0";
     };
     const std::vector<Amounts> one{
         {"10 % per VAT rate", C::PerVat, "1044.0000", "-544.5000", "499.5", "-499.5000", "544.5", "-1044.0000"},
         {"10 % per line percentage on A", C::PerLine, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
          "-1099.5000"},
+        {"50 % per line percentage on A", C::PerLineHalf, "857.5000", "-302.5000", "555", "-555.0000", "302.5",
+         "-857.5000"},
         {"a rebate of 10 % on A's line", C::Rebate, "1099.5000", "-544.5000", "555", "-555.0000", "544.5",
          "-1099.5000"},
         {"10 % on A's article group", C::Group, "1099.5000", "-544.5000", "555", "-555.0000", "544.5", "-1099.5000"},
@@ -1691,24 +1696,40 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
         rows.push_back({c(name + ": a return of both"), m.cmd, N::One, m.billed,
                         {{returAB("RA", 10, 10), ""}, {facturaRetur(), ""}}, m.ab, "0"});
     }
-    // two notes, only the first discounted per VAT rate before invoicing; and 10 % on A's lines on the invoice
+    // two notes of 5 A and 5 B each: the first note's A, B and both back (an invoice's discount is shared by the
+    // parts of a cumulated line as by the lines of each note, by value)
+    const std::vector<Amounts> two{
+        {"10 % per VAT rate", C::PerVat, "1044.0000", "-272.2500", "771.75", "-249.7500", "794.25", "-522.0000",
+         "522"},
+        {"10 % per line percentage on A", C::PerLine, "1099.5000", "-272.2500", "827.25", "-277.5000", "822",
+         "-549.7500", "549.75"},
+        {"a rebate of 10 % on A's lines", C::Rebate, "1099.5000", "-272.2500", "827.25", "-277.5000", "822",
+         "-549.7500", "549.75"},
+        {"10 % on A's article group", C::Group, "1099.5000", "-272.2500", "827.25", "-277.5000", "822", "-549.7500",
+         "549.75"},
+        {"one line of 10 % of all goods at 11 %", C::SingleVat, "1049.0000", "-274.7500", "774.25", "-249.7500",
+         "799.25", "-524.5000", "524.5"},
+        {"a discount line of 50 typed at 21 %", C::Typed, "1099.5000", "-272.2500", "827.25", "-277.5000", "822",
+         "-549.7500", "549.75"},
+        {"a discount line of 50 at 21 % typed on the first note", C::OnNote, "1099.5000", "-242.0000", "857.5",
+         "-277.5000", "822", "-519.5000", "580"},
+        {"the first note only, 10 % per VAT rate on it", C::OnFirstNotePerVat, "1102.0000", "-272.2500", "829.75",
+         "-249.7500", "852.25", "-522.0000", "580"},
+    };
     for (const N n : {N::Cumulat, N::Separat}) {
-        const char* f = n == N::Cumulat ? "cumulat" : "separat";
-        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: its A back").arg(f)), C::OnFirstNotePerVat,
-                        n, "1102.0000", {{returAB("RA", 5, 0), ""}, {facturaRetur(), ""}}, "-272.2500", "829.75"});
-        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: its B back").arg(f)), C::OnFirstNotePerVat,
-                        n, "1102.0000", {{returAB("RA", 0, 5), ""}, {facturaRetur(), ""}}, "-249.7500", "852.25"});
-        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: its A and B back").arg(f)),
-                        C::OnFirstNotePerVat, n, "1102.0000", {{returAB("RA", 5, 5), ""}, {facturaRetur(), ""}},
-                        "-522.0000", "580"});
-        rows.push_back({c(QStringLiteral("two notes %1, the first discounted: the second's A back").arg(f)),
+        const QString f = n == N::Cumulat ? "two notes cumulat, " : "two notes separat, ";
+        for (const Amounts& m : two) {
+            const QString name = f + QString::fromLatin1(m.name);
+            rows.push_back({c(name + ": the first note's A back"), m.cmd, n, m.billed,
+                            {{returAB("RA", 5, 0), ""}, {facturaRetur(), ""}}, m.a, m.netA});
+            rows.push_back({c(name + ": the first note's B back"), m.cmd, n, m.billed,
+                            {{returAB("RA", 0, 5), ""}, {facturaRetur(), ""}}, m.b, m.netB});
+            rows.push_back({c(name + ": the first note's A and B back"), m.cmd, n, m.billed,
+                            {{returAB("RA", 5, 5), ""}, {facturaRetur(), ""}}, m.ab, m.netAB});
+        }
+        rows.push_back({c(f + "the first note only discounted: the second's A back at its own price"),
                         C::OnFirstNotePerVat, n, "1102.0000", {{returAB("RB", 5, 0), ""}, {facturaRetur(), ""}},
                         "-302.5000", "799.5"});
-        rows.push_back({c(QStringLiteral("two notes %1, 10 % on A's lines: the first note's A back").arg(f)), C::PerLine,
-                        n, "1099.5000", {{returAB("RA", 5, 0), ""}, {facturaRetur(), ""}}, "-272.2500", "827.25"});
-        rows.push_back({c(QStringLiteral("two notes %1, 10 % on A's lines: the first note's A and B back").arg(f)),
-                        C::PerLine, n,
-                        "1099.5000", {{returAB("RA", 5, 5), ""}, {facturaRetur(), ""}}, "-549.7500", "549.75"});
     }
     // A 6 x 36.583 (219.50 + 46.09 VAT) less 10 % per VAT rate (21.95 + 4.61): 239.03, returned whole, to the cent
     rows.push_back({"6 x 36.583 at 21 % less 10 % per VAT rate: the full return of A", C::PerVat, N::One, "738.5300",
@@ -1737,6 +1758,22 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
         SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(r.what), key).toStdString());
         notesAndInvoice(key, r.note, r.cmd, r.aCant, r.aPret);
         ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + key, "val_mon"), r.billed);
+        // what the billed lines owe adds up to the invoice; each discount line's shares add up to it
+        EXPECT_EQ(db().scalar("select trim_scale(sum(datorat))::text from o_fact_datorat('2026-11-03', 'FactCI', :k)",
+                              {{"k", Value("RF" + key)}})
+                      .asString(),
+                  db().scalar("select trim_scale(val_mon)::text from doc where tip_doc = 'FactCI' and nr_doc = :k",
+                              {{"k", Value("RF" + key)}})
+                      .asString());
+        EXPECT_EQ(db().scalar("select count(*) from doc_poz p left join (select scv, sum(val) as v, sum(val_tva) as vt "
+                              "from o_fact_discount_cote('2026-11-03', 'FactCI', :k) group by scv) c using (scv) "
+                              "where p.tip_doc = 'FactCI' and p.nr_doc = :k and p.cant < 0 "
+                              "and (c.v is distinct from abs(round(p.cant * p.pret, 2)) "
+                              "or c.vt is distinct from abs(round(p.cant * p.pret, 2) + round(p.cant * p.pret * "
+                              "p.proc_tva / 100, 2)))",
+                              {{"k", Value("RF" + key)}})
+                      .asInt(),
+                  0);
         for (const Step& st : r.steps) {
             SCOPED_TRACE(st.sql.arg(key).trimmed().toStdString());
             EXPECT_EQ(script(st.sql.arg(key)), withRow(st.refusal, key));
@@ -1748,6 +1785,29 @@ TEST_F(StornoDouaCoteTest, ADiscountGivenOnSomeGoodsIsCreditedWithThemOnly) {
                   QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
+}
+
+// A black copy ("Copiere Factura Negru") of an invoice whose discount was
+// given on some goods of a VAT rate only (two notes "separat", 10 % on the
+// first note's A line: 272.25, the second's A 302.50) owes line by line what
+// its source owes: its discount lines discount the same goods, not every
+// line of their VAT rate.
+TEST_F(StornoDouaCoteTest, ABlackCopyOwesLineByLineWhatItsSourceOwes) {
+    notesAndInvoice("B1", Note::Separat, Cmd::PerVat);
+    db().execScript("select o_revenire_pret_initial('2026-11-03', 'FactCI', 'RFB1'); "
+                    "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = 'RFB1' "
+                    "and articol = 'Retur A' and nr_doc_initial = 'RAB1'; "
+                    "select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RFB1');");
+    ASSERT_EQ(script("select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCI', 'BC1', '2026-11-03', 'FactCI', "
+                     "'RFB1', 'QIR', null, false)"),
+              "");
+    const QString owes = "select string_agg(scv || ':' || trim_scale(datorat), ' ' order by scv) "
+                         "from o_fact_datorat(:d, 'FactCI', :n)";
+    const QString source = db().scalar(owes, {{"d", Value(QDate(2026, 11, 3))}, {"n", Value("RFB1")}}).asString();
+    EXPECT_TRUE(source.contains(":272.25") && source.contains(":302.5")) << source.toStdString();
+    EXPECT_EQ(db().scalar(owes, {{"d", Value(QDate(2026, 11, 5))}, {"n", Value("BC1")}}).asString(), source);
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // Credits that once passed a planted fault, each beside its twin:
