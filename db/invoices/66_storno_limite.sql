@@ -1593,3 +1593,25 @@ begin
     end loop;
   end loop;
 end $$;
+
+-- What a red invoice's lines credit of an invoice's lines, in what its
+-- client owes (the one count, o_fact_stornare_totala, with and without the
+-- red invoice): what "Diminuari" proposes at most for the link of the two.
+-- Null when its lines credit none of that invoice's lines (a red invoice
+-- naming no line: the rests alone say it).
+create function o_fact_dimin_propunere(pdata_rosu date, ptip_rosu text, pnr_rosu text, pdata_negru date,
+                                       ptip_negru text, pnr_negru text) returns numeric
+language plpgsql stable as $$
+declare
+  vcu numeric;
+  vfara numeric;
+begin
+  if not exists (select from o_fact_facturi_creditate(pdata_rosu, ptip_rosu, pnr_rosu) c
+                  where (c.data_doc, c.tip_doc, c.nr_doc) = (pdata_negru, ptip_negru, pnr_negru)) then
+    return null;
+  end if;
+  select t.stornat into vcu from o_fact_stornare_totala(pdata_negru, ptip_negru, pnr_negru) t;
+  select t.stornat into vfara
+    from o_fact_stornare_totala(pdata_negru, ptip_negru, pnr_negru, pdata_rosu, ptip_rosu, pnr_rosu) t;
+  return greatest(coalesce(vcu, 0) - coalesce(vfara, 0), 0);
+end $$;

@@ -396,7 +396,15 @@ bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     l.setValue(QStringLiteral("tip_doc_rosu"), m_redKey.tipDoc);
     l.setValue(QStringLiteral("nr_doc_rosu"), m_redKey.nrDoc);
     l.setValue(QStringLiteral("emitent"), profile().gEmitent);
-    l.setValue(QStringLiteral("val_dimin"), blackRest < redRest ? blackRest : redRest);
+    // never more than the red invoice's lines credit of the chosen invoice's lines (the one count), when they
+    // credit some
+    Decimal proposal = blackRest < redRest ? blackRest : redRest;
+    const std::optional<Decimal> credited = invoices::InvoiceService(*l.connection())
+                                                .creditedOf({Value(m_redKey.dataDoc), Value(m_redKey.tipDoc),
+                                                             Value(m_redKey.nrDoc)},
+                                                            {dataNegru, tipNegru, nrNegru});
+    if (credited && *credited < proposal) proposal = *credited;
+    l.setValue(QStringLiteral("val_dimin"), proposal);
     l.setValue(QStringLiteral("data_repartizare"), when);
     l.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
     l.setValue(QStringLiteral("da_nu_validat_contabil"), false);

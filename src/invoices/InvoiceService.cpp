@@ -35,6 +35,8 @@ const QString kDueDates =
                    "where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)");
 QIR_SQL_STATEMENT("invoices", "invoice/documentRest", kDocumentRest)
 QIR_SQL_STATEMENT("invoices", "invoice/stornoLinkExists", kStornoLinkExists)
+const QString kCreditedOf = QStringLiteral("select o_fact_dimin_propunere(:dr, :tr, :nr, :dn, :tn, :nn)");
+QIR_SQL_STATEMENT("invoices", "invoice/o_fact_dimin_propunere", kCreditedOf, "o_fact_dimin_propunere")
 QIR_SQL_STATEMENT("invoices", "invoice/dueDates", kDueDates)
 
 const QString kOwnCompanyIn = QStringLiteral("select o_eu_in_lista(:lista)");
@@ -166,6 +168,17 @@ bool InvoiceService::stornoLinkExists(const DocValues& red, const DocValues& bla
                                     {QStringLiteral("tn"), black.tipDoc},
                                     {QStringLiteral("nn"), black.nrDoc}})
         .asBool();
+}
+
+std::optional<Decimal> InvoiceService::creditedOf(const DocValues& red, const DocValues& black) {
+    const Value v = m_c.scalar(kCreditedOf, {{QStringLiteral("dr"), red.dataDoc},
+                                             {QStringLiteral("tr"), red.tipDoc},
+                                             {QStringLiteral("nr"), red.nrDoc},
+                                             {QStringLiteral("dn"), black.dataDoc},
+                                             {QStringLiteral("tn"), black.tipDoc},
+                                             {QStringLiteral("nn"), black.nrDoc}});
+    if (v.isNull()) return std::nullopt;
+    return v.asDecimal();
 }
 
 std::optional<InvoiceService::DueDates> InvoiceService::dueDates(const DocValues& doc) {

@@ -121,6 +121,10 @@ public:
     std::optional<Decimal> documentRest(const DocValues& doc);
     // Whether the red document already reduces the black one (doc_dimin).
     bool stornoLinkExists(const DocValues& red, const DocValues& black);
+    // What the red invoice's lines credit of the black invoice's lines, in
+    // what its client owes (o_fact_dimin_propunere); none when they credit
+    // none of them.
+    std::optional<Decimal> creditedOf(const DocValues& red, const DocValues& black);
     // The document's value and the sum and count of its due dates (doc_scadenta).
     struct DueDates {
         Decimal value, sum;

@@ -635,6 +635,42 @@ TEST_F(FacturaStocTest, CopiesDatedAfterTheDueDateFallDueOnTheirOwn) {
     EXPECT_EQ(moneyViolations(db()), QStringList());
 }
 
+// "Diminueaza" on a red invoice whose lines credit the lines of two
+// invoices (RX: -4 x 50 of BX1's line, -2 x 50 of BX2's, 363.00 with VAT)
+// proposes for BX1 what its lines credit of BX1, 242.00 (not the whole
+// 363.00 of its rest), leaving 121.00 for BX2.
+TEST_F(FacturaStocTest, TheDiminutionProposesWhatTheRedInvoiceCreditsOfTheChosenInvoice) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-02', 'FactCI', 'BX1', 'QIR', 'QIR', 'Client General', 'Lei', 1, 'Intern'),
+  ('2026-11-02', 'FactCI', 'BX2', 'QIR', 'QIR', 'Client General', 'Lei', 1, 'Intern'),
+  ('2026-11-02', 'FactCI', 'RX', 'QIR', 'QIR', 'Client General', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-02', 'FactCI', 'BX1', 1, 'Serviciu', 'BUC', 10, 50, 21, null, null, null, null),
+  ('2026-11-02', 'FactCI', 'BX2', 1, 'Serviciu', 'BUC', 10, 50, 21, null, null, null, null),
+  ('2026-11-02', 'FactCI', 'RX', 1, 'Serviciu', 'BUC', -4, 50, 21, '2026-11-02', 'FactCI', 'BX1', 1),
+  ('2026-11-02', 'FactCI', 'RX', 2, 'Serviciu', 'BUC', -2, 50, 21, '2026-11-02', 'FactCI', 'BX2', 1);
+)");
+    auto& w = open("RX");
+    ASSERT_EQ(w.header().value("val_mon").asDecimal(), D("-363"));
+    QString proposed, redRest;
+    lists[win::TfrmDoc_LookUp_pg.className()] = [](Form& f) { return test::chooseRow("nr_doc", "BX1")(f); };
+    lists[win::TfrmDoc_Dimin_pg.className()] = [&](Form& f) {
+        auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
+        d.dsDimin().append();
+        if (!d.pickBlackDocument()) return int(QDialog::Rejected);
+        proposed = d.dsDimin().value("val_dimin").asDecimal().toString();
+        d.dsDimin().post();
+        redRest = d.restText();
+        return int(QDialog::Accepted);
+    };
+    w.runMenuItem("Diminueaza");
+    EXPECT_EQ(proposed, "242.00");
+    EXPECT_EQ(redRest, "-121.00");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+}
+
 // "Diminueaza" on the red copy of a reverse-charge invoice (1,815.00 of
 // which VAT 315.00, which its client never owes): the black invoice is
 // offered with what its client owes still to collect, the link proposed is

@@ -679,6 +679,26 @@ values ('2026-11-03', 'FactCI', 'TR9', '2026-11-02', 'FactCI', 'TI9', 600);
 // that reversed the goods first; each refusal beside its twin that passes.
 // After every row the partner's invoices net to what the client kept, and
 // the stock and money ledgers hold.
+// The credit lines of k pieces worth a target to the cent (what a line still
+// owes, with VAT at each rate we bill, and without it under reverse charge):
+// their value and VAT, rounded as an invoice's lines are (the ledgers' own
+// rounding, not the database's), add up to the target exactly, the pieces
+// to k, for every target from 0.01 to 60.00 a few cents apart.
+TEST_F(StornoLimitTest, CreditLinesLandOnTheirTargetToTheCent) {
+    const QString worth = lineValueSql("l.cant", "l.pret") + " + case when f then 0 else " +
+                          lineVatSql("l.cant", "l.pret", "r") + " end";
+    const QString sql = QStringLiteral(R"(
+select count(*) from (values (5), (9), (11), (19), (21)) v(r)
+ cross join (values (false), (true)) w(f)
+ cross join generate_series(1, 5) k
+ cross join lateral (select g / 100.0 as t from generate_series(1, 6000, 37) g) x
+ cross join lateral (select sum(%1) as s, sum(l.cant) as n, count(*) as c
+                       from o_fact_credit_linii(k, t, r, f) l) y
+ where y.s <> x.t or y.n <> k or y.c not in (1, 2))")
+                            .arg(worth);
+    EXPECT_EQ(db().scalar(sql).asInt(), 0);
+}
+
 class StornoReturTest : public StornoLimitTest {
 protected:
     void SetUp() override {
@@ -1512,7 +1532,11 @@ TEST_F(StornoReturTest, ADiscountedInvoiceIsCreditedWhatItsClientOwesOnce) {
 //     spread by value: A 549.50 (605.00 - 55.50), B 499.50;
 //   two notes, only the first given 10 % per VAT rate before invoicing: its
 //     A 272.25 (302.50 - 30.25), its B 249.75 (277.50 - 27.75); the second
-//     note's A 302.50;
+//     note's A 302.50; a discount given on the invoice is shared by the
+//     parts of a cumulated line as by the lines of each note, by value
+//     (10 % on A: the first note's A 272.25; the one line of 111.00: 27.75
+//     on each part, its A 274.75); a line typed on the first note: its A
+//     242.00 (302.50 - 60.50);
 //   after a price correction of -10 x 5 on A (-60.50) A's full return is
 //     credited the 484.00 left, after a lump credit of -1 x 100 (-121.00)
 //     the 423.50 left.
@@ -1892,6 +1916,38 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         EXPECT_EQ(moneyViolations(db()), QStringList());
         EXPECT_EQ(ledgerViolations(db()), QStringList());
     }
+}
+
+// "Diminuari" proposes for a red invoice's link at most what its lines
+// credit of the chosen invoice's lines, by the one count: RX credits 4 of
+// RFLH's 10 at 50 (242.00) and 2 of RFLI's (121.00), so its link to RFLH is
+// proposed 242.00, not the 363.00 of its whole value; a red invoice naming
+// no line has no such bound (its rests say it).
+TEST_F(StornoReturTest, TheDiminutionProposesWhatTheRedInvoiceCreditsOfTheInvoice) {
+    noteAndInvoice("LH");
+    noteAndInvoice("LI");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RX', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RX', 1, 'Retur A', 'BUC', -4, 50, 21, '2026-11-03', 'FactCI', 'RFLH', 1),
+  ('2026-11-04', 'FactCI', 'RX', 2, 'Retur A', 'BUC', -2, 50, 21, '2026-11-03', 'FactCI', 'RFLI', 1);
+)");
+    ASSERT_EQ(script(tastataFaraPozitie().arg("LH")), "");
+    const auto proposal = [this](const char* red, const char* black) {
+        return db()
+            .scalar("select coalesce(trim_scale(o_fact_dimin_propunere('2026-11-04', 'FactCI', :r, '2026-11-03', "
+                    "'FactCI', :n))::text, '-')",
+                    {{"r", Value(QString::fromLatin1(red))}, {"n", Value(QString::fromLatin1(black))}})
+            .asString();
+    };
+    EXPECT_EQ(head("2026-11-04", "FactCI", "RX", "val_mon"), "-363.0000");
+    EXPECT_EQ(proposal("RX", "RFLH"), "242");
+    EXPECT_EQ(proposal("RX", "RFLI"), "121");
+    EXPECT_EQ(proposal("RTLH", "RFLH"), "-");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 // A red invoice whose line names invoice G's line is linked in "Diminuari"
