@@ -1995,15 +1995,21 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // credit at another price (value, not goods) beside the goods; a red
 // invoice naming the note line; a price correction whose reversal is gone;
 // a red invoice linked to an invoice whose lines it does not credit; a
-// reverse-charge invoice, in what its client owes.
+// reverse-charge invoice, in what its client owes. Per billed line, on an
+// invoice of two articles at two VAT rates (10 x 50 at 21 % and at 11 %):
+// a discount on one article's line spread over the whole invoice again (the
+// other article, credited whole, then owes less than its credit); one
+// article credited whole past its discounted value while the invoice as a
+// whole is not; a discount line discounting nothing, or a line that is not
+// there, or goods worth nothing (its shares add up to nothing).
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
-    // the lines and links written with every check of the two tables off (the triggers keeping the headers'
-    // totals stay on)
+    // the lines, links and discount targets written with every check of the three tables off (the triggers
+    // keeping the headers' totals stay on)
     const auto planted = [this](const QString& sql) {
         const QString checks = db()
                                    .scalar("select string_agg(format('alter table %I %%1 trigger %I', c.relname, "
                                            "t.tgname), ';') from pg_trigger t join pg_class c on c.oid = t.tgrelid "
-                                           "where c.relname in ('doc_poz', 'doc_dimin') and not t.tgisinternal "
+                                           "where c.relname in ('doc_poz', 'doc_dimin', 'doc_poz_discount') and not t.tgisinternal "
                                            "and t.tgname not like '%totaluri%'")
                                    .asString();
         db().execScript(checks.arg("disable"));
@@ -2026,13 +2032,16 @@ TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
     planted("update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()),
               QStringList({"factura FactCI RFM1 pozitia 1 (Retur A): stornata 14 din 10 facturat, valoarea 700 din 500",
-                           "factura FactCI RFM1: stornata 847 din 605 facturat"}));
+                           "factura FactCI RFM1: stornata 847 din 605 facturat",
+                           "factura FactCI RFM1 pozitia 1 (Retur A): creditata 847, peste cat datoreaza (605)"}));
     planted("update doc_poz set cant = -6 where tip_doc = 'FactCI' and nr_doc = 'RCM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
     // a red invoice naming no line, linked to the invoice whose goods are all reversed
     ASSERT_EQ(script(tastataFaraPozitie().arg("M1").remove(leaga("RT").arg("M1"))), "");
     planted(linked("RTM1", "RFM1", "242"));
-    EXPECT_EQ(moneyViolations(db()), QStringList({"factura FactCI RFM1: stornata 847 din 605 facturat"}));
+    EXPECT_EQ(moneyViolations(db()),
+              QStringList({"factura FactCI RFM1: stornata 847 din 605 facturat",
+                           "factura FactCI RFM1 pozitia 1 (Retur A): creditata 847, peste cat datoreaza (605)"}));
     planted("delete from doc_dimin where tip_doc_rosu = 'FactCI' and nr_doc_rosu = 'RTM1'");
     EXPECT_EQ(moneyViolations(db()), QStringList());
 
@@ -2043,6 +2052,18 @@ TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
         QString plant, twin; // with the checks off
         QStringList seen; // what the ledger sees after the plant; clean after the twin
         bool discountOnNote = false; // the invoices made from notes discounted 10 %
+    };
+    // RF<k>: 10 x 50 of A at 21 % and 10 x 50 of B at 11 % (1,160.00), typed
+    const auto douaCote = [](const char* k) {
+        return QStringLiteral(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Retur B', 'BUC', 11, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 10, 50, 21),
+  ('2026-11-03', 'FactCI', 'RF%1', 2, 'Retur B', 'BUC', 10, 50, 11);
+)")
+            .arg(QString::fromLatin1(k));
     };
     const char* reverseCharge = R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
@@ -2061,13 +2082,17 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          {"select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM2', 10, 'QIR')"},
          tastata("10").arg("M2"),
          "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM2'",
-         {"factura FactCI RFM2: stornata 605 din 544.5 facturat"}},
+         {"factura FactCI RFM2: stornata 605 din 544.5 facturat",
+          "factura FactCI RFM2 pozitia 1 (Retur A): creditata 605, peste cat datoreaza (544.5: 605 minus discount "
+          "60.5)"}},
         {"an invoice made from a note discounted 10 % (544.50 owed) credited 605.00; twin: 544.50",
          {"M8"},
          {},
          tastata("10").arg("M8"),
          "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM8'",
-         {"factura FactCI RFM8: stornata 605 din 544.5 facturat"},
+         {"factura FactCI RFM8: stornata 605 din 544.5 facturat",
+          "factura FactCI RFM8 pozitia 1 (Retur A): creditata 605, peste cat datoreaza (544.5: 605 minus discount "
+          "60.5)"},
          true},
         {"a discounted invoice credited -10 x 50; twin: the red invoice gives its discount share back (+1 x 50 of the "
          "discount article)",
@@ -2077,14 +2102,17 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) select "
          "'2026-11-04', 'FactCI', 'RTM9', 2, articol, 'BUC', 1, 50, 21 from doc_poz where tip_doc = 'FactCI' and "
          "nr_doc = 'RFM9' and scv = 2",
-         {"factura FactCI RFM9: stornata 605 din 544.5 facturat"}},
+         {"factura FactCI RFM9: stornata 605 din 544.5 facturat",
+          "factura FactCI RFM9 pozitia 1 (Retur A): creditata 605, peste cat datoreaza (544.5: 605 minus discount "
+          "60.5)"}},
         {"a lump credit of -1 x 100 and the goods at 50: value 600 of 500, not 11 pieces; twin: 8 at 50",
          {"M3"},
          {},
          tastata("1", "100").arg("M3") + tastata("10", "50", "2").arg("M3"),
          "update doc_poz set cant = -8 where tip_doc = 'FactCI' and nr_doc = 'RTM3' and scv = 2",
          {"factura FactCI RFM3 pozitia 1 (Retur A): stornata 10 din 10 facturat, valoarea 600 din 500",
-          "factura FactCI RFM3: stornata 726 din 605 facturat"}},
+          "factura FactCI RFM3: stornata 726 din 605 facturat",
+          "factura FactCI RFM3 pozitia 1 (Retur A): creditata 726, peste cat datoreaza (605)"}},
         {"a red invoice naming the note's line, for 11 of the 10 billed; twin: 10",
          {"M4"},
          {},
@@ -2097,7 +2125,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 )",
          "update doc_poz set cant = -10 where tip_doc = 'FactCI' and nr_doc = 'RIM4'",
          {"factura FactCI RFM4 pozitia 1 (Retur A): stornata 11 din 10 facturat, valoarea 550 din 500",
-          "factura FactCI RFM4: stornata 665.5 din 605 facturat"}},
+          "factura FactCI RFM4: stornata 665.5 din 605 facturat",
+          "factura FactCI RFM4 pozitia 1 (Retur A): creditata 665.5, peste cat datoreaza (605)"}},
         {"a price correction (-10 x 5) reversed by its red copy, the whole red copy: the reversal gone; twin: 9",
          {"M5"},
          {tastata("10", "5").arg("M5"),
@@ -2107,7 +2136,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          "delete from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RVM5'",
          "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RCM5'",
          {"factura FactCI RFM5 pozitia 1 (Retur A): stornata 10 din 10 facturat, valoarea 550 din 500",
-          "factura FactCI RFM5: stornata 665.5 din 605 facturat"}},
+          "factura FactCI RFM5: stornata 665.5 din 605 facturat",
+          "factura FactCI RFM5 pozitia 1 (Retur A): creditata 665.5, peste cat datoreaza (605)"}},
         {"a red invoice against RFM7's line linked to RFM6; twin: linked to RFM7",
          {"M6", "M7"},
          {tastata("4").arg("M7")},
@@ -2120,7 +2150,56 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          {reverseCharge},
          linked("TNM", "TIM", "350"),
          "update doc_dimin set val_dimin = 300 where nr_doc_rosu = 'TNM'",
-         {"factura FactCI TIM: stornata 1550 din 1500 facturat"}},
+         {"factura FactCI TIM: stornata 1550 din 1500 facturat",
+          "factura FactCI TIM pozitia 1 (A): creditata 1550, peste cat datoreaza (1500)"}},
+        // ---- per billed line: an invoice of 10 x 50 at 21 % (A) and 10 x 50 at 11 % (B)
+        {"a 10 % discount on A's line only (per line percentage), spread over B too; B credited whole (555.00) owes "
+         "524.75; twin: the discount on A alone",
+         {},
+         {douaCote("M10"),
+          "update doc_poz set proc_discont_emitent = 10 where tip_doc = 'FactCI' and nr_doc = 'RFM10' and scv = 1; "
+          "select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RFM10')",
+          R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RTM10', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RTM10', 1, 'Retur B', 'BUC', -10, 50, 11, '2026-11-03', 'FactCI', 'RFM10', 2);
+)"},
+         "insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, scv_tinta) select distinct data_doc, tip_doc, "
+         "nr_doc, scv, 2 from doc_poz_discount where tip_doc = 'FactCI' and nr_doc = 'RFM10'",
+         "delete from doc_poz_discount where tip_doc = 'FactCI' and nr_doc = 'RFM10' and scv_tinta = 2",
+         {"factura FactCI RFM10 pozitia 2 (Retur B): creditata 555, peste cat datoreaza (524.75: 555 minus discount "
+          "30.25)"}},
+        {"a 10 % discount per VAT rate; A credited whole (605.00 of the 544.50 it owes), the invoice's 1,099.50 not "
+         "passed; twin: 544.50",
+         {},
+         {douaCote("M11"), "select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM11', 10, 'QIR')"},
+         tastata("10").arg("M11"),
+         "update doc_poz set cant = -9 where tip_doc = 'FactCI' and nr_doc = 'RTM11'",
+         {"factura FactCI RFM11 pozitia 1 (Retur A): creditata 605, peste cat datoreaza (544.5: 605 minus discount "
+          "60.5)"}},
+        {"a discount line (per VAT rate, B's) discounting nothing; twin: B",
+         {},
+         {douaCote("M12"), "select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM12', 10, 'QIR')"},
+         "delete from doc_poz_discount where tip_doc = 'FactCI' and nr_doc = 'RFM12' and scv_tinta = 2",
+         "insert into doc_poz_discount (data_doc, tip_doc, nr_doc, scv, scv_tinta) select data_doc, tip_doc, nr_doc, "
+         "scv, 2 from doc_poz where tip_doc = 'FactCI' and nr_doc = 'RFM12' and articol = 'Discount client TVA 11'",
+         {"factura FactCI RFM12 pozitia de discount %1 (Discount client TVA 11): nu discounteaza nicio pozitie"}},
+        {"a discount line discounting a line that is not there (9); twin: B",
+         {},
+         {douaCote("M13"), "select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM13', 10, 'QIR')"},
+         "update doc_poz_discount set scv_tinta = 9 where tip_doc = 'FactCI' and nr_doc = 'RFM13' and scv_tinta = 2",
+         "update doc_poz_discount set scv_tinta = 2 where tip_doc = 'FactCI' and nr_doc = 'RFM13' and scv_tinta = 9",
+         {"factura FactCI RFM13 pozitia de discount %1 (Discount client TVA 11): discounteaza pozitii care nu exista: "
+          "9"}},
+        {"a discount line whose only goods are made free: its shares add up to nothing; twin: B at 50 again",
+         {},
+         {douaCote("M14"), "select o_gen_discount_poz_separate('2026-11-03', 'FactCI', 'RFM14', 10, 'QIR')"},
+         "update doc_poz set pret = 0 where tip_doc = 'FactCI' and nr_doc = 'RFM14' and scv = 2",
+         "update doc_poz set pret = 50 where tip_doc = 'FactCI' and nr_doc = 'RFM14' and scv = 2",
+         {"factura FactCI RFM14 pozitia de discount %1 (Discount client TVA 11): cotele insumeaza ? / ? din 50 / "
+          "55.5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2130,7 +2209,17 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
         ASSERT_EQ(moneyViolations(db()), QStringList());
         planted(c.plant);
-        EXPECT_EQ(moneyViolations(db()), c.seen);
+        QStringList seen = c.seen;
+        for (QString& t : seen) { // the number of the discount line, as the command wrote it
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("FactCI (\\S+) pozitia de discount %1 \\(([^)]+)\\)")).match(t);
+            if (m.hasMatch())
+                t = t.arg(db().scalar("select min(scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = :n and "
+                                      "articol = :a",
+                                      {{"n", Value(m.captured(1))}, {"a", Value(m.captured(2))}})
+                              .asString());
+        }
+        EXPECT_EQ(moneyViolations(db()), seen);
         planted(c.twin);
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }

@@ -44,11 +44,29 @@
 //    several lines gives its credits to each as far as the others cannot
 //    take them. A red invoice linked to it in doc_dimin counts by what the
 //    link takes beyond what its lines credit of it;
+//  * per billed line, what its credits take (those naming it, those of the
+//    note lines it billed and their returns, as above; what a link takes
+//    beyond its red invoice's lines, shared among the invoice's lines as what
+//    each has left) never passes what it owes: its value with VAT (without,
+//    under reverse charge) less its shares of the discount lines that
+//    discount it (doc_poz_discount), each net of what the credits give back
+//    of that discount (a red copy's reversal of the discount line, a credit
+//    document's discount lines naming no line), shared in proportion and to
+//    the ban in the line's favour;
+//  * each discount line (a line of negative value crediting nothing, on an
+//    invoice billing goods) discounts goods lines of its invoice, whole or
+//    the part of a cumulated line one source line brought, all of them
+//    there; its value without VAT and with VAT, each spread over them in
+//    proportion to their value without VAT (a part: its quantity at the
+//    line's price; to the cent) in cents of the invoice's currency by
+//    largest remainder (each floored to the cent, the cents left one each to
+//    the largest remainders, ties to the lower line, then source line), adds
+//    up to it exactly;
 //  * a red invoice whose lines credit an invoice is linked only to an
 //    invoice whose lines it credits.
-// Written in its own SQL over doc, doc_poz, doc_poz_surse and doc_dimin (the
-// line values rounded as the invoice's total rounds them), never through the
-// database's count of the same, which it checks.
+// Written in its own SQL over doc, doc_poz, doc_poz_surse, doc_poz_discount
+// and doc_dimin (the line values rounded as the invoice's total rounds
+// them), never through the database's count of the same, which it checks.
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "support/LedgerSql.h"
@@ -87,10 +105,24 @@ select 'decontare ' || tip_doc_fin || ' ' || nr_doc_fin || ' -> ' || tip_doc_com
     return out;
 }
 
-// Client invoices reversed past what they billed, and red invoices linked to
-// an invoice whose lines they do not credit (see above).
+// Whether the database records the goods each discount line discounts.
+inline bool haveDiscountTargets(Connection& c) {
+    return c.scalar(QStringLiteral("select to_regclass('doc_poz_discount') is not null")).asBool();
+}
+// Where it does not, the rows of doc_poz_discount: none, so every discount
+// line shows as discounting nothing.
+inline QString noDiscountTargetsSql() {
+    return QStringLiteral("select null::date as data_doc, null::varchar as tip_doc, null::varchar as nr_doc, "
+                          "null::integer as scv, null::integer as scv_tinta, null::date as data_doc_sursa, "
+                          "null::varchar as tip_doc_sursa, null::varchar as nr_doc_sursa, null::integer as scv_sursa "
+                          "where false");
+}
+
+// Client invoices reversed past what they billed or what a line owes,
+// discount lines whose shares are not theirs, and red invoices linked to an
+// invoice whose lines they do not credit (see above).
 inline QStringList reversalViolations(Connection& c) {
-    const Result r = c.exec(QStringLiteral(R"(
+    const QString query = QStringLiteral(R"(
 with f as (
   -- valid client invoices; amounts are compared in lei at each document's rate (1 for lei)
   select d.data_doc, d.tip_doc, d.nr_doc, coalesce(d.tip_doc_fel, '') = 'Taxare Inversa' as fara_tva,
@@ -100,6 +132,7 @@ with f as (
 ), p as (
   -- their lines: billed (a positive quantity at a price of 0 or more) or of negative value
   select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.cant, abs(coalesce(x.pret, 0)) * f.curs as pret,
+         abs(coalesce(x.pret, 0)) as pm,
          x.data_doc_initial as i_data, x.tip_doc_initial as i_tip, x.nr_doc_initial as i_nr, x.scv_initial as i_scv,
          abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"() * f.curs as v,
          abs()") + lineValueSql("x.cant", "x.pret") + QStringLiteral(R"( + )") + lineVatSql("x.cant", "x.pret", "x.proc_tva") + QStringLiteral(R"() * f.curs as vt,
@@ -252,6 +285,120 @@ with f as (
          - coalesce((select case when f.fara_tva then d.v else d.vt end from cdisc d
                       where (d.f_data, d.f_tip, d.f_nr) = (f.data_doc, f.tip_doc, f.nr_doc)), 0) as stornat
     from f
+), dl as (
+  -- an invoice's own discount lines (of negative value, crediting nothing, on an invoice billing goods), their
+  -- value and value with VAT in the invoice's currency (mv, mvt), and what the lines of positive value naming them
+  -- give back of them (a red copy's reversal)
+  select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs, round(x.v / fx.curs, 2) as mv,
+         round(x.vt / fx.curs, 2) as mvt,
+         least(coalesce(sum(y.v), 0), x.v) as rv, least(coalesce(sum(y.vt), 0), x.vt) as rvt
+    from p x
+    join f fx on (fx.data_doc, fx.tip_doc, fx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+    left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
+   where x.negativa and x.v > 0
+     and not exists (select from ct where (ct.data_doc, ct.tip_doc, ct.nr_doc, ct.scv)
+                                          = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+     and exists (select from p b where (b.data_doc, b.tip_doc, b.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+                                   and b.facturata)
+   group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.articol, x.v, x.vt, fx.curs
+), dt as (
+  -- the goods each discount line discounts: a billed line of its invoice, whole, or the part of it one source
+  -- line brought (its doc_poz_surse row, or the note line it names); each weighed by its value without VAT (the
+  -- part's: its quantity at the line's price), to the ban
+  select t.data_doc, t.tip_doc, t.nr_doc, t.scv, t.scv_tinta, t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa,
+         t.scv_sursa, b.scv is not null and (t.tip_doc_sursa is null or u.cota is not null) as gasit,
+         coalesce()") + lineValueSql("case when t.tip_doc_sursa is null then b.cant else u.cota end", "b.pm")
+                            + QStringLiteral(R"(, 0) as w
+    from doc_poz_discount t
+    join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+    left join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
+                     and b.facturata
+    left join lateral (select sum(s.cota) as cota from bs s
+                        where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv_tinta)
+                          and (s.s_data, s.s_tip, s.s_nr, s.s_scv)
+                              = (t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa, t.scv_sursa)) u on true
+), dw as (
+  select d.*, dl.curs, dl.mv as dv, dl.mvt as dvt, dl.rv, dl.rvt, dl.mv * d.w / nullif(sum(d.w) over k, 0) as xv,
+         dl.mvt * d.w / nullif(sum(d.w) over k, 0) as xvt
+    from dt d join dl on (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv) = (d.data_doc, d.tip_doc, d.nr_doc, d.scv)
+   where d.gasit
+  window k as (partition by d.data_doc, d.tip_doc, d.nr_doc, d.scv)
+), cota_d as (
+  -- each target's share of its discount line, without VAT and with it, in cents of the invoice's currency by
+  -- largest remainder: each floored to the cent, the cents left one each to the largest remainders (ties to the
+  -- lower target line, then source line)
+  select w.data_doc, w.tip_doc, w.nr_doc, w.scv, w.scv_tinta, w.curs, w.dv, w.dvt, w.rv, w.rvt,
+         floor(w.xv * 100) / 100
+         + case when row_number() over (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv
+                                        order by w.xv * 100 - floor(w.xv * 100) desc, w.scv_tinta,
+                                                 w.data_doc_sursa nulls first, w.tip_doc_sursa nulls first,
+                                                 w.nr_doc_sursa nulls first, w.scv_sursa nulls first)
+                    <= round((w.dv - sum(floor(w.xv * 100) / 100) over k) * 100) then 0.01 else 0 end as sv,
+         floor(w.xvt * 100) / 100
+         + case when row_number() over (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv
+                                        order by w.xvt * 100 - floor(w.xvt * 100) desc, w.scv_tinta,
+                                                 w.data_doc_sursa nulls first, w.tip_doc_sursa nulls first,
+                                                 w.nr_doc_sursa nulls first, w.scv_sursa nulls first)
+                    <= round((w.dvt - sum(floor(w.xvt * 100) / 100) over k) * 100) then 0.01 else 0 end as svt
+    from dw w
+  window k as (partition by w.data_doc, w.tip_doc, w.nr_doc, w.scv)
+), dsum as (
+  -- per discount line: how many targets it names, which are gone, and what its shares add up to
+  select dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv, dl.articol, dl.mv as v, dl.mvt as vt,
+         (select count(*) from dt where (dt.data_doc, dt.tip_doc, dt.nr_doc, dt.scv)
+                                        = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as n,
+         (select string_agg(dt.scv_tinta || coalesce(' din ' || dt.tip_doc_sursa || ' ' || dt.nr_doc_sursa || '/'
+                                                     || dt.scv_sursa, ''), ', ' order by dt.scv_tinta)
+            from dt where (dt.data_doc, dt.tip_doc, dt.nr_doc, dt.scv) = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)
+                      and not dt.gasit) as lipsa,
+         (select sum(c.sv) from cota_d c where (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
+                                               = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as sv,
+         (select sum(c.svt) from cota_d c where (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
+                                                = (dl.data_doc, dl.tip_doc, dl.nr_doc, dl.scv)) as svt
+    from dl
+), ldisc as (
+  -- per billed line: its shares of its discount lines (in lei), and what their reversals give back of them, in
+  -- proportion to its shares (to the ban in its favour)
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv_tinta as scv, sum(c.sv * c.curs) as dv, sum(c.svt * c.curs) as dvt,
+         sum(ceil(c.rv * c.sv / nullif(c.dv, 0) * 100) / 100) as rv, sum(ceil(c.rvt * c.svt / nullif(c.dvt, 0) * 100) / 100) as rvt
+    from cota_d c
+   group by 1, 2, 3, 4
+), peste as (
+  -- what the links to an invoice take beyond what the linked red invoices' lines credit of it
+  select m.f_data, m.f_tip, m.f_nr,
+         sum(greatest(m.val - coalesce(case when fn.fara_tva then s.v else s.vt end, 0), 0)) as val
+    from legat m
+    join f fn on (fn.data_doc, fn.tip_doc, fn.nr_doc) = (m.f_data, m.f_tip, m.f_nr)
+    left join cf s on (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
+                      = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr)
+   group by 1, 2, 3
+), ldat as (
+  -- per billed line: what it owes (its value with VAT, without under reverse charge, less its shares of its
+  -- discount lines) and what its credits take of it, net of what they give back of its discount: a red copy's
+  -- reversal of its discount lines, and a credit document's discount lines naming no line, shared among the
+  -- lines it credits as its credits are (to the ban in the line's favour)
+  select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol, f.curs,
+         case when f.fara_tva then l.v else l.vt end as val,
+         coalesce(case when f.fara_tva then d.dv else d.dvt end, 0) as disc,
+         case when f.fara_tva then l.v else l.vt end - coalesce(case when f.fara_tva then d.dv else d.dvt end, 0)
+           as datorat,
+         case when f.fara_tva then l.sv else l.svt end
+         - coalesce(case when f.fara_tva then d.rv else d.rvt end, 0)
+         - coalesce(ceil(case when f.fara_tva then g.v * l.sv / nullif(t.sv, 0)
+                              else g.vt * l.svt / nullif(t.svt, 0) end * 100) / 100, 0) as creditat
+    from linie l
+    join f on (f.data_doc, f.tip_doc, f.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc)
+    left join ldisc d on (d.data_doc, d.tip_doc, d.nr_doc, d.scv) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+    left join cdisc g on (g.f_data, g.f_tip, g.f_nr) = (l.data_doc, l.tip_doc, l.nr_doc)
+    left join (select data_doc, tip_doc, nr_doc, sum(sv) as sv, sum(svt) as svt from linie group by 1, 2, 3) t
+      on (t.data_doc, t.tip_doc, t.nr_doc) = (l.data_doc, l.tip_doc, l.nr_doc)
+), lfin as (
+  -- and what the links take beyond the lines' credits, shared among the lines as what each has left
+  select x.*, coalesce(case when sum(x.rest) over k > 0 then m.val * x.rest / sum(x.rest) over k else m.val end, 0)
+                as legat
+    from (select ldat.*, greatest(ldat.datorat - ldat.creditat, 0) as rest from ldat) x
+    left join peste m on (m.f_data, m.f_tip, m.f_nr) = (x.data_doc, x.tip_doc, x.nr_doc)
+  window k as (partition by x.data_doc, x.tip_doc, x.nr_doc)
 )
 select 'factura ' || l.tip_doc || ' ' || l.nr_doc || ' pozitia ' || l.scv || ' (' || l.articol || '): stornata '
        || trim_scale(l.sq) || ' din ' || trim_scale(l.cant) || ' facturat, valoarea '
@@ -272,7 +419,26 @@ select 'legatura ' || m.tip_doc_rosu || ' ' || m.nr_doc_rosu || ' -> ' || m.f_ti
  where exists (select from cf s where (s.data_doc, s.tip_doc, s.nr_doc) = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu))
    and not exists (select from cf s where (s.data_doc, s.tip_doc, s.nr_doc, s.f_data, s.f_tip, s.f_nr)
                                           = (m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu, m.f_data, m.f_tip, m.f_nr))
-)"));
+union all
+select 'factura ' || l.tip_doc || ' ' || l.nr_doc || ' pozitia ' || l.scv || ' (' || l.articol || '): creditata '
+       || trim_scale(round((l.creditat + l.legat) / l.curs, 2)) || ', peste cat datoreaza ('
+       || trim_scale(round(l.datorat / l.curs, 2))
+       || case when l.disc <> 0 then ': ' || trim_scale(round(l.val / l.curs, 2)) || ' minus discount '
+                                     || trim_scale(round(l.disc / l.curs, 2)) else '' end || ')'
+  from lfin l
+ where l.creditat + l.legat > 0 and round(l.creditat + l.legat, 2) > l.datorat
+union all
+select 'factura ' || d.tip_doc || ' ' || d.nr_doc || ' pozitia de discount ' || d.scv || ' (' || d.articol || '): '
+       || case when d.n = 0 then 'nu discounteaza nicio pozitie'
+               when d.lipsa is not null then 'discounteaza pozitii care nu exista: ' || d.lipsa
+               else 'cotele insumeaza ' || coalesce(trim_scale(d.sv)::text, '?') || ' / ' || coalesce(trim_scale(d.svt)::text, '?')
+                    || ' din ' || trim_scale(d.v) || ' / ' || trim_scale(d.vt) end
+  from dsum d
+ where d.n = 0 or d.lipsa is not null or d.sv is distinct from d.v or d.svt is distinct from d.vt
+)");
+    const QString sql = haveDiscountTargets(c) ? query : QString(query).replace(
+        QStringLiteral("from doc_poz_discount t"), QStringLiteral("from (%1) t").arg(noDiscountTargetsSql()));
+    const Result r = c.exec(sql);
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     return out;
