@@ -20,10 +20,25 @@
 --    se mai modifica!"
 --   "Tratarea TVA <tratare> este folosita pe factura <tip> <nr> din <data>: codul ei nu se mai modifica!"
 
+-- The refusal of a line that mixes the two markers.
+create or replace function o_factura_taxare_inversa_refuz(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                          pscv integer, particol text, ptratare text,
+                                                          pproc_tva numeric)
+returns void
+language plpgsql as $$
+begin
+  raise exception using errcode = 'QR001',
+    message = format('Pozitia %s (%s): tratarea TVA %s este taxare inversa; cu TVA %s%% se foloseste numai pe '
+                     'facturi de tipul Taxare Inversa!', pscv, particol, ptratare, trim_scale(pproc_tva)),
+    hint = 'Alegeti tipul Taxare Inversa pentru factura, sau cota de TVA 0',
+    detail = format('%s %s %s', pdata_doc, ptip_doc, pnr_doc);
+end $$;
+
 -- The first line of the invoice (or only line pscv, when given) that mixes
--- the two markers; refuses it. A line is read by its key alone (each line
--- written is checked on its own: writing n lines reads n lines, not n
--- invoices), the whole invoice in line order.
+-- the two markers; refuses it. A line is read by its key alone (a range of
+-- line numbers, which the key's index reads whether pscv is given or not:
+-- each line written is checked on its own, writing n lines reads n lines,
+-- not n invoices), the whole invoice in line order.
 create or replace function o_factura_taxare_inversa_verifica(pdata_doc date, ptip_doc text, pnr_doc text,
                                                              pscv integer default null)
 returns void
@@ -31,40 +46,23 @@ language plpgsql as $$
 declare
   r record;
 begin
-  if pscv is not null then
-    select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
-      into r
-      from doc d
-      join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
-      join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
-      left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
-      join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
-     where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-       and p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv
-       and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
-       and coalesce(p.proc_tva, 0) > 0
-       and v.vatex_categ_code = 'AE';
-  else
-    select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
-      into r
-      from doc d
-      join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
-      join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
-      left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
-      join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
-     where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-       and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
-       and coalesce(p.proc_tva, 0) > 0
-       and v.vatex_categ_code = 'AE'
-     order by p.scv
-     limit 1;
-  end if;
+  select p.scv, p.articol, coalesce(p.tip_tratare_tva, d.tip_tratare_tva) as tratare, p.proc_tva
+    into r
+    from doc d
+    join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+    join tip_tratare_tva t on t.tip_tratare_tva = coalesce(p.tip_tratare_tva, d.tip_tratare_tva)
+    left join tip_tratare_tva ts on ts.tip_tratare_tva = t.tip_tratare_tva_sup
+    join vatex_eu v on v.vatex_code = coalesce(t.vatex_code, ts.vatex_code)
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+     and p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+     and p.scv between coalesce(pscv, 0) and coalesce(pscv, 2147483647)
+     and coalesce(d.tip_doc_fel, '') <> 'Taxare Inversa'
+     and coalesce(p.proc_tva, 0) > 0
+     and v.vatex_categ_code = 'AE'
+   order by p.scv
+   limit 1;
   if found then
-    raise exception using errcode = 'QR001',
-      message = format('Pozitia %s (%s): tratarea TVA %s este taxare inversa; cu TVA %s%% se foloseste numai pe '
-                       'facturi de tipul Taxare Inversa!', r.scv, r.articol, r.tratare, trim_scale(r.proc_tva)),
-      hint = 'Alegeti tipul Taxare Inversa pentru factura, sau cota de TVA 0',
-      detail = format('%s %s %s', pdata_doc, ptip_doc, pnr_doc);
+    perform o_factura_taxare_inversa_refuz(pdata_doc, ptip_doc, pnr_doc, r.scv, r.articol, r.tratare, r.proc_tva);
   end if;
 end $$;
 
@@ -100,11 +98,7 @@ begin
    order by x.k
    limit 1;
   if found then
-    raise exception using errcode = 'QR001',
-      message = format('Pozitia %s (%s): tratarea TVA %s este taxare inversa; cu TVA %s%% se foloseste numai pe '
-                       'facturi de tipul Taxare Inversa!', r.scv, r.articol, r.tratare, trim_scale(r.proc_tva)),
-      hint = 'Alegeti tipul Taxare Inversa pentru factura, sau cota de TVA 0',
-      detail = format('%s %s %s', r.data_doc, r.tip_doc, r.nr_doc);
+    perform o_factura_taxare_inversa_refuz(r.data_doc, r.tip_doc, r.nr_doc, r.scv, r.articol, r.tratare, r.proc_tva);
   end if;
   return null;
 end $$;
