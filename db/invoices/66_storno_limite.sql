@@ -1309,12 +1309,14 @@ end $$;
 -- The credit lines of pk pieces worth exactly ptinta in what the client owes
 -- (with VAT at pproc_tva; without it, pfara_tva, on a reverse-charge
 -- invoice), each line's value and VAT rounded as an invoice's lines are: one
--- line (cant, pret: positive) when a price gives it, the plainest price
--- first (cents, then 4 decimals, then 6); else, psplit, the last piece (half
--- of a single piece) split off at a price of its own so that the two land
--- on it exactly; else the one line at the highest price not past it.
+-- line (cant, pret: positive) when a price gives it, the price ppret first
+-- (the billed line's own: a line nothing changed is credited at the price it
+-- was billed at), then the plainest (cents, then 4 decimals, then 6); else,
+-- psplit, the last piece (half of a single piece) split off at a price of its
+-- own so that the two land on it exactly; else the one line at the highest
+-- price not past it.
 create function o_fact_credit_linii(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean,
-                                    psplit boolean default true)
+                                    psplit boolean default true, ppret numeric default null)
 returns table (cant numeric, pret numeric)
 language plpgsql immutable as $$
 #variable_conflict use_variable
@@ -1334,7 +1336,7 @@ begin
     return next;
     return;
   end if;
-  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true);
+  vp := o_fact_credit_pret(pk, ptinta, pproc_tva, pfara_tva, true, ppret);
   if vp is not null then
     cant := pk; pret := vp;
     return next;
@@ -1370,9 +1372,11 @@ begin
 end $$;
 
 -- The price at which pk pieces are worth exactly ptinta in what the client
--- owes (pexact), the plainest first; null when none is. Not pexact: the
--- highest price (6 decimals) at which they are worth no more than it.
-create function o_fact_credit_pret(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean, pexact boolean)
+-- owes (pexact): ppret when it is, else the plainest; null when none is. Not
+-- pexact: the highest price (6 decimals) at which they are worth no more
+-- than it.
+create function o_fact_credit_pret(pk numeric, ptinta numeric, pproc_tva numeric, pfara_tva boolean, pexact boolean,
+                                   ppret numeric default null)
 returns numeric
 language plpgsql immutable as $$
 declare
@@ -1383,8 +1387,8 @@ declare
   vhi bigint;
   vmid bigint;
 begin
-  foreach vp in array array[round(vval / pk, 2), round(vval / pk, 2) - 0.01, round(vval / pk, 2) + 0.01,
-                            round(vval / pk, 4), round(vval / pk, 6)] loop
+  foreach vp in array array[abs(ppret), round(vval / pk, 2), round(vval / pk, 2) - 0.01,
+                            round(vval / pk, 2) + 0.01, round(vval / pk, 4), round(vval / pk, 6)] loop
     if vp >= 0 and o_fact_poz_datorat(vfel, pk, vp, pproc_tva) = ptinta then
       return vp;
     end if;

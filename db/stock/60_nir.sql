@@ -808,7 +808,11 @@ begin
                from jsonb_each(vprop) e order by e.key::integer
     loop
       vn := 0;
-      for vl in select * from o_fact_credit_linii(q.cant, q.datorat, q.proc_tva, s.tip_doc_fel = 'Taxare Inversa') loop
+      -- at the price the line was billed at, wherever that lands on what it owes
+      for vl in select * from o_fact_credit_linii(q.cant, q.datorat, q.proc_tva, s.tip_doc_fel = 'Taxare Inversa',
+                                                  true, (select o.pret from doc_poz o
+                                                          where (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                                                                = (s.data_doc, s.tip_doc, s.nr_doc, q.scv))) loop
         vn := vn + 1;
         if vn = 1 then
           update doc_poz p set cant = -vl.cant, pret = vl.pret

@@ -1918,6 +1918,47 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     }
 }
 
+// The red copy of an invoice something credited already credits each line
+// what it still owes at the price the line was billed at wherever that lands
+// on it: A 6 x 36.583 at 21 % less 10 % on its line (239.03), B 7 x 12.345 at
+// 11 % (95.93, nothing changed it); after 4 of A credited, B is copied at
+// -7 x 12.345 (not at another price worth the same), A at what it has left,
+// and nothing is owed.
+TEST_F(StornoReturTest, TheRedCopyKeepsTheBilledPriceOfALineNothingChanged) {
+    for (const bool creditedBefore : {true, false}) {
+        const QString k = creditedBefore ? "BP1" : "BP2";
+        SCOPED_TRACE(k.toStdString());
+        db().execScript(QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-03', 'FactCI', 'RF%1', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, proc_discont_emitent) values
+  ('2026-11-03', 'FactCI', 'RF%1', 1, 'Retur A', 'BUC', 6, 36.583, 21, 10),
+  ('2026-11-03', 'FactCI', 'RF%1', 2, 'Retur A', 'BUC', 7, 12.345, 11, null);
+select o_generare_pozitii_discount('2026-11-03', 'FactCI', 'RF%1');
+)")
+                            .arg(k));
+        ASSERT_EQ(head("2026-11-03", "FactCI", "RF" + k, "val_mon"), "334.9600");
+        if (creditedBefore) {
+            EXPECT_EQ(script(tastata("4", "30").arg(k) + leaga("RT").arg(k)), "");
+        }
+        EXPECT_EQ(script(copie().arg(k)), "");
+        EXPECT_EQ(db().scalar("select trim_scale(cant) || ' x ' || trim_scale(pret) from doc_poz "
+                              "where tip_doc = 'FactCI' and nr_doc = :n and scv = 2",
+                              {{"n", Value("RC" + k)}})
+                      .asString(),
+                  "-7 x 12.345");
+        EXPECT_EQ(script(leaga("RC").arg(k)), "");
+        EXPECT_EQ(net(k), "0");
+        EXPECT_EQ(db().scalar("select trim_scale(val_mon - val_mon_dimin_negru + val_mon_dimin_rosu - val_mon_inc + "
+                              "val_mon_pl) from doc where tip_doc = 'FactCI' and nr_doc = :n",
+                              {{"n", Value("RF" + k)}})
+                      .asString(),
+                  "0");
+        EXPECT_EQ(moneyViolations(db()), QStringList());
+        EXPECT_EQ(ledgerViolations(db()), QStringList());
+    }
+}
+
 // "Diminuari" proposes for a red invoice's link at most what its lines
 // credit of the chosen invoice's lines, by the one count: RX credits 4 of
 // RFLH's 10 at 50 (242.00) and 2 of RFLI's (121.00), so its link to RFLH is
