@@ -493,41 +493,49 @@ language sql stable as $$
      and (pscv is null or p.scv = pscv)
 $$;
 
--- How a credit line of several source lines (doc_poz_surse: a red line
--- cumulated from the lines of a return) splits over them: what it took of
--- each (pcote, in its source lines' order) weighs its part of the line's
--- quantity, value and value with VAT (positive), the values in cents by
--- largest remainder (ties to the earlier source line), so that the parts
--- add up to the line exactly. One row per source line, by its order (i).
-create function o_doc_poz_parti(pcant numeric, ppret numeric, pproc_tva numeric, pcote numeric[])
-returns table (i integer, cant numeric, val numeric, val_tva numeric)
+-- An amount (in cents) split in proportion to weights (pcote, their sizes),
+-- each share floored to the cent and the cents left one each to the largest
+-- remainders (ties to the earlier weight); equally when every weight is 0.
+-- The shares add up to the amount exactly. One row per weight, by its order.
+create function o_repartizare_centi(ptotal numeric, pcote numeric[])
+returns table (i integer, val numeric)
 language sql immutable parallel safe as $$
   with q as (
     select o.i::integer as i, abs(coalesce(o.c, 0)) as c from unnest(pcote) with ordinality o(c, i)
   ), t as (
-    select q.*, sum(q.c) over () as sc, count(*) over () as n,
-           round(abs(o_doc_poz_val(pcant, ppret)) * 100) as a,
-           round(abs(o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva)) * 100) as b
-      from q
+    select q.*, sum(q.c) over () as sc, count(*) over () as n, round(coalesce(ptotal, 0) * 100) as a from q
   ), r as (
-    select t.*,
-           case when t.sc > 0 then t.a * t.c / t.sc else t.a / t.n end as ra,
-           case when t.sc > 0 then t.b * t.c / t.sc else t.b / t.n end as rb,
-           case when t.sc = abs(coalesce(pcant, 0)) then t.c
-                when t.sc > 0 then round(abs(coalesce(pcant, 0)) * t.c / t.sc, 6)
-                else round(abs(coalesce(pcant, 0)) / t.n, 6) end as rc
-      from t
+    select t.*, case when t.sc > 0 then t.a * t.c / t.sc else t.a / t.n end as ra from t
   ), f as (
-    select r.*, floor(r.ra) as fa, floor(r.rb) as fb,
-           row_number() over (order by r.ra - floor(r.ra) desc, r.i) as ka,
-           row_number() over (order by r.rb - floor(r.rb) desc, r.i) as kb
-      from r
+    select r.*, floor(r.ra) as fa, row_number() over (order by r.ra - floor(r.ra) desc, r.i) as ka from r
   ), g as (
-    select f.*, f.a - sum(f.fa) over () as la, f.b - sum(f.fb) over () as lb from f
+    select f.*, f.a - sum(f.fa) over () as la from f
   )
-  select g.i, g.rc, round((g.fa + case when g.ka <= g.la then 1 else 0 end) / 100.0, 2),
-         round((g.fb + case when g.kb <= g.lb then 1 else 0 end) / 100.0, 2)
-    from g
+  select g.i, round((g.fa + case when g.ka <= g.la then 1 else 0 end) / 100.0, 2) from g
+$$;
+
+-- How a credit line of several source lines (doc_poz_surse: a red line
+-- cumulated from the lines of a return) splits over them: what it took of
+-- each (pcote, in its source lines' order) weighs its part of the line's
+-- quantity, value and value with VAT (positive), the values in cents
+-- (o_repartizare_centi), so that the parts add up to the line exactly. One
+-- row per source line, by its order (i).
+create function o_doc_poz_parti(pcant numeric, ppret numeric, pproc_tva numeric, pcote numeric[])
+returns table (i integer, cant numeric, val numeric, val_tva numeric)
+language sql immutable parallel safe as $$
+  with q as (
+    select o.i::integer as i, abs(coalesce(o.c, 0)) as c, sum(abs(coalesce(o.c, 0))) over () as sc,
+           count(*) over () as n
+      from unnest(pcote) with ordinality o(c, i)
+  )
+  select q.i,
+         case when q.sc = abs(coalesce(pcant, 0)) then q.c
+              when q.sc > 0 then round(abs(coalesce(pcant, 0)) * q.c / q.sc, 6)
+              else round(abs(coalesce(pcant, 0)) / q.n, 6) end,
+         a.val, b.val
+    from q
+    join o_repartizare_centi(abs(o_doc_poz_val(pcant, ppret)), pcote) a on a.i = q.i
+    join o_repartizare_centi(abs(o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva)), pcote) b on b.i = q.i
 $$;
 
 -- The credits of one line (a client invoice's line, a source line, a
@@ -1252,7 +1260,7 @@ begin
                                                from doc_poz p
                                               where (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
                                                     = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)),
-                                       null, null, null);
+                                       new.data_doc, new.tip_doc, new.nr_doc);
   end if;
   return null;
 end $$;
@@ -1551,6 +1559,7 @@ declare
   vdg numeric;
   vcum0 numeric;
   vcum1 numeric;
+  vparte numeric;
   vl doc_poz;
 begin
   select * into t from doc_poz x where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
@@ -1612,8 +1621,21 @@ begin
     select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vdv, vdg
       from o_doc_poz_credite(vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv, vales.pret, vales.moneda,
                              vales.curs, pexcept_data, pexcept_tip, pexcept_nr) c;
-    vleft := o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vales.cota, vales.pret, vales.proc_tva)
-             - vsp - round(vsw * vales.cota / vl.cant, 2) - vcv - round(vdv * vales.cota / vl.cant, 2);
+    -- the part's share of what the line owes before the discounts given on its parts alone, in cents
+    -- among the line's parts (o_repartizare_centi: the parts of one line add up to it, never a cent over)
+    select r.val into vparte
+      from o_repartizare_centi(o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vl.cant, vl.pret,
+                                                  vl.proc_tva) - vsw,
+                               array(select u.cant from doc_poz_surse u
+                                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                                            = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)
+                                      order by u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)) r
+     where r.i = (select count(*) from doc_poz_surse u
+                   where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                         = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)
+                     and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                         <= (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial));
+    vleft := vparte - vsp - vcv - round(vdv * vales.cota / vl.cant, 2);
     vpieces := vales.cota - vcg - vdg * vales.cota / vl.cant;
     vleft := least(greatest(vleft, 0), greatest(vline_left, 0));
   end if;

@@ -1715,7 +1715,7 @@ TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
         QStringList pret{};
         Fact fact = Fact::Aviz; // how the invoice is made from the note
         bool discount = false; // 10 % per VAT rate on the invoice
-        const char* val = "-605.0000"; // the red invoice's value
+        const char* val = "-605.0000"; // the red invoice's value ("" all the invoice's)
         const char* raise = ""; // then its lines retyped (set ...)
         const char* refusal = ""; // what the retyping is refused with ("" passes)
     };
@@ -1741,6 +1741,14 @@ TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
         {"6 at 50 + 4 at 40, separat", separat, {6, 4}, doua, Fact::Aviz, false, "-556.6000"},
         {"6 at 50 + 4 at 40, cumulat", cumulat, {6, 4}, doua, Fact::Aviz, false, "-556.6000"},
         {"6 at 50 + 4 at 40 less 10 %, cumulat", cumulat, {6, 4}, doua, Fact::Aviz, true, "-500.9400"},
+        {"6 + 4 at 36.583 less 10 %, separat", separat, {6, 4}, {"36.583", "36.583"}, Fact::Aviz, true, ""},
+        {"6 + 4 at 36.583 less 10 %, cumulat", cumulat, {6, 4}, {"36.583", "36.583"}, Fact::Aviz, true, ""},
+        {"7 + 3 at 36.583 less 10 %, invoiced cumulat, un aviz", unAviz, {7, 3}, {"36.583", "36.583"}, Fact::Cumulat,
+         true, ""},
+        {"7 + 3 at 36.583 less 10 %, invoiced cumulat, separat", separat, {7, 3}, {"36.583", "36.583"}, Fact::Cumulat,
+         true, ""},
+        {"7 + 3 at 36.583 less 10 %, invoiced cumulat, cumulat", cumulat, {7, 3}, {"36.583", "36.583"}, Fact::Cumulat,
+         true, ""},
         {"6 + 4, cumulat, the red line raised to 51: refused", cumulat, {6, 4}, {}, Fact::Aviz, false, "-605.0000",
          "pret = 51", peste},
         {"6 + 4 invoiced cumulat less 10 %, cumulat, the red line raised to 45.01: refused", cumulat, {6, 4}, {},
@@ -1764,7 +1772,12 @@ TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
         returnAll(k);
         header("2026-11-07", "I" + k);
         db().exec(c.call, {{"i", Value("I" + k)}, {"r", Value("R" + k)}});
-        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), c.val);
+        const QString val = *c.val ? QString::fromLatin1(c.val)
+                                   : db().scalar("select (-val_mon)::text from doc where data_doc = '2026-11-03' "
+                                                 "and tip_doc = 'FactCI' and nr_doc = 'F' || :k",
+                                                 {{"k", Value(k)}})
+                                         .asString();
+        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), val);
         // the invoice credited in full owes nothing
         EXPECT_EQ(db().scalar("select trim_scale(sum(val_mon)) from doc where tip_doc = 'FactCI' "
                               "and nr_doc in ('F' || :k, 'I' || :k)",
@@ -1789,7 +1802,7 @@ TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
                 refusal = e.message();
             }
             EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
-            EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), c.val);
+            EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), val);
         }
     }
 }

@@ -1995,7 +1995,9 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // credit at another price (value, not goods) beside the goods; a red
 // invoice naming the note line; a price correction whose reversal is gone;
 // a red invoice linked to an invoice whose lines it does not credit; a
-// reverse-charge invoice, in what its client owes.
+// reverse-charge invoice, in what its client owes; a red line cumulated from
+// the lines of two notes (doc_poz_surse) crediting each for its part, its
+// parts moved so that one passes what its line billed.
 TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
     // the lines and links written with every check of the two tables off (the triggers keeping the headers'
     // totals stay on)
@@ -2043,6 +2045,28 @@ TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
         QString plant, twin; // with the checks off
         QStringList seen; // what the ledger sees after the plant; clean after the twin
         bool discountOnNote = false; // the invoices made from notes discounted 10 %
+        Forma forma = Forma::Aviz; // how the invoices are made from their notes
+    };
+    // A red line of -10 at 50 cumulated from the two notes' lines (doc_poz_surse: 5 of each), naming RA's.
+    const char* cumulataDinDouaAvize = R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RIM10', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RIM10', 1, 'Retur A', 'BUC', -10, 50, 21, '2026-11-02', 'AVZ_C', 'RAM10', 1);
+insert into doc_poz_surse (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa,
+                           cant) values
+  ('2026-11-04', 'FactCI', 'RIM10', 1, '2026-11-02', 'AVZ_C', 'RAM10', 1, -5),
+  ('2026-11-04', 'FactCI', 'RIM10', 1, '2026-11-02', 'AVZ_C', 'RBM10', 1, -5);
+)";
+    // its parts moved with the check of doc_poz_surse off too
+    const auto parti = [](const char* ra, const char* rb) {
+        return QStringLiteral(R"(
+alter table doc_poz_surse disable trigger doc_poz_surse_storno_verifica;
+update doc_poz_surse set cant = case nr_doc_sursa when 'RAM10' then -%1 else -%2 end where nr_doc = 'RIM10';
+alter table doc_poz_surse enable trigger doc_poz_surse_storno_verifica;
+)")
+            .arg(QString::fromLatin1(ra), QString::fromLatin1(rb));
     };
     const char* reverseCharge = R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
@@ -2121,11 +2145,20 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          linked("TNM", "TIM", "350"),
          "update doc_dimin set val_dimin = 300 where nr_doc_rosu = 'TNM'",
          {"factura FactCI TIM: stornata 1550 din 1500 facturat"}},
+        {"a red line cumulated from the lines of two notes invoiced separat credits each for its part (5 + 5, "
+         "clean, never all 10 against the first); planted: 8 + 2, the first line past what it billed; twin: 5 + 5",
+         {"M10"},
+         {cumulataDinDouaAvize},
+         parti("8", "2"),
+         parti("5", "5"),
+         {"factura FactCI RFM10 pozitia 1 (Retur A): stornata 8 din 5 facturat, valoarea 400 din 250"},
+         false,
+         Forma::SeparatDouaAvize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* k : c.invoices)
-            noteAndInvoice(QString::fromLatin1(k), Forma::Aviz, "50",
+            noteAndInvoice(QString::fromLatin1(k), c.forma, "50",
                            c.discountOnNote ? DiscountOnNote::PerVatRate : DiscountOnNote::None);
         for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
         ASSERT_EQ(moneyViolations(db()), QStringList());
@@ -2134,6 +2167,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         planted(c.twin);
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }
+    // the same parts moved with the database's checks on: refused, naming the note line past what was billed of it
+    EXPECT_EQ(script("update doc_poz_surse set cant = case nr_doc_sursa when 'RAM10' then -8 else -2 end "
+                     "where nr_doc = 'RIM10'"),
+              "Pozitia 1 (Retur A) a avizului AVZ_C nr RAM10 din 02.11.2026 ar fi stornata cu 8, peste cantitatea "
+              "facturata (5)!");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
