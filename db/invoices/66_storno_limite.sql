@@ -1622,7 +1622,8 @@ begin
       from o_doc_poz_credite(vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv, vales.pret, vales.moneda,
                              vales.curs, pexcept_data, pexcept_tip, pexcept_nr) c;
     -- the part's share of what the line owes before the discounts given on its parts alone, in cents
-    -- among the line's parts (o_repartizare_centi: the parts of one line add up to it, never a cent over)
+    -- among the line's parts (o_repartizare_centi: the parts of one line add up to it, never a cent over);
+    -- a line whose quantity is no longer its parts': the part's quantity at its price
     select r.val into vparte
       from o_repartizare_centi(o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vl.cant, vl.pret,
                                                   vl.proc_tva) - vsw,
@@ -1634,7 +1635,14 @@ begin
                    where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
                          = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)
                      and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
-                         <= (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial));
+                         <= (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial))
+       and vl.cant = (select sum(u.cant) from doc_poz_surse u
+                       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                             = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv));
+    if not found then
+      vparte := o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vales.cota, vales.pret, vales.proc_tva)
+                - round(vsw * vales.cota / vl.cant, 2);
+    end if;
     vleft := vparte - vsp - vcv - round(vdv * vales.cota / vl.cant, 2);
     vpieces := vales.cota - vcg - vdg * vales.cota / vl.cant;
     vleft := least(greatest(vleft, 0), greatest(vline_left, 0));
