@@ -493,14 +493,62 @@ language sql stable as $$
      and (pscv is null or p.scv = pscv)
 $$;
 
--- The credits naming one line (a client invoice's line, a source line, a
+-- An amount (in cents) split in proportion to weights (pcote, their sizes),
+-- each share floored to the cent and the cents left one each to the largest
+-- remainders (ties to the earlier weight); equally when every weight is 0.
+-- The shares add up to the amount exactly. One row per weight, by its order.
+create function o_repartizare_centi(ptotal numeric, pcote numeric[])
+returns table (i integer, val numeric)
+language sql immutable parallel safe as $$
+  with q as (
+    select o.i::integer as i, abs(coalesce(o.c, 0)) as c from unnest(pcote) with ordinality o(c, i)
+  ), t as (
+    select q.*, sum(q.c) over () as sc, count(*) over () as n, round(coalesce(ptotal, 0) * 100) as a from q
+  ), r as (
+    select t.*, case when t.sc > 0 then t.a * t.c / t.sc else t.a / t.n end as ra from t
+  ), f as (
+    select r.*, floor(r.ra) as fa, row_number() over (order by r.ra - floor(r.ra) desc, r.i) as ka from r
+  ), g as (
+    select f.*, f.a - sum(f.fa) over () as la from f
+  )
+  select g.i, round((g.fa + case when g.ka <= g.la then 1 else 0 end) / 100.0, 2) from g
+$$;
+
+-- How a credit line of several source lines (doc_poz_surse: a red line
+-- cumulated from the lines of a return) splits over them: what it took of
+-- each (pcote, in its source lines' order) weighs its part of the line's
+-- quantity, value and value with VAT (positive), the values in cents
+-- (o_repartizare_centi), so that the parts add up to the line exactly. One
+-- row per source line, by its order (i).
+create function o_doc_poz_parti(pcant numeric, ppret numeric, pproc_tva numeric, pcote numeric[])
+returns table (i integer, cant numeric, val numeric, val_tva numeric)
+language sql immutable parallel safe as $$
+  with q as (
+    select o.i::integer as i, abs(coalesce(o.c, 0)) as c, sum(abs(coalesce(o.c, 0))) over () as sc,
+           count(*) over () as n
+      from unnest(pcote) with ordinality o(c, i)
+  )
+  select q.i,
+         case when q.sc = abs(coalesce(pcant, 0)) then q.c
+              when q.sc > 0 then round(abs(coalesce(pcant, 0)) * q.c / q.sc, 6)
+              else round(abs(coalesce(pcant, 0)) / q.n, 6) end,
+         a.val, b.val
+    from q
+    join o_repartizare_centi(abs(o_doc_poz_val(pcant, ppret)), pcote) a on a.i = q.i
+    join o_repartizare_centi(abs(o_doc_poz_val_cu_tva(pcant, ppret, pproc_tva)), pcote) b on b.i = q.i
+$$;
+
+-- The credits of one line (a client invoice's line, a source line, a
 -- return's line), each net of the lines that reverse it in turn, in the
 -- currency pmoneda at the rate pcurs: its document, the goods it reverses
 -- (its quantity when its price is ppret, the billed price, or, on a
 -- discounted line, between it and what the line owes a piece; every credit's,
 -- when ppret is null: the credits of a note line, a return's line; else 0:
 -- at another price it lowers the value only), its value and its value with
--- VAT. The lines of the document pexcept are left out.
+-- VAT. A credit line naming the line credits it whole; a credit line of
+-- several source lines (doc_poz_surse) credits each of them, whatever its
+-- own *_initial names, for its part of it (o_doc_poz_parti), never more.
+-- The lines of the document pexcept are left out.
 create function o_doc_poz_credite(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer, ppret numeric,
                                   pmoneda text, pcurs numeric, pexcept_data date, pexcept_tip text,
                                   pexcept_nr text)
@@ -512,6 +560,35 @@ language sql stable as $$
     select trunc((z.val - z.disc_val) / z.cant, 2) - 0.01 as pmin
       from o_fact_datorat(pdata_doc, ptip_doc, pnr_doc, pscv) z
      where ppret is not null and ptip_doc in ('FactCI', 'FactCE') and z.disc_val > 0 and z.cant > 0
+  ), c as (
+    -- the credit lines naming it, but for those of several source lines
+    select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, abs(x.cant) as cant,
+           abs(o_doc_poz_val(x.cant, x.pret)) as val, abs(o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva)) as val_tva,
+           1::numeric as w
+      from doc_poz x
+     where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+       and x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret)
+       and not exists (select from doc_poz_surse u
+                        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))
+    union all
+    -- the credit lines of several source lines, one of them this line: their part of it
+    select x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, p.cant, p.val, p.val_tva,
+           case when x.cant <> 0 then p.cant / abs(x.cant) else 0 end
+      from doc_poz_surse u0
+      join doc_poz x on (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (u0.data_doc, u0.tip_doc, u0.nr_doc, u0.scv)
+     cross join lateral (
+       select pp.* from o_doc_poz_parti(x.cant, x.pret, x.proc_tva,
+                                        array(select u.cant from doc_poz_surse u
+                                               where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                                                     = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+                                               order by u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
+                                                        u.scv_sursa)) pp
+        where pp.i = (select count(*) from doc_poz_surse u
+                       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv)
+                         and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                             <= (u0.data_doc_sursa, u0.tip_doc_sursa, u0.nr_doc_sursa, u0.scv_sursa))) p
+     where (u0.data_doc_sursa, u0.tip_doc_sursa, u0.nr_doc_sursa, u0.scv_sursa) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+       and u0.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret)
   )
   select x.data_doc, x.tip_doc, x.nr_doc,
          case when ppret is null
@@ -519,16 +596,15 @@ language sql stable as $$
                 or (o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs) < ppret
                     and o_gen_fact_pret(abs(coalesce(x.pret, 0)), dx.moneda, dx.curs, pmoneda, pcurs)
                         >= (select m.pmin from m))
-              then greatest(abs(x.cant) - coalesce(y.cant, 0), 0) else 0 end,
-         greatest(o_gen_fact_pret(abs(o_doc_poz_val(x.cant, x.pret)), dx.moneda, dx.curs, pmoneda, pcurs)
-                  - coalesce(y.val, 0), 0),
-         greatest(o_gen_fact_pret(abs(o_doc_poz_val_cu_tva(x.cant, x.pret, x.proc_tva)), dx.moneda, dx.curs, pmoneda,
-                                  pcurs) - coalesce(y.val_tva, 0), 0)
-    from doc_poz x
+              then greatest(x.cant - coalesce(y.cant, 0) * x.w, 0) else 0 end,
+         greatest(o_gen_fact_pret(x.val, dx.moneda, dx.curs, pmoneda, pcurs)
+                  - case when x.w = 1 then coalesce(y.val, 0) else round(coalesce(y.val, 0) * x.w, 2) end, 0),
+         greatest(o_gen_fact_pret(x.val_tva, dx.moneda, dx.curs, pmoneda, pcurs)
+                  - case when x.w = 1 then coalesce(y.val_tva, 0) else round(coalesce(y.val_tva, 0) * x.w, 2) end, 0)
+    from c x
     join doc dx on (dx.data_doc, dx.tip_doc, dx.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
     cross join lateral o_doc_poz_inversat(x.data_doc, x.tip_doc, x.nr_doc, x.scv, pmoneda, pcurs) y
-   where (x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and x.tip_doc in ('FactCI', 'FactCE') and o_doc_poz_e_credit(x.cant, x.pret) and dx.data_anulare is null
+   where dx.data_anulare is null
      and (pexcept_nr is null or (x.data_doc, x.tip_doc, x.nr_doc) <> (pexcept_data, pexcept_tip, pexcept_nr))
 $$;
 
@@ -982,7 +1058,8 @@ create unlogged table doc_storno_de_verificat (
 --   a credit naming a client invoice's line: that line (also when it is
 --     gone);
 --   a credit naming a source line or a return of one: the lines billed from
---     that source line;
+--     that source line; a credit of several source lines (doc_poz_surse):
+--     those of each of them;
 --   a line of positive value naming a credit (a credit reversed again):
 --     the lines of that credit;
 --   one of an invoice's own discount lines, or a line reversing one: that
@@ -1013,6 +1090,29 @@ begin
       return query select b.data_doc, b.tip_doc, b.nr_doc, b.scv
                      from o_doc_poz_facturate_din(pdata_i, ptip_i, pnr_i, pscv_i) b;
     end if;
+    return;
+  end if;
+  if o_doc_poz_e_credit(pcant, ppret)
+     and exists (select from doc_poz_surse u
+                  where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)) then
+    -- a credit of several source lines: the lines billed from each (from the line a return's line returns)
+    return query
+      select u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa
+        from doc_poz_surse u
+       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+         and u.tip_doc_sursa in ('FactCI', 'FactCE')
+      union
+      select b.data_doc, b.tip_doc, b.nr_doc, b.scv
+        from doc_poz_surse u
+        left join doc_poz r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+                               = (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                           and r.cant < 0 and r.tip_doc_initial = r.tip_doc
+       cross join lateral o_doc_poz_facturate_din(coalesce(r.data_doc_initial, u.data_doc_sursa),
+                                                  coalesce(r.tip_doc_initial, u.tip_doc_sursa),
+                                                  coalesce(r.nr_doc_initial, u.nr_doc_sursa),
+                                                  coalesce(r.scv_initial, u.scv_sursa)) b
+       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+         and u.tip_doc_sursa not in ('FactCI', 'FactCE');
     return;
   end if;
   c.data_doc_initial := pdata_i; c.tip_doc_initial := ptip_i; c.nr_doc_initial := pnr_i; c.scv_initial := pscv_i;
@@ -1143,16 +1243,24 @@ create constraint trigger doc_poz_storno_verifica_sters
         and ((old.cant > 0 and coalesce(old.pret, 0) >= 0) or (old.cant < 0 and old.pret < 0)))
   execute function o_doc_poz_storno_verifica();
 
--- A cumulated line's source lines written or changed: the line (but for a
--- line written by the same transaction: its own insert queues it).
+-- A cumulated line's source lines written or changed: the line, or the lines
+-- a credit line credits through them (but for a line written by the same
+-- transaction: its own insert queues it).
 create function o_doc_poz_surse_storno_verifica() returns trigger
 language plpgsql as $$
 begin
   if not exists (select from doc_poz p
                   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)
                     and p.xmin = pg_current_xact_id()::xid) then
-    perform o_fact_storno_de_verificat(array[row(new.data_doc, new.tip_doc, new.nr_doc, new.scv)::o_doc_poz_cheie],
-                                       null, null, null);
+    -- a billed line itself; a credit line, the lines it credits through its source lines
+    perform o_fact_storno_de_verificat(array(select o_doc_poz_storno_linii(p.tip_doc, p.data_doc, p.nr_doc, p.scv,
+                                                                           p.cant, p.pret, p.data_doc_initial,
+                                                                           p.tip_doc_initial, p.nr_doc_initial,
+                                                                           p.scv_initial)
+                                               from doc_poz p
+                                              where (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                                                    = (new.data_doc, new.tip_doc, new.nr_doc, new.scv)),
+                                       new.data_doc, new.tip_doc, new.nr_doc);
   end if;
   return null;
 end $$;
@@ -1455,6 +1563,7 @@ declare
   vdg numeric;
   vcum0 numeric;
   vcum1 numeric;
+  vparte numeric;
   vl doc_poz;
 begin
   select * into t from doc_poz x where (x.data_doc, x.tip_doc, x.nr_doc, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
@@ -1516,8 +1625,29 @@ begin
     select coalesce(sum(case when vfara then c.val else c.val_tva end), 0), coalesce(sum(c.cant), 0) into vdv, vdg
       from o_doc_poz_credite(vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv, vales.pret, vales.moneda,
                              vales.curs, pexcept_data, pexcept_tip, pexcept_nr) c;
-    vleft := o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vales.cota, vales.pret, vales.proc_tva)
-             - vsp - round(vsw * vales.cota / vl.cant, 2) - vcv - round(vdv * vales.cota / vl.cant, 2);
+    -- the part's share of what the line owes before the discounts given on its parts alone, in cents
+    -- among the line's parts (o_repartizare_centi: the parts of one line add up to it, never a cent over);
+    -- a line whose quantity is no longer its parts': the part's quantity at its price
+    select r.val into vparte
+      from o_repartizare_centi(o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vl.cant, vl.pret,
+                                                  vl.proc_tva) - vsw,
+                               array(select u.cant from doc_poz_surse u
+                                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                                            = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)
+                                      order by u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)) r
+     where r.i = (select count(*) from doc_poz_surse u
+                   where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                         = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv)
+                     and (u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa)
+                         <= (t.data_doc_initial, t.tip_doc_initial, t.nr_doc_initial, t.scv_initial))
+       and vl.cant = (select sum(u.cant) from doc_poz_surse u
+                       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv)
+                             = (vales.data_doc, vales.tip_doc, vales.nr_doc, vales.scv));
+    if not found then
+      vparte := o_fact_poz_datorat(case when vfara then 'Taxare Inversa' end, vales.cota, vales.pret, vales.proc_tva)
+                - round(vsw * vales.cota / vl.cant, 2);
+    end if;
+    vleft := vparte - vsp - vcv - round(vdv * vales.cota / vl.cant, 2);
     vpieces := vales.cota - vcg - vdg * vales.cota / vl.cant;
     vleft := least(greatest(vleft, 0), greatest(vline_left, 0));
   end if;
@@ -1569,12 +1699,16 @@ $$;
 -- line still owes for those goods (o_fact_retur_tinta, its own lines left
 -- out), split in two lines where one cannot land on it to the cent (the
 -- second names the same returned line); a line summing several returned
--- lines (doc_poz_surse) takes their sum at one price, not past it.
+-- lines (doc_poz_surse) takes their sum at one price, not past it, nor any
+-- returned line's part of it (o_doc_poz_parti) past what that line owes.
 create function o_fact_retur_exact(pfact doc) returns void
 language plpgsql as $$
 declare
   x record;
   vt numeric;
+  vtinte numeric[];
+  vcote numeric[];
+  vi integer;
   vfara boolean;
   vn integer;
   l record;
@@ -1591,12 +1725,26 @@ begin
   loop
     vt := null;
     if x.cumulata then
-      select sum(o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs)), bool_or(t.fara_tva)
-        into vt, vfara
+      select array_agg(o_gen_fact_pret(t.datorat, t.moneda, t.curs, pfact.moneda, pfact.curs)
+                       order by u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa),
+             array_agg(u.cant order by u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa),
+             bool_or(t.fara_tva)
+        into vtinte, vcote, vfara
         from doc_poz_surse u
        cross join lateral o_fact_retur_tinta(u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa, u.scv_sursa, -u.cant,
                                              pfact.data_doc, pfact.tip_doc, pfact.nr_doc) t
        where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv);
+      vt := (select sum(v) from unnest(vtinte) v);
+      -- the one price: each returned line's part of the line (o_doc_poz_parti, as the check at commit counts
+      -- it) never past what its billed line owes for it
+      for vi in 1 .. 2 * coalesce(cardinality(vtinte), 0) + 1 loop
+        exit when vt is null or vt <= 0
+               or not exists (select from o_doc_poz_parti(x.cant, o_fact_credit_pret(-x.cant, vt, x.proc_tva, vfara,
+                                                                                      false),
+                                                          x.proc_tva, vcote) pp
+                               where case when vfara then pp.val else pp.val_tva end > vtinte[pp.i]);
+        vt := vt - 0.01;
+      end loop;
       continue when vt is null
                  or (select count(*) from doc_poz_surse u
                       where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv))

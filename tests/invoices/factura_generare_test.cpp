@@ -1506,16 +1506,19 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 select o_stoc_scad('2026-11-01', 'NIR', 'RFN1');
 )");
     }
-    // The note A<k> of 2026-11-02, a line of each quantity at 50, discharged.
-    void note(const QString& k, const QList<int>& cant) {
+    // The note A<k> of 2026-11-02, a line of each quantity at 50 (or at the price given for it), discharged.
+    void note(const QString& k, const QList<int>& cant, const QStringList& pret = {}) {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, "
                          "moneda, curs, tip_doc_fel) values ('2026-11-02', 'AVZ_C', :n, 'QIR', 'QIR', :p, 'SRF', "
                          "'Lei', 1, 'Urmeaza factura')",
                          {{"n", Value("A" + k)}, {"p", Value(QString(kClient))}});
         for (int i = 0; i < cant.size(); ++i)
             db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
-                             "values ('2026-11-02', 'AVZ_C', :n, :s, 'Retur EF', 'BUC', :c, 50, 21)",
-                             {{"n", Value("A" + k)}, {"s", Value(i + 1)}, {"c", Value(cant[i])}});
+                             "values ('2026-11-02', 'AVZ_C', :n, :s, 'Retur EF', 'BUC', :c, :pr::numeric, 21)",
+                             {{"n", Value("A" + k)},
+                              {"s", Value(i + 1)},
+                              {"c", Value(cant[i])},
+                              {"pr", Value(i < pret.size() ? pret[i] : QStringLiteral("50"))}});
         db().exec("select o_stoc_scad_aviz('2026-11-02', 'AVZ_C', :n, 'QIR')", {{"n", Value("A" + k)}});
     }
     // An empty client invoice of the client (its base document as given).
@@ -1695,35 +1698,112 @@ TEST_F(FacturaReturTest, AReturnOfGoodsBilledByTwoInvoicesRefersToEach) {
 }
 
 // Every generation from notes that writes the return's lines names the
-// invoice of the returned goods: one note's rest, "separat", "cumulat".
+// invoice of the returned goods: one note's rest, "separat", "cumulat". The
+// same from a note of two lines of one article (6 + 4 at 50; 6 at 50 and 4
+// at 40), the invoice made line by line or cumulated, given 10 % per VAT rate
+// or not, the whole note returned by a return of two lines: the red invoice
+// credits exactly what the lines owe (a cumulated red line counts against
+// each returned line for the part it took of it), so the invoice ends at
+// 0.00; a red line raised past what its returned lines owe is refused, as
+// on the one-line note.
 TEST_F(FacturaReturTest, EveryWayFromTheReturnNoteNamesTheInvoice) {
+    enum class Fact { Aviz, Cumulat };
     struct Case {
         const char* name;
         QString call; // :i the red invoice, :r the return note
+        QList<int> cant{10};
+        QStringList pret{};
+        Fact fact = Fact::Aviz; // how the invoice is made from the note
+        bool discount = false; // 10 % per VAT rate on the invoice
+        const char* val = "-605.0000"; // the red invoice's value ("" all the invoice's)
+        const char* raise = ""; // then its lines retyped (set ...)
+        const char* refusal = ""; // what the retyping is refused with ("" passes)
     };
     const QString surse = R"('[{"data_doc": "2026-11-06", "tip_doc": "AVZ_C", "nr_doc": "' || :r || '"}]')";
+    const QString unAviz = "select o_gen_factci_din_avz_c('2026-11-07', 'FactCI', :i, '2026-11-06', 'AVZ_C', :r)";
+    const QString separat = "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'separat', (" + surse + ")::jsonb)";
+    const QString cumulat = "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'cumulat', (" + surse + ")::jsonb)";
+    const QStringList doua{"50", "40"};
+    const char* peste = "peste valoarea facturata";
     const std::vector<Case> cases{
-        {"un aviz", "select o_gen_factci_din_avz_c('2026-11-07', 'FactCI', :i, '2026-11-06', 'AVZ_C', :r)"},
-        {"separat", "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'separat', (" + surse + ")::jsonb)"},
-        {"cumulat", "select o_gen_factura_din_surse('2026-11-07', 'FactCI', :i, 'cumulat', (" + surse + ")::jsonb)"},
+        {"un aviz", unAviz},
+        {"separat", separat},
+        {"cumulat", cumulat},
+        {"one line, the red line raised to 51: refused", cumulat, {10}, {}, Fact::Aviz, false, "-605.0000",
+         "pret = 51", peste},
+        {"6 + 4, un aviz", unAviz, {6, 4}},
+        {"6 + 4, separat", separat, {6, 4}},
+        {"6 + 4, cumulat", cumulat, {6, 4}},
+        {"6 + 4 invoiced cumulat, cumulat", cumulat, {6, 4}, {}, Fact::Cumulat},
+        {"6 + 4 less 10 %, separat", separat, {6, 4}, {}, Fact::Aviz, true, "-544.5000"},
+        {"6 + 4 less 10 %, cumulat", cumulat, {6, 4}, {}, Fact::Aviz, true, "-544.5000"},
+        {"6 + 4 invoiced cumulat less 10 %, cumulat", cumulat, {6, 4}, {}, Fact::Cumulat, true, "-544.5000"},
+        {"6 at 50 + 4 at 40, separat", separat, {6, 4}, doua, Fact::Aviz, false, "-556.6000"},
+        {"6 at 50 + 4 at 40, cumulat", cumulat, {6, 4}, doua, Fact::Aviz, false, "-556.6000"},
+        {"6 at 50 + 4 at 40 less 10 %, cumulat", cumulat, {6, 4}, doua, Fact::Aviz, true, "-500.9400"},
+        {"6 + 4 at 36.583 less 10 %, separat", separat, {6, 4}, {"36.583", "36.583"}, Fact::Aviz, true, ""},
+        {"6 + 4 at 36.583 less 10 %, cumulat", cumulat, {6, 4}, {"36.583", "36.583"}, Fact::Aviz, true, ""},
+        {"7 + 3 at 36.583 less 10 %, invoiced cumulat, un aviz", unAviz, {7, 3}, {"36.583", "36.583"}, Fact::Cumulat,
+         true, ""},
+        {"7 + 3 at 36.583 less 10 %, invoiced cumulat, separat", separat, {7, 3}, {"36.583", "36.583"}, Fact::Cumulat,
+         true, ""},
+        {"7 + 3 at 36.583 less 10 %, invoiced cumulat, cumulat", cumulat, {7, 3}, {"36.583", "36.583"}, Fact::Cumulat,
+         true, ""},
+        {"6 + 4, cumulat, the red line raised to 51: refused", cumulat, {6, 4}, {}, Fact::Aviz, false, "-605.0000",
+         "pret = 51", peste},
+        {"6 + 4 invoiced cumulat less 10 %, cumulat, the red line raised to 45.01: refused", cumulat, {6, 4}, {},
+         Fact::Cumulat, true, "-544.5000", "pret = 45.01", "peste valoarea facturata (544.5)"},
     };
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString k = QString::number(++i);
-        note(k, {10});
+        note(k, c.cant, c.pret);
         header("2026-11-03", "F" + k);
-        invoiceFromNote("2026-11-03", "F" + k, "A" + k);
+        if (c.fact == Fact::Cumulat)
+            db().exec("select o_gen_factura_din_surse('2026-11-03', 'FactCI', :n, 'cumulat', "
+                      "('[{\"data_doc\": \"2026-11-02\", \"tip_doc\": \"AVZ_C\", \"nr_doc\": \"' || :a || '\"}]')::jsonb)",
+                      {{"n", Value("F" + k)}, {"a", Value("A" + k)}});
+        else
+            invoiceFromNote("2026-11-03", "F" + k, "A" + k);
+        if (c.discount)
+            db().exec("select o_gen_discount_poz_separate('2026-11-03', 'FactCI', :n, 10, 'QIR')",
+                      {{"n", Value("F" + k)}});
         returnAll(k);
         header("2026-11-07", "I" + k);
         db().exec(c.call, {{"i", Value("I" + k)}, {"r", Value("R" + k)}});
-        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), "-605.0000");
+        const QString val = *c.val ? QString::fromLatin1(c.val)
+                                   : db().scalar("select (-val_mon)::text from doc where data_doc = '2026-11-03' "
+                                                 "and tip_doc = 'FactCI' and nr_doc = 'F' || :k",
+                                                 {{"k", Value(k)}})
+                                         .asString();
+        EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), val);
+        // the invoice credited in full owes nothing
+        EXPECT_EQ(db().scalar("select trim_scale(sum(val_mon)) from doc where tip_doc = 'FactCI' "
+                              "and nr_doc in ('F' || :k, 'I' || :k)",
+                              {{"k", Value(k)}})
+                      .asString(),
+                  "0");
         EXPECT_EQ(base("2026-11-07", "I" + k), "FactCI F" + k + " 2026-11-03");
         const ef::Factura f = einvoice("2026-11-07", "I" + k);
         ASSERT_EQ(ef::ceLipseste(f), QStringList());
         const QByteArray xml = ef::xml(f);
         EXPECT_EQ(chk::brokenRules(xml), QStringList());
         EXPECT_EQ(references(xml), QStringList{"F" + k + "@2026-11-03"});
+        if (*c.raise) {
+            QString refusal;
+            try {
+                db().execCommand(QStringLiteral("update doc_poz set %1 where data_doc = '2026-11-07' and "
+                                                "tip_doc = 'FactCI' and nr_doc = :i")
+                                     .arg(QString::fromLatin1(c.raise)),
+                                 {{"i", Value("I" + k)}});
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.sqlState(), "QR001") << e.message().toStdString();
+                refusal = e.message();
+            }
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+            EXPECT_EQ(head("2026-11-07", "FactCI", "I" + k, "val_mon"), val);
+        }
     }
 }
 

@@ -2036,7 +2036,9 @@ TEST_F(StornoReturTest, ARedInvoiceIsLinkedOnlyToAnInvoiceWhoseLinesItCredits) {
 // credit at another price (value, not goods) beside the goods; a red
 // invoice naming the note line; a price correction whose reversal is gone;
 // a red invoice linked to an invoice whose lines it does not credit; a
-// reverse-charge invoice, in what its client owes. Per billed line, on an
+// reverse-charge invoice, in what its client owes; a red line cumulated from
+// the lines of two notes (doc_poz_surse) crediting each for its part, its
+// parts moved so that one passes what its line billed. Per billed line, on an
 // invoice of two articles at two VAT rates (10 x 50 at 21 % and at 11 %):
 // a discount on one article's line spread over the whole invoice again (the
 // other article, credited whole, then owes less than its credit); one
@@ -2093,6 +2095,28 @@ TEST_F(StornoReturTest, TheMoneyLedgerSeesAnInvoiceReversedPastWhatItBilled) {
         QString plant, twin; // with the checks off
         QStringList seen; // what the ledger sees after the plant; clean after the twin
         bool discountOnNote = false; // the invoices made from notes discounted 10 %
+        Forma forma = Forma::Aviz; // how the invoices are made from their notes
+    };
+    // A red line of -10 at 50 cumulated from the two notes' lines (doc_poz_surse: 5 of each), naming RA's.
+    const char* cumulataDinDouaAvize = R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, tip_doc_fel) values
+  ('2026-11-04', 'FactCI', 'RIM20', 'QIR', 'QIR', 'Client Retur', 'Lei', 1, 'Intern');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial,
+                     tip_doc_initial, nr_doc_initial, scv_initial) values
+  ('2026-11-04', 'FactCI', 'RIM20', 1, 'Retur A', 'BUC', -10, 50, 21, '2026-11-02', 'AVZ_C', 'RAM20', 1);
+insert into doc_poz_surse (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa,
+                           cant) values
+  ('2026-11-04', 'FactCI', 'RIM20', 1, '2026-11-02', 'AVZ_C', 'RAM20', 1, -5),
+  ('2026-11-04', 'FactCI', 'RIM20', 1, '2026-11-02', 'AVZ_C', 'RBM20', 1, -5);
+)";
+    // its parts moved with the check of doc_poz_surse off too
+    const auto parti = [](const char* ra, const char* rb) {
+        return QStringLiteral(R"(
+alter table doc_poz_surse disable trigger doc_poz_surse_storno_verifica;
+update doc_poz_surse set cant = case nr_doc_sursa when 'RAM20' then -%1 else -%2 end where nr_doc = 'RIM20';
+alter table doc_poz_surse enable trigger doc_poz_surse_storno_verifica;
+)")
+            .arg(QString::fromLatin1(ra), QString::fromLatin1(rb));
     };
     // RF<k>: 10 x 50 of A at 21 % and 10 x 50 of B at 11 % (1,160.00), typed
     const auto douaCote = [](const char* k) {
@@ -2241,11 +2265,21 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
          "update doc_poz set pret = 50 where tip_doc = 'FactCI' and nr_doc = 'RFM14' and scv = 2",
          {"factura FactCI RFM14 pozitia de discount %1 (Discount client TVA 11): cotele insumeaza ? / ? din 50 / "
           "55.5"}},
+        {"a red line cumulated from the lines of two notes invoiced separat credits each for its part (5 + 5, "
+         "clean, never all 10 against the first); planted: 8 + 2, the first line past what it billed; twin: 5 + 5",
+         {"M20"},
+         {cumulataDinDouaAvize},
+         parti("8", "2"),
+         parti("5", "5"),
+         {"factura FactCI RFM20 pozitia 1 (Retur A): stornata 8 din 5 facturat, valoarea 400 din 250",
+          "factura FactCI RFM20 pozitia 1 (Retur A): creditata 484, peste cat datoreaza (302.5)"},
+         false,
+         Forma::SeparatDouaAvize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* k : c.invoices)
-            noteAndInvoice(QString::fromLatin1(k), Forma::Aviz, "50",
+            noteAndInvoice(QString::fromLatin1(k), c.forma, "50",
                            c.discountOnNote ? DiscountOnNote::PerVatRate : DiscountOnNote::None);
         for (const QString& sql : c.setup) ASSERT_EQ(script(sql), "") << sql.toStdString();
         ASSERT_EQ(moneyViolations(db()), QStringList());
@@ -2264,6 +2298,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
         planted(c.twin);
         EXPECT_EQ(moneyViolations(db()), QStringList());
     }
+    // the same parts moved with the database's checks on: refused, naming the note line past what was billed of it
+    EXPECT_EQ(script("update doc_poz_surse set cant = case nr_doc_sursa when 'RAM20' then -8 else -2 end "
+                     "where nr_doc = 'RIM20'"),
+              "Pozitia 1 (Retur A) a avizului AVZ_C nr RAM20 din 02.11.2026 ar fi stornata cu 8, peste cantitatea "
+              "facturata (5)!");
+    EXPECT_EQ(moneyViolations(db()), QStringList());
     EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 

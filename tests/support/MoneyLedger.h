@@ -35,7 +35,9 @@
 //    value naming one of its lines, or naming a note line one of its lines
 //    billed (its *_initial, or a cumulated line's doc_poz_surse), or a
 //    return of that line (a line of the note's kind with a negative
-//    quantity naming it): the return's red invoice; each net of the lines
+//    quantity naming it): the return's red invoice (a red line cumulated
+//    from several of them, doc_poz_surse, credits each for its share by
+//    what it took of each, never wholly the one its *_initial names); each net of the lines
 //    of positive value naming it in turn (a red copy of a red invoice, a
 //    discount given back; a credit document's lines of positive value of a
 //    discount article naming no line give back its share of the discount
@@ -172,18 +174,32 @@ with f as (
     left join p y on (y.i_data, y.i_tip, y.i_nr, y.i_scv) = (x.data_doc, x.tip_doc, x.nr_doc, x.scv) and not y.negativa
    where x.negativa
    group by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.pret, x.i_data, x.i_tip, x.i_nr, x.i_scv, x.cant, x.v, x.vt
+), ci as (
+  -- what each credit names: its *_initial, or, a credit of several source lines (a red line cumulated from a
+  -- return's lines, doc_poz_surse), each of them for its share (by what it took of each)
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.pret, c.i_data, c.i_tip, c.i_nr, c.i_scv, c.q, c.v, c.vt
+    from c
+   where not exists (select from doc_poz_surse u
+                      where (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv))
+  union all
+  select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.pret, u.data_doc_sursa, u.tip_doc_sursa, u.nr_doc_sursa,
+         u.scv_sursa, c.q * u.w, c.v * u.w, c.vt * u.w
+    from c
+    join (select u.*, abs(u.cant) / nullif(sum(abs(u.cant)) over (partition by u.data_doc, u.tip_doc, u.nr_doc, u.scv), 0)
+                      as w
+            from doc_poz_surse u) u on (u.data_doc, u.tip_doc, u.nr_doc, u.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
 ), ct as (
   -- the credits: what each names, a billed line (goods at its price, else value only) or a note line billed by
   -- an invoice, itself or through a return of it (goods)
   select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'poz' as pe, b.data_doc as t_data, b.tip_doc as t_tip,
          b.nr_doc as t_nr, b.scv as t_scv, case when c.pret = b.pret then c.q else 0 end as q, c.v, c.vt
-    from c join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv) and b.facturata
+    from ci c join p b on (b.data_doc, b.tip_doc, b.nr_doc, b.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv) and b.facturata
   union all
   select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt
-    from c join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
+    from ci c join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
   union all
   select c.data_doc, c.tip_doc, c.nr_doc, c.scv, 'aviz', n.s_data, n.s_tip, n.s_nr, n.s_scv, c.q, c.v, c.vt
-    from c
+    from ci c
     join r on (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (c.i_data, c.i_tip, c.i_nr, c.i_scv)
     join n on (n.s_data, n.s_tip, n.s_nr, n.s_scv) = (r.i_data, r.i_tip, r.i_nr, r.i_scv)
 ), direct as (
