@@ -55,3 +55,8 @@ trap 'rm -f "$script"' EXIT
   fi
 } > "$script"
 psql -X -q -v ON_ERROR_STOP=1 --single-transaction -d "$db" -f "$script"
+# A database just loaded has no statistics until autovacuum reaches it: the
+# planner's guesses for the credit and stock checks' joins can then cost tens
+# of times their planned cost. Gathered here, they are also what a database
+# made from this one as a template (the tests' databases) starts with.
+psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c 'analyze'
